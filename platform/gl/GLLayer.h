@@ -1,0 +1,77 @@
+#pragma once
+// The drawable that a GL view renders into: a size in points, a contents scale, whether it is
+// opaque, and its drawable properties (colour format and retained backing). A context allocates a
+// renderbuffer's storage from it and presents into it; the layer keeps the last presented frame and
+// passes each one to its presenter (the window's compositor).
+
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+#include "platform/gl/Frame.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace platform
+{
+
+// Drawable property keys and colour-format values (the values the engine compares against).
+inline constexpr char kEAGLDrawablePropertyColorFormat[] = "EAGLDrawablePropertyColorFormat";
+inline constexpr char kEAGLDrawablePropertyRetainedBacking[] = "EAGLDrawablePropertyRetainedBacking";
+inline constexpr char kEAGLColorFormatRGB565[] = "EAGLColorFormat565";
+inline constexpr char kEAGLColorFormatRGBA8[] = "EAGLColorFormatRGBA8";
+
+class GLLayer : public Object
+{
+public:
+    using Presenter = std::function<void(GLLayer&, const RGBAFrame&)>;
+
+    GLLayer() = default;
+    static Ref<GLLayer> layer() { return make<GLLayer>(); }
+
+    [[nodiscard]] Rect bounds() const;
+    void setBounds(Rect bounds);
+    [[nodiscard]] float contentsScale() const;
+    void setContentsScale(float scale);
+    [[nodiscard]] bool isOpaque() const;
+    void setOpaque(bool opaque);
+
+    // {kEAGLDrawablePropertyRetainedBacking: boolean, kEAGLDrawablePropertyColorFormat: string}.
+    [[nodiscard]] Dictionary drawableProperties() const;
+    void setDrawableProperties(Dictionary properties);
+
+    // The storage size: bounds × contents scale, rounded to whole pixels (0 when not positive).
+    [[nodiscard]] int pixelWidth() const;
+    [[nodiscard]] int pixelHeight() const;
+    // The colour format from the drawable properties: kEAGLColorFormatRGB565 when it says exactly
+    // that, else kEAGLColorFormatRGBA8 (also when absent or not a string).
+    [[nodiscard]] std::string colorFormat() const;
+    [[nodiscard]] bool retainedBacking() const;
+
+    // The last frame presented into this layer (empty before the first present).
+    [[nodiscard]] RGBAFrame lastPresentedFrame() const;
+    // How many frames have been presented into this layer.
+    [[nodiscard]] std::uint64_t presentCount() const;
+
+    // Called after every present, on the presenting thread (the main thread in the engine).
+    void setPresenter(Presenter presenter);
+
+    // Used by GLContext::presentRenderbuffer.
+    void present(RGBAFrame frame);
+
+private:
+    mutable std::mutex m_mutex;
+    Rect m_bounds{};
+    float m_contentsScale = 1;
+    bool m_opaque = false;
+    Dictionary m_drawableProperties;
+    RGBAFrame m_lastFrame;
+    std::uint64_t m_presentCount = 0;
+    Presenter m_presenter;
+};
+
+// The last frame presented into any layer of the process (empty before the first), for tests.
+[[nodiscard]] RGBAFrame lastPresentedFrame();
+
+} // namespace platform
