@@ -1,9 +1,10 @@
 #pragma once
 // OpenGL ES 1.1 for the whole system: include this instead of <GLES/gl.h>.
 //
-// The GLES 1 library exports the core 1.1 functions only. The extension functions (framebuffer
-// objects, point size arrays, discard, multisample) are loaded through eglGetProcAddress when the
-// first context is made, and are reached under their usual names through the macros below.
+// The GLES 1 library exports the core 1.1 functions (and glPointSizePointerOES) only. The other
+// extension functions (framebuffer objects, discard, multisample) are loaded through
+// eglGetProcAddress when the first context is made, and are reached under their usual names
+// through the macros below.
 // eglGetProcAddress answers a callable entry even for functions the driver lacks, so whether an
 // extension may be used is decided by its name in the extension string (platform::gl::hasExtension
 // or GXConfiguration), never by the function pointer.
@@ -35,7 +36,6 @@
     X(glFramebufferTexture2DOES, PFNGLFRAMEBUFFERTEXTURE2DOESPROC)                                \
     X(glGetFramebufferAttachmentParameterivOES, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC)  \
     X(glGenerateMipmapOES, PFNGLGENERATEMIPMAPOESPROC)                                            \
-    X(glPointSizePointerOES, PFNGLPOINTSIZEPOINTEROESPROC)                                        \
     X(glDiscardFramebufferEXT, PFNGLDISCARDFRAMEBUFFEREXTPROC)                                    \
     X(glRenderbufferStorageMultisampleAPPLE, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC)        \
     X(glResolveMultisampleFramebufferAPPLE, PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC)
@@ -59,7 +59,6 @@ PLATFORM_GL_EXTENSION_FUNCTIONS(PLATFORM_GL_DECLARE_POINTER)
 #define glFramebufferTexture2DOES platform_glFramebufferTexture2DOES
 #define glGetFramebufferAttachmentParameterivOES platform_glGetFramebufferAttachmentParameterivOES
 #define glGenerateMipmapOES platform_glGenerateMipmapOES
-#define glPointSizePointerOES platform_glPointSizePointerOES
 #define glDiscardFramebufferEXT platform_glDiscardFramebufferEXT
 #define glRenderbufferStorageMultisampleAPPLE platform_glRenderbufferStorageMultisampleAPPLE
 #define glResolveMultisampleFramebufferAPPLE platform_glResolveMultisampleFramebufferAPPLE
