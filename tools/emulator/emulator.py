@@ -1,0 +1,459 @@
+#!/usr/bin/python3
+"""Local emulator of the social-gaming service, for tests and for the host application.
+
+It listens on loopback only. Every signed request is checked twice, by two implementations that
+share no code with the client:
+
+  * "rfc5849": python3-oauthlib's signature functions (RFC 5849 section 3.4), for requests whose
+    signing agrees with the RFC (query or form-encoded parameters);
+  * the client's own signing rules, written out here from their definition, for the cases where
+    they depart from the RFC:
+      - "sorted-unescaped": parameters sorted by name, then value, on the unescaped texts
+        (the RFC sorts the escaped texts);
+      - "query-in-uri": a query that was part of the request URL stays in the base-string URI
+        instead of joining the parameter list;
+      - "multipart": the text fields of a multipart body are signed, and each file field F comes
+        with a text field "F_signature", the HMAC-SHA1 of the file's length in decimal.
+
+A request is accepted when either check passes; the reply carries the rule that matched in the
+header "X-Emulator-Signature-Rule" and each request is appended as one JSON line to the request
+log (--log), so that a test can say which rule it pins.
+
+Consumer keys and secrets come from the command line (--consumer KEY:SECRET) or a JSON config
+file (--config), never from this file:
+
+  {"consumers": {"KEY": "SECRET"}, "base_path": "/", "access_token_expires_in": 0}
+
+Paths under base_path:
+  oauth/request_token   signed with the consumer only: a new request token
+  oauth/authorize       ?oauth_token=T (the player's approval, not signed): marks T authorised
+  oauth/access_token    signed with an authorised request token: an access token, its secret and a
+                        session handle; signed with an access token and carrying
+                        oauth_session_handle: a refreshed access token
+  users/@me/activities.xml   a signed resource (any method); needs an access token
+
+The port is printed on stdout as "port N" and, with --port-file, written to that file.
+"""
+
+import argparse
+import base64
+import email.parser
+import email.policy
+import hashlib
+import hmac
+import json
+import secrets
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from oauthlib.common import Request as OAuthlibRequest
+from oauthlib.oauth1.rfc5849 import signature as rfc_signature
+
+TIMESTAMP_WINDOW = 600
+UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~")
+
+
+def escape(text):
+    """Percent-escaping of the client's signing: every byte but the unreserved ones, upper hex."""
+    out = []
+    for b in text.encode("utf-8"):
+        out.append(chr(b) if b in UNRESERVED else "%%%02X" % b)
+    return "".join(out)
+
+
+def hmac_sha1_b64(key, text):
+    digest = hmac.new(key.encode("utf-8"), text.encode("utf-8"), hashlib.sha1).digest()
+    return base64.b64encode(digest).decode("ascii")
+
+
+def split_pairs(text):
+    """Raw "a=1&b=2" pairs, in order, neither side decoded."""
+    pairs = []
+    for piece in text.split("&"):
+        if not piece:
+            continue
+        name, _, value = piece.partition("=")
+        pairs.append((name, value))
+    return pairs
+
+
+def unquote(text):
+    return urllib.parse.unquote(text, encoding="utf-8", errors="strict")
+
+
+def normalized_uri(uri):
+    """The client's URL text for the base string: "/" added when there is no path and no query."""
+    parts = urllib.parse.urlsplit(uri)
+    if not parts.path and not parts.query:
+        return uri + "/"
+    return uri
+
+
+def client_base_string(method, uri, params):
+    ordered = sorted(params, key=lambda p: (p[0], p[1]))
+    param_string = "&".join(escape(n) + "=" + escape(v) for n, v in ordered)
+    return method + "&" + escape(normalized_uri(uri)) + "&" + escape(param_string)
+
+
+class Problem(Exception):
+    def __init__(self, status, problem):
+        super().__init__(problem)
+        self.status = status
+        self.problem = problem
+
+
+class State:
+    def __init__(self, consumers, expires_in, log_path):
+        self.lock = threading.Lock()
+        self.consumers = dict(consumers)
+        self.expires_in = int(expires_in)
+        self.request_tokens = {}   # token -> {"secret", "consumer", "authorized"}
+        self.access_tokens = {}    # token -> {"secret", "consumer", "handle"}
+        self.handles = {}          # session handle -> access token
+        self.nonces = set()
+        self.log_path = log_path
+
+    def log(self, entry):
+        if not self.log_path:
+            return
+        with self.lock:
+            with open(self.log_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry, sort_keys=True) + "\n")
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "ServiceEmulator/1"
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        # Quiet: request lines carry tokens and signatures.
+        pass
+
+    # ---- request parsing
+
+    def read_body(self):
+        length = self.headers.get("Content-Length")
+        if length is None:
+            return b""
+        try:
+            n = int(length)
+        except ValueError:
+            raise Problem(400, "bad_content_length")
+        if n < 0 or n > 16 * 1024 * 1024:
+            raise Problem(413, "body_too_large")
+        return self.rfile.read(n)
+
+    def parse(self):
+        body = self.read_body()
+        host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
+        target = self.path
+        path, _, query = target.partition("?")
+        uri = "http://" + host + target
+        ctype = self.headers.get("Content-Type", "")
+        form = []          # decoded text fields of the body
+        files = []         # (name, filename, content type, bytes)
+        kind = "query"
+        if self.command == "POST" and ctype.split(";")[0].strip().lower() == "application/x-www-form-urlencoded":
+            kind = "form"
+            try:
+                text = body.decode("utf-8")
+                form = [(unquote(n), unquote(v)) for n, v in split_pairs(text)]
+            except (UnicodeDecodeError, ValueError):
+                raise Problem(400, "parameter_rejected")
+        elif ctype.lower().startswith("multipart/"):
+            kind = "multipart"
+            form, files = self.parse_multipart(ctype, body)
+        try:
+            query_pairs = split_pairs(query)
+            query_decoded = [(unquote(n), unquote(v)) for n, v in query_pairs]
+        except (UnicodeDecodeError, ValueError):
+            raise Problem(400, "parameter_rejected")
+        return {
+            "method": self.command, "uri": uri, "path": path, "query": query, "query_pairs": query_pairs,
+            "query_decoded": query_decoded, "body": body, "ctype": ctype, "kind": kind, "form": form,
+            "files": files,
+        }
+
+    def parse_multipart(self, ctype, body):
+        # Only the standard "type; boundary=..." header form is understood.
+        if "; boundary=" not in ctype and ";boundary=" not in ctype:
+            raise Problem(400, "multipart_boundary_missing")
+        head = ("Content-Type: %s\r\nMIME-Version: 1.0\r\n\r\n" % ctype).encode("latin-1")
+        msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
+        if not msg.is_multipart():
+            raise Problem(400, "multipart_unreadable")
+        form, files = [], []
+        for part in msg.iter_parts():
+            disposition = part.get("Content-Disposition", "")
+            params = dict(part.get_params(header="content-disposition") or [])
+            name = params.get("name")
+            if name is None or not disposition.startswith("form-data"):
+                raise Problem(400, "multipart_part_without_name")
+            payload = part.get_payload(decode=True) or b""
+            if "filename" in params:
+                files.append((name, params["filename"], part.get_content_type(), payload))
+            else:
+                try:
+                    form.append((name, payload.decode("utf-8")))
+                except UnicodeDecodeError:
+                    raise Problem(400, "parameter_rejected")
+        return form, files
+
+    # ---- verification
+
+    def verify(self, req):
+        params = req["query_decoded"] + req["form"]
+        oauth = {}
+        for n, v in params:
+            if n.startswith("oauth_"):
+                if n in oauth:
+                    raise Problem(400, "parameter_rejected")
+                oauth[n] = v
+        for required in ("oauth_consumer_key", "oauth_signature_method", "oauth_signature", "oauth_timestamp",
+                         "oauth_nonce"):
+            if required not in oauth:
+                raise Problem(400, "parameter_absent")
+        if oauth.get("oauth_version", "1.0") != "1.0":
+            raise Problem(400, "version_rejected")
+        if oauth["oauth_signature_method"] != "HMAC-SHA1":
+            raise Problem(400, "signature_method_rejected")
+        state = self.server.state
+        consumer_secret = state.consumers.get(oauth["oauth_consumer_key"])
+        if consumer_secret is None:
+            raise Problem(401, "consumer_key_unknown")
+        token = oauth.get("oauth_token")
+        token_secret, token_kind = "", None
+        if token is not None:
+            with state.lock:
+                if token in state.access_tokens:
+                    token_secret, token_kind = state.access_tokens[token]["secret"], "access"
+                elif token in state.request_tokens:
+                    token_secret, token_kind = state.request_tokens[token]["secret"], "request"
+            if token_kind is None:
+                raise Problem(401, "token_rejected")
+        try:
+            ts = int(oauth["oauth_timestamp"])
+        except ValueError:
+            raise Problem(400, "timestamp_refused")
+        if abs(time.time() - ts) > TIMESTAMP_WINDOW:
+            raise Problem(401, "timestamp_refused")
+
+        rule = self.check_signature(req, oauth, consumer_secret, token_secret)
+        if rule is None:
+            raise Problem(401, "signature_invalid")
+        nonce_key = (oauth["oauth_consumer_key"], oauth["oauth_timestamp"], oauth["oauth_nonce"])
+        with state.lock:
+            if nonce_key in state.nonces:
+                raise Problem(401, "nonce_used")
+            state.nonces.add(nonce_key)
+        return rule, oauth, token_kind
+
+    def check_signature(self, req, oauth, consumer_secret, token_secret):
+        sig = oauth["oauth_signature"]
+        # 1. RFC 5849 through oauthlib (not defined for multipart bodies).
+        if req["kind"] != "multipart":
+            body = req["body"].decode("utf-8", "replace") if req["kind"] == "form" else None
+            headers = {"Content-Type": req["ctype"]} if req["ctype"] else {}
+            r = OAuthlibRequest(req["uri"], http_method=req["method"], body=body, headers=headers)
+            try:
+                r.params = rfc_signature.collect_parameters(uri_query=req["query"], body=body, headers={},
+                                                            exclude_oauth_signature=True)
+                r.signature = sig
+                if rfc_signature.verify_hmac_sha1(r, consumer_secret, token_secret):
+                    return "rfc5849"
+            except ValueError:
+                pass
+        # 2. The client's rules: every split of the query into a part kept in the URL and a part
+        # that joined the parameters.
+        key = escape(consumer_secret) + "&" + escape(token_secret)
+        deviations = []
+        if req["kind"] == "multipart":
+            fields = dict(req["form"])
+            for name, _, _, data in req["files"]:
+                expected = hmac_sha1_b64(key, str(len(data)))
+                if fields.get(name + "_signature") != expected:
+                    return None
+            deviations.append("multipart")
+        base_uri = req["uri"].partition("?")[0]
+        raw = req["query_pairs"]
+        decoded = req["query_decoded"]
+        for kept in range(len(raw) + 1):
+            uri = base_uri
+            if kept:
+                uri += "?" + "&".join(n + "=" + v for n, v in raw[:kept])
+            params = [p for p in decoded[kept:] + req["form"] if p[0] != "oauth_signature"]
+            if hmac.compare_digest(hmac_sha1_b64(key, client_base_string(req["method"], uri, params)), sig):
+                rules = list(deviations) + (["query-in-uri"] if kept else [])
+                return ",".join(rules) if rules else "sorted-unescaped"
+        return None
+
+    # ---- replies
+
+    def reply(self, status, body, ctype="text/plain; charset=utf-8", extra=None):
+        data = body.encode("utf-8") if isinstance(body, str) else body
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(data)))
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(data)
+
+    def handle_any(self):
+        state = self.server.state
+        base = self.server.base_path
+        entry = {"method": self.command, "path": self.path.partition("?")[0]}
+        try:
+            req = self.parse()
+            entry.update(kind=req["kind"], content_type=req["ctype"])
+            path = req["path"]
+            if not path.startswith(base):
+                raise Problem(404, "not_found")
+            route = path[len(base):]
+            if route == "oauth/authorize":
+                self.authorize(req, entry)
+                return
+            routes = {
+                "oauth/request_token": self.request_token,
+                "oauth/access_token": self.access_token,
+                "users/@me/activities.xml": self.resource,
+            }
+            handler = routes.get(route)
+            if handler is None:
+                raise Problem(404, "not_found")
+            rule, oauth, token_kind = self.verify(req)
+            entry.update(rule=rule,
+                         params=[[n, v] for n, v in req["query_decoded"] + req["form"] if n != "oauth_signature"],
+                         files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
+                                 "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
+            status, body, ctype = handler(req, oauth, token_kind)
+            entry["status"] = status
+            state.log(entry)
+            self.reply(status, body, ctype, {"X-Emulator-Signature-Rule": rule})
+        except Problem as p:
+            entry.update(status=p.status, problem=p.problem)
+            state.log(entry)
+            self.reply(p.status, "oauth_problem=" + p.problem, "application/x-www-form-urlencoded")
+
+    do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+    def authorize(self, req, entry):
+        token = dict(req["query_decoded"]).get("oauth_token")
+        state = self.server.state
+        with state.lock:
+            item = state.request_tokens.get(token)
+            if item is not None:
+                item["authorized"] = True
+        entry["status"] = 200 if item is not None else 401
+        state.log(entry)
+        if item is None:
+            self.reply(401, "oauth_problem=token_rejected", "application/x-www-form-urlencoded")
+        else:
+            self.reply(200, "<html><body>Authorised.</body></html>", "text/html; charset=utf-8")
+
+    def request_token(self, req, oauth, token_kind):
+        if token_kind is not None:
+            raise Problem(401, "token_rejected")
+        state = self.server.state
+        token, secret = secrets.token_hex(16), secrets.token_hex(16)
+        with state.lock:
+            state.request_tokens[token] = {"secret": secret, "consumer": oauth["oauth_consumer_key"],
+                                           "authorized": False}
+        body = "oauth_token=%s&oauth_token_secret=%s" % (token, secret)
+        return 200, body, "application/x-www-form-urlencoded"
+
+    def access_token(self, req, oauth, token_kind):
+        state = self.server.state
+        params = dict(req["query_decoded"] + req["form"])
+        token = oauth.get("oauth_token")
+        with state.lock:
+            if token_kind == "request":
+                item = state.request_tokens[token]
+                if not item["authorized"]:
+                    raise Problem(401, "permission_unknown")
+                del state.request_tokens[token]
+                handle = secrets.token_hex(16)
+            elif token_kind == "access":
+                handle = params.get("oauth_session_handle")
+                if handle is None or state.handles.get(handle) != token:
+                    raise Problem(401, "token_rejected")
+                del state.access_tokens[token]
+            else:
+                raise Problem(401, "token_rejected")
+            new_token, new_secret = secrets.token_hex(16), secrets.token_hex(16)
+            state.access_tokens[new_token] = {"secret": new_secret, "consumer": oauth["oauth_consumer_key"],
+                                              "handle": handle}
+            state.handles[handle] = new_token
+        body = "oauth_token=%s&oauth_token_secret=%s&oauth_session_handle=%s" % (new_token, new_secret, handle)
+        if state.expires_in > 0:
+            body += "&oauth_expires_in=%d" % state.expires_in
+        return 200, body, "application/x-www-form-urlencoded"
+
+    def resource(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        xml = '<?xml version="1.0" encoding="UTF-8"?>\n<activities type="array"></activities>\n'
+        return 200, xml, "application/xml; charset=utf-8"
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--port-file")
+    ap.add_argument("--config")
+    ap.add_argument("--consumer", action="append", default=[], help="KEY:SECRET")
+    ap.add_argument("--base-path")
+    ap.add_argument("--access-token-expires-in", type=int)
+    ap.add_argument("--log")
+    args = ap.parse_args(argv)
+
+    config = {}
+    if args.config:
+        with open(args.config, encoding="utf-8") as f:
+            config = json.load(f)
+    consumers = dict(config.get("consumers", {}))
+    for item in args.consumer:
+        key, sep, secret = item.partition(":")
+        if not sep or not key:
+            ap.error("--consumer takes KEY:SECRET")
+        consumers[key] = secret
+    base = args.base_path or config.get("base_path", "/")
+    if not base.startswith("/"):
+        base = "/" + base
+    if not base.endswith("/"):
+        base += "/"
+    expires = args.access_token_expires_in
+    if expires is None:
+        expires = config.get("access_token_expires_in", 0)
+
+    server = Server(("127.0.0.1", args.port), Handler)
+    server.state = State(consumers, expires, args.log or config.get("log"))
+    server.base_path = base
+    port = server.server_address[1]
+    if args.port_file:
+        tmp = args.port_file + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write("%d\n" % port)
+        import os
+        os.replace(tmp, args.port_file)
+    print("port %d" % port, flush=True)
+    try:
+        server.serve_forever(poll_interval=0.2)
+    except KeyboardInterrupt:
+        pass
+    finally:
+        server.server_close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
