@@ -1,0 +1,165 @@
+#pragma once
+// The maps the reply parser works from: which class an element name builds (VZResourceNameMap) and,
+// per resource class, which child elements fill which fields (VZResourceDataMap).
+
+#include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZSmartObject.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+class VZResourceNameMap : public VZSmartObject
+{
+public:
+    VZResourceNameMap() = default;
+    // Appends the pair (element name, class).
+    void addResource(std::string name, const VZClass* cls) { m_entries.emplace_back(std::move(name), cls); }
+    // The class of the first pair with that name, or nullptr.
+    [[nodiscard]] const VZClass* getTypeNamed(std::string_view name) const;
+    [[nodiscard]] const std::vector<std::pair<std::string, const VZClass*>>& entries() const noexcept
+    {
+        return m_entries;
+    }
+
+private:
+    std::vector<std::pair<std::string, const VZClass*>> m_entries;
+};
+
+using VZObjectList = std::vector<platform::Ref<platform::Object>>;
+
+// One field of a resource: its element name, how to set it (from the element's text, from one nested
+// resource, or from a list of nested resources) and, optionally, how to read it back.
+struct VZFieldDescription
+{
+    std::string elementName;
+    std::function<void(platform::Object&, const std::string&)> textSetter;
+    std::function<void(platform::Object&, const platform::Ref<platform::Object>&)> objectSetter;
+    std::function<void(platform::Object&, const VZObjectList&)> arraySetter;
+    std::function<std::string(const platform::Object&)> textGetter;
+    std::function<platform::Ref<platform::Object>(const platform::Object&)> objectGetter;
+    std::function<VZObjectList(const platform::Object&)> arrayGetter;
+    // The class a nested field is parsed as (none for plain and array fields).
+    const VZClass* nestedClass = nullptr;
+    bool isArray = false;
+
+    [[nodiscard]] bool isNested() const noexcept { return nestedClass != nullptr; }
+    [[nodiscard]] bool hasGetter() const noexcept { return textGetter || objectGetter || arrayGetter; }
+};
+
+class VZResourceDataMap : public VZSmartObject
+{
+public:
+    VZResourceDataMap() = default;
+
+    // A plain field: the setter takes the element's text; with no getter the field is only read.
+    template <class T, class A> void addField(std::string name, void (T::*setter)(A));
+    template <class T, class A, class G> void addField(std::string name, void (T::*setter)(A), G (T::*getter)() const);
+    // The element is parsed as one resource of cls.
+    template <class T, class A> void addNestedResourceField(std::string name, void (T::*setter)(A), const VZClass* cls);
+    template <class T, class A, class G>
+    void addNestedResourceField(std::string name, void (T::*setter)(A), G (T::*getter)() const, const VZClass* cls);
+    // The element's children are parsed as a list of resources, each by its own element name.
+    template <class T, class A> void addNestedResourceArrayField(std::string name, void (T::*setter)(A));
+    template <class T, class A, class G>
+    void addNestedResourceArrayField(std::string name, void (T::*setter)(A), G (T::*getter)() const);
+
+    void addFieldDescription(VZFieldDescription field) { m_fields.push_back(std::move(field)); }
+    // The first description with that element name, or nullptr.
+    [[nodiscard]] const VZFieldDescription* getFieldDescription(std::string_view name) const;
+
+    [[nodiscard]] auto begin() const noexcept { return m_fields.begin(); }
+    [[nodiscard]] auto end() const noexcept { return m_fields.end(); }
+    [[nodiscard]] std::size_t size() const noexcept { return m_fields.size(); }
+
+private:
+    std::vector<VZFieldDescription> m_fields;
+};
+
+namespace vz::detail
+{
+
+template <class A> auto objectAs(const platform::Ref<platform::Object>& o)
+{
+    using D = std::remove_cvref_t<A>;
+    using U = std::remove_cvref_t<decltype(*std::declval<D>())>;
+    if constexpr (std::is_pointer_v<D>)
+        return dynamic_cast<D>(o.get());
+    else
+        return platform::ref_cast<U>(o);
+}
+
+} // namespace vz::detail
+
+template <class T, class A> void VZResourceDataMap::addField(std::string name, void (T::*setter)(A))
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.textSetter = [setter](platform::Object& o, const std::string& text) {
+        if (auto* t = dynamic_cast<T*>(&o))
+            (t->*setter)(text);
+    };
+    m_fields.push_back(std::move(f));
+}
+
+template <class T, class A, class G>
+void VZResourceDataMap::addField(std::string name, void (T::*setter)(A), G (T::*getter)() const)
+{
+    addField(std::move(name), setter);
+    m_fields.back().textGetter = [getter](const platform::Object& o) -> std::string {
+        if (auto* t = dynamic_cast<const T*>(&o))
+            return std::string((t->*getter)());
+        return {};
+    };
+}
+
+template <class T, class A>
+void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*setter)(A), const VZClass* cls)
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.nestedClass = cls;
+    f.objectSetter = [setter](platform::Object& o, const platform::Ref<platform::Object>& value) {
+        if (auto* t = dynamic_cast<T*>(&o))
+            (t->*setter)(vz::detail::objectAs<A>(value));
+    };
+    m_fields.push_back(std::move(f));
+}
+
+template <class T, class A, class G>
+void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*setter)(A), G (T::*getter)() const,
+                                               const VZClass* cls)
+{
+    addNestedResourceField(std::move(name), setter, cls);
+    m_fields.back().objectGetter = [getter](const platform::Object& o) -> platform::Ref<platform::Object> {
+        if (auto* t = dynamic_cast<const T*>(&o))
+            return platform::Ref<platform::Object>((t->*getter)());
+        return nullptr;
+    };
+}
+
+template <class T, class A> void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A))
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.isArray = true;
+    f.arraySetter = [setter](platform::Object& o, const VZObjectList& list) {
+        if (auto* t = dynamic_cast<T*>(&o))
+            (t->*setter)(list);
+    };
+    m_fields.push_back(std::move(f));
+}
+
+template <class T, class A, class G>
+void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A), G (T::*getter)() const)
+{
+    addNestedResourceArrayField(std::move(name), setter);
+    m_fields.back().arrayGetter = [getter](const platform::Object& o) -> VZObjectList {
+        if (auto* t = dynamic_cast<const T*>(&o))
+            return VZObjectList((t->*getter)());
+        return {};
+    };
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The XML document the kit's reply parser reads: a tree of elements parsed with expat, read through a
+// stack of scopes. Every child is marked read once taken, so each is read once. The stack starts at an
+// outer scope that holds the root element as its only child.
+//
+// Outside input is bounded: at most kMaxBytes of input and kMaxDepth levels of nesting; document type
+// declarations (and with them entity definitions) are refused. Malformed input gives no document and
+// a clear error text.
+
+#include "kit/kernel/VZSmartObject.h"
+#include "platform/foundation/Data.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class VZXmlElement : public VZSmartObject
+{
+public:
+    explicit VZXmlElement(std::string name = {}) : m_name(std::move(name)) {}
+
+    [[nodiscard]] const std::string& name() const noexcept { return m_name; }
+    // The element's own character data (entities decoded).
+    [[nodiscard]] const std::string& text() const noexcept { return m_text; }
+    [[nodiscard]] const std::vector<VZPointer<VZXmlElement>>& children() const noexcept { return m_children; }
+    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& attributes() const noexcept
+    {
+        return m_attributes;
+    }
+    [[nodiscard]] std::optional<std::string> attribute(std::string_view name) const;
+    [[nodiscard]] bool isRead() const noexcept { return m_read; }
+    void markRead() noexcept { m_read = true; }
+
+    // Stores the text of the first (unread, when unreadOnly) child of that name in out and marks it
+    // read; false, with out untouched, when there is none.
+    bool getValueWithName(std::string_view name, std::string& out, bool unreadOnly = true);
+    // The next unread child, marked read, or empty.
+    VZPointer<VZXmlElement> dequeueNextUnreadChild();
+    // The first unread child of that name, marked read, or empty.
+    VZPointer<VZXmlElement> dequeueNextUnreadChild(std::string_view name);
+    // The first child of that name, read or not, without marking it.
+    [[nodiscard]] VZPointer<VZXmlElement> firstChildNamed(std::string_view name) const;
+
+private:
+    friend class VZXmlDocument;
+    friend struct VZXmlBuilderAccess;
+    std::string m_name;
+    std::string m_text;
+    std::vector<std::pair<std::string, std::string>> m_attributes;
+    std::vector<VZPointer<VZXmlElement>> m_children;
+    std::size_t m_firstUnread = 0; // children before this index are all read
+    bool m_read = false;
+};
+
+class VZXmlDocument : public VZSmartObject
+{
+public:
+    static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
+    static constexpr int kMaxDepth = 128;
+
+    // Parses UTF-8 XML bytes; empty (with the reason in error when given) when they do not parse.
+    static VZPointer<VZXmlDocument> xmlDocumentWithData(const platform::Data& data, std::string* error = nullptr);
+    static VZPointer<VZXmlDocument> xmlDocumentWithData(std::string_view bytes, std::string* error = nullptr);
+    // XML text, encoded as UTF-8.
+    static VZPointer<VZXmlDocument> xmlDocumentWithString(const std::string& text, std::string* error = nullptr);
+
+    VZXmlDocument();
+    // Parses into this fresh document; false with errorMessage() set when the input is refused.
+    bool initWithData(std::string_view bytes);
+    [[nodiscard]] const std::string& errorMessage() const noexcept { return m_error; }
+
+    [[nodiscard]] const VZPointer<VZXmlElement>& root() const noexcept { return m_root; }
+
+    // Opens the first unread child of that name of the current scope (marking it read), or an empty
+    // scope when there is none. Returns whether the child was there.
+    bool pushNextScope(std::string_view name);
+    // The same, but opens nothing and answers false when there is no such child.
+    bool pushNextUnreadScopeWithNameIfAvailable(std::string_view name);
+    // Closes the current scope (the outer scope itself stays).
+    void popScope();
+    // The next unread child of the current scope, marked read, or empty.
+    VZPointer<VZXmlElement> readNextElement();
+    // The text of the first unread child of that name of the current scope (marked read).
+    bool nextValueAtCurrentScopeWithKey(std::string_view name, std::string& out);
+    [[nodiscard]] const VZPointer<VZXmlElement>& currentScope() const { return m_scopes.back(); }
+    [[nodiscard]] std::size_t scopeDepth() const noexcept { return m_scopes.size(); }
+
+    // A "."-separated path from the root (the first component names the root): the text of that
+    // element, each step taking the first child of the name; nothing when a step is missing.
+    [[nodiscard]] std::optional<std::string> getElementValue(std::string_view path) const;
+
+private:
+    VZPointer<VZXmlElement> m_root;
+    std::vector<VZPointer<VZXmlElement>> m_scopes;
+    std::string m_error;
+};
+
+namespace vz
+{
+// Parses with expat, as the document does, without building anything: how fast the raw parser goes.
+std::size_t countXmlElements(std::string_view bytes);
+} // namespace vz
