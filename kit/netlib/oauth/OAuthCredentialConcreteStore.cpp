@@ -77,6 +77,34 @@ void OAuthCredentialConcreteStore::setSessionHandle(std::optional<std::string> v
     set(kOAuthCredentialSessionHandle, std::move(v));
 }
 
+void OAuthCredentialConcreteStore::setRequestTokenAndSecret(std::optional<std::string> token,
+                                                            std::optional<std::string> secret)
+{
+    std::lock_guard lock(m_mutex);
+    auto put = [&](const char* key, std::optional<std::string>& v) {
+        if (v)
+            m_store.set(key, std::move(*v));
+        else
+            m_store.remove(key);
+    };
+    put(kOAuthCredentialRequestToken, token);
+    put(kOAuthCredentialRequestTokenSecret, secret);
+}
+
+void OAuthCredentialConcreteStore::setAccessTokenAndSecret(std::optional<std::string> token,
+                                                           std::optional<std::string> secret)
+{
+    std::lock_guard lock(m_mutex);
+    auto put = [&](const char* key, std::optional<std::string>& v) {
+        if (v)
+            m_store.set(key, std::move(*v));
+        else
+            m_store.remove(key);
+    };
+    put(kOAuthCredentialAccessToken, token);
+    put(kOAuthCredentialAccessTokenSecret, secret);
+}
+
 void OAuthCredentialConcreteStore::setVersionParameter(Ref<OAuthURLRequestParameter> parameter)
 {
     std::lock_guard lock(m_mutex);

@@ -56,6 +56,9 @@ public:
     void setAccessToken(std::optional<std::string> v);
     void setAccessTokenSecret(std::optional<std::string> v);
     void setSessionHandle(std::optional<std::string> v);
+    // Token and secret replaced together, so that no signer sees one without the other.
+    void setRequestTokenAndSecret(std::optional<std::string> token, std::optional<std::string> secret);
+    void setAccessTokenAndSecret(std::optional<std::string> token, std::optional<std::string> secret);
     // A ready-made parameter sent in place of "oauth_version" (empty restores "1.0").
     void setVersionParameter(platform::Ref<OAuthURLRequestParameter> parameter);
 
