@@ -1,0 +1,76 @@
+#pragma once
+// The view the engine draws in: backed by a GL drawable layer, it owns a renderer (context,
+// framebuffer, renderbuffers), presents each finished frame, rebuilds its buffers at layout (then
+// has the director re-apply its projection and draw) and forwards touches to its touch delegate.
+
+#include "engine/ESRenderer.h"
+#include "engine/GXTypes.h"
+
+#include "platform/foundation/Object.h"
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLLayer.h"
+
+#include <cstdint>
+#include <string>
+
+class EAGLView : public platform::Object
+{
+public:
+    static platform::Ref<EAGLView> viewWithFrame(CGRect frame);
+    static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format);
+    static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth);
+    static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth,
+                                                 bool retained, const platform::Ref<platform::ShareGroup>& sharegroup,
+                                                 bool multisampling, std::uint32_t samples);
+
+    EAGLView();
+    ~EAGLView() override;
+    EAGLView(const EAGLView&) = delete;
+    EAGLView& operator=(const EAGLView&) = delete;
+
+    bool initWithFrame(CGRect frame);
+    bool initWithFrame(CGRect frame, const std::string& format);
+    bool initWithFrame(CGRect frame, const std::string& format, std::uint32_t depth, bool retained,
+                       const platform::Ref<platform::ShareGroup>& sharegroup, bool multisampling,
+                       std::uint32_t samples);
+
+    // --- view ---
+    [[nodiscard]] CGRect frame() const { return frame_; }
+    void setFrame(CGRect frame);
+    [[nodiscard]] CGRect bounds() const { return {CGPointZero, frame_.size}; }
+    [[nodiscard]] float contentScaleFactor() const { return contentScaleFactor_; }
+    // Rebuilds the buffers at the new scale.
+    void setContentScaleFactor(float scale);
+    [[nodiscard]] platform::GLLayer* layer() const { return layer_.get(); }
+
+    // --- GL ---
+    [[nodiscard]] platform::GLContext* context() const { return context_; }
+    [[nodiscard]] const std::string& pixelFormat() const { return pixelformat_; }
+    [[nodiscard]] std::uint32_t depthFormat() const { return depthFormat_; }
+    [[nodiscard]] CGSize surfaceSize() const { return size_; }
+    [[nodiscard]] bool multiSampling() const { return multiSampling_; }
+    void setMultiSampling(bool on) { multiSampling_ = on; }
+    [[nodiscard]] ESRenderer* renderer() const { return renderer_.get(); }
+
+    void swapBuffers();
+    void layoutSubviews();
+    [[nodiscard]] static GLenum convertPixelFormat(const std::string& format);
+    bool setupSurfaceWithSharegroup(const platform::Ref<platform::ShareGroup>& sharegroup);
+    [[nodiscard]] CGPoint convertPointFromViewToSurface(CGPoint p) const;
+    [[nodiscard]] CGRect convertRectFromViewToSurface(CGRect r) const;
+
+private:
+    platform::Ref<platform::GLLayer> layer_;
+    CGRect frame_{};
+    float contentScaleFactor_ = 1.f;
+
+    platform::Ref<ESRenderer> renderer_;
+    platform::GLContext* context_ = nullptr; // the renderer's
+    std::string pixelformat_;
+    std::uint32_t depthFormat_ = 0;
+    bool preserveBackbuffer_ = false;
+    CGSize size_{};
+    bool discardFramebufferSupported_ = false;
+    std::uint32_t requestedSamples_ = 0;
+    bool multiSampling_ = false;
+};

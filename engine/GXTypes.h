@@ -1,0 +1,163 @@
+#pragma once
+// The engine's value records: colours, blend functions, grid sizes, the packed vertex and quad
+// records handed to GL as interleaved client arrays (their byte layout is fixed), the frame time
+// type, and the geometry records (the platform's points, sizes and rectangles; affine transforms).
+
+#include <cstdint>
+
+#include "platform/foundation/Geometry.h"
+
+#include "platform/gl/GL.h"
+
+// Time step of a frame, in seconds.
+using gxTime = float;
+
+namespace gx
+{
+
+// x' = a x + c y + tx, y' = b x + d y + ty.
+struct AffineTransform
+{
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
+};
+
+} // namespace gx
+
+// The names the engine's code uses for the geometry records.
+using CGPoint = platform::Point;
+using CGSize = platform::Size;
+using CGRect = platform::Rect;
+using CGAffineTransform = gx::AffineTransform;
+
+inline constexpr CGPoint CGPointZero{0.f, 0.f};
+inline constexpr CGSize CGSizeZero{0.f, 0.f};
+inline constexpr CGRect CGRectZero{};
+inline constexpr CGAffineTransform CGAffineTransformIdentity{};
+
+[[nodiscard]] constexpr CGPoint CGPointMake(float x, float y) { return {x, y}; }
+[[nodiscard]] constexpr CGSize CGSizeMake(float w, float h) { return {w, h}; }
+[[nodiscard]] constexpr CGRect CGRectMake(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
+[[nodiscard]] constexpr bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
+[[nodiscard]] constexpr bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
+[[nodiscard]] constexpr bool CGRectEqualToRect(const CGRect& a, const CGRect& b) { return a == b; }
+[[nodiscard]] bool CGRectContainsPoint(const CGRect& r, CGPoint p);
+
+// Affine transform arithmetic with the platform's conventions: each modifier applies its change
+// before the given transform (in node space).
+[[nodiscard]] CGAffineTransform CGAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
+[[nodiscard]] CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx, float ty);
+[[nodiscard]] CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, float radians);
+[[nodiscard]] CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, float sx, float sy);
+// t1 followed by t2.
+[[nodiscard]] CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2);
+// A non-invertible transform is returned unchanged.
+[[nodiscard]] CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t);
+[[nodiscard]] CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t);
+// The axis-aligned box of the transformed rectangle.
+[[nodiscard]] CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t);
+
+struct gxColor3B
+{
+    GLubyte r, g, b;
+    friend bool operator==(const gxColor3B&, const gxColor3B&) = default;
+};
+[[nodiscard]] constexpr gxColor3B gxc3(GLubyte r, GLubyte g, GLubyte b) { return {r, g, b}; }
+
+struct gxColor4B
+{
+    GLubyte r, g, b, a;
+    friend bool operator==(const gxColor4B&, const gxColor4B&) = default;
+};
+[[nodiscard]] constexpr gxColor4B gxc4(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { return {r, g, b, a}; }
+
+struct gxColor4F
+{
+    GLfloat r, g, b, a;
+    friend bool operator==(const gxColor4F&, const gxColor4F&) = default;
+};
+
+inline constexpr gxColor3B gxWHITE{255, 255, 255};
+inline constexpr gxColor3B gxYELLOW{255, 255, 0};
+inline constexpr gxColor3B gxBLUE{0, 0, 255};
+inline constexpr gxColor3B gxGREEN{0, 255, 0};
+inline constexpr gxColor3B gxRED{255, 0, 0};
+inline constexpr gxColor3B gxMAGENTA{255, 0, 255};
+inline constexpr gxColor3B gxBLACK{0, 0, 0};
+inline constexpr gxColor3B gxORANGE{255, 127, 0};
+inline constexpr gxColor3B gxGRAY{166, 166, 166};
+
+struct gxBlendFunc
+{
+    std::uint32_t src;
+    std::uint32_t dst;
+    friend bool operator==(const gxBlendFunc&, const gxBlendFunc&) = default;
+};
+
+struct gxGridSize
+{
+    std::int32_t x;
+    std::int32_t y;
+    friend bool operator==(const gxGridSize&, const gxGridSize&) = default;
+};
+
+struct gxVertex2F
+{
+    GLfloat x, y;
+};
+struct gxVertex3F
+{
+    GLfloat x, y, z;
+};
+struct gxTex2F
+{
+    GLfloat u, v;
+};
+
+struct gxPointSprite
+{
+    gxVertex2F pos;
+    gxColor4B color;
+    GLfloat size;
+};
+
+// Corners bottom-left, bottom-right, top-left, top-right.
+struct gxQuad2
+{
+    gxVertex2F bl, br, tl, tr;
+};
+struct gxQuad3
+{
+    gxVertex3F bl, br, tl, tr;
+};
+
+struct gxV2F_C4B_T2F
+{
+    gxVertex2F vertices;
+    gxColor4B colors;
+    gxTex2F texCoords;
+};
+
+struct gxV3F_C4B_T2F
+{
+    gxVertex3F vertices;
+    gxColor4B colors;
+    gxTex2F texCoords;
+};
+
+// Corners bottom-left, bottom-right, top-left, top-right.
+struct gxV2F_C4B_T2F_Quad
+{
+    gxV2F_C4B_T2F bl, br, tl, tr;
+};
+
+// Corners top-left, bottom-left, top-right, bottom-right.
+struct gxV3F_C4B_T2F_Quad
+{
+    gxV3F_C4B_T2F tl, bl, tr, br;
+};
+
+static_assert(sizeof(gxVertex2F) == 8 && sizeof(gxVertex3F) == 12 && sizeof(gxTex2F) == 8);
+static_assert(sizeof(gxColor4B) == 4 && sizeof(gxPointSprite) == 16 && sizeof(gxQuad3) == 48);
+static_assert(sizeof(gxV2F_C4B_T2F) == 20 && sizeof(gxV2F_C4B_T2F_Quad) == 80);
+static_assert(sizeof(gxV3F_C4B_T2F) == 24 && sizeof(gxV3F_C4B_T2F_Quad) == 96);
