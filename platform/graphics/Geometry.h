@@ -1,68 +1,18 @@
 #pragma once
-// Points, sizes, rectangles and affine transforms in float, with the platform's rules:
+// Affine transforms in float over the foundation's points, sizes and rectangles, with the platform's rules:
 // a transform (a, b, c, d, tx, ty) maps (x, y) to (a·x + c·y + tx, b·x + d·y + ty), and
 // "translate/scale/rotate T" means the new step is applied before T.
 
+#include "platform/foundation/Geometry.h"
+
 #include <cmath>
-#include <string>
-#include <string_view>
 
 namespace platform
 {
 
-struct Point
-{
-    float x = 0;
-    float y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size
-{
-    float width = 0;
-    float height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect
-{
-    Point origin;
-    Size size;
-
-    constexpr Rect() = default;
-    constexpr Rect(Point o, Size s) : origin(o), size(s) {}
-    constexpr Rect(float x, float y, float w, float h) : origin{x, y}, size{w, h} {}
-
-    [[nodiscard]] float minX() const { return std::fmin(origin.x, origin.x + size.width); }
-    [[nodiscard]] float minY() const { return std::fmin(origin.y, origin.y + size.height); }
-    [[nodiscard]] float maxX() const { return std::fmax(origin.x, origin.x + size.width); }
-    [[nodiscard]] float maxY() const { return std::fmax(origin.y, origin.y + size.height); }
-    [[nodiscard]] float midX() const { return origin.x + size.width * 0.5f; }
-    [[nodiscard]] float midY() const { return origin.y + size.height * 0.5f; }
-    [[nodiscard]] float width() const { return std::fabs(size.width); }
-    [[nodiscard]] float height() const { return std::fabs(size.height); }
-    [[nodiscard]] bool isEmpty() const { return size.width == 0 || size.height == 0; }
-    // Same rectangle with non-negative width and height.
-    [[nodiscard]] Rect standardized() const { return {minX(), minY(), width(), height()}; }
-    // Points on the minimum edges are inside, points on the maximum edges are not.
-    [[nodiscard]] bool containsPoint(Point p) const
-    {
-        return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
-    }
-    [[nodiscard]] Rect intersection(const Rect& o) const
-    {
-        float x0 = std::fmax(minX(), o.minX()), y0 = std::fmax(minY(), o.minY());
-        float x1 = std::fmin(maxX(), o.maxX()), y1 = std::fmin(maxY(), o.maxY());
-        if (x1 <= x0 || y1 <= y0)
-            return {};
-        return {x0, y0, x1 - x0, y1 - y0};
-    }
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-inline constexpr Point PointZero{};
-inline constexpr Size SizeZero{};
-inline constexpr Rect RectZero{};
+inline constexpr Point PointZero = kPointZero;
+inline constexpr Size SizeZero = kSizeZero;
+inline constexpr Rect RectZero = kRectZero;
 
 struct AffineTransform
 {
@@ -112,14 +62,5 @@ struct AffineTransform
     }
     friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
 };
-
-// The platform's text forms "{x, y}", "{w, h}", "{{x, y}, {w, h}}": blanks are tolerated and
-// unreadable parts read as zero.
-[[nodiscard]] Point pointFromString(std::string_view s);
-[[nodiscard]] Size sizeFromString(std::string_view s);
-[[nodiscard]] Rect rectFromString(std::string_view s);
-[[nodiscard]] std::string stringFromPoint(Point p);
-[[nodiscard]] std::string stringFromSize(Size s);
-[[nodiscard]] std::string stringFromRect(const Rect& r);
 
 } // namespace platform
