@@ -1,6 +1,11 @@
 #include "engine/EAGLView.h"
 
+#include "engine/ES1Renderer.h"
+#include "engine/GXConfiguration.h"
 #include "engine/GXDirector.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 using platform::Ref;
 
@@ -66,11 +71,83 @@ void EAGLView::setContentScaleFactor(float scale)
     }
 }
 
-bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>&) { return false; }
+bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>& sharegroup)
+{
+    layer_->setOpaque(true);
+    platform::Dictionary properties;
+    properties.set(platform::kEAGLDrawablePropertyRetainedBacking, platform::Value(preserveBackbuffer_));
+    properties.set(platform::kEAGLDrawablePropertyColorFormat, platform::Value(pixelformat_));
+    layer_->setDrawableProperties(std::move(properties));
 
-void EAGLView::swapBuffers() {}
+    auto renderer = platform::make<ES1Renderer>();
+    if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup, multiSampling_,
+                                       requestedSamples_))
+        return false;
+    renderer_ = renderer;
+    context_ = renderer_->context();
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderer_->colorRenderBuffer());
+    context_->renderbufferStorage(GL_RENDERBUFFER_OES, layer_.get());
+    discardFramebufferSupported_ = GXConfiguration::sharedConfiguration()->supportsDiscardFramebuffer();
+    return true;
+}
 
-void EAGLView::layoutSubviews() {}
+void EAGLView::swapBuffers()
+{
+    if (!renderer_)
+        return;
+    const bool multisampled = multiSampling_ && renderer_->msaaFrameBuffer();
+    if (multisampled)
+    {
+        glBindFramebufferOES(GL_READ_FRAMEBUFFER_APPLE, renderer_->msaaFrameBuffer());
+        glBindFramebufferOES(GL_DRAW_FRAMEBUFFER_APPLE, renderer_->defaultFrameBuffer());
+        glResolveMultisampleFramebufferAPPLE();
+    }
+    if (discardFramebufferSupported_)
+    {
+        if (multisampled)
+        {
+            if (depthFormat_)
+            {
+                const GLenum attachments[] = {GL_COLOR_ATTACHMENT0_OES, GL_DEPTH_ATTACHMENT_OES};
+                glDiscardFramebufferEXT(GL_READ_FRAMEBUFFER_APPLE, 2, attachments);
+            }
+            else
+            {
+                const GLenum attachments[] = {GL_COLOR_ATTACHMENT0_OES};
+                glDiscardFramebufferEXT(GL_READ_FRAMEBUFFER_APPLE, 1, attachments);
+            }
+            glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderer_->colorRenderBuffer());
+        }
+        else if (depthFormat_)
+        {
+            const GLenum attachments[] = {GL_DEPTH_ATTACHMENT_OES};
+            glDiscardFramebufferEXT(GL_FRAMEBUFFER_OES, 1, attachments);
+        }
+    }
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderer_->colorRenderBuffer());
+    if (!context_->presentRenderbuffer(GL_RENDERBUFFER_OES) && !presentFailureLogged_)
+    {
+        // Reported once: a view whose frames never reach the screen should not go unnoticed, nor
+        // flood the log at sixty lines a second.
+        presentFailureLogged_ = true;
+        platform::log("EAGLView: could not present the frame");
+    }
+    if (multisampled)
+        glBindFramebufferOES(GL_FRAMEBUFFER_OES, renderer_->msaaFrameBuffer());
+}
+
+void EAGLView::layoutSubviews()
+{
+    if (!renderer_)
+        return;
+    renderer_->resizeFromLayer(layer_.get());
+    size_ = renderer_->backingSize();
+    GXDirector* director = GXDirector::sharedDirector();
+    if (director->openGLView() != this)
+        return;
+    director->reshapeProjection(size_);
+    platform::performOnMainThread([director] { director->drawScene(); }, true);
+}
 
 GLenum EAGLView::convertPixelFormat(const std::string& format)
 {

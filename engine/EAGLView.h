@@ -73,4 +73,5 @@ private:
     bool discardFramebufferSupported_ = false;
     std::uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
+    bool presentFailureLogged_ = false;
 };
