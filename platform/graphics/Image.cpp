@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 
 #include <atomic>
+#include <algorithm>
 #include <cstring>
 
 namespace platform
@@ -144,6 +145,17 @@ std::vector<std::uint8_t> Image::rgba8(bool premultiplied) const
         }
     }
     return out;
+}
+
+Ref<Image> Image::createWithImageInRect(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) const
+{
+    if (x >= m_width || y >= m_height || w == 0 || h == 0 || (m_bpp % 8) != 0)
+        return {};
+    w = std::min(w, m_width - x);
+    h = std::min(h, m_height - y);
+    const std::size_t offset = static_cast<std::size_t>(y) * m_bytesPerRow + static_cast<std::size_t>(x) * (m_bpp / 8);
+    return create(w, h, m_bpc, m_bpp, m_bytesPerRow, m_colorSpace, m_bitmapInfo, m_data.bytes() + offset,
+                  m_data.length() - offset);
 }
 
 Ref<Image> Image::decode(const Data& data)

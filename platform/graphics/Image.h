@@ -119,6 +119,11 @@ public:
     // straight as asked (opaque images are the same either way; alpha-only images are black).
     [[nodiscard]] std::vector<std::uint8_t> rgba8(bool premultiplied) const;
 
+    // CGImageCreateWithImageInRect: the pixels inside a rectangle (in pixels, y down from the
+    // top row, cut to the image); empty when nothing is left.
+    [[nodiscard]] Ref<Image> createWithImageInRect(std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                                   std::uint32_t h) const;
+
     // UIImagePNGRepresentation: straight (not premultiplied) components; grey stays grey, 16-bit
     // stays 16-bit. Empty when encoding fails.
     [[nodiscard]] std::optional<Data> pngRepresentation() const;

@@ -1,0 +1,1023 @@
+#include "platform/graphics/GraphicsContext.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/PlatformImage.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform
+{
+
+namespace
+{
+
+enum class Layout
+{
+    RGB32, // 4 bytes a pixel, Cairo ARGB32 (with alpha) or RGB24 (skip) beside it
+    Grey8, // 1 byte a pixel, Cairo RGB24 beside it
+    Alpha8 // 1 byte a pixel, Cairo A8 beside it
+};
+
+struct Paint
+{
+    float rgba[4] = {0, 0, 0, 1};
+    Ref<PlatformImage> pattern;
+};
+
+struct GState
+{
+    Paint fill;
+    Paint stroke;
+    float alpha = 1;
+    BlendMode blend = BlendMode::Normal;
+    Ref<Typeface> font;
+    float fontSize = 0;
+    TextDrawingMode textMode = TextDrawingMode::Fill;
+    InterpolationQuality interpolation = InterpolationQuality::Default;
+};
+
+// A device-space box of whole pixels, y down from the top row (memory order).
+struct Box
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+cairo_operator_t toCairo(BlendMode m)
+{
+    switch (m)
+    {
+    case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
+    case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::SourceIn: return CAIRO_OPERATOR_IN;
+    case BlendMode::SourceOut: return CAIRO_OPERATOR_OUT;
+    case BlendMode::SourceAtop: return CAIRO_OPERATOR_ATOP;
+    case BlendMode::DestinationOver: return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::DestinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::XOR: return CAIRO_OPERATOR_XOR;
+    case BlendMode::PlusLighter: return CAIRO_OPERATOR_ADD;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+// An image as a Cairo surface: ARGB32 premultiplied, or A8 for alpha-only images.
+cairo_surface_t* surfaceFor(const Image& image)
+{
+    const int w = static_cast<int>(image.width()), h = static_cast<int>(image.height());
+    if (!image.colorSpace())
+    {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+            return s;
+        cairo_surface_flush(s);
+        auto rgba = image.rgba8(true);
+        std::uint8_t* dst = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                dst[y * stride + x] = rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3];
+        cairo_surface_mark_dirty(s);
+        return s;
+    }
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+        return s;
+    cairo_surface_flush(s);
+    auto rgba = image.rgba8(true);
+    std::uint8_t* dst = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y)
+    {
+        auto row = reinterpret_cast<std::uint32_t*>(dst + y * stride);
+        for (int x = 0; x < w; ++x)
+        {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+            row[x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+thread_local std::vector<Ref<GraphicsContext>> t_contexts;
+thread_local std::vector<std::pair<GraphicsContext*, float>> t_imageContexts; // context, scale
+
+} // namespace
+
+struct GraphicsContext::Impl
+{
+    Layout layout = Layout::RGB32;
+    bool skipAlpha = false;
+    int index[4] = {0, 1, 2, 3}; // memory offsets of R, G, B, A within a pixel
+    std::vector<std::uint8_t> owned;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    GState gs;
+    std::vector<GState> stack;
+    GraphicsContext* self = nullptr;
+
+    ~Impl()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+
+    [[nodiscard]] int W() const { return static_cast<int>(self->m_width); }
+    [[nodiscard]] int H() const { return static_cast<int>(self->m_height); }
+
+    // The device box of a user-space rectangle, widened by a pixel for antialiasing and cut to
+    // the surface.
+    [[nodiscard]] Box boxOfUser(double x0, double y0, double x1, double y1) const
+    {
+        double xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+        for (int i = 0; i < 4; ++i)
+        {
+            double x = xs[i], y = ys[i];
+            cairo_user_to_device(cr, &x, &y);
+            minx = std::min(minx, x), maxx = std::max(maxx, x);
+            miny = std::min(miny, y), maxy = std::max(maxy, y);
+        }
+        return clampBox(minx, miny, maxx, maxy);
+    }
+
+    [[nodiscard]] Box clampBox(double minx, double miny, double maxx, double maxy) const
+    {
+        Box b;
+        if (!(minx == minx) || !(maxx == maxx) || !(miny == miny) || !(maxy == maxy))
+            return {0, 0, W(), H()};
+        b.x0 = static_cast<int>(std::max(0.0, std::floor(std::max(-1e9, minx)) - 1));
+        b.y0 = static_cast<int>(std::max(0.0, std::floor(std::max(-1e9, miny)) - 1));
+        b.x1 = static_cast<int>(std::min(static_cast<double>(W()), std::ceil(std::min(1e9, maxx)) + 1));
+        b.y1 = static_cast<int>(std::min(static_cast<double>(H()), std::ceil(std::min(1e9, maxy)) + 1));
+        return b;
+    }
+
+    [[nodiscard]] Box clipBox() const
+    {
+        double x0, y0, x1, y1;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        return boxOfUser(x0, y0, x1, y1);
+    }
+
+    [[nodiscard]] static Box intersect(Box a, Box b)
+    {
+        return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    }
+
+    [[nodiscard]] Box pathBox(bool stroke) const
+    {
+        double x0, y0, x1, y1;
+        if (stroke)
+            cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        else
+            cairo_path_extents(cr, &x0, &y0, &x1, &y1);
+        return intersect(boxOfUser(x0, y0, x1, y1), clipBox());
+    }
+
+    // Caller's memory → Cairo surface, for a box.
+    void load(Box b)
+    {
+        if (b.empty())
+            return;
+        cairo_surface_flush(surface);
+        std::uint8_t* dst = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const std::uint8_t* src = self->m_data;
+        const std::size_t bpr = self->m_bytesPerRow;
+        for (int y = b.y0; y < b.y1; ++y)
+        {
+            const std::uint8_t* s = src + y * bpr;
+            std::uint8_t* d = dst + y * stride;
+            switch (layout)
+            {
+            case Layout::Alpha8:
+                std::memcpy(d + b.x0, s + b.x0, static_cast<std::size_t>(b.x1 - b.x0));
+                break;
+            case Layout::Grey8:
+                for (int x = b.x0; x < b.x1; ++x)
+                {
+                    std::uint32_t g = s[x];
+                    reinterpret_cast<std::uint32_t*>(d)[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+                }
+                break;
+            case Layout::RGB32:
+                for (int x = b.x0; x < b.x1; ++x)
+                {
+                    const std::uint8_t* p = s + x * 4;
+                    std::uint32_t a = skipAlpha ? 255u : p[index[3]];
+                    std::uint32_t r = p[index[0]], g = p[index[1]], bl = p[index[2]];
+                    // Premultiplied components above their alpha cannot be drawn over; clamp.
+                    r = std::min(r, a), g = std::min(g, a), bl = std::min(bl, a);
+                    reinterpret_cast<std::uint32_t*>(d)[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+                }
+                break;
+            }
+        }
+        cairo_surface_mark_dirty_rectangle(surface, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    }
+
+    // Cairo surface → caller's memory, for a box.
+    void store(Box b)
+    {
+        if (b.empty())
+            return;
+        cairo_surface_flush(surface);
+        const std::uint8_t* src = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        std::uint8_t* dst = self->m_data;
+        const std::size_t bpr = self->m_bytesPerRow;
+        for (int y = b.y0; y < b.y1; ++y)
+        {
+            const std::uint8_t* s = src + y * stride;
+            std::uint8_t* d = dst + y * bpr;
+            switch (layout)
+            {
+            case Layout::Alpha8:
+                std::memcpy(d + b.x0, s + b.x0, static_cast<std::size_t>(b.x1 - b.x0));
+                break;
+            case Layout::Grey8:
+                for (int x = b.x0; x < b.x1; ++x)
+                {
+                    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(s)[x];
+                    std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, bl = v & 0xFF;
+                    d[x] = static_cast<std::uint8_t>((r * 77 + g * 150 + bl * 29 + 128) >> 8);
+                }
+                break;
+            case Layout::RGB32:
+                for (int x = b.x0; x < b.x1; ++x)
+                {
+                    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(s)[x];
+                    std::uint8_t* p = d + x * 4;
+                    p[index[0]] = static_cast<std::uint8_t>(v >> 16);
+                    p[index[1]] = static_cast<std::uint8_t>(v >> 8);
+                    p[index[2]] = static_cast<std::uint8_t>(v);
+                    p[index[3]] = skipAlpha ? 255 : static_cast<std::uint8_t>(v >> 24);
+                }
+                break;
+            }
+        }
+    }
+
+    void setSource(const Paint& p)
+    {
+        if (p.pattern && p.pattern->CGImage())
+        {
+            cairo_surface_t* s = surfaceFor(*p.pattern->CGImage());
+            cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+            cairo_surface_destroy(s);
+            cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+            // Tiles fixed to the bitmap, upright in memory order, whatever the transform.
+            cairo_matrix_t m;
+            cairo_get_matrix(cr, &m);
+            cairo_pattern_set_matrix(pat, &m);
+            cairo_set_source(cr, pat);
+            cairo_pattern_destroy(pat);
+            return;
+        }
+        cairo_set_source_rgba(cr, p.rgba[0], p.rgba[1], p.rgba[2], p.rgba[3]);
+    }
+
+    // Paints the current Cairo path with a paint, with the gstate's alpha and blend mode.
+    void paintPath(const Paint& paint, bool stroke, bool preserve)
+    {
+        cairo_save(cr);
+        setSource(paint);
+        cairo_set_operator(cr, toCairo(gs.blend));
+        if (gs.alpha < 1.0f)
+        {
+            // Group so the alpha applies to the whole shape.
+            cairo_push_group(cr);
+            setSource(paint);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            if (stroke)
+                cairo_stroke_preserve(cr);
+            else
+                cairo_fill_preserve(cr);
+            cairo_pop_group_to_source(cr);
+            cairo_set_operator(cr, toCairo(gs.blend));
+            cairo_paint_with_alpha(cr, gs.alpha);
+        }
+        else if (stroke)
+            cairo_stroke_preserve(cr);
+        else
+            cairo_fill_preserve(cr);
+        cairo_restore(cr);
+        if (!preserve)
+            cairo_new_path(cr);
+    }
+
+    // Keeps the caller's current path aside while a call draws a shape of its own.
+    struct PathGuard
+    {
+        cairo_t* cr;
+        cairo_path_t* saved = nullptr;
+        explicit PathGuard(cairo_t* c) : cr(c)
+        {
+            saved = cairo_copy_path(cr);
+            cairo_new_path(cr);
+        }
+        ~PathGuard()
+        {
+            cairo_new_path(cr);
+            if (saved)
+            {
+                if (saved->status == CAIRO_STATUS_SUCCESS && saved->num_data > 0)
+                    cairo_append_path(cr, saved);
+                cairo_path_destroy(saved);
+            }
+        }
+        PathGuard(const PathGuard&) = delete;
+        PathGuard& operator=(const PathGuard&) = delete;
+    };
+};
+
+Ref<Gradient> Gradient::createWithColorComponents(const Ref<ColorSpace>& space, const float* components,
+                                                  const float* locations, std::size_t count)
+{
+    if (!space || !components || count == 0)
+        return {};
+    Ref<Gradient> g(new Gradient);
+    int n = space->numberOfComponents();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Stop s{};
+        const float* c = components + i * (n + 1);
+        s.location = locations ? locations[i] : (count == 1 ? 0.0f : float(i) / float(count - 1));
+        if (n == 1)
+            s.rgba[0] = s.rgba[1] = s.rgba[2] = c[0], s.rgba[3] = c[1];
+        else
+            s.rgba[0] = c[0], s.rgba[1] = c[1], s.rgba[2] = c[2], s.rgba[3] = c[3];
+        g->m_stops.push_back(s);
+    }
+    return g;
+}
+
+GraphicsContext::GraphicsContext() : m_impl(std::make_unique<Impl>()) { m_impl->self = this; }
+GraphicsContext::~GraphicsContext() = default;
+
+Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t width, std::uint32_t height,
+                                                   std::uint32_t bpc, std::uint32_t bytesPerRow,
+                                                   const Ref<ColorSpace>& space, std::uint32_t bitmapInfo)
+{
+    auto limits = imageLimits();
+    if (width == 0 || height == 0 || width > limits.maxWidth || height > limits.maxHeight || bpc != 8)
+    {
+        logf("GraphicsContext: unsupported bitmap %ux%u, %u bits per component", width, height, bpc);
+        return {};
+    }
+    Ref<GraphicsContext> ctx(new GraphicsContext);
+    Impl& im = *ctx->m_impl;
+    auto alpha = static_cast<ImageAlphaInfo>(bitmapInfo & BitmapAlphaInfoMask);
+    std::uint32_t order = bitmapInfo & BitmapByteOrderMask;
+    cairo_format_t format;
+    if (!space)
+    {
+        if (alpha != ImageAlphaInfo::Only)
+            return {};
+        im.layout = Layout::Alpha8;
+        ctx->m_bytesPerPixel = 1;
+        format = CAIRO_FORMAT_A8;
+    }
+    else if (space->model() == ColorSpace::Model::Monochrome)
+    {
+        if (alpha != ImageAlphaInfo::None)
+        {
+            log("GraphicsContext: a grey bitmap context has no alpha");
+            return {};
+        }
+        im.layout = Layout::Grey8;
+        ctx->m_bytesPerPixel = 1;
+        format = CAIRO_FORMAT_RGB24;
+    }
+    else
+    {
+        bool first;
+        switch (alpha)
+        {
+        case ImageAlphaInfo::PremultipliedLast: first = false; break;
+        case ImageAlphaInfo::PremultipliedFirst: first = true; break;
+        case ImageAlphaInfo::NoneSkipLast: first = false, im.skipAlpha = true; break;
+        case ImageAlphaInfo::NoneSkipFirst: first = true, im.skipAlpha = true; break;
+        default:
+            logf("GraphicsContext: unsupported RGB bitmap alpha info %u", static_cast<unsigned>(alpha));
+            return {};
+        }
+        if (order != BitmapByteOrderDefault && order != BitmapByteOrder32Big && order != BitmapByteOrder32Little)
+            return {};
+        // Word order R,G,B,A (last) or A,R,G,B (first); little-endian words reverse the bytes.
+        int word[4] = {first ? 1 : 0, first ? 2 : 1, first ? 3 : 2, first ? 0 : 3};
+        for (int i = 0; i < 4; ++i)
+            im.index[i] = order == BitmapByteOrder32Little ? 3 - word[i] : word[i];
+        im.layout = Layout::RGB32;
+        ctx->m_bytesPerPixel = 4;
+        format = im.skipAlpha ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    }
+    std::uint64_t tight = static_cast<std::uint64_t>(width) * ctx->m_bytesPerPixel;
+    if (bytesPerRow == 0)
+        bytesPerRow = static_cast<std::uint32_t>(tight);
+    if (bytesPerRow < tight)
+    {
+        logf("GraphicsContext: %u bytes per row is too few for %u pixels", bytesPerRow, width);
+        return {};
+    }
+    ctx->m_width = width;
+    ctx->m_height = height;
+    ctx->m_bytesPerRow = bytesPerRow;
+    ctx->m_alphaInfo = alpha;
+    ctx->m_bitmapInfo = bitmapInfo;
+    ctx->m_space = space;
+    if (data)
+        ctx->m_data = static_cast<std::uint8_t*>(data);
+    else
+    {
+        im.owned.assign(static_cast<std::size_t>(bytesPerRow) * height, 0);
+        ctx->m_data = im.owned.data();
+    }
+    im.surface = cairo_image_surface_create(format, static_cast<int>(width), static_cast<int>(height));
+    if (cairo_surface_status(im.surface) != CAIRO_STATUS_SUCCESS)
+    {
+        log("GraphicsContext: out of memory");
+        return {};
+    }
+    im.cr = cairo_create(im.surface);
+    // The base space: y up from the bottom-left.
+    cairo_translate(im.cr, 0, height);
+    cairo_scale(im.cr, 1, -1);
+    im.load({0, 0, static_cast<int>(width), static_cast<int>(height)});
+    return ctx;
+}
+
+Ref<Image> GraphicsContext::createImage() const
+{
+    std::uint32_t bpp = m_bytesPerPixel * 8;
+    std::uint32_t info = m_bitmapInfo;
+    return Image::create(m_width, m_height, 8, bpp, m_bytesPerRow, m_space, info, m_data,
+                         static_cast<std::size_t>(m_bytesPerRow) * m_height);
+}
+
+std::vector<std::uint8_t> GraphicsContext::rgba8() const
+{
+    auto img = createImage();
+    return img ? img->rgba8(true) : std::vector<std::uint8_t>();
+}
+
+void GraphicsContext::saveGState()
+{
+    m_impl->stack.push_back(m_impl->gs);
+    cairo_save(m_impl->cr);
+}
+
+void GraphicsContext::restoreGState()
+{
+    if (m_impl->stack.empty())
+        return;
+    m_impl->gs = m_impl->stack.back();
+    m_impl->stack.pop_back();
+    // Cairo's restore drops the path too; the platform keeps it.
+    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    cairo_restore(m_impl->cr);
+    cairo_new_path(m_impl->cr);
+    if (path)
+    {
+        if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0)
+            cairo_append_path(m_impl->cr, path);
+        cairo_path_destroy(path);
+    }
+}
+
+void GraphicsContext::translateCTM(float tx, float ty) { cairo_translate(m_impl->cr, tx, ty); }
+void GraphicsContext::scaleCTM(float sx, float sy)
+{
+    if (sx == 0 || sy == 0)
+        return; // Cairo refuses singular matrices; nothing could be drawn anyway
+    cairo_scale(m_impl->cr, sx, sy);
+}
+void GraphicsContext::rotateCTM(float angle) { cairo_rotate(m_impl->cr, angle); }
+
+void GraphicsContext::concatCTM(const AffineTransform& t)
+{
+    if (t.a * t.d - t.b * t.c == 0)
+        return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(m_impl->cr, &m);
+}
+
+AffineTransform GraphicsContext::getCTM() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(m_impl->cr, &m);
+    // Undo the base flip: device y-up = H − cairo y.
+    return {static_cast<float>(m.xx), static_cast<float>(-m.yx), static_cast<float>(m.xy),
+            static_cast<float>(-m.yy), static_cast<float>(m.x0), static_cast<float>(m_height - m.y0)};
+}
+
+void GraphicsContext::clipToRect(const Rect& r)
+{
+    Impl::PathGuard guard(m_impl->cr);
+    cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_clip(m_impl->cr);
+}
+
+void GraphicsContext::clip()
+{
+    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_impl->cr);
+}
+
+void GraphicsContext::eoClip()
+{
+    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(m_impl->cr);
+    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
+}
+
+Rect GraphicsContext::clipBoundingBox() const
+{
+    double x0, y0, x1, y1;
+    cairo_clip_extents(m_impl->cr, &x0, &y0, &x1, &y1);
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
+}
+
+void GraphicsContext::setFillColorWithColor(const Color& c)
+{
+    auto& p = m_impl->gs.fill;
+    std::copy(c.rgba().begin(), c.rgba().end(), p.rgba);
+    p.pattern = c.patternImage();
+}
+
+void GraphicsContext::setStrokeColorWithColor(const Color& c)
+{
+    auto& p = m_impl->gs.stroke;
+    std::copy(c.rgba().begin(), c.rgba().end(), p.rgba);
+    p.pattern = c.patternImage();
+}
+
+void GraphicsContext::setGrayFillColor(float g, float a) { setFillColorWithColor(*Color::colorWithWhite(g, a)); }
+void GraphicsContext::setGrayStrokeColor(float g, float a) { setStrokeColorWithColor(*Color::colorWithWhite(g, a)); }
+void GraphicsContext::setRGBFillColor(float r, float g, float b, float a)
+{
+    setFillColorWithColor(*Color::colorWithRed(r, g, b, a));
+}
+void GraphicsContext::setRGBStrokeColor(float r, float g, float b, float a)
+{
+    setStrokeColorWithColor(*Color::colorWithRed(r, g, b, a));
+}
+void GraphicsContext::setLineWidth(float w) { cairo_set_line_width(m_impl->cr, std::max(0.0f, w)); }
+void GraphicsContext::setLineCap(LineCap cap)
+{
+    cairo_set_line_cap(m_impl->cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                                   : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                            : CAIRO_LINE_CAP_BUTT);
+}
+void GraphicsContext::setLineJoin(LineJoin join)
+{
+    cairo_set_line_join(m_impl->cr, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                                    : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                              : CAIRO_LINE_JOIN_MITER);
+}
+void GraphicsContext::setAlpha(float a) { m_impl->gs.alpha = std::clamp(a, 0.0f, 1.0f); }
+void GraphicsContext::setBlendMode(BlendMode mode) { m_impl->gs.blend = mode; }
+void GraphicsContext::setShouldAntialias(bool on)
+{
+    cairo_set_antialias(m_impl->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+void GraphicsContext::setInterpolationQuality(InterpolationQuality q) { m_impl->gs.interpolation = q; }
+
+void GraphicsContext::clearRect(const Rect& r)
+{
+    Impl& im = *m_impl;
+    Impl::PathGuard guard(im.cr);
+    cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    Box b = im.pathBox(false);
+    im.load(b);
+    cairo_save(im.cr);
+    cairo_set_operator(im.cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(im.cr);
+    cairo_restore(im.cr);
+    im.store(b);
+}
+
+void GraphicsContext::fillRect(const Rect& r)
+{
+    Impl& im = *m_impl;
+    Impl::PathGuard guard(im.cr);
+    cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    Box b = im.pathBox(false);
+    im.load(b);
+    im.paintPath(im.gs.fill, false, false);
+    im.store(b);
+}
+
+void GraphicsContext::strokeRect(const Rect& r)
+{
+    Impl& im = *m_impl;
+    Impl::PathGuard guard(im.cr);
+    cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    Box b = im.pathBox(true);
+    im.load(b);
+    im.paintPath(im.gs.stroke, true, false);
+    im.store(b);
+}
+
+void GraphicsContext::fillEllipseInRect(const Rect& r)
+{
+    Impl::PathGuard guard(m_impl->cr);
+    addEllipseInRect(r);
+    fillPath();
+}
+
+void GraphicsContext::strokeEllipseInRect(const Rect& r)
+{
+    Impl::PathGuard guard(m_impl->cr);
+    addEllipseInRect(r);
+    strokePath();
+}
+
+void GraphicsContext::drawImage(const Rect& r, const Image& image)
+{
+    Impl& im = *m_impl;
+    if (r.size.width == 0 || r.size.height == 0)
+        return;
+    cairo_surface_t* s = surfaceFor(image);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(s);
+        return;
+    }
+    Impl::PathGuard guard(im.cr);
+    cairo_save(im.cr);
+    cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    Box b = im.pathBox(false);
+    cairo_clip(im.cr);
+    im.load(b);
+    // The image's top row at the rectangle's top (its larger y in user space).
+    cairo_translate(im.cr, r.origin.x, r.origin.y + r.size.height);
+    cairo_scale(im.cr, r.size.width / image.width(), -r.size.height / image.height());
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, im.gs.interpolation == InterpolationQuality::None ? CAIRO_FILTER_NEAREST
+                                                                                     : CAIRO_FILTER_BILINEAR);
+    cairo_set_operator(im.cr, toCairo(im.gs.blend));
+    if (!image.colorSpace())
+    {
+        // Alpha-only images paint the fill colour through their alpha.
+        cairo_set_source_rgba(im.cr, im.gs.fill.rgba[0], im.gs.fill.rgba[1], im.gs.fill.rgba[2],
+                              im.gs.fill.rgba[3] * im.gs.alpha);
+        cairo_mask(im.cr, pat);
+    }
+    else
+    {
+        cairo_set_source(im.cr, pat);
+        cairo_paint_with_alpha(im.cr, im.gs.alpha);
+    }
+    cairo_pattern_destroy(pat);
+    cairo_restore(im.cr);
+    cairo_surface_destroy(s);
+    im.store(b);
+}
+
+void GraphicsContext::drawTiledImage(const Rect& tile, const Image& image)
+{
+    Impl& im = *m_impl;
+    if (tile.size.width == 0 || tile.size.height == 0)
+        return;
+    cairo_surface_t* s = surfaceFor(image);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(s);
+        return;
+    }
+    Box b = im.clipBox();
+    im.load(b);
+    cairo_save(im.cr);
+    cairo_translate(im.cr, tile.origin.x, tile.origin.y + tile.size.height);
+    cairo_scale(im.cr, tile.size.width / image.width(), -tile.size.height / image.height());
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(im.cr, pat);
+    cairo_set_operator(im.cr, toCairo(im.gs.blend));
+    cairo_paint_with_alpha(im.cr, im.gs.alpha);
+    cairo_pattern_destroy(pat);
+    cairo_restore(im.cr);
+    cairo_surface_destroy(s);
+    im.store(b);
+}
+
+void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, std::uint32_t options)
+{
+    Impl& im = *m_impl;
+    if (g.stops().empty())
+        return;
+    cairo_pattern_t* pat = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const auto& s : g.stops())
+        cairo_pattern_add_color_stop_rgba(pat, s.location, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+    // Cairo extends both ends or neither; one-sided extension is drawn as both.
+    cairo_pattern_set_extend(pat, options ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    Box b = im.clipBox();
+    im.load(b);
+    cairo_save(im.cr);
+    cairo_set_source(im.cr, pat);
+    cairo_set_operator(im.cr, toCairo(im.gs.blend));
+    cairo_paint_with_alpha(im.cr, im.gs.alpha);
+    cairo_restore(im.cr);
+    cairo_pattern_destroy(pat);
+    im.store(b);
+}
+
+void GraphicsContext::beginPath() { cairo_new_path(m_impl->cr); }
+void GraphicsContext::moveToPoint(float x, float y) { cairo_move_to(m_impl->cr, x, y); }
+void GraphicsContext::addLineToPoint(float x, float y)
+{
+    if (!cairo_has_current_point(m_impl->cr))
+        return; // the platform ignores a line without a start
+    cairo_line_to(m_impl->cr, x, y);
+}
+void GraphicsContext::addCurveToPoint(float c1x, float c1y, float c2x, float c2y, float x, float y)
+{
+    if (!cairo_has_current_point(m_impl->cr))
+        return;
+    cairo_curve_to(m_impl->cr, c1x, c1y, c2x, c2y, x, y);
+}
+
+void GraphicsContext::addQuadCurveToPoint(float cx, float cy, float x, float y)
+{
+    if (!cairo_has_current_point(m_impl->cr))
+        return;
+    double x0, y0;
+    cairo_get_current_point(m_impl->cr, &x0, &y0);
+    cairo_curve_to(m_impl->cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0), x + 2.0 / 3.0 * (cx - x),
+                   y + 2.0 / 3.0 * (cy - y), x, y);
+}
+
+void GraphicsContext::addArc(float x, float y, float radius, float a0, float a1, int clockwise)
+{
+    // User space starts y-up, so increasing angles turn counter-clockwise, as Cairo's arc does here.
+    if (clockwise)
+        cairo_arc_negative(m_impl->cr, x, y, radius, a0, a1);
+    else
+        cairo_arc(m_impl->cr, x, y, radius, a0, a1);
+}
+
+void GraphicsContext::addArcToPoint(float x1, float y1, float x2, float y2, float radius)
+{
+    cairo_t* cr = m_impl->cr;
+    if (!cairo_has_current_point(cr))
+        return;
+    double x0, y0;
+    cairo_get_current_point(cr, &x0, &y0);
+    double ux = x0 - x1, uy = y0 - y1, vx = x2 - x1, vy = y2 - y1;
+    double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    double cross = ux * vy - uy * vx;
+    if (lu == 0 || lv == 0 || radius <= 0 || std::fabs(cross) < 1e-9 * lu * lv)
+    {
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    ux /= lu, uy /= lu, vx /= lv, vy /= lv;
+    double cosTheta = ux * vx + uy * vy;
+    double theta = std::acos(std::clamp(cosTheta, -1.0, 1.0)); // angle between the two lines
+    double dist = radius / std::tan(theta / 2);                   // corner to tangent points
+    double t0x = x1 + ux * dist, t0y = y1 + uy * dist;
+    double t1x = x1 + vx * dist, t1y = y1 + vy * dist;
+    // Centre along the bisector.
+    double bx = ux + vx, by = uy + vy, lb = std::hypot(bx, by);
+    double cd = radius / std::sin(theta / 2);
+    double cx = x1 + bx / lb * cd, cy = y1 + by / lb * cd;
+    double a0 = std::atan2(t0y - cy, t0x - cx), a1 = std::atan2(t1y - cy, t1x - cx);
+    cairo_line_to(cr, t0x, t0y);
+    // Turn the short way from the first tangent point to the second.
+    if (cross > 0)
+        cairo_arc_negative(cr, cx, cy, radius, a0, a1);
+    else
+        cairo_arc(cr, cx, cy, radius, a0, a1);
+}
+
+void GraphicsContext::addRect(const Rect& r)
+{
+    cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+
+void GraphicsContext::addEllipseInRect(const Rect& r)
+{
+    cairo_t* cr = m_impl->cr;
+    if (r.width() == 0 || r.height() == 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, r.midX(), r.midY());
+    cairo_scale(cr, r.width() / 2, r.height() / 2);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+
+void GraphicsContext::closePath()
+{
+    if (cairo_has_current_point(m_impl->cr))
+        cairo_close_path(m_impl->cr);
+}
+
+bool GraphicsContext::isPathEmpty() const
+{
+    cairo_path_t* p = cairo_copy_path(m_impl->cr);
+    bool empty = !p || p->num_data == 0;
+    if (p)
+        cairo_path_destroy(p);
+    return empty;
+}
+
+Point GraphicsContext::getPathCurrentPoint() const
+{
+    double x = 0, y = 0;
+    if (cairo_has_current_point(m_impl->cr))
+        cairo_get_current_point(m_impl->cr, &x, &y);
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+void GraphicsContext::fillPath() { drawPath(PathDrawingMode::Fill); }
+void GraphicsContext::eoFillPath() { drawPath(PathDrawingMode::EOFill); }
+void GraphicsContext::strokePath() { drawPath(PathDrawingMode::Stroke); }
+
+void GraphicsContext::drawPath(PathDrawingMode mode)
+{
+    Impl& im = *m_impl;
+    bool eo = mode == PathDrawingMode::EOFill || mode == PathDrawingMode::EOFillStroke;
+    bool fill = mode != PathDrawingMode::Stroke;
+    bool stroke = mode == PathDrawingMode::Stroke || mode == PathDrawingMode::FillStroke ||
+                  mode == PathDrawingMode::EOFillStroke;
+    cairo_set_fill_rule(im.cr, eo ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    Box b = im.pathBox(stroke);
+    im.load(b);
+    if (fill)
+        im.paintPath(im.gs.fill, false, true);
+    if (stroke)
+        im.paintPath(im.gs.stroke, true, true);
+    cairo_new_path(im.cr);
+    cairo_set_fill_rule(im.cr, CAIRO_FILL_RULE_WINDING);
+    im.store(b);
+}
+
+void GraphicsContext::setFont(const Ref<Typeface>& font) { m_impl->gs.font = font; }
+void GraphicsContext::setFontSize(float size) { m_impl->gs.fontSize = size; }
+const Ref<Typeface>& GraphicsContext::font() const { return m_impl->gs.font; }
+float GraphicsContext::fontSize() const { return m_impl->gs.fontSize; }
+void GraphicsContext::setTextMatrix(const AffineTransform& t) { m_textMatrix = t; }
+void GraphicsContext::setTextDrawingMode(TextDrawingMode mode) { m_impl->gs.textMode = mode; }
+void GraphicsContext::setTextPosition(float x, float y)
+{
+    m_textMatrix.tx = x;
+    m_textMatrix.ty = y;
+}
+
+void GraphicsContext::showGlyphsAtPoint(float x, float y, const Glyph* glyphs, std::size_t count)
+{
+    setTextPosition(x, y);
+    showGlyphs(glyphs, count);
+}
+
+void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
+{
+    Impl& im = *m_impl;
+    const Ref<Typeface>& font = im.gs.font;
+    if (!font || count == 0 || !glyphs)
+        return;
+    const float scale = im.gs.fontSize / static_cast<float>(font->unitsPerEm());
+    std::vector<int> advances(count);
+    font->getGlyphAdvances(glyphs, count, advances.data());
+    const AffineTransform& T = m_textMatrix;
+    float pen = 0; // along the text space x axis, in text space units
+    bool draw = im.gs.textMode != TextDrawingMode::Invisible;
+    {
+        Impl::PathGuard guard(im.cr);
+        for (std::size_t i = 0; draw && i < count; ++i)
+        {
+            auto outline = font->glyphOutline(glyphs[i]);
+            if (outline)
+            {
+                std::size_t k = 0;
+                auto user = [&](Point p) {
+                    float gx = p.x * scale + pen, gy = p.y * scale;
+                    return Point{T.a * gx + T.c * gy + T.tx, T.b * gx + T.d * gy + T.ty};
+                };
+                for (auto op : outline->ops)
+                {
+                    switch (op)
+                    {
+                    case GlyphOutline::Op::Move: {
+                        Point q = user(outline->points[k++]);
+                        cairo_move_to(im.cr, q.x, q.y);
+                        break;
+                    }
+                    case GlyphOutline::Op::Line: {
+                        Point q = user(outline->points[k++]);
+                        cairo_line_to(im.cr, q.x, q.y);
+                        break;
+                    }
+                    case GlyphOutline::Op::Cubic: {
+                        Point a = user(outline->points[k]), b = user(outline->points[k + 1]),
+                              c = user(outline->points[k + 2]);
+                        k += 3;
+                        cairo_curve_to(im.cr, a.x, a.y, b.x, b.y, c.x, c.y);
+                        break;
+                    }
+                    case GlyphOutline::Op::Close:
+                        cairo_close_path(im.cr);
+                        break;
+                    }
+                }
+            }
+            pen += static_cast<float>(advances[i]) * scale;
+        }
+        if (draw)
+        {
+            bool stroke = im.gs.textMode == TextDrawingMode::Stroke || im.gs.textMode == TextDrawingMode::FillStroke;
+            bool fill = im.gs.textMode == TextDrawingMode::Fill || im.gs.textMode == TextDrawingMode::FillStroke;
+            cairo_set_fill_rule(im.cr, CAIRO_FILL_RULE_WINDING);
+            Box b = im.pathBox(stroke);
+            im.load(b);
+            if (fill)
+                im.paintPath(im.gs.fill, false, true);
+            if (stroke)
+                im.paintPath(im.gs.stroke, true, true);
+            im.store(b);
+        }
+        else
+        {
+            for (std::size_t i = 0; i < count; ++i)
+                pen += static_cast<float>(advances[i]) * scale;
+        }
+    }
+    // The text position moves past the glyphs.
+    m_textMatrix.tx += T.a * pen;
+    m_textMatrix.ty += T.b * pen;
+}
+
+void pushContext(const Ref<GraphicsContext>& c) { t_contexts.push_back(c); }
+
+void popContext()
+{
+    if (!t_contexts.empty())
+        t_contexts.pop_back();
+}
+
+GraphicsContext* currentContext() { return t_contexts.empty() ? nullptr : t_contexts.back().get(); }
+
+void beginImageContext(Size size, bool opaque, float scale)
+{
+    if (scale <= 0)
+        scale = 1;
+    auto w = static_cast<std::uint32_t>(std::ceil(size.width * scale));
+    auto h = static_cast<std::uint32_t>(std::ceil(size.height * scale));
+    auto info = static_cast<std::uint32_t>(opaque ? ImageAlphaInfo::NoneSkipLast : ImageAlphaInfo::PremultipliedLast) |
+                BitmapByteOrder32Big;
+    auto ctx = GraphicsContext::createBitmap(nullptr, std::max(1u, w), std::max(1u, h), 8, 0, ColorSpace::deviceRGB(),
+                                             info);
+    if (!ctx)
+    {
+        // Still balance the pairs the caller will make.
+        t_contexts.push_back(nullptr);
+        t_imageContexts.emplace_back(nullptr, scale);
+        return;
+    }
+    ctx->translateCTM(0, static_cast<float>(ctx->height()));
+    ctx->scaleCTM(scale, -scale);
+    t_contexts.push_back(ctx);
+    t_imageContexts.emplace_back(ctx.get(), scale);
+}
+
+Ref<PlatformImage> imageFromCurrentImageContext()
+{
+    GraphicsContext* c = currentContext();
+    if (!c || t_imageContexts.empty() || t_imageContexts.back().first != c)
+        return {};
+    auto img = c->createImage();
+    if (!img)
+        return {};
+    return PlatformImage::imageWithCGImage(img, t_imageContexts.back().second, ImageOrientation::Up);
+}
+
+void endImageContext()
+{
+    if (t_imageContexts.empty())
+        return;
+    GraphicsContext* c = t_imageContexts.back().first;
+    t_imageContexts.pop_back();
+    if (!t_contexts.empty() && t_contexts.back().get() == c)
+        t_contexts.pop_back();
+}
+
+} // namespace platform
