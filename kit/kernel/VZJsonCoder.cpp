@@ -239,6 +239,13 @@ std::optional<platform::Value> VZJsonCoder::decodeJsonValue(std::string_view tex
                         std::to_string(kMaxBytes));
         return std::nullopt;
     }
+    // yajl also skips form feeds and vertical tabs as blanks; JSON allows neither, and neither may
+    // stand unescaped inside a string, so any such byte makes the text invalid.
+    if (text.find_first_of("\f\v") != std::string_view::npos)
+    {
+        fail(error, "malformed JSON: a control character outside a string");
+        return std::nullopt;
+    }
     Decoder decoder;
     yajl_handle h = yajl_alloc(&kCallbacks, nullptr, &decoder);
     if (!h)
