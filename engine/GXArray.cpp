@@ -211,17 +211,20 @@ GXArray::~GXArray() { gxArrayFree(data); }
 
 Object* GXArray::lastObject() const { return data->count ? data->arr[data->count - 1] : nullptr; }
 
+std::uint32_t gx::randomIndex(std::uint32_t count, long randomValue)
+{
+    // In double: a float product rounds up to 1.0 for the largest values of random(), which would
+    // give an index equal to the count.
+    const double r = static_cast<double>(randomValue) / 2147483648.0;
+    auto index = static_cast<std::uint32_t>(static_cast<double>(count) * r);
+    return index < count ? index : count - 1;
+}
+
 Object* GXArray::randomObject() const
 {
     if (data->count == 0)
         return nullptr;
-    // In double: a float product rounds up to 1.0 for the largest values of random(), which would
-    // give an index equal to the count.
-    const double r = static_cast<double>(::random()) / 2147483648.0;
-    auto index = static_cast<std::uint32_t>(static_cast<double>(data->count) * r);
-    if (index >= data->count)
-        index = data->count - 1;
-    return data->arr[index];
+    return data->arr[gx::randomIndex(data->count, ::random())];
 }
 
 std::uint32_t GXArray::indexOfObject(const Object* object) const { return gxArrayGetIndexOfObject(data, object); }

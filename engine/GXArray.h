@@ -48,6 +48,12 @@ void gxCArrayInsertValueAtIndex(gxCArray* a, void* value, std::uint32_t index);
 void gxCArrayAppendValue(gxCArray* a, void* value);
 void gxCArrayRemoveValueAtIndex(gxCArray* a, std::uint32_t index);
 
+namespace gx
+{
+// The index that randomObject picks for a value of random() (0 .. 2^31 - 1): always below count.
+[[nodiscard]] std::uint32_t randomIndex(std::uint32_t count, long randomValue);
+} // namespace gx
+
 class GXArray : public platform::Object
 {
 public:
