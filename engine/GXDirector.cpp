@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 using platform::Ref;
@@ -665,6 +666,16 @@ void GXDirectorFastThreaded::stopAnimation()
     if (Ref<platform::Thread> t = std::move(thread_))
     {
         t->cancel();
+        // The worker may be waiting for the main thread to draw its last frame: keep serving the
+        // main run loop until it has returned.
+        if (platform::RunLoop::isMainThread())
+        {
+            while (!t->isFinished())
+            {
+                platform::RunLoop::main().runMode(platform::kDefaultRunLoopMode, 0);
+                std::this_thread::yield();
+            }
+        }
         t->join();
     }
 }
