@@ -1,0 +1,244 @@
+#include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
+
+#include "kit/netlib/oauth/OAuthPlatformBridge.h"
+#include "kit/netlib/oauth/OAuthURLAdditions.h"
+#include "platform/foundation/Log.h"
+
+#include <mutex>
+
+using platform::Ref;
+
+namespace oauth
+{
+
+namespace
+{
+std::mutex gLoadThreadMutex;
+Ref<platform::Thread> gLoadThread;
+} // namespace
+
+void setLoadThread(Ref<platform::Thread> thread)
+{
+    std::lock_guard lock(gLoadThreadMutex);
+    gLoadThread = std::move(thread);
+}
+
+Ref<platform::Thread> loadThread()
+{
+    std::lock_guard lock(gLoadThreadMutex);
+    return gLoadThread;
+}
+
+} // namespace oauth
+
+OAuthAPIRequestLoader::~OAuthAPIRequestLoader()
+{
+    m_cancelled = true;
+    if (m_activeConnection)
+        m_activeConnection->cancel();
+}
+
+bool OAuthAPIRequestLoader::initWithRequest(Ref<OAuthURLRequest> request)
+{
+    m_oauthRequest = std::move(request);
+    return true;
+}
+
+bool OAuthAPIRequestLoader::initWithURL(Ref<platform::URL> url)
+{
+    auto request = platform::make<OAuthURLRequest>();
+    request->initWithURL(std::move(url));
+    return initWithRequest(std::move(request));
+}
+
+void OAuthAPIRequestLoader::reset()
+{
+    m_data = platform::Data();
+    m_oauthResponse.reset();
+    m_responseString.reset();
+    m_error.reset();
+    m_activeConnection.reset();
+}
+
+bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
+{
+    reset();
+    if (synchronously) {
+        Ref<OAuthURLResponse> response;
+        platform::Error error;
+        auto data = OAuthConnection::sendSynchronousRequest(m_oauthRequest, m_credentials, &response, &error);
+        m_oauthResponse = response ? response : platform::make<OAuthURLResponse>();
+        if (!data) {
+            m_error = error;
+            return false;
+        }
+        m_data = std::move(*data);
+        _interrogateResponseForOAuthData();
+        int status = m_oauthResponse->statusCode();
+        return status >= 200 && status <= 299;
+    }
+
+    m_thread = oauth::loadThread();
+    Ref<OAuthAPIRequestLoader> self(this);
+    if (m_thread) {
+        m_runLoop = &m_thread->runLoop();
+        m_thread->perform([self] { self->loadAsynch(); }, false);
+    } else {
+        m_runLoop = &platform::RunLoop::current();
+        m_runLoop->perform([self] { self->loadAsynch(); });
+    }
+    return true;
+}
+
+void OAuthAPIRequestLoader::loadAsynch()
+{
+    if (m_cancelled)
+        return;
+    platform::Error error;
+    m_activeConnection = OAuthConnection::connectionWithRequest(m_oauthRequest, this, Ref<platform::Object>(this),
+                                                                m_credentials, &error);
+    if (!m_activeConnection)
+        fail(error);
+}
+
+Ref<platform::URLRequest> OAuthAPIRequestLoader::getConfiguredRequest()
+{
+    return OAuthConnection::configuredRequest(m_oauthRequest, m_credentials);
+}
+
+void OAuthAPIRequestLoader::cancel()
+{
+    m_cancelled = true;
+    // The connection and the callback records belong to the load thread: the rest is done there.
+    if (!m_runLoop || &platform::RunLoop::current() == m_runLoop) {
+        cancelOnOwnThread();
+        return;
+    }
+    Ref<OAuthAPIRequestLoader> self(this);
+    m_runLoop->perform([self] { self->cancelOnOwnThread(); });
+}
+
+void OAuthAPIRequestLoader::cancelOnOwnThread()
+{
+    if (m_activeConnection) {
+        m_activeConnection->cancel();
+        m_activeConnection.reset();
+    }
+    m_onSuccess = VZDelegate();
+    m_onFailure = VZDelegate();
+}
+
+const std::string& OAuthAPIRequestLoader::responseString()
+{
+    if (!m_responseString)
+        m_responseString = oauth::decodeResponseText(m_data, oauthResponse()->encoding());
+    return *m_responseString;
+}
+
+const Ref<OAuthURLResponse>& OAuthAPIRequestLoader::oauthResponse()
+{
+    if (!m_oauthResponse)
+        m_oauthResponse = platform::make<OAuthURLResponse>();
+    return m_oauthResponse;
+}
+
+void OAuthAPIRequestLoader::didReceiveResponse(platform::URLConnection&, const Ref<platform::URLResponse>& response)
+{
+    oauthResponse()->setUrlResponse(response);
+    // A new response (after a redirect) starts a new body.
+    m_data = platform::Data();
+    m_responseString.reset();
+}
+
+void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection&, const platform::Data& data)
+{
+    m_data.append(data);
+    m_responseString.reset();
+}
+
+void OAuthAPIRequestLoader::didFinishLoading(platform::URLConnection&)
+{
+    Ref<OAuthAPIRequestLoader> keep(this);
+    if (!m_cancelled) {
+        _interrogateResponseForOAuthData();
+        int status = oauthResponse()->statusCode();
+        if (!m_cancelled) {
+            if (status >= 200 && status <= 299) {
+                m_onSuccess.invoke(Ref<platform::Object>(this));
+            } else {
+                if (status != 403)
+                    oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
+                m_onFailure.invoke(Ref<platform::Object>(this));
+            }
+        }
+    }
+    m_activeConnection.reset();
+}
+
+void OAuthAPIRequestLoader::didFailWithError(platform::URLConnection&, const platform::Error& error)
+{
+    Ref<OAuthAPIRequestLoader> keep(this);
+    fail(error);
+    m_activeConnection.reset();
+}
+
+void OAuthAPIRequestLoader::fail(const platform::Error& error)
+{
+    m_error = error;
+    if (m_cancelled)
+        return;
+    oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
+    if (!m_cancelled)
+        m_onFailure.invoke(Ref<platform::Object>(this));
+}
+
+void OAuthAPIRequestLoader::didReceiveAuthenticationChallenge(platform::URLConnection&,
+                                                              platform::URLAuthenticationChallenge& challenge)
+{
+    challenge.cancel();
+}
+
+void OAuthAPIRequestLoader::_interrogateResponseForOAuthData()
+{
+    const std::string& text = responseString();
+    if (text.size() < 6 || text.compare(0, 5, "oauth") != 0)
+        return;
+    platform::Dictionary pairs = OAuthURLRequestParameter::parameterDictionaryFromString(text);
+    oauthResponse()->setOauthParameters(pairs);
+
+    if (text.size() > 13 && text.compare(0, 13, "oauth_problem") == 0) {
+        oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred, pairs);
+        return;
+    }
+    if (!(text.size() > 11 && text.compare(0, 11, "oauth_token") == 0 && !pairs.empty() &&
+          pairs.contains("oauth_token")))
+        return;
+    if (!m_credentials)
+        return;
+
+    auto text_of = [&](const char* key) -> std::optional<std::string> {
+        const platform::Value* v = pairs.find(key);
+        if (!v)
+            return std::nullopt;
+        return v->stringValue();
+    };
+    const bool hasRequest = m_credentials->requestToken().has_value();
+    const bool hasAccess = m_credentials->accessToken().has_value();
+    auto takeSessionHandle = [&] {
+        if (auto handle = text_of("oauth_session_handle"))
+            m_credentials->setSessionHandle(handle);
+    };
+    if (!hasRequest && !hasAccess) {
+        m_credentials->setRequestTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
+        oauth::bridge::postNotification(OAuthNotificationRequestTokenReceived, pairs);
+    } else if (hasRequest && !hasAccess) {
+        m_credentials->setRequestTokenAndSecret(std::nullopt, std::nullopt);
+        m_credentials->setAccessTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
+        takeSessionHandle();
+        oauth::bridge::postNotification(OAuthNotificationAccessTokenReceived, pairs);
+    } else if (hasAccess && !hasRequest) {
+        m_credentials->setAccessTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
+        takeSessionHandle();
+        oauth::bridge::postNotification(OAuthNotificationAccessTokenRefreshed, pairs);
+    }
+}

@@ -1,0 +1,125 @@
+#include "kit/netlib/oauth/OAuthPlatformBridge.h"
+
+#include "platform/security/Keychain.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace oauth::bridge
+{
+
+namespace
+{
+
+struct Observers
+{
+    std::mutex mutex;
+    ObserverId next = 1;
+    std::map<ObserverId, std::pair<std::string, std::function<void(const platform::Dictionary&)>>> byId;
+};
+
+Observers& observers()
+{
+    static Observers o;
+    return o;
+}
+
+struct Defaults
+{
+    std::mutex mutex;
+    std::map<std::string, double> values;
+};
+
+Defaults& defaults()
+{
+    static Defaults d;
+    return d;
+}
+
+platform::Dictionary query(const KeychainKey& key, bool full)
+{
+    platform::Dictionary q;
+    q.set(platform::keychain::kClass, platform::keychain::kClassInternetPassword);
+    q.set(platform::keychain::kSecurityDomain, key.securityDomain);
+    q.set(platform::keychain::kServer, key.server);
+    q.set(platform::keychain::kAccount, key.account);
+    if (full) {
+        q.set(platform::keychain::kAuthenticationType, platform::keychain::kAuthenticationTypeDefault);
+        q.set(platform::keychain::kType, platform::keychain::fourCharCode("oaut"));
+    }
+    return q;
+}
+
+} // namespace
+
+void postNotification(const std::string& name, const platform::Dictionary& userInfo)
+{
+    std::vector<std::function<void(const platform::Dictionary&)>> handlers;
+    {
+        auto& o = observers();
+        std::lock_guard lock(o.mutex);
+        for (const auto& [id, entry] : o.byId)
+            if (entry.first == name)
+                handlers.push_back(entry.second);
+    }
+    for (const auto& h : handlers)
+        h(userInfo);
+}
+
+ObserverId addObserver(const std::string& name, std::function<void(const platform::Dictionary&)> handler)
+{
+    auto& o = observers();
+    std::lock_guard lock(o.mutex);
+    ObserverId id = o.next++;
+    o.byId.emplace(id, std::make_pair(name, std::move(handler)));
+    return id;
+}
+
+void removeObserver(ObserverId id)
+{
+    auto& o = observers();
+    std::lock_guard lock(o.mutex);
+    o.byId.erase(id);
+}
+
+void setUserDefaultDouble(const std::string& key, double value)
+{
+    auto& d = defaults();
+    std::lock_guard lock(d.mutex);
+    d.values[key] = value;
+}
+
+std::optional<double> userDefaultDouble(const std::string& key)
+{
+    auto& d = defaults();
+    std::lock_guard lock(d.mutex);
+    auto it = d.values.find(key);
+    if (it == d.values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool keychainWrite(const KeychainKey& key, const std::optional<std::string>& value)
+{
+    platform::Keychain chain = platform::Keychain::defaultKeychain();
+    platform::KeychainStatus removed = chain.remove(query(key, false));
+    if (!value)
+        return removed == platform::KeychainStatus::Success || removed == platform::KeychainStatus::ItemNotFound;
+    return chain.add(query(key, true), platform::Data::fromString(*value)) == platform::KeychainStatus::Success;
+}
+
+std::optional<std::string> keychainRead(const KeychainKey& key)
+{
+    platform::KeychainItem item;
+    if (platform::Keychain::defaultKeychain().findOne(query(key, true), &item) != platform::KeychainStatus::Success)
+        return std::nullopt;
+    return item.value.toString();
+}
+
+void keychainRemove(const KeychainKey& key)
+{
+    platform::Keychain::defaultKeychain().remove(query(key, false));
+}
+
+} // namespace oauth::bridge
