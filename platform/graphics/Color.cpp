@@ -31,6 +31,8 @@ Ref<Color> Color::colorWithPatternImage(Ref<PlatformImage> image)
     return c;
 }
 
+Ref<PlatformImage> Color::patternImage() const { return ref_cast<PlatformImage>(m_pattern); }
+
 Ref<Color> Color::blackColor() { return colorWithWhite(0, 1); }
 Ref<Color> Color::darkGrayColor() { return colorWithWhite(1.0f / 3.0f, 1); }
 Ref<Color> Color::lightGrayColor() { return colorWithWhite(2.0f / 3.0f, 1); }

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] float blue() const { return m_rgba[2]; }
     [[nodiscard]] float alpha() const { return m_rgba[3]; }
     [[nodiscard]] const std::array<float, 4>& rgba() const { return m_rgba; }
-    [[nodiscard]] const Ref<PlatformImage>& patternImage() const { return m_pattern; }
+    [[nodiscard]] Ref<PlatformImage> patternImage() const;
     // The same colour with another alpha (colorWithAlphaComponent:).
     [[nodiscard]] Ref<Color> colorWithAlphaComponent(float a) const;
     // The drawing colour (CGColor): the object itself.
@@ -56,7 +56,7 @@ private:
     Color(ColorSpace::Model m, std::array<float, 4> rgba) : m_model(m), m_rgba(rgba) {}
     ColorSpace::Model m_model;
     std::array<float, 4> m_rgba;
-    Ref<PlatformImage> m_pattern;
+    Ref<Object> m_pattern; // a PlatformImage
 };
 
 } // namespace platform

@@ -1,0 +1,353 @@
+#include "platform/graphics/Font.h"
+#include "platform/graphics/PlatformFonts.h"
+#include "platform/graphics/StringDrawing.h"
+#include "platform/graphics/Typeface.h"
+
+#include "platform/foundation/Log.h"
+#include "tests/platform/graphics/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+using namespace platform;
+
+namespace
+{
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+
+std::string factsDir() { return gfxtest::fixtureDir("make_font_facts.py"); }
+
+std::map<std::string, std::string> readFacts(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream in(gfxtest::readFile(path));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        auto sp = line.find(' ');
+        if (sp != std::string::npos)
+            out[line.substr(0, sp)] = line.substr(sp + 1);
+    }
+    return out;
+}
+
+struct GlyphFact
+{
+    std::uint32_t cp;
+    int gid, advance, x0, y0, x1, y1;
+};
+
+std::vector<GlyphFact> readGlyphs(const std::string& path)
+{
+    std::vector<GlyphFact> out;
+    std::istringstream in(gfxtest::readFile(path));
+    GlyphFact g{};
+    while (in >> g.cp >> g.gid >> g.advance >> g.x0 >> g.y0 >> g.x1 >> g.y1)
+        out.push_back(g);
+    return out;
+}
+
+class FontAgainstFonttools : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(FontAgainstFonttools, MetricsGlyphsAdvancesAndTables)
+{
+    std::string dir = factsDir();
+    ASSERT_FALSE(dir.empty()) << "fonttools script failed";
+    std::string stem = GetParam();
+    auto facts = readFacts(dir + "/" + stem + ".facts");
+    auto glyphs = readGlyphs(dir + "/" + stem + ".glyphs");
+    ASSERT_FALSE(facts.empty());
+    ASSERT_FALSE(glyphs.empty());
+    auto tf = Typeface::createWithFile(kDejaVu + stem + ".ttf");
+    ASSERT_TRUE(tf);
+
+    EXPECT_EQ(tf->unitsPerEm(), std::stoi(facts["unitsPerEm"]));
+    EXPECT_EQ(tf->ascent(), std::stoi(facts["ascent"]));
+    EXPECT_EQ(tf->descent(), std::stoi(facts["descent"]));
+    EXPECT_EQ(tf->leading(), std::stoi(facts["lineGap"]));
+    EXPECT_EQ(tf->numberOfGlyphs(), std::stoul(facts["numGlyphs"]));
+    EXPECT_FLOAT_EQ(tf->italicAngle(), std::stof(facts["italicAngle"]));
+    std::istringstream bb(facts["bbox"]);
+    float bx0, by0, bx1, by1;
+    bb >> bx0 >> by0 >> bx1 >> by1;
+    EXPECT_EQ(tf->fontBBox(), Rect(bx0, by0, bx1 - bx0, by1 - by0));
+
+    auto find = [&](std::uint32_t cp) {
+        for (const auto& g : glyphs)
+            if (g.cp == cp)
+                return g;
+        return GlyphFact{};
+    };
+    // Cap height and x-height: OS/2 from version 2, else the tops of 'H' and 'x'.
+    if (std::stoi(facts["os2Version"]) >= 2)
+    {
+        EXPECT_EQ(tf->capHeight(), std::stoi(facts["capHeight"]));
+        EXPECT_EQ(tf->xHeight(), std::stoi(facts["xHeight"]));
+    }
+    else
+    {
+        EXPECT_EQ(tf->capHeight(), find('H').y1);
+        EXPECT_EQ(tf->xHeight(), find('x').y1);
+    }
+
+    for (const auto& g : glyphs)
+    {
+        SCOPED_TRACE(g.cp);
+        Glyph id = tf->glyphForCodePoint(static_cast<char32_t>(g.cp));
+        EXPECT_EQ(id, g.gid);
+        int adv = -1;
+        EXPECT_TRUE(tf->getGlyphAdvances(&id, 1, &adv));
+        EXPECT_EQ(adv, g.advance);
+        Rect box;
+        EXPECT_TRUE(tf->getGlyphBBoxes(&id, 1, &box));
+        EXPECT_EQ(box, Rect(float(g.x0), float(g.y0), float(g.x1 - g.x0), float(g.y1 - g.y0)));
+    }
+
+    for (const char* tag : {"cmap", "name", "head", "hhea", "hmtx"})
+    {
+        SCOPED_TRACE(tag);
+        char t[5] = {tag[0], tag[1], tag[2], tag[3], 0};
+        auto table = tf->copyTableForTag(tableTag(t));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->toString(), gfxtest::readFile(dir + "/" + stem + "." + tag));
+    }
+    EXPECT_FALSE(tf->copyTableForTag(tableTag("zzzz")));
+}
+
+INSTANTIATE_TEST_SUITE_P(DejaVu, FontAgainstFonttools,
+                         ::testing::Values("DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+TEST(Typeface, GlyphsOutsideTheFontAndBadDataFail)
+{
+    auto tf = Typeface::createWithFile(kDejaVu + "DejaVuSans.ttf");
+    ASSERT_TRUE(tf);
+    Glyph bad[2] = {36, 65000};
+    int adv[2] = {7, 7};
+    EXPECT_FALSE(tf->getGlyphAdvances(bad, 2, adv));
+    EXPECT_EQ(adv[0], 0);
+    EXPECT_EQ(adv[1], 0);
+    EXPECT_FALSE(tf->glyphOutline(65000));
+    auto outline = tf->glyphOutline(36); // 'A'
+    ASSERT_TRUE(outline);
+    EXPECT_FALSE(outline->ops.empty());
+    EXPECT_FALSE(Typeface::createWithData(Data::fromString("not a font")));
+    EXPECT_FALSE(Typeface::createWithData(Data()));
+    EXPECT_FALSE(Typeface::createWithFile("/nonexistent.ttf"));
+    // A truncated font file is refused or answers without crashing.
+    auto whole = Data::contentsOfFile(kDejaVu + "DejaVuSans.ttf");
+    ASSERT_TRUE(whole);
+    for (std::size_t cut : {std::size_t(12), std::size_t(200), std::size_t(4000)})
+    {
+        auto part = Typeface::createWithData(Data(whole->bytes(), cut));
+        if (part)
+        {
+            Glyph g = part->glyphForCodePoint('A');
+            (void)part->glyphOutline(g);
+        }
+    }
+}
+
+TEST(PlatformFonts, KnownNamesMapOntoDejaVuAndOthersAnswerNothing)
+{
+    auto helvetica = Typeface::createWithFontName("Helvetica");
+    ASSERT_TRUE(helvetica);
+    EXPECT_EQ(helvetica->path(), kDejaVu + "DejaVuSans.ttf");
+    EXPECT_EQ(Typeface::createWithFontName("Helvetica"), helvetica); // one handle per font
+    auto bold = Typeface::createWithFontName("Helvetica-Bold");
+    ASSERT_TRUE(bold);
+    EXPECT_EQ(bold->path(), kDejaVu + "DejaVuSans-Bold.ttf");
+    EXPECT_TRUE(Typeface::createWithFontName("Helvetica-BoldOblique"));
+    EXPECT_TRUE(Typeface::createWithFontName("Marker Felt"));
+    EXPECT_FALSE(Typeface::createWithFontName("ComicBundleFont"));
+    EXPECT_FALSE(Font::fontWithName("ComicBundleFont", 12));
+    EXPECT_FALSE(platformFontPath(""));
+
+    auto sys = Font::systemFontOfSize(12);
+    ASSERT_TRUE(sys);
+    EXPECT_EQ(sys->fontName(), "Helvetica");
+    EXPECT_EQ(sys->pointSize(), 12);
+    EXPECT_EQ(Font::boldSystemFontOfSize(13)->fontName(), "Helvetica-Bold");
+    EXPECT_EQ(Font::italicSystemFontOfSize(13)->fontName(), "Helvetica-Oblique");
+    // Metrics in points: DejaVu Sans has ascent 1901, descent −483, no line gap, 2048 units.
+    EXPECT_NEAR(sys->ascender(), 1901 * 12 / 2048.0, 1e-4);
+    EXPECT_NEAR(sys->descender(), -483 * 12 / 2048.0, 1e-4);
+    EXPECT_NEAR(sys->lineHeight(), 2384 * 12 / 2048.0, 1e-4);
+    EXPECT_EQ(sys->leading(), sys->lineHeight());
+    EXPECT_NEAR(sys->capHeight(), 1493 * 12 / 2048.0, 1e-4);
+    EXPECT_EQ(sys->fontWithSize(12).get(), sys.get());
+    auto big = sys->fontWithSize(24);
+    EXPECT_EQ(big->pointSize(), 24);
+    EXPECT_EQ(big->typeface(), sys->typeface());
+    EXPECT_EQ(sys->familyName(), "Helvetica");
+}
+
+// Advances of a string in points at 10 pt, from the font's own unhinted advances.
+float advanceOf(const Font& f, std::u32string_view s)
+{
+    float w = 0;
+    for (char32_t c : s)
+    {
+        Glyph g = f.typeface()->glyphForCodePoint(c);
+        int a = 0;
+        f.typeface()->getGlyphAdvances(&g, 1, &a);
+        w += a * f.pointSize() / f.typeface()->unitsPerEm();
+    }
+    return w;
+}
+
+std::vector<std::u32string> texts(const std::vector<TextLine>& lines)
+{
+    std::vector<std::u32string> out;
+    for (const auto& l : lines)
+        out.push_back(l.text);
+    return out;
+}
+
+TEST(StringMeasuring, SingleLineSizeIsTheAdvancesRoundedUp)
+{
+    auto f = Font::systemFontOfSize(10);
+    ASSERT_TRUE(f);
+    Size s = sizeWithFont("Hello world", *f);
+    EXPECT_EQ(s.width, std::ceil(advanceOf(*f, U"Hello world")));
+    EXPECT_EQ(s.height, std::ceil(f->lineHeight()));
+    EXPECT_EQ(sizeWithFont("", *f), (Size{0, 0}));
+    // Line breaks read as spaces on one line.
+    EXPECT_EQ(sizeWithFont("a\nb", *f).width, sizeWithFont("a b", *f).width);
+}
+
+TEST(StringMeasuring, WordWrapAtAConstrainedWidth)
+{
+    auto f = Font::systemFontOfSize(10);
+    ASSERT_TRUE(f);
+    const float lh = f->lineHeight();
+    // Room for "the quick" but not "the quick brown".
+    float w = advanceOf(*f, U"the quick b");
+    auto lines = layoutLines("the quick brown fox jumps", *f, w, 0, LineBreakMode::WordWrap);
+    EXPECT_EQ(texts(lines), (std::vector<std::u32string>{U"the quick", U"brown fox", U"jumps"}));
+    EXPECT_FLOAT_EQ(lines[0].width, advanceOf(*f, U"the quick")); // the space at the break is not counted
+    Size s = sizeWithFont("the quick brown fox jumps", *f, Size{w, 1e6f});
+    EXPECT_EQ(s.height, std::ceil(3 * lh));
+    EXPECT_EQ(s.width, std::ceil(advanceOf(*f, U"brown fox")));
+    // The height limits the lines (never fewer than one).
+    EXPECT_EQ(sizeWithFont("the quick brown fox jumps", *f, Size{w, 2 * lh + 1}).height, std::ceil(2 * lh));
+    EXPECT_EQ(sizeWithFont("the quick brown fox jumps", *f, Size{w, 1}).height, std::ceil(lh));
+    // A word longer than the width breaks where it overflows.
+    float narrow = advanceOf(*f, U"abc");
+    EXPECT_EQ(texts(layoutLines("abcdefg", *f, narrow, 0, LineBreakMode::WordWrap)),
+              (std::vector<std::u32string>{U"abc", U"def", U"g"}));
+    // Character wrap does not look for spaces.
+    EXPECT_EQ(texts(layoutLines("ab cdef", *f, advanceOf(*f, U"ab cd"), 0, LineBreakMode::CharacterWrap)),
+              (std::vector<std::u32string>{U"ab cd", U"ef"}));
+    // Line breaks start new lines; an empty paragraph is an empty line.
+    EXPECT_EQ(texts(layoutLines("one\r\ntwo\n\nthree", *f, 1e6f, 0, LineBreakMode::WordWrap)),
+              (std::vector<std::u32string>{U"one", U"two", U"", U"three"}));
+}
+
+TEST(StringMeasuring, TruncationModes)
+{
+    auto f = Font::systemFontOfSize(10);
+    ASSERT_TRUE(f);
+    const std::string text = "abcdefghijkl";
+    float w = advanceOf(*f, U"abcdef\u2026");
+    auto one = [&](LineBreakMode m) {
+        auto l = layoutLines(text, *f, w, 1, m);
+        return l.empty() ? std::u32string() : l[0].text;
+    };
+    EXPECT_EQ(one(LineBreakMode::TailTruncation), U"abcdef\u2026");
+    EXPECT_EQ(one(LineBreakMode::HeadTruncation).front(), U'\u2026');
+    EXPECT_EQ(one(LineBreakMode::HeadTruncation).back(), U'l');
+    auto mid = one(LineBreakMode::MiddleTruncation);
+    EXPECT_EQ(mid.front(), U'a');
+    EXPECT_EQ(mid.back(), U'l');
+    EXPECT_NE(mid.find(U'\u2026'), std::u32string::npos);
+    // Text that fits is left whole.
+    EXPECT_EQ(texts(layoutLines("abc", *f, w, 1, LineBreakMode::TailTruncation)), (std::vector<std::u32string>{U"abc"}));
+    // Tail truncation drops the spaces before the ellipsis.
+    auto sp = layoutLines("abc   defghijklmnop", *f, advanceOf(*f, U"abc   d"), 1, LineBreakMode::TailTruncation);
+    ASSERT_EQ(sp.size(), 1u);
+    EXPECT_EQ(sp[0].text, U"abc\u2026");
+    // The last line that fits truncates the rest of the text.
+    auto multi = layoutLines("aaa bbb ccc ddd", *f, advanceOf(*f, U"aaa b"), 2, LineBreakMode::TailTruncation);
+    ASSERT_EQ(multi.size(), 2u);
+    EXPECT_EQ(multi[0].text, U"aaa");
+    EXPECT_EQ(multi[1].text.back(), U'\u2026');
+    for (const auto& l : multi)
+        EXPECT_LE(l.width, advanceOf(*f, U"aaa b") + 1e-3);
+}
+
+TEST(StringDrawing, DrawsUprightTextInAFlippedGreyContext)
+{
+    auto f = Font::boldSystemFontOfSize(20);
+    ASSERT_TRUE(f);
+    const int W = 64, H = 32;
+    std::vector<std::uint8_t> mem(W * H, 0);
+    auto ctx = GraphicsContext::createBitmap(mem.data(), W, H, 8, W, ColorSpace::deviceGray(),
+                                             static_cast<std::uint32_t>(ImageAlphaInfo::None));
+    ASSERT_TRUE(ctx);
+    ctx->setGrayFillColor(1, 1);
+    ctx->translateCTM(0, H);
+    ctx->scaleCTM(1, -1);
+    pushContext(ctx);
+    Size drawn = drawInRect("T", Rect(0, 0, W, H), *f, LineBreakMode::WordWrap, TextAlignment::Left);
+    popContext();
+    EXPECT_EQ(drawn, sizeWithFont("T", *f, Size{float(W), float(H)}));
+    // A 'T' upright: its bar is at the top, a few rows below the line top (ascender − cap height),
+    // wider than its stem lower down.
+    auto inkIn = [&](int row) {
+        int n = 0;
+        for (int x = 0; x < W; ++x)
+            n += mem[row * W + x] > 128;
+        return n;
+    };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < H; ++y)
+        if (inkIn(y))
+        {
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(top, f->ascender() - f->capHeight(), 1.5);
+    EXPECT_NEAR(bottom, f->ascender(), 1.5); // the baseline
+    EXPECT_GT(inkIn(top + 1), 2 * inkIn(bottom - 2));
+}
+
+TEST(StringDrawing, AlignmentMovesTheLine)
+{
+    auto f = Font::systemFontOfSize(12);
+    ASSERT_TRUE(f);
+    auto firstInkColumn = [&](TextAlignment a) {
+        auto ctx = GraphicsContext::createBitmap(nullptr, 100, 20, 8, 0, nullptr,
+                                                 static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+        ctx->translateCTM(0, 20);
+        ctx->scaleCTM(1, -1);
+        drawInRect(*ctx, "ll", Rect(0, 0, 100, 20), *f, LineBreakMode::WordWrap, a);
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (ctx->data()[y * 100 + x] > 100)
+                    return x;
+        return -1;
+    };
+    int left = firstInkColumn(TextAlignment::Left);
+    int centre = firstInkColumn(TextAlignment::Center);
+    int right = firstInkColumn(TextAlignment::Right);
+    float w = advanceOf(*f, U"ll");
+    EXPECT_GE(left, 0);
+    EXPECT_NEAR(centre - left, (100 - w) / 2, 1.5);
+    EXPECT_NEAR(right - left, 100 - w, 1.5);
+}
+
+} // namespace
