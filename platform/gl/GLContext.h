@@ -38,6 +38,7 @@ public:
     [[nodiscard]] void* nativeShareContext() const;
 
 private:
+    friend class GLContext;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -1,0 +1,125 @@
+#include "platform/gl/GLLayer.h"
+
+#include <cmath>
+
+namespace platform
+{
+namespace
+{
+int pixels(float points, float scale)
+{
+    float v = std::round(points * scale);
+    if (!(v > 0) || v > 1e6f)
+        return 0;
+    return static_cast<int>(v);
+}
+} // namespace
+
+Rect GLLayer::bounds() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bounds;
+}
+
+void GLLayer::setBounds(Rect bounds)
+{
+    std::lock_guard lock(m_mutex);
+    m_bounds = bounds;
+}
+
+float GLLayer::contentsScale() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_contentsScale;
+}
+
+void GLLayer::setContentsScale(float scale)
+{
+    std::lock_guard lock(m_mutex);
+    m_contentsScale = scale;
+}
+
+bool GLLayer::isOpaque() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_opaque;
+}
+
+void GLLayer::setOpaque(bool opaque)
+{
+    std::lock_guard lock(m_mutex);
+    m_opaque = opaque;
+}
+
+Dictionary GLLayer::drawableProperties() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_drawableProperties;
+}
+
+void GLLayer::setDrawableProperties(Dictionary properties)
+{
+    std::lock_guard lock(m_mutex);
+    m_drawableProperties = std::move(properties);
+}
+
+int GLLayer::pixelWidth() const
+{
+    std::lock_guard lock(m_mutex);
+    return pixels(std::fabs(m_bounds.size.width), m_contentsScale);
+}
+
+int GLLayer::pixelHeight() const
+{
+    std::lock_guard lock(m_mutex);
+    return pixels(std::fabs(m_bounds.size.height), m_contentsScale);
+}
+
+std::string GLLayer::colorFormat() const
+{
+    std::lock_guard lock(m_mutex);
+    const Value* v = m_drawableProperties.find(kEAGLDrawablePropertyColorFormat);
+    if (v && v->isString() && v->string() == kEAGLColorFormatRGB565)
+        return kEAGLColorFormatRGB565;
+    return kEAGLColorFormatRGBA8;
+}
+
+bool GLLayer::retainedBacking() const
+{
+    std::lock_guard lock(m_mutex);
+    const Value* v = m_drawableProperties.find(kEAGLDrawablePropertyRetainedBacking);
+    return v && v->isNumber() && v->boolValue();
+}
+
+RGBAFrame GLLayer::lastPresentedFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastFrame;
+}
+
+std::uint64_t GLLayer::presentCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_presentCount;
+}
+
+void GLLayer::setPresenter(Presenter presenter)
+{
+    std::lock_guard lock(m_mutex);
+    m_presenter = std::move(presenter);
+}
+
+void GLLayer::present(RGBAFrame frame)
+{
+    Presenter presenter;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastFrame = std::move(frame);
+        ++m_presentCount;
+        presenter = m_presenter;
+    }
+    if (presenter)
+        presenter(*this, lastPresentedFrame());
+}
+
+} // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// A current context with a framebuffer whose colour renderbuffer came from a layer, as the engine's
+// renderer sets it up.
+
+#include "platform/gl/GLContext.h"
+#include "platform/gl/GLLayer.h"
+
+#include <gtest/gtest.h>
+
+namespace bdtest
+{
+
+struct Surface
+{
+    platform::Ref<platform::GLContext> context;
+    platform::Ref<platform::GLLayer> layer;
+    GLuint framebuffer = 0;
+    GLuint renderbuffer = 0;
+
+    bool make(float width, float height, float scale, const char* colorFormat,
+              const platform::Ref<platform::ShareGroup>& group = {})
+    {
+        context = platform::GLContext::context(platform::RenderingAPI::OpenGLES1, group);
+        if (!context || !platform::GLContext::setCurrentContext(context))
+            return false;
+        layer = platform::GLLayer::layer();
+        layer->setBounds({{0, 0}, {width, height}});
+        layer->setContentsScale(scale);
+        layer->setOpaque(true);
+        layer->setDrawableProperties({{platform::kEAGLDrawablePropertyRetainedBacking, false},
+                                      {platform::kEAGLDrawablePropertyColorFormat, colorFormat}});
+        glGenFramebuffersOES(1, &framebuffer);
+        glGenRenderbuffersOES(1, &renderbuffer);
+        glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+        glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+        if (!context->renderbufferStorage(GL_RENDERBUFFER_OES, layer.get()))
+            return false;
+        glViewport(0, 0, layer->pixelWidth(), layer->pixelHeight());
+        return glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
+    }
+
+    ~Surface()
+    {
+        if (context && platform::GLContext::setCurrentContext(context))
+        {
+            glDeleteFramebuffersOES(1, &framebuffer);
+            glDeleteRenderbuffersOES(1, &renderbuffer);
+        }
+        platform::GLContext::setCurrentContext(nullptr);
+    }
+};
+
+#define BD_REQUIRE_GL()                                                                                       \
+    do                                                                                                         \
+    {                                                                                                          \
+        if (!platform::gl::isAvailable())                                                                      \
+            GTEST_SKIP() << "no OpenGL ES 1 context can be made here (Mesa EGL missing?)";                     \
+    } while (0)
+
+} // namespace bdtest
