@@ -189,7 +189,7 @@ struct URLConnection::Core
     Ref<URLRequest> current;
     std::vector<std::pair<RunLoop*, std::string>> schedule;
     bool started = false;
-    bool done = false;
+    std::atomic<bool> done{false};
     bool draining = false;
     std::atomic<bool> cancelled{false};
     std::deque<Event> events;
@@ -202,6 +202,11 @@ struct URLConnection::Core
     void deliverFinal(URLConnection& self, const Ref<URLResponse>& response, const Data& body);
     void fail(URLConnection& self, const Error& error);
     void releaseDelegate();
+    void setCurrent(const Ref<URLRequest>& r)
+    {
+        std::lock_guard lock(mutex);
+        current = r;
+    }
     bool onScheduledLoop();
     void submit(URLConnection& self, const Ref<URLRequest>& request);
 };
@@ -793,7 +798,7 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
             releaseDelegate();
             return;
         }
-        current = req;
+        setCurrent(req);
         submit(self, req);
         return;
     }
@@ -823,7 +828,7 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         if (next && next->URL())
         {
             ++redirects;
-            current = next;
+            setCurrent(next);
             submit(self, next);
             return;
         }
