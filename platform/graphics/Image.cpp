@@ -43,7 +43,7 @@ Ref<Image> Image::create(std::uint32_t width, std::uint32_t height, std::uint32_
     auto limits = imageLimits();
     if (width == 0 || height == 0 || width > limits.maxWidth || height > limits.maxHeight)
         return {};
-    if (bpc != 8 && bpc != 16)
+    if (bpc != 8 && bpc != 16 && bpc != 5)
         return {};
     auto alpha = static_cast<ImageAlphaInfo>(bitmapInfo & BitmapAlphaInfoMask);
     if (static_cast<std::uint32_t>(alpha) > 7)
@@ -54,11 +54,17 @@ Ref<Image> Image::create(std::uint32_t width, std::uint32_t height, std::uint32_
         return {};
     if (colorSpace && alpha == ImageAlphaInfo::Only)
         return {};
-    if (components == 0 || components > 4 || bpp != bpc * components)
+    bool skip = alpha == ImageAlphaInfo::NoneSkipLast || alpha == ImageAlphaInfo::NoneSkipFirst;
+    if (bpc == 5)
+    {
+        // 16-bit words x-R-G-B, 5 bits each: the platform's only 5-bit layout.
+        if (colour != 3 || alpha != ImageAlphaInfo::NoneSkipFirst || bpp != 16)
+            return {};
+    }
+    else if (components == 0 || components > 4 || bpp != bpc * components)
         return {};
     // Skipped components only in 4-byte RGB words, as the platform allows.
-    bool skip = alpha == ImageAlphaInfo::NoneSkipLast || alpha == ImageAlphaInfo::NoneSkipFirst;
-    if (skip && (colour != 3 || bpc != 8))
+    if (skip && bpc != 5 && (colour != 3 || bpc != 8))
         return {};
     std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bpp + 7) / 8;
     if (bytesPerRow < rowBytes)
@@ -99,6 +105,23 @@ std::vector<std::uint8_t> Image::rgba8(bool premultiplied) const
     const bool little16 = (m_bitmapInfo & BitmapByteOrderMask) == BitmapByteOrder16Little && bytesPerComp == 2;
     const int comps = colour + (hasAlphaComp ? 1 : 0);
 
+    if (m_bpc == 5)
+    {
+        const bool little = (m_bitmapInfo & BitmapByteOrderMask) == BitmapByteOrder16Little;
+        auto expand = [](unsigned v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
+        for (std::uint32_t y = 0; y < m_height; ++y)
+        {
+            const std::uint8_t* row = m_data.bytes() + static_cast<std::size_t>(y) * m_bytesPerRow;
+            for (std::uint32_t x = 0; x < m_width; ++x)
+            {
+                const std::uint8_t* p = row + x * 2;
+                unsigned w = little ? (p[1] << 8 | p[0]) : (p[0] << 8 | p[1]);
+                std::uint8_t* o = &out[(static_cast<std::size_t>(y) * m_width + x) * 4];
+                o[0] = expand((w >> 10) & 31), o[1] = expand((w >> 5) & 31), o[2] = expand(w & 31), o[3] = 255;
+            }
+        }
+        return out;
+    }
     for (std::uint32_t y = 0; y < m_height; ++y)
     {
         const std::uint8_t* row = m_data.bytes() + static_cast<std::size_t>(y) * m_bytesPerRow;

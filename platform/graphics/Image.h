@@ -88,7 +88,8 @@ public:
     // CGImageCreate: copies the pixel bytes (height rows of bytesPerRow). Empty Ref when the
     // layout is not one this platform draws, the data is too short, or a side exceeds the limits.
     // Supported: 8 bpc with 1 (grey, or alpha-only with no colour space), 2 (grey+alpha),
-    // 3 (RGB) or 4 (RGB+alpha or skip) components; 16 bpc big-endian with 1 to 4 components.
+    // 3 (RGB) or 4 (RGB+alpha or skip) components; 16 bpc big-endian with 1 to 4 components;
+    // 5 bpc in 16-bit x-R-G-B words (none-skip-first).
     static Ref<Image> create(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerComponent,
                              std::uint32_t bitsPerPixel, std::uint32_t bytesPerRow, Ref<ColorSpace> colorSpace,
                              std::uint32_t bitmapInfo, const void* pixels, std::size_t length);

@@ -232,6 +232,21 @@ TEST(ImageConvert, PremultipliesAndUnpremultipliesWithRounding)
     EXPECT_EQ(img3->rgba8(true), (std::vector<std::uint8_t>{1, 2, 3, 255}));
 }
 
+TEST(ImageConvert, FiveBitWordsExpandToEightBits)
+{
+    // x-R-G-B words, big-endian: R = 31, G = 0, B = 16.
+    std::uint16_t word = (31u << 10) | 16u;
+    std::uint8_t px[2] = {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    auto img = Image::create(1, 1, 5, 16, 2, ColorSpace::deviceRGB(),
+                             static_cast<std::uint32_t>(ImageAlphaInfo::NoneSkipFirst), px, sizeof px);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->bitsPerComponent(), 5u);
+    EXPECT_FALSE(img->hasAlpha());
+    EXPECT_EQ(img->rgba8(false), (std::vector<std::uint8_t>{255, 0, 132, 255}));
+    EXPECT_FALSE(Image::create(1, 1, 5, 16, 2, ColorSpace::deviceRGB(),
+                               static_cast<std::uint32_t>(ImageAlphaInfo::Last), px, sizeof px));
+}
+
 // Our PNG encoder's output read back by PIL, and PIL's own reading of what we decode.
 TEST(ImageEncode, PngRoundTripThroughPil)
 {
