@@ -1,0 +1,26 @@
+#pragma once
+// The small protocols of nodes that show a colour or blend: colour and opacity, and a blend
+// function.
+
+#include "engine/GXTypes.h"
+
+class GXRGBAProtocol
+{
+public:
+    virtual ~GXRGBAProtocol() = default;
+    [[nodiscard]] virtual gxColor3B color() const = 0;
+    virtual void setColor(gxColor3B color) = 0;
+    [[nodiscard]] virtual GLubyte opacity() const = 0;
+    virtual void setOpacity(GLubyte opacity) = 0;
+    // Optional: whether colour is written premultiplied by opacity. Nodes that do not answer keep false.
+    virtual void setOpacityModifyRGB(bool) {}
+    [[nodiscard]] virtual bool doesOpacityModifyRGB() const { return false; }
+};
+
+class GXBlendProtocol
+{
+public:
+    virtual ~GXBlendProtocol() = default;
+    [[nodiscard]] virtual gxBlendFunc blendFunc() const = 0;
+    virtual void setBlendFunc(gxBlendFunc blendFunc) = 0;
+};
