@@ -1,5 +1,6 @@
 #include "kit/netlib/oauth/OAuthURLRequest.h"
 
+#include "kit/kernel/VZSettings.h"
 #include "kit/netlib/oauth/OAuthCrypto.h"
 #include "kit/netlib/oauth/OAuthURLAdditions.h"
 #include "platform/foundation/Error.h"
@@ -33,7 +34,13 @@ ClientInformation currentClientInformation()
     }
     if (source)
         return source();
-    return ClientInformation{"", "", "3072011", "", "0"};
+    ClientInformation info{"", "", "3072011", "", "0"};
+    if (const VZSettings* settings = VZSettings::Instance()) {
+        info.applicationVersion = settings->clientBundleVersion();
+        info.bundleIdentifier = settings->clientBundleIdentifier();
+        info.deviceLocale = settings->localeIdentifier();
+    }
+    return info;
 }
 
 } // namespace oauth

@@ -28,9 +28,9 @@ struct ClientInformation
     std::string deviceLocale;       // "info_client_device_locale"
     std::string sessionId;          // "session_id"
 };
-// Where the values come from: the kit's settings and facade install their source at start-up.
-// Until one is installed the bundle values and the locale are empty, the kit version is "3072011"
-// and the session id "0" (the kit without an instance).
+// Where the values come from: the kit's facade installs its source at start-up. Until one is
+// installed the bundle values and the locale come from VZSettings (empty before it is
+// initialised), the kit version is "3072011" and the session id "0" (the kit without an instance).
 void setClientInformationSource(std::function<ClientInformation()> source);
 ClientInformation currentClientInformation();
 

@@ -213,3 +213,25 @@ TEST_F(OAuthURLRequestTest, PutAndDeleteCarryParametersInTheQuery)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(OAuthClientInformation, DefaultsWithoutTheKit)
+{
+    oauth::setClientInformationSource(nullptr);
+    auto r = platform::make<OAuthURLRequest>();
+    r->initWithURL(platform::URL::URLWithString("http://127.0.0.1/x"),
+                   {OAuthURLRequestParameter::parameterWithName("mine", std::string("1"))});
+    std::vector<std::string> names;
+    for (const auto& p : r->parameters())
+        names.push_back(p->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"mine", "info_client_application_version",
+                                               "info_client_application_bundle_id", "info_client_vadozidor_version",
+                                               "info_client_device_locale", "session_id"}));
+    EXPECT_EQ(r->parameters()[3]->value(), "3072011");
+    EXPECT_EQ(r->parameters()[5]->value(), "0");
+    EXPECT_EQ(r->HTTPMethod(), "GET");
+}
+
+} // namespace
