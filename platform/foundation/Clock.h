@@ -3,6 +3,8 @@
 // VirtualClock that only moves when advanced by hand: timers, delays, display-link ticks and
 // time-outs are then deterministic, and no test sleeps.
 
+#include <atomic>
+
 namespace platform
 {
 
@@ -30,14 +32,16 @@ public:
     [[nodiscard]] double now() const override;
     [[nodiscard]] double wallTime() const override;
     [[nodiscard]] bool isVirtual() const override { return true; }
-    // Moves time forward and wakes every run loop so that it can fire what became due.
+    // Moves time forward (negative amounts are ignored: the clock is monotonic) and wakes every run
+    // loop so that it can fire what became due.
     void advance(double seconds);
     // Sets the wall-clock reading only (for "the clock went backwards" cases); monotonic time is kept.
     void setWallTime(double secondsSince1970);
 
 private:
-    double m_now;
-    double m_wallOffset;
+    // Atomic: other threads read the clock while a test advances it.
+    std::atomic<double> m_now;
+    std::atomic<double> m_wallOffset;
 };
 
 // Installs a VirtualClock for the lifetime of this object.

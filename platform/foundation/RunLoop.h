@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -20,6 +21,10 @@ inline constexpr std::string_view kDefaultRunLoopMode = "kCFRunLoopDefaultMode";
 inline constexpr std::string_view kRunLoopCommonModes = "kCFRunLoopCommonModes";
 
 class RunLoop;
+namespace detail
+{
+struct LoopCore;
+}
 
 // A one-shot or repeating timer. It fires on the run loop it was added to, in the modes it was added
 // in; a repeating timer is re-armed at fireDate + interval (skipping missed beats, never firing twice
@@ -49,6 +54,7 @@ public:
 
 private:
     friend class RunLoop;
+    friend struct detail::LoopCore;
     struct State;
     std::shared_ptr<State> m_state;
     double m_interval;
@@ -74,8 +80,8 @@ public:
 
     // The current thread's run loop, made on first use.
     static RunLoop& current();
-    // The main thread's run loop. The main thread is the first thread that called current() or
-    // main(), unless setMainThread() named another (the application loop does that at start).
+    // The main thread's run loop. The main thread is the process's initial thread, unless
+    // setMainThread() named another (the application loop does that at start).
     static RunLoop& main();
     static void setMainThread();
     [[nodiscard]] static bool isMainThread();
@@ -95,7 +101,11 @@ public:
 
     // Runs passes in mode until the time limit (clock seconds from now) passes, stop() is called,
     // or - with returnAfterSourceHandled - one posted call or source was handled. A limit of 0 runs
-    // one pass over what is ready now and returns without waiting. Timers never count as sources.
+    // one pass over what is ready now and returns without waiting (Finished when nothing at all is
+    // registered in the mode, else TimedOut). With a limit above 0 a loop with nothing registered
+    // waits for posts rather than returning at once, so callers that loop on runMode never spin.
+    // Timers never count as sources. Under a VirtualClock the limit and the timers are in clock
+    // time: a waiting pass wakes for posts, descriptors, wakeUp() and VirtualClock::advance().
     RunResult runMode(std::string_view mode, double seconds, bool returnAfterSourceHandled = false);
     // Runs the default mode until stop().
     void run();
@@ -113,6 +123,10 @@ private:
     RunLoop();
     friend class Timer;
     friend class VirtualClock;
+    friend struct detail::LoopCore;
+    friend void performAfterDelay(const void*, std::function<void()>, double, const std::vector<std::string>&);
+    friend void cancelPreviousPerformRequests(const void* target);
+    static std::shared_ptr<RunLoop> sharedMain();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
@@ -124,6 +138,10 @@ void performOnMainThread(std::function<void()> fn, bool waitUntilDone);
 // Runs fn on the current thread's run loop after delay seconds (default mode), tagged with target so
 // that cancelPreviousPerformRequests(target) can drop every pending one of that target.
 void performAfterDelay(const void* target, std::function<void()> fn, double delay);
+// The same, handled in each of the given modes.
+void performAfterDelay(const void* target, std::function<void()> fn, double delay,
+                       const std::vector<std::string>& modes);
+// Drops the delayed performs of target still pending on the current thread's run loop.
 void cancelPreviousPerformRequests(const void* target);
 
 } // namespace platform

@@ -1,0 +1,181 @@
+#include "platform/foundation/Thread.h"
+
+#include "platform/foundation/Log.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <pthread.h>
+
+namespace platform
+{
+
+namespace detail
+{
+std::shared_ptr<RunLoop> currentRunLoopShared();
+void closeRunLoop(RunLoop& loop);
+void performOn(RunLoop& loop, std::function<void()> fn, bool wait, std::string_view mode);
+} // namespace detail
+
+namespace
+{
+thread_local Thread* t_thread = nullptr;
+}
+
+struct Thread::Impl
+{
+    std::function<void()> body;
+    std::thread thread;
+    std::mutex m;
+    std::condition_variable cv;
+    std::shared_ptr<RunLoop> loop; // kept for the Thread's lifetime so runLoop() stays valid
+    bool started = false;
+    bool loopReady = false;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> executing{false};
+    std::atomic<bool> finished{false};
+};
+
+Thread::Thread(std::function<void()> body, std::string name) : m_impl(std::make_unique<Impl>()), m_name(std::move(name))
+{
+    m_impl->body = std::move(body);
+}
+
+Thread::~Thread()
+{
+    if (m_impl->thread.joinable()) {
+        if (m_impl->thread.get_id() == std::this_thread::get_id())
+            m_impl->thread.detach(); // the last reference went away on the thread itself
+        else
+            m_impl->thread.join();
+    }
+}
+
+Ref<Thread> Thread::detachNew(std::function<void()> body, std::string name)
+{
+    Ref<Thread> t = make<Thread>(std::move(body), std::move(name));
+    t->start();
+    return t;
+}
+
+void Thread::start()
+{
+    {
+        std::lock_guard lock(m_impl->m);
+        if (m_impl->started)
+            return;
+        m_impl->started = true;
+    }
+    // A thread made with make<>() keeps itself alive while its body runs.
+    Ref<Thread> keep = retainCount() > 0 ? Ref<Thread>(this) : Ref<Thread>();
+    m_impl->thread = std::thread([this, keep = std::move(keep)]() mutable {
+        if (!m_name.empty())
+            pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
+        t_thread = this;
+        {
+            std::lock_guard lock(m_impl->m);
+            m_impl->loop = detail::currentRunLoopShared();
+            m_impl->loopReady = true;
+        }
+        m_impl->cv.notify_all();
+        m_impl->executing.store(true);
+        try {
+            if (m_impl->body) {
+                m_impl->body();
+            } else {
+                // Without a body the thread serves its run loop until cancelled.
+                while (!isCancelled())
+                    RunLoop::current().runMode(kDefaultRunLoopMode, 1e9);
+            }
+        } catch (const std::exception& e) {
+            logf("Thread %s: uncaught exception: %s", m_name.c_str(), e.what());
+        } catch (...) {
+            logf("Thread %s: uncaught exception", m_name.c_str());
+        }
+        m_impl->executing.store(false);
+        detail::closeRunLoop(*m_impl->loop);
+        {
+            std::lock_guard lock(m_impl->m);
+            m_impl->finished.store(true);
+            m_impl->body = nullptr;
+        }
+        m_impl->cv.notify_all();
+        t_thread = nullptr;
+        keep.reset(); // may destroy this Thread; nothing of it is used after
+    });
+}
+
+void Thread::cancel()
+{
+    m_impl->cancelled.store(true);
+    std::lock_guard lock(m_impl->m);
+    if (m_impl->loop)
+        m_impl->loop->stop();
+}
+
+bool Thread::isCancelled() const
+{
+    return m_impl->cancelled.load();
+}
+
+bool Thread::isExecuting() const
+{
+    return m_impl->executing.load();
+}
+
+bool Thread::isFinished() const
+{
+    return m_impl->finished.load();
+}
+
+void Thread::join()
+{
+    if (t_thread == this)
+        return;
+    std::unique_lock lock(m_impl->m);
+    if (!m_impl->started)
+        return;
+    m_impl->cv.wait(lock, [&] { return m_impl->finished.load(); });
+}
+
+RunLoop& Thread::runLoop()
+{
+    std::unique_lock lock(m_impl->m);
+    if (!m_impl->started && !m_impl->loop)
+        log("Thread::runLoop: thread not started; waiting for start()");
+    m_impl->cv.wait(lock, [&] { return m_impl->loopReady; });
+    return *m_impl->loop;
+}
+
+Thread* Thread::current()
+{
+    return t_thread;
+}
+
+void Thread::perform(std::function<void()> fn, bool waitUntilDone)
+{
+    if (!fn)
+        return;
+    if (waitUntilDone && t_thread == this) {
+        fn();
+        return;
+    }
+    std::shared_ptr<RunLoop> loop;
+    {
+        std::unique_lock lock(m_impl->m);
+        if (!m_impl->started) {
+            logf("Thread %s: perform on a thread that was not started; call dropped", m_name.c_str());
+            return;
+        }
+        m_impl->cv.wait(lock, [&] { return m_impl->loopReady; });
+        if (m_impl->finished.load())
+            return; // the thread is gone; its run loop will never run again
+        loop = m_impl->loop;
+    }
+    detail::performOn(*loop, std::move(fn), waitUntilDone, kRunLoopCommonModes);
+}
+
+} // namespace platform
