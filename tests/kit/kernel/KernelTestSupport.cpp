@@ -82,3 +82,67 @@ std::string fixture(const std::string& name)
 }
 
 } // namespace kerneltest
+
+#include <csignal>
+
+namespace kerneltest
+{
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return;
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    m_pid = pid;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        m_firstLine.push_back(c);
+    close(out[0]);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (m_pid > 0)
+    {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const std::string& folder)
+    : m_process({"/usr/bin/python3", "-c",
+                 "import functools, http.server, sys\n"
+                 "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                 "    def log_message(self, *a): pass\n"
+                 "handler = functools.partial(Quiet, directory=sys.argv[1])\n"
+                 "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                 "print(server.server_address[1], flush=True)\n"
+                 "server.serve_forever()\n",
+                 folder})
+{
+    try
+    {
+        m_port = std::stoi(m_process.firstLine());
+    }
+    catch (...)
+    {
+        m_port = 0;
+    }
+}
+
+} // namespace kerneltest

@@ -23,3 +23,37 @@ int freePort();
 std::string fixture(const std::string& name);
 
 } // namespace kerneltest
+
+namespace kerneltest
+{
+
+// A child process whose first output line is read at start (servers print their port there).
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const std::vector<std::string>& argv);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    [[nodiscard]] const std::string& firstLine() const { return m_firstLine; }
+    [[nodiscard]] bool running() const { return m_pid > 0; }
+
+private:
+    int m_pid = -1;
+    std::string m_firstLine;
+};
+
+// Python's HTTP server on 127.0.0.1 serving a folder; port() is 0 when it did not start.
+class LoopbackHttpServer
+{
+public:
+    explicit LoopbackHttpServer(const std::string& folder);
+    [[nodiscard]] int port() const { return m_port; }
+    [[nodiscard]] std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+private:
+    ChildProcess m_process;
+    int m_port = 0;
+};
+
+} // namespace kerneltest

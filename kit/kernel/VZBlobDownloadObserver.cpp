@@ -1,0 +1,71 @@
+#include "kit/kernel/VZBlobDownloadObserver.h"
+
+#include "kit/kernel/VZValueObject.h"
+
+#include <mutex>
+
+namespace
+{
+std::mutex& uncompressorMutex()
+{
+    static std::mutex m;
+    return m;
+}
+VZBlobDownloadObserver::Uncompressor& uncompressor()
+{
+    static VZBlobDownloadObserver::Uncompressor u;
+    return u;
+}
+} // namespace
+
+VZBlobDownloadObserver::VZBlobDownloadObserver(VZDelegate onSuccess, VZDelegate onFailure, bool responseMode)
+    : m_onSuccess(std::move(onSuccess)), m_onFailure(std::move(onFailure)), m_responseMode(responseMode)
+{
+}
+
+void VZBlobDownloadObserver::setUncompressor(Uncompressor u)
+{
+    std::lock_guard lock(uncompressorMutex());
+    uncompressor() = std::move(u);
+}
+
+void VZBlobDownloadObserver::onFinishedDownloading(const VZPointer<VZHttpRequest>& request)
+{
+    int status = request->statusCode();
+    if (status < 200 || status > 299)
+    {
+        onFailedDownloading(request);
+        return;
+    }
+    if (m_responseMode)
+    {
+        auto response = platform::make<VZS3Response>();
+        response->initWithData(request->data(), request->userData(), status);
+        m_onSuccess.invoke(response);
+        return;
+    }
+    Uncompressor u;
+    {
+        std::lock_guard lock(uncompressorMutex());
+        u = uncompressor();
+    }
+    std::optional<platform::Data> body = u ? u(request->data()) : std::optional<platform::Data>(request->data());
+    if (!body)
+    {
+        m_onFailure.invoke(nullptr);
+        return;
+    }
+    m_onSuccess.invoke(vz::ValueObject::with(platform::Value(std::move(*body))));
+}
+
+void VZBlobDownloadObserver::onFailedDownloading(const VZPointer<VZHttpRequest>& request)
+{
+    if (m_responseMode)
+    {
+        auto response = platform::make<VZS3Response>();
+        response->initWithData(std::nullopt, request->userData(), request->statusCode());
+        m_onFailure.invoke(response);
+        return;
+    }
+    m_onFailure.invoke(nullptr);
+}
