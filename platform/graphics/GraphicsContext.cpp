@@ -293,6 +293,22 @@ struct GraphicsContext::Impl
     // Paints the current Cairo path with a paint, with the gstate's alpha and blend mode.
     void paintPath(const Paint& paint, bool stroke, bool preserve)
     {
+        cairo_operator_t op = toCairo(gs.blend);
+        bool unbounded = op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+                         op == CAIRO_OPERATOR_DEST_ATOP;
+        if (unbounded && !stroke)
+        {
+            // Cairo applies these operators to the whole clip; the platform only under the shape.
+            cairo_save(cr);
+            cairo_clip_preserve(cr);
+            setSource(paint);
+            cairo_set_operator(cr, op);
+            cairo_paint_with_alpha(cr, gs.alpha);
+            cairo_restore(cr);
+            if (!preserve)
+                cairo_new_path(cr);
+            return;
+        }
         cairo_save(cr);
         setSource(paint);
         cairo_set_operator(cr, toCairo(gs.blend));
@@ -486,16 +502,8 @@ void GraphicsContext::restoreGState()
         return;
     m_impl->gs = m_impl->stack.back();
     m_impl->stack.pop_back();
-    // Cairo's restore drops the path too; the platform keeps it.
-    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    // The path is not part of the state here or in Cairo: it stays as it is.
     cairo_restore(m_impl->cr);
-    cairo_new_path(m_impl->cr);
-    if (path)
-    {
-        if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0)
-            cairo_append_path(m_impl->cr, path);
-        cairo_path_destroy(path);
-    }
 }
 
 void GraphicsContext::translateCTM(float tx, float ty) { cairo_translate(m_impl->cr, tx, ty); }

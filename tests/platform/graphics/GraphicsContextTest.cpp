@@ -280,6 +280,50 @@ TEST(GraphicsContext, PathsFillAndStroke)
     EXPECT_EQ(c3->data()[3 * 10 + 5], 0);
 }
 
+// Path points are fixed when added: a save/restore or a fill of a rectangle between building and
+// filling does not move or drop them.
+TEST(GraphicsContext, PathSurvivesStateChangesAndOtherDrawing)
+{
+    auto ctx = GraphicsContext::createBitmap(nullptr, 8, 8, 8, 0, nullptr,
+                                             static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+    ASSERT_TRUE(ctx);
+    ctx->saveGState();
+    ctx->translateCTM(4, 0);
+    ctx->addRect(Rect(0, 0, 2, 2)); // device x 4..6, bottom rows
+    ctx->restoreGState();
+    ctx->fillRect(Rect(0, 7, 1, 1)); // top-left pixel, drawn while the path waits
+    EXPECT_FALSE(ctx->isPathEmpty());
+    ctx->fillPath();
+    const std::uint8_t* m = ctx->data();
+    EXPECT_EQ(m[0], 255);
+    EXPECT_EQ(m[7 * 8 + 4], 255);
+    EXPECT_EQ(m[6 * 8 + 5], 255);
+    EXPECT_EQ(m[7 * 8 + 0], 0);
+    EXPECT_EQ(m[7 * 8 + 6], 0);
+}
+
+// Porter-Duff modes act under the shape only: outside it the destination stays.
+TEST(GraphicsContext, BlendModesActUnderTheShapeOnly)
+{
+    auto ctx = GraphicsContext::createBitmap(nullptr, 4, 1, 8, 0, ColorSpace::deviceRGB(), kRGBA);
+    ASSERT_TRUE(ctx);
+    ctx->setRGBFillColor(0, 0, 1, 1);
+    ctx->fillRect(Rect(0, 0, 4, 1));
+    ctx->setBlendMode(BlendMode::SourceIn);
+    ctx->setRGBFillColor(1, 0, 0, 1);
+    ctx->fillRect(Rect(0, 0, 2, 1));
+    auto px = ctx->rgba8();
+    EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(px.begin() + 12, px.end())), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    ctx->setBlendMode(BlendMode::Copy);
+    ctx->setRGBFillColor(0, 1, 0, 0.5f);
+    ctx->fillRect(Rect(3, 0, 1, 1));
+    px = ctx->rgba8();
+    EXPECT_NEAR(px[12 + 1], 128, 1);
+    EXPECT_NEAR(px[12 + 3], 128, 1);
+    EXPECT_EQ(px[8 + 2], 255); // the neighbour kept its blue
+}
+
 TEST(GraphicsContext, ContextImageKeepsLayoutAndPixels)
 {
     auto ctx = GraphicsContext::createBitmap(nullptr, 3, 2, 8, 0, ColorSpace::deviceRGB(), kRGBA);
