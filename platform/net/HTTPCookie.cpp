@@ -23,6 +23,11 @@ namespace platform
 namespace
 {
 
+// Bounds on what servers can make the store keep (the sizes RFC 6265 section 6.1 asks for at least).
+constexpr std::size_t kMaxCookieBytes = 4096;
+constexpr std::size_t kMaxCookiesPerDomain = 180;
+constexpr std::size_t kMaxCookies = 3000;
+
 std::string lower(std::string_view s)
 {
     std::string out(s);
@@ -322,6 +327,9 @@ Ref<HTTPCookie> HTTPCookie::cookieFromSetCookie(std::string_view setCookie, cons
     c->m_value = std::string(trim(pair.substr(eq + 1)));
     if (c->m_name.empty())
         return {};
+    // RFC 6265 section 6.1 sizes: a longer pair is ignored rather than stored.
+    if (c->m_name.size() + c->m_value.size() > kMaxCookieBytes)
+        return {};
     for (char ch : c->m_name + c->m_value)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F)
             return {};
@@ -508,7 +516,25 @@ void HTTPCookieStorage::setCookie(const Ref<HTTPCookie>& cookie)
         }
     }
     else if (!cookie->isExpired(now))
+    {
         m_cookies.push_back(cookie);
+        // Over a bound, the oldest cookies of the domain (then of the store) make room.
+        std::size_t sameDomain = 0;
+        for (const auto& c : m_cookies)
+            sameDomain += c->m_domain == cookie->m_domain ? 1 : 0;
+        if (sameDomain > kMaxCookiesPerDomain)
+        {
+            auto oldest = std::find_if(m_cookies.begin(), m_cookies.end(),
+                                       [&](const Ref<HTTPCookie>& c) { return c->m_domain == cookie->m_domain; });
+            persistentChange = persistentChange || !(*oldest)->isSessionOnly();
+            m_cookies.erase(oldest);
+        }
+        if (m_cookies.size() > kMaxCookies)
+        {
+            persistentChange = persistentChange || !m_cookies.front()->isSessionOnly();
+            m_cookies.erase(m_cookies.begin());
+        }
+    }
     if (persistentChange)
         saveLocked();
 }

@@ -157,6 +157,23 @@ TEST(HTTPCookieStorage, SameNameDomainAndPathReplacesAndExpiredDeletes)
     EXPECT_EQ(store.cookieHeaderForURL(*u("http://h.com/x")), "a=3; b=1");
 }
 
+TEST(HTTPCookieStorage, WhatAServerCanMakeItKeepIsBounded)
+{
+    HTTPCookieStorage store;
+    HTTPHeaders h;
+    for (int i = 0; i < 200; ++i)
+        h.add("Set-Cookie", "c" + std::to_string(i) + "=v");
+    h.add("Set-Cookie", "big=" + std::string(4094, 'x'));
+    h.add("Set-Cookie", "fits=" + std::string(4092, 'x'));
+    store.storeCookiesFromResponse(h, *u("http://h.com/"));
+    auto all = store.cookies();
+    ASSERT_EQ(all.size(), 180u);
+    EXPECT_EQ(all.front()->name(), "c21");  // the oldest made room
+    EXPECT_EQ(all.back()->name(), "fits");
+    for (const auto& c : all)
+        EXPECT_NE(c->name(), "big");
+}
+
 TEST(HTTPCookie, JoinedSetCookieValuesAreSplitAgain)
 {
     Dictionary headers{{"Set-Cookie", "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/, b=2, c=3; Secure"}};
