@@ -129,6 +129,51 @@ INSTANTIATE_TEST_SUITE_P(DejaVu, FontAgainstFonttools,
                              return n;
                          });
 
+// Glyphs drawn by index at a size and position: the ink box in pixels is fonttools' outline box
+// scaled and placed at the baseline, upright with a text matrix that flips y in a y-down context.
+TEST(GlyphDrawing, InkBoxesMatchFonttoolsOutlineBoxes)
+{
+    std::string dir = factsDir();
+    ASSERT_FALSE(dir.empty());
+    auto glyphs = readGlyphs(dir + "/DejaVuSans.glyphs");
+    auto tf = Typeface::createWithFile(kDejaVu + "DejaVuSans.ttf");
+    ASSERT_TRUE(tf);
+    const float size = 64, scale = size / 2048.0f;
+    const int W = 160, H = 120;
+    const float penX = 40, baseline = 90;
+    int checked = 0;
+    for (const auto& g : glyphs)
+    {
+        if (g.gid == 0 || g.x1 <= g.x0)
+            continue;
+        SCOPED_TRACE(g.cp);
+        auto ctx = GraphicsContext::createBitmap(nullptr, W, H, 8, 0, nullptr,
+                                                 static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+        ASSERT_TRUE(ctx);
+        ctx->translateCTM(0, H);
+        ctx->scaleCTM(1, -1); // y down from the top-left
+        ctx->setFont(tf);
+        ctx->setFontSize(size);
+        ctx->setTextMatrix(AffineTransform{1, 0, 0, -1, 0, 0});
+        Glyph id = static_cast<Glyph>(g.gid);
+        ctx->showGlyphsAtPoint(penX, baseline, &id, 1);
+        EXPECT_NEAR(ctx->textPosition().x, penX + g.advance * scale, 1e-3);
+        int x0 = W, x1 = -1, y0 = H, y1 = -1;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (ctx->data()[y * W + x] > 0)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ASSERT_GE(x1, 0);
+        // Pixel edges of the ink against the outline box (touching pixels count as ink).
+        EXPECT_NEAR(x0, std::floor(penX + g.x0 * scale), 1.0);
+        EXPECT_NEAR(x1 + 1, std::ceil(penX + g.x1 * scale), 1.0);
+        EXPECT_NEAR(y0, std::floor(baseline - g.y1 * scale), 1.0);
+        EXPECT_NEAR(y1 + 1, std::ceil(baseline - g.y0 * scale), 1.0);
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
 TEST(Typeface, GlyphsOutsideTheFontAndBadDataFail)
 {
     auto tf = Typeface::createWithFile(kDejaVu + "DejaVuSans.ttf");
