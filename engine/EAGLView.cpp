@@ -166,3 +166,27 @@ CGRect EAGLView::convertRectFromViewToSurface(CGRect r) const
     return {convertPointFromViewToSurface(r.origin),
             {r.size.width * size_.width / b.size.width, r.size.height * size_.height / b.size.height}};
 }
+
+void EAGLView::touchesBegan(const GXTouchSet& touches, platform::Event* event)
+{
+    if (touchDelegate_)
+        touchDelegate_->touchesBegan(touches, event);
+}
+
+void EAGLView::touchesMoved(const GXTouchSet& touches, platform::Event* event)
+{
+    if (touchDelegate_)
+        touchDelegate_->touchesMoved(touches, event);
+}
+
+void EAGLView::touchesEnded(const GXTouchSet& touches, platform::Event* event)
+{
+    if (touchDelegate_)
+        touchDelegate_->touchesEnded(touches, event);
+}
+
+void EAGLView::touchesCancelled(const GXTouchSet& touches, platform::Event* event)
+{
+    if (touchDelegate_)
+        touchDelegate_->touchesCancelled(touches, event);
+}

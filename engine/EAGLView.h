@@ -4,6 +4,7 @@
 // has the director re-apply its projection and draw) and forwards touches to its touch delegate.
 
 #include "engine/ESRenderer.h"
+#include "engine/GXTouchDelegateProtocol.h"
 #include "engine/GXTypes.h"
 
 #include "platform/foundation/Object.h"
@@ -52,6 +53,15 @@ public:
     void setMultiSampling(bool on) { multiSampling_ = on; }
     [[nodiscard]] ESRenderer* renderer() const { return renderer_.get(); }
 
+    // Not retained.
+    [[nodiscard]] EAGLTouchDelegate* touchDelegate() const { return touchDelegate_; }
+    void setTouchDelegate(EAGLTouchDelegate* delegate) { touchDelegate_ = delegate; }
+    // The platform's touches, passed on unchanged to the touch delegate.
+    void touchesBegan(const GXTouchSet& touches, platform::Event* event);
+    void touchesMoved(const GXTouchSet& touches, platform::Event* event);
+    void touchesEnded(const GXTouchSet& touches, platform::Event* event);
+    void touchesCancelled(const GXTouchSet& touches, platform::Event* event);
+
     void swapBuffers();
     void layoutSubviews();
     [[nodiscard]] static GLenum convertPixelFormat(const std::string& format);
@@ -74,4 +84,5 @@ private:
     std::uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
     bool presentFailureLogged_ = false;
+    EAGLTouchDelegate* touchDelegate_ = nullptr;
 };

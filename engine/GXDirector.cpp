@@ -4,6 +4,7 @@
 #include "engine/GXNode.h"
 #include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
+#include "engine/GXTouchDispatcher.h"
 #include "engine/gxGLU.h"
 #include "engine/gxMacros.h"
 
@@ -207,6 +208,9 @@ void GXDirector::setNextScene()
 
 void GXDirector::end()
 {
+    // The phone kinds drop every touch delegate first.
+    if (dynamic_cast<GXDirectorIOS*>(this))
+        GXTouchDispatcher::sharedDispatcher()->removeAllDelegates();
     if (Ref<GXScene> running = std::move(runningScene_))
     {
         running->onExit();
@@ -444,6 +448,12 @@ void GXDirectorIOS::setOpenGLView(EAGLView* view)
     winSizeInPixels_ = {winSizeInPoints_.width * __gxContentScaleFactor, winSizeInPoints_.height * __gxContentScaleFactor};
     if (__gxContentScaleFactor != 1.f)
         updateContentScaleFactor();
+    if (view)
+    {
+        GXTouchDispatcher* dispatcher = GXTouchDispatcher::sharedDispatcher();
+        view->setTouchDelegate(dispatcher);
+        dispatcher->setDispatchEvents(true);
+    }
 }
 
 CGSize GXDirectorIOS::winSize() const

@@ -17,6 +17,11 @@ class GXAction;
 class GXCamera;
 class GXNode;
 
+namespace platform
+{
+class Touch;
+}
+
 inline constexpr int kGXNodeTagInvalid = -1;
 
 namespace gx
@@ -153,6 +158,9 @@ public:
     [[nodiscard]] CGPoint convertToNodeSpaceAR(CGPoint worldPoint);
     [[nodiscard]] CGPoint convertToWorldSpaceAR(CGPoint nodePoint);
     [[nodiscard]] CGPoint convertToWindowSpace(CGPoint nodePoint);
+    // The touch's location in its own view, in GL coordinates, then in this node's space.
+    [[nodiscard]] CGPoint convertTouchToNodeSpace(const platform::Touch* touch);
+    [[nodiscard]] CGPoint convertTouchToNodeSpaceAR(const platform::Touch* touch);
     [[nodiscard]] CGRect boundingBox();
     [[nodiscard]] CGRect boundingBoxInPixels();
 

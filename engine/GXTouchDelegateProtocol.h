@@ -5,17 +5,10 @@
 // handles through respondsTo*.
 
 #include "platform/foundation/Object.h"
-
-#include <vector>
-
-namespace platform
-{
-class Touch;
-class Event;
-} // namespace platform
+#include "platform/input/Touch.h"
 
 // The touches of one event, in the order the platform gave them.
-using GXTouchSet = std::vector<platform::Touch*>;
+using GXTouchSet = platform::TouchSet;
 
 enum GXTouchPhaseBits : int
 {
@@ -55,4 +48,15 @@ public:
     {
         return kGXTouchBeganBit | kGXTouchMovedBit | kGXTouchEndedBit | kGXTouchCancelledBit;
     }
+};
+
+// The four touch messages a GL view passes on to its touch delegate.
+class EAGLTouchDelegate
+{
+public:
+    virtual ~EAGLTouchDelegate() = default;
+    virtual void touchesBegan(const GXTouchSet& touches, platform::Event* event) = 0;
+    virtual void touchesMoved(const GXTouchSet& touches, platform::Event* event) = 0;
+    virtual void touchesEnded(const GXTouchSet& touches, platform::Event* event) = 0;
+    virtual void touchesCancelled(const GXTouchSet& touches, platform::Event* event) = 0;
 };

@@ -10,17 +10,6 @@
 
 #include <vector>
 
-// The four touch messages a GL view passes on to its touch delegate.
-class EAGLTouchDelegate
-{
-public:
-    virtual ~EAGLTouchDelegate() = default;
-    virtual void touchesBegan(const GXTouchSet& touches, platform::Event* event) = 0;
-    virtual void touchesMoved(const GXTouchSet& touches, platform::Event* event) = 0;
-    virtual void touchesEnded(const GXTouchSet& touches, platform::Event* event) = 0;
-    virtual void touchesCancelled(const GXTouchSet& touches, platform::Event* event) = 0;
-};
-
 class GXTouchDispatcher : public platform::Object, public EAGLTouchDelegate
 {
 public:
