@@ -86,6 +86,22 @@ bool sameOrigin(const URL& a, const URL& b)
            a.effectivePort() == b.effectivePort();
 }
 
+// An HTTP token (RFC 9110 section 5.6.2): method names and field names.
+bool isToken(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char ch : s)
+    {
+        auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c))
+            continue;
+        if (std::string_view("!#$%&'*+-.^_`|~").find(ch) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
 std::string withoutFragment(const URL& url)
 {
     const std::string& s = url.absoluteString();
@@ -562,6 +578,11 @@ private:
 
         const std::string& method = t->request->HTTPMethod();
         const Data& body = t->request->HTTPBody();
+        if (!isToken(method))
+        {
+            complete(t.get(), net::urlError(kURLErrorBadURL, &url, "the HTTP method is not a token"));
+            return;
+        }
         if (method == "HEAD")
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         else if (method != "GET" || !body.empty())
@@ -576,6 +597,13 @@ private:
         bool hasContentType = false;
         for (const auto& [name, value] : t->request->allHTTPHeaderFields().fields())
         {
+            // A line break in a field would start another field (or the body) on the wire.
+            if (!isToken(name) || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            {
+                logf("URLConnection: header field \"%s\" is not valid and is not sent",
+                     isToken(name) ? name.c_str() : "?");
+                continue;
+            }
             hasContentType = hasContentType || equalsIgnoringCase(name, "Content-Type");
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             t->headerList = curl_slist_append(t->headerList, line.c_str());

@@ -389,6 +389,26 @@ TEST_F(URLConnectionTest, ClosedPortCannotConnect)
     EXPECT_EQ(r->error->code, kURLErrorCannotConnectToHost);
 }
 
+TEST_F(URLConnectionTest, FieldsAndMethodsThatWouldBreakTheRequestAreNotSent)
+{
+    auto req = request(url("/echo"));
+    req->setValue("1\r\nX-Injected: yes", "X-Value");
+    req->setValue("fine", "X-Good");
+    LogCapture capture;
+    auto r = load(req);
+    ASSERT_TRUE(r->finished);
+    EXPECT_EQ(r->body.find("X-Injected"), std::string::npos) << r->body;
+    EXPECT_EQ(r->body.find("X-Value"), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("X-Good"), std::string::npos) << r->body;
+    EXPECT_TRUE(capture.contains("X-Value"));
+
+    auto bad = request(url("/echo"));
+    bad->setHTTPMethod("GET /other HTTP/1.1\r\nX:");
+    auto failed = load(bad);
+    ASSERT_TRUE(failed->error);
+    EXPECT_EQ(failed->error->code, kURLErrorBadURL);
+}
+
 TEST_F(URLConnectionTest, UnsupportedSchemeFails)
 {
     auto r = load(request("ftp://127.0.0.1/file"));
