@@ -5,6 +5,7 @@
 #include "kit/netlib/oauth/OAuthAPI.h"
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 #include "LoopbackProcess.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -16,8 +17,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -68,7 +71,8 @@ protected:
         platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
         {
             std::ofstream config(m_dir.file("emulator.json"));
-            config << R"({"consumers": {")" << kConsumerKey << R"(": ")" << kConsumerSecret << R"("}})";
+            config << R"({"consumers": {")" << kConsumerKey << R"(": ")" << kConsumerSecret
+                   << R"("}, "access_token_expires_in": )" << accessTokenLifetime() << "}";
         }
         m_emulator = std::make_unique<oauthtest::LoopbackProcess>(std::vector<std::string>{
             "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--config",
@@ -92,6 +96,9 @@ protected:
         platform::Keychain::setDefaultPath("");
     }
 
+    // Seconds the emulator's access tokens live (0: no "oauth_expires_in" in its replies).
+    virtual int accessTokenLifetime() const { return 0; }
+
     Ref<OAuthAPI> makeAPI(const char* secret = kConsumerSecret)
     {
         auto api = platform::make<OAuthAPI>();
@@ -106,10 +113,24 @@ protected:
     // Drives the main run loop until the recorder was called (bounded).
     static bool waitFor(const Recorder& r, int calls = 1)
     {
+        return waitUntil([&] { return r.calls.load() >= calls; });
+    }
+
+    // Drives the main run loop until the condition holds (bounded in real time). Under a virtual
+    // clock a pass never waits, since its time limit would never pass.
+    template <class F> static bool waitUntil(F&& condition)
+    {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (r.calls.load() < calls && std::chrono::steady_clock::now() < deadline)
-            platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05, true);
-        return r.calls.load() >= calls;
+        const bool virtualClock = platform::clock().isVirtual();
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            if (virtualClock) {
+                platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+                std::this_thread::yield();
+            } else {
+                platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05, true);
+            }
+        }
+        return condition();
     }
 
     // Loads and waits for the loader's callback on the main thread.
@@ -471,6 +492,57 @@ TEST_F(OAuthEmulatorTest, MissingMethodOnABareURLRaises)
         EXPECT_EQ(e.name(), "OAuthNilMethodRequestException");
         EXPECT_EQ(e.reason(), "Nil was passed as the method to be performed on http://127.0.0.1:1");
     }
+}
+
+TEST_F(OAuthEmulatorTest, AccessTokenWithoutLifetimeStoresNowAsExpiryAndStartsNoTimer)
+{
+    auto api = makeAPI();
+    const double before = platform::clock().wallTime() - 978307200.0;
+    api->setAccessToken("t", "s");
+    const double after = platform::clock().wallTime() - 978307200.0;
+    auto expiry = oauth::bridge::userDefaultDouble("OAuthAutomaticTokenRefreshLastExpiryDate");
+    ASSERT_TRUE(expiry);
+    EXPECT_GE(*expiry, std::floor(before));
+    EXPECT_LE(*expiry, after + 1);
+    EXPECT_FALSE(api->refreshTimer());
+    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access"), "t");
+    EXPECT_FALSE(api->findValueFromKeychainUsingName("oauth_session_handle"));
+}
+
+// Access tokens that expire: the client refreshes them on a timer, here under a virtual clock that
+// reads the real wall time (the service checks timestamps) and moves only when advanced.
+class OAuthExpiringTokenTest : public OAuthEmulatorTest
+{
+protected:
+    int accessTokenLifetime() const override { return 3600; }
+    void SetUp() override
+    {
+        m_clock->setWallTime(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        OAuthEmulatorTest::SetUp();
+    }
+    platform::ScopedVirtualClock m_clock;
+};
+
+TEST_F(OAuthExpiringTokenTest, TimerRefreshesTheAccessTokenAndTheKeychainFollows)
+{
+    auto api = makeAPI();
+    authorise(api);
+    ASSERT_TRUE(api->refreshTimer());
+    EXPECT_EQ(api->refreshTimer()->interval(), 3600.0);
+    auto expiry = oauth::bridge::userDefaultDouble("OAuthAutomaticTokenRefreshLastExpiryDate");
+    ASSERT_TRUE(expiry);
+    EXPECT_NEAR(*expiry, m_clock->wallTime() - 978307200.0 + 3600, 2.0);
+
+    const std::string first = *api->getAccessToken();
+    // Wall time moves with the clock: start it an hour early so that the refresh is signed "now".
+    m_clock->setWallTime(m_clock->wallTime() - 3600);
+    m_clock->advance(3600);
+    ASSERT_TRUE(waitUntil([&] {
+        auto stored = api->findValueFromKeychainUsingName("oauth_token_access");
+        return stored && *stored != first;
+    })) << "the timer did not refresh the token; requests:\n" << requestLog();
+    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access"), api->getAccessToken());
+    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access_secret"), api->credentials()->accessTokenSecret());
 }
 
 } // namespace
