@@ -216,9 +216,8 @@ public:
     // The context's pixels as 8-bit RGBA, premultiplied, rows top first (for tests and uploads).
     [[nodiscard]] std::vector<std::uint8_t> rgba8() const;
 
-    struct Impl;
-
 private:
+    struct Impl;
     GraphicsContext();
     std::unique_ptr<Impl> m_impl;
     std::uint32_t m_width = 0, m_height = 0, m_bytesPerRow = 0, m_bytesPerPixel = 4;
