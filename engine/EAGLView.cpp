@@ -37,9 +37,12 @@ bool EAGLView::initWithFrame(CGRect frame, const std::string& format)
 bool EAGLView::initWithFrame(CGRect frame, const std::string& format, std::uint32_t depth, bool retained,
                              const Ref<platform::ShareGroup>& sharegroup, bool multisampling, std::uint32_t samples)
 {
-    frame_ = frame;
-    layer_ = platform::GLLayer::layer();
-    layer_->setBounds({CGPointZero, frame.size});
+    if (!View::initWithFrame(frame))
+        return false;
+    auto layer = platform::GLLayer::layer();
+    layer->setBounds(bounds());
+    layer->setContentsScale(contentScaleFactor());
+    setGLLayer(layer);
     pixelformat_ = format;
     depthFormat_ = depth;
     multiSampling_ = multisampling;
@@ -48,36 +51,13 @@ bool EAGLView::initWithFrame(CGRect frame, const std::string& format, std::uint3
     return setupSurfaceWithSharegroup(sharegroup);
 }
 
-void EAGLView::setFrame(CGRect frame)
-{
-    const bool resized = !(frame.size == frame_.size);
-    frame_ = frame;
-    if (resized && layer_)
-    {
-        layer_->setBounds({CGPointZero, frame.size});
-        layoutSubviews();
-    }
-}
-
-void EAGLView::setContentScaleFactor(float scale)
-{
-    if (scale == contentScaleFactor_)
-        return;
-    contentScaleFactor_ = scale;
-    if (layer_)
-    {
-        layer_->setContentsScale(scale);
-        layoutSubviews();
-    }
-}
-
 bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>& sharegroup)
 {
-    layer_->setOpaque(true);
+    layer()->setOpaque(true);
     platform::Dictionary properties;
     properties.set(platform::kEAGLDrawablePropertyRetainedBacking, platform::Value(preserveBackbuffer_));
     properties.set(platform::kEAGLDrawablePropertyColorFormat, platform::Value(pixelformat_));
-    layer_->setDrawableProperties(std::move(properties));
+    layer()->setDrawableProperties(std::move(properties));
 
     auto renderer = platform::make<ES1Renderer>();
     if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup, multiSampling_,
@@ -86,7 +66,7 @@ bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>& share
     renderer_ = renderer;
     context_ = renderer_->context();
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderer_->colorRenderBuffer());
-    context_->renderbufferStorage(GL_RENDERBUFFER_OES, layer_.get());
+    context_->renderbufferStorage(GL_RENDERBUFFER_OES, layer());
     discardFramebufferSupported_ = GXConfiguration::sharedConfiguration()->supportsDiscardFramebuffer();
     return true;
 }
@@ -140,7 +120,9 @@ void EAGLView::layoutSubviews()
 {
     if (!renderer_)
         return;
-    renderer_->resizeFromLayer(layer_.get());
+    layer()->setBounds({CGPointZero, bounds().size});
+    layer()->setContentsScale(contentScaleFactor());
+    renderer_->resizeFromLayer(layer());
     size_ = renderer_->backingSize();
     GXDirector* director = GXDirector::sharedDirector();
     if (director->openGLView() != this)

@@ -10,11 +10,12 @@
 #include "platform/foundation/Object.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLLayer.h"
+#include "platform/ui/View.h"
 
 #include <cstdint>
 #include <string>
 
-class EAGLView : public platform::Object
+class EAGLView : public platform::View
 {
 public:
     static platform::Ref<EAGLView> viewWithFrame(CGRect frame);
@@ -29,20 +30,14 @@ public:
     EAGLView(const EAGLView&) = delete;
     EAGLView& operator=(const EAGLView&) = delete;
 
-    bool initWithFrame(CGRect frame);
+    bool initWithFrame(CGRect frame) override;
     bool initWithFrame(CGRect frame, const std::string& format);
     bool initWithFrame(CGRect frame, const std::string& format, std::uint32_t depth, bool retained,
                        const platform::Ref<platform::ShareGroup>& sharegroup, bool multisampling,
                        std::uint32_t samples);
 
-    // --- view ---
-    [[nodiscard]] CGRect frame() const { return frame_; }
-    void setFrame(CGRect frame);
-    [[nodiscard]] CGRect bounds() const { return {CGPointZero, frame_.size}; }
-    [[nodiscard]] float contentScaleFactor() const { return contentScaleFactor_; }
-    // Rebuilds the buffers at the new scale.
-    void setContentScaleFactor(float scale);
-    [[nodiscard]] platform::GLLayer* layer() const { return layer_.get(); }
+    // The drawable layer (the view's GL layer).
+    [[nodiscard]] platform::GLLayer* layer() const { return glLayer(); }
 
     // --- GL ---
     [[nodiscard]] platform::GLContext* context() const { return context_; }
@@ -57,23 +52,21 @@ public:
     [[nodiscard]] EAGLTouchDelegate* touchDelegate() const { return touchDelegate_; }
     void setTouchDelegate(EAGLTouchDelegate* delegate) { touchDelegate_ = delegate; }
     // The platform's touches, passed on unchanged to the touch delegate.
-    void touchesBegan(const GXTouchSet& touches, platform::Event* event);
-    void touchesMoved(const GXTouchSet& touches, platform::Event* event);
-    void touchesEnded(const GXTouchSet& touches, platform::Event* event);
-    void touchesCancelled(const GXTouchSet& touches, platform::Event* event);
+    void touchesBegan(const GXTouchSet& touches, platform::Event* event) override;
+    void touchesMoved(const GXTouchSet& touches, platform::Event* event) override;
+    void touchesEnded(const GXTouchSet& touches, platform::Event* event) override;
+    void touchesCancelled(const GXTouchSet& touches, platform::Event* event) override;
 
     void swapBuffers();
-    void layoutSubviews();
+    // Rebuilds the buffers at the view's size and scale, re-applies the director's projection and
+    // draws a frame of the new size.
+    void layoutSubviews() override;
     [[nodiscard]] static GLenum convertPixelFormat(const std::string& format);
     bool setupSurfaceWithSharegroup(const platform::Ref<platform::ShareGroup>& sharegroup);
     [[nodiscard]] CGPoint convertPointFromViewToSurface(CGPoint p) const;
     [[nodiscard]] CGRect convertRectFromViewToSurface(CGRect r) const;
 
 private:
-    platform::Ref<platform::GLLayer> layer_;
-    CGRect frame_{};
-    float contentScaleFactor_ = 1.f;
-
     platform::Ref<ESRenderer> renderer_;
     platform::GLContext* context_ = nullptr; // the renderer's
     std::string pixelformat_;
