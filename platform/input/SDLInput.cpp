@@ -1,0 +1,150 @@
+#include "platform/input/SDLInput.h"
+
+#include "platform/input/Accelerometer.h"
+
+#include <SDL.h>
+
+#include <map>
+
+namespace platform
+{
+
+struct SDLInput::Impl
+{
+    TouchInput& touches;
+    float scale;
+    bool mouseDown = false;
+    bool quit = false;
+    int keyX = 0, keyY = 0; // -1, 0, 1 per axis from the arrow keys
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+
+    Impl(TouchInput& t, float s) : touches(t), scale(s > 0 ? s : 1) {}
+
+    Point points(float x, float y) const { return {x / scale, y / scale}; }
+
+    void tiltFromKeys()
+    {
+        auto* a = Accelerometer::sharedAccelerometer();
+        a->setCurrentReading(keyX * kKeyTilt, keyY * kKeyTilt, -1);
+    }
+
+    void handle(const SDL_Event& e)
+    {
+        constexpr std::int64_t kMouseFinger = -1;
+        switch (e.type)
+        {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            {
+                mouseDown = false;
+                touches.cancelAll();
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !mouseDown)
+                mouseDown = touches.begin(kMouseFinger, points(float(e.button.x), float(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown)
+                touches.move(kMouseFinger, points(float(e.motion.x), float(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown)
+            {
+                mouseDown = false;
+                touches.end(kMouseFinger, points(float(e.button.x), float(e.button.y)));
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        {
+            // Finger positions are fractions of the window; the window shows the whole picture.
+            SDL_Window* w = SDL_GetWindowFromID(e.tfinger.windowID);
+            SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
+            int lw = 0, lh = 0;
+            if (r)
+                SDL_RenderGetLogicalSize(r, &lw, &lh);
+            if (lw <= 0 || lh <= 0)
+                break;
+            Point p = points(e.tfinger.x * float(lw), e.tfinger.y * float(lh));
+            std::int64_t finger = std::int64_t(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN)
+                touches.begin(finger, p);
+            else if (e.type == SDL_FINGERMOTION)
+                touches.move(finger, p);
+            else
+                touches.end(finger, p);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        {
+            if (e.key.repeat)
+                break;
+            int on = e.type == SDL_KEYDOWN ? 1 : 0;
+            switch (e.key.keysym.sym)
+            {
+            case SDLK_LEFT: keyX = on ? -1 : (keyX < 0 ? 0 : keyX); break;
+            case SDLK_RIGHT: keyX = on ? 1 : (keyX > 0 ? 0 : keyX); break;
+            case SDLK_UP: keyY = on ? 1 : (keyY > 0 ? 0 : keyY); break;
+            case SDLK_DOWN: keyY = on ? -1 : (keyY < 0 ? 0 : keyY); break;
+            default: return;
+            }
+            tiltFromKeys();
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+        {
+            auto it = controllers.find(e.cdevice.which);
+            if (it != controllers.end())
+            {
+                SDL_GameControllerClose(it->second);
+                controllers.erase(it);
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+        {
+            auto* a = Accelerometer::sharedAccelerometer();
+            double v = e.caxis.value / 32767.0;
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                a->setCurrentReading(v, a->currentY(), a->currentZ());
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                a->setCurrentReading(a->currentX(), -v, a->currentZ());
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+SDLInput::SDLInput(TouchInput& touches, float scale) : m_impl(std::make_unique<Impl>(touches, scale))
+{
+    SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+SDLInput::~SDLInput()
+{
+    for (auto& [id, c] : m_impl->controllers)
+        SDL_GameControllerClose(c);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool SDLInput::pump()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        m_impl->handle(e);
+    return !m_impl->quit;
+}
+
+} // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+// The root of the view tree. It delivers touch events to the views that the touches began on,
+// composes the picture of its views (the GL views' presented frames, then - later - the other
+// views' drawings over them) and hands it to whatever shows it: an SDL window when there is a
+// display (WindowHost), nothing when headless. Screenshots read the same composed picture.
+
+#include "platform/gl/Frame.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform
+{
+
+class Window : public View
+{
+public:
+    Window();
+    ~Window() override;
+
+    static Ref<Window> windowWithFrame(Rect frame);
+
+    // Makes this the key window (the one that receives touches) and shows it.
+    void makeKeyAndVisible();
+    [[nodiscard]] bool isKeyWindow() const;
+    [[nodiscard]] static Window* keyWindow();
+
+    [[nodiscard]] ViewController* rootViewController() const { return m_rootViewController.get(); }
+    // Shows the controller's view as the window's first subview, over the window's bounds when the
+    // controller wants a full-screen layout.
+    void setRootViewController(Ref<ViewController> controller);
+
+    // Delivers an event: for each phase, each view gets its own touches of that phase (one call per
+    // view, in the order the touches were reported). Touches on no view go nowhere.
+    void sendEvent(Event* event);
+
+    // Pixels per point of the composed picture (the screen's scale).
+    [[nodiscard]] float screenScale() const { return m_screenScale; }
+    void setScreenScale(float scale);
+
+    // The picture as it is now: window bounds × screen scale pixels, black where nothing is drawn,
+    // each visible GL view's last presented frame in its frame (scaled to fit when the sizes differ),
+    // alpha applied, views in tree order. Opaque everywhere.
+    [[nodiscard]] RGBAFrame composedFrame() const;
+    // Writes composedFrame() as PNG.
+    bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
+
+    // Counts the presents of every GL view in the window (the picture changed).
+    [[nodiscard]] std::uint64_t frameCount() const { return m_frameCount; }
+    // Called on the presenting thread after each present into a GL view of this window (the host
+    // shows the new picture from here).
+    using FrameObserver = std::function<void(Window&)>;
+    void setFrameObserver(FrameObserver observer) { m_frameObserver = std::move(observer); }
+
+    // Used by the GL views' layers.
+    void glLayerDidPresent();
+
+private:
+    Ref<ViewController> m_rootViewController;
+    float m_screenScale = 1;
+    std::uint64_t m_frameCount = 0;
+    FrameObserver m_frameObserver;
+};
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// Shows a window's composed picture in an SDL2 window when a display exists (DISPLAY or
+// WAYLAND_DISPLAY set and SDL video starts); otherwise the application runs headless.
+
+#include "platform/gl/Frame.h"
+
+#include <memory>
+#include <string>
+
+namespace platform
+{
+
+class Window;
+
+class WindowHost
+{
+public:
+    // Whether a display can be used: DISPLAY or WAYLAND_DISPLAY is set (SDL is not started).
+    [[nodiscard]] static bool displayAvailable();
+    // An SDL window of the window's size in pixels (bounds × screen scale), or nullptr when SDL
+    // video cannot start or the window cannot be made (the reason is logged).
+    static std::unique_ptr<WindowHost> open(Window& window, const std::string& title);
+
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Shows the window's composed picture now.
+    void show();
+    // Shows a given picture (scaled to the SDL window).
+    void show(const RGBAFrame& frame);
+
+    // The SDL window id, to match SDL events to this host.
+    [[nodiscard]] unsigned sdlWindowID() const;
+    [[nodiscard]] Window& window() const { return m_window; }
+
+private:
+    explicit WindowHost(Window& window);
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    Window& m_window;
+};
+
+} // namespace platform
