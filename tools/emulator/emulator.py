@@ -338,6 +338,10 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(status=p.status, problem=p.problem)
             state.log(entry)
             self.reply(p.status, "oauth_problem=" + p.problem, "application/x-www-form-urlencoded")
+        except Exception as e:  # a request the emulator cannot read must not end the server
+            entry.update(status=400, problem="unreadable_request", detail=type(e).__name__)
+            state.log(entry)
+            self.reply(400, "oauth_problem=unreadable_request", "application/x-www-form-urlencoded")
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 

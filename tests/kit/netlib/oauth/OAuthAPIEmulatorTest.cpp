@@ -494,6 +494,36 @@ TEST_F(OAuthEmulatorTest, MissingMethodOnABareURLRaises)
     }
 }
 
+TEST_F(OAuthEmulatorTest, EmulatorRefusesUnreadableRequestsAndKeepsServing)
+{
+    struct Bad
+    {
+        const char* contentType;
+        const char* body;
+        int status;
+    };
+    const Bad bad[] = {
+        {"multipart/form-data", "--x\r\n\r\n--x--", 400},                  // no boundary
+        {"multipart/form-data; boundary=x", "garbage", 400},                 // no parts
+        {"application/x-www-form-urlencoded", "a=%ZZ&oauth_nonce=1", 400},  // bad escape
+        {"application/x-www-form-urlencoded", "", 400},                     // not signed
+    };
+    for (const auto& b : bad) {
+        auto request = platform::URLRequest::requestWithURL(
+            platform::URL::URLWithString(m_serverURL + "users/@me/activities.xml"));
+        request->setHTTPMethod("POST");
+        request->setValue(b.contentType, "Content-Type");
+        request->setHTTPBody(platform::Data::fromString(b.body));
+        Ref<platform::URLResponse> response;
+        platform::Error error;
+        ASSERT_TRUE(platform::URLConnection::sendSynchronousRequest(request, &response, &error)) << b.body;
+        EXPECT_EQ(platform::ref_cast<platform::HTTPURLResponse>(response)->statusCode(), b.status) << b.body;
+    }
+    auto api = makeAPI();
+    auto r = load(api->createLoaderForRequestToken());
+    EXPECT_EQ(r->status, 200);
+}
+
 TEST_F(OAuthEmulatorTest, AccessTokenWithoutLifetimeStoresNowAsExpiryAndStartsNoTimer)
 {
     auto api = makeAPI();
