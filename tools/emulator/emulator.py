@@ -17,7 +17,7 @@ share no code with the client:
 
 A request is accepted when either check passes; the reply carries the rule that matched in the
 header "X-Emulator-Signature-Rule" and each request is appended as one JSON line to the request
-log (--log), so that a test can say which rule it pins.
+log (--log), so that a test can say which rule it pins. Token values are not written to the log.
 
 Consumer keys and secrets come from the command line (--consumer KEY:SECRET) or a JSON config
 file (--config), never from this file:
@@ -326,8 +326,11 @@ class Handler(BaseHTTPRequestHandler):
             if handler is None:
                 raise Problem(404, "not_found")
             rule, oauth, token_kind = self.verify(req)
+            # Token values stay out of the request log.
+            secret_names = ("oauth_token", "oauth_session_handle")
             entry.update(rule=rule,
-                         params=[[n, v] for n, v in req["query_decoded"] + req["form"] if n != "oauth_signature"],
+                         params=[[n, "(hidden)" if n in secret_names else v]
+                                 for n, v in req["query_decoded"] + req["form"] if n != "oauth_signature"],
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
             status, body, ctype = handler(req, oauth, token_kind)

@@ -524,6 +524,31 @@ TEST_F(OAuthEmulatorTest, EmulatorRefusesUnreadableRequestsAndKeepsServing)
     EXPECT_EQ(r->status, 200);
 }
 
+TEST_F(OAuthEmulatorTest, SynchronousLoadsReportStatusAndTransportErrors)
+{
+    auto api = makeAPI();
+    auto ok = api->createLoaderForRequestToken();
+    EXPECT_TRUE(ok->loadSynchronously(true));
+    EXPECT_EQ(ok->oauthResponse()->statusCode(), 200);
+    EXPECT_TRUE(api->getRequestToken()); // the reply check ran
+    EXPECT_FALSE(ok->error());
+
+    auto refused = makeAPI("wrong");
+    auto denied = refused->createLoaderForAccessToken();
+    EXPECT_FALSE(denied->loadSynchronously(true)); // a 401 is not a success
+    EXPECT_EQ(denied->oauthResponse()->statusCode(), 401);
+    EXPECT_FALSE(refused->dataForURL(refused->oauthGetAccessTokenURL(), std::nullopt, {}));
+
+    // A port nothing listens on (the emulator's, after it stopped).
+    const std::string deadURL = m_serverURL + "oauth/request_token";
+    m_emulator.reset();
+    auto dead = api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString(deadURL), {}, "GET",
+                                           VZDelegate(), VZDelegate());
+    EXPECT_FALSE(dead->loadSynchronously(true));
+    ASSERT_TRUE(dead->error());
+    EXPECT_EQ(dead->error()->domain, platform::kURLErrorDomain);
+}
+
 TEST_F(OAuthEmulatorTest, AccessTokenWithoutLifetimeStoresNowAsExpiryAndStartsNoTimer)
 {
     auto api = makeAPI();
