@@ -1,0 +1,128 @@
+#include "platform/foundation/DateFormatter.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+
+const char* kRails = "yyyy-MM-dd'T'HH:mm:ss'Z'";
+const char* kHttp = "ccc',' dd LLL yyyy HH:mm:ss ZZ";
+
+struct FormatCase
+{
+    const char* pattern;
+    const char* zone; // abbreviation
+    double seconds;
+    const char* text;
+};
+
+class DateFormatTest : public ::testing::TestWithParam<FormatCase>
+{
+};
+
+TEST_P(DateFormatTest, FormatsAndParsesBack)
+{
+    const FormatCase& c = GetParam();
+    DateFormatter f(c.pattern, *TimeZone::withAbbreviation(c.zone));
+    f.setLocaleIdentifier("en_US");
+    EXPECT_EQ(f.stringFromDate(Date{c.seconds}), c.text);
+    const auto back = f.dateFromString(c.text);
+    ASSERT_TRUE(back.has_value()) << c.text;
+    EXPECT_DOUBLE_EQ(back->secondsSince1970, c.seconds) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DateFormatTest,
+    ::testing::Values(FormatCase{kRails, "GMT", 1288960496, "2010-11-05T12:34:56Z"},
+                      FormatCase{kRails, "GMT", 951782400, "2000-02-29T00:00:00Z"},
+                      FormatCase{kRails, "GMT", -1, "1969-12-31T23:59:59Z"},
+                      FormatCase{kRails, "GMT", 2147483648.0, "2038-01-19T03:14:08Z"},
+                      FormatCase{kHttp, "GMT", 1288960496, "Fri, 05 Nov 2010 12:34:56 +0000"},
+                      FormatCase{"yyy-MM-dd HH:mm:ss zzz", "GMT", 1288960496, "2010-11-05 12:34:56 GMT"},
+                      FormatCase{"LLL dd',' yyyy hh:mma", "PST", 1288960440, "Nov 05, 2010 05:34AM"},
+                      FormatCase{"LLL dd',' yyyy hh:mma", "PST", 1293840000, "Dec 31, 2010 04:00PM"},
+                      FormatCase{"EEEE d MMMM yy h:mm a", "GMT", 1293883200, "Saturday 1 January 11 12:00 PM"},
+                      FormatCase{"yyyyMMddHHmmss", "GMT", 1288960496, "20101105123456"},
+                      FormatCase{"HH:mm:ss.SSS", "GMT", 45296.25, "12:34:56.250"},
+                      FormatCase{"yyyy-MM-dd HH:mm zzz ZZZZ ZZZZZ", "PST", 1300010340, "2011-03-13 01:59 PST GMT-08:00 -08:00"},
+                      FormatCase{"yyyy-MM-dd HH:mm zzz", "PST", 1300010400, "2011-03-13 03:00 PDT"},
+                      FormatCase{"yyyy-MM-dd HH:mm zzz", "PST", 1320570000, "2011-11-06 01:00 PST"},
+                      FormatCase{"yyyy-MM-dd HH:mm zzz", "EST", 1136073600, "2005-12-31 19:00 EST"},
+                      FormatCase{"'o''clock' H", "GMT", 3600 * 5, "o'clock 5"}));
+
+TEST(DateParseTest, RefusesInvalidAndMalformedDates)
+{
+    DateFormatter rails(kRails);
+    const char* invalid[] = {
+        "",
+        "2010-11-05",
+        "2010-11-05T12:34:56",        // no Z
+        "2010-11-05T12:34:56Z ",      // trailing text
+        "2010-13-05T12:34:56Z",       // month 13
+        "2010-00-05T12:34:56Z",       // month 0
+        "2010-02-29T12:34:56Z",       // not a leap year
+        "2010-04-31T00:00:00Z",       // April has 30 days
+        "2010-11-00T00:00:00Z",       // day 0
+        "2010-11-05T24:00:00Z",       // hour 24
+        "2010-11-05T12:60:00Z",       // minute 60
+        "2010-11-05T12:34:60Z",       // second 60
+        "2010-11-05 12:34:56Z",       // wrong literal
+        "2010-11-5T12:34:56ZZ",
+        "abcd-11-05T12:34:56Z",
+        "2010-11-05T12:34:56+0000",
+    };
+    for (const char* text : invalid)
+        EXPECT_EQ(rails.dateFromString(text), std::nullopt) << text;
+
+    DateFormatter http(kHttp);
+    EXPECT_EQ(http.dateFromString("Fri, 05 Foo 2010 12:34:56 +0000"), std::nullopt);
+    EXPECT_EQ(http.dateFromString("Fri 05 Nov 2010 12:34:56 +0000"), std::nullopt);
+    EXPECT_EQ(http.dateFromString("Fri, 05 Nov 2010 12:34:56 +2500"), std::nullopt);
+
+    DateFormatter twelve("hh:mm a");
+    EXPECT_EQ(twelve.dateFromString("13:00 PM"), std::nullopt);
+    EXPECT_EQ(twelve.dateFromString("00:00 AM"), std::nullopt);
+    EXPECT_EQ(twelve.dateFromString("12:00 XM"), std::nullopt);
+}
+
+TEST(DateParseTest, ReadsZonesWrittenInTheText)
+{
+    DateFormatter http(kHttp);
+    const double expected = 1288960496;
+    // The HTTP form as servers send it ("GMT") and with offsets; names are case-insensitive.
+    EXPECT_EQ(http.dateFromString("Fri, 05 Nov 2010 12:34:56 GMT"), Date{expected});
+    EXPECT_EQ(http.dateFromString("fri, 05 nov 2010 13:34:56 +0100"), Date{expected});
+    EXPECT_EQ(http.dateFromString("Fri, 05 Nov 2010 05:34:56 PDT"), Date{expected});
+    EXPECT_EQ(http.dateFromString("Fri, 05 Nov 2010 07:04:56 -05:30"), Date{expected});
+
+    DateFormatter sql("yyy-MM-dd HH:mm:ss zzz");
+    EXPECT_EQ(sql.dateFromString("2010-11-05 12:34:56 UTC"), Date{expected});
+    EXPECT_EQ(sql.dateFromString("2010-11-05 14:34:56 GMT+02:00"), Date{expected});
+    EXPECT_EQ(sql.dateFromString("2010-11-05 04:34:56 PST"), Date{expected});
+    EXPECT_EQ(sql.dateFromString("2010-11-05 12:34:56 XYZ"), std::nullopt);
+}
+
+TEST(TimeZoneTest, NamesOffsetsAndDaylightRules)
+{
+    const TimeZone pacific = *TimeZone::withAbbreviation("PST");
+    EXPECT_EQ(pacific, *TimeZone::withAbbreviation("PDT"));
+    EXPECT_EQ(pacific, *TimeZone::withName("America/Los_Angeles"));
+    EXPECT_EQ(pacific.name(), "America/Los_Angeles");
+    EXPECT_EQ(pacific.secondsFromGMT(Date{1300010399}), -8 * 3600);
+    EXPECT_EQ(pacific.secondsFromGMT(Date{1300010400}), -7 * 3600);
+    EXPECT_EQ(pacific.secondsFromGMT(Date{1320569999}), -7 * 3600);
+    EXPECT_EQ(pacific.secondsFromGMT(Date{1320570000}), -8 * 3600);
+    // 2006 still had the April–October rule: 2006-04-02 10:00 UTC starts daylight time.
+    EXPECT_FALSE(pacific.isDaylightSavingTime(Date{1143972000 - 1}));
+    EXPECT_TRUE(pacific.isDaylightSavingTime(Date{1143972000}));
+    EXPECT_EQ(TimeZone::withName("GMT+05:30")->secondsFromGMT(Date{}), 19800);
+    EXPECT_EQ(TimeZone::withName("GMT+05:30")->abbreviation(Date{}), "GMT+5:30");
+    EXPECT_EQ(TimeZone::forSecondsFromGMT(3600).name(), "GMT+0100");
+    EXPECT_EQ(TimeZone::withAbbreviation("XYZ"), std::nullopt);
+    EXPECT_EQ(TimeZone::withName("Mars/Olympus"), std::nullopt);
+    EXPECT_EQ(TimeZone::gmt().abbreviation(Date{}), "GMT");
+}
+
+} // namespace

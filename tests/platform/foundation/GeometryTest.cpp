@@ -1,0 +1,68 @@
+#include "platform/foundation/Geometry.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+
+struct RectTextCase
+{
+    const char* text;
+    Rect expected;
+};
+
+class RectFromStringTest : public ::testing::TestWithParam<RectTextCase>
+{
+};
+
+TEST_P(RectFromStringTest, ReadsTolerantly)
+{
+    EXPECT_EQ(rectFromString(GetParam().text), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RectFromStringTest,
+                         ::testing::Values(RectTextCase{"{{1,2},{3,4}}", makeRect(1, 2, 3, 4)},
+                                           RectTextCase{"{{1, 2}, {3, 4}}", makeRect(1, 2, 3, 4)},
+                                           RectTextCase{" { { 0.5 ,-2 } , { 30 , 40.25 } } ", makeRect(0.5f, -2, 30, 40.25f)},
+                                           RectTextCase{"{{1,x},{3,4}}", makeRect(1, 0, 3, 4)},
+                                           RectTextCase{"{{1,2}}", makeRect(1, 2, 0, 0)},
+                                           RectTextCase{"{,5}", makeRect(0, 5, 0, 0)},
+                                           RectTextCase{"", kRectZero},
+                                           RectTextCase{"garbage", kRectZero}));
+
+TEST(GeometryTest, PointAndSizeTextRoundTrip)
+{
+    EXPECT_EQ(stringFromPoint(makePoint(3, 4.5f)), "{3, 4.5}");
+    EXPECT_EQ(stringFromSize(makeSize(320, 480)), "{320, 480}");
+    EXPECT_EQ(stringFromRect(makeRect(0, -1, 10, 20)), "{{0, -1}, {10, 20}}");
+    EXPECT_EQ(pointFromString("{3,4.5}"), makePoint(3, 4.5f));
+    EXPECT_EQ(sizeFromString("{ 320 , 480 }"), makeSize(320, 480));
+    EXPECT_EQ(rectFromString(stringFromRect(makeRect(1.25f, 2, 3, 4))), makeRect(1.25f, 2, 3, 4));
+}
+
+TEST(GeometryTest, ContainsIsHalfOpenAndIntersectionNeedsArea)
+{
+    const Rect r = makeRect(0, 0, 10, 10);
+    EXPECT_TRUE(rectContainsPoint(r, makePoint(0, 0)));
+    EXPECT_TRUE(rectContainsPoint(r, makePoint(9.9f, 9.9f)));
+    EXPECT_FALSE(rectContainsPoint(r, makePoint(10, 5)));
+    EXPECT_FALSE(rectContainsPoint(r, makePoint(-0.1f, 5)));
+    // A negative size is the same area.
+    EXPECT_TRUE(rectContainsPoint(makeRect(10, 10, -10, -10), makePoint(5, 5)));
+    EXPECT_TRUE(rectEqualToRect(makeRect(10, 10, -10, -10), r));
+
+    EXPECT_TRUE(rectIntersectsRect(r, makeRect(5, 5, 10, 10)));
+    EXPECT_FALSE(rectIntersectsRect(r, makeRect(10, 0, 5, 5))) << "touching edges share no area";
+    EXPECT_FALSE(rectIntersectsRect(r, makeRect(2, 2, 0, 5))) << "empty rectangles never intersect";
+    EXPECT_EQ(rectIntersection(r, makeRect(5, -5, 10, 10)), makeRect(5, 0, 5, 5));
+    EXPECT_EQ(rectIntersection(r, makeRect(20, 20, 1, 1)), kRectZero);
+    EXPECT_EQ(rectUnion(r, makeRect(20, 20, 1, 1)), makeRect(0, 0, 21, 21));
+    EXPECT_TRUE(rectContainsRect(r, makeRect(1, 1, 9, 9)));
+    EXPECT_FALSE(rectContainsRect(r, makeRect(1, 1, 10, 9)));
+    EXPECT_EQ(rectGetMidX(r), 5);
+    EXPECT_EQ(rectGetMaxY(makeRect(0, 5, 10, -5)), 5);
+}
+
+} // namespace
