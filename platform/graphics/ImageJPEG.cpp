@@ -44,6 +44,27 @@ void onEmitMessage(j_common_ptr cinfo, int level)
         cinfo->err->error_exit(cinfo);
 }
 
+// Allocation failures become libjpeg errors instead of exceptions thrown through its frames.
+bool grow(std::vector<std::uint8_t>* v, std::size_t n) noexcept
+{
+    try
+    {
+        v->resize(n);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void outOfMemory(j_decompress_ptr cinfo)
+{
+    auto err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(err->message, sizeof err->message, "out of memory");
+    std::longjmp(err->jump, 1);
+}
+
 struct Decoded
 {
     std::uint32_t width = 0, height = 0;
@@ -88,12 +109,15 @@ bool readJpeg(const std::uint8_t* bytes, std::size_t length, ErrorManager* err, 
     int inComps = cinfo.output_components;
     out->components = cmyk ? 3 : inComps;
     std::size_t outRow = static_cast<std::size_t>(out->width) * out->components;
-    pixels->resize(outRow * out->height);
-    scratch->resize(static_cast<std::size_t>(out->width) * inComps);
+    if (!grow(scratch, static_cast<std::size_t>(out->width) * inComps))
+        outOfMemory(&cinfo);
     // Adobe writes CMYK inverted; that is the common kind, so components are read as inverted.
     bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height)
     {
+        // Grown a row at a time, so that a file that ends early costs only what it holds.
+        if (!grow(pixels, outRow * (cinfo.output_scanline + 1)))
+            outOfMemory(&cinfo);
         std::uint8_t* row = cmyk ? scratch->data() : pixels->data() + outRow * cinfo.output_scanline;
         JSAMPROW rows[1] = {row};
         JDIMENSION line = cinfo.output_scanline;

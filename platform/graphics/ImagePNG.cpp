@@ -53,8 +53,34 @@ void readData(png_structp png, png_bytep out, png_size_t n)
     src->offset += n;
 }
 
-// Phase 1: header and transforms. Phase 2 (same call, after resize by the caller) is avoided by
-// growing the caller's buffers through plain pointers handed in here.
+// Allocation failures are reported to the caller instead of thrown through libpng's frames.
+bool grow(std::vector<std::uint8_t>* v, std::size_t n) noexcept
+{
+    try
+    {
+        v->resize(n);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool growRows(std::vector<png_bytep>* v, std::size_t n) noexcept
+{
+    try
+    {
+        v->resize(n);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// Reads the whole file into the caller's buffers (handed in as plain pointers, see above).
 bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, std::vector<png_bytep>* rows)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, facts, onError, onWarning);
@@ -103,11 +129,25 @@ bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, s
         png_error(png, "unsupported layout");
 
     std::size_t rowBytes = png_get_rowbytes(png, info);
-    pixels->resize(rowBytes * height);
-    rows->resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        (*rows)[y] = pixels->data() + y * rowBytes;
-    png_read_image(png, rows->data());
+    if (interlace == PNG_INTERLACE_NONE)
+    {
+        // Row by row, so that a file that claims a large size but ends early costs only what
+        // it holds.
+        for (png_uint_32 y = 0; y < height; ++y)
+        {
+            if (!grow(pixels, rowBytes * (y + 1)))
+                png_error(png, "out of memory");
+            png_read_row(png, pixels->data() + rowBytes * y, nullptr);
+        }
+    }
+    else
+    {
+        if (!grow(pixels, rowBytes * height) || !growRows(rows, height))
+            png_error(png, "out of memory");
+        for (png_uint_32 y = 0; y < height; ++y)
+            (*rows)[y] = pixels->data() + y * rowBytes;
+        png_read_image(png, rows->data());
+    }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

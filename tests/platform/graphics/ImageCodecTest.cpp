@@ -170,6 +170,15 @@ TEST(ImageDecode, TruncatedAndCorruptFilesFailCleanly)
     EXPECT_TRUE(capture.contains("/nonexistent/file.png"));
 }
 
+TEST(ImageDecode, LargeClaimOverShortDataFails)
+{
+    std::string dir = imageDir();
+    ASSERT_FALSE(dir.empty());
+    LogCapture capture;
+    EXPECT_FALSE(Image::contentsOfFile(dir + "/huge_claim.png"));
+    EXPECT_TRUE(capture.contains("PNG decoding failed"));
+}
+
 TEST(ImageDecode, RefusesSidesAboveTheLimit)
 {
     std::string dir = imageDir();

@@ -86,6 +86,13 @@ gradient("RGB", 16, 8).save(f"{out}/photo.jpg", quality=95); made.append("photo.
 gradient("L", 16, 8).save(f"{out}/grey.jpg", quality=95); made.append("grey.jpg")
 gradient("RGB", 16, 8).save(f"{out}/progressive.jpg", quality=90, progressive=True); made.append("progressive.jpg")
 
+# A header that claims 16000 x 16000 RGBA over data for two rows only (not in facts.txt).
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+with open(f"{out}/huge_claim.png", "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16000, 16000, 8, 6, 0, 0, 0)))
+    f.write(chunk(b"IDAT", zlib.compress(b"\0" + b"\x80" * 64000 * 2)) + chunk(b"IEND", b""))
+
 with open(f"{out}/facts.txt", "w") as facts:
     for name in made:
         im = Image.open(f"{out}/{name}")
