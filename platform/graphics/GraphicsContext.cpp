@@ -70,6 +70,18 @@ cairo_operator_t toCairo(BlendMode m)
     return CAIRO_OPERATOR_OVER;
 }
 
+// Nearest for "none", bilinear for "low", and otherwise bilinear with box filtering when scaling
+// down (exact copies at whole-pixel offsets either way).
+cairo_filter_t filterFor(InterpolationQuality q)
+{
+    switch (q)
+    {
+    case InterpolationQuality::None: return CAIRO_FILTER_NEAREST;
+    case InterpolationQuality::Low: return CAIRO_FILTER_BILINEAR;
+    default: return CAIRO_FILTER_GOOD;
+    }
+}
+
 // An image as a Cairo surface: ARGB32 premultiplied, or A8 for alpha-only images.
 cairo_surface_t* surfaceFor(const Image& image)
 {
@@ -677,8 +689,7 @@ void GraphicsContext::drawImage(const Rect& r, const Image& image)
     cairo_scale(im.cr, r.size.width / image.width(), -r.size.height / image.height());
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pat, im.gs.interpolation == InterpolationQuality::None ? CAIRO_FILTER_NEAREST
-                                                                                     : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(pat, filterFor(im.gs.interpolation));
     cairo_set_operator(im.cr, toCairo(im.gs.blend));
     if (!image.colorSpace())
     {
@@ -716,6 +727,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const Image& image)
     cairo_scale(im.cr, tile.size.width / image.width(), -tile.size.height / image.height());
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(s);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pat, filterFor(im.gs.interpolation));
     cairo_set_source(im.cr, pat);
     cairo_set_operator(im.cr, toCairo(im.gs.blend));
     cairo_paint_with_alpha(im.cr, im.gs.alpha);

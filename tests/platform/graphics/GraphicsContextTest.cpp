@@ -98,6 +98,28 @@ TEST(GraphicsContext, TranslatedImageFillsTheTopRowsUpright)
         }
 }
 
+// Scaled draws sample smoothly between the image's pixels and keep its corners; "none" keeps
+// hard edges.
+TEST(GraphicsContext, ScaledImageDrawing)
+{
+    auto img = labelledImage(2, 1); // G = 10 at column 0, 20 at column 1
+    auto ctx = GraphicsContext::createBitmap(nullptr, 8, 1, 8, 0, ColorSpace::deviceRGB(), kRGBA);
+    ASSERT_TRUE(ctx);
+    ctx->drawImage(Rect(0, 0, 8, 1), *img);
+    auto px = ctx->rgba8();
+    EXPECT_EQ(px[0 * 4 + 1], 10);
+    EXPECT_EQ(px[7 * 4 + 1], 20);
+    for (int x = 1; x < 8; ++x)
+        EXPECT_GE(px[x * 4 + 1], px[(x - 1) * 4 + 1]);
+    EXPECT_GT(px[4 * 4 + 1], 10);
+    EXPECT_LT(px[3 * 4 + 1], 20);
+    ctx->setInterpolationQuality(InterpolationQuality::None);
+    ctx->drawImage(Rect(0, 0, 8, 1), *img);
+    px = ctx->rgba8();
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(px[x * 4 + 1], x < 4 ? 10 : 20) << x;
+}
+
 // Read-back: translating by (0, height) and scaling by (1, −1) before drawing turns rows over.
 TEST(GraphicsContext, FlippedDrawReversesRows)
 {
