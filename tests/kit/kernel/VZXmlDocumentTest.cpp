@@ -247,6 +247,13 @@ TEST_P(MalformedXml, FailsCleanlyWithAClearError)
     EXPECT_TRUE(log.contains("VZXmlDocument:"));
 }
 
+std::string caseName(const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info)
+{
+    std::string name = info.param.first;
+    name = name.substr(0, name.find('.'));
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, MalformedXml,
                          ::testing::Values(std::pair{"malformed_mismatched.xml", "mismatched tag"},
                                            std::pair{"malformed_truncated.xml", "malformed XML"},
@@ -256,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MalformedXml,
                                            std::pair{"malformed_bad_utf8.xml", "not well-formed"},
                                            std::pair{"malformed_entity_expansion.xml", "document type declarations"},
                                            std::pair{"malformed_external_entity.xml", "document type declarations"},
-                                           std::pair{"malformed_deep.xml", "nested deeper than 128 levels"}));
+                                           std::pair{"malformed_deep.xml", "nested deeper than 128 levels"}),
+                         caseName);
 
 TEST(VZXmlDocumentLimits, DepthAtTheLimitParsesAndSizeIsBounded)
 {
