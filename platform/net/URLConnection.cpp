@@ -211,6 +211,10 @@ struct URLConnection::Core
     std::deque<Event> events;
     int redirects = 0;
     std::atomic<std::uint64_t> transfer{0};
+    // Body bytes posted and not yet delivered; above kMaxQueuedBytes the transfer pauses until the
+    // run loop has taken half of them.
+    std::atomic<std::size_t> queuedBytes{0};
+    std::atomic<bool> paused{false};
 
     void post(URLConnection* self, Event ev);
     void drain(URLConnection& self);
@@ -229,6 +233,8 @@ struct URLConnection::Core
 
 namespace
 {
+
+constexpr std::size_t kMaxQueuedBytes = std::size_t{8} << 20;
 
 // ---------------------------------------------------------------------------------------------
 // One HTTP exchange on the worker.
@@ -259,6 +265,7 @@ struct Transfer
     Data held;
     bool overflow = false;
     bool timedOut = false;
+    bool paused = false;
     double timeout = URLRequest::kDefaultTimeoutInterval;
     double lastActivity = 0;
     curl_off_t seenDown = 0;
@@ -337,6 +344,18 @@ public:
         });
     }
 
+    void resume(std::uint64_t id)
+    {
+        run([this, id] {
+            auto it = m_transfers.find(id);
+            if (it == m_transfers.end() || !it->second->paused)
+                return;
+            it->second->paused = false;
+            touch(it->second.get());
+            curl_easy_pause(it->second->easy, CURLPAUSE_CONT);
+        });
+    }
+
     std::uint64_t nextId() { return ++m_lastId; }
 
 private:
@@ -394,7 +413,7 @@ private:
         double now = clock().now();
         std::vector<Transfer*> late;
         for (auto& [id, t] : m_transfers)
-            if (now - t->lastActivity > t->timeout)
+            if (!t->paused && now - t->lastActivity > t->timeout)
                 late.push_back(t.get());
         for (Transfer* t : late)
         {
@@ -505,7 +524,20 @@ private:
         }
         if (t->core->cancelled)
             return n;
-        t->core->post(t->connection.get(), Event{Event::Kind::Body, {}, Data(bytes, n), {}, {}});
+        URLConnection::Core& core = *t->core;
+        if (core.queuedBytes > kMaxQueuedBytes)
+        {
+            // The receiving run loop is behind: hold the reply in the socket until it catches up.
+            // Whoever clears the flag first resumes; if the run loop has already caught up, go on.
+            core.paused = true;
+            if (core.queuedBytes > kMaxQueuedBytes / 2 || !core.paused.exchange(false))
+            {
+                t->paused = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
+        }
+        core.queuedBytes += n;
+        core.post(t->connection.get(), Event{Event::Kind::Body, {}, Data(bytes, n), {}, {}});
         return n;
     }
 
@@ -834,10 +866,14 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         if (delegate)
             delegate->didReceiveResponse(self, ev.response);
         return;
-    case Event::Kind::Body:
+    case Event::Kind::Body: {
+        std::size_t left = queuedBytes -= ev.data.length();
+        if (left <= kMaxQueuedBytes / 2 && paused.exchange(false))
+            Loader::instance().resume(transfer);
         if (delegate)
             delegate->didReceiveData(self, ev.data);
         return;
+    }
     case Event::Kind::Finish:
         done = true;
         if (delegate)

@@ -175,6 +175,20 @@ TEST_F(URLConnectionTest, CallbacksWaitForTheStartingThreadsRunLoopAndComeInOrde
     EXPECT_EQ(r->response->expectedContentLength(), 300000);
 }
 
+TEST_F(URLConnectionTest, AReplyWaitsForASlowRunLoopWithoutTimingOut)
+{
+    // More than the connection queues for its run loop: the transfer pauses while this thread
+    // is busy elsewhere (here: in a synchronous load longer than the time-out), then goes on.
+    const std::size_t size = 24u << 20;
+    auto r = make<Recorder>();
+    auto c = URLConnection::connectionWithRequest(request(url("/bytes?n=" + std::to_string(size)), 1.0), r.get());
+    runUntil([&] { return !r->events.empty(); });
+    URLConnection::sendSynchronousRequest(request(url("/never"), 1.5), nullptr, nullptr);
+    ASSERT_TRUE(runUntil([&] { return r->done(); }));
+    EXPECT_FALSE(r->error) << (r->error ? r->error->localizedDescription() : "");
+    EXPECT_EQ(r->body.size(), size);
+}
+
 TEST_F(URLConnectionTest, CallbacksGoToTheRunLoopOfAnotherStartingThread)
 {
     auto r = make<Recorder>();
