@@ -1,0 +1,169 @@
+// Ticks a scene of 10,000 nodes: the scheduler pass alone, the node visit alone, and a whole
+// headless frame (tick, visit, present). Each reports the allocations made per tick, which the
+// per-frame paths must keep at zero.
+
+#include "engine/EAGLView.h"
+#include "engine/GXDirector.h"
+#include "engine/GXLayer.h"
+#include "engine/GXPointExtension.h"
+#include "engine/GXScene.h"
+#include "engine/GXScheduler.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/gl/GLContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace
+{
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_allocations{0};
+} // namespace
+
+// Counting replacements of the global allocation functions (malloc underneath, as the defaults).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace
+{
+
+constexpr int kNodes = 10000;
+
+// A node that drifts a little every frame, as a moving game object would.
+class Drifter : public GXNode
+{
+public:
+    void update(gxTime dt) override
+    {
+        CGPoint p = position();
+        p.x += dt * 10.f;
+        if (p.x > 320.f)
+            p.x = 0.f;
+        setPosition(p);
+    }
+};
+
+platform::Ref<GXScene> makeScene()
+{
+    auto scene = GXScene::node();
+    for (int i = 0; i < kNodes; ++i)
+    {
+        auto n = platform::make<Drifter>();
+        n->init();
+        n->setPosition(gxp(static_cast<float>(i % 320), static_cast<float>(i % 480)));
+        n->setContentSize(CGSizeMake(4, 4));
+        n->setAnchorPoint(gxp(0.5f, 0.5f));
+        scene->addChild(n.get(), i % 7 - 3);
+        n->scheduleUpdate();
+    }
+    return scene;
+}
+
+void reportAllocations(benchmark::State& state, long long allocations, const char* name = "allocs_per_tick")
+{
+    state.counters[name] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+    state.counters["nodes"] = kNodes;
+}
+
+void BM_SchedulerTick(benchmark::State& state)
+{
+    GXDirector::purgeSharedDirector();
+    auto scene = makeScene();
+    scene->onEnter();
+    GXScheduler* scheduler = GXScheduler::sharedScheduler();
+    scheduler->tick(1.f / 60); // warm up
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state)
+        scheduler->tick(1.f / 60);
+    g_counting = false;
+    reportAllocations(state, g_allocations);
+    scene->onExit();
+    scene->cleanup();
+}
+BENCHMARK(BM_SchedulerTick)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame(benchmark::State& state)
+{
+    if (!platform::gl::isAvailable())
+    {
+        state.SkipWithError("no OpenGL ES 1.1 context");
+        return;
+    }
+    platform::ScopedVirtualClock clock;
+    GXDirector::purgeSharedDirector();
+    GXDirector* director = GXDirector::sharedDirector();
+    auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480), platform::kEAGLColorFormatRGB565);
+    director->setOpenGLView(view.get());
+    view->layoutSubviews();
+    auto scene = makeScene();
+    scene->addChild(GXLayerColor::layerWithColor(gxc4(0, 0, 64, 255)).get(), -10);
+    director->runWithScene(scene.get());
+    director->drawScene();
+    director->drawScene();
+    g_allocations = 0;
+    long long frameAllocations = 0;
+    for (auto _ : state)
+    {
+        clock->advance(1.0 / 60);
+        g_counting = true;
+        const long long before = g_allocations;
+        director->drawScene();
+        g_counting = false;
+        frameAllocations += g_allocations - before;
+    }
+    // Includes the platform's present, which reads the frame back.
+    reportAllocations(state, frameAllocations, "allocs_per_frame");
+    GXDirector::purgeSharedDirector();
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+// The engine's side of a frame without the present: the scheduler tick and the visit of the tree.
+void BM_TickAndVisit(benchmark::State& state)
+{
+    if (!platform::gl::isAvailable())
+    {
+        state.SkipWithError("no OpenGL ES 1.1 context");
+        return;
+    }
+    GXDirector::purgeSharedDirector();
+    auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480), platform::kEAGLColorFormatRGB565);
+    GXDirector::sharedDirector()->setOpenGLView(view.get());
+    auto scene = makeScene();
+    scene->onEnter();
+    GXScheduler* scheduler = GXScheduler::sharedScheduler();
+    scheduler->tick(1.f / 60);
+    scene->visit();
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state)
+    {
+        scheduler->tick(1.f / 60);
+        scene->visit();
+    }
+    g_counting = false;
+    reportAllocations(state, g_allocations);
+    scene->onExit();
+    scene->cleanup();
+    GXDirector::purgeSharedDirector();
+}
+BENCHMARK(BM_TickAndVisit)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
