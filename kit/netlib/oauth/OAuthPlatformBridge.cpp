@@ -1,5 +1,6 @@
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/security/Keychain.h"
 
 #include <map>
@@ -11,19 +12,6 @@ namespace oauth::bridge
 
 namespace
 {
-
-struct Observers
-{
-    std::mutex mutex;
-    ObserverId next = 1;
-    std::map<ObserverId, std::pair<std::string, std::function<void(const platform::Dictionary&)>>> byId;
-};
-
-Observers& observers()
-{
-    static Observers o;
-    return o;
-}
 
 struct Defaults
 {
@@ -55,32 +43,18 @@ platform::Dictionary query(const KeychainKey& key, bool full)
 
 void postNotification(const std::string& name, const platform::Dictionary& userInfo)
 {
-    std::vector<std::function<void(const platform::Dictionary&)>> handlers;
-    {
-        auto& o = observers();
-        std::lock_guard lock(o.mutex);
-        for (const auto& [id, entry] : o.byId)
-            if (entry.first == name)
-                handlers.push_back(entry.second);
-    }
-    for (const auto& h : handlers)
-        h(userInfo);
+    platform::NotificationCenter::defaultCenter().postNotificationName(name, nullptr, userInfo);
 }
 
 ObserverId addObserver(const std::string& name, std::function<void(const platform::Dictionary&)> handler)
 {
-    auto& o = observers();
-    std::lock_guard lock(o.mutex);
-    ObserverId id = o.next++;
-    o.byId.emplace(id, std::make_pair(name, std::move(handler)));
-    return id;
+    return platform::NotificationCenter::defaultCenter().addObserver(
+        name, nullptr, [handler = std::move(handler)](const platform::Notification& n) { handler(n.userInfo); });
 }
 
 void removeObserver(ObserverId id)
 {
-    auto& o = observers();
-    std::lock_guard lock(o.mutex);
-    o.byId.erase(id);
+    platform::NotificationCenter::defaultCenter().removeObserver(id);
 }
 
 void setUserDefaultDouble(const std::string& key, double value)
