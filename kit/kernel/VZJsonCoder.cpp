@@ -39,9 +39,15 @@ struct Decoder
     std::vector<std::string> keys;      // pending key per open map
     std::optional<platform::Value> result;
     std::string error;
+    std::size_t values = 0;
 
     bool add(platform::Value v)
     {
+        if (++values > VZJsonCoder::kMaxValues)
+        {
+            error = "JSON holds more than " + std::to_string(VZJsonCoder::kMaxValues) + " values";
+            return false;
+        }
         if (stack.empty())
         {
             result = std::move(v);

@@ -1,7 +1,7 @@
 #pragma once
 // JSON in and out over yajl 2. Plain JSON decodes to platform::Value (dictionaries keep key order);
 // classes registered with a value map decode from their class-name form {"classname": {fields}} and
-// encode back to it. Input is bounded: at most kMaxBytes and kMaxDepth levels of nesting; anything
+// encode back to it. Input is bounded: at most kMaxBytes, kMaxValues values and kMaxDepth levels of nesting; anything
 // else, and anything that is not exactly one JSON text, is refused with a clear error.
 
 #include "kit/kernel/VZClass.h"
@@ -55,6 +55,7 @@ class VZJsonCoder
 public:
     static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
     static constexpr int kMaxDepth = 256;
+    static constexpr std::size_t kMaxValues = 1000000;
 
     // Registers cls for decoding under its JSON class name, with its field setters.
     static void registerClass(const VZClass* cls, std::string jsonClassName, VZJsonValueMap namedValueMap);

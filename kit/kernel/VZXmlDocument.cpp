@@ -72,6 +72,7 @@ struct Builder
     XML_Parser parser = nullptr;
     VZPointer<VZXmlElement> root;
     std::vector<VZXmlElement*> open;
+    std::size_t elements = 0;
     std::string error;
 };
 
@@ -93,6 +94,11 @@ struct VZXmlBuilderAccess
         if (static_cast<int>(b.open.size()) >= VZXmlDocument::kMaxDepth)
         {
             stop(b, "XML nested deeper than " + std::to_string(VZXmlDocument::kMaxDepth) + " levels");
+            return;
+        }
+        if (++b.elements > VZXmlDocument::kMaxElements)
+        {
+            stop(b, "XML holds more than " + std::to_string(VZXmlDocument::kMaxElements) + " elements");
             return;
         }
         auto element = platform::make<VZXmlElement>(name);

@@ -3,7 +3,8 @@
 // stack of scopes. Every child is marked read once taken, so each is read once. The stack starts at an
 // outer scope that holds the root element as its only child.
 //
-// Outside input is bounded: at most kMaxBytes of input and kMaxDepth levels of nesting; document type
+// Outside input is bounded: at most kMaxBytes of input, kMaxElements elements and kMaxDepth levels of
+// nesting; document type
 // declarations (and with them entity definitions) are refused. Malformed input gives no document and
 // a clear error text.
 
@@ -60,6 +61,7 @@ class VZXmlDocument : public VZSmartObject
 public:
     static constexpr std::size_t kMaxBytes = 16 * 1024 * 1024;
     static constexpr int kMaxDepth = 128;
+    static constexpr std::size_t kMaxElements = 1000000;
 
     // Parses UTF-8 XML bytes; empty (with the reason in error when given) when they do not parse.
     static VZPointer<VZXmlDocument> xmlDocumentWithData(const platform::Data& data, std::string* error = nullptr);

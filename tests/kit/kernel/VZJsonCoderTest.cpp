@@ -115,6 +115,13 @@ TEST(VZJsonCoder, RefusesDeepNestingAndExtraInput)
         EXPECT_FALSE(VZJsonCoder::decodeJson(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
+    std::string many = "[";
+    for (std::size_t i = 0; i < VZJsonCoder::kMaxValues; ++i)
+        many += "0,";
+    many += "0]";
+    EXPECT_FALSE(VZJsonCoder::decodeJsonValue(many, &error));
+    EXPECT_NE(error.find("more than 1000000 values"), std::string::npos) << error;
+
     std::string big(VZJsonCoder::kMaxBytes + 1, ' ');
     EXPECT_FALSE(VZJsonCoder::decodeJsonValue(big, &error));
     EXPECT_NE(error.find("exceeds the limit"), std::string::npos);

@@ -277,6 +277,17 @@ TEST(VZXmlDocumentLimits, DepthAtTheLimitParsesAndSizeIsBounded)
         path += ".a";
     EXPECT_EQ(doc->getElementValue(path), "x");
 
+    std::string many = "<r>";
+    for (std::size_t i = 0; i < VZXmlDocument::kMaxElements; ++i)
+        many += "<a/>";
+    many += "</r>";
+    std::string tooMany;
+    {
+        platform::LogCapture quiet;
+        EXPECT_FALSE(VZXmlDocument::xmlDocumentWithString(many, &tooMany));
+    }
+    EXPECT_NE(tooMany.find("more than 1000000 elements"), std::string::npos) << tooMany;
+
     std::string big = "<r>" + std::string(VZXmlDocument::kMaxBytes, ' ') + "</r>";
     std::string error;
     platform::LogCapture log;
