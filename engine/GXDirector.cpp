@@ -8,6 +8,7 @@
 #include "engine/gxGLU.h"
 #include "engine/gxMacros.h"
 
+#include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -513,7 +514,9 @@ void GXDirectorIOS::setDeviceOrientation(int orientation)
     if (orientation == deviceOrientation_)
         return;
     deviceOrientation_ = orientation;
-    if (orientation < kGXDeviceOrientationPortrait || orientation > kGXDeviceOrientationLandscapeRight)
+    if (orientation >= kGXDeviceOrientationPortrait && orientation <= kGXDeviceOrientationLandscapeRight)
+        platform::Application::sharedApplication().setStatusBarOrientation(orientation, false);
+    else
         platform::log("Director: Unknown device orientation");
 }
 

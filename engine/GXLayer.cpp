@@ -52,7 +52,16 @@ void GXLayer::setIsAccelerometerEnabled(bool enabled)
     if (enabled == isAccelerometerEnabled_)
         return;
     isAccelerometerEnabled_ = enabled;
-    // The shared accelerometer's delegate follows here once the platform offers one.
+    if (isRunning_)
+        platform::Accelerometer::sharedAccelerometer()->setDelegate(enabled ? this : nullptr);
+}
+
+GXLayer::~GXLayer()
+{
+    // The accelerometer does not retain its delegate: never leave it pointing at a layer that is gone.
+    platform::Accelerometer* accelerometer = platform::Accelerometer::sharedAccelerometer();
+    if (accelerometer->delegate() == static_cast<platform::AccelerometerDelegate*>(this))
+        accelerometer->setDelegate(nullptr);
 }
 
 void GXLayer::onEnter()
@@ -62,12 +71,19 @@ void GXLayer::onEnter()
     GXNode::onEnter();
 }
 
-void GXLayer::onEnterTransitionDidFinish() { GXNode::onEnterTransitionDidFinish(); }
+void GXLayer::onEnterTransitionDidFinish()
+{
+    if (isAccelerometerEnabled_)
+        platform::Accelerometer::sharedAccelerometer()->setDelegate(this);
+    GXNode::onEnterTransitionDidFinish();
+}
 
 void GXLayer::onExit()
 {
     if (isTouchEnabled_)
         GXTouchDispatcher::sharedDispatcher()->removeDelegate(this);
+    if (isAccelerometerEnabled_)
+        platform::Accelerometer::sharedAccelerometer()->setDelegate(nullptr);
     GXNode::onExit();
 }
 

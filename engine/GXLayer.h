@@ -7,9 +7,14 @@
 #include "engine/GXProtocols.h"
 #include "engine/GXTouchDelegateProtocol.h"
 
+#include "platform/input/Accelerometer.h"
+
 #include <vector>
 
-class GXLayer : public GXNode, public GXStandardTouchDelegate, public GXTargetedTouchDelegate
+class GXLayer : public GXNode,
+                public GXStandardTouchDelegate,
+                public GXTargetedTouchDelegate,
+                public platform::AccelerometerDelegate
 {
 public:
     static platform::Ref<GXLayer> node();
@@ -32,6 +37,7 @@ public:
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
+    ~GXLayer() override;
 
 protected:
     bool isTouchEnabled_ = false;

@@ -3,6 +3,7 @@
 #include "engine/GXPointExtension.h"
 #include "engine/GXScene.h"
 
+#include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -326,6 +327,7 @@ TEST_F(DirectorViewTest, LandscapeLeftSwapsTheWindowAndTheAxes)
     EXPECT_EQ(director()->winSize(), CGSizeMake(480, 320));
     EXPECT_EQ(director()->displaySizeInPixels(), CGSizeMake(320, 480)) << "never exchanged";
     EXPECT_EQ(director()->convertToGL(gxp(10, 20)), gxp(20, 10));
+    EXPECT_EQ(platform::Application::sharedApplication().statusBarOrientation(), 3);
 }
 
 TEST_F(DirectorViewTest, ConvertToUIUndoesConvertToGLInEveryOrientation)

@@ -142,6 +142,34 @@ TEST_F(LayerTest, TouchRegistrationFollowsTheRunningState)
     quiet->onExit();
 }
 
+TEST_F(LayerTest, AccelerometerDelegateFollowsTheRunningState)
+{
+    platform::Accelerometer* accelerometer = platform::Accelerometer::sharedAccelerometer();
+    auto first = GXLayer::node(), second = GXLayer::node();
+    first->setIsAccelerometerEnabled(true);
+    first->onEnter();
+    EXPECT_EQ(accelerometer->delegate(), nullptr) << "not before the entering transition has finished";
+    first->onEnterTransitionDidFinish();
+    EXPECT_EQ(accelerometer->delegate(), static_cast<platform::AccelerometerDelegate*>(first.get()));
+
+    second->onEnter();
+    second->onEnterTransitionDidFinish();
+    second->setIsAccelerometerEnabled(true);
+    EXPECT_EQ(accelerometer->delegate(), static_cast<platform::AccelerometerDelegate*>(second.get()))
+        << "one delegate for the process: the latest takes it";
+    first->onExit();
+    EXPECT_EQ(accelerometer->delegate(), nullptr);
+    second->onExit();
+
+    {
+        auto doomed = GXLayer::node();
+        doomed->onEnter();
+        doomed->setIsAccelerometerEnabled(true);
+        EXPECT_EQ(accelerometer->delegate(), static_cast<platform::AccelerometerDelegate*>(doomed.get()));
+    }
+    EXPECT_EQ(accelerometer->delegate(), nullptr) << "a layer that goes away does not stay the delegate";
+}
+
 TEST_F(LayerTest, MultiplexShowsOneLayerAndCanLetGoOfIt)
 {
     auto a = GXLayer::node(), b = GXLayer::node();
