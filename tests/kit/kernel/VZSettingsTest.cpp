@@ -117,6 +117,22 @@ TEST_F(VZSettingsTest, BadFilesLeaveNoSettings)
     }
 }
 
+TEST_F(VZSettingsTest, BinaryPropertyListFromTheIndependentTool)
+{
+    bdtest::TempDir dir;
+    int status = -1;
+    kerneltest::runProgram({"/usr/bin/plistutil", "-i", kerneltest::fixture("bundle/vadozidor_internal_settings.plist"),
+                            "-o", dir.file("vadozidor_internal_settings.plist"), "-f", "bin"},
+                           &status);
+    ASSERT_EQ(status, 0);
+    auto facts = testFacts();
+    facts.bundlePath = dir.path();
+    vz::setHostFacts(facts);
+    VZSettings::Initialize();
+    EXPECT_EQ(VZSettings::Instance()->getSetting("server-url"), "http://127.0.0.1:9/");
+    EXPECT_EQ(VZSettings::Instance()->getSetting("use-compression"), "true");
+}
+
 TEST_F(VZSettingsTest, TheHostApplicationsFileReads)
 {
     std::string environment;

@@ -1,5 +1,7 @@
 #include "kit/kernel/VZSqlQuery.h"
 
+#include "KernelTestSupport.h"
+
 #include "tests/support/TempDir.h"
 
 #include "platform/foundation/Log.h"
@@ -137,6 +139,14 @@ TEST_F(VZSqlQueryTest, TwoThreadsTwoHandlesLoseNoWrite)
         EXPECT_EQ(notes.size(), 2u * kRows);
     }
     vz::closeDatabase(bootstrap);
+
+    // SQLite's own shell reads the same rows from the file.
+    int status = -1;
+    std::string out = kerneltest::runProgram(
+        {"/usr/bin/sqlite3", path, "SELECT COUNT(*), COUNT(DISTINCT note) FROM scores WHERE note = user || score"},
+        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, std::to_string(2 * kRows) + "|" + std::to_string(2 * kRows) + "\n");
 }
 
 TEST_F(VZSqlQueryTest, BusyDatabaseIsRetriedThenReportedAsFailure)
