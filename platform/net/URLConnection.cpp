@@ -361,8 +361,10 @@ public:
 private:
     Loader()
     {
-        // The cookie store must outlive the worker, which stores into it until it stops.
+        // What the worker uses must outlive it: made first, such statics are destroyed after it.
         (void)HTTPCookieStorage::sharedHTTPCookieStorage();
+        (void)settings();
+        (void)systemCABundle();
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_multi = curl_multi_init();
         m_thread = std::thread([this] { loop(); });
