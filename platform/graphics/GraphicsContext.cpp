@@ -38,7 +38,39 @@ struct GState
     float fontSize = 0;
     TextDrawingMode textMode = TextDrawingMode::Fill;
     InterpolationQuality interpolation = InterpolationQuality::Default;
+    bool shadow = false;
+    float shadowDX = 0, shadowDY = 0, shadowBlur = 0; // base space: dy > 0 is up
+    float shadowRGBA[4] = {0, 0, 0, 1.0f / 3.0f};
 };
+
+// Three box blurs of an alpha mask in place, close to a gaussian of the given radius.
+void blurAlpha(std::uint8_t* data, int w, int h, int stride, float radius)
+{
+    int r = static_cast<int>(std::lround(radius / 2));
+    if (r <= 0 || w <= 0 || h <= 0)
+        return;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max(w, h)));
+    auto pass = [&](std::uint8_t* base, int n, int step) {
+        for (int i = 0; i < n; ++i)
+            line[i] = base[i * step];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += (i >= 0 && i < n) ? line[i] : 0;
+        for (int i = 0; i < n; ++i)
+        {
+            base[i * step] = static_cast<std::uint8_t>(sum / (2 * r + 1));
+            int add = i + r + 1, drop = i - r;
+            sum += (add < n ? line[add] : 0) - (drop >= 0 ? line[drop] : 0);
+        }
+    };
+    for (int k = 0; k < 3; ++k)
+    {
+        for (int y = 0; y < h; ++y)
+            pass(data + y * stride, w, 1);
+        for (int x = 0; x < w; ++x)
+            pass(data + x, h, stride);
+    }
+}
 
 // A device-space box of whole pixels, y down from the top row (memory order).
 struct Box
@@ -281,6 +313,59 @@ struct GraphicsContext::Impl
                 break;
             }
         }
+    }
+
+    // Around a painting call: the box widened for the shadow, loaded; with a shadow, the call
+    // paints into a group that endPaint composes (shadow first, then the group).
+    Box beginPaint(Box b)
+    {
+        if (gs.shadow && !b.empty())
+        {
+            int spread = static_cast<int>(std::ceil(gs.shadowBlur)) + 2;
+            int dx = static_cast<int>(std::ceil(std::fabs(gs.shadowDX))) + spread;
+            int dy = static_cast<int>(std::ceil(std::fabs(gs.shadowDY))) + spread;
+            b = intersect({b.x0 - dx, b.y0 - dy, b.x1 + dx, b.y1 + dy}, clipBox());
+        }
+        load(b);
+        if (gs.shadow)
+            cairo_push_group(cr);
+        return b;
+    }
+
+    void endPaint(Box b)
+    {
+        if (gs.shadow)
+        {
+            cairo_pattern_t* group = cairo_pop_group(cr);
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            cairo_matrix_t id;
+            cairo_matrix_init_identity(&id);
+            cairo_pattern_set_matrix(group, &id);
+            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, W(), H());
+            if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS)
+            {
+                cairo_t* mc = cairo_create(mask);
+                cairo_set_source(mc, group);
+                cairo_paint(mc);
+                cairo_destroy(mc);
+                cairo_surface_flush(mask);
+                blurAlpha(cairo_image_surface_get_data(mask), W(), H(), cairo_image_surface_get_stride(mask),
+                          gs.shadowBlur);
+                cairo_surface_mark_dirty(mask);
+                cairo_set_source_rgba(cr, gs.shadowRGBA[0], gs.shadowRGBA[1], gs.shadowRGBA[2], gs.shadowRGBA[3]);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                // Base space is y-up; device rows run down.
+                cairo_mask_surface(cr, mask, gs.shadowDX, -gs.shadowDY);
+            }
+            cairo_surface_destroy(mask);
+            cairo_set_source(cr, group);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_pattern_destroy(group);
+        }
+        store(b);
     }
 
     void setSource(const Paint& p)
@@ -609,6 +694,23 @@ void GraphicsContext::setLineJoin(LineJoin join)
                                     : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                               : CAIRO_LINE_JOIN_MITER);
 }
+void GraphicsContext::setShadowWithColor(Size offset, float blur, const Color* color)
+{
+    GState& gs = m_impl->gs;
+    gs.shadow = color != nullptr && color->alpha() > 0;
+    gs.shadowDX = offset.width;
+    gs.shadowDY = offset.height;
+    gs.shadowBlur = std::max(0.0f, blur);
+    if (color)
+        std::copy(color->rgba().begin(), color->rgba().end(), gs.shadowRGBA);
+}
+
+void GraphicsContext::setShadow(Size offset, float blur)
+{
+    auto c = Color::colorWithWhite(0, 1.0f / 3.0f);
+    setShadowWithColor(offset, blur, c.get());
+}
+
 void GraphicsContext::setAlpha(float a) { m_impl->gs.alpha = std::clamp(a, 0.0f, 1.0f); }
 void GraphicsContext::setBlendMode(BlendMode mode) { m_impl->gs.blend = mode; }
 void GraphicsContext::setShouldAntialias(bool on)
@@ -637,9 +739,9 @@ void GraphicsContext::fillRect(const Rect& r)
     Impl::PathGuard guard(im.cr);
     cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     Box b = im.pathBox(false);
-    im.load(b);
+    b = im.beginPaint(b);
     im.paintPath(im.gs.fill, false, false);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::strokeRect(const Rect& r)
@@ -648,9 +750,9 @@ void GraphicsContext::strokeRect(const Rect& r)
     Impl::PathGuard guard(im.cr);
     cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     Box b = im.pathBox(true);
-    im.load(b);
+    b = im.beginPaint(b);
     im.paintPath(im.gs.stroke, true, false);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::fillEllipseInRect(const Rect& r)
@@ -679,11 +781,11 @@ void GraphicsContext::drawImage(const Rect& r, const Image& image)
         return;
     }
     Impl::PathGuard guard(im.cr);
-    cairo_save(im.cr);
     cairo_rectangle(im.cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     Box b = im.pathBox(false);
+    b = im.beginPaint(b);
+    cairo_save(im.cr);
     cairo_clip(im.cr);
-    im.load(b);
     // The image's top row at the rectangle's top (its larger y in user space).
     cairo_translate(im.cr, r.origin.x, r.origin.y + r.size.height);
     cairo_scale(im.cr, r.size.width / image.width(), -r.size.height / image.height());
@@ -706,7 +808,7 @@ void GraphicsContext::drawImage(const Rect& r, const Image& image)
     cairo_pattern_destroy(pat);
     cairo_restore(im.cr);
     cairo_surface_destroy(s);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::drawTiledImage(const Rect& tile, const Image& image)
@@ -721,7 +823,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const Image& image)
         return;
     }
     Box b = im.clipBox();
-    im.load(b);
+    b = im.beginPaint(b);
     cairo_save(im.cr);
     cairo_translate(im.cr, tile.origin.x, tile.origin.y + tile.size.height);
     cairo_scale(im.cr, tile.size.width / image.width(), -tile.size.height / image.height());
@@ -734,7 +836,7 @@ void GraphicsContext::drawTiledImage(const Rect& tile, const Image& image)
     cairo_pattern_destroy(pat);
     cairo_restore(im.cr);
     cairo_surface_destroy(s);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point end, std::uint32_t options)
@@ -748,14 +850,14 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
     // Cairo extends both ends or neither; one-sided extension is drawn as both.
     cairo_pattern_set_extend(pat, options ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
     Box b = im.clipBox();
-    im.load(b);
+    b = im.beginPaint(b);
     cairo_save(im.cr);
     cairo_set_source(im.cr, pat);
     cairo_set_operator(im.cr, toCairo(im.gs.blend));
     cairo_paint_with_alpha(im.cr, im.gs.alpha);
     cairo_restore(im.cr);
     cairo_pattern_destroy(pat);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::beginPath() { cairo_new_path(m_impl->cr); }
@@ -881,14 +983,14 @@ void GraphicsContext::drawPath(PathDrawingMode mode)
                   mode == PathDrawingMode::EOFillStroke;
     cairo_set_fill_rule(im.cr, eo ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     Box b = im.pathBox(stroke);
-    im.load(b);
+    b = im.beginPaint(b);
     if (fill)
         im.paintPath(im.gs.fill, false, true);
     if (stroke)
         im.paintPath(im.gs.stroke, true, true);
     cairo_new_path(im.cr);
     cairo_set_fill_rule(im.cr, CAIRO_FILL_RULE_WINDING);
-    im.store(b);
+    im.endPaint(b);
 }
 
 void GraphicsContext::setFont(const Ref<Typeface>& font) { m_impl->gs.font = font; }
@@ -968,12 +1070,12 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
             bool fill = im.gs.textMode == TextDrawingMode::Fill || im.gs.textMode == TextDrawingMode::FillStroke;
             cairo_set_fill_rule(im.cr, CAIRO_FILL_RULE_WINDING);
             Box b = im.pathBox(stroke);
-            im.load(b);
+            b = im.beginPaint(b);
             if (fill)
                 im.paintPath(im.gs.fill, false, true);
             if (stroke)
                 im.paintPath(im.gs.stroke, true, true);
-            im.store(b);
+            im.endPaint(b);
         }
         else
         {

@@ -163,6 +163,11 @@ public:
     void setLineCap(LineCap cap);
     void setLineJoin(LineJoin join);
     void setAlpha(float a);
+    // Shadows under everything painted after (not under clears): offset in the bitmap's y-up
+    // base space, blur radius in pixels, the colour (null: no shadow). setShadow uses black at
+    // one third alpha.
+    void setShadowWithColor(Size offset, float blur, const Color* color);
+    void setShadow(Size offset, float blur);
     void setBlendMode(BlendMode mode);
     void setShouldAntialias(bool on);
     void setInterpolationQuality(InterpolationQuality q);

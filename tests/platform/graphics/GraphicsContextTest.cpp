@@ -346,6 +346,50 @@ TEST(GraphicsContext, BlendModesActUnderTheShapeOnly)
     EXPECT_EQ(px[8 + 2], 255); // the neighbour kept its blue
 }
 
+// Shadows: offset in the y-up base space, drawn under the shape, part of the saved state.
+TEST(GraphicsContext, ShadowsUnderShapes)
+{
+    const int H = 20;
+    auto ctx = GraphicsContext::createBitmap(nullptr, 20, H, 8, 0, ColorSpace::deviceRGB(), kRGBA);
+    ASSERT_TRUE(ctx);
+    ctx->saveGState();
+    ctx->setShadowWithColor(Size{5, -5}, 0, Color::blueColor().get()); // right and down
+    ctx->setRGBFillColor(1, 0, 0, 1);
+    ctx->fillRect(Rect(2, 10, 4, 4)); // memory rows 6..9, columns 2..5
+    ctx->restoreGState();
+    auto px = ctx->rgba8();
+    auto at = [&](int x, int y) { return std::vector<std::uint8_t>(px.begin() + (y * 20 + x) * 4, px.begin() + (y * 20 + x) * 4 + 4); };
+    EXPECT_EQ(at(3, 7), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(at(5, 9), (std::vector<std::uint8_t>{255, 0, 0, 255}));  // shape over its own shadow
+    EXPECT_EQ(at(8, 12), (std::vector<std::uint8_t>{0, 0, 255, 255})); // shadow
+    EXPECT_EQ(at(10, 14), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(at(8, 7)[3], 0);
+    EXPECT_EQ(at(11, 12)[3], 0);
+    // Restored: no shadow any more.
+    ctx->setRGBFillColor(0, 1, 0, 1);
+    ctx->fillRect(Rect(14, 0, 2, 2));
+    px = ctx->rgba8();
+    EXPECT_EQ(at(14, 19)[1], 255);
+    EXPECT_EQ(at(18, 19)[3], 0);
+    EXPECT_EQ(at(14, 17)[3], 0);
+
+    // A blurred shadow has soft edges and the same total weight around its centre.
+    auto c2 = GraphicsContext::createBitmap(nullptr, 40, 40, 8, 0, nullptr,
+                                            static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+    ASSERT_TRUE(c2);
+    c2->setShadowWithColor(Size{0, 0}, 6, Color::blackColor().get());
+    c2->fillRect(Rect(15, 15, 10, 10));
+    int soft = 0;
+    for (int x = 0; x < 40; ++x)
+    {
+        std::uint8_t a = c2->data()[20 * 40 + x];
+        soft += a > 0 && a < 255;
+    }
+    EXPECT_GT(soft, 4);
+    EXPECT_EQ(c2->data()[20 * 40 + 20], 255);
+    EXPECT_EQ(c2->data()[0], 0);
+}
+
 TEST(GraphicsContext, ContextImageKeepsLayoutAndPixels)
 {
     auto ctx = GraphicsContext::createBitmap(nullptr, 3, 2, 8, 0, ColorSpace::deviceRGB(), kRGBA);
