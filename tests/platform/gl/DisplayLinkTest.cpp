@@ -1,10 +1,11 @@
 #include "platform/gl/DisplayLink.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Thread.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <atomic>
 
 using namespace platform;
 
@@ -187,18 +188,22 @@ TEST_F(ManualPacing, RefreshStepsTheLinksByHand)
 
 TEST_F(ManualPacing, ALinkOnAnotherThreadsLoopIsPostedThere)
 {
-    int ticks = 0;
-    RunLoop* other = nullptr;
-    Ref<DisplayLink> link;
-    std::thread worker([&] {
-        other = &RunLoop::current();
-        link = DisplayLink::displayLink([&](DisplayLink&) { ++ticks; });
-        link->addToRunLoop(*other);
+    std::atomic<int> ticks{0};
+    std::atomic<bool> onWorker{false};
+    auto worker = make<Thread>([] { RunLoop::current().run(); }, "display-link-test");
+    worker->start();
+    auto link = DisplayLink::displayLink([&](DisplayLink&) {
+        ++ticks;
+        onWorker = Thread::current() == worker.get();
     });
-    worker.join();
-    EXPECT_EQ(DisplayLink::refresh(), 0);
-    EXPECT_EQ(ticks, 0);
+    link->addToRunLoop(worker->runLoop());
+    EXPECT_EQ(DisplayLink::refresh(), 0); // not fired here
+    worker->perform([] {}, true);         // runs after the posted frame
+    EXPECT_EQ(ticks.load(), 1);
+    EXPECT_TRUE(onWorker.load());
     link->invalidate();
+    worker->cancel();
+    worker->join();
 }
 
 } // namespace

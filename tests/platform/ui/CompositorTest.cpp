@@ -1,0 +1,122 @@
+#include "platform/gl/GLContext.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+
+// A view showing a GL layer that has presented one frame of a single colour.
+struct GLSurfaceView
+{
+    Ref<View> view;
+    Ref<GLContext> context;
+    GLuint framebuffer = 0, renderbuffer = 0;
+
+    bool make(Rect frame, float scale, float r, float g, float b)
+    {
+        view = View::viewWithFrame(frame);
+        view->setContentScaleFactor(scale);
+        auto layer = GLLayer::layer();
+        layer->setBounds({{0, 0}, frame.size});
+        layer->setContentsScale(scale);
+        layer->setOpaque(true);
+        layer->setDrawableProperties({{kEAGLDrawablePropertyColorFormat, kEAGLColorFormatRGBA8}});
+        view->setGLLayer(layer);
+        context = GLContext::context();
+        if (!context || !GLContext::setCurrentContext(context))
+            return false;
+        glGenFramebuffersOES(1, &framebuffer);
+        glGenRenderbuffersOES(1, &renderbuffer);
+        glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+        glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+        if (!context->renderbufferStorage(GL_RENDERBUFFER_OES, layer.get()))
+            return false;
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return present();
+    }
+    bool present()
+    {
+        GLContext::setCurrentContext(context);
+        return context->presentRenderbuffer(GL_RENDERBUFFER_OES);
+    }
+    ~GLSurfaceView() { GLContext::setCurrentContext(nullptr); }
+};
+
+class Compositor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gl::isAvailable())
+            GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+        window = Window::windowWithFrame({{0, 0}, {40, 60}});
+        window->setScreenScale(2);
+    }
+    Ref<Window> window;
+};
+
+TEST_F(Compositor, TheGLViewsFrameLandsInItsPlaceOverBlack)
+{
+    GLSurfaceView gl;
+    ASSERT_TRUE(gl.make({{0, 30}, {40, 30}}, 2, 1, 0, 0));
+    window->addSubview(gl.view.get());
+    RGBAFrame f = window->composedFrame();
+    ASSERT_EQ(f.width, 80);
+    ASSERT_EQ(f.height, 120);
+    EXPECT_EQ(f.rgba(10, 10), 0x000000FFu);
+    EXPECT_EQ(f.rgba(10, 59), 0x000000FFu);
+    EXPECT_EQ(f.rgba(10, 60), 0xFF0000FFu);
+    EXPECT_EQ(f.rgba(79, 119), 0xFF0000FFu);
+}
+
+TEST_F(Compositor, HiddenAndHalfTransparentViewsAndTreeOrder)
+{
+    GLSurfaceView red, blue;
+    ASSERT_TRUE(red.make({{0, 0}, {40, 60}}, 2, 1, 0, 0));
+    ASSERT_TRUE(blue.make({{0, 0}, {20, 60}}, 2, 0, 0, 1));
+    window->addSubview(red.view.get());
+    window->addSubview(blue.view.get());
+    RGBAFrame f = window->composedFrame();
+    EXPECT_EQ(f.rgba(5, 5), 0x0000FFFFu);  // blue is above red
+    EXPECT_EQ(f.rgba(60, 5), 0xFF0000FFu);
+    blue.view->setAlpha(0.5f);
+    f = window->composedFrame();
+    const std::uint8_t* p = f.pixel(5, 5);
+    EXPECT_NEAR(p[0], 128, 1);
+    EXPECT_NEAR(p[2], 128, 1);
+    blue.view->setHidden(true);
+    EXPECT_EQ(window->composedFrame().rgba(5, 5), 0xFF0000FFu);
+}
+
+TEST_F(Compositor, PresentsReachTheWindowThatShowsTheView)
+{
+    GLSurfaceView gl;
+    ASSERT_TRUE(gl.make({{0, 0}, {40, 60}}, 2, 0, 1, 0));
+    int observed = 0;
+    window->setFrameObserver([&](Window&) { ++observed; });
+    window->addSubview(gl.view.get());
+    ASSERT_TRUE(gl.present());
+    ASSERT_TRUE(gl.present());
+    EXPECT_EQ(observed, 2);
+    EXPECT_EQ(window->frameCount(), 2u);
+    gl.view->removeFromSuperview();
+    ASSERT_TRUE(gl.present());
+    EXPECT_EQ(observed, 2);
+}
+
+TEST_F(Compositor, AFrameOfAnotherSizeIsScaledIntoTheView)
+{
+    GLSurfaceView gl;
+    ASSERT_TRUE(gl.make({{0, 0}, {40, 60}}, 1, 0, 0, 1)); // presented at scale 1 into a scale-2 window
+    window->addSubview(gl.view.get());
+    RGBAFrame f = window->composedFrame();
+    EXPECT_EQ(f.rgba(79, 119), 0x0000FFFFu);
+    EXPECT_EQ(f.rgba(0, 0), 0x0000FFFFu);
+}
+
+} // namespace
