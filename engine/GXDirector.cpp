@@ -14,6 +14,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gl/DisplayLink.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,8 +54,12 @@ namespace gx
 {
 // The system version the platform reports.
 std::string systemVersion() { return "4.2.1"; }
-// Pixels per point of the main screen.
-float mainScreenScale() { return 1.f; }
+// Pixels per point of the screen the view is shown on (1 when it is on none).
+float mainScreenScale(const EAGLView* view)
+{
+    const platform::Window* window = view ? view->window() : nullptr;
+    return window ? window->screenScale() : 1.f;
+}
 } // namespace gx
 
 // ---------------------------------------------------------------------------------------------------
@@ -550,7 +555,7 @@ bool GXDirectorIOS::enableRetinaDisplay(bool enable)
     const float wanted = enable ? 2.f : 1.f;
     if (wanted == __gxContentScaleFactor)
         return true;
-    if (!openGLView_ || gx::mainScreenScale() == 1.f)
+    if (!openGLView_ || gx::mainScreenScale(openGLView_.get()) == 1.f)
         return false;
     setContentScaleFactor(wanted);
     return true;

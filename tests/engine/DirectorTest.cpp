@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,28 @@ TEST_F(DirectorTest, DisplayLinkKindDrawsAtEachRefreshAndPausesAtFifteen)
     platform::DisplayLink::setPacing(platform::DisplayLink::Pacing::Timed);
 }
 
+TEST_F(DirectorTest, FastKindLoopsOnTheMainThreadUntilStopped)
+{
+    ASSERT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeMainLoop));
+    struct Stopper : CountingScene
+    {
+        void update(gxTime dt) override
+        {
+            CountingScene::update(dt);
+            if (updates == 3)
+                GXDirector::sharedDirector()->stopAnimation();
+        }
+    };
+    auto s = platform::make<Stopper>();
+    s->init();
+    director()->runWithScene(s.get());
+    s->scheduleUpdate();
+    // The loop starts from the run loop and returns once the scene stopped it.
+    platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    EXPECT_EQ(s->updates, 3);
+    EXPECT_EQ(s->enters, 1);
+}
+
 TEST_F(DirectorTest, FastThreadedKindJoinsItsWorkerWhenStopped)
 {
     ASSERT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeThreadMainLoop));
@@ -348,6 +371,25 @@ TEST_F(DirectorViewTest, ConvertToUIKeepsPointsAtContentScaleTwo)
     // Points in, points out: (10, 480 - 20), not half of it.
     EXPECT_EQ(director()->convertToUI(gxp(10, 20)), gxp(10, 460));
     EXPECT_EQ(director()->convertToGL(gxp(10, 460)), gxp(10, 20));
+}
+
+TEST_F(DirectorViewTest, RetinaDisplayNeedsAHighResolutionScreen)
+{
+    EXPECT_TRUE(ios()->enableRetinaDisplay(false)) << "already at scale 1";
+    EXPECT_FALSE(ios()->enableRetinaDisplay(true)) << "the view is on no high-resolution screen";
+    EXPECT_EQ(ios()->contentScaleFactor(), 1.f);
+
+    auto window = platform::Window::windowWithFrame({0, 0, 320, 480});
+    window->setScreenScale(2);
+    window->addSubview(view.get());
+    EXPECT_TRUE(ios()->enableRetinaDisplay(true));
+    EXPECT_EQ(ios()->contentScaleFactor(), 2.f);
+    EXPECT_EQ(director()->winSizeInPixels(), CGSizeMake(640, 960));
+    EXPECT_EQ(view->contentScaleFactor(), 2.f);
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->surfaceSize(), CGSizeMake(640, 960));
+    EXPECT_NEAR(director()->getZEye(), 960 / 1.1566f, 0.01f);
+    view->removeFromSuperview();
 }
 
 TEST_F(DirectorViewTest, ZEyeFollowsTheWindowHeightInPixels)
