@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -368,6 +370,39 @@ TEST(StringDrawing, DrawsUprightTextInAFlippedGreyContext)
     EXPECT_NEAR(top, f->ascender() - f->capHeight(), 1.5);
     EXPECT_NEAR(bottom, f->ascender(), 1.5); // the baseline
     EXPECT_GT(inkIn(top + 1), 2 * inkIn(bottom - 2));
+}
+
+// The texture cache draws labels on a loader thread while the main thread draws too: both use the
+// one shared platform font handle.
+TEST(StringDrawing, TwoThreadsDrawWithOneFontAlike)
+{
+    auto f = Font::systemFontOfSize(15);
+    ASSERT_TRUE(f);
+    auto render = [&](const std::string& text) {
+        auto ctx = GraphicsContext::createBitmap(nullptr, 128, 32, 8, 0, nullptr,
+                                                 static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+        ctx->translateCTM(0, 32);
+        ctx->scaleCTM(1, -1);
+        pushContext(ctx);
+        drawInRect(text, Rect(0, 0, 128, 32), *f);
+        popContext();
+        return std::vector<std::uint8_t>(ctx->data(), ctx->data() + 128 * 32);
+    };
+    const std::vector<std::string> texts = {"Wavy Quartz 123", "jumping glyphs", "\u00c9t\u00e9 \u00e0 Z\u00fcrich"};
+    std::vector<std::vector<std::uint8_t>> expected;
+    for (const auto& t : texts)
+        expected.push_back(render(t));
+    std::atomic<int> mismatches{0};
+    auto worker = [&] {
+        for (int round = 0; round < 20; ++round)
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                if (render(texts[i]) != expected[i])
+                    ++mismatches;
+    };
+    std::thread a(worker), b(worker);
+    a.join();
+    b.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(StringDrawing, AlignmentMovesTheLine)
