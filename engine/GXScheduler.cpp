@@ -286,6 +286,10 @@ void GXScheduler::scheduleUpdateForTarget(const GXSelector& update, Object* targ
     if (!update || !target)
         return;
     Impl& d = *m_impl;
+    // One update entry per target: a second one would leave the first unreachable (and, once
+    // unscheduled, pointing at a released target). The first registration stays.
+    if (d.hashForUpdates.count(target))
+        return;
     if (priority == 0)
         d.appendIn(d.updates0, update, target, paused);
     else if (priority < 0)

@@ -71,7 +71,7 @@ public:
     }
 
     // Calls target->update(dt) every tick; lower priorities first, equal priorities in the order
-    // added. A target has at most one update entry.
+    // added. A target has at most one update entry: a second request is ignored.
     void scheduleUpdateForTarget(const GXSelector& update, platform::Object* target, int priority, bool paused);
     template <class T> void scheduleUpdateForTarget(T* target, int priority, bool paused)
     {

@@ -282,6 +282,21 @@ TEST_F(SchedulerTest, UnscheduleAllForTargetInsideItsTimerKeepsThePassSound)
     EXPECT_EQ(a->retainCount(), 1);
 }
 
+TEST_F(SchedulerTest, ASecondUpdateEntryForATargetIsIgnored)
+{
+    auto a = probe("A"), b = probe("B");
+    scheduler()->scheduleUpdateForTarget(a.get(), 0, false);
+    scheduler()->scheduleUpdateForTarget(b.get(), 0, false);
+    scheduler()->scheduleUpdateForTarget(a.get(), 5, false);
+    scheduler()->tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "B"}));
+    scheduler()->unscheduleUpdateForTarget(a.get());
+    EXPECT_EQ(a->retainCount(), 1);
+    log.clear();
+    scheduler()->tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"B"}));
+}
+
 TEST_F(SchedulerTest, PurgeReleasesEveryTarget)
 {
     auto a = probe("A");
