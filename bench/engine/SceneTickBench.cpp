@@ -98,6 +98,39 @@ void BM_SchedulerTick(benchmark::State& state)
 }
 BENCHMARK(BM_SchedulerTick)->Unit(benchmark::kMicrosecond);
 
+// Timed selectors: two timers on each of 5,000 targets, one firing every tick, one every half second.
+class TimerTarget : public platform::Object
+{
+public:
+    void fire(gxTime dt) { sum += dt; }
+    void fireSlowly(gxTime dt) { sum -= dt; }
+    float sum = 0;
+};
+
+void BM_SchedulerTimers(benchmark::State& state)
+{
+    GXScheduler::purgeSharedScheduler();
+    GXScheduler* scheduler = GXScheduler::sharedScheduler();
+    std::vector<platform::Ref<TimerTarget>> targets;
+    for (int i = 0; i < 5000; ++i)
+    {
+        auto t = platform::make<TimerTarget>();
+        targets.push_back(t);
+        scheduler->scheduleSelector(&TimerTarget::fire, t.get(), 0.f, false);
+        scheduler->scheduleSelector(&TimerTarget::fireSlowly, t.get(), 0.5f, false);
+    }
+    scheduler->tick(1.f / 60);
+    g_allocations = 0;
+    g_counting = true;
+    for (auto _ : state)
+        scheduler->tick(1.f / 60);
+    g_counting = false;
+    reportAllocations(state, g_allocations);
+    state.counters["timers"] = 10000;
+    GXScheduler::purgeSharedScheduler();
+}
+BENCHMARK(BM_SchedulerTimers)->Unit(benchmark::kMicrosecond);
+
 void BM_Frame(benchmark::State& state)
 {
     if (!platform::gl::isAvailable())
