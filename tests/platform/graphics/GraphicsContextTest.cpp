@@ -445,6 +445,36 @@ TEST(ImageContext, ImagesDrawUprightAndStretchByCaps)
     EXPECT_FALSE(imageFromCurrentImageContext());
 }
 
+// Orientations: "down" is turned half a circle, "up mirrored" flipped left to right, and the
+// sideways ones swap the sides in points.
+TEST(ImageContext, OrientationsTurnTheDrawnPicture)
+{
+    auto cg = labelledImage(3, 2);
+    auto drawn = [&](ImageOrientation o) {
+        auto img = PlatformImage::imageWithCGImage(cg, 1, o);
+        Size s = img->size();
+        beginImageContext(s);
+        img->drawInRect(Rect(PointZero, s));
+        auto out = imageFromCurrentImageContext();
+        endImageContext();
+        return out;
+    };
+    auto down = drawn(ImageOrientation::Down);
+    ASSERT_TRUE(down);
+    auto px = down->CGImage()->rgba8(false);
+    EXPECT_EQ(px[0], 20); // top-left shows the last row …
+    EXPECT_EQ(px[1], 30); // … and the last column
+    auto mirrored = drawn(ImageOrientation::UpMirrored);
+    px = mirrored->CGImage()->rgba8(false);
+    EXPECT_EQ(px[0], 10);
+    EXPECT_EQ(px[1], 30);
+    auto left = drawn(ImageOrientation::Left);
+    EXPECT_EQ(left->size(), (Size{2, 3}));
+    px = left->CGImage()->rgba8(false);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(px[i * 4 + 3], 255) << i; // covers the whole turned picture
+}
+
 TEST(ImageContext, MirrorAndTurnDrawAPictureUprightInAViewContext)
 {
     // In a y-down image context a plain user-space image draw lands upside down; scaling by
