@@ -77,12 +77,12 @@ void reportAllocations(benchmark::State& state, long long allocations, const cha
 {
     state.counters[name] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-    state.counters["nodes"] = kNodes;
 }
 
 void BM_SchedulerTick(benchmark::State& state)
 {
     GXDirector::purgeSharedDirector();
+    state.counters["nodes"] = kNodes;
     auto scene = makeScene();
     scene->onEnter();
     GXScheduler* scheduler = GXScheduler::sharedScheduler();
@@ -144,6 +144,7 @@ void BM_Frame(benchmark::State& state)
     auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480), platform::kEAGLColorFormatRGB565);
     director->setOpenGLView(view.get());
     view->layoutSubviews();
+    state.counters["nodes"] = kNodes;
     auto scene = makeScene();
     scene->addChild(GXLayerColor::layerWithColor(gxc4(0, 0, 64, 255)).get(), -10);
     director->runWithScene(scene.get());
@@ -177,6 +178,7 @@ void BM_TickAndVisit(benchmark::State& state)
     GXDirector::purgeSharedDirector();
     auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480), platform::kEAGLColorFormatRGB565);
     GXDirector::sharedDirector()->setOpenGLView(view.get());
+    state.counters["nodes"] = kNodes;
     auto scene = makeScene();
     scene->onEnter();
     GXScheduler* scheduler = GXScheduler::sharedScheduler();
