@@ -23,7 +23,7 @@
 namespace platform
 {
 
-// The platform's alpha info values (Part of the bitmap info word, low 5 bits).
+// The platform's alpha info values (the low 5 bits of the bitmap info word).
 enum class ImageAlphaInfo : std::uint32_t
 {
     None = 0,
