@@ -390,6 +390,33 @@ TEST(GraphicsContext, ShadowsUnderShapes)
     EXPECT_EQ(c2->data()[0], 0);
 }
 
+// A rounded path as the clip of a gradient: painted inside it only; the clip takes the path.
+TEST(GraphicsContext, PathClipLimitsAGradient)
+{
+    auto ctx = GraphicsContext::createBitmap(nullptr, 30, 30, 8, 0, ColorSpace::deviceGray(),
+                                             static_cast<std::uint32_t>(ImageAlphaInfo::None));
+    ASSERT_TRUE(ctx);
+    ctx->moveToPoint(15, 5);
+    ctx->addArcToPoint(25, 5, 25, 25, 5);
+    ctx->addArcToPoint(25, 25, 5, 25, 5);
+    ctx->addArcToPoint(5, 25, 5, 5, 5);
+    ctx->addArcToPoint(5, 5, 25, 5, 5);
+    ctx->closePath();
+    ctx->clip();
+    EXPECT_TRUE(ctx->isPathEmpty());
+    Rect box = ctx->clipBoundingBox();
+    EXPECT_NEAR(box.minX(), 5, 0.01);
+    EXPECT_NEAR(box.maxY(), 25, 0.01);
+    float comps[] = {1, 1, 1, 1};
+    auto g = Gradient::createWithColorComponents(ColorSpace::deviceGray(), comps, nullptr, 2);
+    ctx->drawLinearGradient(*g, Point{0, 0}, Point{30, 0}, GradientDrawsBeforeStartLocation | GradientDrawsAfterEndLocation);
+    const std::uint8_t* m = ctx->data();
+    EXPECT_EQ(m[15 * 30 + 15], 255);
+    EXPECT_EQ(m[15 * 30 + 2], 0);  // left of the clip
+    EXPECT_EQ(m[5 * 30 + 5], 0);   // the rounded-off corner
+    EXPECT_EQ(m[5 * 30 + 15], 255); // top edge middle (memory row 5 = user y 24..25)
+}
+
 TEST(GraphicsContext, ContextImageKeepsLayoutAndPixels)
 {
     auto ctx = GraphicsContext::createBitmap(nullptr, 3, 2, 8, 0, ColorSpace::deviceRGB(), kRGBA);
