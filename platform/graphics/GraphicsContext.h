@@ -5,7 +5,8 @@
 //  - an image drawn into a rectangle appears upright in that (y-up) user space;
 //  - the current path, transform and clip work as the platform's: path points are taken through
 //    the transform current when they are added; save/restore cover transform, clip, colours,
-//    line width, alpha, blend mode, font and font size (not the path, not the text matrix).
+//    line width, alpha, blend mode, shadow, interpolation, font, font size and text drawing mode
+//    (not the path, not the text matrix).
 //
 // Bitmap layouts (CGBitmapContextCreate shapes), 8 bits per component:
 //  - RGB, 32 bits per pixel, alpha premultiplied-last/-first or none-skip-last/-first, byte
