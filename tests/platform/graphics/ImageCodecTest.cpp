@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Expected{"interlaced.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
                       Expected{"photo.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
                       Expected{"progressive.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
-                      Expected{"grey.jpg", Grey, ImageAlphaInfo::None, 8, 8, 2}),
+                      Expected{"grey.jpg", Grey, ImageAlphaInfo::None, 8, 8, 2},
+                      Expected{"cmyk.jpg", RGB, ImageAlphaInfo::None, 8, 24, 8}),
     [](const auto& info) {
         std::string n = info.param.file;
         for (auto& c : n)

@@ -86,6 +86,18 @@ gradient("RGB", 16, 8).save(f"{out}/photo.jpg", quality=95); made.append("photo.
 gradient("L", 16, 8).save(f"{out}/grey.jpg", quality=95); made.append("grey.jpg")
 gradient("RGB", 16, 8).save(f"{out}/progressive.jpg", quality=90, progressive=True); made.append("progressive.jpg")
 
+# CMYK (Adobe, inverted) JPEG from ImageMagick: flat blocks of colours whose conversion to RGB
+# every reader agrees on.
+blocks = Image.new("RGB", (32, 16))
+colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (0, 255, 255), (255, 0, 255), (255, 255, 0), (128, 128, 128),
+           (0, 0, 0)]
+for i, c in enumerate(colours):
+    blocks.paste(c, ((i % 4) * 8, (i // 4) * 8, (i % 4) * 8 + 8, (i // 4) * 8 + 8))
+blocks.save(f"{out}/blocks.png")
+subprocess.run(["convert", f"{out}/blocks.png", "-colorspace", "CMYK", "-quality", "100", f"{out}/cmyk.jpg"],
+               check=True)
+made.append("cmyk.jpg")
+
 # A header that claims 16000 x 16000 RGBA over data for two rows only (not in facts.txt).
 def chunk(kind, body):
     return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
