@@ -161,7 +161,7 @@ struct NativeContext
 thread_local Ref<GLContext> t_current;
 
 std::mutex g_lastFrameMutex;
-RGBAFrame g_lastFrame;
+std::shared_ptr<const RGBAFrame> g_lastFrame;
 
 } // namespace
 
@@ -379,20 +379,26 @@ bool GLContext::presentRenderbuffer(GLenum target)
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_impl->readFramebuffer);
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
     bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    RGBAFrame frame;
+    auto frame = std::make_shared<RGBAFrame>();
     if (complete)
     {
-        frame.width = width;
-        frame.height = height;
-        std::vector<std::uint8_t> bottomUp(std::size_t(width) * height * 4);
+        frame->width = width;
+        frame->height = height;
+        frame->pixels.resize(std::size_t(width) * height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-        frame.pixels.resize(bottomUp.size());
+        // GL rows count from the bottom; the frame lists the top row first.
         std::size_t row = std::size_t(width) * 4;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(frame.pixels.data() + std::size_t(y) * row,
-                        bottomUp.data() + std::size_t(height - 1 - y) * row, row);
+        std::vector<std::uint8_t> swap(row);
+        for (int y = 0; y < height / 2; ++y)
+        {
+            std::uint8_t* a = frame->pixels.data() + std::size_t(y) * row;
+            std::uint8_t* b = frame->pixels.data() + std::size_t(height - 1 - y) * row;
+            std::memcpy(swap.data(), a, row);
+            std::memcpy(a, b, row);
+            std::memcpy(b, swap.data(), row);
+        }
     }
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previousFramebuffer));
@@ -409,7 +415,7 @@ bool GLContext::presentRenderbuffer(GLenum target)
 RGBAFrame lastPresentedFrame()
 {
     std::lock_guard lock(g_lastFrameMutex);
-    return g_lastFrame;
+    return g_lastFrame ? *g_lastFrame : RGBAFrame{};
 }
 
 namespace gl

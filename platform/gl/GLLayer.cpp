@@ -94,6 +94,12 @@ bool GLLayer::retainedBacking() const
 RGBAFrame GLLayer::lastPresentedFrame() const
 {
     std::lock_guard lock(m_mutex);
+    return m_lastFrame ? *m_lastFrame : RGBAFrame{};
+}
+
+std::shared_ptr<const RGBAFrame> GLLayer::sharedLastPresentedFrame() const
+{
+    std::lock_guard lock(m_mutex);
     return m_lastFrame;
 }
 
@@ -109,17 +115,19 @@ void GLLayer::setPresenter(Presenter presenter)
     m_presenter = std::move(presenter);
 }
 
-void GLLayer::present(RGBAFrame frame)
+void GLLayer::present(std::shared_ptr<const RGBAFrame> frame)
 {
+    if (!frame)
+        return;
     Presenter presenter;
     {
         std::lock_guard lock(m_mutex);
-        m_lastFrame = std::move(frame);
+        m_lastFrame = frame;
         ++m_presentCount;
         presenter = m_presenter;
     }
     if (presenter)
-        presenter(*this, lastPresentedFrame());
+        presenter(*this, *frame);
 }
 
 } // namespace platform

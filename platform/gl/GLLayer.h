@@ -10,6 +10,7 @@
 #include "platform/gl/Frame.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -51,6 +52,8 @@ public:
 
     // The last frame presented into this layer (empty before the first present).
     [[nodiscard]] RGBAFrame lastPresentedFrame() const;
+    // The same without a copy (nullptr before the first present).
+    [[nodiscard]] std::shared_ptr<const RGBAFrame> sharedLastPresentedFrame() const;
     // How many frames have been presented into this layer.
     [[nodiscard]] std::uint64_t presentCount() const;
 
@@ -58,7 +61,7 @@ public:
     void setPresenter(Presenter presenter);
 
     // Used by GLContext::presentRenderbuffer.
-    void present(RGBAFrame frame);
+    void present(std::shared_ptr<const RGBAFrame> frame);
 
 private:
     mutable std::mutex m_mutex;
@@ -66,7 +69,7 @@ private:
     float m_contentsScale = 1;
     bool m_opaque = false;
     Dictionary m_drawableProperties;
-    RGBAFrame m_lastFrame;
+    std::shared_ptr<const RGBAFrame> m_lastFrame;
     std::uint64_t m_presentCount = 0;
     Presenter m_presenter;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace platform
 {
@@ -23,8 +24,20 @@ void drawFrame(RGBAFrame& into, const RGBAFrame& src, int x0, int y0, int w, int
         return;
     int xs = std::max(0, x0), ys = std::max(0, y0);
     int xe = std::min(into.width, x0 + w), ye = std::min(into.height, y0 + h);
+    const bool sameSize = src.width == w && src.height == h;
     for (int y = ys; y < ye; ++y)
     {
+        if (sameSize && opaque && alpha >= 1)
+        {
+            // The common case: a full-size opaque frame, copied row by row with alpha made opaque.
+            const std::uint8_t* in = src.pixels.data() + (std::size_t(y - y0) * src.width + (xs - x0)) * 4;
+            std::uint8_t* out = into.pixels.data() + (std::size_t(y) * into.width + xs) * 4;
+            std::size_t bytes = std::size_t(xe - xs) * 4;
+            std::memcpy(out, in, bytes);
+            for (std::size_t i = 3; i < bytes; i += 4)
+                out[i] = 255;
+            continue;
+        }
         int sy = int((long long)(y - y0) * src.height / h);
         std::uint8_t* out = into.pixels.data() + (std::size_t(y) * into.width + xs) * 4;
         for (int x = xs; x < xe; ++x, out += 4)
@@ -56,7 +69,9 @@ void composeView(const View* view, float parentAlpha, RGBAFrame& into, float sca
     float alpha = parentAlpha * view->alpha();
     if (GLLayer* layer = view->glLayer())
     {
-        RGBAFrame frame = layer->lastPresentedFrame();
+        auto shared = layer->sharedLastPresentedFrame();
+        static const RGBAFrame none;
+        const RGBAFrame& frame = shared ? *shared : none;
         Rect b = view->bounds();
         Point origin = view->convertPointToView(b.origin, nullptr);
         int x0 = int(std::lround(origin.x * scale));
