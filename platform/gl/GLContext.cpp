@@ -157,8 +157,23 @@ struct NativeContext
     }
 };
 
-// The calling thread's current context; it is kept alive while current.
-thread_local Ref<GLContext> t_current;
+// The calling thread's current context; it is kept alive while current. When the thread ends, its
+// context is released there and EGL forgets the thread.
+struct ThreadCurrent
+{
+    Ref<GLContext> context;
+    ~ThreadCurrent()
+    {
+        if (!context)
+            return;
+        EGLDisplay d = eglGetCurrentDisplay();
+        if (d != EGL_NO_DISPLAY)
+            eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        context.reset();
+        eglReleaseThread();
+    }
+};
+thread_local ThreadCurrent t_current;
 
 std::mutex g_lastFrameMutex;
 std::shared_ptr<const RGBAFrame> g_lastFrame;
@@ -260,7 +275,7 @@ void* GLContext::nativeContext() const
 bool GLContext::setCurrentContext(GLContext* context)
 {
     EglDisplay& d = display();
-    if (context == t_current.get())
+    if (context == t_current.context.get())
         return context == nullptr || d.ok;
     if (!d.ok)
         return context == nullptr;
@@ -277,13 +292,13 @@ bool GLContext::setCurrentContext(GLContext* context)
         made = eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (!made)
         return false;
-    t_current = Ref<GLContext>(context);
+    t_current.context = Ref<GLContext>(context);
     return true;
 }
 
 GLContext* GLContext::currentContext()
 {
-    return t_current.get();
+    return t_current.context.get();
 }
 
 namespace

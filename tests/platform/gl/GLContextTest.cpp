@@ -204,6 +204,23 @@ TEST(GLContext, CurrentContextIsPerThread)
     EXPECT_EQ(GLContext::currentContext(), nullptr);
 }
 
+TEST(GLContext, AThreadThatEndsWithAContextCurrentReleasesIt)
+{
+    BD_REQUIRE_GL();
+    auto c = GLContext::context();
+    ASSERT_TRUE(c);
+    int before = c->retainCount();
+    bool made = false;
+    std::thread worker([&] { made = GLContext::setCurrentContext(c); });
+    worker.join();
+    EXPECT_TRUE(made);
+    EXPECT_EQ(c->retainCount(), before);
+    // Free for another thread now.
+    ASSERT_TRUE(GLContext::setCurrentContext(c));
+    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+    GLContext::setCurrentContext(nullptr);
+}
+
 TEST(GLContext, ExtensionsAreGatedByTheirExactName)
 {
     BD_REQUIRE_GL();
