@@ -58,6 +58,7 @@ struct Lookup
     const char* type;
     const char* directory;
     const char* found; // relative to the bundle, or nullptr
+    friend void PrintTo(const Lookup& c, std::ostream* os) { *os << c.name << " " << c.type << " " << c.directory; }
 };
 
 class BundleLookupTest : public BundleTest, public ::testing::WithParamInterface<Lookup>

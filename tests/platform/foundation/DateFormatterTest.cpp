@@ -16,6 +16,7 @@ struct FormatCase
     const char* zone; // abbreviation
     double seconds;
     const char* text;
+    friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
 };
 
 class DateFormatTest : public ::testing::TestWithParam<FormatCase>

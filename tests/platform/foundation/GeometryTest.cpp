@@ -11,6 +11,7 @@ struct RectTextCase
 {
     const char* text;
     Rect expected;
+    friend void PrintTo(const RectTextCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
 };
 
 class RectFromStringTest : public ::testing::TestWithParam<RectTextCase>

@@ -155,6 +155,7 @@ struct VersionCase
     const char* a;
     const char* b;
     ComparisonResult expected;
+    friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.a << " vs " << c.b; }
 };
 
 class NumericCompareTest : public ::testing::TestWithParam<VersionCase>
@@ -192,6 +193,7 @@ struct PathCase
     const char* deletingLast;
     const char* extension;
     const char* deletingExtension;
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.path)); }
 };
 
 class PathTest : public ::testing::TestWithParam<PathCase>
@@ -250,6 +252,7 @@ struct EscapeCase
     std::string legacy;     // addingPercentEscapes (UTF-8)
     std::string unreserved; // RFC 3986
     std::string form;
+    friend void PrintTo(const EscapeCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
 };
 
 class EscapeTest : public ::testing::TestWithParam<EscapeCase>

@@ -133,6 +133,7 @@ struct CorruptCase
 {
     const char* name;
     std::string bytes;
+    friend void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CorruptDefaultsTest : public UserDefaultsTest, public ::testing::WithParamInterface<CorruptCase>

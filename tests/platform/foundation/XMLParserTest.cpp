@@ -75,6 +75,7 @@ struct MalformedCase
 {
     const char* xml;
     Events expected;
+    friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.xml)); }
 };
 
 class XMLParserErrorTest : public ::testing::TestWithParam<MalformedCase>
