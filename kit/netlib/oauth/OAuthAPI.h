@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URL.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>

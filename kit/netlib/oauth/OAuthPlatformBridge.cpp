@@ -1,29 +1,14 @@
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/security/Keychain.h"
-
-#include <map>
-#include <mutex>
-#include <vector>
 
 namespace oauth::bridge
 {
 
 namespace
 {
-
-struct Defaults
-{
-    std::mutex mutex;
-    std::map<std::string, double> values;
-};
-
-Defaults& defaults()
-{
-    static Defaults d;
-    return d;
-}
 
 platform::Dictionary query(const KeychainKey& key, bool full)
 {
@@ -59,19 +44,17 @@ void removeObserver(ObserverId id)
 
 void setUserDefaultDouble(const std::string& key, double value)
 {
-    auto& d = defaults();
-    std::lock_guard lock(d.mutex);
-    d.values[key] = value;
+    auto defaults = platform::UserDefaults::standardUserDefaults();
+    defaults->setDouble(value, key);
+    defaults->synchronize();
 }
 
 std::optional<double> userDefaultDouble(const std::string& key)
 {
-    auto& d = defaults();
-    std::lock_guard lock(d.mutex);
-    auto it = d.values.find(key);
-    if (it == d.values.end())
+    platform::Value v = platform::UserDefaults::standardUserDefaults()->objectForKey(key);
+    if (v.isNull())
         return std::nullopt;
-    return it->second;
+    return v.doubleValue();
 }
 
 bool keychainWrite(const KeychainKey& key, const std::optional<std::string>& value)

@@ -6,6 +6,8 @@
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 #include "LoopbackProcess.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileLocations.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -68,6 +70,8 @@ protected:
     void SetUp() override
     {
         platform::RunLoop::setMainThread();
+        platform::FileLocations::setDataDirectory(m_dir.file("data"));
+        platform::UserDefaults::resetStandardUserDefaults();
         platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
         {
             std::ofstream config(m_dir.file("emulator.json"));
@@ -94,6 +98,7 @@ protected:
         m_loadThread->cancel();
         m_loadThread->join();
         platform::Keychain::setDefaultPath("");
+        platform::UserDefaults::resetStandardUserDefaults();
     }
 
     // Seconds the emulator's access tokens live (0: no "oauth_expires_in" in its replies).
@@ -592,12 +597,12 @@ TEST_F(OAuthExpiringTokenTest, TimerRefreshesTheAccessTokenAndTheKeychainFollows
     // Wall time moves with the clock: start it an hour early so that the refresh is signed "now".
     m_clock->setWallTime(m_clock->wallTime() - 3600);
     m_clock->advance(3600);
+    // The token and its secret are two items, written one after the other on the load thread.
     ASSERT_TRUE(waitUntil([&] {
         auto stored = api->findValueFromKeychainUsingName("oauth_token_access");
-        return stored && *stored != first;
+        return stored && *stored != first && stored == api->getAccessToken() &&
+               api->findValueFromKeychainUsingName("oauth_token_access_secret") == api->credentials()->accessTokenSecret();
     })) << "the timer did not refresh the token; requests:\n" << requestLog();
-    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access"), api->getAccessToken());
-    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access_secret"), api->credentials()->accessTokenSecret());
 }
 
 } // namespace
