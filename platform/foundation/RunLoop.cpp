@@ -114,7 +114,10 @@ struct LoopCore
     std::vector<Ref<Timer>> timers;
     bool stopRequested = false;
     bool closed = false;
+    // Modes of the runs in progress, innermost last: the first modeDepth entries. Entries beyond
+    // stay allocated so that entering a run does not allocate.
     std::vector<std::string> modeStack;
+    std::size_t modeDepth = 0;
 
     // Only touched from the loop's own thread.
     std::vector<std::shared_ptr<Source>> sources;
@@ -586,12 +589,15 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
     std::size_t depth;
     {
         std::lock_guard lock(d.m);
-        d.modeStack.emplace_back(mode);
-        depth = d.modeStack.size() - 1;
+        depth = d.modeDepth++;
+        if (d.modeStack.size() <= depth)
+            d.modeStack.emplace_back(mode);
+        else
+            d.modeStack[depth].assign(mode);
     }
     ScopeExit popMode{[&] {
         std::lock_guard lock(d.m);
-        d.modeStack.pop_back();
+        --d.modeDepth;
     }};
     while (d.scratch.size() <= depth)
         d.scratch.emplace_back();
@@ -738,7 +744,7 @@ void RunLoop::wakeUp()
 std::string RunLoop::currentMode() const
 {
     std::lock_guard lock(m_impl->m);
-    return m_impl->modeStack.empty() ? std::string() : m_impl->modeStack.back();
+    return m_impl->modeDepth == 0 ? std::string() : m_impl->modeStack[m_impl->modeDepth - 1];
 }
 
 // ---------------------------------------------------------------------------------------------

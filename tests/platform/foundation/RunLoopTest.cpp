@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,37 @@
 #include <unistd.h>
 
 using namespace platform;
+
+// Counting allocations of one thread, for the idle-pass test. Left out under the sanitizers, which
+// bring their own operator new.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define BD_COUNT_ALLOCATIONS 1
+namespace
+{
+thread_local bool t_countAllocations = false;
+thread_local std::size_t t_allocations = 0;
+} // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n)
+{
+    if (t_countAllocations)
+        ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+#endif
 
 namespace
 {
@@ -326,4 +359,28 @@ TEST_F(RunLoopTest, SourceOfAClosedDescriptorIsDroppedNotSpun)
     EXPECT_TRUE(capture.contains("is not open"));
     EXPECT_EQ(loop.runMode(kDefaultRunLoopMode, 0), RunLoop::RunResult::Finished);
     EXPECT_EQ(hits, 0);
+}
+
+TEST_F(RunLoopTest, IdlePassesDoNotAllocate)
+{
+#ifndef BD_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting is off under the sanitizers";
+#else
+    Pipe p;
+    auto id = loop.addFileSource(p.fds[0], RunLoop::Readable, [](unsigned) {});
+    auto timer = Timer::timer(1000, true, [](Timer&) {});
+    loop.addTimer(timer, kDefaultRunLoopMode);
+    loop.perform([&] { loop.runMode(kPrivate, 0); }); // warm up the nested level too
+    loop.runMode(kDefaultRunLoopMode, 0);
+    t_allocations = 0;
+    t_countAllocations = true;
+    for (int i = 0; i < 100; ++i) {
+        loop.runMode(kDefaultRunLoopMode, 0);
+        loop.runMode(kPrivate, 0);
+    }
+    t_countAllocations = false;
+    EXPECT_EQ(t_allocations, 0u);
+    timer->invalidate();
+    loop.removeSource(id);
+#endif
 }
