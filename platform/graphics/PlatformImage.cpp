@@ -1,5 +1,7 @@
 #include "platform/graphics/PlatformImage.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 
 #include <cmath>
@@ -64,6 +66,22 @@ void PlatformImage::purgeNamedImages()
     g_named.clear();
 }
 
+// The main bundle's file of that name; on a screen of scale 2 its "@2x" twin first.
+std::optional<std::string> PlatformImage::findInMainBundle(const std::string& file, float scale)
+{
+    auto bundle = Bundle::mainBundle();
+    if (!bundle)
+        return std::nullopt;
+    if (scale >= 2)
+    {
+        auto dot = file.rfind('.');
+        std::string twin = file.substr(0, dot) + "@2x" + file.substr(dot);
+        if (auto p = bundle->pathForResource(twin, ""))
+            return p;
+    }
+    return bundle->pathForResource(file, "");
+}
+
 Ref<PlatformImage> PlatformImage::imageNamed(const std::string& name)
 {
     if (name.empty())
@@ -73,24 +91,24 @@ Ref<PlatformImage> PlatformImage::imageNamed(const std::string& name)
     auto dot = file.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         file += ".png";
+    const float scale = Screen::mainScreen() ? Screen::mainScreen()->scale() : 1.0f;
+    const std::string key = file + (scale >= 2 ? "@2x" : "");
     ResourceFinder finder;
     {
         std::lock_guard<std::mutex> guard(g_namedLock);
-        auto it = g_named.find(file);
+        auto it = g_named.find(key);
         if (it != g_named.end())
             return it->second;
         finder = g_finder;
     }
-    if (!finder)
-        return {};
-    auto path = finder(file);
+    auto path = finder ? finder(file) : findInMainBundle(file, scale);
     if (!path)
         return {};
     auto img = imageWithContentsOfFile(*path);
     if (img)
     {
         std::lock_guard<std::mutex> guard(g_namedLock);
-        g_named.emplace(file, img);
+        g_named.emplace(key, img);
     }
     return img;
 }

@@ -38,11 +38,12 @@ public:
     // imageWithCGImage: / imageWithCGImage:scale:orientation:.
     static Ref<PlatformImage> imageWithCGImage(const Ref<Image>& image, float scale = 1.0f,
                                                ImageOrientation orientation = ImageOrientation::Up);
-    // imageNamed: the image of that name in the application's resources, loaded once and kept.
-    // A name without an extension means ".png". Resolved through the resource finder below.
+    // imageNamed: the image of that name in the main bundle, loaded once and kept. A name
+    // without an extension means ".png"; on a screen of scale 2 "name@2x.png" is taken first
+    // when it exists (and has scale 2).
     static Ref<PlatformImage> imageNamed(const std::string& name);
-    // How imageNamed: finds a resource's path (the application bundle installs one at start-up).
-    using ResourceFinder = std::function<std::optional<std::string>(const std::string& name)>;
+    // Replaces the main-bundle lookup of imageNamed: (tests); an empty finder restores it.
+    using ResourceFinder = std::function<std::optional<std::string>(const std::string& file)>;
     static void setResourceFinder(ResourceFinder finder);
     // Forgets the images imageNamed: keeps (a memory warning, or tests).
     static void purgeNamedImages();
@@ -70,6 +71,7 @@ public:
 
 private:
     PlatformImage() = default;
+    static std::optional<std::string> findInMainBundle(const std::string& file, float scale);
     void drawPieces(GraphicsContext& ctx, const Rect& r) const;
     Ref<Image> m_image;
     float m_scale = 1;
