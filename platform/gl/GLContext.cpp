@@ -109,12 +109,12 @@ EglDisplay& display()
     return d;
 }
 
-// Every thread must have the ES API bound before it makes or uses a context.
+// The API is per thread, and other code on the thread (a window library) may bind another one:
+// bind ES each time before making or switching contexts.
 void bindAPIOnThisThread()
 {
-    thread_local bool bound = false;
-    if (!bound)
-        bound = eglBindAPI(EGL_OPENGL_ES_API);
+    if (eglQueryAPI() != EGL_OPENGL_ES_API)
+        eglBindAPI(EGL_OPENGL_ES_API);
 }
 
 struct NativeContext
@@ -275,7 +275,10 @@ void* GLContext::nativeContext() const
 bool GLContext::setCurrentContext(GLContext* context)
 {
     EglDisplay& d = display();
-    if (context == t_current.context.get())
+    // Nothing to do when it is already current (and nobody made another context current behind
+    // our back, which would send the GL calls elsewhere).
+    if (context == t_current.context.get() &&
+        (!context || eglGetCurrentContext() == static_cast<EGLContext>(context->nativeContext())))
         return context == nullptr || d.ok;
     if (!d.ok)
         return context == nullptr;
@@ -310,7 +313,7 @@ public:
     explicit CurrentContextGuard(GLContext* c) : m_previous(GLContext::currentContext())
     {
         m_switched = c != m_previous;
-        m_ok = !m_switched || GLContext::setCurrentContext(c);
+        m_ok = GLContext::setCurrentContext(c);
     }
     ~CurrentContextGuard()
     {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform
 {
@@ -38,6 +39,16 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
         logf("window: no display (%s); running headless", SDL_GetError());
         return nullptr;
     }
+    // Without a reachable display SDL falls back to drivers that show nothing; unless someone
+    // asked for one of those by name, that is no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    {
+        logf("window: no display reachable (SDL chose \"%s\"); running headless", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     Rect b = window.bounds();
     int width = int(b.size.width * window.screenScale() + 0.5f);
     int height = int(b.size.height * window.screenScale() + 0.5f);
@@ -59,8 +70,10 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
     Impl& d = *host->m_impl;
     d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth, shownHeight,
                                 SDL_WINDOW_RESIZABLE);
+    // A software renderer: SDL must not make GL contexts of its own current on the thread that
+    // renders the frames (nor change the thread's EGL API). The picture is already in memory.
     if (d.window)
-        d.renderer = SDL_CreateRenderer(d.window, -1, 0);
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
     if (!d.window || !d.renderer)
     {
         logf("window: cannot open an SDL window (%s); running headless", SDL_GetError());

@@ -4,6 +4,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include <EGL/egl.h>
 #include <png.h>
 
 #include <cmath>
@@ -219,6 +220,25 @@ TEST(GLContext, AThreadThatEndsWithAContextCurrentReleasesIt)
     ASSERT_TRUE(GLContext::setCurrentContext(c));
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
     GLContext::setCurrentContext(nullptr);
+}
+
+TEST(GLContext, MakingCurrentAgainRepairsAChangeMadeBehindItsBack)
+{
+    BD_REQUIRE_GL();
+    bdtest::Surface s;
+    ASSERT_TRUE(s.make(8, 8, 1, kEAGLColorFormatRGBA8));
+    // Another library on this thread switches EGL to a context of its own (here: none).
+    EGLDisplay display = eglGetCurrentDisplay();
+    ASSERT_NE(display, EGL_NO_DISPLAY);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    ASSERT_TRUE(GLContext::setCurrentContext(s.context));
+    EXPECT_EQ(eglGetCurrentContext(), s.context->nativeContext());
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    // Presenting reads this context's renderbuffer all the same.
+    ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
+    EXPECT_EQ(s.layer->lastPresentedFrame().rgba(4, 4), 0x00FF00FFu);
 }
 
 TEST(GLContext, ExtensionsAreGatedByTheirExactName)
