@@ -194,12 +194,10 @@ Ref<Image> Image::decode(const Data& data)
 
 Ref<Image> Image::contentsOfFile(const std::string& path)
 {
+    // A missing file is an ordinary answer (callers probe for variants); bad contents are logged.
     auto data = Data::contentsOfFile(path);
     if (!data)
-    {
-        logf("Image: cannot read %s", path.c_str());
         return {};
-    }
     auto img = decode(*data);
     if (!img)
         logf("Image: cannot decode %s", path.c_str());

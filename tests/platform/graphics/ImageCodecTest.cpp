@@ -167,8 +167,15 @@ TEST(ImageDecode, TruncatedAndCorruptFilesFailCleanly)
     }
     LogCapture capture;
     EXPECT_FALSE(Image::decode(Data::fromString("not an image at all")));
+    EXPECT_EQ(capture.lines().size(), 1u);
+    // A missing file answers nothing without a log line; a damaged one names its path.
+    capture.clear();
     EXPECT_FALSE(Image::contentsOfFile("/nonexistent/file.png"));
-    EXPECT_TRUE(capture.contains("/nonexistent/file.png"));
+    EXPECT_TRUE(capture.lines().empty());
+    bdtest::TempDir tmp;
+    ASSERT_TRUE(Data::fromString("\x89PNG\r\n\x1a\n garbage").writeToFile(tmp.file("bad.png")));
+    EXPECT_FALSE(Image::contentsOfFile(tmp.file("bad.png")));
+    EXPECT_TRUE(capture.contains(tmp.file("bad.png")));
 }
 
 TEST(ImageDecode, LargeClaimOverShortDataFails)
