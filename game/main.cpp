@@ -1,7 +1,57 @@
+#include "game/BrinedashAppDelegate.h"
+#include "game/HostOptions.h"
+
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef BD_DEFAULT_RESOURCES
+#define BD_DEFAULT_RESOURCES "assets"
+#endif
 
 int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = host::parseHostOptions(args, error);
+    if (!options)
+    {
+        std::fprintf(stderr, "brinedash: %s\n%s", error.c_str(), host::usage());
+        return 2;
+    }
+    if (options->help)
+    {
+        std::fputs(host::usage(), stdout);
+        return 0;
+    }
+    if (options->resourcesDirectory.empty())
+        options->resourcesDirectory = BD_DEFAULT_RESOURCES;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options->resourcesDirectory, ec))
+    {
+        std::fprintf(stderr, "brinedash: the resources folder %s does not exist\n", options->resourcesDirectory.c_str());
+        return 2;
+    }
+    if (!options->dataDirectory.empty())
+        platform::FileLocations::setDataDirectory(options->dataDirectory);
+    platform::Bundle::setMainBundlePath(options->resourcesDirectory);
+    float scale = float(options->scale);
+    platform::Device::setProfile(options->device == host::DeviceFamily::Tablet ? platform::DeviceProfile::tablet(scale)
+                                                                              : platform::DeviceProfile::phone(scale));
+
     platform::log("brinedash: starting");
-    return 0;
+    platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),
+                   platform::FileLocations::dataDirectory().c_str());
+
+    BrinedashAppDelegate delegate(*options);
+    platform::Application& application = platform::Application::sharedApplication();
+    application.run(delegate);
+    return delegate.exitCode();
 }

@@ -1,0 +1,193 @@
+#include "game/BrinedashAppDelegate.h"
+
+#include "engine/EAGLView.h"
+#include "engine/GXDirector.h"
+#include "engine/GXScene.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/gl/DisplayLink.h"
+#include "platform/gl/GLContext.h"
+#include "platform/ui/ViewController.h"
+
+using platform::log;
+using platform::logf;
+
+namespace
+{
+// Until the game's scenes exist, each frame is cleared to the sea's colour.
+constexpr float kClearRed = 0x1e / 255.f, kClearGreen = 0x5a / 255.f, kClearBlue = 0x8c / 255.f;
+constexpr std::int64_t kScriptFinger = 1000;
+} // namespace
+
+BrinedashAppDelegate::BrinedashAppDelegate(host::HostOptions options) : m_options(std::move(options)) {}
+
+BrinedashAppDelegate::~BrinedashAppDelegate() = default;
+
+void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& application)
+{
+    const platform::Rect screen = platform::Screen::mainScreen()->bounds();
+    const float scale = platform::Screen::mainScreen()->scale();
+    const bool windowed = !m_options.headless && platform::WindowHost::displayAvailable();
+
+    // Headless, the display link refreshes once per pass of the loop: frames as fast as they come.
+    platform::DisplayLink::setPacing(windowed ? platform::DisplayLink::Pacing::Timed
+                                              : platform::DisplayLink::Pacing::Manual);
+
+    // The window over the main screen's bounds.
+    m_window = platform::Window::windowWithFrame(screen);
+    m_window->setScreenScale(scale);
+
+    // The director as the display-link kind, or the timer kind when the system refuses.
+    if (!GXDirector::setDirectorType(kGXDirectorTypeDisplayLink))
+        GXDirector::setDirectorType(kGXDirectorTypeNSTimer);
+    auto* director = static_cast<GXDirectorIOS*>(GXDirector::sharedDirector());
+
+    // The root view controller with a full-screen layout.
+    auto root = platform::ViewController::controller();
+    root->setWantsFullScreenLayout(true);
+    m_window->setRootViewController(root);
+
+    // The GL view: RGB565 colour, no depth buffer.
+    m_glView = EAGLView::viewWithFrame(screen, platform::kEAGLColorFormatRGB565, 0);
+    if (!m_glView)
+    {
+        log("brinedash: cannot make the GL view (no OpenGL ES 1.1 context)");
+        m_exitCode = 1;
+        application.quit();
+        return;
+    }
+    root->view()->addSubview(m_glView.get());
+    m_window->makeKeyAndVisible();
+
+    director->setOpenGLView(m_glView.get());
+    if (scale == 2 && !director->enableRetinaDisplay(true))
+        log("brinedash: the high-resolution display could not be enabled");
+    director->setDeviceOrientation(kGXDeviceOrientationPortrait);
+    director->setAnimationInterval(1.0 / 60);
+    application.setIdleTimerDisabled(true);
+    m_window->layoutIfNeeded();
+    glClearColor(kClearRed, kClearGreen, kClearBlue, 1);
+
+    m_touches = std::make_unique<platform::TouchInput>(m_window.get());
+    if (windowed)
+    {
+        m_host = platform::WindowHost::open(*m_window, "Brinedash");
+        if (m_host)
+            m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale);
+    }
+    logf("brinedash: %s, %s %gx%g points at scale %g, %s", platform::gl::describe().c_str(),
+         platform::userInterfaceIdiom() == platform::UserInterfaceIdiom::Pad ? "tablet" : "phone",
+         double(screen.size.width), double(screen.size.height), double(scale), m_host ? "in a window" : "headless");
+
+    director->runWithScene(GXScene::node().get());
+    application.setIterationHook([this, &application] { iterate(application); });
+    if (!m_host)
+        application.setIterationWait(0);
+}
+
+void BrinedashAppDelegate::injectTouchesBeforeFrame(long long frame)
+{
+    for (const auto& t : m_options.touches)
+    {
+        const long long start = t.frame;
+        const long long last = start + (t.drag ? 2 : 1);
+        if (frame < start || frame > last)
+            continue;
+        platform::TouchPhase phase;
+        platform::Point at = t.from;
+        if (frame == start)
+            phase = platform::TouchPhase::Began;
+        else if (frame == last)
+            phase = platform::TouchPhase::Ended, at = t.to;
+        else
+            phase = platform::TouchPhase::Moved, at = t.to;
+        const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
+        if (m_touches->send({{kScriptFinger, phase, at}}))
+            logf("brinedash: touch %s at %g,%g before frame %lld", names[int(phase)], double(at.x), double(at.y),
+                 frame);
+    }
+}
+
+void BrinedashAppDelegate::iterate(platform::Application& application)
+{
+    if (m_sdlInput && !m_sdlInput->pump())
+    {
+        application.quit();
+        return;
+    }
+    const long long presented = (long long)m_window->frameCount();
+    if (m_options.frames > 0 && presented >= m_options.frames)
+    {
+        application.quit();
+        return;
+    }
+    injectTouchesBeforeFrame(presented + 1);
+    m_window->layoutIfNeeded();
+    platform::DisplayLink::refresh();
+    if (m_host && m_window->frameCount() != m_shownFrames)
+    {
+        m_shownFrames = m_window->frameCount();
+        m_host->show();
+    }
+    if (m_options.frames > 0 && (long long)m_window->frameCount() >= m_options.frames)
+        application.quit();
+}
+
+void BrinedashAppDelegate::applicationWillResignActive(platform::Application&)
+{
+    GXDirector::sharedDirector()->pause();
+}
+
+void BrinedashAppDelegate::applicationDidBecomeActive(platform::Application&)
+{
+    GXDirector::sharedDirector()->resume();
+}
+
+void BrinedashAppDelegate::applicationDidEnterBackground(platform::Application&)
+{
+    GXDirector::sharedDirector()->stopAnimation();
+}
+
+void BrinedashAppDelegate::applicationWillEnterForeground(platform::Application&)
+{
+    GXDirector::sharedDirector()->startAnimation();
+}
+
+void BrinedashAppDelegate::applicationDidReceiveMemoryWarning(platform::Application&)
+{
+    GXDirector::sharedDirector()->purgeCachedData();
+}
+
+void BrinedashAppDelegate::applicationWillTerminate(platform::Application&)
+{
+    // The picture after the last frame, before the views go.
+    if (!m_options.screenshot.empty() && m_window && !m_screenshotWritten)
+    {
+        std::string error;
+        m_screenshotWritten = true;
+        if (m_window->frameCount() == 0)
+        {
+            log("brinedash: no frame was drawn; no screenshot");
+            m_exitCode = 1;
+        }
+        else if (m_window->writeScreenshot(m_options.screenshot, &error))
+            logf("brinedash: screenshot written to %s", m_options.screenshot.c_str());
+        else
+        {
+            logf("brinedash: cannot write the screenshot: %s", error.c_str());
+            m_exitCode = 1;
+        }
+    }
+    if (m_touches)
+        m_touches->cancelAll();
+    if (m_glView)
+        m_glView->removeFromSuperview();
+    if (m_window)
+        m_window->setRootViewController({});
+    GXDirector::sharedDirector()->end();
+    m_sdlInput.reset();
+    m_host.reset();
+    m_glView.reset();
+    logf("brinedash: %llu frames", (unsigned long long)(m_window ? m_window->frameCount() : 0));
+}

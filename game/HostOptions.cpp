@@ -1,0 +1,112 @@
+#include "game/HostOptions.h"
+
+#include <charconv>
+
+namespace host
+{
+
+const char* usage()
+{
+    return "usage: brinedash [--headless] [--frames N] [--screenshot FILE] [--device phone|tablet]\n"
+           "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
+           "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
+           "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n";
+}
+
+std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)
+{
+    HostOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i)
+    {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--frames")
+        {
+            if (!value(v))
+                return std::nullopt;
+            long long n = 0;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || n < 1)
+            {
+                error = "--frames wants a whole number of at least 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.frames = n;
+        }
+        else if (a == "--screenshot")
+        {
+            if (!value(o.screenshot))
+                return std::nullopt;
+        }
+        else if (a == "--device")
+        {
+            if (!value(v))
+                return std::nullopt;
+            if (v == "phone")
+                o.device = DeviceFamily::Phone;
+            else if (v == "tablet")
+                o.device = DeviceFamily::Tablet;
+            else
+            {
+                error = "--device is phone or tablet, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--scale")
+        {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "1" && v != "2")
+            {
+                error = "--scale is 1 or 2, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.scale = v == "2" ? 2 : 1;
+        }
+        else if (a == "--data-dir")
+        {
+            if (!value(o.dataDirectory))
+                return std::nullopt;
+        }
+        else if (a == "--resources")
+        {
+            if (!value(o.resourcesDirectory))
+                return std::nullopt;
+        }
+        else if (a == "--touch")
+        {
+            if (!value(v))
+                return std::nullopt;
+            auto t = platform::parseScriptedTouch(v);
+            if (!t)
+            {
+                error = "--touch wants X,Y[,FRAME] or X1,Y1>X2,Y2[,FRAME], not \"" + v + "\"";
+                return std::nullopt;
+            }
+            if (t->frame == 0)
+                t->frame = 1;
+            o.touches.push_back(*t);
+        }
+        else
+        {
+            error = "unknown option \"" + a + "\"";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace host

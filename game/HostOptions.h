@@ -1,0 +1,37 @@
+#pragma once
+// The host application's command line.
+
+#include "platform/input/TouchInput.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+enum class DeviceFamily
+{
+    Phone,
+    Tablet
+};
+
+struct HostOptions
+{
+    bool headless = false;
+    long long frames = 0; // 0: until quit
+    std::string screenshot;
+    DeviceFamily device = DeviceFamily::Phone;
+    int scale = 1;
+    std::string dataDirectory;
+    std::string resourcesDirectory;
+    std::vector<platform::ScriptedTouch> touches;
+    bool help = false;
+};
+
+// Reads the arguments (without the program name). On a mistake returns nothing and sets error.
+[[nodiscard]] std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error);
+
+[[nodiscard]] const char* usage();
+
+} // namespace host

@@ -1,0 +1,235 @@
+#include "game/HostOptions.h"
+
+#include "platform/gl/GLContext.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+struct HostRun
+{
+    int status = -1; // exit status, or 128 + signal
+    std::string log; // standard error
+};
+
+// Runs the host program with args; when stopWhen is given, sends SIGTERM once a line of the log
+// contains it. Returns after the program has ended.
+HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    HostRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        std::string program = BD_HOST_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Headless whatever the machine: no display.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    bool stopped = false;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    {
+        run.log.append(buffer, std::size_t(n));
+        if (!stopWhen.empty() && !stopped && run.log.find(stopWhen) != std::string::npos)
+        {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+struct Png
+{
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    [[nodiscard]] std::uint32_t at(int x, int y) const
+    {
+        const std::uint8_t* p = rgba.data() + (std::size_t(y) * width + x) * 4;
+        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    }
+};
+
+bool readPng(const std::string& path, Png& out)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGBA;
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
+}
+
+// The host's clear colour (0x1e5a8c) as an RGB565 frame gives it back.
+constexpr std::uint32_t kClearColour565 = 0x21598CFFu;
+
+struct ScreenCase
+{
+    const char* device;
+    const char* scale;
+    int width, height;
+};
+
+class HostScreenshot : public testing::TestWithParam<ScreenCase>
+{
+};
+
+TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowInTheClearColour)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    const ScreenCase& c = GetParam();
+    bdtest::TempDir dir;
+    std::string shot = dir.file("out.png");
+    HostRun run = runHost({"--headless", "--frames", "30", "--screenshot", shot, "--device", c.device, "--scale", c.scale,
+                       "--data-dir", dir.file("data")});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("brinedash: starting"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("brinedash: 30 frames"), std::string::npos) << run.log;
+    Png png;
+    ASSERT_TRUE(readPng(shot, png)) << run.log;
+    EXPECT_EQ(png.width, c.width);
+    EXPECT_EQ(png.height, c.height);
+    for (auto [x, y] : {std::pair{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1},
+                        {c.width / 2, c.height / 2}})
+        EXPECT_EQ(png.at(x, y), kClearColour565) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
+                         testing::Values(ScreenCase{"phone", "1", 320, 480}, ScreenCase{"phone", "2", 640, 960},
+                                         ScreenCase{"tablet", "1", 768, 1024},
+                                         ScreenCase{"tablet", "2", 1536, 2048}));
+
+TEST(Host, ScriptedTouchesArriveOnTheirFrames)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,2", "--touch", "5,5>50,60,3"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (const char* line : {"touch began at 10,20 before frame 2", "touch ended at 10,20 before frame 3",
+                             "touch began at 5,5 before frame 3", "touch moved at 50,60 before frame 4",
+                             "touch ended at 50,60 before frame 5"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+}
+
+TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    bdtest::TempDir dir;
+    std::string shot = dir.file("term.png");
+    HostRun run = runHost({"--headless", "--screenshot", shot}, "headless");
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("screenshot written"), std::string::npos) << run.log;
+    Png png;
+    EXPECT_TRUE(readPng(shot, png));
+}
+
+TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    bdtest::TempDir dir;
+    std::string shot = dir.file("window.png");
+    // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
+    HostRun run = runHost({"--frames", "10", "--screenshot", shot}, {},
+                          {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
+    Png png;
+    ASSERT_TRUE(readPng(shot, png));
+    EXPECT_EQ(png.at(5, 5), kClearColour565);
+}
+
+TEST(Host, WithoutAReachableDisplayItRunsHeadless)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    HostRun run = runHost({"--frames", "3"}, {}, {{"DISPLAY", ":99"}});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("headless"), std::string::npos) << run.log;
+}
+
+TEST(Host, RefusesBadArgumentsWithoutStarting)
+{
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"--frames", "0"}, {"--frames", "-3"}, {"--frames"}, {"--scale", "3"}, {"--device", "watch"},
+             {"--touch", "1"}, {"--bogus"}, {"--resources", "/nonexistent/folder"}})
+    {
+        HostRun run = runHost(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.log.find("brinedash: starting"), std::string::npos) << args[0];
+    }
+}
+
+TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    bdtest::TempDir dir;
+    HostRun run = runHost({"--headless", "--frames", "2", "--screenshot", dir.file("no/such/dir/x.png")});
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("cannot write the screenshot"), std::string::npos) << run.log;
+}
+
+TEST(HostOptions, ReadsEveryOption)
+{
+    std::string error;
+    auto o = host::parseHostOptions({"--headless", "--frames", "12", "--screenshot", "s.png", "--device", "tablet",
+                                     "--scale", "2", "--data-dir", "d", "--resources", "r", "--touch", "1,2",
+                                     "--touch", "3,4>5,6,9"},
+                                    error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->frames, 12);
+    EXPECT_EQ(o->screenshot, "s.png");
+    EXPECT_EQ(o->device, host::DeviceFamily::Tablet);
+    EXPECT_EQ(o->scale, 2);
+    EXPECT_EQ(o->dataDirectory, "d");
+    EXPECT_EQ(o->resourcesDirectory, "r");
+    ASSERT_EQ(o->touches.size(), 2u);
+    EXPECT_EQ(o->touches[0].frame, 1); // a tap without a frame is on the first
+    EXPECT_TRUE(o->touches[1].drag);
+    EXPECT_EQ(o->touches[1].frame, 9);
+}
+
+} // namespace
