@@ -178,6 +178,39 @@ TEST(ImageDecode, TruncatedAndCorruptFilesFailCleanly)
     EXPECT_TRUE(capture.contains(tmp.file("bad.png")));
 }
 
+// Fixed-seed byte damage all over good files: every decode either fails or gives an image whose
+// facts hold together.
+TEST(ImageDecode, RandomlyDamagedFilesNeverCrash)
+{
+    std::string dir = imageDir();
+    ASSERT_FALSE(dir.empty());
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    LogCapture quiet;
+    for (const char* name : {"rgba.png", "interlaced.png", "palette_trns.png", "grey16.png", "photo.jpg",
+                             "progressive.jpg", "cmyk.jpg"})
+    {
+        const std::string good = gfxtest::readFile(dir + "/" + name);
+        ASSERT_FALSE(good.empty());
+        for (int round = 0; round < 150; ++round)
+        {
+            std::string bad = good;
+            int flips = 1 + static_cast<int>(next() % 6);
+            for (int k = 0; k < flips; ++k)
+                bad[next() % bad.size()] = static_cast<char>(next());
+            auto img = Image::decode(Data(bad.data(), bad.size()));
+            if (img)
+            {
+                EXPECT_EQ(img->data().length(), static_cast<std::size_t>(img->bytesPerRow()) * img->height());
+                EXPECT_EQ(img->rgba8(true).size(), static_cast<std::size_t>(img->width()) * img->height() * 4);
+            }
+        }
+    }
+}
+
 TEST(ImageDecode, LargeClaimOverShortDataFails)
 {
     std::string dir = imageDir();
