@@ -137,7 +137,10 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowInTheClearColour)
 INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
                          testing::Values(ScreenCase{"phone", "1", 320, 480}, ScreenCase{"phone", "2", 640, 960},
                                          ScreenCase{"tablet", "1", 768, 1024},
-                                         ScreenCase{"tablet", "2", 1536, 2048}));
+                                         ScreenCase{"tablet", "2", 1536, 2048}),
+                         [](const testing::TestParamInfo<ScreenCase>& i) {
+                             return std::string(i.param.device) + "AtScale" + i.param.scale;
+                         });
 
 TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 {

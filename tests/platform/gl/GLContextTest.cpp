@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClearAndPresent,
                                          ClearCase{kEAGLColorFormatRGB565, 2, 0, 1, 0, 8},
                                          ClearCase{kEAGLColorFormatRGB565, 1, 0.25f, 0.5f, 0.75f, 8},
                                          ClearCase{kEAGLColorFormatRGBA8, 1, 0, 0, 1, 0},
-                                         ClearCase{kEAGLColorFormatRGBA8, 2, 0.2f, 0.4f, 0.6f, 0}));
+                                         ClearCase{kEAGLColorFormatRGBA8, 2, 0.2f, 0.4f, 0.6f, 0}),
+                         [](const testing::TestParamInfo<ClearCase>& i) {
+                             std::string format = i.param.format == std::string(kEAGLColorFormatRGB565) ? "RGB565" : "RGBA8";
+                             return format + "AtScale" + std::to_string(int(i.param.scale)) + "Case" +
+                                    std::to_string(i.index);
+                         });
 
 TEST(GLContext, CapturedFrameListsTheTopRowFirst)
 {
