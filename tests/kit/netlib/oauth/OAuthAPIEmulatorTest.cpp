@@ -462,6 +462,29 @@ TEST_F(OAuthReplyServerTest, OAuthProblemReplies)
     EXPECT_EQ(m_errorNotifications.load(), 1);
 }
 
+TEST_F(OAuthReplyServerTest, CancelDuringTheLoadStopsTheConnectionOnTheLoadThread)
+{
+    auto api = makeAPI();
+    auto r = platform::make<Recorder>();
+    auto loader = api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString(m_replies->baseURL() + "held"),
+                                             {}, "GET", VZDelegate(r.get(), &Recorder::onSuccess),
+                                             VZDelegate(r.get(), &Recorder::onFailure));
+    loader->loadSynchronously(false);
+    // Queued behind the load's start on the load thread: the connection is open when it runs.
+    loader->cancel();
+    m_loadThread->perform([] {}, true);
+    // Let the server answer the cancelled request, then give any stray callback every chance.
+    auto release = platform::URLRequest::requestWithURL(platform::URL::URLWithString(m_replies->baseURL() + "release"));
+    Ref<platform::URLResponse> response;
+    platform::Error error;
+    ASSERT_TRUE(platform::URLConnection::sendSynchronousRequest(release, &response, &error));
+    m_loadThread->perform([] {}, true);
+    platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    EXPECT_EQ(r->calls.load(), 0);
+    EXPECT_TRUE(loader->isCancelled());
+    EXPECT_EQ(m_errorNotifications.load(), 0);
+}
+
 TEST_F(OAuthReplyServerTest, TokenReplyToAClientWithoutTokensFillsTheRequestToken)
 {
     auto api = makeAPI();
