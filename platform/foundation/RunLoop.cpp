@@ -90,6 +90,7 @@ struct Source
 struct Delayed
 {
     const void* target;
+    std::string tag;
     Ref<Timer> timer;
 };
 
@@ -821,6 +822,12 @@ void performAfterDelay(const void* target, std::function<void()> fn, double dela
 void performAfterDelay(const void* target, std::function<void()> fn, double delay,
                        const std::vector<std::string>& modes)
 {
+    performAfterDelay(target, std::string_view(), std::move(fn), delay, modes);
+}
+
+void performAfterDelay(const void* target, std::string_view tag, std::function<void()> fn, double delay,
+                       const std::vector<std::string>& modes)
+{
     if (!fn)
         return;
     RunLoop& loop = RunLoop::current();
@@ -829,23 +836,38 @@ void performAfterDelay(const void* target, std::function<void()> fn, double dela
         std::erase_if(core->delayed, [&](const detail::Delayed& d) { return d.timer.get() == &self; });
         fn();
     });
-    core->delayed.push_back({target, t});
+    core->delayed.push_back({target, std::string(tag), t});
     for (const auto& mode : modes)
         loop.addTimer(t, mode);
 }
 
-void cancelPreviousPerformRequests(const void* target)
+namespace
 {
-    LoopCore* core = RunLoop::current().m_impl.get();
+
+template <class Pred> void cancelDelayed(LoopCore* core, Pred pred)
+{
     std::vector<Ref<Timer>> cancelled;
     std::erase_if(core->delayed, [&](detail::Delayed& d) {
-        if (d.target != target)
+        if (!pred(d))
             return false;
         cancelled.push_back(std::move(d.timer));
         return true;
     });
     for (auto& t : cancelled)
         t->invalidate();
+}
+
+} // namespace
+
+void cancelPreviousPerformRequests(const void* target)
+{
+    cancelDelayed(RunLoop::current().m_impl.get(), [&](const detail::Delayed& d) { return d.target == target; });
+}
+
+void cancelPreviousPerformRequests(const void* target, std::string_view tag)
+{
+    cancelDelayed(RunLoop::current().m_impl.get(),
+                  [&](const detail::Delayed& d) { return d.target == target && d.tag == tag; });
 }
 
 } // namespace platform

@@ -125,7 +125,10 @@ private:
     friend class VirtualClock;
     friend struct detail::LoopCore;
     friend void performAfterDelay(const void*, std::function<void()>, double, const std::vector<std::string>&);
+    friend void performAfterDelay(const void*, std::string_view, std::function<void()>, double,
+                                  const std::vector<std::string>&);
     friend void cancelPreviousPerformRequests(const void* target);
+    friend void cancelPreviousPerformRequests(const void* target, std::string_view tag);
     static std::shared_ptr<RunLoop> sharedMain();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -141,7 +144,13 @@ void performAfterDelay(const void* target, std::function<void()> fn, double dela
 // The same, handled in each of the given modes.
 void performAfterDelay(const void* target, std::function<void()> fn, double delay,
                        const std::vector<std::string>& modes);
+// The same, also tagged (a selector name, with its argument when that matters) so that only the
+// pending performs of that target and tag can be dropped.
+void performAfterDelay(const void* target, std::string_view tag, std::function<void()> fn, double delay,
+                       const std::vector<std::string>& modes = {std::string(kDefaultRunLoopMode)});
 // Drops the delayed performs of target still pending on the current thread's run loop.
 void cancelPreviousPerformRequests(const void* target);
+// Drops only those of target that were given this tag.
+void cancelPreviousPerformRequests(const void* target, std::string_view tag);
 
 } // namespace platform

@@ -127,6 +127,18 @@ TEST_F(PerformAfterDelayTest, CancelDropsOnlyThatTargetsCalls)
     EXPECT_EQ(ran, (std::vector<std::string>{"b", "a3"}));
 }
 
+TEST_F(PerformAfterDelayTest, CancelWithATagDropsOnlyThatTagOfThatTarget)
+{
+    performAfterDelay(&a, "flush", [&] { ran.push_back("a-flush"); }, 1);
+    performAfterDelay(&a, "close", [&] { ran.push_back("a-close"); }, 1);
+    performAfterDelay(&b, "flush", [&] { ran.push_back("b-flush"); }, 1);
+    performAfterDelay(&a, [&] { ran.push_back("a-untagged"); }, 1);
+    cancelPreviousPerformRequests(&a, "flush");
+    vc->advance(1);
+    pass();
+    EXPECT_EQ(ran, (std::vector<std::string>{"a-close", "b-flush", "a-untagged"}));
+}
+
 TEST_F(PerformAfterDelayTest, CancelFromInsideADelayedCall)
 {
     performAfterDelay(&a, [&] {

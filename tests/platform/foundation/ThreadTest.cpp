@@ -231,14 +231,8 @@ TEST(ThreadPerformTest, WaiterIsReleasedWhenTheThreadEndsWithoutRunningTheCall)
         t->perform([&] { ran = true; }, true);
         returned = true;
     });
-    // Let the caller post, then let the thread end.
-    while (true) {
-        bool queued = false;
-        t->runLoop().perform([] {}); // harmless; the loop never runs
-        queued = true;
-        if (queued)
-            break;
-    }
+    // Whether the call is queued before the thread ends (then dropped with the queue) or after
+    // (then refused at once), the caller must come back without it having run.
     posted.open();
     caller.join();
     t->join();
