@@ -1,4 +1,5 @@
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PlatformFonts.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/graphics/Typeface.h"
@@ -204,6 +205,45 @@ TEST(Typeface, GlyphsOutsideTheFontAndBadDataFail)
             (void)part->glyphOutline(g);
         }
     }
+}
+
+// Fixed-seed damage to the tables at the front of a font file (where the directory and metrics
+// live): loading, metrics, glyph lookups and drawing never crash.
+TEST(Typeface, DamagedFontFilesNeverCrash)
+{
+    auto whole = Data::contentsOfFile(kDejaVu + "DejaVuSansMono.ttf");
+    ASSERT_TRUE(whole);
+    std::uint32_t seed = 777;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto ctx = GraphicsContext::createBitmap(nullptr, 64, 32, 8, 0, nullptr,
+                                             static_cast<std::uint32_t>(ImageAlphaInfo::Only));
+    ASSERT_TRUE(ctx);
+    LogCapture quiet;
+    int loaded = 0;
+    for (int round = 0; round < 60; ++round)
+    {
+        Data bad = *whole;
+        for (int k = 0; k < 8; ++k)
+            bad.mutableBytes()[next() % 4096] = static_cast<std::uint8_t>(next());
+        auto tf = Typeface::createWithData(std::move(bad));
+        if (!tf)
+            continue;
+        ++loaded;
+        (void)tf->ascent();
+        (void)tf->copyTableForTag(tableTag("cmap"));
+        Glyph glyphs[4] = {tf->glyphForCodePoint('A'), tf->glyphForCodePoint('g'), 3, 65535};
+        int adv[4];
+        Rect boxes[4];
+        tf->getGlyphAdvances(glyphs, 4, adv);
+        tf->getGlyphBBoxes(glyphs, 4, boxes);
+        ctx->setFont(tf);
+        ctx->setFontSize(20);
+        ctx->showGlyphsAtPoint(2, 10, glyphs, 4);
+    }
+    EXPECT_GT(loaded, 10); // most damage leaves a loadable face, so the drawing ran
 }
 
 TEST(PlatformFonts, KnownNamesMapOntoDejaVuAndOthersAnswerNothing)
