@@ -1,5 +1,6 @@
 #include "platform/foundation/Device.h"
 
+#include "platform/foundation/Application.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
@@ -200,5 +201,28 @@ Rect Screen::bounds() const
 }
 
 float Screen::scale() const { return Device::profile().scale; }
+
+Rect Screen::applicationFrame() const
+{
+    Rect frame = bounds();
+    const Rect bar = Application::sharedApplication().statusBarFrame();
+    if (rectIsEmpty(bar))
+        return frame;
+    if (bar.size.width >= frame.size.width)
+    {
+        // A bar across the screen: at the top (portrait) or the bottom (upside down).
+        if (bar.origin.y <= frame.origin.y)
+            frame.origin.y += bar.size.height;
+        frame.size.height -= bar.size.height;
+    }
+    else
+    {
+        // A bar down one side (landscape).
+        if (bar.origin.x <= frame.origin.x)
+            frame.origin.x += bar.size.width;
+        frame.size.width -= bar.size.width;
+    }
+    return frame;
+}
 
 } // namespace platform

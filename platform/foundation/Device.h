@@ -98,6 +98,8 @@ public:
     // In points, portrait, at the origin.
     [[nodiscard]] Rect bounds() const;
     [[nodiscard]] float scale() const;
+    // The bounds less the status bar while the application shows it (the bar's side is cut off).
+    [[nodiscard]] Rect applicationFrame() const;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/foundation/Device.h"
 
+#include "platform/foundation/Application.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -54,6 +55,23 @@ TEST_F(DeviceTest, ThePhoneAndTabletProfiles)
     EXPECT_EQ(d->systemVersion(), "3.2");
     EXPECT_EQ(static_cast<int>(userInterfaceIdiom()), 1);
     EXPECT_EQ(Screen::mainScreen()->bounds(), Rect(0, 0, 768, 1024));
+}
+
+TEST_F(DeviceTest, TheApplicationFrameLeavesOutAShownStatusBar)
+{
+    Application& app = Application::sharedApplication();
+    EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(0, 0, 320, 480)) << "hidden by default";
+    app.setStatusBarFrameWhenShown(Rect(0, 0, 320, 20));
+    app.setStatusBarHidden(false);
+    EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(0, 20, 320, 460));
+    app.setStatusBarFrameWhenShown(Rect(0, 0, 20, 480));
+    EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(20, 0, 300, 480));
+    Device::setProfile(DeviceProfile::tablet());
+    app.setStatusBarFrameWhenShown(Rect(0, 0, 768, 20));
+    EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(0, 20, 768, 1004));
+    app.setStatusBarHidden(true);
+    app.setStatusBarFrameWhenShown(Rect(0, 0, 320, 20));
+    EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(0, 0, 768, 1024));
 }
 
 TEST_F(DeviceTest, TheIdentifierIsRandomPerInstallAndKept)
