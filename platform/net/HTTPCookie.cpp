@@ -36,7 +36,7 @@ std::string lower(std::string_view s)
     return out;
 }
 
-std::string_view trim(std::string_view s)
+std::string_view trimBlanks(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -79,14 +79,14 @@ std::vector<std::string> splitJoinedSetCookie(std::string_view value)
             continue;
         std::string_view before = value.substr(start, i - start);
         auto semi = before.rfind(';');
-        std::string attr = lower(trim(semi == std::string_view::npos ? before : before.substr(semi + 1)));
+        std::string attr = lower(trimBlanks(semi == std::string_view::npos ? before : before.substr(semi + 1)));
         if (attr.rfind("expires=", 0) == 0 &&
             std::none_of(attr.begin() + 8, attr.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
-        out.emplace_back(trim(before));
+        out.emplace_back(trimBlanks(before));
         start = i + 1;
     }
-    out.emplace_back(trim(value.substr(start)));
+    out.emplace_back(trimBlanks(value.substr(start)));
     std::erase_if(out, [](const std::string& s) { return s.empty(); });
     return out;
 }
@@ -323,8 +323,8 @@ Ref<HTTPCookie> HTTPCookie::cookieFromSetCookie(std::string_view setCookie, cons
     if (eq == std::string_view::npos)
         return {};
     auto c = make<HTTPCookie>();
-    c->m_name = std::string(trim(pair.substr(0, eq)));
-    c->m_value = std::string(trim(pair.substr(eq + 1)));
+    c->m_name = std::string(trimBlanks(pair.substr(0, eq)));
+    c->m_value = std::string(trimBlanks(pair.substr(eq + 1)));
     if (c->m_name.empty())
         return {};
     // RFC 6265 section 6.1 sizes: a longer pair is ignored rather than stored.
@@ -345,8 +345,8 @@ Ref<HTTPCookie> HTTPCookie::cookieFromSetCookie(std::string_view setCookie, cons
         semi = setCookie.find(';');
         std::string_view av = setCookie.substr(0, semi);
         auto e = av.find('=');
-        std::string attr = lower(trim(av.substr(0, e)));
-        std::string_view val = e == std::string_view::npos ? std::string_view() : trim(av.substr(e + 1));
+        std::string attr = lower(trimBlanks(av.substr(0, e)));
+        std::string_view val = e == std::string_view::npos ? std::string_view() : trimBlanks(av.substr(e + 1));
         if (attr == "expires")
         {
             if (auto d = net::parseCookieDate(val))

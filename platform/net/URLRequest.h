@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/URL.h"
 
@@ -40,9 +41,6 @@ public:
 private:
     std::vector<Field> m_fields;
 };
-
-// Case-insensitive ASCII comparison of header names.
-[[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 enum class URLRequestCachePolicy
 {

@@ -560,6 +560,30 @@ TEST_F(TLSConnectionTest, UntrustedServerIsRefusedAndAcceptedOnceItsCAIsSet)
     }
 }
 
+// The CA file named by BD_EXTRA_CA_FILE when the process starts is trusted. The test runs
+// itself again in a child process with the variable set, since the variable is read once.
+TEST(TLSEnvironment, ExtraCAFileFromTheEnvironment)
+{
+    if (const char* ca = std::getenv("BD_EXTRA_CA_FILE"))
+    {
+        std::string dir(ca);
+        dir = dir.substr(0, dir.rfind('/'));
+        bdtest::TestServer server(dir + "/server.pem", dir + "/server.key");
+        ASSERT_TRUE(server.ok());
+        Error error;
+        auto data = URLConnection::sendSynchronousRequest(request(server.url("/hello", "localhost", true)), nullptr, &error);
+        ASSERT_TRUE(data) << error.localizedDescription();
+        EXPECT_EQ(data->toString(), "hello world");
+        return;
+    }
+    bdtest::TempDir dir;
+    ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
+    std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
+    std::string cmd = "BD_EXTRA_CA_FILE='" + dir.file("ca.pem") + "' '" + self +
+                      "' --gtest_filter=TLSEnvironment.ExtraCAFileFromTheEnvironment >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
 TEST_F(TLSConnectionTest, ATrustedCertificateForAnotherNameIsRefused)
 {
     // A certificate from the trusted CA, but for a name that is not the one connected to.
