@@ -372,6 +372,7 @@ TEST_F(RunLoopTest, IdlePassesDoNotAllocate)
     loop.addTimer(timer, kDefaultRunLoopMode);
     loop.perform([&] { loop.runMode(kPrivate, 0); }); // warm up the nested level too
     loop.runMode(kDefaultRunLoopMode, 0);
+    loop.runMode(kPrivate, 0); // a longer mode name grows the stack's string once
     t_allocations = 0;
     t_countAllocations = true;
     for (int i = 0; i < 100; ++i) {
