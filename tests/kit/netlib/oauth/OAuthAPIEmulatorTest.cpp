@@ -577,6 +577,26 @@ TEST_F(OAuthEmulatorTest, SynchronousLoadsReportStatusAndTransportErrors)
     EXPECT_EQ(dead->error()->domain, platform::kURLErrorDomain);
 }
 
+TEST_F(OAuthEmulatorTest, RemoveAllCredentialsKeepsOnlyTheConsumerKey)
+{
+    auto api = makeAPI();
+    authorise(api);
+    EXPECT_TRUE(api->addToKeychainUsingName("oauth_token_request", std::string("left-over")));
+    api->removeAllCredentials();
+    EXPECT_FALSE(api->isAuthenticated());
+    EXPECT_FALSE(api->getAccessToken());
+    EXPECT_FALSE(api->credentials()->accessTokenSecret());
+    EXPECT_FALSE(api->credentials()->sessionHandle());
+    for (const char* item : {"oauth_token_request", "oauth_token_request_secret", "oauth_token_access",
+                             "oauth_token_access_secret", "oauth_session_handle"})
+        EXPECT_FALSE(api->findValueFromKeychainUsingName(item)) << item;
+    EXPECT_EQ(api->findValueFromKeychainUsingName("kOAuthCredentialConsumerKey"), kConsumerKey);
+    // An absent value deletes the item.
+    EXPECT_TRUE(api->addToKeychainUsingName("oauth_session_handle", std::string("h")));
+    EXPECT_TRUE(api->addToKeychainUsingName("oauth_session_handle", std::nullopt));
+    EXPECT_FALSE(api->findValueFromKeychainUsingName("oauth_session_handle"));
+}
+
 TEST_F(OAuthEmulatorTest, AccessTokenWithoutLifetimeStoresNowAsExpiryAndStartsNoTimer)
 {
     auto api = makeAPI();
