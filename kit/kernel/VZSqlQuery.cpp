@@ -314,6 +314,12 @@ void VZSqlQuery::destroyQueryNow()
 namespace vz
 {
 
+namespace
+{
+// Short, because the query's own 20 busy retries come on top of it.
+constexpr int kBusyTimeoutMilliseconds = 500;
+} // namespace
+
 sqlite3* openDatabase(const std::string& path)
 {
     sqlite3* handle = nullptr;
@@ -327,7 +333,7 @@ sqlite3* openDatabase(const std::string& path)
             sqlite3_close_v2(handle);
         return nullptr;
     }
-    rc = sqlite3_busy_timeout(handle, 2000);
+    rc = sqlite3_busy_timeout(handle, kBusyTimeoutMilliseconds);
     if (rc != SQLITE_OK)
         platform::logf("VZSqlQuery: busy timeout not set: %s (%d)", sqlite3_errmsg(handle), rc);
     // journal_mode answers the mode in force as a row.

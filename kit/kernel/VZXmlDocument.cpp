@@ -240,6 +240,20 @@ bool VZXmlDocument::nextValueAtCurrentScopeWithKey(std::string_view name, std::s
     return m_scopes.back()->getValueWithName(name, out, true);
 }
 
+namespace
+{
+// The first element of that name in document order (the element itself first).
+const VZXmlElement* firstElementNamed(const VZXmlElement& element, std::string_view name)
+{
+    if (element.name() == name)
+        return &element;
+    for (const auto& child : element.children())
+        if (const VZXmlElement* found = firstElementNamed(*child, name))
+            return found;
+    return nullptr;
+}
+} // namespace
+
 std::optional<std::string> VZXmlDocument::getElementValue(std::string_view path) const
 {
     if (!m_root)
@@ -252,9 +266,9 @@ std::optional<std::string> VZXmlDocument::getElementValue(std::string_view path)
         std::string_view step = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (!element)
         {
-            if (m_root->name() != step)
+            element = firstElementNamed(*m_root, step);
+            if (!element)
                 return std::nullopt;
-            element = m_root.get();
         }
         else
         {

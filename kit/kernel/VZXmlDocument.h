@@ -90,8 +90,9 @@ public:
     [[nodiscard]] const VZPointer<VZXmlElement>& currentScope() const { return m_scopes.back(); }
     [[nodiscard]] std::size_t scopeDepth() const noexcept { return m_scopes.size(); }
 
-    // A "."-separated path from the root (the first component names the root): the text of that
-    // element, each step taking the first child of the name; nothing when a step is missing.
+    // A "."-separated path ("errors.SnclientCredential"): the first component names the root, or
+    // else the first element of that name in document order; each further step takes the first
+    // child of its name. The text of the element reached, or nothing when a step is missing.
     [[nodiscard]] std::optional<std::string> getElementValue(std::string_view path) const;
 
 private:

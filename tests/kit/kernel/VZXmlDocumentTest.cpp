@@ -206,6 +206,15 @@ TEST_F(VZXmlDocumentTest, ElementValueByDottedPath)
     // A missing step gives nothing (not an empty text), so callers can tell the two apart.
     EXPECT_EQ(doc->getElementValue("errors.password"), std::nullopt);
     EXPECT_EQ(doc->getElementValue("other.email"), std::nullopt);
+    // A first component that is not the root names the first element of that name.
+    EXPECT_EQ(doc->getElementValue("email"), "is invalid");
+    auto nested = VZXmlDocument::xmlDocumentWithString(
+        "<reply><status>426</status><detail><error_message>Please upgrade %@</error_message></detail>"
+        "<error_message>second</error_message></reply>");
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(nested->getElementValue("error_message"), "Please upgrade %@") << "document order";
+    EXPECT_EQ(nested->getElementValue("reply.error_message"), "second") << "a child of the root";
+    EXPECT_EQ(nested->getElementValue("reply.status"), "426");
     EXPECT_EQ(doc->getElementValue("errors.email.deeper"), std::nullopt);
     EXPECT_EQ(doc->getElementValue(""), std::nullopt);
     // The path does not consume anything.
