@@ -9,8 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform
 {
@@ -54,20 +52,9 @@ std::string installIdentifier()
     }
     const auto bytes = randomBytes(20);
     const std::string id = hexString(bytes.data(), bytes.size());
-    // Written beside the target with 0600, then renamed over it.
-    const std::string tmp = path + ".new";
-    ::unlink(tmp.c_str());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    bool ok = fd >= 0 && ::write(fd, id.data(), id.size()) == static_cast<ssize_t>(id.size());
-    if (fd >= 0)
-        ok = (::fsync(fd) == 0) && ok && ::close(fd) == 0;
-    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        ::unlink(tmp.c_str());
+    if (!writeFileAtomically(path, Data::fromString(id), 0600))
         logf("Device: cannot store the device identifier in %s (%s); it lasts for this run only", path.c_str(),
              std::strerror(errno));
-    }
     return id;
 }
 

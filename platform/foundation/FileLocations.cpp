@@ -198,6 +198,59 @@ std::optional<TemporaryFile> makeTemporaryFile(const std::string& prefix, const 
     return std::nullopt;
 }
 
+bool writeFileAtomically(const std::string& path, const Data& contents, unsigned mode)
+{
+    const std::string folder = stringByDeletingLastPathComponent(path);
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto r = randomBytes(6);
+        const std::string tmp = path + ".tmp-" + hexString(r.data(), r.size());
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 07777);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        bool ok = ::fchmod(fd, mode & 07777) == 0;
+        const std::uint8_t* p = contents.bytes();
+        std::size_t left = contents.length();
+        while (ok && left > 0)
+        {
+            const ssize_t w = ::write(fd, p, left);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+            {
+                ok = false;
+                break;
+            }
+            p += w;
+            left -= static_cast<std::size_t>(w);
+        }
+        ok = ok && ::fsync(fd) == 0;
+        const int saved = errno;
+        ok = (::close(fd) == 0) && ok;
+        ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+        if (!ok)
+        {
+            const int e = errno ? errno : saved;
+            ::unlink(tmp.c_str());
+            errno = e;
+            return false;
+        }
+        const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0)
+        {
+            ::fsync(dirFd);
+            ::close(dirFd);
+        }
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
 // ---- FileManager
 
 FileManager& FileManager::defaultManager()

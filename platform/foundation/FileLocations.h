@@ -63,6 +63,11 @@ struct TemporaryFile
 [[nodiscard]] std::optional<TemporaryFile> makeTemporaryFile(const std::string& prefix = "tmp",
                                                              const std::string& suffix = "");
 
+// Writes the file through a temporary file beside it (made with O_EXCL and the given mode), synced
+// to disk and renamed over the target, so a reader sees either the old or the new contents; the
+// folder is synced after the rename. On failure the target is left as it was.
+bool writeFileAtomically(const std::string& path, const Data& contents, unsigned mode = 0600);
+
 // The platform's file manager: the operations the system uses.
 class FileManager
 {

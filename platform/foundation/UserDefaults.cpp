@@ -206,7 +206,8 @@ bool UserDefaults::synchronize()
         return false;
     FileManager::defaultManager().createDirectoryAtPath(stringByDeletingLastPathComponent(m_path));
     // Every stored value is a property-list value (setObject checks), so only the disk can fail here.
-    if (!writePropertyList(Value(m_values), m_path, PropertyListFormat::Binary, true))
+    const auto bytes = dataFromPropertyList(Value(m_values), PropertyListFormat::Binary);
+    if (!bytes || !writeFileAtomically(m_path, *bytes, 0600))
     {
         logf("UserDefaults: cannot write %s (%s)", m_path.c_str(), std::strerror(errno));
         return false;

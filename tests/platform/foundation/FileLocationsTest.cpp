@@ -65,6 +65,22 @@ TEST_F(FileLocationsTest, TemporaryFilesArePrivateAndNew)
     EXPECT_FALSE(makeTemporaryFile("x", "/y"));
 }
 
+TEST_F(FileLocationsTest, AtomicWritesReplaceWholeOrNotAtAll)
+{
+    const std::string path = data.path() + "/file";
+    ASSERT_TRUE(writeFileAtomically(path, Data::fromString("old"), 0640));
+    EXPECT_EQ(modeOf(path), 0640u);
+    ASSERT_TRUE(writeFileAtomically(path, Data::fromString("new")));
+    EXPECT_EQ(Data::contentsOfFile(path)->toString(), "new");
+    EXPECT_EQ(modeOf(path), 0600u);
+    // A folder in the way: the write fails and leaves it (and no temporary file) behind.
+    FileManager::defaultManager().createDirectoryAtPath(data.path() + "/dir/inner");
+    EXPECT_FALSE(writeFileAtomically(data.path() + "/dir", Data::fromString("x")));
+    EXPECT_FALSE(writeFileAtomically(data.path() + "/missing/file", Data::fromString("x")));
+    EXPECT_EQ(FileManager::defaultManager().contentsOfDirectoryAtPath(data.path()),
+              (std::vector<std::string>{"app", "dir", "file"}));
+}
+
 TEST_F(FileLocationsTest, FileManagerOperations)
 {
     auto& fm = FileManager::defaultManager();

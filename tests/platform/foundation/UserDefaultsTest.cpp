@@ -72,6 +72,11 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestart)
     const auto onDisk = dictionaryWithContentsOfFile(preferencesFile());
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ((*onDisk)["VadoZidorSettingLocalUserName"], Value("Ann"));
+    struct stat st{};
+    ASSERT_EQ(::stat(preferencesFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const auto names = FileManager::defaultManager().contentsOfDirectoryAtPath(data.path() + "/Library/Preferences");
+    EXPECT_EQ(names, std::vector<std::string>{"org.example.defaults.plist"}) << "no temporary files left behind";
 }
 
 TEST_F(UserDefaultsTest, ChangesAreWrittenWhenTheInstanceIsReset)
