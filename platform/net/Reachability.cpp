@@ -60,6 +60,10 @@ bool isLoopbackName(const std::string& host)
     return h == "localhost" || (h.size() > 10 && h.compare(h.size() - 10, 10, ".localhost") == 0);
 }
 
+// Resolves the host on a background thread and reports the answer to the state, unless a test
+// status has been set meanwhile.
+void checkInBackground(const std::shared_ptr<Reachability::State>& state);
+
 } // namespace
 
 void Reachability::State::change(Status s)
@@ -143,22 +147,32 @@ Reachability::Status Reachability::currentStatus() const
     return m_state->status;
 }
 
-void Reachability::refresh()
+namespace
 {
-    std::weak_ptr<State> weak = m_state;
-    std::string host = m_state->host;
+
+void checkInBackground(const std::shared_ptr<Reachability::State>& state)
+{
+    std::weak_ptr<Reachability::State> weak = state;
+    std::string host = state->host;
     std::thread([weak, host] {
-        Status s = statusForHost(host);
-        auto state = weak.lock();
-        if (!state)
+        Reachability::Status s = Reachability::statusForHost(host);
+        auto target = weak.lock();
+        if (!target)
             return;
         {
             std::lock_guard lock(registry().mutex);
             if (registry().testStatus)
                 return;
         }
-        state->change(s);
+        target->change(s);
     }).detach();
+}
+
+} // namespace
+
+void Reachability::refresh()
+{
+    checkInBackground(m_state);
 }
 
 void Reachability::startNotifier(double interval)
@@ -223,8 +237,10 @@ void Reachability::setTestStatus(std::optional<Status> status)
     {
         if (status)
             s->change(*status);
-        else
+        else if (isLoopbackName(s->host) || url::isIPAddress(s->host) || s->host.empty())
             s->change(statusForHost(s->host));
+        else
+            checkInBackground(s);
     }
 }
 

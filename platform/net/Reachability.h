@@ -50,7 +50,8 @@ public:
     void removeObserver(ObserverId id);
 
     // Test hooks. setStatus sets this source's status by hand; setTestStatus sets every source,
-    // present and future, and makes them ignore real answers until it is given nullopt.
+    // present and future, and makes them ignore real answers until it is given nullopt (which
+    // answers loopback hosts and address literals at once and resolves names again).
     void setStatus(Status status);
     static void setTestStatus(std::optional<Status> status);
 
