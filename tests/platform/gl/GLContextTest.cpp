@@ -374,7 +374,11 @@ TEST(WritePNG, RoundTripsThroughAnIndependentReader)
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.pixels, f.pixels);
-    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    // Nothing else is left beside it.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"frame.png"});
 }
 
 TEST(WritePNG, FailsCleanlyOnABadPathOrFrame)
