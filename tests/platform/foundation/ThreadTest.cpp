@@ -208,6 +208,26 @@ TEST_F(ServingThreadTest, ServesTimersUnderAVirtualClock)
     worker->join();
 }
 
+TEST_F(ServingThreadTest, WaitingPerformsFromSeveralThreadsAllRunInOrderPerCaller)
+{
+    constexpr int kCallers = 4, kCalls = 100;
+    std::vector<std::vector<int>> seen(kCallers); // touched only on the worker
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c)
+        callers.emplace_back([&, c] {
+            for (int i = 0; i < kCalls; ++i)
+                worker->perform([&, c, i] { seen[c].push_back(i); }, i % 3 == 0);
+            worker->perform([] {}, true);
+        });
+    for (auto& t : callers)
+        t.join();
+    for (int c = 0; c < kCallers; ++c) {
+        ASSERT_EQ(seen[c].size(), static_cast<std::size_t>(kCalls));
+        for (int i = 0; i < kCalls; ++i)
+            ASSERT_EQ(seen[c][i], i);
+    }
+}
+
 TEST(ThreadPerformTest, PerformOnAFinishedThreadIsDroppedEvenWhenWaiting)
 {
     auto t = make<Thread>([] {});

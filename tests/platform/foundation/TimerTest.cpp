@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -274,6 +275,21 @@ TEST_F(TimerTest, TimerAddedFromAnotherThreadFiresOnThisLoop)
     vc->advance(1);
     pass();
     EXPECT_EQ(firedOn, std::this_thread::get_id());
+}
+
+TEST_F(TimerTest, InvalidatedFromAnotherThreadItNeverFiresAgain)
+{
+    auto held = std::make_shared<int>(0);
+    std::atomic<int> fired{0};
+    auto t = add(1.0, true, [&fired, held](Timer&) { ++fired; });
+    vc->advance(1);
+    pass();
+    EXPECT_EQ(fired, 1);
+    std::thread([&] { t->invalidate(); }).join();
+    EXPECT_EQ(held.use_count(), 1);
+    vc->advance(5);
+    pass();
+    EXPECT_EQ(fired, 1);
 }
 
 TEST_F(TimerTest, AdvanceWakesAWaitingRunToFireTimers)
