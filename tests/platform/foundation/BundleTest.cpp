@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 
 using namespace platform;
@@ -19,9 +21,12 @@ class BundleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = outer.path() + "/App";
         auto& fm = FileManager::defaultManager();
-        fm.createDirectoryAtPath(root + "/fonts");
+        fm.createDirectoryAtPath(outer.path() + "/App/fonts");
+        // The bundle keeps its folder's real path.
+        char resolved[PATH_MAX];
+        ASSERT_NE(::realpath((outer.path() + "/App").c_str(), resolved), nullptr);
+        root = resolved;
         fm.createDirectoryAtPath(root + "/Kit.bundle");
         fm.createDirectoryAtPath(outer.path() + "/other");
         for (const char* f : {"/hero.png", "/hero-hd.png", "/fonts/a.ttf", "/noext", "/Kit.bundle/x.nib"})
