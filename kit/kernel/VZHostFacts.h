@@ -1,7 +1,8 @@
 #pragma once
 // What the kernel needs to know of the application and the device it runs on: where the bundles
-// and the documents folder are, the main bundle's identity, the locale and the device profile. The
-// host application (and each test) sets them at start-up.
+// and the documents folder are, the main bundle's identity, the locale and the device profile.
+// Each text left empty is answered by the platform (main bundle, file locations, device profile);
+// the host application or a test sets only what it wants to differ.
 
 #include "platform/foundation/Value.h"
 
@@ -13,17 +14,18 @@ namespace vz
 struct HostFacts
 {
     // The main bundle's resources folder (it holds "vadozidor_internal_settings.plist").
-    std::string bundlePath = "assets";
+    std::string bundlePath;
     // The kit's own resources (its images); empty means the main bundle's folder.
     std::string kitBundlePath;
     // The application's documents folder.
-    std::string documentsDirectory = "Documents";
+    std::string documentsDirectory;
     std::string bundleIdentifier;
     std::string bundleVersion;
-    std::string localeIdentifier = "en_US";
+    // "en_US" when neither the host nor the platform names one.
+    std::string localeIdentifier;
     std::string deviceModel;
     std::string systemName;
-    std::string systemVersion = "4.2.1";
+    std::string systemVersion;
     // The hardware model string of the device profile.
     std::string hardwareMachine;
     // The settings environment to use; empty means the one the settings file names.
@@ -32,7 +34,7 @@ struct HostFacts
     platform::Dictionary settingsOverrides;
 };
 
-// A copy of the current facts (thread-safe).
+// The current facts, with the platform's answers in place of empty texts (thread-safe).
 [[nodiscard]] HostFacts hostFacts();
 void setHostFacts(HostFacts facts);
 

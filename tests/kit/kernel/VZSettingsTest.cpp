@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,20 @@ TEST_F(VZSettingsTest, EnvironmentChoiceAndOverrides)
     EXPECT_EQ(s->getSetting("server-url"), "http://localhost:8801/");
     EXPECT_EQ(s->getSetting("facebook-callback-url"), "http://localhost:8802/session_proxy/");
     EXPECT_EQ(s->getSetting("presence-host"), "presence.local");
+}
+
+TEST_F(VZSettingsTest, FactsFromTheMainBundleAndTheDevice)
+{
+    platform::Bundle::setMainBundlePath(kerneltest::fixture("bundle"));
+    vz::setHostFacts({});
+    VZSettings::Initialize();
+    auto* s = VZSettings::Instance();
+    EXPECT_EQ(s->getSetting("server-url"), "http://127.0.0.1:9/");
+    EXPECT_EQ(s->clientBundleIdentifier(), "org.example.kerneltest");
+    EXPECT_EQ(s->clientBundleVersion(), "1.2");
+    EXPECT_EQ(s->systemVersion(), platform::Device::currentDevice()->systemVersion());
+    EXPECT_EQ(s->deviceModel(), platform::Device::currentDevice()->model());
+    EXPECT_EQ(s->localeIdentifier(), "en_US");
 }
 
 TEST_F(VZSettingsTest, BadFilesLeaveNoSettings)
@@ -203,7 +219,7 @@ TEST_F(VZSettingsTest, SystemVersionTests)
         {"4.0", false, true, true, false},    {"4.0.2", false, true, true, false},
         {"4.1", false, true, true, true},     {"4.2.1", false, true, true, true},
         {"4.10", false, true, true, true},    {"12.0", false, true, true, true},
-        {"", false, false, false, false},     {"20.1", false, true, true, true},
+        {"1.1.4", false, false, false, false}, {"20.1", false, true, true, true},
     };
     for (const auto& c : cases)
     {
@@ -216,6 +232,18 @@ TEST_F(VZSettingsTest, SystemVersionTests)
         EXPECT_EQ(is4Point1SystemVersion(), c.fourOne) << c.version;
     }
     EXPECT_EQ(getHardwareVersion(), "phone3,1");
+
+    // Without a version of its own the host takes the device profile's.
+    auto saved = platform::Device::profile();
+    auto profile = saved;
+    profile.systemVersion = "3.1.3";
+    profile.hardwareModel = "profile-hw";
+    platform::Device::setProfile(profile);
+    vz::setHostFacts({});
+    EXPECT_TRUE(is3PointOhSystemVersion());
+    EXPECT_FALSE(is4PointOhSystemVersion());
+    EXPECT_EQ(getHardwareVersion(), "profile-hw");
+    platform::Device::setProfile(saved);
     auto facts = testFacts();
     facts.documentsDirectory = "/data/Documents";
     vz::setHostFacts(facts);
