@@ -13,6 +13,8 @@ namespace platform
 class Thread : public Object
 {
 public:
+    // An empty body serves the thread's run loop (default mode) until cancel(). An exception that
+    // escapes the body is logged and ends the thread.
     explicit Thread(std::function<void()> body, std::string name = {});
     ~Thread() override;
 
@@ -37,7 +39,8 @@ public:
     [[nodiscard]] static bool isMainThread() { return RunLoop::isMainThread(); }
 
     // Runs fn on this thread's run loop: inline when called from this thread and waitUntilDone,
-    // else posted; with waitUntilDone the caller blocks until it has run.
+    // else posted (common modes); with waitUntilDone the caller blocks until it has run. A call to a
+    // thread not started, or whose body has returned, is dropped and never waited for.
     void perform(std::function<void()> fn, bool waitUntilDone);
 
 private:
