@@ -628,7 +628,6 @@ private:
                 curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
 
-        bool hasContentType = false;
         for (const auto& [name, value] : t->request->allHTTPHeaderFields().fields())
         {
             // A line break in a field would start another field (or the body) on the wire.
@@ -638,12 +637,11 @@ private:
                      isToken(name) ? name.c_str() : "?");
                 continue;
             }
-            hasContentType = hasContentType || equalsIgnoringCase(name, "Content-Type");
             std::string line = value.empty() ? name + ";" : name + ": " + value;
             t->headerList = curl_slist_append(t->headerList, line.c_str());
         }
-        if (!t->body.empty() && !hasContentType)
-            t->headerList = curl_slist_append(t->headerList, "Content-Type:");
+        // A body without a Content-Type goes as "application/x-www-form-urlencoded" (libcurl's
+        // default for a posted body, and what the platform sends too).
         t->headerList = curl_slist_append(t->headerList, "Expect:");
         if (t->request->HTTPShouldHandleCookies() && !t->request->allHTTPHeaderFields().contains("Cookie"))
         {

@@ -403,6 +403,26 @@ TEST_F(URLConnectionTest, ClosedPortCannotConnect)
     EXPECT_EQ(r->error->code, kURLErrorCannotConnectToHost);
 }
 
+TEST_F(URLConnectionTest, PostedBodiesArriveWithTheirType)
+{
+    auto form = request(url("/echo"));
+    form->setHTTPMethod("POST");
+    form->setHTTPBody(Data::fromString("score=12&name=a%2Bb"));
+    auto r = load(form);
+    ASSERT_TRUE(r->finished);
+    EXPECT_NE(r->body.find("\"Content-Type\": \"application/x-www-form-urlencoded\""), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("\"body\": \"score=12&name=a%2Bb\""), std::string::npos) << r->body;
+
+    auto json = request(url("/echo"));
+    json->setHTTPMethod("PUT");
+    json->setValue("application/json", "Content-Type");
+    json->setHTTPBody(Data::fromString("{}"));
+    auto j = load(json);
+    EXPECT_NE(j->body.find("\"method\": \"PUT\""), std::string::npos) << j->body;
+    EXPECT_NE(j->body.find("\"Content-Type\": \"application/json\""), std::string::npos) << j->body;
+    EXPECT_EQ(j->body.find("\"Expect\""), std::string::npos) << j->body;
+}
+
 TEST_F(URLConnectionTest, FieldsAndMethodsThatWouldBreakTheRequestAreNotSent)
 {
     auto req = request(url("/echo"));
