@@ -157,6 +157,25 @@ TEST_F(VZDelegateTest, ChainedDelegateHandsItsValueOn)
     EXPECT_TRUE(last->onMain);
 }
 
+TEST_F(VZDelegateTest, ManyWorkersEachCallArrivesOnceOnMain)
+{
+    auto receiver = platform::make<Receiver>();
+    VZDelegate delegate(receiver.get(), &Receiver::onNothing);
+    constexpr int kWorkers = 8, kCalls = 500;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([delegate] {
+            for (int i = 0; i < kCalls; ++i)
+                delegate.invoke();
+        });
+    for (auto& t : workers)
+        t.join();
+    ASSERT_TRUE(kerneltest::runUntil([&] { return receiver->calls == kWorkers * kCalls; }));
+    platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    EXPECT_EQ(receiver->calls, kWorkers * kCalls);
+    EXPECT_EQ(receiver->retainCount(), 2) << "the test's reference and the delegate's";
+}
+
 TEST_F(VZDelegateTest, ChainedInvokeWithoutValueAndWithDelay)
 {
     platform::ScopedVirtualClock clock;
