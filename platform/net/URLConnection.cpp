@@ -435,6 +435,9 @@ private:
         std::string line(bytes, n);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
+        // Trailer fields of a chunked reply come after the body: they change nothing.
+        if (t->headersDone)
+            return n;
         if (line.rfind("HTTP/", 0) == 0)
         {
             t->headers = HTTPHeaders();

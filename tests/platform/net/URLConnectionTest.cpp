@@ -239,6 +239,14 @@ TEST_F(URLConnectionTest, NotFoundIsAResponseNotAFailure)
     EXPECT_EQ(r->response->MIMEType(), "text/plain");
 }
 
+TEST_F(URLConnectionTest, TrailerFieldsAfterAChunkedBodyAreNoSecondResponse)
+{
+    auto r = load(request(url("/trailer")));
+    EXPECT_EQ(r->events, (std::vector<std::string>{"send", "response", "data", "finish"}));
+    EXPECT_EQ(r->body, "hello");
+    EXPECT_EQ(r->response->expectedContentLength(), -1);
+}
+
 TEST_F(URLConnectionTest, ResponseCarriesHeadersTypeAndEncoding)
 {
     auto r = load(request(url("/hello")));

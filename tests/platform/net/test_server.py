@@ -11,6 +11,7 @@ Paths:
   /never             reads the request and never answers (until the client goes away)
   /set-cookie?c=V... one Set-Cookie field per c parameter
   /echo              200, the request's method, headers and body as JSON
+  /trailer           200 "hello", chunked, with a trailer field
   /auth              401 with WWW-Authenticate: Basic realm="test"
 """
 import argparse
@@ -83,6 +84,12 @@ class Handler(BaseHTTPRequestHandler):
                    "headers": {k: v for k, v in self.headers.items()},
                    "body": data.decode("latin-1")}
             self.reply(200, json.dumps(out).encode(), [("Content-Type", "application/json")])
+        elif path == "/trailer":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.send_header("Trailer", "X-Checksum")
+            self.end_headers()
+            self.wfile.write(b"5\r\nhello\r\n0\r\nX-Checksum: abc\r\n\r\n")
         elif path == "/auth":
             self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
         else:
