@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+// A subclass overrides the two virtual io forms and brings the other overloads back into scope
+// with "using VZISerializer::io;".
 class VZISerializer : public VZSmartObject
 {
 public:
