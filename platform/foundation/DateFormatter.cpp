@@ -101,12 +101,17 @@ std::int64_t lastSundayDays(std::int64_t year, unsigned month)
     return last - weekdayOfDays(last);
 }
 
-// Daylight time in the mainland US: from 2007, second Sunday of March to first Sunday of November;
-// before, first Sunday of April to last Sunday of October; changes at 02:00 local time.
+// Daylight time in the mainland US (the federal rules, as the time-zone database has them for the
+// four zones here): from 2007, second Sunday of March to first Sunday of November; 1987–2006, first
+// Sunday of April to last Sunday of October; 1967–1986, last Sunday of April to last Sunday of
+// October, except 1974 (from January 6) and 1975 (from February 23). None before 1967. Changes
+// happen at 02:00 local time.
 bool usDaylight(std::int64_t utc, int standardOffset)
 {
     const std::int64_t localStd = utc + standardOffset;
     const std::int64_t year = civilFromDays(floorDiv(localStd, 86400)).year;
+    if (year < 1967)
+        return false;
     std::int64_t startDay;
     std::int64_t endDay;
     if (year >= 2007)
@@ -114,9 +119,16 @@ bool usDaylight(std::int64_t utc, int standardOffset)
         startDay = nthSundayDays(year, 3, 2);
         endDay = nthSundayDays(year, 11, 1);
     }
-    else
+    else if (year >= 1987)
     {
         startDay = nthSundayDays(year, 4, 1);
+        endDay = lastSundayDays(year, 10);
+    }
+    else
+    {
+        startDay = year == 1974 ? daysFromCivil(1974, 1, 6)
+                   : year == 1975 ? daysFromCivil(1975, 2, 23)
+                                  : lastSundayDays(year, 4);
         endDay = lastSundayDays(year, 10);
     }
     const std::int64_t start = startDay * 86400 + 2 * 3600;  // 02:00 standard time

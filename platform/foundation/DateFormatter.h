@@ -2,7 +2,7 @@
 // Date formatting and parsing with the platform's pattern letters, in one fixed locale (English
 // month and weekday names, en_US_POSIX rules: Gregorian calendar, ASCII digits, "AM"/"PM"),
 // whatever locale identifier a caller sets. Time zones are GMT/UTC, fixed offsets, and the four
-// mainland US zones with their daylight-saving rules (PST/PDT, MST/MDT, CST/CDT, EST/EDT).
+// mainland US zones with their daylight-saving rules since 1967 (PST/PDT, MST/MDT, CST/CDT, EST/EDT).
 //
 // Pattern letters: y (yy: two digits), M and L (1–2 numeric, 3 short name, 4 full name), d,
 // E and c (up to 3 short weekday, 4 full), H (0–23), k (1–24), h (1–12), K (0–11), m, s,

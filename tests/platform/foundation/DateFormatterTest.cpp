@@ -1,6 +1,13 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 using namespace platform;
 
@@ -124,6 +131,56 @@ TEST(TimeZoneTest, NamesOffsetsAndDaylightRules)
     EXPECT_EQ(TimeZone::withAbbreviation("XYZ"), std::nullopt);
     EXPECT_EQ(TimeZone::withName("Mars/Olympus"), std::nullopt);
     EXPECT_EQ(TimeZone::gmt().abbreviation(Date{}), "GMT");
+}
+
+// Python's datetime and the system's time-zone database, an independent implementation, format the
+// same instants in the three patterns; every line must agree and read back.
+TEST(DatePeerTest, AgreesWithPythonOnManyInstants)
+{
+    if (std::system("/usr/bin/python3 -c 'import zoneinfo; zoneinfo.ZoneInfo(\"America/Los_Angeles\")' "
+                    ">/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 with the time-zone database (tzdata) is needed";
+    bdtest::TempDir dir;
+    std::vector<long long> instants = {0, -1, 951782400, 1300010399, 1300010400, 1320569999, 1320570000,
+                                       1143971999, 1143972000, 2147483647, 126241200, 126237599, 162381600};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 400; ++i)
+        instants.push_back(static_cast<long long>(rng() % 2200000000ULL) - 94694400LL); // from 1967
+    {
+        std::ofstream in(dir.file("in.txt"));
+        for (long long t : instants)
+            in << t << "\n";
+    }
+    const std::string script = dir.file("fmt.py");
+    std::ofstream(script) << R"(import sys, datetime, zoneinfo
+la = zoneinfo.ZoneInfo("America/Los_Angeles")
+utc = datetime.timezone.utc
+for line in open(sys.argv[1]):
+    t = int(line)
+    u = datetime.datetime.fromtimestamp(t, utc)
+    p = datetime.datetime.fromtimestamp(t, la)
+    print(u.strftime("%Y-%m-%dT%H:%M:%SZ") + "|" + u.strftime("%a, %d %b %Y %H:%M:%S +0000") + "|" +
+          p.strftime("%b %d, %Y %I:%M%p") + "|" + p.strftime("%Z"))
+)";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + dir.file("in.txt") + " > " + dir.file("out.txt"))
+                              .c_str()),
+              0);
+    std::ifstream out(dir.file("out.txt"));
+    const DateFormatter rails(kRails);
+    const DateFormatter http(kHttp);
+    const DateFormatter normal("LLL dd',' yyyy hh:mma", *TimeZone::withAbbreviation("PST"));
+    const DateFormatter zone("zzz", *TimeZone::withAbbreviation("PST"));
+    std::string line;
+    for (long long t : instants)
+    {
+        ASSERT_TRUE(std::getline(out, line));
+        const Date d{static_cast<double>(t)};
+        const std::string ours = rails.stringFromDate(d) + "|" + http.stringFromDate(d) + "|" +
+                                 normal.stringFromDate(d) + "|" + zone.stringFromDate(d);
+        EXPECT_EQ(ours, line) << t;
+        EXPECT_EQ(rails.dateFromString(rails.stringFromDate(d)), d);
+        EXPECT_EQ(http.dateFromString(http.stringFromDate(d)), d);
+    }
 }
 
 } // namespace
