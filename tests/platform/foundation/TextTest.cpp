@@ -1,7 +1,12 @@
 #include "platform/foundation/Text.h"
 
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <random>
 #include <set>
 
 using namespace platform;
@@ -296,6 +301,50 @@ TEST(TextEscapeTest, EncodingsExtraSetsAndMalformedInput)
     EXPECT_EQ(removingPercentEscapes("100%"), std::nullopt);
     EXPECT_EQ(removingPercentEscapes("%FF"), std::nullopt) << "not UTF-8";
     EXPECT_EQ(removingPercentEscapes("%c3%a9"), "\xC3\xA9");
+}
+
+// Python's urllib, an independent implementation, escapes the same random texts with the same
+// character sets: RFC 3986 unreserved, form encoding, and the platform's legacy set.
+TEST(TextEscapeTest, AgreesWithPythonUrllib)
+{
+    if (std::system("/usr/bin/python3 -c 'import urllib.parse' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 is needed";
+    bdtest::TempDir dir;
+    const std::u32string alphabet = U"aZ09-._~ !\"#$%&'()*+,/:;<=>?@[\\]^`{|}\t\u00e9\u20ac\U0001D11E";
+    std::mt19937 rng(6);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i)
+    {
+        std::string t;
+        const int n = static_cast<int>(rng() % 12);
+        for (int k = 0; k < n; ++k)
+            appendUTF8(t, alphabet[rng() % alphabet.size()]);
+        texts.push_back(t);
+    }
+    {
+        std::ofstream in(dir.file("in.txt"), std::ios::binary);
+        for (const std::string& t : texts)
+            in << hexString(t.data(), t.size()) << "\n";
+    }
+    std::ofstream(dir.file("esc.py")) << R"(import sys, urllib.parse as u
+for line in open(sys.argv[1]):
+    t = bytes.fromhex(line.strip()).decode("utf-8")
+    print(u.quote(t, safe="~") + " " + u.quote_plus(t, safe="~") + " " + u.quote(t, safe="!$&'()*+,-./:;=?@_~"))
+)";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir.file("esc.py") + " " + dir.file("in.txt") + " > " +
+                           dir.file("out.txt"))
+                              .c_str()),
+              0);
+    std::ifstream out(dir.file("out.txt"));
+    std::string line;
+    for (const std::string& t : texts)
+    {
+        ASSERT_TRUE(std::getline(out, line));
+        EXPECT_EQ(percentEscapeUnreserved(t) + " " + formEncode(t) + " " + addingPercentEscapes(t).value_or("?"), line)
+            << testing::PrintToString(t);
+        EXPECT_EQ(removingPercentEscapes(percentEscapeUnreserved(t)), t);
+        EXPECT_EQ(formDecode(formEncode(t)), t);
+    }
 }
 
 TEST(TextIdentifierTest, UuidsAreVersion4UpperCaseAndDistinct)
