@@ -621,6 +621,22 @@ std::string trim(std::string_view text, CharacterSet set)
     return trimWith(text, [set](char32_t c) { return characterIsMember(set, c); });
 }
 
+std::string trimInverted(std::string_view text, CharacterSet set)
+{
+    // Bytes that are not characters are not members of any set, so they are trimmed too.
+    std::size_t first = text.size();
+    std::size_t last = 0;
+    forEachCharacter(text, [&](const Decoded& d, std::size_t i) {
+        if (!d.valid || !characterIsMember(set, d.c))
+            return;
+        first = std::min(first, i);
+        last = i + d.length;
+    });
+    if (first >= last)
+        return {};
+    return std::string(text.substr(first, last - first));
+}
+
 std::string trimCharacters(std::string_view text, std::string_view characters)
 {
     const std::u32string chars = toUTF32(characters);

@@ -121,6 +121,9 @@ enum class CharacterSet
 };
 [[nodiscard]] bool characterIsMember(CharacterSet set, char32_t c);
 [[nodiscard]] std::string trim(std::string_view text, CharacterSet set = CharacterSet::WhitespaceAndNewline);
+// Trims every character that is NOT in the set (the platform's invertedSet): " #12 of 40." with
+// DecimalDigit → "12 of 40".
+[[nodiscard]] std::string trimInverted(std::string_view text, CharacterSet set);
 // Trims any of the given characters (the platform's characterSetWithCharactersInString:).
 [[nodiscard]] std::string trimCharacters(std::string_view text, std::string_view characters);
 // Keeps only the characters of the set, wherever they are ("+1 (555) 010" with DecimalDigit → "1555010").

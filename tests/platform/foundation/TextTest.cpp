@@ -133,6 +133,9 @@ TEST(TextTest, SplitJoinReplaceTrim)
     EXPECT_EQ(trim("   "), "");
     EXPECT_EQ(trimCharacters("\"quoted\"", "\""), "quoted");
     EXPECT_EQ(keepOnly("+1 (555) 010", CharacterSet::DecimalDigit), "1555010");
+    EXPECT_EQ(trimInverted(" #12 of 40.\r\n", CharacterSet::DecimalDigit), "12 of 40");
+    EXPECT_EQ(trimInverted("rank: none", CharacterSet::DecimalDigit), "");
+    EXPECT_EQ(trimInverted("\xFF" "7\xFF", CharacterSet::DecimalDigit), "7");
     EXPECT_TRUE(hasPrefix("image-hd.png", "image"));
     EXPECT_TRUE(hasSuffix("image-hd.png", ".png"));
     EXPECT_FALSE(hasSuffix("png", ".png"));
