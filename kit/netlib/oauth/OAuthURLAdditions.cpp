@@ -1,6 +1,7 @@
 #include "kit/netlib/oauth/OAuthURLAdditions.h"
 
 #include "kit/netlib/oauth/OAuthURLRequestParameter.h"
+#include "platform/foundation/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,105 +10,15 @@
 namespace oauth
 {
 
-namespace
-{
-
-bool isUnreserved(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-bool isValidUTF8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + n >= s.size())
-            return false;
-        for (std::size_t k = 1; k <= n; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 std::string stringByAddingURIPercentEscapesUsingEncoding(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
+    // OAuth's escaping is RFC 3986's: only the unreserved characters stay.
+    return platform::percentEscapeUnreserved(text);
 }
 
 std::optional<std::string> stringByReplacingPercentEscapes(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int hi = hexValue(text[i + 1]);
-        int lo = hexValue(text[i + 2]);
-        if (hi < 0 || lo < 0)
-            return std::nullopt;
-        out += static_cast<char>((hi << 4) | lo);
-        i += 2;
-    }
-    if (!isValidUTF8(out))
-        return std::nullopt;
-    return out;
+    return platform::removingPercentEscapes(text);
 }
 
 bool isIPAddress(std::string_view text)
@@ -386,7 +297,7 @@ std::string decodeResponseText(const platform::Data& data, std::string_view char
         return out;
     }
     std::string_view text = data.view();
-    if (isValidUTF8(text))
+    if (platform::isValidUTF8(text))
         return std::string(text);
     // Replace each invalid byte by U+FFFD, keeping the valid runs.
     std::string out;
@@ -394,7 +305,7 @@ std::string decodeResponseText(const platform::Data& data, std::string_view char
     while (i < text.size()) {
         std::size_t best = 0;
         for (std::size_t n = 1; n <= 4 && i + n <= text.size(); ++n)
-            if (isValidUTF8(text.substr(i, n))) {
+            if (platform::isValidUTF8(text.substr(i, n))) {
                 best = n;
                 break;
             }
