@@ -1,5 +1,7 @@
 #include "kit/netlib/oauth/OAuthCrypto.h"
 
+#include "platform/foundation/Text.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -39,35 +41,6 @@ std::string hmacSHA1Signature(std::string_view text, std::string_view key)
     return base64Encode(d.data(), d.size());
 }
 
-} // namespace oauth
-
-#include <openssl/rand.h>
-
-#include <random>
-
-namespace oauth
-{
-
-std::string newUUIDString()
-{
-    std::uint8_t b[16];
-    if (RAND_bytes(b, sizeof b) != 1) {
-        std::random_device rd;
-        for (auto& x : b)
-            x = static_cast<std::uint8_t>(rd());
-    }
-    b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(36);
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += '-';
-        out += kHex[b[i] >> 4];
-        out += kHex[b[i] & 0x0F];
-    }
-    return out;
-}
+std::string newUUIDString() { return platform::uuidString(); }
 
 } // namespace oauth
