@@ -1,6 +1,7 @@
 #include "platform/security/Keychain.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,19 +100,7 @@ private:
     int m_fd = -1;
 };
 
-std::string toHex(std::string_view bytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (char ch : bytes)
-    {
-        auto c = static_cast<unsigned char>(ch);
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
+std::string toHex(std::string_view bytes) { return hexString(bytes.data(), bytes.size()); }
 
 bool fromHex(std::string_view hex, std::string& out)
 {
