@@ -104,7 +104,7 @@ public:
     void removeChildByTag(int tag, bool cleanup);
     void removeFromParentAndCleanup(bool cleanup);
     virtual void removeAllChildrenWithCleanup(bool cleanup);
-    void reorderChild(GXNode* child, int z);
+    virtual void reorderChild(GXNode* child, int z);
 
     // --- timers (member functions of the node's own class) ---
     template <class T> void schedule(void (T::*selector)(gxTime)) { schedule(selector, 0.f); }

@@ -4,6 +4,10 @@
 
 #include "engine/GXTypes.h"
 
+#include <string>
+
+class GXTexture2D;
+
 class GXRGBAProtocol
 {
 public:
@@ -23,4 +27,21 @@ public:
     virtual ~GXBlendProtocol() = default;
     [[nodiscard]] virtual gxBlendFunc blendFunc() const = 0;
     virtual void setBlendFunc(gxBlendFunc blendFunc) = 0;
+};
+
+// A node drawn with one texture and a blend function.
+class GXTextureProtocol : public GXBlendProtocol
+{
+public:
+    [[nodiscard]] virtual GXTexture2D* texture() const = 0;
+    virtual void setTexture(GXTexture2D* texture) = 0;
+};
+
+// A node that shows a string.
+class GXLabelProtocol
+{
+public:
+    virtual ~GXLabelProtocol() = default;
+    virtual void setString(const std::string& text) = 0;
+    [[nodiscard]] virtual std::string string() const = 0;
 };
