@@ -2,6 +2,7 @@
 // Helpers shared by the kernel's tests.
 
 #include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcess.h"
 
 #include <functional>
 #include <string>
@@ -27,22 +28,6 @@ std::string fixture(const std::string& name);
 namespace kerneltest
 {
 
-// A child process whose first output line is read at start (servers print their port there).
-class ChildProcess
-{
-public:
-    explicit ChildProcess(const std::vector<std::string>& argv);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    [[nodiscard]] const std::string& firstLine() const { return m_firstLine; }
-    [[nodiscard]] bool running() const { return m_pid > 0; }
-
-private:
-    int m_pid = -1;
-    std::string m_firstLine;
-};
-
 // Python's HTTP server on 127.0.0.1 serving a folder; port() is 0 when it did not start.
 class LoopbackHttpServer
 {
@@ -52,7 +37,7 @@ public:
     [[nodiscard]] std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 private:
-    ChildProcess m_process;
+    bdtest::ChildProcess m_process;
     int m_port = 0;
 };
 

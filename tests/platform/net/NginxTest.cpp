@@ -4,34 +4,23 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLConnection.h"
 #include "tests/platform/net/TestServer.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-
-extern char** environ;
+#include <memory>
 
 using namespace platform;
 
 namespace
 {
-
-int freePort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 bool accepts(int port)
 {
@@ -60,8 +49,8 @@ protected:
         std::ofstream(root + "/text.txt") << text;
         std::ofstream(root + "/dir/index.html") << "<p>index</p>";
 
-        m_port = freePort();
-        m_tlsPort = freePort();
+        m_port = bdtest::freeLoopbackPort();
+        m_tlsPort = bdtest::freeLoopbackPort();
         std::string d = m_dir.path();
         std::ofstream conf(d + "/nginx.conf");
         conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
@@ -79,17 +68,14 @@ protected:
              << "  }\n}\n";
         conf.close();
 
-        std::vector<std::string> args = {"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        m_nginx = std::make_unique<bdtest::ChildProcess>(
+            std::vector<std::string>{"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf"},
+            bdtest::ChildProcess::Output::Inherit);
+        ASSERT_TRUE(m_nginx->running());
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!(accepts(m_port) && accepts(m_tlsPort)) && std::chrono::steady_clock::now() < deadline)
         {
-            int status = 0;
-            ASSERT_EQ(::waitpid(m_pid, &status, WNOHANG), 0) << "nginx exited";
+            ASSERT_FALSE(m_nginx->hasExited()) << "nginx exited";
             ::poll(nullptr, 0, 20);
         }
         ASSERT_TRUE(accepts(m_port)) << "nginx did not start";
@@ -99,12 +85,7 @@ protected:
     void TearDown() override
     {
         net::setExtraCAFile("");
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+        m_nginx.reset();
     }
 
     std::string url(const std::string& path, bool tls = false) const
@@ -120,7 +101,7 @@ protected:
 
     bdtest::TempDir m_dir;
     std::string m_text;
-    pid_t m_pid = -1;
+    std::unique_ptr<bdtest::ChildProcess> m_nginx;
     int m_port = 0;
     int m_tlsPort = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/net/Reachability.h"
+#include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,7 @@ struct Change
     std::thread::id thread;
 };
 
-template <class Pred> bool runUntil(Pred done, double seconds = 20)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        RunLoop::current().runMode(kDefaultRunLoopMode, 0.05, true);
-    }
-    return true;
-}
+using bdtest::runUntil;
 
 TEST(Reachability, LoopbackAndAddressLiteralsAreReachableOverWiFiAtOnce)
 {

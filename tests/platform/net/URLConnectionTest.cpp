@@ -4,6 +4,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
 #include "tests/platform/net/TestServer.h"
+#include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,7 @@ using namespace platform;
 namespace
 {
 
-// Runs the current thread's run loop in the default mode until done() or 20 seconds.
-template <class Pred> bool runUntil(Pred done, double seconds = 20)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        RunLoop::current().runMode(kDefaultRunLoopMode, 0.05, true);
-    }
-    return true;
-}
+using bdtest::runUntil;
 
 // Runs the run loop for a number of passes (to show that nothing more arrives).
 void runPasses(int passes)

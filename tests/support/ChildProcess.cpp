@@ -1,0 +1,158 @@
+#include "tests/support/ChildProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace bdtest
+{
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output)
+{
+    if (argv.empty())
+        return;
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int fds[2] = {-1, -1};
+    if (output == Output::Pipe && ::pipe2(fds, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output == Output::Pipe)
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output == Output::Pipe)
+        ::close(fds[1]);
+    if (rc != 0)
+    {
+        if (output == Output::Pipe)
+            ::close(fds[0]);
+        return;
+    }
+    m_pid = pid;
+    m_out = fds[0];
+}
+
+ChildProcess::~ChildProcess()
+{
+    closeOutput();
+    if (m_pid > 0)
+    {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+}
+
+void ChildProcess::closeOutput()
+{
+    if (m_out >= 0)
+        ::close(m_out);
+    m_out = -1;
+}
+
+std::string ChildProcess::readFirstLine(double seconds)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (m_out >= 0 && text.find('\n') == std::string::npos)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{m_out, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buffer[128];
+        const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    closeOutput();
+    if (auto newline = text.find('\n'); newline != std::string::npos)
+        text.resize(newline);
+    return text;
+}
+
+std::string ChildProcess::readAll()
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while (m_out >= 0 && ((n = ::read(m_out, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+    closeOutput();
+    return text;
+}
+
+int ChildProcess::readPort(std::string_view prefix, double seconds)
+{
+    const std::string line = readFirstLine(seconds);
+    if (line.rfind(prefix, 0) != 0)
+        return 0;
+    return std::atoi(line.c_str() + prefix.size());
+}
+
+bool ChildProcess::hasExited()
+{
+    if (m_pid <= 0)
+        return true;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0)
+        return false;
+    m_pid = -1;
+    return true;
+}
+
+int ChildProcess::wait()
+{
+    if (m_pid <= 0)
+        return -1;
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+} // namespace bdtest

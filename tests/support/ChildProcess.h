@@ -1,0 +1,53 @@
+#pragma once
+// A program started by a test (a loopback server, a peer tool), stopped with SIGTERM and waited
+// for when the object goes, unless it was waited for already.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bdtest
+{
+
+class ChildProcess
+{
+public:
+    enum class Output
+    {
+        Pipe,    // its standard output comes to this object (readFirstLine, readAll)
+        Inherit, // it writes to the test's own standard output
+    };
+
+    // Starts argv[0] (a path) with the arguments; running() is false when it could not start.
+    explicit ChildProcess(const std::vector<std::string>& argv, Output output = Output::Pipe);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    [[nodiscard]] bool running() const { return m_pid > 0; }
+
+    // Its output up to the first newline (without it), waiting at most `seconds`; what had come
+    // by then when no newline came. The rest of its output is not read: the pipe is closed.
+    std::string readFirstLine(double seconds);
+    // All its output until it closes it; the pipe is closed.
+    std::string readAll();
+    // The number after `prefix` at the start of the first line (servers announce their port so),
+    // waiting at most `seconds`; 0 when the line does not start so.
+    int readPort(std::string_view prefix, double seconds);
+
+    // True when it has ended (it is then reaped).
+    bool hasExited();
+    // Waits for it to end: its exit status, or -1 when a signal ended it or it was not running.
+    int wait();
+
+private:
+    void closeOutput();
+
+    int m_pid = -1;
+    int m_out = -1;
+};
+
+// A TCP port on 127.0.0.1 that was free a moment ago; 0 when none could be had.
+int freeLoopbackPort();
+
+} // namespace bdtest

@@ -1,0 +1,22 @@
+#include "tests/support/RunLoopWait.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <chrono>
+
+namespace bdtest
+{
+
+bool runUntil(const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05, true);
+    }
+    return true;
+}
+
+} // namespace bdtest
