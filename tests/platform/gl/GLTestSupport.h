@@ -10,6 +10,19 @@
 namespace bdtest
 {
 
+// Makes a framebuffer and a colour renderbuffer, binds both, attaches the renderbuffer and gives
+// it the layer's storage, as the engine's renderer does. The context must be current.
+inline bool attachLayerRenderbuffer(platform::GLContext& context, platform::GLLayer& layer, GLuint& framebuffer,
+                                    GLuint& renderbuffer)
+{
+    glGenFramebuffersOES(1, &framebuffer);
+    glGenRenderbuffersOES(1, &renderbuffer);
+    glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
+    glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+    return context.renderbufferStorage(GL_RENDERBUFFER_OES, &layer);
+}
+
 struct Surface
 {
     platform::Ref<platform::GLContext> context;
@@ -29,12 +42,7 @@ struct Surface
         layer->setOpaque(true);
         layer->setDrawableProperties({{platform::kEAGLDrawablePropertyRetainedBacking, false},
                                       {platform::kEAGLDrawablePropertyColorFormat, colorFormat}});
-        glGenFramebuffersOES(1, &framebuffer);
-        glGenRenderbuffersOES(1, &renderbuffer);
-        glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
-        glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
-        if (!context->renderbufferStorage(GL_RENDERBUFFER_OES, layer.get()))
+        if (!attachLayerRenderbuffer(*context, *layer, framebuffer, renderbuffer))
             return false;
         glViewport(0, 0, layer->pixelWidth(), layer->pixelHeight());
         return glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;

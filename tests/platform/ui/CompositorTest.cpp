@@ -1,5 +1,6 @@
 #include "platform/gl/GLContext.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/gl/GLTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ struct GLSurfaceView
         context = GLContext::context();
         if (!context || !GLContext::setCurrentContext(context))
             return false;
-        glGenFramebuffersOES(1, &framebuffer);
-        glGenRenderbuffersOES(1, &renderbuffer);
-        glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
-        glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
-        if (!context->renderbufferStorage(GL_RENDERBUFFER_OES, layer.get()))
+        if (!bdtest::attachLayerRenderbuffer(*context, *layer, framebuffer, renderbuffer))
             return false;
         glClearColor(r, g, b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
