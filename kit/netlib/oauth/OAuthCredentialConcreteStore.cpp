@@ -9,6 +9,18 @@
 
 using platform::Ref;
 
+namespace
+{
+// A value stores the text; none removes the key.
+void put(platform::Dictionary& store, const char* key, std::optional<std::string> v)
+{
+    if (v)
+        store.set(key, std::move(*v));
+    else
+        store.remove(key);
+}
+} // namespace
+
 bool OAuthCredentialConcreteStore::initWithCredentials(const platform::Dictionary& credentials)
 {
     std::lock_guard lock(m_mutex);
@@ -30,10 +42,7 @@ std::optional<std::string> OAuthCredentialConcreteStore::get(const char* key) co
 void OAuthCredentialConcreteStore::set(const char* key, std::optional<std::string> v)
 {
     std::lock_guard lock(m_mutex);
-    if (v)
-        m_store.set(key, std::move(*v));
-    else
-        m_store.remove(key);
+    put(m_store, key, std::move(v));
 }
 
 std::optional<std::string> OAuthCredentialConcreteStore::consumerKey() const { return get(kOAuthCredentialConsumerKey); }
@@ -81,28 +90,16 @@ void OAuthCredentialConcreteStore::setRequestTokenAndSecret(std::optional<std::s
                                                             std::optional<std::string> secret)
 {
     std::lock_guard lock(m_mutex);
-    auto put = [&](const char* key, std::optional<std::string>& v) {
-        if (v)
-            m_store.set(key, std::move(*v));
-        else
-            m_store.remove(key);
-    };
-    put(kOAuthCredentialRequestToken, token);
-    put(kOAuthCredentialRequestTokenSecret, secret);
+    put(m_store, kOAuthCredentialRequestToken, std::move(token));
+    put(m_store, kOAuthCredentialRequestTokenSecret, std::move(secret));
 }
 
 void OAuthCredentialConcreteStore::setAccessTokenAndSecret(std::optional<std::string> token,
                                                            std::optional<std::string> secret)
 {
     std::lock_guard lock(m_mutex);
-    auto put = [&](const char* key, std::optional<std::string>& v) {
-        if (v)
-            m_store.set(key, std::move(*v));
-        else
-            m_store.remove(key);
-    };
-    put(kOAuthCredentialAccessToken, token);
-    put(kOAuthCredentialAccessTokenSecret, secret);
+    put(m_store, kOAuthCredentialAccessToken, std::move(token));
+    put(m_store, kOAuthCredentialAccessTokenSecret, std::move(secret));
 }
 
 void OAuthCredentialConcreteStore::setVersionParameter(Ref<OAuthURLRequestParameter> parameter)
