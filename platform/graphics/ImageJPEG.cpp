@@ -2,6 +2,7 @@
 // function that drives it; those functions hold only plain pointers and integers.
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ResizeWithoutThrowing.h"
 
 #include "platform/foundation/Log.h"
 
@@ -19,6 +20,8 @@ namespace platform
 {
 namespace
 {
+
+using graphics_detail::resizeWithoutThrowing;
 
 struct ErrorManager
 {
@@ -42,20 +45,6 @@ void onEmitMessage(j_common_ptr cinfo, int level)
 {
     if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
         cinfo->err->error_exit(cinfo);
-}
-
-// Allocation failures become libjpeg errors instead of exceptions thrown through its frames.
-bool grow(std::vector<std::uint8_t>* v, std::size_t n) noexcept
-{
-    try
-    {
-        v->resize(n);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
 }
 
 void outOfMemory(j_decompress_ptr cinfo)
@@ -109,14 +98,14 @@ bool readJpeg(const std::uint8_t* bytes, std::size_t length, ErrorManager* err, 
     int inComps = cinfo.output_components;
     out->components = cmyk ? 3 : inComps;
     std::size_t outRow = static_cast<std::size_t>(out->width) * out->components;
-    if (!grow(scratch, static_cast<std::size_t>(out->width) * inComps))
+    if (!resizeWithoutThrowing(scratch, static_cast<std::size_t>(out->width) * inComps))
         outOfMemory(&cinfo);
     // Adobe writes CMYK inverted; that is the common kind, so components are read as inverted.
     bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height)
     {
         // Grown a row at a time, so that a file that ends early costs only what it holds.
-        if (!grow(pixels, outRow * (cinfo.output_scanline + 1)))
+        if (!resizeWithoutThrowing(pixels, outRow * (cinfo.output_scanline + 1)))
             outOfMemory(&cinfo);
         std::uint8_t* row = cmyk ? scratch->data() : pixels->data() + outRow * cinfo.output_scanline;
         JSAMPROW rows[1] = {row};

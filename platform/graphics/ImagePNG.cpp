@@ -3,6 +3,7 @@
 // that needs a destructor is jumped over. Buffers live in the callers' frames.
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ResizeWithoutThrowing.h"
 
 #include "platform/foundation/Log.h"
 
@@ -16,6 +17,8 @@ namespace platform
 {
 namespace
 {
+
+using graphics_detail::resizeWithoutThrowing;
 
 struct ReadSource
 {
@@ -51,33 +54,6 @@ void readData(png_structp png, png_bytep out, png_size_t n)
         png_error(png, "truncated data");
     std::memcpy(out, src->bytes + src->offset, n);
     src->offset += n;
-}
-
-// Allocation failures are reported to the caller instead of thrown through libpng's frames.
-bool grow(std::vector<std::uint8_t>* v, std::size_t n) noexcept
-{
-    try
-    {
-        v->resize(n);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
-bool growRows(std::vector<png_bytep>* v, std::size_t n) noexcept
-{
-    try
-    {
-        v->resize(n);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
 }
 
 // Reads the whole file into the caller's buffers (handed in as plain pointers, see above).
@@ -135,14 +111,14 @@ bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, s
         // it holds.
         for (png_uint_32 y = 0; y < height; ++y)
         {
-            if (!grow(pixels, rowBytes * (y + 1)))
+            if (!resizeWithoutThrowing(pixels, rowBytes * (y + 1)))
                 png_error(png, "out of memory");
             png_read_row(png, pixels->data() + rowBytes * y, nullptr);
         }
     }
     else
     {
-        if (!grow(pixels, rowBytes * height) || !growRows(rows, height))
+        if (!resizeWithoutThrowing(pixels, rowBytes * height) || !resizeWithoutThrowing(rows, height))
             png_error(png, "out of memory");
         for (png_uint_32 y = 0; y < height; ++y)
             (*rows)[y] = pixels->data() + y * rowBytes;
