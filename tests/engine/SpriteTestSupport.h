@@ -1,0 +1,89 @@
+#pragma once
+// Shared pieces of the sprite, sheet, atlas and label tests: a fixture with a headless GL view,
+// the sprite fixtures folder as the main bundle and fresh sprite, animation and texture caches,
+// and small textures made from pixel data.
+
+#include "EngineTestSupport.h"
+
+#include "engine/GXAnimationCache.h"
+#include "engine/GXSpriteFrameCache.h"
+#include "engine/GXTexture2D.h"
+#include "engine/GXTextureCache.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/gl/Frame.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace spritetest
+{
+
+inline std::string fixturesDir() { return bdtest::sourceDir() + "/tests/engine/fixtures/sprites"; }
+inline std::string assetsDir() { return bdtest::sourceDir() + "/assets"; }
+
+inline void purgeSpriteCaches()
+{
+    GXSpriteFrameCache::purgeSharedSpriteFrameCache();
+    GXAnimationCache::purgeSharedAnimationCache();
+    GXTextureCache::purgeSharedTextureCache();
+}
+
+class SpriteFixture : public enginetest::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        previousBundle = platform::Bundle::mainBundle()->bundlePath();
+        platform::Bundle::setMainBundlePath(bundleDir());
+        purgeSpriteCaches();
+        ENGINE_REQUIRE_GL();
+        view = enginetest::attachHeadlessView(320, 480);
+        ASSERT_TRUE(view);
+    }
+    void TearDown() override
+    {
+        purgeSpriteCaches();
+        platform::Bundle::setMainBundlePath(previousBundle);
+        view.reset();
+        EngineTest::TearDown();
+    }
+    virtual std::string bundleDir() const { return fixturesDir(); }
+
+    // A width × height RGBA8888 texture of one colour (not premultiplied).
+    static platform::Ref<GXTexture2D> solidTexture(unsigned width, unsigned height, gxColor4B colour = {255, 255, 255, 255})
+    {
+        std::vector<gxColor4B> pixels(std::size_t{width} * height, colour);
+        auto texture = platform::make<GXTexture2D>();
+        if (!texture->initWithData(pixels.data(), kGXTexture2DPixelFormat_RGBA8888, width, height,
+                                   CGSizeMake(static_cast<float>(width), static_cast<float>(height))))
+            return nullptr;
+        return texture;
+    }
+
+    // Draws the scene once and answers the presented frame.
+    platform::RGBAFrame frameOf(GXScene* scene)
+    {
+        GXDirector::sharedDirector()->runWithScene(scene);
+        GXDirector::sharedDirector()->drawScene();
+        return view->layer()->lastPresentedFrame();
+    }
+
+    // Pixel (x, y) with y counted from the bottom, as GL counts.
+    static gxColor4B at(const platform::RGBAFrame& f, int x, int y)
+    {
+        const std::uint8_t* p = f.pixel(x, f.height - 1 - y);
+        return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
+    }
+
+    std::string previousBundle;
+    platform::Ref<EAGLView> view;
+};
+
+} // namespace spritetest
