@@ -27,6 +27,7 @@ namespace platform
 class Image;
 class Thread;
 class GLContext;
+class ShareGroup;
 } // namespace platform
 
 // One asynchronous request: the callback, the (retained) target and the file key.
@@ -106,7 +107,8 @@ private:
     platform::Ref<GXTexture2D> addPVRImageLocked(const std::string& key);
     platform::Ref<GXTexture2D> findLocked(const std::string& key) const;
     void storeLocked(const std::string& key, const platform::Ref<GXTexture2D>& texture);
-    void addImageWithAsyncObject(const platform::Ref<GXAsyncObject>& request);
+    void addImageWithAsyncObject(const platform::Ref<GXAsyncObject>& request,
+                                 const platform::Ref<platform::ShareGroup>& sharegroup);
 
     std::vector<Entry> textures_; // insertion order
     mutable std::recursive_mutex dictLock_;
