@@ -1,6 +1,7 @@
 #include "engine/GXDirector.h"
 
 #include "engine/EAGLView.h"
+#include "engine/GXActionManager.h"
 #include "engine/GXNode.h"
 #include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
@@ -230,6 +231,8 @@ void GXDirector::end()
     // The shared caches (bitmap fonts, animations, sprite frames) are emptied here, before the
     // scheduler, once they exist; the texture cache after the action manager.
     GXScheduler::purgeSharedScheduler();
+    GXActionManager::purgeSharedManager();
+    // The texture cache is emptied here, once it exists.
     openGLView_.reset();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/GXNode.h"
 
+#include "engine/GXAction.h"
+#include "engine/GXActionManager.h"
 #include "engine/GXCamera.h"
 #include "engine/GXDirector.h"
 #include "engine/GXPointExtension.h"
@@ -264,11 +266,35 @@ void GXNode::unscheduleUpdate() { GXScheduler::sharedScheduler()->unscheduleUpda
 void GXNode::pauseSchedulerAndActions()
 {
     GXScheduler::sharedScheduler()->pauseTarget(this);
+    GXActionManager::sharedManager()->pauseTarget(this);
 }
 
 void GXNode::resumeSchedulerAndActions()
 {
     GXScheduler::sharedScheduler()->resumeTarget(this);
+    GXActionManager::sharedManager()->resumeTarget(this);
+}
+
+// --- actions ----------------------------------------------------------------------------------------
+
+Ref<GXAction> GXNode::runAction(const Ref<GXAction>& action)
+{
+    if (action)
+        GXActionManager::sharedManager()->addAction(action.get(), this, !isRunning_);
+    return action;
+}
+
+void GXNode::stopAllActions() { GXActionManager::sharedManager()->removeAllActionsFromTarget(this); }
+
+void GXNode::stopAction(GXAction* action) { GXActionManager::sharedManager()->removeAction(action); }
+
+void GXNode::stopActionByTag(int tag) { GXActionManager::sharedManager()->removeActionByTag(tag, this); }
+
+GXAction* GXNode::getActionByTag(int tag) { return GXActionManager::sharedManager()->getActionByTag(tag, this); }
+
+int GXNode::numberOfRunningActions()
+{
+    return GXActionManager::sharedManager()->numberOfRunningActionsInTarget(this);
 }
 
 // --- life cycle -------------------------------------------------------------------------------------
@@ -309,6 +335,7 @@ void GXNode::onExit()
 
 void GXNode::cleanup()
 {
+    stopAllActions();
     unscheduleAllSelectors();
     if (children_)
     {

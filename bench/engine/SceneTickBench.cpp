@@ -1,8 +1,11 @@
-// Ticks a scene of 10,000 nodes: the scheduler pass alone, the node visit alone, and a whole
-// headless frame (tick, visit, present). Each reports the allocations made per tick, which the
-// per-frame paths must keep at zero.
+// Ticks a scene of 10,000 nodes, each running an action forever: the scheduler pass alone (which
+// steps the actions), the tick with the visit of the tree, and a whole headless frame (tick, visit,
+// present). Each reports the allocations made per tick, which the per-frame paths must keep at zero.
+// Scheduled updates and timed selectors are measured too.
 
 #include "engine/EAGLView.h"
+#include "engine/GXAction.h"
+#include "engine/GXActionInterval.h"
 #include "engine/GXDirector.h"
 #include "engine/GXLayer.h"
 #include "engine/GXPointExtension.h"
@@ -57,7 +60,26 @@ public:
     }
 };
 
-platform::Ref<GXScene> makeScene()
+// One turn every two seconds.
+class Spin : public GXActionInterval
+{
+public:
+    static platform::Ref<Spin> make()
+    {
+        auto s = platform::make<Spin>();
+        s->initWithDuration(2.f);
+        return s;
+    }
+    void update(float t) override { target()->setRotation(360.f * t); }
+};
+
+enum class Driver
+{
+    Actions,
+    Updates
+};
+
+platform::Ref<GXScene> makeScene(Driver driver = Driver::Actions)
 {
     auto scene = GXScene::node();
     for (int i = 0; i < kNodes; ++i)
@@ -68,7 +90,10 @@ platform::Ref<GXScene> makeScene()
         n->setContentSize(CGSizeMake(4, 4));
         n->setAnchorPoint(gxp(0.5f, 0.5f));
         scene->addChild(n.get(), i % 7 - 3);
-        n->scheduleUpdate();
+        if (driver == Driver::Actions)
+            n->runAction(GXRepeatForever::actionWithAction(Spin::make()));
+        else
+            n->scheduleUpdate();
     }
     return scene;
 }
@@ -83,7 +108,7 @@ void BM_SchedulerTick(benchmark::State& state)
 {
     GXDirector::purgeSharedDirector();
     state.counters["nodes"] = kNodes;
-    auto scene = makeScene();
+    auto scene = makeScene(state.range(0) ? Driver::Actions : Driver::Updates);
     scene->onEnter();
     GXScheduler* scheduler = GXScheduler::sharedScheduler();
     scheduler->tick(1.f / 60); // warm up
@@ -96,7 +121,8 @@ void BM_SchedulerTick(benchmark::State& state)
     scene->onExit();
     scene->cleanup();
 }
-BENCHMARK(BM_SchedulerTick)->Unit(benchmark::kMicrosecond);
+// Argument 1: every node runs an action; 0: every node has a scheduled update instead.
+BENCHMARK(BM_SchedulerTick)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Timed selectors: two timers on each of 5,000 targets, one firing every tick, one every half second.
 class TimerTarget : public platform::Object
