@@ -109,6 +109,12 @@ struct ScreenCase
     int width, height;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.device << " at scale " << c.scale << ", " << c.width << "x" << c.height;
+}
+
 class HostScreenshot : public testing::TestWithParam<ScreenCase>
 {
 };

@@ -25,6 +25,13 @@ struct ClearCase
     int tolerance;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const ClearCase& c, std::ostream* os)
+{
+    *os << c.format << " at scale " << c.scale << ", clear colour (" << c.r << ", " << c.g << ", " << c.b
+        << "), tolerance " << c.tolerance;
+}
+
 // What a clear value becomes after storage at `bits` bits and an 8-bit read-back.
 int stored(float value, int bits, int tolerance)
 {

@@ -48,6 +48,14 @@ struct RowCase
     std::set<int> rows; // memory rows of an 8-row bitmap
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << "translated by " << c.translateY << ", rect at y " << c.rectY << " of height " << c.rectH << ", rows";
+    for (int row : c.rows)
+        *os << ' ' << row;
+}
+
 class TranslateThenFill : public ::testing::TestWithParam<RowCase>
 {
 };

@@ -28,6 +28,12 @@ struct MatchCase
     bool sent;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << '"' << c.setCookie << "\" from " << c.from << " to " << c.to << (c.sent ? " is sent" : " is not sent");
+}
+
 class CookieMatchTest : public ::testing::TestWithParam<MatchCase>
 {
 };
@@ -93,6 +99,15 @@ struct DateCase
     const char* text;
     double expected;  // -1: not a date
 };
+
+void PrintTo(const DateCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+    if (c.expected < 0)
+        *os << " is not a date";
+    else
+        *os << " is " << static_cast<long long>(c.expected);
+}
 
 class CookieDateTest : public ::testing::TestWithParam<DateCase>
 {

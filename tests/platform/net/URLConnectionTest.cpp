@@ -302,6 +302,13 @@ struct RedirectMethodCase
     bool bodyKept;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const RedirectMethodCase& c, std::ostream* os)
+{
+    *os << c.method << " redirected by " << c.code << " becomes " << c.expectedMethod
+        << (c.bodyKept ? " with its body" : " without a body");
+}
+
 class RedirectMethodTest : public URLConnectionTest, public ::testing::WithParamInterface<RedirectMethodCase>
 {
 };

@@ -18,6 +18,9 @@ struct PartsCase
     const char* query;  // nullptr: none
 };
 
+// Test names and failure reports show the URL text, not the case's bytes.
+void PrintTo(const PartsCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class URLPartsTest : public ::testing::TestWithParam<PartsCase>
 {
 };

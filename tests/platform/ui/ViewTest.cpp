@@ -160,6 +160,9 @@ struct HitCase
     std::function<void(View& back, View& front, View& frontChild)> setUp;
 };
 
+// Test names and failure reports show the case's name, not its bytes.
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+
 class HitTest : public testing::TestWithParam<HitCase>
 {
 };
