@@ -2,10 +2,10 @@
 
 #include "platform/gl/GLContext.h"
 
+#include "tests/support/PNGReader.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <csignal>
 #include <cstdio>
@@ -75,30 +75,6 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     return run;
 }
 
-struct Png
-{
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    [[nodiscard]] std::uint32_t at(int x, int y) const
-    {
-        const std::uint8_t* p = rgba.data() + (std::size_t(y) * width + x) * 4;
-        return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-    }
-};
-
-bool readPng(const std::string& path, Png& out)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = int(image.width);
-    out.height = int(image.height);
-    out.rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
-}
-
 // The host's clear colour (0x1e5a8c) as an RGB565 frame gives it back.
 constexpr std::uint32_t kClearColour565 = 0x21598CFFu;
 
@@ -131,13 +107,13 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowInTheClearColour)
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("brinedash: starting"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("brinedash: 30 frames"), std::string::npos) << run.log;
-    Png png;
-    ASSERT_TRUE(readPng(shot, png)) << run.log;
+    platform::RGBAFrame png = bdtest::readPNG(shot);
+    ASSERT_FALSE(png.empty()) << run.log;
     EXPECT_EQ(png.width, c.width);
     EXPECT_EQ(png.height, c.height);
     for (auto [x, y] : {std::pair{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1},
                         {c.width / 2, c.height / 2}})
-        EXPECT_EQ(png.at(x, y), kClearColour565) << x << "," << y;
+        EXPECT_EQ(png.rgba(x, y), kClearColour565) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
@@ -169,8 +145,7 @@ TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
     HostRun run = runHost({"--headless", "--screenshot", shot}, "headless");
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("screenshot written"), std::string::npos) << run.log;
-    Png png;
-    EXPECT_TRUE(readPng(shot, png));
+    EXPECT_FALSE(bdtest::readPNG(shot).empty());
 }
 
 TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
@@ -184,9 +159,9 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
                           {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
-    Png png;
-    ASSERT_TRUE(readPng(shot, png));
-    EXPECT_EQ(png.at(5, 5), kClearColour565);
+    platform::RGBAFrame png = bdtest::readPNG(shot);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(png.rgba(5, 5), kClearColour565);
 }
 
 TEST(Host, WithoutAReachableDisplayItRunsHeadless)

@@ -2,10 +2,10 @@
 
 #include "platform/gl/Frame.h"
 
+#include "tests/support/PNGReader.h"
 #include "tests/support/TempDir.h"
 
 #include <EGL/egl.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -351,22 +351,6 @@ TEST(GLContext, ObjectsOfAGroupOutliveTheContextThatMadeThem)
 
 // ---- PNG ----
 
-RGBAFrame readPNG(const std::string& path)
-{
-    RGBAFrame f;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return f;
-    image.format = PNG_FORMAT_RGBA;
-    f.width = int(image.width);
-    f.height = int(image.height);
-    f.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, f.pixels.data(), 0, nullptr))
-        return {};
-    return f;
-}
-
 TEST(WritePNG, RoundTripsThroughAnIndependentReader)
 {
     bdtest::TempDir dir;
@@ -377,7 +361,7 @@ TEST(WritePNG, RoundTripsThroughAnIndependentReader)
     std::string path = dir.file("frame.png");
     std::string error;
     ASSERT_TRUE(writePNG(f, path, &error)) << error;
-    RGBAFrame back = readPNG(path);
+    RGBAFrame back = bdtest::readPNG(path);
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.pixels, f.pixels);
