@@ -61,9 +61,14 @@ unsigned int gxInflateMemoryWithLimit(const unsigned char* in, unsigned int inLe
     *out = nullptr;
     // The result is counted in an unsigned int.
     limit = std::min<std::size_t>(limit, UINT_MAX);
+    if (inLength == 0)
+    {
+        setStatus(status, gx::InflateStatus::Truncated);
+        return 0;
+    }
     if (!in || limit == 0)
     {
-        setStatus(status, gx::InflateStatus::Corrupt);
+        setStatus(status, !in ? gx::InflateStatus::Corrupt : gx::InflateStatus::TooLarge);
         return 0;
     }
 

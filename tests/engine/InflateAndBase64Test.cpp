@@ -1,0 +1,272 @@
+// Inflating data made by gzip, pigz and Python's zlib, the ".gxz" container, and base64.
+// Truncated, corrupt and oversized streams fail, quickly and without growing their buffer.
+
+#include "engine/support/ZipUtils.h"
+#include "engine/support/base64.h"
+
+#include "engine/GXFileUtils.h"
+#include "tests/engine/fixtures/TextureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using textest::fixture;
+using textest::readBytes;
+
+struct Freed
+{
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<unsigned char, Freed>;
+
+std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& in, gx::InflateStatus* status = nullptr,
+                                   std::size_t limit = gx::inflateLimit())
+{
+    unsigned char* out = reinterpret_cast<unsigned char*>(1);
+    const unsigned n = gxInflateMemoryWithLimit(in.data(), static_cast<unsigned>(in.size()), &out, limit, status);
+    Buffer owned(out);
+    if (n == 0)
+    {
+        EXPECT_EQ(out, nullptr);
+        return {};
+    }
+    return {out, out + n};
+}
+
+class InflateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TEX_REQUIRE_FIXTURES(); }
+    void TearDown() override { gx::setInflateLimit(64u << 20); }
+};
+
+TEST_F(InflateTest, MemoryStreamsFromIndependentCompressors)
+{
+    const auto payload = readBytes(fixture("payload.bin"));
+    ASSERT_GT(payload.size(), 262144u); // more than the first buffer, so it grows at least once
+    for (const char* name : {"payload.bin.gz", "payload.pigz.gz", "payload.pigz.zz", "payload.py.zz"})
+    {
+        SCOPED_TRACE(name);
+        const auto data = readBytes(fixture(name));
+        ASSERT_FALSE(data.empty());
+        unsigned char* out = nullptr;
+        const unsigned n = gxInflateMemory(data.data(), static_cast<unsigned>(data.size()), &out);
+        Buffer owned(out);
+        ASSERT_EQ(n, payload.size());
+        EXPECT_EQ(std::memcmp(out, payload.data(), n), 0);
+    }
+}
+
+TEST_F(InflateTest, TruncatedCorruptAndOversizedStreamsFail)
+{
+    const auto zlibData = readBytes(fixture("payload.py.zz"));
+    const auto gzipData = readBytes(fixture("payload.bin.gz"));
+    const auto zeros = readBytes(fixture("zeros4m.zz"));
+    auto cut = [](std::vector<std::uint8_t> v, std::size_t keep) {
+        v.resize(keep);
+        return v;
+    };
+    auto flipped = [](std::vector<std::uint8_t> v, std::size_t at) {
+        v[at] ^= 0xFF;
+        return v;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> data;
+        std::size_t limit;
+        gx::InflateStatus status;
+    };
+    const std::vector<Case> cases = {
+        {"zlib cut in half", cut(zlibData, zlibData.size() / 2), 64u << 20, gx::InflateStatus::Truncated},
+        {"zlib without its checksum", cut(zlibData, zlibData.size() - 4), 64u << 20, gx::InflateStatus::Truncated},
+        {"gzip without its trailer", cut(gzipData, gzipData.size() - 8), 64u << 20, gx::InflateStatus::Truncated},
+        {"gzip header only", cut(gzipData, 10), 64u << 20, gx::InflateStatus::Truncated},
+        // 4 MiB of zeros cut short: the output must not grow to the cap chasing more input.
+        {"zeros cut short", cut(zeros, zeros.size() / 2), 1u << 30, gx::InflateStatus::Truncated},
+        {"damaged header", flipped(zlibData, 0), 64u << 20, gx::InflateStatus::Corrupt},
+        {"damaged checksum", flipped(zlibData, zlibData.size() - 1), 64u << 20, gx::InflateStatus::Corrupt},
+        {"not compressed", std::vector<std::uint8_t>(100, 'x'), 64u << 20, gx::InflateStatus::Corrupt},
+        {"empty", {}, 64u << 20, gx::InflateStatus::Truncated},
+        {"over the cap", zeros, 1u << 20, gx::InflateStatus::TooLarge},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gx::InflateStatus status = gx::InflateStatus::Ok;
+        EXPECT_TRUE(inflated(c.data, &status, c.limit).empty());
+        EXPECT_EQ(status, c.status);
+    }
+    // Exactly at the cap is fine.
+    gx::InflateStatus status = gx::InflateStatus::Corrupt;
+    EXPECT_EQ(inflated(zeros, &status, 4u << 20).size(), 4u << 20);
+    EXPECT_EQ(status, gx::InflateStatus::Ok);
+    // The plain entry uses the cap setting.
+    gx::setInflateLimit(1u << 20);
+    unsigned char* out = nullptr;
+    EXPECT_EQ(gxInflateMemory(zeros.data(), static_cast<unsigned>(zeros.size()), &out), 0u);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(InflateTest, GZipFiles)
+{
+    const auto payload = readBytes(fixture("payload.bin"));
+    for (const char* name : {"payload.bin.gz", "payload.pigz.gz"})
+    {
+        SCOPED_TRACE(name);
+        unsigned char* out = nullptr;
+        const int n = gxInflateGZipFile(fixture(name).c_str(), &out);
+        Buffer owned(out);
+        ASSERT_EQ(n, static_cast<int>(payload.size()));
+        EXPECT_EQ(std::memcmp(out, payload.data(), payload.size()), 0);
+    }
+
+    // An empty file inflates to nothing, with a buffer.
+    unsigned char* out = nullptr;
+    EXPECT_EQ(gxInflateGZipFile(fixture("empty.bin.gz").c_str(), &out), 0);
+    EXPECT_NE(out, nullptr);
+    std::free(out);
+
+    bdtest::TempDir dir;
+    const auto gz = readBytes(fixture("payload.bin.gz"));
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::FILE* f = std::fopen(dir.file(name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return dir.file(name);
+    };
+    auto truncated = gz;
+    truncated.resize(gz.size() / 2);
+    auto damaged = gz;
+    damaged[gz.size() / 2] ^= 0x55;
+    damaged[gz.size() / 2 + 1] ^= 0x55;
+    for (const auto& file : {write("cut.gz", truncated), write("damaged.gz", damaged), dir.file("missing.gz")})
+    {
+        SCOPED_TRACE(file);
+        out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(gxInflateGZipFile(file.c_str(), &out), -1);
+        EXPECT_EQ(out, nullptr);
+    }
+
+    gx::setInflateLimit(100000);
+    out = reinterpret_cast<unsigned char*>(1);
+    EXPECT_EQ(gxInflateGZipFile(fixture("payload.bin.gz").c_str(), &out), -1);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(InflateTest, GXZContainer)
+{
+    const auto payload = readBytes(fixture("payload.bin"));
+    for (const char* name : {"payload.gxz", "payload-v2.gxz"})
+    {
+        SCOPED_TRACE(name);
+        unsigned char* out = nullptr;
+        const int n = gxInflateGXZFile(fixture(name).c_str(), &out);
+        Buffer owned(out);
+        ASSERT_EQ(n, static_cast<int>(payload.size()));
+        EXPECT_EQ(std::memcmp(out, payload.data(), payload.size()), 0);
+    }
+    for (const char* name : {"payload-v3.gxz", "payload-type1.gxz", "payload-longer.gxz", "payload-shorter.gxz",
+                             "payload-truncated.gxz", "payload-huge.gxz", "short.gxz", "missing.gxz"})
+    {
+        SCOPED_TRACE(name);
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(gxInflateGXZFile(fixture(name).c_str(), &out), -1);
+        EXPECT_EQ(out, nullptr);
+    }
+}
+
+TEST(FileLoadTest, WholeFilesAndMissingOnes)
+{
+    bdtest::TempDir dir;
+    {
+        std::FILE* f = std::fopen(dir.file("three").c_str(), "wb");
+        std::fputs("abc", f);
+        std::fclose(f);
+        std::fclose(std::fopen(dir.file("empty").c_str(), "wb"));
+    }
+    unsigned char* out = nullptr;
+    ASSERT_EQ(gxLoadFileIntoMemory(dir.file("three").c_str(), &out), 3);
+    EXPECT_EQ(std::memcmp(out, "abc", 3), 0);
+    std::free(out);
+    EXPECT_EQ(gxLoadFileIntoMemory(dir.file("empty").c_str(), &out), 0);
+    std::free(out);
+    out = reinterpret_cast<unsigned char*>(1);
+    EXPECT_EQ(gxLoadFileIntoMemory(dir.file("missing").c_str(), &out), -1);
+    EXPECT_EQ(out, nullptr);
+    out = reinterpret_cast<unsigned char*>(1);
+    EXPECT_EQ(gxLoadFileIntoMemory(dir.path().c_str(), &out), -1); // a folder
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST(Base64Test, DecodesPaddingAndSkipsNonAlphabet)
+{
+    struct Case
+    {
+        std::string in;
+        std::string out;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"QQ==", "A", true},
+        {"QUI=", "AB", true},
+        {"QUJD", "ABC", true},
+        {"QUJ", "", true}, // an unfinished group at the end is dropped
+        {"QUJDRA", "ABC", true},
+        {"QU\r\nJD\n", "ABC", true},
+        {" Q U J D ", "ABC", true},
+        {"QUJD=QUJD", "ABC", true}, // stops at the first "="
+        {"", "", true},
+        {"Q===", "", false},
+        {"QUJDR===", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        const unsigned n =
+            base64Decode(reinterpret_cast<const unsigned char*>(c.in.data()), static_cast<unsigned>(c.in.size()), &out);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string stdoutText = testing::internal::GetCapturedStdout();
+        if (c.ok)
+        {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), c.out);
+            EXPECT_NE(out, nullptr);
+            EXPECT_EQ(err, "");
+        }
+        else
+        {
+            EXPECT_EQ(n, 0u);
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(err, "base64Decode: encoding incomplete: at least 2 bits missing");
+            EXPECT_EQ(stdoutText, "Base64Utils: error decoding");
+        }
+        std::free(out);
+    }
+}
+
+TEST_F(InflateTest, Base64OfPythonsEncoderRoundTrips)
+{
+    const auto text = readBytes(fixture("payload.b64"));
+    const auto payload = readBytes(fixture("payload.bin"));
+    unsigned char* out = nullptr;
+    const unsigned n = base64Decode(text.data(), static_cast<unsigned>(text.size()), &out);
+    Buffer owned(out);
+    ASSERT_EQ(n, 5000u);
+    EXPECT_EQ(std::memcmp(out, payload.data(), n), 0);
+    // The buffer size is integer arithmetic: never below what a decoding can write.
+    for (unsigned long len : {0ul, 1ul, 4ul, 5ul, 67108863ul, 67108864ul, 4294967295ul})
+        EXPECT_GE(gx::base64DecodedCapacity(len), len / 4 * 3 + 2) << len;
+}
+
+} // namespace
