@@ -2,6 +2,11 @@
 
 #include "engine/EAGLView.h"
 #include "engine/GXActionManager.h"
+#include "engine/GXAnimationCache.h"
+#include "engine/GXLabelAtlas.h"
+#include "engine/GXSpriteFrameCache.h"
+#include "engine/GXTexture2D.h"
+#include "engine/GXTextureCache.h"
 #include "engine/GXNode.h"
 #include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
@@ -228,17 +233,19 @@ void GXDirector::end()
     stopAnimation();
     FPSLabel_.reset();
     projectionDelegate_.reset();
-    // The shared caches (bitmap fonts, animations, sprite frames) are emptied here, before the
-    // scheduler, once they exist; the texture cache after the action manager.
+    // The bitmap-font configurations are emptied first here once that label exists.
+    GXAnimationCache::purgeSharedAnimationCache();
+    GXSpriteFrameCache::purgeSharedSpriteFrameCache();
     GXScheduler::purgeSharedScheduler();
     GXActionManager::purgeSharedManager();
-    // The texture cache is emptied here, once it exists.
+    GXTextureCache::purgeSharedTextureCache();
     openGLView_.reset();
 }
 
 void GXDirector::purgeCachedData()
 {
-    // Bitmap-font configurations, then the textures only the cache still holds, once they exist.
+    // The bitmap-font configurations go first here once that label exists.
+    GXTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -299,9 +306,10 @@ void GXDirector::showFPS()
         frameRate_ = static_cast<float>(frames_) / accumDt_;
         frames_ = 0;
         accumDt_ = 0.f;
-        fpsText_ = platform::format("%.1f", frameRate_);
+        if (FPSLabel_)
+            FPSLabel_->setString(platform::format("%.1f", frameRate_));
     }
-    // The counter's character-map label draws fpsText_ here once it exists.
+    // Its own drawing, without the node transform: the counter sits at the frame's origin.
     if (FPSLabel_)
         FPSLabel_->draw();
 }
@@ -328,7 +336,14 @@ void GXDirector::setGLDefaultValues()
     setDepthTest(true);
     setProjection(projection_);
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    // The frame-rate counter's label is made here (RGBA4444 while it loads) once that label exists.
+    if (!FPSLabel_)
+    {
+        // The counter's image is loaded as 16-bit RGBA; the default is restored afterwards.
+        const GXTexture2DPixelFormat previous = GXTexture2D::defaultAlphaPixelFormat();
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+        FPSLabel_ = GXLabelAtlas::labelWithString("00.0", "fps_images.png", 16, 24, '.');
+        GXTexture2D::setDefaultAlphaPixelFormat(previous);
+    }
 }
 
 void GXDirector::setAlphaBlending(bool on)

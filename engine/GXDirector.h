@@ -15,6 +15,7 @@
 #include <vector>
 
 class EAGLView;
+class GXLabelAtlas;
 class GXNode;
 class GXScene;
 
@@ -140,8 +141,7 @@ protected:
     std::uint32_t frames_ = 0;
     gxTime accumDt_ = 0.f;
     float frameRate_ = 0.f;
-    platform::Ref<GXNode> FPSLabel_;
-    std::string fpsText_ = "00.0";
+    platform::Ref<GXLabelAtlas> FPSLabel_;
     bool isPaused_ = false;
     platform::Ref<GXScene> runningScene_;
     platform::Ref<GXNode> notificationNode_;

@@ -5,7 +5,10 @@
 #include "engine/GXScene.h"
 #include "engine/GXTouchDispatcher.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,40 @@ TEST_F(LayerDrawTest, InvisibleLayerLeavesTheClearColour)
     scene->addChild(red.get());
     const platform::RGBAFrame f = frameOf(scene.get());
     expectNear(at(f, 160, 240), 0, 0, 0, 0);
+}
+
+TEST_F(LayerDrawTest, FrameRateCounterIsDrawnAtTheOrigin)
+{
+    platform::Bundle::setMainBundlePath(bdtest::sourceDir() + "/assets");
+    // The counter's label is made with the GL defaults, once the bundle is there.
+    enginetest::resetEngine();
+    view = enginetest::attachHeadlessView(320, 480);
+    ASSERT_TRUE(view);
+    GXDirector* director = GXDirector::sharedDirector();
+    director->setDisplayFPS(true);
+    auto scene = GXScene::node();
+    director->runWithScene(scene.get());
+    director->setNextDeltaTimeZero(true);
+    director->drawScene();
+    for (int i = 0; i < 8; ++i)
+    {
+        clock->advance(1.0 / 60);
+        director->drawScene();
+    }
+    const platform::RGBAFrame f = view->layer()->lastPresentedFrame();
+    int lit = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (at(f, x, y).r > 64 || at(f, x, y).g > 64 || at(f, x, y).b > 64)
+                ++lit;
+    EXPECT_GT(lit, 20) << "the counter's digits in the lower-left corner";
+    int litElsewhere = 0;
+    for (int y = 100; y < 124; ++y)
+        for (int x = 100; x < 164; ++x)
+            if (at(f, x, y).r > 64)
+                ++litElsewhere;
+    EXPECT_EQ(litElsewhere, 0);
+    platform::Bundle::setMainBundlePath(".");
 }
 
 TEST_F(LayerDrawTest, LandscapeOrientationTurnsTheDrawing)
