@@ -158,6 +158,25 @@ TEST_F(IntervalTest, SequenceActionsFoldsFromTheLeft)
     EXPECT_EQ(upToNil->duration(), 3.f);
 }
 
+TEST_F(IntervalTest, SpawnActionsFoldsFromTheLeft)
+{
+    auto a = Probe::make(1.f, "a", nullptr);
+    auto b = Probe::make(2.f, "b", nullptr);
+    auto c = Probe::make(3.f, "c", nullptr);
+    EXPECT_EQ(GXSpawn::actions({b}), b);
+    EXPECT_FALSE(GXSpawn::actions({nullptr}));
+    auto folded = platform::ref_cast<GXSpawn>(GXSpawn::actions({a, b, c}));
+    ASSERT_TRUE(folded);
+    EXPECT_EQ(folded->duration(), 3.f);
+    EXPECT_EQ(folded->two(), c.get());
+    // (a b) lasts 2 s and is padded to 3 s.
+    auto padded = dynamic_cast<GXSequence*>(folded->one());
+    ASSERT_TRUE(padded);
+    auto inner = dynamic_cast<GXSpawn*>(padded->actionAt(0));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->two(), b.get());
+}
+
 TEST_F(IntervalTest, SequenceInsideARepeat)
 {
     auto seq = GXSequence::actionOne(Probe::make(0.5f, "A", &events), Probe::make(0.5f, "B", &events));
@@ -223,6 +242,16 @@ TEST_F(IntervalTest, RepeatOfZeroRunsIsDoneAfterOneStep)
     auto rep = GXRepeat::actionWithAction(inner, 0);
     EXPECT_EQ(drive(rep.get(), node.get(), 0.25f, 100), 1);
     EXPECT_EQ(inner->updates, (std::vector<float>{0.f}));
+}
+
+// An instant action inside a repeat takes effect once per run.
+TEST_F(IntervalTest, RepeatOfAnInstantActionRunsItEveryTime)
+{
+    int calls = 0;
+    auto rep = GXRepeat::actionWithAction(GXCallBlock::actionWithBlock([&] { ++calls; }), 3);
+    EXPECT_FLOAT_EQ(rep->duration(), 1.1920929e-07f); // 3 × 0
+    EXPECT_EQ(drive(rep.get(), node.get(), 1.f / 60, 100), 4);
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(IntervalTest, RepeatActionPropertyCopies)

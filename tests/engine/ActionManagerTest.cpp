@@ -6,6 +6,8 @@
 
 #include "engine/GXScene.h"
 
+#include "platform/foundation/Clock.h"
+
 using namespace actiontest;
 
 namespace
@@ -377,6 +379,27 @@ TEST_F(RunActionTest, ActionsRunOnTheSchedulerTick)
     tick(0.25f);
     EXPECT_EQ(node->position(), CGPointMake(-1, -1));
     EXPECT_EQ(node->numberOfRunningActions(), 0);
+}
+
+// The director's frames, on the virtual clock: a quarter of a second per frame.
+TEST_F(RunActionTest, DirectorFramesDriveTheProgress)
+{
+    platform::ScopedVirtualClock clock;
+    auto p = Probe::make(1.f, "p", nullptr, true);
+    node->runAction(GXSequence::actionOne(p, GXHide::action()));
+    GXDirector* director = GXDirector::sharedDirector();
+    director->runWithScene(scene.get());
+    director->setNextDeltaTimeZero(true);
+    director->drawScene(); // the scene enters; the frame's time step is 0
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        clock->advance(0.25);
+        director->drawScene();
+    }
+    EXPECT_EQ(p->updates, (std::vector<float>{0.f, 0.25f, 0.5f, 0.75f, 1.f}));
+    EXPECT_FALSE(node->visible());
+    EXPECT_EQ(node->numberOfRunningActions(), 0);
+    director->end();
 }
 
 TEST_F(RunActionTest, ExitPausesEnterResumes)
