@@ -193,7 +193,9 @@ std::uint32_t GXSpriteBatchNode::highestAtlasIndexInChild(GXSprite* sprite)
     GXArray* children = sprite->children();
     if (!children || children->count() == 0)
         return sprite->atlasIndex();
-    return highestAtlasIndexInChild(static_cast<GXSprite*>(children->lastObject()));
+    // When every child lies below the sprite (negative z), the sprite itself is the last of its
+    // sub-tree in the atlas.
+    return std::max(sprite->atlasIndex(), highestAtlasIndexInChild(static_cast<GXSprite*>(children->lastObject())));
 }
 
 std::uint32_t GXSpriteBatchNode::lowestAtlasIndexInChild(GXSprite* sprite)
@@ -201,7 +203,8 @@ std::uint32_t GXSpriteBatchNode::lowestAtlasIndexInChild(GXSprite* sprite)
     GXArray* children = sprite->children();
     if (!children || children->count() == 0)
         return sprite->atlasIndex();
-    return lowestAtlasIndexInChild(childAt(children, 0));
+    // When every child lies above the sprite, the sprite itself is the first of its sub-tree.
+    return std::min(sprite->atlasIndex(), lowestAtlasIndexInChild(childAt(children, 0)));
 }
 
 std::uint32_t GXSpriteBatchNode::rebuildIndexInOrder(GXNode* node, std::uint32_t index)

@@ -105,6 +105,8 @@ TEST_P(BatchOrderTest, AtlasFollowsTheDrawingOrder)
         case Step::Add:
         {
             Ref<GXSprite> child = sprites.count(step.tag) ? sprites[step.tag] : sprite(step.tag);
+            if (step.parent != 0 && !sprites.count(step.parent))
+                sprite(step.parent); // a sub-tree built before it joins the batch node
             GXNode* parent = step.parent == 0 ? static_cast<GXNode*>(batch.get()) : sprites[step.parent].get();
             parent->addChild(child.get(), step.z, step.tag);
             break;
