@@ -16,11 +16,12 @@
 
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/Thread.h"
 #include "platform/gl/DisplayLink.h"
-#include "platform/ui/Window.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,40 +33,11 @@ using platform::Ref;
 
 GXDirector* GXDirector::s_sharedDirector = nullptr;
 
-namespace
-{
-
-// Numeric ordering of dotted version strings ("3.1" < "3.10" < "4").
-int compareVersions(const std::string& a, const std::string& b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size())
-    {
-        long x = 0, y = 0;
-        while (i < a.size() && a[i] != '.')
-            x = x * 10 + (std::isdigit(static_cast<unsigned char>(a[i])) ? a[i] - '0' : 0), ++i;
-        while (j < b.size() && b[j] != '.')
-            y = y * 10 + (std::isdigit(static_cast<unsigned char>(b[j])) ? b[j] - '0' : 0), ++j;
-        if (x != y)
-            return x < y ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    return 0;
-}
-
-} // namespace
 
 namespace gx
 {
 // The system version the platform reports.
-std::string systemVersion() { return "4.2.1"; }
-// Pixels per point of the screen the view is shown on (1 when it is on none).
-float mainScreenScale(const EAGLView* view)
-{
-    const platform::Window* window = view ? view->window() : nullptr;
-    return window ? window->screenScale() : 1.f;
-}
+std::string systemVersion() { return platform::Device::currentDevice()->systemVersion(); }
 } // namespace gx
 
 // ---------------------------------------------------------------------------------------------------
@@ -101,7 +73,7 @@ bool GXDirector::setDirectorType(int type)
         GXDirectorFastThreaded::sharedDirector();
         return true;
     case kGXDirectorTypeDisplayLink:
-        if (compareVersions(gx::systemVersion(), "3.1") < 0)
+        if (platform::compareNumeric(gx::systemVersion(), "3.1") == platform::ComparisonResult::Ascending)
             return false;
         GXDirectorDisplayLink::sharedDirector();
         return true;
@@ -573,7 +545,7 @@ bool GXDirectorIOS::enableRetinaDisplay(bool enable)
     const float wanted = enable ? 2.f : 1.f;
     if (wanted == __gxContentScaleFactor)
         return true;
-    if (!openGLView_ || gx::mainScreenScale(openGLView_.get()) == 1.f)
+    if (!openGLView_ || platform::Screen::mainScreen()->scale() == 1.f)
         return false;
     setContentScaleFactor(wanted);
     return true;

@@ -8,7 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
-#include "platform/ui/Window.h"
+#include "platform/foundation/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +171,20 @@ TEST_F(DirectorTest, DirectorTypes)
     enginetest::resetEngine();
     EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));
     EXPECT_NE(dynamic_cast<GXDirectorDisplayLink*>(GXDirector::sharedDirector()), nullptr);
+
+    // A system older than 3.1 has no display link: nothing is made, the caller falls back.
+    enginetest::resetEngine();
+    const platform::DeviceProfile saved = platform::Device::profile();
+    platform::DeviceProfile old = saved;
+    old.systemVersion = "3.0";
+    platform::Device::setProfile(old);
+    EXPECT_FALSE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));
+    old.systemVersion = "3.1";
+    platform::Device::setProfile(old);
+    EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));
+    EXPECT_NE(dynamic_cast<GXDirectorDisplayLink*>(GXDirector::sharedDirector()), nullptr)
+        << "the refusal made no director of another kind";
+    platform::Device::setProfile(saved);
 }
 
 TEST_F(DirectorTest, TimeStepRules)
@@ -376,20 +390,19 @@ TEST_F(DirectorViewTest, ConvertToUIKeepsPointsAtContentScaleTwo)
 TEST_F(DirectorViewTest, RetinaDisplayNeedsAHighResolutionScreen)
 {
     EXPECT_TRUE(ios()->enableRetinaDisplay(false)) << "already at scale 1";
-    EXPECT_FALSE(ios()->enableRetinaDisplay(true)) << "the view is on no high-resolution screen";
+    EXPECT_FALSE(ios()->enableRetinaDisplay(true)) << "the screen has one pixel per point";
     EXPECT_EQ(ios()->contentScaleFactor(), 1.f);
 
-    auto window = platform::Window::windowWithFrame({0, 0, 320, 480});
-    window->setScreenScale(2);
-    window->addSubview(view.get());
+    const platform::DeviceProfile saved = platform::Device::profile();
+    platform::Device::setProfile(platform::DeviceProfile::phone(2));
     EXPECT_TRUE(ios()->enableRetinaDisplay(true));
+    platform::Device::setProfile(saved);
     EXPECT_EQ(ios()->contentScaleFactor(), 2.f);
     EXPECT_EQ(director()->winSizeInPixels(), CGSizeMake(640, 960));
     EXPECT_EQ(view->contentScaleFactor(), 2.f);
     view->layoutIfNeeded();
     EXPECT_EQ(view->surfaceSize(), CGSizeMake(640, 960));
     EXPECT_NEAR(director()->getZEye(), 960 / 1.1566f, 0.01f);
-    view->removeFromSuperview();
 }
 
 TEST_F(DirectorViewTest, ZEyeFollowsTheWindowHeightInPixels)
