@@ -612,9 +612,10 @@ void GXDirectorFast::startAnimation()
 {
     storeCurrentTime();
     isRunning = true;
-    platform::performOnMainThread([] {
-        if (auto* d = dynamic_cast<GXDirectorFast*>(GXDirector::sharedDirector()))
-            d->mainLoop();
+    Ref<GXDirectorFast> self(this);
+    platform::performOnMainThread([self] {
+        if (self->isRunning)
+            self->mainLoop();
     }, false);
 }
 
