@@ -152,12 +152,11 @@ TEST_F(DirectorTest, EndDropsScenesAndTheScheduler)
     director()->runWithScene(s.get());
     director()->drawScene();
     s->scheduleUpdate();
-    GXScheduler* before = GXScheduler::sharedScheduler();
     director()->end();
     EXPECT_EQ(s->cleanups, 1);
-    EXPECT_EQ(s->retainCount(), 1);
-    EXPECT_NE(GXScheduler::sharedScheduler(), nullptr);
-    (void)before;
+    EXPECT_EQ(s->retainCount(), 1) << "neither the stack nor the scheduler holds the scene";
+    EXPECT_EQ(director()->runningScene(), nullptr);
+    EXPECT_EQ(director()->openGLView(), nullptr);
 }
 
 TEST_F(DirectorTest, DirectorTypes)
