@@ -158,7 +158,17 @@ bool GXTexture2D::initWithData(const void* data, GXTexture2DPixelFormat pixelFor
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
     setAntiAliasTexParameters();
+    // The rows are tightly packed: narrow 8- and 16-bit rows are not 4-byte multiples, and GL
+    // would read past the end of the buffer with its default alignment.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    const bool packed = alignment > 0 && (std::size_t{pixelsWide} * gx::bytesPerPixel(pixelFormat)) %
+                                                 static_cast<std::size_t>(alignment) != 0;
+    if (packed)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gx::texImage2D(0, format, static_cast<GLsizei>(pixelsWide), static_cast<GLsizei>(pixelsHigh), format, type, data);
+    if (packed)
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
     size_ = contentSizeInPixels;
     width_ = pixelsWide;
@@ -267,13 +277,7 @@ bool GXTexture2D::initWithImage(const platform::PlatformImage* uiImage)
         upload = packed.data();
     }
 
-    // Rows of 16-bit and 8-bit textures need not be 4-byte multiples at small widths.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    if (static_cast<std::size_t>(width) * gx::bytesPerPixel(pixelFormat) % static_cast<std::size_t>(alignment) != 0)
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     initWithData(upload, pixelFormat, width, height, CGSizeMake(iw, ih));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     hasPremultipliedAlpha_ = premultiplied;
     return true;
 }

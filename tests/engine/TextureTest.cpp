@@ -288,6 +288,22 @@ TEST_F(TextureTest, RawDataUploadsEachFormatAndRefusesUnknownOnes)
     }
 }
 
+TEST_F(TextureTest, NarrowRowsAreReadTightlyPacked)
+{
+    // One 16-bit pixel per row: two bytes, not a multiple of GL's default 4-byte row alignment.
+    const std::uint16_t pixels[2] = {0xF800, 0x001F};
+    auto texture = platform::make<GXTexture2D>();
+    ASSERT_TRUE(texture->initWithData(pixels, kGXTexture2DPixelFormat_RGB565, 1, 2, CGSizeMake(1, 2)));
+    const auto texels = textest::readTexels(texture->name(), 1, 2);
+    if (texels.empty())
+        GTEST_SKIP() << "RGB565 textures cannot be read back here";
+    EXPECT_EQ((std::vector<int>{texels[0], texels[1], texels[2]}), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ((std::vector<int>{texels[4], texels[5], texels[6]}), (std::vector<int>{0, 0, 255}));
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4); // left as it was
+}
+
 TEST_F(TextureTest, ContentSizeInPointsAndDescription)
 {
     std::vector<std::uint8_t> data(8 * 8 * 4);
