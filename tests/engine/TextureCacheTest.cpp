@@ -246,4 +246,17 @@ TEST_F(TextureCacheTest, PurgingWithLoadsQueuedStillCallsBack)
     EXPECT_FALSE(cache()->textureForKey("boat.png"));
 }
 
+TEST_F(TextureCacheTest, WithoutAMainContextTheCallbackStillComesWithNothing)
+{
+    // No view and no current context: the loader has no group to share, so it cannot load.
+    GXDirector::sharedDirector()->setOpenGLView(nullptr);
+    platform::GLContext::setCurrentContext(nullptr);
+    auto receiver = platform::make<Receiver>();
+    cache()->addImageAsync("boat.png", receiver.get(), &Receiver::loaded);
+    ASSERT_TRUE(bdtest::runUntil([&] { return receiver->textures.size() == 1; }));
+    EXPECT_FALSE(receiver->textures[0]);
+    EXPECT_EQ(receiver->onMainThread, std::vector<bool>{true});
+    EXPECT_FALSE(cache()->textureForKey("boat.png"));
+}
+
 } // namespace
