@@ -8,6 +8,7 @@
 #include "engine/gxMacros.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Image.h"
 
 #include <cmath>
 #include <utility>
@@ -62,6 +63,11 @@ Ref<GXSprite> GXSprite::spriteWithSpriteFrame(GXSpriteFrame* frame)
 Ref<GXSprite> GXSprite::spriteWithSpriteFrameName(const std::string& name)
 {
     return makeSprite([&](GXSprite& s) { return s.initWithSpriteFrameName(name); });
+}
+
+Ref<GXSprite> GXSprite::spriteWithCGImage(const Ref<platform::Image>& image, const std::string& key)
+{
+    return makeSprite([&](GXSprite& s) { return s.initWithCGImage(image, key); });
 }
 
 Ref<GXSprite> GXSprite::spriteWithBatchNode(GXSpriteBatchNode* batchNode, const CGRect& rect)
@@ -133,6 +139,22 @@ bool GXSprite::initWithSpriteFrame(GXSpriteFrame* frame)
 bool GXSprite::initWithSpriteFrameName(const std::string& name)
 {
     return initWithSpriteFrame(GXSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name));
+}
+
+bool GXSprite::initWithCGImage(const Ref<platform::Image>& image, const std::string& key)
+{
+    if (!image)
+        return false;
+    Ref<GXTexture2D> texture = GXTextureCache::sharedTextureCache()->addCGImage(image, key);
+    return texture && initWithTexture(texture.get());
+}
+
+bool GXSprite::initWithCGImage(const Ref<platform::Image>& image)
+{
+    if (!image)
+        return false;
+    const auto address = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(image.get()) & 0xFFFFFFFFu);
+    return initWithCGImage(image, platform::format("%08X", address));
 }
 
 bool GXSprite::initWithBatchNode(GXSpriteBatchNode* batchNode, const CGRect& rect)

@@ -19,6 +19,11 @@
 class GXSpriteBatchNode;
 class GXTextureAtlas;
 
+namespace platform
+{
+class Image;
+}
+
 // Which parts of the parent's transform reach a batched sprite.
 enum : std::int32_t
 {
@@ -50,6 +55,7 @@ public:
     static platform::Ref<GXSprite> spriteWithSpriteFrame(GXSpriteFrame* frame);
     static platform::Ref<GXSprite> spriteWithSpriteFrameName(const std::string& name);
     static platform::Ref<GXSprite> spriteWithBatchNode(GXSpriteBatchNode* batchNode, const CGRect& rect);
+    static platform::Ref<GXSprite> spriteWithCGImage(const platform::Ref<platform::Image>& image, const std::string& key);
 
     GXSprite() = default;
     ~GXSprite() override;
@@ -65,6 +71,10 @@ public:
     bool initWithSpriteFrame(GXSpriteFrame* frame);
     // False when the cache has no frame of that name.
     bool initWithSpriteFrameName(const std::string& name);
+    // The image's texture through the texture cache under the key; false for no image.
+    bool initWithCGImage(const platform::Ref<platform::Image>& image, const std::string& key);
+    // The key made from the image's address ("%08X").
+    bool initWithCGImage(const platform::Ref<platform::Image>& image);
     bool initWithBatchNode(GXSpriteBatchNode* batchNode, const CGRect& rect);
     bool initWithBatchNodeRectInPixels(GXSpriteBatchNode* batchNode, const CGRect& rect);
 

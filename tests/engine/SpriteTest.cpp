@@ -10,6 +10,9 @@
 #include "engine/GXSprite.h"
 #include "engine/GXTextureAtlas.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -193,6 +196,21 @@ TEST_F(SpriteTest, DisplayFramesComeFromTheSpritesOwnAnimationsOrTheSharedCache)
     auto other = solidTexture(32, 32);
     sprite->setDisplayFrame(GXSpriteFrame::frameWithTexture(other.get(), CGRectMake(0, 0, 8, 8)).get());
     EXPECT_EQ(sprite->texture(), other.get());
+}
+
+TEST_F(SpriteTest, ImagesBecomeCachedTexturesUnderTheirKey)
+{
+    Ref<platform::Image> image = platform::Image::contentsOfFile(spritetest::fixturesDir() + "/sheet.png");
+    ASSERT_TRUE(image);
+    Ref<GXSprite> sprite = GXSprite::spriteWithCGImage(image, "sheet-image");
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->textureRect(), CGRectMake(0, 0, 64, 64));
+    EXPECT_EQ(GXTextureCache::sharedTextureCache()->textureForKey("sheet-image").get(), sprite->texture());
+    auto unnamed = platform::make<GXSprite>();
+    ASSERT_TRUE(unnamed->initWithCGImage(image));
+    EXPECT_TRUE(GXTextureCache::sharedTextureCache()->textureForKey(
+        platform::format("%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(image.get()) & 0xFFFFFFFFu))));
+    EXPECT_FALSE(GXSprite::spriteWithCGImage(nullptr, "nothing"));
 }
 
 TEST_F(SpriteTest, SelfRenderedSpriteDrawsItsRectangleInOneCall)
