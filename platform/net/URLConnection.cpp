@@ -456,9 +456,13 @@ private:
         }
         if ((line[0] == ' ' || line[0] == '\t') && !t->headers.empty())
         {
+            // An obsolete folded line continues the last field; one of blanks only adds nothing.
+            const auto start = line.find_first_not_of(" \t");
+            if (start == std::string::npos)
+                return n;
             auto fields = t->headers.fields();
             std::string name = fields.back().first;
-            std::string value = fields.back().second + " " + line.substr(line.find_first_not_of(" \t"));
+            std::string value = fields.back().second + " " + line.substr(start);
             auto all = t->headers.values(name);
             all.back() = value;
             t->headers.remove(name);

@@ -237,6 +237,17 @@ TEST_F(URLConnectionTest, TrailerFieldsAfterAChunkedBodyAreNoSecondResponse)
     EXPECT_EQ(r->response->expectedContentLength(), -1);
 }
 
+TEST_F(URLConnectionTest, FoldedHeaderLinesJoinTheirFieldAndABlankContinuationChangesNothing)
+{
+    auto r = load(request(url("/folded")));
+    ASSERT_TRUE(r->finished);
+    EXPECT_EQ(r->body, "ok");
+    auto http = ref_cast<HTTPURLResponse>(r->response);
+    ASSERT_TRUE(http);
+    EXPECT_EQ(http->valueForHTTPHeaderField("X-Folded").value_or("<none>"), "a b");
+    EXPECT_EQ(http->valueForHTTPHeaderField("X-Blank").value_or("<none>"), "c");
+}
+
 TEST_F(URLConnectionTest, ResponseCarriesHeadersTypeAndEncoding)
 {
     auto r = load(request(url("/hello")));

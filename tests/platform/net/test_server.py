@@ -90,6 +90,12 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header("Trailer", "X-Checksum")
             self.end_headers()
             self.wfile.write(b"5\r\nhello\r\n0\r\nX-Checksum: abc\r\n\r\n")
+        elif path == "/folded":
+            # Obsolete line folding: a field continued on the next line, and a continuation line
+            # of blanks only.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Folded: a\r\n b\r\nX-Blank: c\r\n \t\r\n"
+                             b"Content-Length: 2\r\n\r\nok")
+            self.close_connection = True
         elif path == "/auth":
             self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
         else:
