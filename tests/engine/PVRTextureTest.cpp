@@ -222,4 +222,43 @@ TEST_F(PVRTextureTest, TextureTakesOverThePVRName)
     }
 }
 
+TEST_F(PVRTextureTest, DamagedFilesNeverCrash)
+{
+    // Every truncation of a file with mipmaps, and header fields set to awkward values, are either
+    // accepted with levels inside the data or refused.
+    const auto whole = readBytes(fixture("rgba8888-mips.pvr"));
+    ASSERT_EQ(whole.size(), 52u + 1364u);
+    auto check = [&](const std::vector<std::uint8_t>& bytes) {
+        auto pvr = platform::make<GXTexturePVR>();
+        if (!pvr->unpackPVRData(bytes.data(), bytes.size()))
+            return false;
+        for (int i = 0; i < pvr->numberOfMipmaps(); ++i)
+        {
+            const auto& level = pvr->mipmap(i);
+            EXPECT_GE(level.address, bytes.data() + 52);
+            EXPECT_LE(level.address + level.len, bytes.data() + bytes.size());
+        }
+        (void)pvr->createGLTexture();
+        return true;
+    };
+    for (std::size_t n = 0; n < whole.size(); n += (n < 80 ? 1 : 37))
+    {
+        auto cut = whole;
+        cut.resize(n);
+        EXPECT_FALSE(check(cut)) << n; // the data length names more than is there
+    }
+    const std::uint32_t awkward[] = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x10000, 0x20000, 0x7FFFFFFF, 0x80000000,
+                                     0xFFFFFFFF};
+    for (const std::size_t field : {4u, 8u, 16u, 20u, 40u})
+        for (const std::uint32_t value : awkward)
+        {
+            auto bytes = whole;
+            for (int b = 0; b < 4; ++b)
+                bytes[field + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+            SCOPED_TRACE(testing::Message() << "field " << field << " = " << value);
+            (void)check(bytes);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+}
+
 } // namespace

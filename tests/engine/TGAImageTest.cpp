@@ -160,4 +160,48 @@ TEST(TGAImageFileTest, StatusOfRefusedFiles)
     tgaDestroy(nullptr);
 }
 
+TEST(TGAImageFileTest, DamagedFilesNeverCrash)
+{
+    TEX_REQUIRE_FIXTURES();
+    bdtest::TempDir dir;
+    const std::string path = dir.file("damaged.tga");
+    auto loadBytes = [&](const std::vector<std::uint8_t>& bytes) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return TGA(tgaLoad(path.c_str()));
+    };
+    for (const char* name : {"RGBA-top-rle-id.tga", "RGB-bottom-id.tga", "L-top.tga"})
+    {
+        SCOPED_TRACE(name);
+        const auto whole = readBytes(fixture(name));
+        ASSERT_EQ(load(name)->status, TGA_OK);
+        // Every truncation that cuts into the pixels is a read error, never a success.
+        for (std::size_t n = 0; n + 26 < whole.size(); ++n)
+        {
+            auto cut = whole;
+            cut.resize(n);
+            const TGA tga = loadBytes(cut);
+            ASSERT_TRUE(tga);
+            if (tga->status == TGA_OK)
+                ADD_FAILURE() << "a file cut to " << n << " bytes was accepted";
+        }
+        // Each header byte set to awkward values: any status, and pixels only when it says OK.
+        for (std::size_t at = 0; at < 18; ++at)
+            for (const int value : {0, 1, 2, 3, 9, 10, 0x20, 0x7F, 0x80, 0xFF})
+            {
+                auto bytes = whole;
+                bytes[at] = static_cast<std::uint8_t>(value);
+                const TGA tga = loadBytes(bytes);
+                ASSERT_TRUE(tga);
+                if (tga->status == TGA_OK)
+                {
+                    ASSERT_NE(tga->imageData, nullptr);
+                    EXPECT_GT(tga->width, 0);
+                    EXPECT_GT(tga->height, 0);
+                }
+            }
+    }
+}
+
 } // namespace
