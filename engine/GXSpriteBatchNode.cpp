@@ -75,20 +75,22 @@ bool GXSpriteBatchNode::initWithFile(const std::string& file, std::uint32_t capa
 
 void GXSpriteBatchNode::setTexture(GXTexture2D* texture)
 {
+    if (!textureAtlas_)
+        return;
     textureAtlas_->setTexture(texture);
     updateBlendFunc();
 }
 
 void GXSpriteBatchNode::updateBlendFunc()
 {
-    GXTexture2D* t = textureAtlas_->texture();
+    GXTexture2D* t = texture();
     if (!t || !t->hasPremultipliedAlpha())
         blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 }
 
 Ref<GXSprite> GXSpriteBatchNode::createSpriteWithRect(const CGRect& rect)
 {
-    Ref<GXSprite> sprite = GXSprite::spriteWithTexture(textureAtlas_->texture(), rect);
+    Ref<GXSprite> sprite = GXSprite::spriteWithTexture(texture(), rect);
     if (sprite)
         sprite->useBatchNode(this);
     return sprite;
@@ -98,7 +100,7 @@ void GXSpriteBatchNode::initSprite(GXSprite* sprite, const CGRect& rect)
 {
     if (!sprite)
         return;
-    sprite->initWithTexture(textureAtlas_->texture(), rect);
+    sprite->initWithTexture(texture(), rect);
     sprite->useBatchNode(this);
 }
 
@@ -107,7 +109,7 @@ void GXSpriteBatchNode::initSprite(GXSprite* sprite, const CGRect& rect)
 bool GXSpriteBatchNode::acceptsChild(GXNode* child, GXSprite** sprite) const
 {
     auto* s = dynamic_cast<GXSprite*>(child);
-    if (!s || s->parent())
+    if (!s || s->parent() || !textureAtlas_)
         return false;
     GXTexture2D* mine = textureAtlas_->texture();
     GXTexture2D* theirs = s->texture();
@@ -148,6 +150,11 @@ void GXSpriteBatchNode::removeChildAtIndex(std::uint32_t index, bool cleanup)
 
 void GXSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
+    if (!textureAtlas_)
+    {
+        GXNode::removeAllChildrenWithCleanup(cleanup);
+        return;
+    }
     // Every descendant (not only the direct children) leaves batch mode, so that none keeps a
     // slot in, or a pointer to, this node's atlas.
     for (platform::Object* object : *descendants_)
@@ -226,6 +233,8 @@ std::uint32_t GXSpriteBatchNode::rebuildIndexInOrder(GXNode* node, std::uint32_t
 
 bool GXSpriteBatchNode::increaseAtlasCapacity()
 {
+    if (!textureAtlas_)
+        return false;
     const std::uint32_t capacity = textureAtlas_->capacity();
     if (capacity >= kGXTextureAtlasMaxCapacity)
         return false;
@@ -235,6 +244,8 @@ bool GXSpriteBatchNode::increaseAtlasCapacity()
 
 bool GXSpriteBatchNode::reserveCapacityForSprite(GXSprite* sprite)
 {
+    if (!textureAtlas_ || !sprite)
+        return false;
     const std::uint64_t needed = std::uint64_t{textureAtlas_->totalQuads()} + subtreeSize(sprite);
     if (needed > kGXTextureAtlasMaxCapacity)
         return false;
@@ -246,6 +257,8 @@ bool GXSpriteBatchNode::reserveCapacityForSprite(GXSprite* sprite)
 
 bool GXSpriteBatchNode::insertChild(GXSprite* sprite, std::uint32_t index)
 {
+    if (!textureAtlas_ || !sprite)
+        return false;
     if (textureAtlas_->totalQuads() == textureAtlas_->capacity() && !increaseAtlasCapacity())
         return false;
     index = std::min(index, textureAtlas_->totalQuads());
@@ -274,6 +287,8 @@ bool GXSpriteBatchNode::insertChild(GXSprite* sprite, std::uint32_t index)
 
 void GXSpriteBatchNode::removeSpriteFromAtlas(GXSprite* sprite)
 {
+    if (!textureAtlas_ || !sprite)
+        return;
     if (sprite->atlasIndex() != GXSpriteIndexNotInitialized)
         textureAtlas_->removeQuadAtIndex(sprite->atlasIndex());
     sprite->useSelfRender();
@@ -318,7 +333,7 @@ void GXSpriteBatchNode::visit()
 
 void GXSpriteBatchNode::draw()
 {
-    if (textureAtlas_->totalQuads() == 0)
+    if (!textureAtlas_ || textureAtlas_->totalQuads() == 0)
         return;
     const gxArray* all = descendants_->data;
     for (std::uint32_t i = 0; i < all->count; ++i)

@@ -38,7 +38,7 @@ public:
     // False when the image cannot be loaded.
     bool initWithFile(const std::string& file, std::uint32_t capacity);
 
-    [[nodiscard]] GXTexture2D* texture() const override { return textureAtlas_->texture(); }
+    [[nodiscard]] GXTexture2D* texture() const override { return textureAtlas_ ? textureAtlas_->texture() : nullptr; }
     void setTexture(GXTexture2D* texture) override;
     [[nodiscard]] gxBlendFunc blendFunc() const override { return blendFunc_; }
     void setBlendFunc(gxBlendFunc blendFunc) override { blendFunc_ = blendFunc; }
