@@ -411,11 +411,16 @@ void GXDirectorIOS::setProjection(int projection)
         glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(60, size.width / size.height, 0.5f, 1500.0f);
+        // The far plane stands at 1500. A window taller than about 1735 pixels (a tablet at scale 2)
+        // puts the eye farther than that from the plane z = 0, which would clip the whole scene:
+        // there the far plane moves back by the eye's distance, and nowhere else.
+        const float zEye = getZEye();
+        const float zFar = zEye < 1500.0f ? 1500.0f : zEye + 1500.0f;
+        gluPerspective(60, size.width / size.height, 0.5f, zFar);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         const float w2 = size.width / 2, h2 = size.height / 2;
-        gluLookAt(w2, h2, getZEye(), w2, h2, 0, 0.0f, 1.0f, 0.0f);
+        gluLookAt(w2, h2, zEye, w2, h2, 0, 0.0f, 1.0f, 0.0f);
         break;
     }
     case kGXDirectorProjectionCustom:

@@ -1,5 +1,7 @@
 #include "game/BrinedashAppDelegate.h"
 
+#include "game/FirstScene.h"
+
 #include "engine/EAGLView.h"
 #include "engine/GXDirector.h"
 #include "engine/GXScene.h"
@@ -80,7 +82,15 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
          platform::userInterfaceIdiom() == platform::UserInterfaceIdiom::Pad ? "tablet" : "phone",
          double(screen.size.width), double(screen.size.height), double(scale), m_host ? "in a window" : "headless");
 
-    director->runWithScene(GXScene::node().get());
+    auto scene = host::makeFirstScene();
+    if (!scene)
+    {
+        log("brinedash: cannot make the first scene");
+        m_exitCode = 1;
+        application.quit();
+        return;
+    }
+    director->runWithScene(scene.get());
     application.setIterationHook([this, &application] { iterate(application); });
     if (!m_host)
         application.setIterationWait(0);

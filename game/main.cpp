@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,8 +40,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "brinedash: the resources folder %s does not exist\n", options->resourcesDirectory.c_str());
         return 2;
     }
-    if (!options->dataDirectory.empty())
-        platform::FileLocations::setDataDirectory(options->dataDirectory);
+    if (options->dataDirectory.empty())
+    {
+        // The application's own folder under the user's data home.
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg == '/')
+            options->dataDirectory = std::string(xdg) + "/brinedash";
+        else
+            options->dataDirectory = std::string(home && *home ? home : "/tmp") + "/.local/share/brinedash";
+    }
+    platform::FileLocations::setDataDirectory(options->dataDirectory);
     platform::Bundle::setMainBundlePath(options->resourcesDirectory);
     float scale = float(options->scale);
     platform::Device::setProfile(options->device == host::DeviceFamily::Tablet ? platform::DeviceProfile::tablet(scale)

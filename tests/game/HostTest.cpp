@@ -75,8 +75,27 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     return run;
 }
 
-// The host's clear colour (0x1e5a8c) as an RGB565 frame gives it back.
-constexpr std::uint32_t kClearColour565 = 0x21598CFFu;
+// The first scene: the water's colour (0x1e5a8c) under a translucent gradient, lighter than the
+// water at the top and darker at the bottom, the same across each row, and opaque everywhere.
+int brightness(const platform::RGBAFrame& f, int x, int y)
+{
+    const std::uint8_t* p = f.pixel(x, y);
+    return p ? p[0] + p[1] + p[2] : -1;
+}
+
+void expectFirstScene(const platform::RGBAFrame& f)
+{
+    constexpr int kWater = 0x1e + 0x5a + 0x8c;
+    const int w = f.width, h = f.height;
+    EXPECT_GT(brightness(f, w / 2, 0), kWater);
+    EXPECT_LT(brightness(f, w / 2, h - 1), kWater);
+    EXPECT_GT(brightness(f, w / 2, h / 4), brightness(f, w / 2, 3 * h / 4));
+    for (int y : {0, h / 2, h - 1})
+    {
+        EXPECT_EQ(f.rgba(0, y), f.rgba(w - 1, y)) << "row " << y;
+        EXPECT_EQ(f.rgba(0, y) & 0xff, 0xffu) << "row " << y;
+    }
+}
 
 struct ScreenCase
 {
@@ -95,7 +114,7 @@ class HostScreenshot : public testing::TestWithParam<ScreenCase>
 {
 };
 
-TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowInTheClearColour)
+TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowShowingTheFirstScene)
 {
     if (!platform::gl::isAvailable())
         GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
@@ -111,9 +130,7 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowInTheClearColour)
     ASSERT_FALSE(png.empty()) << run.log;
     EXPECT_EQ(png.width, c.width);
     EXPECT_EQ(png.height, c.height);
-    for (auto [x, y] : {std::pair{0, 0}, {c.width - 1, 0}, {0, c.height - 1}, {c.width - 1, c.height - 1},
-                        {c.width / 2, c.height / 2}})
-        EXPECT_EQ(png.rgba(x, y), kClearColour565) << x << "," << y;
+    expectFirstScene(png);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
@@ -133,6 +150,17 @@ TEST(Host, ScriptedTouchesArriveOnTheirFrames)
     for (const char* line : {"touch began at 10,20 before frame 2", "touch ended at 10,20 before frame 3",
                              "touch began at 5,5 before frame 3", "touch moved at 50,60 before frame 4",
                              "touch ended at 50,60 before frame 5"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+}
+
+TEST(Host, InjectedTouchesReachTheFirstScenesLayerInItsCoordinates)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait.
+    HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,3"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (const char* line : {"the layer's touch began at 10,460", "the layer's touch ended at 10,460"})
         EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
 }
 
@@ -161,7 +189,7 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
     platform::RGBAFrame png = bdtest::readPNG(shot);
     ASSERT_FALSE(png.empty());
-    EXPECT_EQ(png.rgba(5, 5), kClearColour565);
+    expectFirstScene(png);
 }
 
 TEST(Host, WithoutAReachableDisplayItRunsHeadless)
