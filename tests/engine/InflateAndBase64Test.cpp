@@ -269,4 +269,34 @@ TEST_F(InflateTest, Base64OfPythonsEncoderRoundTrips)
         EXPECT_GE(gx::base64DecodedCapacity(len), len / 4 * 3 + 2) << len;
 }
 
+TEST_F(InflateTest, DamagedStreamsNeverCrash)
+{
+    // One byte changed at a spread of places: an error, or a result within the cap.
+    for (const char* name : {"payload.py.zz", "payload.bin.gz", "payload.gxz"})
+    {
+        SCOPED_TRACE(name);
+        const auto whole = readBytes(fixture(name));
+        for (std::size_t at = 0; at < whole.size(); at += 1 + at / 4)
+            for (const std::uint8_t mask : {0x01, 0x80, 0xFF})
+            {
+                auto bytes = whole;
+                bytes[at] ^= mask;
+                unsigned char* out = nullptr;
+                if (std::string(name).ends_with(".gxz"))
+                {
+                    const int n = gxInflateGXZData(bytes.data(), bytes.size(), &out);
+                    EXPECT_EQ(n < 0, out == nullptr);
+                }
+                else
+                {
+                    const unsigned n = gxInflateMemoryWithLimit(bytes.data(), static_cast<unsigned>(bytes.size()),
+                                                                &out, 1u << 20);
+                    EXPECT_EQ(n == 0, out == nullptr);
+                    EXPECT_LE(n, 1u << 20);
+                }
+                std::free(out);
+            }
+    }
+}
+
 } // namespace
