@@ -27,6 +27,11 @@ std::atomic<long long> g_allocations{0};
 } // namespace
 
 // Counting replacements of the global allocation functions (malloc underneath, as the defaults).
+// The address sanitizer keeps its own allocation functions; allocations are not counted there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size)
 {
@@ -38,6 +43,7 @@ void* operator new(std::size_t size)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace
 {
@@ -111,6 +117,7 @@ void frames(benchmark::State& state, int count, bool moving)
         const std::uint64_t callsBefore = gx::drawCallCount();
         g_allocations = 0;
         g_counting = true;
+        const long long beforeMoves = g_allocations;
         if (moving)
             for (GXSprite* sprite : stage.sprites)
             {
@@ -121,12 +128,11 @@ void frames(benchmark::State& state, int count, bool moving)
                 sprite->setPosition(p);
                 sprite->setRotation(sprite->rotation() + 1.f);
             }
-        const long long beforeDraw = g_allocations;
         // The batch node's own pass over its sprites, as the frame's visit makes it.
         if (moving)
             for (std::uint32_t i = 0; i < stage.batch->descendants()->count(); ++i)
                 static_cast<GXSprite*>(stage.batch->descendants()->objectAtIndex(i))->updateTransform();
-        batchAllocations += g_allocations - beforeDraw;
+        batchAllocations += g_allocations - beforeMoves;
         director->drawScene();
         g_counting = false;
         allocations += g_allocations;
@@ -134,9 +140,12 @@ void frames(benchmark::State& state, int count, bool moving)
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / iterations;
-    state.counters["allocations_per_frame"] = static_cast<double>(allocations) / iterations;
-    // Moving and recomputing the quads: the sprites' own per-frame work.
-    state.counters["sprite_allocations_per_frame"] = static_cast<double>(batchAllocations) / iterations;
+    if (kCountsAllocations)
+    {
+        state.counters["allocations_per_frame"] = static_cast<double>(allocations) / iterations;
+        // Moving the sprites and recomputing their quads: the batch path's own per-frame work.
+        state.counters["sprite_allocations_per_frame"] = static_cast<double>(batchAllocations) / iterations;
+    }
     state.counters["sprites"] = count;
     benchmark::DoNotOptimize(step);
     GXDirector::purgeSharedDirector();
