@@ -3,6 +3,7 @@
 
 #include "SpriteTestSupport.h"
 
+#include "engine/GXScene.h"
 #include "engine/GXSprite.h"
 #include "engine/GXSpriteFrame.h"
 #include "platform/foundation/Log.h"
@@ -248,6 +249,56 @@ TEST_F(SpriteFrameCacheTest, FramesKeepPointAndPixelRectanglesInStep)
     EXPECT_EQ(copy->rectInPixels(), frame->rectInPixels());
     EXPECT_EQ(copy->texture(), texture.get());
     EXPECT_NE(frame->description().find(" | TextureName="), std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+// The host application's own sheet: four fish frames and a star stored turned.
+class AssetSheetTest : public spritetest::SpriteFixture
+{
+protected:
+    std::string bundleDir() const override { return spritetest::assetsDir(); }
+};
+
+TEST_F(AssetSheetTest, ApplicationSheetLoadsItsFishAndStar)
+{
+    GXSpriteFrameCache* cache = GXSpriteFrameCache::sharedSpriteFrameCache();
+    cache->addSpriteFramesWithFile("sprites.plist");
+    ASSERT_EQ(cache->frameCount(), 5u);
+    for (int i = 0; i < 4; ++i)
+    {
+        GXSpriteFrame* fish = cache->spriteFrameByName("fish-" + std::to_string(i) + ".png");
+        ASSERT_NE(fish, nullptr) << i;
+        EXPECT_EQ(fish->rectInPixels(), CGRectMake(static_cast<float>(i % 2) * 48, static_cast<float>(i / 2) * 32, 48, 32));
+        EXPECT_FALSE(fish->rotated());
+    }
+    GXSpriteFrame* star = cache->spriteFrameByName("star.png");
+    ASSERT_NE(star, nullptr);
+    EXPECT_TRUE(star->rotated());
+    EXPECT_EQ(star->texture()->pixelsWide(), 128u);
+}
+
+TEST_F(AssetSheetTest, StarStoredTurnedIsDrawnUpright)
+{
+    GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("sprites.plist");
+    auto scene = GXScene::node();
+    Ref<GXSprite> star = GXSprite::spriteWithSpriteFrameName("star.png");
+    ASSERT_TRUE(star);
+    star->setPosition(CGPointMake(100, 100)); // covers 84 .. 116 both ways
+    scene->addChild(star.get());
+    const platform::RGBAFrame f = frameOf(scene.get());
+    auto yellow = [&](int x, int y) {
+        const gxColor4B c = at(f, x, y);
+        return c.r > 200 && c.g > 180 && c.b < 120;
+    };
+    // Upright, the star has a tip at the top middle and a notch at the bottom middle.
+    EXPECT_TRUE(yellow(100, 113));
+    EXPECT_FALSE(yellow(100, 87));
+    EXPECT_TRUE(yellow(100, 100));
+    EXPECT_FALSE(yellow(86, 100)); // no tip at the left middle either
 }
 
 } // namespace
