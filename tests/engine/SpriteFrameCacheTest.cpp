@@ -234,6 +234,62 @@ TEST_F(SpriteFrameCacheTest, TextureNamesThatLeaveTheSheetsFolderAreRefused)
     EXPECT_FALSE(GXTextureCache::sharedTextureCache()->textureForKey("../sprites/sheet.png"));
 }
 
+TEST_F(SpriteFrameCacheTest, SheetsOfTheWrongShapeAddOnlyWhatCanBeRead)
+{
+    using platform::Array;
+    using platform::Dictionary;
+    using platform::Value;
+    auto texture = solidTexture(16, 16);
+    struct Case
+    {
+        const char* what;
+        Dictionary sheet;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {"no frames", Dictionary{}, 0},
+        {"frames as an array", Dictionary{{"frames", Value(Array{Value(1)})}}, 0},
+        {"a frame that is no dictionary", Dictionary{{"frames", Value(Dictionary{{"a", Value("x")}})}}, 0},
+        {"metadata that is no dictionary",
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1)}})}})}, {"metadata", Value(3)}}, 1},
+        {"format as text",
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"frame", Value("{{1,2},{3,4}}")}})}})},
+                    {"metadata", Value(Dictionary{{"format", Value("2")}})}},
+         1},
+        {"negative format",
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{})}})},
+                    {"metadata", Value(Dictionary{{"format", Value(-1)}})}},
+         0},
+        {"huge and broken numbers",
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1e300)},
+                                                                     {"width", Value("garbage")},
+                                                                     {"originalWidth", Value(-2147483647 - 1)}})}})}},
+         1},
+        // Last: its alias is looked at after the loop.
+        {"numbers where texts belong, aliases of the wrong kinds",
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"spriteSize", Value(7)},
+                                                                     {"textureRect", Value(Array{})},
+                                                                     {"aliases", Value(Array{Value(1), Value("ok")})}})},
+                                               {"b", Value(Dictionary{{"aliases", Value("not a list")}})}})},
+                    {"metadata", Value(Dictionary{{"format", Value(3)}})}},
+         2},
+    };
+    GXSpriteFrameCache* cache = GXSpriteFrameCache::sharedSpriteFrameCache();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cache->removeSpriteFrames();
+        cache->addSpriteFramesWithDictionary(c.sheet, texture.get());
+        EXPECT_EQ(cache->frameCount(), c.frames);
+        // Whatever was read can be shown without harm.
+        if (GXSpriteFrame* frame = cache->spriteFrameByName("a"))
+        {
+            EXPECT_TRUE(GXSprite::spriteWithSpriteFrame(frame));
+        }
+    }
+    EXPECT_NE(cache->spriteFrameByName("ok"), nullptr);
+}
+
 TEST_F(SpriteFrameCacheTest, FramesKeepPointAndPixelRectanglesInStep)
 {
     __gxContentScaleFactor = 2.f;
