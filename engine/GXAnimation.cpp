@@ -7,7 +7,6 @@
 
 using platform::Ref;
 
-
 Ref<GXAnimation> GXAnimation::animation()
 {
     auto animation = platform::make<GXAnimation>();
@@ -15,7 +14,10 @@ Ref<GXAnimation> GXAnimation::animation()
     return animation;
 }
 
-Ref<GXAnimation> GXAnimation::animationWithFrames(const Frames& frames) { return animationWithFrames(frames, 0.f); }
+Ref<GXAnimation> GXAnimation::animationWithFrames(const Frames& frames)
+{
+    return animationWithFrames(frames, 0.f);
+}
 
 Ref<GXAnimation> GXAnimation::animationWithFrames(const Frames& frames, float delay)
 {
@@ -24,7 +26,10 @@ Ref<GXAnimation> GXAnimation::animationWithFrames(const Frames& frames, float de
     return animation;
 }
 
-Ref<GXAnimation> GXAnimation::animationWithName(const std::string& name) { return animationWithName(name, 0.f, {}); }
+Ref<GXAnimation> GXAnimation::animationWithName(const std::string& name)
+{
+    return animationWithName(name, 0.f, {});
+}
 
 Ref<GXAnimation> GXAnimation::animationWithName(const std::string& name, float delay)
 {
@@ -76,11 +81,13 @@ void GXAnimation::addFrameWithFilename(const std::string& filename)
     if (!texture)
         return;
     const CGSize size = texture->contentSize();
-    frames_.push_back(GXSpriteFrame::frameWithTexture(texture.get(), CGRectMake(0, 0, size.width, size.height)));
+    frames_.push_back(
+        GXSpriteFrame::frameWithTexture(texture.get(), CGRectMake(0, 0, size.width, size.height)));
 }
 
 std::string GXAnimation::description() const
 {
-    return gx::describePrefix(*this) +
-           platform::format(" | frames=%d, delay:%f>", static_cast<int>(frames_.size()), static_cast<double>(delay_));
+    return gx::describePrefix(*this) + platform::format(" | frames=%d, delay:%f>",
+                                                        static_cast<int>(frames_.size()),
+                                                        static_cast<double>(delay_));
 }

@@ -20,14 +20,18 @@ public:
     static platform::Ref<GXAnimation> animationWithName(const std::string& name);
     static platform::Ref<GXAnimation> animationWithName(const std::string& name, float delay);
     static platform::Ref<GXAnimation> animationWithName(const std::string& name, const Frames& frames);
-    static platform::Ref<GXAnimation> animationWithName(const std::string& name, float delay, const Frames& frames);
+    static platform::Ref<GXAnimation> animationWithName(const std::string& name, float delay,
+                                                        const Frames& frames);
 
     bool init() { return initWithFrames({}, 0.f); }
     bool initWithFrames(const Frames& frames) { return initWithFrames(frames, 0.f); }
     bool initWithFrames(const Frames& frames, float delay);
     bool initWithName(const std::string& name) { return initWithName(name, 0.f, {}); }
     bool initWithName(const std::string& name, float delay) { return initWithName(name, delay, {}); }
-    bool initWithName(const std::string& name, const Frames& frames) { return initWithName(name, 0.f, frames); }
+    bool initWithName(const std::string& name, const Frames& frames)
+    {
+        return initWithName(name, 0.f, frames);
+    }
     bool initWithName(const std::string& name, float delay, const Frames& frames);
 
     void addFrame(GXSpriteFrame* frame);

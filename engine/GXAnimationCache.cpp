@@ -18,7 +18,10 @@ GXAnimationCache* GXAnimationCache::sharedAnimationCache()
     return sharedAnimationCache_.get();
 }
 
-void GXAnimationCache::purgeSharedAnimationCache() { sharedAnimationCache_.reset(); }
+void GXAnimationCache::purgeSharedAnimationCache()
+{
+    sharedAnimationCache_.reset();
+}
 
 void GXAnimationCache::addAnimation(GXAnimation* animation, const std::string& name)
 {

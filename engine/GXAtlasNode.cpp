@@ -13,7 +13,8 @@ Ref<GXAtlasNode> GXAtlasNode::atlasWithTileFile(const std::string& tile, int til
     return node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender) ? node : nullptr;
 }
 
-bool GXAtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, std::uint32_t itemsToRender)
+bool GXAtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
+                                   std::uint32_t itemsToRender)
 {
     if (!GXNode::init())
         return false;
@@ -53,7 +54,10 @@ void GXAtlasNode::updateAtlasValues()
     throw platform::Exception{"GXAtlasNode:Abstract", "updateAtlasValue not overriden"};
 }
 
-gxColor3B GXAtlasNode::color() const { return opacityModifyRGB_ ? colorUnmodified_ : color_; }
+gxColor3B GXAtlasNode::color() const
+{
+    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+}
 
 void GXAtlasNode::setColor(gxColor3B color)
 {
@@ -93,7 +97,10 @@ void GXAtlasNode::updateBlendFunc()
         blendFunc_ = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 }
 
-GXTexture2D* GXAtlasNode::texture() const { return textureAtlas_ ? textureAtlas_->texture() : nullptr; }
+GXTexture2D* GXAtlasNode::texture() const
+{
+    return textureAtlas_ ? textureAtlas_->texture() : nullptr;
+}
 
 void GXAtlasNode::setTexture(GXTexture2D* texture)
 {

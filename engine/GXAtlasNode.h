@@ -11,12 +11,13 @@
 class GXAtlasNode : public GXNode, public GXRGBAProtocol, public GXTextureProtocol
 {
 public:
-    static platform::Ref<GXAtlasNode> atlasWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
-                                                        std::uint32_t itemsToRender);
+    static platform::Ref<GXAtlasNode> atlasWithTileFile(const std::string& tile, int tileWidth,
+                                                        int tileHeight, std::uint32_t itemsToRender);
 
     // Item sizes in points. False when the image cannot be loaded, or when an item is larger
     // than the image (no whole item fits across or down).
-    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, std::uint32_t itemsToRender);
+    bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight,
+                          std::uint32_t itemsToRender);
 
     // Fills the atlas's quads; subclasses override it. The base throws
     // platform::Exception{"GXAtlasNode:Abstract", "updateAtlasValue not overriden"}.

@@ -11,8 +11,9 @@ Ref<GXLabelAtlas> GXLabelAtlas::labelWithString(const std::string& string, const
     return label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap) ? label : nullptr;
 }
 
-Ref<GXLabelAtlas> GXLabelAtlas::labelAtlasWithString(const std::string& string, const std::string& charMapFile,
-                                                     int itemWidth, int itemHeight, char startCharMap)
+Ref<GXLabelAtlas> GXLabelAtlas::labelAtlasWithString(const std::string& string,
+                                                     const std::string& charMapFile, int itemWidth,
+                                                     int itemHeight, char startCharMap)
 {
     return labelWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
 }
@@ -33,7 +34,8 @@ void GXLabelAtlas::setString(const std::string& text)
 {
     if (!textureAtlas_)
         return;
-    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kGXTextureAtlasMaxCapacity + 1));
+    const auto length =
+        static_cast<std::uint32_t>(std::min<std::size_t>(text.size(), kGXTextureAtlasMaxCapacity + 1));
     if (textureAtlas_->totalQuads() < length && !textureAtlas_->resizeCapacity(length))
         return;
     string_ = text;

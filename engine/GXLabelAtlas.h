@@ -10,14 +10,16 @@
 class GXLabelAtlas : public GXAtlasNode, public GXLabelProtocol
 {
 public:
-    static platform::Ref<GXLabelAtlas> labelWithString(const std::string& string, const std::string& charMapFile,
-                                                       int itemWidth, int itemHeight, char startCharMap);
-    static platform::Ref<GXLabelAtlas> labelAtlasWithString(const std::string& string, const std::string& charMapFile,
-                                                            int itemWidth, int itemHeight, char startCharMap);
+    static platform::Ref<GXLabelAtlas> labelWithString(const std::string& string,
+                                                       const std::string& charMapFile, int itemWidth,
+                                                       int itemHeight, char startCharMap);
+    static platform::Ref<GXLabelAtlas> labelAtlasWithString(const std::string& string,
+                                                            const std::string& charMapFile, int itemWidth,
+                                                            int itemHeight, char startCharMap);
 
     // Cell sizes in points. False when the image cannot be loaded or holds no whole cell.
-    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
-                        char startCharMap);
+    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
+                        int itemHeight, char startCharMap);
 
     // A string longer than an atlas can draw is refused and the label keeps its text.
     void setString(const std::string& text) override;

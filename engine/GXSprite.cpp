@@ -25,7 +25,10 @@ template <class Init> Ref<GXSprite> makeSprite(Init&& init)
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-bool isDefaultBlend(const gxBlendFunc& f) { return f.src == GL_ONE && f.dst == GL_ONE_MINUS_SRC_ALPHA; }
+bool isDefaultBlend(const gxBlendFunc& f)
+{
+    return f.src == GL_ONE && f.dst == GL_ONE_MINUS_SRC_ALPHA;
+}
 } // namespace
 
 // --- creation ---------------------------------------------------------------------------------------
@@ -196,8 +199,10 @@ void GXSprite::setTextureRectInPixels(const CGRect& rect, bool rotated, CGSize u
         relativeOffset.x = -relativeOffset.x;
     if (flipY_)
         relativeOffset.y = -relativeOffset.y;
-    offsetPositionInPixels_.x = relativeOffset.x + (contentSizeInPixels_.width - rectInPixels_.size.width) * 0.5f;
-    offsetPositionInPixels_.y = relativeOffset.y + (contentSizeInPixels_.height - rectInPixels_.size.height) * 0.5f;
+    offsetPositionInPixels_.x =
+        relativeOffset.x + (contentSizeInPixels_.width - rectInPixels_.size.width) * 0.5f;
+    offsetPositionInPixels_.y =
+        relativeOffset.y + (contentSizeInPixels_.height - rectInPixels_.size.height) * 0.5f;
 
     if (usesBatchNode_)
         dirty_ = true;
@@ -219,7 +224,8 @@ void GXSprite::setSelfRenderVertices()
 
 void GXSprite::updateTextureCoords(const CGRect& rect)
 {
-    GXTexture2D* texture = usesBatchNode_ ? (textureAtlas_ ? textureAtlas_->texture() : nullptr) : texture_.get();
+    GXTexture2D* texture =
+        usesBatchNode_ ? (textureAtlas_ ? textureAtlas_->texture() : nullptr) : texture_.get();
     if (!texture || texture->pixelsWide() == 0 || texture->pixelsHigh() == 0)
         return;
     const auto W = static_cast<float>(texture->pixelsWide());
@@ -273,7 +279,10 @@ void GXSprite::setDisplayFrame(GXSpriteFrame* frame)
     setTextureRectInPixels(frame->rectInPixels(), frame->rotated(), frame->originalSizeInPixels());
 }
 
-Ref<GXSpriteFrame> GXSprite::displayedFrame() const { return GXSpriteFrame::frameWithTexture(texture_.get(), rect_); }
+Ref<GXSpriteFrame> GXSprite::displayedFrame() const
+{
+    return GXSpriteFrame::frameWithTexture(texture_.get(), rect_);
+}
 
 bool GXSprite::isFrameDisplayed(const GXSpriteFrame* frame) const
 {
@@ -328,7 +337,10 @@ void GXSprite::setDisplayFrameWithAnimationName(const std::string& animationName
 
 // --- colour -----------------------------------------------------------------------------------------
 
-gxColor3B GXSprite::color() const { return opacityModifyRGB_ ? colorUnmodified_ : color_; }
+gxColor3B GXSprite::color() const
+{
+    return opacityModifyRGB_ ? colorUnmodified_ : color_;
+}
 
 void GXSprite::setColor(gxColor3B color)
 {
@@ -462,7 +474,8 @@ void GXSprite::updateTransform()
     if (!dirty_)
         return;
 
-    auto collapse = [this] {
+    auto collapse = [this]
+    {
         quad_.tl.vertices = quad_.bl.vertices = quad_.tr.vertices = quad_.br.vertices = {0.f, 0.f, 0.f};
         if (textureAtlas_ && atlasIndex_ != GXSpriteIndexNotInitialized)
             textureAtlas_->updateQuad(&quad_, atlasIndex_);
@@ -658,7 +671,10 @@ void GXSprite::setVisible(bool visible)
     markDirtyAfterChange();
 }
 
-void GXSprite::setIsRelativeAnchorPoint(bool relative) { GXNode::setIsRelativeAnchorPoint(relative); }
+void GXSprite::setIsRelativeAnchorPoint(bool relative)
+{
+    GXNode::setIsRelativeAnchorPoint(relative);
+}
 
 // --- drawing ----------------------------------------------------------------------------------------
 
@@ -681,7 +697,8 @@ void GXSprite::draw()
 
 std::string GXSprite::description() const
 {
-    return gx::describePrefix(*this) + platform::format(" | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %i | atlasIndex = %i>",
-                                                        rect_.origin.x, rect_.origin.y, rect_.size.width,
-                                                        rect_.size.height, tag_, static_cast<int>(atlasIndex_));
+    return gx::describePrefix(*this) +
+           platform::format(" | Rect = (%.2f,%.2f,%.2f,%.2f) | tag = %i | atlasIndex = %i>", rect_.origin.x,
+                            rect_.origin.y, rect_.size.width, rect_.size.height, tag_,
+                            static_cast<int>(atlasIndex_));
 }

@@ -55,7 +55,8 @@ public:
     static platform::Ref<GXSprite> spriteWithSpriteFrame(GXSpriteFrame* frame);
     static platform::Ref<GXSprite> spriteWithSpriteFrameName(const std::string& name);
     static platform::Ref<GXSprite> spriteWithBatchNode(GXSpriteBatchNode* batchNode, const CGRect& rect);
-    static platform::Ref<GXSprite> spriteWithCGImage(const platform::Ref<platform::Image>& image, const std::string& key);
+    static platform::Ref<GXSprite> spriteWithCGImage(const platform::Ref<platform::Image>& image,
+                                                     const std::string& key);
 
     GXSprite() = default;
     ~GXSprite() override;

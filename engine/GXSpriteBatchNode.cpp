@@ -20,7 +20,10 @@ std::uint32_t subtreeSize(GXNode* node)
     return count;
 }
 
-GXSprite* childAt(GXArray* children, std::uint32_t i) { return static_cast<GXSprite*>(children->objectAtIndex(i)); }
+GXSprite* childAt(GXArray* children, std::uint32_t i)
+{
+    return static_cast<GXSprite*>(children->objectAtIndex(i));
+}
 } // namespace
 
 Ref<GXSpriteBatchNode> GXSpriteBatchNode::batchNodeWithTexture(GXTexture2D* texture, std::uint32_t capacity)
@@ -202,7 +205,8 @@ std::uint32_t GXSpriteBatchNode::highestAtlasIndexInChild(GXSprite* sprite)
         return sprite->atlasIndex();
     // When every child lies below the sprite (negative z), the sprite itself is the last of its
     // sub-tree in the atlas.
-    return std::max(sprite->atlasIndex(), highestAtlasIndexInChild(static_cast<GXSprite*>(children->lastObject())));
+    return std::max(sprite->atlasIndex(),
+                    highestAtlasIndexInChild(static_cast<GXSprite*>(children->lastObject())));
 }
 
 std::uint32_t GXSpriteBatchNode::lowestAtlasIndexInChild(GXSprite* sprite)

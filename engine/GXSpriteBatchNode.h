@@ -21,14 +21,14 @@ inline constexpr std::uint32_t kGXSpriteBatchNodeDefaultCapacity = 29;
 class GXSpriteBatchNode : public GXNode, public GXTextureProtocol
 {
 public:
-    static platform::Ref<GXSpriteBatchNode> batchNodeWithTexture(GXTexture2D* texture,
-                                                                 std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
-    static platform::Ref<GXSpriteBatchNode> spriteSheetWithTexture(GXTexture2D* texture,
-                                                                   std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
-    static platform::Ref<GXSpriteBatchNode> batchNodeWithFile(const std::string& file,
-                                                              std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
-    static platform::Ref<GXSpriteBatchNode> spriteSheetWithFile(const std::string& file,
-                                                                std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
+    static platform::Ref<GXSpriteBatchNode>
+    batchNodeWithTexture(GXTexture2D* texture, std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
+    static platform::Ref<GXSpriteBatchNode>
+    spriteSheetWithTexture(GXTexture2D* texture, std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
+    static platform::Ref<GXSpriteBatchNode>
+    batchNodeWithFile(const std::string& file, std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
+    static platform::Ref<GXSpriteBatchNode>
+    spriteSheetWithFile(const std::string& file, std::uint32_t capacity = kGXSpriteBatchNodeDefaultCapacity);
 
     GXSpriteBatchNode() = default;
     ~GXSpriteBatchNode() override;
@@ -38,7 +38,10 @@ public:
     // False when the image cannot be loaded.
     bool initWithFile(const std::string& file, std::uint32_t capacity);
 
-    [[nodiscard]] GXTexture2D* texture() const override { return textureAtlas_ ? textureAtlas_->texture() : nullptr; }
+    [[nodiscard]] GXTexture2D* texture() const override
+    {
+        return textureAtlas_ ? textureAtlas_->texture() : nullptr;
+    }
     void setTexture(GXTexture2D* texture) override;
     [[nodiscard]] gxBlendFunc blendFunc() const override { return blendFunc_; }
     void setBlendFunc(gxBlendFunc blendFunc) override { blendFunc_ = blendFunc; }

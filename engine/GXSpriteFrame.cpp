@@ -6,8 +6,8 @@
 
 using platform::Ref;
 
-Ref<GXSpriteFrame> GXSpriteFrame::frameWithTexture(GXTexture2D* texture, const CGRect& rectInPixels, bool rotated,
-                                                   CGPoint offset, CGSize originalSize)
+Ref<GXSpriteFrame> GXSpriteFrame::frameWithTexture(GXTexture2D* texture, const CGRect& rectInPixels,
+                                                   bool rotated, CGPoint offset, CGSize originalSize)
 {
     auto frame = platform::make<GXSpriteFrame>();
     frame->initWithTexture(texture, rectInPixels, rotated, offset, originalSize);
@@ -21,8 +21,8 @@ Ref<GXSpriteFrame> GXSpriteFrame::frameWithTexture(GXTexture2D* texture, const C
     return frame;
 }
 
-bool GXSpriteFrame::initWithTexture(GXTexture2D* texture, const CGRect& rectInPixels, bool rotated, CGPoint offset,
-                                    CGSize originalSize)
+bool GXSpriteFrame::initWithTexture(GXTexture2D* texture, const CGRect& rectInPixels, bool rotated,
+                                    CGPoint offset, CGSize originalSize)
 {
     texture_ = Ref<GXTexture2D>(texture);
     rectInPixels_ = rectInPixels;
@@ -58,8 +58,8 @@ void GXSpriteFrame::setRectInPixels(const CGRect& rectInPixels)
 
 std::string GXSpriteFrame::description() const
 {
-    return gx::describePrefix(*this) +
-           platform::format(" | TextureName=%d, Rect = (%.2f,%.2f,%.2f,%.2f)>",
-                            texture_ ? static_cast<int>(texture_->name()) : 0, rect_.origin.x, rect_.origin.y,
-                            rect_.size.width, rect_.size.height);
+    return gx::describePrefix(*this) + platform::format(" | TextureName=%d, Rect = (%.2f,%.2f,%.2f,%.2f)>",
+                                                        texture_ ? static_cast<int>(texture_->name()) : 0,
+                                                        rect_.origin.x, rect_.origin.y, rect_.size.width,
+                                                        rect_.size.height);
 }

@@ -13,8 +13,8 @@
 class GXSpriteFrame : public platform::Object
 {
 public:
-    static platform::Ref<GXSpriteFrame> frameWithTexture(GXTexture2D* texture, const CGRect& rectInPixels, bool rotated,
-                                                         CGPoint offset, CGSize originalSize);
+    static platform::Ref<GXSpriteFrame> frameWithTexture(GXTexture2D* texture, const CGRect& rectInPixels,
+                                                         bool rotated, CGPoint offset, CGSize originalSize);
     static platform::Ref<GXSpriteFrame> frameWithTexture(GXTexture2D* texture, const CGRect& rect);
 
     bool initWithTexture(GXTexture2D* texture, const CGRect& rectInPixels, bool rotated, CGPoint offset,

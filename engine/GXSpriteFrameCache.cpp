@@ -37,7 +37,8 @@ std::string withExtension(const std::string& path, const char* extension)
     const auto slash = path.rfind('/');
     const auto dot = path.rfind('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-                              dot + 1 < path.size() && (slash == std::string::npos ? dot > 0 : dot > slash + 1);
+                              dot + 1 < path.size() &&
+                              (slash == std::string::npos ? dot > 0 : dot > slash + 1);
     return (hasExtension ? path.substr(0, dot) : path) + "." + extension;
 }
 } // namespace
@@ -49,7 +50,10 @@ GXSpriteFrameCache* GXSpriteFrameCache::sharedSpriteFrameCache()
     return sharedSpriteFrameCache_.get();
 }
 
-void GXSpriteFrameCache::purgeSharedSpriteFrameCache() { sharedSpriteFrameCache_.reset(); }
+void GXSpriteFrameCache::purgeSharedSpriteFrameCache()
+{
+    sharedSpriteFrameCache_.reset();
+}
 
 GXSpriteFrameCache::GXSpriteFrameCache()
 {
@@ -93,7 +97,8 @@ void GXSpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, GXTex
     addSpriteFramesWithDictionary(readSheet(plist), texture);
 }
 
-void GXSpriteFrameCache::addSpriteFramesWithDictionary(const platform::Dictionary& dictionary, GXTexture2D* texture)
+void GXSpriteFrameCache::addSpriteFramesWithDictionary(const platform::Dictionary& dictionary,
+                                                       GXTexture2D* texture)
 {
     const platform::Value& metadata = dictionary["metadata"];
     const int format = metadata.isDictionary() ? metadata["format"].intValue() : 0;

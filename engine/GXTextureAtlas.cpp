@@ -17,9 +17,18 @@ namespace
 {
 std::uint64_t drawCalls = 0;
 }
-std::uint64_t drawCallCount() { return drawCalls; }
-void resetDrawCallCount() { drawCalls = 0; }
-void countDrawCall() { ++drawCalls; }
+std::uint64_t drawCallCount()
+{
+    return drawCalls;
+}
+void resetDrawCallCount()
+{
+    drawCalls = 0;
+}
+void countDrawCall()
+{
+    ++drawCalls;
+}
 } // namespace gx
 
 Ref<GXTextureAtlas> GXTextureAtlas::textureAtlasWithTexture(GXTexture2D* texture, std::uint32_t capacity)
@@ -48,8 +57,10 @@ bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, std::uint32_t capacit
     totalQuads_ = 0;
     texture_ = Ref<GXTexture2D>(texture);
     // One element at least, so that a zero capacity still has valid (empty) blocks.
-    quads_ = static_cast<gxV3F_C4B_T2F_Quad*>(std::calloc(std::max<std::uint32_t>(capacity, 1), sizeof(gxV3F_C4B_T2F_Quad)));
-    indices_ = static_cast<GLushort*>(std::calloc(std::max<std::uint32_t>(capacity, 1) * 6, sizeof(GLushort)));
+    quads_ = static_cast<gxV3F_C4B_T2F_Quad*>(
+        std::calloc(std::max<std::uint32_t>(capacity, 1), sizeof(gxV3F_C4B_T2F_Quad)));
+    indices_ =
+        static_cast<GLushort*>(std::calloc(std::max<std::uint32_t>(capacity, 1) * 6, sizeof(GLushort)));
     if (!quads_ || !indices_)
     {
         std::free(quads_);
@@ -133,7 +144,8 @@ bool GXTextureAtlas::resizeCapacity(std::uint32_t capacity)
         return false;
     const std::uint32_t blocks = std::max<std::uint32_t>(capacity, 1);
     auto* quads = static_cast<gxV3F_C4B_T2F_Quad*>(std::realloc(quads_, blocks * sizeof(gxV3F_C4B_T2F_Quad)));
-    auto* indices = quads ? static_cast<GLushort*>(std::realloc(indices_, blocks * 6 * sizeof(GLushort))) : nullptr;
+    auto* indices =
+        quads ? static_cast<GLushort*>(std::realloc(indices_, blocks * 6 * sizeof(GLushort))) : nullptr;
     if (!quads || !indices)
     {
         // Whichever block was reallocated is the new one; the other is still the old one.
@@ -169,5 +181,6 @@ void GXTextureAtlas::drawNumberOfQuads(std::uint32_t count)
 
 std::string GXTextureAtlas::description() const
 {
-    return gx::describePrefix(*this) + platform::format(" | totalQuads =  %i>", static_cast<int>(totalQuads_));
+    return gx::describePrefix(*this) +
+           platform::format(" | totalQuads =  %i>", static_cast<int>(totalQuads_));
 }

@@ -25,8 +25,10 @@ void countDrawCall();
 class GXTextureAtlas : public platform::Object
 {
 public:
-    static platform::Ref<GXTextureAtlas> textureAtlasWithTexture(GXTexture2D* texture, std::uint32_t capacity);
-    static platform::Ref<GXTextureAtlas> textureAtlasWithFile(const std::string& file, std::uint32_t capacity);
+    static platform::Ref<GXTextureAtlas> textureAtlasWithTexture(GXTexture2D* texture,
+                                                                 std::uint32_t capacity);
+    static platform::Ref<GXTextureAtlas> textureAtlasWithFile(const std::string& file,
+                                                              std::uint32_t capacity);
 
     GXTextureAtlas() = default;
     ~GXTextureAtlas() override;

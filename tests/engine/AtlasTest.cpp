@@ -76,8 +76,8 @@ TEST_F(AtlasTest, QuadsMoveAsBlocks)
         std::uint32_t from, to;
         const char* expected;
     };
-    for (const Move& m : {Move{0, 2, "BCAD"}, Move{3, 1, "ADBC"}, Move{1, 1, "ABCD"}, Move{0, 3, "BCDA"},
-                          Move{3, 0, "DABC"}})
+    for (const Move& m :
+         {Move{0, 2, "BCAD"}, Move{3, 1, "ADBC"}, Move{1, 1, "ABCD"}, Move{0, 3, "BCDA"}, Move{3, 0, "DABC"}})
     {
         auto atlas = atlasOf("ABCD", 4);
         atlas->insertQuadFromIndex(m.from, m.to);

@@ -39,7 +39,8 @@ protected:
     // apart from the others by its texture coordinates.
     Ref<GXSprite> sprite(int tag, float size = 1)
     {
-        Ref<GXSprite> s = GXSprite::spriteWithTexture(texture.get(), CGRectMake(static_cast<float>(tag), 0, size, size));
+        Ref<GXSprite> s =
+            GXSprite::spriteWithTexture(texture.get(), CGRectMake(static_cast<float>(tag), 0, size, size));
         s->setTag(tag);
         sprites[tag] = s;
         return s;
@@ -90,7 +91,10 @@ struct OrderCase
     std::vector<int> expected;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BatchOrderTest : public BatchNodeTest, public ::testing::WithParamInterface<OrderCase>
 {
@@ -107,7 +111,8 @@ TEST_P(BatchOrderTest, AtlasFollowsTheDrawingOrder)
             Ref<GXSprite> child = sprites.count(step.tag) ? sprites[step.tag] : sprite(step.tag);
             if (step.parent != 0 && !sprites.count(step.parent))
                 sprite(step.parent); // a sub-tree built before it joins the batch node
-            GXNode* parent = step.parent == 0 ? static_cast<GXNode*>(batch.get()) : sprites[step.parent].get();
+            GXNode* parent =
+                step.parent == 0 ? static_cast<GXNode*>(batch.get()) : sprites[step.parent].get();
             parent->addChild(child.get(), step.z, step.tag);
             break;
         }
@@ -125,11 +130,17 @@ TEST_P(BatchOrderTest, AtlasFollowsTheDrawingOrder)
 INSTANTIATE_TEST_SUITE_P(
     Orders, BatchOrderTest,
     ::testing::Values(
-        OrderCase{"ChildrenByZ", {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, -1}, {Step::Add, 0, 3, 1}}, {2, 1, 3}},
-        OrderCase{"EqualZAfterExisting", {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, 0}, {Step::Add, 0, 3, 0}}, {1, 2, 3}},
+        OrderCase{
+            "ChildrenByZ", {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, -1}, {Step::Add, 0, 3, 1}}, {2, 1, 3}},
+        OrderCase{"EqualZAfterExisting",
+                  {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, 0}, {Step::Add, 0, 3, 0}},
+                  {1, 2, 3}},
         OrderCase{"NegativeChildBeforeParent", {{Step::Add, 0, 1, 0}, {Step::Add, 1, 2, -1}}, {2, 1}},
         OrderCase{"ChildrenAroundTheirParent",
-                  {{Step::Add, 0, 1, 0}, {Step::Add, 1, 2, -1}, {Step::Add, 1, 3, 1}, {Step::Add, 1, 4, -1},
+                  {{Step::Add, 0, 1, 0},
+                   {Step::Add, 1, 2, -1},
+                   {Step::Add, 1, 3, 1},
+                   {Step::Add, 1, 4, -1},
                    {Step::Add, 1, 5, 0}},
                   {2, 4, 1, 5, 3}},
         OrderCase{"ChildOfAnEarlierBrother",
@@ -142,19 +153,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {{Step::Add, 0, 1, 0}, {Step::Add, 1, 2, 1}, {Step::Add, 2, 3, -1}, {Step::Add, 0, 4, 0}},
                   {1, 3, 2, 4}},
         OrderCase{"RemovingASpriteRemovesItsChildren",
-                  {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, 0}, {Step::Add, 2, 3, 1}, {Step::Add, 0, 4, 0},
-                   {Step::Add, 0, 5, 0}, {Step::Remove, 0, 2, 0}},
+                  {{Step::Add, 0, 1, 0},
+                   {Step::Add, 0, 2, 0},
+                   {Step::Add, 2, 3, 1},
+                   {Step::Add, 0, 4, 0},
+                   {Step::Add, 0, 5, 0},
+                   {Step::Remove, 0, 2, 0}},
                   {1, 4, 5}},
         OrderCase{"ReorderingMovesToANewSlot",
-                  {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, 0}, {Step::Add, 0, 3, 0}, {Step::Reorder, 0, 1, 5},
+                  {{Step::Add, 0, 1, 0},
+                   {Step::Add, 0, 2, 0},
+                   {Step::Add, 0, 3, 0},
+                   {Step::Reorder, 0, 1, 5},
                    {Step::Reorder, 0, 3, -1}},
                   {3, 2, 1}},
         OrderCase{"ReorderingToTheSameZDoesNothing",
                   {{Step::Add, 0, 1, 0}, {Step::Add, 0, 2, 0}, {Step::Reorder, 0, 1, 0}},
                   {1, 2}},
-        OrderCase{"ReorderingAChildOfASprite",
-                  {{Step::Add, 0, 1, 0}, {Step::Add, 1, 2, 1}, {Step::Add, 0, 3, 0}, {Step::Reorder, 0, 2, -1}},
-                  {2, 1, 3}}),
+        OrderCase{
+            "ReorderingAChildOfASprite",
+            {{Step::Add, 0, 1, 0}, {Step::Add, 1, 2, 1}, {Step::Add, 0, 3, 0}, {Step::Reorder, 0, 2, -1}},
+            {2, 1, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BatchNodeTest, SpriteIndicesFollowInsertionsNextToThem)
@@ -330,10 +349,12 @@ TEST_F(BatchNodeTest, OneDrawCallPerBatchNodePerFrame)
     for (int i = 0; i < 50; ++i)
     {
         auto r = GXSprite::spriteWithTexture(red.get());
-        r->setPosition(CGPointMake(20 + static_cast<float>(i % 10) * 16, 100 + static_cast<float>(i / 10) * 16));
+        r->setPosition(
+            CGPointMake(20 + static_cast<float>(i % 10) * 16, 100 + static_cast<float>(i / 10) * 16));
         reds->addChild(r.get());
         auto b = GXSprite::spriteWithTexture(blue.get());
-        b->setPosition(CGPointMake(20 + static_cast<float>(i % 10) * 16, 300 + static_cast<float>(i / 10) * 16));
+        b->setPosition(
+            CGPointMake(20 + static_cast<float>(i % 10) * 16, 300 + static_cast<float>(i / 10) * 16));
         blues->addChild(b.get());
     }
     scene->addChild(reds.get());

@@ -149,10 +149,10 @@ TEST_F(LabelAtlasDrawTest, FrameRateCounterShowsTheMeasuredRate)
         director->drawScene();
     }
     f = view->layer()->lastPresentedFrame();
-    EXPECT_FALSE(lit(f, 8, 21)); // '4' has no top bar
-    EXPECT_TRUE(lit(f, 4, 17));  // but its upper left one
-    EXPECT_TRUE(lit(f, 8, 12));  // and the middle one
-    EXPECT_FALSE(lit(f, 24, 12)); // '1' has no middle bar
+    EXPECT_FALSE(lit(f, 8, 21));     // '4' has no top bar
+    EXPECT_TRUE(lit(f, 4, 17));      // but its upper left one
+    EXPECT_TRUE(lit(f, 8, 12));      // and the middle one
+    EXPECT_FALSE(lit(f, 24, 12));    // '1' has no middle bar
     EXPECT_TRUE(lit(f, 48 + 8, 21)); // the fourth character, '7', has the top bar
 }
 

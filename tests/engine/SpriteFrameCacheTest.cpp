@@ -6,8 +6,8 @@
 #include "engine/GXScene.h"
 #include "engine/GXSprite.h"
 #include "engine/GXSpriteFrame.h"
-#include "platform/foundation/Log.h"
 #include "engine/GXSpriteFrameCache.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,10 @@ struct SheetCase
     std::vector<std::pair<std::string, std::string>> aliases; // alias, frame name
 };
 
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 const std::vector<ExpectedFrame> kFormat0 = {
     {"a.png", CGRectMake(0, 0, 16, 16), CGPointMake(1.5f, -2), CGSizeMake(20, 20), false},
@@ -58,7 +61,7 @@ const std::vector<ExpectedFrame> kFormat3 = {
     {"u.png", CGRectMake(32, 32, 10, 20), CGPointMake(0, 0), CGSizeMake(10, 20), true},
 };
 const std::vector<std::pair<std::string, std::string>> kFormat3Aliases = {{"t-alias-a", "t.png"},
-                                                                         {"t-alias-b", "t.png"}};
+                                                                          {"t-alias-b", "t.png"}};
 
 class SheetFormatTest : public spritetest::SpriteFixture, public ::testing::WithParamInterface<SheetCase>
 {
@@ -90,21 +93,24 @@ TEST_P(SheetFormatTest, FramesCarryRectanglesOffsetsOriginalSizesRotationAndAlia
     EXPECT_EQ(cache->spriteFrameByName("missing.png"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sheets, SheetFormatTest,
-    ::testing::Values(SheetCase{"sheet.plist", kFormat0, {}}, SheetCase{"format0.plist", kFormat0, {}},
-                      SheetCase{"format0-binary.plist", kFormat0, {}}, SheetCase{"format1.plist", kFormat1, {}},
-                      SheetCase{"format1-binary.plist", kFormat1, {}}, SheetCase{"format2.plist", kFormat2, {}},
-                      SheetCase{"format2-binary.plist", kFormat2, {}},
-                      SheetCase{"format3.plist", kFormat3, kFormat3Aliases},
-                      SheetCase{"format3-binary.plist", kFormat3, kFormat3Aliases}),
-    [](const auto& info) {
-        std::string name = info.param.file.substr(0, info.param.file.find('.'));
-        for (char& ch : name)
-            if (ch == '-')
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetFormatTest,
+                         ::testing::Values(SheetCase{"sheet.plist", kFormat0, {}},
+                                           SheetCase{"format0.plist", kFormat0, {}},
+                                           SheetCase{"format0-binary.plist", kFormat0, {}},
+                                           SheetCase{"format1.plist", kFormat1, {}},
+                                           SheetCase{"format1-binary.plist", kFormat1, {}},
+                                           SheetCase{"format2.plist", kFormat2, {}},
+                                           SheetCase{"format2-binary.plist", kFormat2, {}},
+                                           SheetCase{"format3.plist", kFormat3, kFormat3Aliases},
+                                           SheetCase{"format3-binary.plist", kFormat3, kFormat3Aliases}),
+                         [](const auto& info)
+                         {
+                             std::string name = info.param.file.substr(0, info.param.file.find('.'));
+                             for (char& ch : name)
+                                 if (ch == '-')
+                                     ch = '_';
+                             return name;
+                         });
 
 using SpriteFrameCacheTest = spritetest::SpriteFixture;
 
@@ -147,7 +153,8 @@ TEST_F(SpriteFrameCacheTest, RemoveUnusedSpriteFramesKeepsFramesHeldElsewhere)
     cache->addSpriteFramesWithFile("format1.plist");
     ASSERT_EQ(cache->frameCount(), 4u);
     Ref<GXSpriteFrame> held(cache->spriteFrameByName("t.png"));
-    auto animation = GXAnimation::animationWithName("held", 0.1f, {Ref<GXSpriteFrame>(cache->spriteFrameByName("a.png"))});
+    auto animation =
+        GXAnimation::animationWithName("held", 0.1f, {Ref<GXSpriteFrame>(cache->spriteFrameByName("a.png"))});
 
     cache->removeUnusedSpriteFrames();
     EXPECT_EQ(cache->frameCount(), 2u);
@@ -191,7 +198,8 @@ TEST_F(SpriteFrameCacheTest, SheetsAddedTwiceReplaceAndRemovalsByFileAndTextureA
 
     auto other = solidTexture(8, 8);
     ASSERT_TRUE(other);
-    cache->addSpriteFrame(GXSpriteFrame::frameWithTexture(other.get(), CGRectMake(0, 0, 8, 8)).get(), "other");
+    cache->addSpriteFrame(GXSpriteFrame::frameWithTexture(other.get(), CGRectMake(0, 0, 8, 8)).get(),
+                          "other");
     cache->addSpriteFramesWithFile("format3.plist");
     EXPECT_EQ(cache->frameCount(), 5u);
 
@@ -251,26 +259,31 @@ TEST_F(SpriteFrameCacheTest, SheetsOfTheWrongShapeAddOnlyWhatCanBeRead)
         {"frames as an array", Dictionary{{"frames", Value(Array{Value(1)})}}, 0},
         {"a frame that is no dictionary", Dictionary{{"frames", Value(Dictionary{{"a", Value("x")}})}}, 0},
         {"metadata that is no dictionary",
-         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1)}})}})}, {"metadata", Value(3)}}, 1},
+         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1)}})}})},
+                    {"metadata", Value(3)}},
+         1},
         {"format as text",
-         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"frame", Value("{{1,2},{3,4}}")}})}})},
-                    {"metadata", Value(Dictionary{{"format", Value("2")}})}},
+         Dictionary{
+             {"frames", Value(Dictionary{{"a", Value(Dictionary{{"frame", Value("{{1,2},{3,4}}")}})}})},
+             {"metadata", Value(Dictionary{{"format", Value("2")}})}},
          1},
         {"negative format",
          Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{})}})},
                     {"metadata", Value(Dictionary{{"format", Value(-1)}})}},
          0},
         {"huge and broken numbers",
-         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1e300)},
-                                                                     {"width", Value("garbage")},
-                                                                     {"originalWidth", Value(-2147483647 - 1)}})}})}},
+         Dictionary{{"frames",
+                     Value(Dictionary{{"a", Value(Dictionary{{"x", Value(1e300)},
+                                                             {"width", Value("garbage")},
+                                                             {"originalWidth", Value(-2147483647 - 1)}})}})}},
          1},
         // Last: its alias is looked at after the loop.
         {"numbers where texts belong, aliases of the wrong kinds",
-         Dictionary{{"frames", Value(Dictionary{{"a", Value(Dictionary{{"spriteSize", Value(7)},
-                                                                     {"textureRect", Value(Array{})},
-                                                                     {"aliases", Value(Array{Value(1), Value("ok")})}})},
-                                               {"b", Value(Dictionary{{"aliases", Value("not a list")}})}})},
+         Dictionary{{"frames", Value(Dictionary{
+                                   {"a", Value(Dictionary{{"spriteSize", Value(7)},
+                                                          {"textureRect", Value(Array{})},
+                                                          {"aliases", Value(Array{Value(1), Value("ok")})}})},
+                                   {"b", Value(Dictionary{{"aliases", Value("not a list")}})}})},
                     {"metadata", Value(Dictionary{{"format", Value(3)}})}},
          2},
     };
@@ -328,7 +341,8 @@ TEST_F(AssetSheetTest, ApplicationSheetLoadsItsFishAndStar)
     {
         GXSpriteFrame* fish = cache->spriteFrameByName("fish-" + std::to_string(i) + ".png");
         ASSERT_NE(fish, nullptr) << i;
-        EXPECT_EQ(fish->rectInPixels(), CGRectMake(static_cast<float>(i % 2) * 48, static_cast<float>(i / 2) * 32, 48, 32));
+        EXPECT_EQ(fish->rectInPixels(),
+                  CGRectMake(static_cast<float>(i % 2) * 48, static_cast<float>(i / 2) * 32, 48, 32));
         EXPECT_FALSE(fish->rotated());
     }
     GXSpriteFrame* star = cache->spriteFrameByName("star.png");
@@ -346,7 +360,8 @@ TEST_F(AssetSheetTest, StarStoredTurnedIsDrawnUpright)
     star->setPosition(CGPointMake(100, 100)); // covers 84 .. 116 both ways
     scene->addChild(star.get());
     const platform::RGBAFrame f = frameOf(scene.get());
-    auto yellow = [&](int x, int y) {
+    auto yellow = [&](int x, int y)
+    {
         const gxColor4B c = at(f, x, y);
         return c.r > 200 && c.g > 180 && c.b < 120;
     };

@@ -27,8 +27,8 @@ using SpriteTest = spritetest::SpriteFixture;
 void expectColours(const gxV3F_C4B_T2F_Quad& q, gxColor4B c)
 {
     for (const gxV3F_C4B_T2F* v : {&q.tl, &q.bl, &q.tr, &q.br})
-        EXPECT_EQ(v->colors, c) << int(v->colors.r) << "," << int(v->colors.g) << "," << int(v->colors.b) << ","
-                                << int(v->colors.a);
+        EXPECT_EQ(v->colors, c) << int(v->colors.r) << "," << int(v->colors.g) << "," << int(v->colors.b)
+                                << "," << int(v->colors.a);
 }
 
 void expectUV(const gxV3F_C4B_T2F& v, float u, float w)
@@ -99,8 +99,8 @@ TEST_F(SpriteTest, FlipsSwapTextureCoordinatesOfAnUprightRectangle)
 TEST_F(SpriteTest, TrimmedFrameSitsInItsUntrimmedBoxAndMirrorsItsOffsetWhenFlipped)
 {
     auto texture = solidTexture(64, 64);
-    auto frame = GXSpriteFrame::frameWithTexture(texture.get(), CGRectMake(0, 0, 10, 20), false, CGPointMake(3, -2),
-                                                 CGSizeMake(40, 40));
+    auto frame = GXSpriteFrame::frameWithTexture(texture.get(), CGRectMake(0, 0, 10, 20), false,
+                                                 CGPointMake(3, -2), CGSizeMake(40, 40));
     Ref<GXSprite> sprite = GXSprite::spriteWithSpriteFrame(frame.get());
     ASSERT_TRUE(sprite);
     EXPECT_EQ(sprite->contentSize(), CGSizeMake(40, 40));
@@ -208,8 +208,8 @@ TEST_F(SpriteTest, ImagesBecomeCachedTexturesUnderTheirKey)
     EXPECT_EQ(GXTextureCache::sharedTextureCache()->textureForKey("sheet-image").get(), sprite->texture());
     auto unnamed = platform::make<GXSprite>();
     ASSERT_TRUE(unnamed->initWithCGImage(image));
-    EXPECT_TRUE(GXTextureCache::sharedTextureCache()->textureForKey(
-        platform::format("%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(image.get()) & 0xFFFFFFFFu))));
+    EXPECT_TRUE(GXTextureCache::sharedTextureCache()->textureForKey(platform::format(
+        "%08X", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(image.get()) & 0xFFFFFFFFu))));
     EXPECT_FALSE(GXSprite::spriteWithCGImage(nullptr, "nothing"));
 }
 

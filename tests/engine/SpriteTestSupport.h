@@ -24,8 +24,14 @@
 namespace spritetest
 {
 
-inline std::string fixturesDir() { return bdtest::sourceDir() + "/tests/engine/fixtures/sprites"; }
-inline std::string assetsDir() { return bdtest::sourceDir() + "/assets"; }
+inline std::string fixturesDir()
+{
+    return bdtest::sourceDir() + "/tests/engine/fixtures/sprites";
+}
+inline std::string assetsDir()
+{
+    return bdtest::sourceDir() + "/assets";
+}
 
 inline void purgeSpriteCaches()
 {
@@ -57,7 +63,8 @@ protected:
     virtual std::string bundleDir() const { return fixturesDir(); }
 
     // A width × height RGBA8888 texture of one colour (not premultiplied).
-    static platform::Ref<GXTexture2D> solidTexture(unsigned width, unsigned height, gxColor4B colour = {255, 255, 255, 255})
+    static platform::Ref<GXTexture2D> solidTexture(unsigned width, unsigned height,
+                                                   gxColor4B colour = {255, 255, 255, 255})
     {
         std::vector<gxColor4B> pixels(std::size_t{width} * height, colour);
         auto texture = platform::make<GXTexture2D>();

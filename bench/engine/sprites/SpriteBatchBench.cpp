@@ -41,8 +41,14 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #endif
 
 namespace
@@ -82,7 +88,8 @@ bool makeStage(Stage& stage, int count)
     for (int i = 0; i < count; ++i)
     {
         auto sprite = GXSprite::spriteWithTexture(texture.get(), CGRectMake(0, 0, 8, 8));
-        sprite->setPosition(CGPointMake(static_cast<float>(i % 100) * 3.2f, static_cast<float>(i / 100) * 4.8f));
+        sprite->setPosition(
+            CGPointMake(static_cast<float>(i % 100) * 3.2f, static_cast<float>(i / 100) * 4.8f));
         sprite->setRotation(static_cast<float>(i % 360));
         stage.batch->addChild(sprite.get());
         stage.sprites.push_back(sprite.get());
@@ -151,9 +158,18 @@ void frames(benchmark::State& state, int count, bool moving)
     GXDirector::purgeSharedDirector();
 }
 
-void BM_BatchFrame_AllMoving(benchmark::State& state) { frames(state, kSprites, true); }
-void BM_BatchFrame_Static(benchmark::State& state) { frames(state, kSprites, false); }
-void BM_BareFrame(benchmark::State& state) { frames(state, 0, false); }
+void BM_BatchFrame_AllMoving(benchmark::State& state)
+{
+    frames(state, kSprites, true);
+}
+void BM_BatchFrame_Static(benchmark::State& state)
+{
+    frames(state, kSprites, false);
+}
+void BM_BareFrame(benchmark::State& state)
+{
+    frames(state, 0, false);
+}
 
 BENCHMARK(BM_BatchFrame_AllMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchFrame_Static)->Unit(benchmark::kMillisecond)->UseRealTime();
