@@ -338,6 +338,23 @@ TEST_F(BatchNodeTest, DescendantsAreTransformedIntoTheBatchNodesSpace)
     EXPECT_EQ(atlas->quads()[full->atlasIndex()].bl.colors.a, 10);
 }
 
+TEST_F(BatchNodeTest, BatchedQuadsAreInPixelsAtContentScaleTwo)
+{
+    __gxContentScaleFactor = 2.f;
+    auto s = GXSprite::spriteWithTexture(texture.get(), CGRectMake(0, 0, 4, 4)); // 8 × 8 pixels
+    s->setPosition(CGPointMake(10, 10));                                         // (20, 20) in pixels
+    batch->addChild(s.get());
+    batch->draw();
+    const gxV3F_C4B_T2F_Quad& q = batch->textureAtlas()->quads()[0];
+    EXPECT_FLOAT_EQ(q.bl.vertices.x, 16);
+    EXPECT_FLOAT_EQ(q.bl.vertices.y, 16);
+    EXPECT_FLOAT_EQ(q.tr.vertices.x, 24);
+    EXPECT_FLOAT_EQ(q.tr.vertices.y, 24);
+    s->setVertexZ(3); // points: 6 pixels
+    batch->draw();
+    EXPECT_FLOAT_EQ(batch->textureAtlas()->quads()[0].tl.vertices.z, 6);
+}
+
 TEST_F(BatchNodeTest, OneDrawCallPerBatchNodePerFrame)
 {
     auto scene = GXScene::node();

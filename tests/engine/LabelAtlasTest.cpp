@@ -118,6 +118,7 @@ TEST_F(LabelAtlasDrawTest, DrawnLabelShowsTheGlyphsOfItsCharacters)
     Ref<GXLabelAtlas> one = GXLabelAtlas::labelWithString("1", "fps_images.png", 16, 24, '.');
     ASSERT_TRUE(eight && one);
     eight->setPosition(CGPointMake(100, 100));
+    eight->setColor(gxc3(255, 0, 0)); // drawn in one colour: the glyph's white becomes red
     one->setPosition(CGPointMake(200, 100));
     scene->addChild(eight.get());
     scene->addChild(one.get());
@@ -125,6 +126,7 @@ TEST_F(LabelAtlasDrawTest, DrawnLabelShowsTheGlyphsOfItsCharacters)
     // The middle bar (12 pixels up from the cell's bottom) is lit in '8' and not in '1'; the upper
     // right bar is lit in both; the space between the labels stays dark.
     EXPECT_TRUE(lit(f, 108, 112));
+    EXPECT_LT(at(f, 108, 112).g, 40);
     EXPECT_FALSE(lit(f, 208, 112));
     EXPECT_TRUE(lit(f, 112, 117));
     EXPECT_TRUE(lit(f, 212, 117));
