@@ -122,8 +122,9 @@ void GXSpriteFrameCache::addSpriteFramesWithDictionary(const platform::Dictionar
             rect = CGRectMake(entry["x"].floatValue(), entry["y"].floatValue(), entry["width"].floatValue(),
                               entry["height"].floatValue());
             offset = CGPointMake(entry["offsetX"].floatValue(), entry["offsetY"].floatValue());
-            originalSize = CGSizeMake(static_cast<float>(std::abs(entry["originalWidth"].intValue())),
-                                      static_cast<float>(std::abs(entry["originalHeight"].intValue())));
+            // Made non-negative in a wider type: the smallest int has no positive twin.
+            originalSize = CGSizeMake(static_cast<float>(std::llabs(entry["originalWidth"].intValue())),
+                                      static_cast<float>(std::llabs(entry["originalHeight"].intValue())));
             break;
         case 1:
         case 2:
