@@ -1,5 +1,7 @@
 #include "platform/net/URL.h"
 
+#include "platform/foundation/Text.h"
+
 #include <arpa/inet.h>
 #include <unistd.h>
 
@@ -137,22 +139,9 @@ std::string percentDecode(std::string_view text)
 
 std::string percentEncode(std::string_view text, std::string_view keep)
 {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text)
-    {
-        auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c) || keep.find(ch) != std::string_view::npos)
-            out += ch;
-        else
-        {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    // The URL-legal characters less those outside RFC 3986's unreserved set leave exactly the
+    // unreserved ones; keep adds to them.
+    return addingPercentEscapes(text, keep, "!$&'()*+,/:;=?@");
 }
 
 bool isIPAddress(std::string_view host)

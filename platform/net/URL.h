@@ -83,7 +83,7 @@ namespace url
 {
 // Decodes %XX escapes (invalid ones are kept as they are).
 [[nodiscard]] std::string percentDecode(std::string_view text);
-// Escapes every byte outside RFC 3986 unreserved characters and the characters in keep.
+// Escapes every byte outside RFC 3986 unreserved characters and the (ASCII) characters in keep.
 [[nodiscard]] std::string percentEncode(std::string_view text, std::string_view keep = "");
 // True for a dotted IPv4 or an IPv6 literal (without brackets).
 [[nodiscard]] bool isIPAddress(std::string_view host);
