@@ -48,8 +48,7 @@ class Compositor : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!gl::isAvailable())
-            GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+        BD_REQUIRE_GL();
         window = Window::windowWithFrame({{0, 0}, {40, 60}});
         window->setScreenScale(2);
     }
