@@ -1,5 +1,7 @@
 #include "engine/GXActionInstant.h"
 
+#include "engine/GXSprite.h"
+
 #include "engine/GXNode.h"
 #include "engine/gxMacros.h"
 
@@ -85,7 +87,7 @@ Ref<GXAction> GXFlipX::copy() const { return actionWithFlipX(flipX_); }
 void GXFlipX::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
-    if (auto* sprite = dynamic_cast<gx::FlipTarget*>(target))
+    if (auto* sprite = dynamic_cast<GXSprite*>(target))
         sprite->setFlipX(flipX_);
 }
 Ref<GXFiniteTimeAction> GXFlipX::reverse() const { return actionWithFlipX(!flipX_); }
@@ -106,7 +108,7 @@ Ref<GXAction> GXFlipY::copy() const { return actionWithFlipY(flipY_); }
 void GXFlipY::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
-    if (auto* sprite = dynamic_cast<gx::FlipTarget*>(target))
+    if (auto* sprite = dynamic_cast<GXSprite*>(target))
         sprite->setFlipY(flipY_);
 }
 Ref<GXFiniteTimeAction> GXFlipY::reverse() const { return actionWithFlipY(!flipY_); }

@@ -13,18 +13,6 @@
 #include <functional>
 #include <typeinfo>
 
-namespace gx
-{
-// What the flip actions ask of their target; sprites implement it. A target without it is left as
-// it is.
-class FlipTarget
-{
-public:
-    virtual ~FlipTarget() = default;
-    virtual void setFlipX(bool flip) = 0;
-    virtual void setFlipY(bool flip) = 0;
-};
-} // namespace gx
 
 class GXActionInstant : public GXFiniteTimeAction
 {

@@ -3,6 +3,8 @@
 
 #include "ActionTestSupport.h"
 
+#include "engine/GXSprite.h"
+
 using namespace actiontest;
 
 namespace
@@ -10,16 +12,6 @@ namespace
 
 class InstantTest : public ActionTest
 {
-};
-
-// A node that can be flipped, as a sprite.
-class FlipNode : public GXNode, public gx::FlipTarget
-{
-public:
-    void setFlipX(bool f) override { flipX = f; }
-    void setFlipY(bool f) override { flipY = f; }
-    bool flipX = false;
-    bool flipY = false;
 };
 
 // Receives the calls and records what they passed.
@@ -103,16 +95,17 @@ TEST_F(InstantTest, ToggleTwiceInASequenceLeavesVisibilityUnchanged)
     }
 }
 
-TEST_F(InstantTest, FlipsReachAFlippableTargetOnly)
+TEST_F(InstantTest, FlipsReachASpriteOnly)
 {
-    auto sprite = platform::make<FlipNode>();
+    auto sprite = GXSprite::sprite();
+    ASSERT_TRUE(sprite);
     GXFlipX::actionWithFlipX(true)->startWithTarget(sprite.get());
     GXFlipY::actionWithFlipY(true)->startWithTarget(sprite.get());
-    EXPECT_TRUE(sprite->flipX);
-    EXPECT_TRUE(sprite->flipY);
+    EXPECT_TRUE(sprite->flipX());
+    EXPECT_TRUE(sprite->flipY());
     GXFlipX::actionWithFlipX(true)->reverse()->startWithTarget(sprite.get());
-    EXPECT_FALSE(sprite->flipX);
-    EXPECT_TRUE(sprite->flipY);
+    EXPECT_FALSE(sprite->flipX());
+    EXPECT_TRUE(sprite->flipY());
     // A plain node is left as it is.
     GXFlipX::actionWithFlipX(true)->startWithTarget(node.get());
 }
