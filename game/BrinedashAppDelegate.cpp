@@ -67,6 +67,7 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         log("brinedash: the high-resolution display could not be enabled");
     director->setDeviceOrientation(kGXDeviceOrientationPortrait);
     director->setAnimationInterval(1.0 / 60);
+    director->setDisplayFPS(true);
     application.setIdleTimerDisabled(true);
     m_window->layoutIfNeeded();
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1);

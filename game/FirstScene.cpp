@@ -2,10 +2,18 @@
 
 #include "engine/EAGLView.h"
 #include "engine/GXDirector.h"
+#include "engine/GXAnimation.h"
+#include "engine/GXAnimationCache.h"
 #include "engine/GXLayer.h"
+#include "engine/GXSprite.h"
+#include "engine/GXSpriteBatchNode.h"
+#include "engine/GXSpriteFrameCache.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/input/Touch.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace host
 {
@@ -46,6 +54,93 @@ private:
     }
 };
 
+// A shoal of fish from the sprite sheet, drawn by one batch node: each fish swims across the window
+// and turns at its edges, and its fins beat through the "swim" animation's frames; a star turns in
+// the middle.
+class Shoal : public GXNode
+{
+public:
+    static constexpr int kFish = 6;
+    static constexpr float kFrameDelay = 0.15f;
+
+    static platform::Ref<Shoal> shoal()
+    {
+        auto shoal = platform::make<Shoal>();
+        return shoal->initShoal() ? shoal : nullptr;
+    }
+
+    void swim(gxTime dt)
+    {
+        m_elapsed += dt;
+        const auto frame = static_cast<std::uint32_t>(m_elapsed / kFrameDelay) % m_frameCount;
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        for (auto& fish : m_fish)
+        {
+            CGPoint p = fish.sprite->position();
+            p.x += fish.speed * dt;
+            if ((p.x > win.width && fish.speed > 0) || (p.x < 0 && fish.speed < 0))
+            {
+                fish.speed = -fish.speed;
+                fish.sprite->setFlipX(fish.speed > 0); // the art faces left
+            }
+            fish.sprite->setPosition(p);
+            fish.sprite->setDisplayFrameWithAnimationName("swim", frame);
+        }
+        m_star->setRotation(m_star->rotation() + 45 * dt);
+    }
+
+private:
+    struct Fish
+    {
+        GXSprite* sprite;
+        float speed; // points per second, negative when swimming left
+    };
+
+    bool initShoal()
+    {
+        if (!init())
+            return false;
+        GXSpriteFrameCache* frames = GXSpriteFrameCache::sharedSpriteFrameCache();
+        frames->addSpriteFramesWithFile("sprites.plist");
+        GXAnimation::Frames swimFrames;
+        for (const char* name : {"fish-0.png", "fish-1.png", "fish-2.png", "fish-3.png"})
+            if (GXSpriteFrame* frame = frames->spriteFrameByName(name))
+                swimFrames.emplace_back(frame);
+        auto batch = GXSpriteBatchNode::batchNodeWithFile("sprites.png");
+        auto swimming = GXAnimation::animationWithName("swim", kFrameDelay, swimFrames);
+        auto star = GXSprite::spriteWithSpriteFrameName("star.png");
+        if (swimFrames.size() != 4 || !batch || !swimming || !star)
+            return false;
+        m_frameCount = static_cast<std::uint32_t>(swimFrames.size());
+        GXAnimationCache::sharedAnimationCache()->addAnimation(swimming.get(), "swim");
+        addChild(batch.get());
+
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        for (int i = 0; i < kFish; ++i)
+        {
+            auto sprite = GXSprite::spriteWithSpriteFrameName("fish-0.png");
+            if (!sprite)
+                return false;
+            sprite->addAnimation(swimming.get());
+            sprite->setPosition({win.width * (i + 1) / (kFish + 1), win.height * (i + 1) / (kFish + 1)});
+            const float speed = 20.f + 12.f * static_cast<float>(i);
+            m_fish.push_back({sprite.get(), i % 2 ? -speed : speed});
+            sprite->setFlipX(i % 2 == 0);
+            batch->addChild(sprite.get());
+        }
+        star->setPosition({win.width / 2, win.height / 2});
+        batch->addChild(star.get(), 1);
+        m_star = star.get();
+        schedule(&Shoal::swim);
+        return true;
+    }
+
+    std::vector<Fish> m_fish;  // the sprites are the batch node's children
+    GXSprite* m_star = nullptr; // likewise
+    std::uint32_t m_frameCount = 1;
+    float m_elapsed = 0;
+};
+
 } // namespace
 
 platform::Ref<GXScene> makeFirstScene()
@@ -53,10 +148,12 @@ platform::Ref<GXScene> makeFirstScene()
     auto scene = GXScene::node();
     auto water = GXLayerColor::layerWithColor(kWater);
     auto sea = SeaLayer::layer();
-    if (!scene || !water || !sea)
+    auto shoal = Shoal::shoal();
+    if (!scene || !water || !sea || !shoal)
         return {};
     scene->addChild(water.get(), 0);
     scene->addChild(sea.get(), 1);
+    scene->addChild(shoal.get(), 2);
     return scene;
 }
 

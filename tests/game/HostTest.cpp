@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -76,7 +77,8 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
 }
 
 // The first scene: the water's colour (0x1e5a8c) under a translucent gradient, lighter than the
-// water at the top and darker at the bottom, the same across each row, and opaque everywhere.
+// water at the top and darker at the bottom, the same across the rows no sprite crosses, opaque;
+// a turning star in the middle; the frame-rate counter's white digits in the bottom-left corner.
 int brightness(const platform::RGBAFrame& f, int x, int y)
 {
     const std::uint8_t* p = f.pixel(x, y);
@@ -87,14 +89,29 @@ void expectFirstScene(const platform::RGBAFrame& f)
 {
     constexpr int kWater = 0x1e + 0x5a + 0x8c;
     const int w = f.width, h = f.height;
-    EXPECT_GT(brightness(f, w / 2, 0), kWater);
-    EXPECT_LT(brightness(f, w / 2, h - 1), kWater);
-    EXPECT_GT(brightness(f, w / 2, h / 4), brightness(f, w / 2, 3 * h / 4));
-    for (int y : {0, h / 2, h - 1})
+    EXPECT_GT(brightness(f, w - 1, 0), kWater);
+    EXPECT_LT(brightness(f, w - 1, h - 1), kWater);
+    EXPECT_GT(brightness(f, w - 1, h / 4), brightness(f, w - 1, 3 * h / 4));
+    for (int y : {0, h / 2})
     {
         EXPECT_EQ(f.rgba(0, y), f.rgba(w - 1, y)) << "row " << y;
         EXPECT_EQ(f.rgba(0, y) & 0xff, 0xffu) << "row " << y;
     }
+}
+
+void expectSpritesAndCounter(const platform::RGBAFrame& f, int scale)
+{
+    const std::uint8_t* star = f.pixel(f.width / 2, f.height / 2);
+    ASSERT_NE(star, nullptr);
+    EXPECT_GT(star[0], 200);
+    EXPECT_GT(star[1], 180);
+    EXPECT_LT(star[2], 120);
+    int white = 0;
+    for (int y = f.height - 24 * scale; y < f.height; ++y)
+        for (int x = 0; x < 80 * scale; ++x)
+            if (brightness(f, x, y) > 3 * 230)
+                ++white;
+    EXPECT_GT(white, 20 * scale * scale) << "the frame-rate counter is not drawn";
 }
 
 struct ScreenCase
@@ -114,7 +131,7 @@ class HostScreenshot : public testing::TestWithParam<ScreenCase>
 {
 };
 
-TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowShowingTheFirstScene)
+TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFrameRate)
 {
     if (!platform::gl::isAvailable())
         GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
@@ -131,6 +148,7 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesGiveAPngOfTheWindowShowingTheFirstSce
     EXPECT_EQ(png.width, c.width);
     EXPECT_EQ(png.height, c.height);
     expectFirstScene(png);
+    expectSpritesAndCounter(png, std::atoi(c.scale));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
