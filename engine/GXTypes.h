@@ -1,7 +1,7 @@
 #pragma once
 // The engine's value records: colours, blend functions, grid sizes, the packed vertex and quad
 // records handed to GL as interleaved client arrays (their byte layout is fixed), the frame time
-// type, and the geometry records (the platform's points, sizes and rectangles; affine transforms).
+// type, and the geometry records (the platform's points, sizes, rectangles and affine transforms).
 
 #include <cstdint>
 
@@ -12,50 +12,55 @@
 // Time step of a frame, in seconds.
 using gxTime = float;
 
-namespace gx
-{
-
-// x' = a x + c y + tx, y' = b x + d y + ty.
-struct AffineTransform
-{
-    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
-    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
-};
-
-} // namespace gx
-
 // The names the engine's code uses for the geometry records.
 using CGPoint = platform::Point;
 using CGSize = platform::Size;
 using CGRect = platform::Rect;
-using CGAffineTransform = gx::AffineTransform;
+using CGAffineTransform = platform::AffineTransform;
 
-inline constexpr CGPoint CGPointZero{0.f, 0.f};
-inline constexpr CGSize CGSizeZero{0.f, 0.f};
-inline constexpr CGRect CGRectZero{};
-inline constexpr CGAffineTransform CGAffineTransformIdentity{};
+inline constexpr CGPoint CGPointZero = platform::kPointZero;
+inline constexpr CGSize CGSizeZero = platform::kSizeZero;
+inline constexpr CGRect CGRectZero = platform::kRectZero;
+inline constexpr CGAffineTransform CGAffineTransformIdentity = CGAffineTransform::identity();
 
-[[nodiscard]] constexpr CGPoint CGPointMake(float x, float y) { return {x, y}; }
-[[nodiscard]] constexpr CGSize CGSizeMake(float w, float h) { return {w, h}; }
-[[nodiscard]] constexpr CGRect CGRectMake(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
-[[nodiscard]] constexpr bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
-[[nodiscard]] constexpr bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
+[[nodiscard]] constexpr CGPoint CGPointMake(float x, float y) { return platform::makePoint(x, y); }
+[[nodiscard]] constexpr CGSize CGSizeMake(float w, float h) { return platform::makeSize(w, h); }
+[[nodiscard]] constexpr CGRect CGRectMake(float x, float y, float w, float h) { return platform::makeRect(x, y, w, h); }
+[[nodiscard]] constexpr bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return platform::pointEqualToPoint(a, b); }
+[[nodiscard]] constexpr bool CGSizeEqualToSize(CGSize a, CGSize b) { return platform::sizeEqualToSize(a, b); }
+// Exact member equality (unlike platform::rectEqualToRect, which compares standardized rectangles).
 [[nodiscard]] constexpr bool CGRectEqualToRect(const CGRect& a, const CGRect& b) { return a == b; }
+// Half-open on the rectangle's edges as given (origin and origin + size, either order).
 [[nodiscard]] bool CGRectContainsPoint(const CGRect& r, CGPoint p);
 
-// Affine transform arithmetic with the platform's conventions: each modifier applies its change
-// before the given transform (in node space).
-[[nodiscard]] CGAffineTransform CGAffineTransformMake(float a, float b, float c, float d, float tx, float ty);
-[[nodiscard]] CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx, float ty);
-[[nodiscard]] CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, float radians);
-[[nodiscard]] CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, float sx, float sy);
+// Affine transform arithmetic: the foundation's transform; each modifier applies its change before
+// the given transform (in node space).
+[[nodiscard]] constexpr CGAffineTransform CGAffineTransformMake(float a, float b, float c, float d, float tx, float ty)
+{
+    return {a, b, c, d, tx, ty};
+}
+[[nodiscard]] inline CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx, float ty)
+{
+    return t.translate(tx, ty);
+}
+[[nodiscard]] inline CGAffineTransform CGAffineTransformRotate(const CGAffineTransform& t, float radians)
+{
+    return t.rotate(radians);
+}
+[[nodiscard]] inline CGAffineTransform CGAffineTransformScale(const CGAffineTransform& t, float sx, float sy)
+{
+    return t.scale(sx, sy);
+}
 // t1 followed by t2.
-[[nodiscard]] CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2);
+[[nodiscard]] inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2)
+{
+    return t1.concat(t2);
+}
 // A non-invertible transform is returned unchanged.
-[[nodiscard]] CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t);
-[[nodiscard]] CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t);
+[[nodiscard]] inline CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t) { return t.invert(); }
+[[nodiscard]] inline CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t) { return t.apply(p); }
 // The axis-aligned box of the transformed rectangle.
-[[nodiscard]] CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t);
+[[nodiscard]] inline CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t) { return t.apply(r); }
 
 struct gxColor3B
 {

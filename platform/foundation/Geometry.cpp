@@ -3,13 +3,12 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace platform
 {
 
-bool pointEqualToPoint(Point a, Point b) { return a == b; }
-bool sizeEqualToSize(Size a, Size b) { return a == b; }
 bool rectEqualToRect(Rect a, Rect b)
 {
     return rectStandardize(a) == rectStandardize(b);
@@ -207,5 +206,53 @@ bool Rect::isEmpty() const { return rectIsEmpty(*this); }
 Rect Rect::standardized() const { return rectStandardize(*this); }
 bool Rect::containsPoint(Point p) const { return rectContainsPoint(*this, p); }
 Rect Rect::intersection(const Rect& o) const { return rectIntersection(*this, o); }
+
+AffineTransform AffineTransform::makeRotation(float angle)
+{
+    const float co = std::cos(angle);
+    const float s = std::sin(angle);
+    return {co, s, -s, co, 0, 0};
+}
+
+AffineTransform AffineTransform::concat(const AffineTransform& t) const
+{
+    return {a * t.a + b * t.c,           a * t.b + b * t.d,           c * t.a + d * t.c,
+            c * t.b + d * t.d,           tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+}
+
+AffineTransform AffineTransform::translate(float x, float y) const { return makeTranslation(x, y).concat(*this); }
+AffineTransform AffineTransform::scale(float sx, float sy) const { return makeScale(sx, sy).concat(*this); }
+AffineTransform AffineTransform::rotate(float angle) const { return makeRotation(angle).concat(*this); }
+
+AffineTransform AffineTransform::invert() const
+{
+    const float det = a * d - b * c;
+    if (det == 0)
+        return *this;
+    const float inv = 1 / det;
+    return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
+}
+
+Point AffineTransform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
+
+Rect AffineTransform::apply(const Rect& r) const
+{
+    const Point corners[4] = {
+        apply(r.origin),
+        apply(Point{r.origin.x + r.size.width, r.origin.y}),
+        apply(Point{r.origin.x, r.origin.y + r.size.height}),
+        apply(Point{r.origin.x + r.size.width, r.origin.y + r.size.height}),
+    };
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Point& q : corners)
+    {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
 
 } // namespace platform

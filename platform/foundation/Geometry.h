@@ -1,7 +1,7 @@
 #pragma once
-// Plane geometry records (points, sizes, rectangles in points, single precision as on the device)
-// and their text forms "{x, y}", "{w, h}" and "{{x, y}, {w, h}}", which sprite-sheet and settings
-// files carry.
+// Plane geometry records (points, sizes, rectangles in points, single precision as on the device),
+// affine transforms over them, and their text forms "{x, y}", "{w, h}" and "{{x, y}, {w, h}}",
+// which sprite-sheet and settings files carry.
 
 #include <string>
 #include <string_view>
@@ -49,6 +49,34 @@ struct Rect
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// A transform (a, b, c, d, tx, ty) maps (x, y) to (a·x + c·y + tx, b·x + d·y + ty);
+// "translate/scale/rotate T" means the new step is applied before T (in the transformed space).
+struct AffineTransform
+{
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    static constexpr AffineTransform identity() { return {}; }
+    static constexpr AffineTransform makeTranslation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+    static constexpr AffineTransform makeScale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static AffineTransform makeRotation(float angle);
+
+    [[nodiscard]] constexpr bool isIdentity() const { return *this == AffineTransform{}; }
+    // this, then t.
+    [[nodiscard]] AffineTransform concat(const AffineTransform& t) const;
+    [[nodiscard]] AffineTransform translate(float x, float y) const;
+    [[nodiscard]] AffineTransform scale(float sx, float sy) const;
+    [[nodiscard]] AffineTransform rotate(float angle) const;
+    // The inverse (each entry times the reciprocal of the determinant), or the transform itself when
+    // it cannot be inverted.
+    [[nodiscard]] AffineTransform invert() const;
+    [[nodiscard]] Point apply(Point p) const;
+    [[nodiscard]] Size apply(Size s) const;
+    // The axis-aligned box of the rectangle's transformed corners (origin and origin + size, as given).
+    [[nodiscard]] Rect apply(const Rect& r) const;
+
+    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
+};
+
 inline constexpr Point kPointZero{};
 inline constexpr Size kSizeZero{};
 inline constexpr Rect kRectZero{};
@@ -57,8 +85,8 @@ inline constexpr Rect kRectZero{};
 [[nodiscard]] constexpr Size makeSize(float w, float h) { return {w, h}; }
 [[nodiscard]] constexpr Rect makeRect(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
 
-[[nodiscard]] bool pointEqualToPoint(Point a, Point b);
-[[nodiscard]] bool sizeEqualToSize(Size a, Size b);
+[[nodiscard]] constexpr bool pointEqualToPoint(Point a, Point b) { return a == b; }
+[[nodiscard]] constexpr bool sizeEqualToSize(Size a, Size b) { return a == b; }
 [[nodiscard]] bool rectEqualToRect(Rect a, Rect b);
 
 // A rectangle with a negative width or height is read as the same area with a positive one.

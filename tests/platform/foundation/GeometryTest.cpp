@@ -66,4 +66,28 @@ TEST(GeometryTest, ContainsIsHalfOpenAndIntersectionNeedsArea)
     EXPECT_EQ(rectGetMaxY(makeRect(0, 5, 10, -5)), 5);
 }
 
+// The engine's node transforms rely on these exact float results.
+TEST(GeometryTest, TransformArithmeticIsTheExactFloatOne)
+{
+    // Each entry of the inverse is multiplied by the determinant's reciprocal, not divided by it.
+    const AffineTransform inv = AffineTransform{1, 2, 1, 5, 0, 0}.invert();
+    EXPECT_EQ(inv.a, 5 * (1.f / 3));
+    EXPECT_NE(inv.a, 5.f / 3) << "the two roundings must differ for this case to tell them apart";
+    const AffineTransform singular{1, 2, 2, 4, 7, 8};
+    EXPECT_EQ(singular.invert(), singular);
+
+    // this, then the argument; translate/scale/rotate put their step first.
+    EXPECT_EQ(AffineTransform::makeTranslation(1, 0).concat(AffineTransform::makeScale(2, 3)).apply(kPointZero),
+              makePoint(2, 0));
+    EXPECT_EQ(AffineTransform::makeTranslation(1, 0).scale(2, 3).apply(makePoint(1, 1)), makePoint(3, 3));
+    EXPECT_TRUE(AffineTransform::identity().isIdentity());
+    EXPECT_FALSE(AffineTransform::identity().rotate(0.5f).isIdentity());
+
+    // A rectangle's corners are its origin and origin + size as given, so a negative width is not
+    // first standardized (which can round the far edge differently).
+    const Rect box = AffineTransform::identity().apply(Rect(0.1f, 0, -0.3f, 1));
+    const float left = 0.1f + -0.3f;
+    EXPECT_EQ(box, Rect(left, 0, 0.1f - left, 1));
+}
+
 } // namespace
