@@ -49,6 +49,14 @@ struct ProgressCase
     std::vector<float> progress; // what update() receives, frame by frame, until done
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << "duration " << c.duration << ", step " << c.dt << ", progress";
+    for (float p : c.progress)
+        *os << ' ' << p;
+}
+
 class IntervalProgress : public IntervalTest, public ::testing::WithParamInterface<ProgressCase>
 {
 };

@@ -140,6 +140,12 @@ struct SpeedCase
     int framesUntilDone; // -1: never within the frames tried
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* os)
+{
+    *os << "speed " << c.speed << ", step " << c.dt << ", done after " << c.framesUntilDone << " frames";
+}
+
 class SpeedTest : public BaseActionTest, public ::testing::WithParamInterface<SpeedCase>
 {
 };
@@ -224,6 +230,8 @@ struct BoundaryCase
     CGPoint followedAt;
     CGPoint expected;
 };
+
+void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
 
 class FollowBoundary : public FollowTest, public ::testing::WithParamInterface<BoundaryCase>
 {

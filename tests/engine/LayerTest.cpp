@@ -76,6 +76,12 @@ struct GradientCase
     gxColor4B expected[4]; // lower left, lower right, upper left, upper right
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const GradientCase& c, std::ostream* os)
+{
+    *os << "vector (" << c.vector.x << ", " << c.vector.y << ")" << (c.compressed ? ", compressed" : "");
+}
+
 class GradientTest : public LayerTest, public ::testing::WithParamInterface<GradientCase>
 {
 };

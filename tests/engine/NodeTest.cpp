@@ -151,6 +151,13 @@ struct TransformCase
     CGPoint expectedCorner; // where the content box's lower-left corner lands in the parent
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const TransformCase& c, std::ostream* os)
+{
+    *os << (c.relative ? "relative" : "absolute") << " anchor, rotation " << c.rotation << ", corner at ("
+        << c.expectedCorner.x << ", " << c.expectedCorner.y << ")";
+}
+
 class NodeTransformTest : public NodeTest, public ::testing::WithParamInterface<TransformCase>
 {
 };

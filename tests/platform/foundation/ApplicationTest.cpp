@@ -146,6 +146,12 @@ struct SignalCase
     bool fromOtherThread;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << "signal " << c.sig << (c.fromOtherThread ? " from another thread" : " from the main thread");
+}
+
 class ApplicationSignalTest : public ApplicationTest, public ::testing::WithParamInterface<SignalCase>
 {
 };
@@ -196,6 +202,8 @@ struct TransitionCase
     const char* steps; // r resign, b background, f foreground, a active, m memory warning, t terminate
     Events expected; // delegate calls after launch
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name << " (" << c.steps << ")"; }
 
 class ApplicationTransitionTest : public ApplicationTest, public ::testing::WithParamInterface<TransitionCase>
 {
@@ -276,6 +284,11 @@ struct UrlCase
     const char* url;
     bool opens;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << '"' << c.url << (c.opens ? "\" opens" : "\" does not open");
+}
 
 class ApplicationOpenURLTest : public ApplicationTest, public ::testing::WithParamInterface<UrlCase>
 {

@@ -40,6 +40,13 @@ struct MatchCase
     bool delivered;
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const MatchCase& c, std::ostream* os)
+{
+    *os << "observing \"" << c.observedName << "\" from sender " << c.observedSender << ", posted \"" << c.postedName
+        << "\" by sender " << c.postedSender << (c.delivered ? ": delivered" : ": not delivered");
+}
+
 class NotificationMatchTest : public NotificationCenterTest, public ::testing::WithParamInterface<MatchCase>
 {
 };

@@ -9,6 +9,13 @@
 #include <fstream>
 #include <sys/stat.h>
 
+namespace platform
+{
+// Test names and failure reports show the form, not its bytes (found by argument lookup, so it lives
+// beside the enumeration).
+static void PrintTo(PropertyListFormat f, std::ostream* os) { *os << (f == PropertyListFormat::XML ? "XML" : "Binary"); }
+} // namespace platform
+
 using namespace platform;
 
 namespace

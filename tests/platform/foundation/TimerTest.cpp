@@ -71,6 +71,12 @@ struct BeatCase
     double nextFireDate;  // fire date after the pass
 };
 
+// Test names and failure reports show the case, not its bytes.
+void PrintTo(const BeatCase& c, std::ostream* os)
+{
+    *os << "advance " << c.advance << ", " << c.firesAfterPass << " fired, next at " << c.nextFireDate;
+}
+
 class RepeatingTimerTest : public TimerTest, public ::testing::WithParamInterface<std::vector<BeatCase>>
 {
 };
