@@ -63,11 +63,7 @@ void GXAtlasNode::setColor(gxColor3B color)
 {
     color_ = colorUnmodified_ = color;
     if (opacityModifyRGB_)
-    {
-        color_.r = static_cast<GLubyte>(color.r * opacity_ / 255);
-        color_.g = static_cast<GLubyte>(color.g * opacity_ / 255);
-        color_.b = static_cast<GLubyte>(color.b * opacity_ / 255);
-    }
+        color_ = gx::colorTimesOpacity(color, opacity_);
 }
 
 void GXAtlasNode::setOpacity(GLubyte opacity)

@@ -346,11 +346,7 @@ void GXSprite::setColor(gxColor3B color)
 {
     color_ = colorUnmodified_ = color;
     if (opacityModifyRGB_)
-    {
-        color_.r = static_cast<GLubyte>(color.r * opacity_ / 255);
-        color_.g = static_cast<GLubyte>(color.g * opacity_ / 255);
-        color_.b = static_cast<GLubyte>(color.b * opacity_ / 255);
-    }
+        color_ = gx::colorTimesOpacity(color, opacity_);
     updateColor();
 }
 

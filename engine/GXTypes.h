@@ -69,6 +69,17 @@ struct gxColor3B
 };
 [[nodiscard]] constexpr gxColor3B gxc3(GLubyte r, GLubyte g, GLubyte b) { return {r, g, b}; }
 
+namespace gx
+{
+// Each channel times opacity / 255 (whole numbers, rounded down): the colour drawn with a texture whose
+// alpha is premultiplied.
+[[nodiscard]] constexpr gxColor3B colorTimesOpacity(gxColor3B c, GLubyte opacity)
+{
+    return {static_cast<GLubyte>(c.r * opacity / 255), static_cast<GLubyte>(c.g * opacity / 255),
+            static_cast<GLubyte>(c.b * opacity / 255)};
+}
+} // namespace gx
+
 struct gxColor4B
 {
     GLubyte r, g, b, a;
