@@ -1,16 +1,19 @@
 #pragma once
 // Shared pieces of the engine tests: a fixture that starts and ends with fresh engine singletons,
-// and a headless GL view for the tests that draw.
+// a headless GL view for the tests that draw, and the frame it presents.
 
 #include "engine/EAGLView.h"
 #include "engine/GXDirector.h"
+#include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
 #include "engine/gxMacros.h"
 
+#include "platform/gl/Frame.h"
 #include "platform/gl/GLContext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,21 @@ inline platform::Ref<EAGLView> attachHeadlessView(float width = 320, float heigh
     GXDirector::sharedDirector()->setOpenGLView(view.get());
     view->layoutSubviews();
     return view;
+}
+
+// Runs the scene on the shared director, draws it once and answers the frame the view presented.
+inline platform::RGBAFrame drawnFrame(EAGLView* view, GXScene* scene)
+{
+    GXDirector::sharedDirector()->runWithScene(scene);
+    GXDirector::sharedDirector()->drawScene();
+    return view->layer()->lastPresentedFrame();
+}
+
+// Pixel (x, y) with y counted from the bottom, as GL counts; transparent black outside the frame.
+inline gxColor4B pixelAt(const platform::RGBAFrame& f, int x, int y)
+{
+    const std::uint8_t* p = f.pixel(x, f.height - 1 - y);
+    return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
 }
 
 #define ENGINE_REQUIRE_GL()                                                                                \

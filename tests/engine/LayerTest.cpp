@@ -216,19 +216,9 @@ protected:
         ASSERT_TRUE(view);
     }
 
-    platform::RGBAFrame frameOf(GXScene* scene)
-    {
-        GXDirector::sharedDirector()->runWithScene(scene);
-        GXDirector::sharedDirector()->drawScene();
-        return view->layer()->lastPresentedFrame();
-    }
+    platform::RGBAFrame frameOf(GXScene* scene) { return enginetest::drawnFrame(view.get(), scene); }
 
-    // Pixel (x, y) in GL orientation: y counted from the bottom.
-    static gxColor4B at(const platform::RGBAFrame& f, int x, int y)
-    {
-        const std::uint8_t* p = f.pixel(x, f.height - 1 - y);
-        return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
-    }
+    static gxColor4B at(const platform::RGBAFrame& f, int x, int y) { return enginetest::pixelAt(f, x, y); }
 
     static void expectNear(gxColor4B c, int r, int g, int b, int tolerance = 2)
     {

@@ -74,20 +74,9 @@ protected:
         return texture;
     }
 
-    // Draws the scene once and answers the presented frame.
-    platform::RGBAFrame frameOf(GXScene* scene)
-    {
-        GXDirector::sharedDirector()->runWithScene(scene);
-        GXDirector::sharedDirector()->drawScene();
-        return view->layer()->lastPresentedFrame();
-    }
+    platform::RGBAFrame frameOf(GXScene* scene) { return enginetest::drawnFrame(view.get(), scene); }
 
-    // Pixel (x, y) with y counted from the bottom, as GL counts.
-    static gxColor4B at(const platform::RGBAFrame& f, int x, int y)
-    {
-        const std::uint8_t* p = f.pixel(x, f.height - 1 - y);
-        return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
-    }
+    static gxColor4B at(const platform::RGBAFrame& f, int x, int y) { return enginetest::pixelAt(f, x, y); }
 
     std::string previousBundle;
     platform::Ref<EAGLView> view;
