@@ -4,6 +4,7 @@
 #include "engine/GXArray.h"
 #include "engine/GXNode.h"
 #include "engine/GXScheduler.h"
+#include "engine/gxInsertionList.h"
 
 #include <memory>
 #include <utility>
@@ -93,12 +94,7 @@ void GXActionManager::addAction(GXAction* action, GXNode* target, bool paused)
         owned->target = target;
         table_.emplace(target, owned.get());
         element = owned.release();
-        element->prev = last_;
-        if (last_)
-            last_->next = element;
-        else
-            first_ = element;
-        last_ = element;
+        gx::appendToInsertionList(element, first_, last_);
     }
     actionAllocWithHashElement(element);
     gxArrayAppendObject(element->actions, action);
@@ -114,14 +110,7 @@ void GXActionManager::deleteHashElement(HashElement* element)
     table_.erase(element->target.get());
     if (walkNext_ == element)
         walkNext_ = element->next;
-    if (element->prev)
-        element->prev->next = element->next;
-    else
-        first_ = element->next;
-    if (element->next)
-        element->next->prev = element->prev;
-    else
-        last_ = element->prev;
+    gx::unlinkFromInsertionList(element, first_, last_);
     gxArrayFree(element->actions);
     element->actions = nullptr;
     element->target.reset();

@@ -1,5 +1,6 @@
 #include "engine/GXScheduler.h"
 
+#include "engine/gxInsertionList.h"
 #include "engine/gxMacros.h"
 
 #include "platform/foundation/Log.h"
@@ -156,14 +157,7 @@ struct GXScheduler::Impl
     void removeHashElement(SelectorElement* element)
     {
         hashForSelectors.erase(element->target.get());
-        if (element->prev)
-            element->prev->next = element->next;
-        else
-            firstElement = element->next;
-        if (element->next)
-            element->next->prev = element->prev;
-        else
-            lastElement = element->prev;
+        gx::unlinkFromInsertionList(element, firstElement, lastElement);
         // The element goes first, then its timers and target: their destruction may call back.
         std::vector<Ref<GXTimer>> timers = std::move(element->timers);
         Ref<Object> target = std::move(element->target);
@@ -258,12 +252,7 @@ void GXScheduler::scheduleSelector(const GXSelector& selector, Object* target, g
         element->target = Ref<Object>(target);
         element->paused = paused;
         element->timers.reserve(10);
-        element->prev = d.lastElement;
-        if (d.lastElement)
-            d.lastElement->next = element;
-        else
-            d.firstElement = element;
-        d.lastElement = element;
+        gx::appendToInsertionList(element, d.firstElement, d.lastElement);
         d.hashForSelectors.emplace(target, element);
     }
     else
