@@ -254,6 +254,10 @@ void GXTextureCache::addImageWithAsyncObject(const platform::Ref<GXAsyncObject>&
         }
     }
 
+    // The load's work is done before its callback can run, so a callback (or whatever runs after
+    // it on the main thread) never counts its own load as pending.
+    --loader_->pending;
+
     // Always a callback, on the main thread: the texture, or nothing when the load failed.
     platform::performOnMainThread(
         [request, texture] {
@@ -261,9 +265,9 @@ void GXTextureCache::addImageWithAsyncObject(const platform::Ref<GXAsyncObject>&
                 request->selector()(texture.get());
         },
         false);
+    // Drop this thread's reference while the loader's context is still current.
     texture = nullptr;
     platform::GLContext::setCurrentContext(nullptr);
-    --loader_->pending;
 }
 
 platform::Ref<GXTexture2D> GXTextureCache::textureForKey(const std::string& key) const
