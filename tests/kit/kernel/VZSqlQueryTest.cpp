@@ -173,7 +173,8 @@ TEST_F(VZSqlQueryTest, BusyDatabaseIsRetriedThenReportedAsFailure)
     insert.resetQuery();
     EXPECT_FALSE(insert.execute());
     EXPECT_FALSE(insert.failed());
-    sqlite3_close(other);
+    // The statement is still open on this connection: close once it is finalized.
+    sqlite3_close_v2(other);
 }
 
 TEST_F(VZSqlQueryTest, OpenedInWriteAheadMode)
