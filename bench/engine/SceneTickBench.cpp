@@ -15,31 +15,11 @@
 #include "platform/foundation/Clock.h"
 #include "platform/gl/GLContext.h"
 
+#include "bench/support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc underneath, as the defaults).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -112,12 +92,12 @@ void BM_SchedulerTick(benchmark::State& state)
     scene->onEnter();
     GXScheduler* scheduler = GXScheduler::sharedScheduler();
     scheduler->tick(1.f / 60); // warm up
-    g_allocations = 0;
-    g_counting = true;
+    bdbench::resetAllocationCount();
+    bdbench::countAllocations(true);
     for (auto _ : state)
         scheduler->tick(1.f / 60);
-    g_counting = false;
-    reportAllocations(state, g_allocations);
+    bdbench::countAllocations(false);
+    reportAllocations(state, bdbench::allocationCount());
     scene->onExit();
     scene->cleanup();
 }
@@ -146,12 +126,12 @@ void BM_SchedulerTimers(benchmark::State& state)
         scheduler->scheduleSelector(&TimerTarget::fireSlowly, t.get(), 0.5f, false);
     }
     scheduler->tick(1.f / 60);
-    g_allocations = 0;
-    g_counting = true;
+    bdbench::resetAllocationCount();
+    bdbench::countAllocations(true);
     for (auto _ : state)
         scheduler->tick(1.f / 60);
-    g_counting = false;
-    reportAllocations(state, g_allocations);
+    bdbench::countAllocations(false);
+    reportAllocations(state, bdbench::allocationCount());
     state.counters["timers"] = 10000;
     GXScheduler::purgeSharedScheduler();
 }
@@ -176,16 +156,16 @@ void BM_Frame(benchmark::State& state)
     director->runWithScene(scene.get());
     director->drawScene();
     director->drawScene();
-    g_allocations = 0;
+    bdbench::resetAllocationCount();
     long long frameAllocations = 0;
     for (auto _ : state)
     {
         clock->advance(1.0 / 60);
-        g_counting = true;
-        const long long before = g_allocations;
+        bdbench::countAllocations(true);
+        const long long before = bdbench::allocationCount();
         director->drawScene();
-        g_counting = false;
-        frameAllocations += g_allocations - before;
+        bdbench::countAllocations(false);
+        frameAllocations += bdbench::allocationCount() - before;
     }
     // Includes the platform's present, which reads the frame back.
     reportAllocations(state, frameAllocations, "allocs_per_frame");
@@ -210,15 +190,15 @@ void BM_TickAndVisit(benchmark::State& state)
     GXScheduler* scheduler = GXScheduler::sharedScheduler();
     scheduler->tick(1.f / 60);
     scene->visit();
-    g_allocations = 0;
-    g_counting = true;
+    bdbench::resetAllocationCount();
+    bdbench::countAllocations(true);
     for (auto _ : state)
     {
         scheduler->tick(1.f / 60);
         scene->visit();
     }
-    g_counting = false;
-    reportAllocations(state, g_allocations);
+    bdbench::countAllocations(false);
+    reportAllocations(state, bdbench::allocationCount());
     scene->onExit();
     scene->cleanup();
     GXDirector::purgeSharedDirector();

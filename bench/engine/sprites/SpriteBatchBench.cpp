@@ -13,43 +13,11 @@
 
 #include "platform/gl/GLContext.h"
 
+#include "bench/support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<bool> g_counting{false};
-std::atomic<long long> g_allocations{0};
-} // namespace
-
-// Counting replacements of the global allocation functions (malloc underneath, as the defaults).
-// The address sanitizer keeps its own allocation functions; allocations are not counted there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAllocations = false;
-#else
-constexpr bool kCountsAllocations = true;
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-#endif
 
 namespace
 {
@@ -122,9 +90,9 @@ void frames(benchmark::State& state, int count, bool moving)
     {
         step += 1.f;
         const std::uint64_t callsBefore = gx::drawCallCount();
-        g_allocations = 0;
-        g_counting = true;
-        const long long beforeMoves = g_allocations;
+        bdbench::resetAllocationCount();
+        bdbench::countAllocations(true);
+        const long long beforeMoves = bdbench::allocationCount();
         if (moving)
             for (GXSprite* sprite : stage.sprites)
             {
@@ -139,15 +107,15 @@ void frames(benchmark::State& state, int count, bool moving)
         if (moving)
             for (std::uint32_t i = 0; i < stage.batch->descendants()->count(); ++i)
                 static_cast<GXSprite*>(stage.batch->descendants()->objectAtIndex(i))->updateTransform();
-        batchAllocations += g_allocations - beforeMoves;
+        batchAllocations += bdbench::allocationCount() - beforeMoves;
         director->drawScene();
-        g_counting = false;
-        allocations += g_allocations;
+        bdbench::countAllocations(false);
+        allocations += bdbench::allocationCount();
         drawCalls += gx::drawCallCount() - callsBefore;
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / iterations;
-    if (kCountsAllocations)
+    if (bdbench::kCountsAllocations)
     {
         state.counters["allocations_per_frame"] = static_cast<double>(allocations) / iterations;
         // Moving the sprites and recomputing their quads: the batch path's own per-frame work.
