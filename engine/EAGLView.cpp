@@ -12,15 +12,21 @@ using platform::Ref;
 EAGLView::EAGLView() = default;
 EAGLView::~EAGLView() = default;
 
-Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame) { return viewWithFrame(frame, platform::kEAGLColorFormatRGB565, 0); }
-Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format) { return viewWithFrame(frame, format, 0); }
+Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame)
+{
+    return viewWithFrame(frame, platform::kEAGLColorFormatRGB565, 0);
+}
+Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format)
+{
+    return viewWithFrame(frame, format, 0);
+}
 Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth)
 {
     return viewWithFrame(frame, format, depth, false, nullptr, false, 0);
 }
-Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth, bool retained,
-                                      const Ref<platform::ShareGroup>& sharegroup, bool multisampling,
-                                      std::uint32_t samples)
+Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth,
+                                      bool retained, const Ref<platform::ShareGroup>& sharegroup,
+                                      bool multisampling, std::uint32_t samples)
 {
     auto view = platform::make<EAGLView>();
     if (!view->initWithFrame(frame, format, depth, retained, sharegroup, multisampling, samples))
@@ -28,14 +34,18 @@ Ref<EAGLView> EAGLView::viewWithFrame(CGRect frame, const std::string& format, s
     return view;
 }
 
-bool EAGLView::initWithFrame(CGRect frame) { return initWithFrame(frame, platform::kEAGLColorFormatRGB565); }
+bool EAGLView::initWithFrame(CGRect frame)
+{
+    return initWithFrame(frame, platform::kEAGLColorFormatRGB565);
+}
 bool EAGLView::initWithFrame(CGRect frame, const std::string& format)
 {
     return initWithFrame(frame, format, 0, false, nullptr, false, 0);
 }
 
 bool EAGLView::initWithFrame(CGRect frame, const std::string& format, std::uint32_t depth, bool retained,
-                             const Ref<platform::ShareGroup>& sharegroup, bool multisampling, std::uint32_t samples)
+                             const Ref<platform::ShareGroup>& sharegroup, bool multisampling,
+                             std::uint32_t samples)
 {
     if (!View::initWithFrame(frame))
         return false;
@@ -60,8 +70,8 @@ bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>& share
     layer()->setDrawableProperties(std::move(properties));
 
     auto renderer = platform::make<ES1Renderer>();
-    if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup, multiSampling_,
-                                       requestedSamples_))
+    if (!renderer->initWithDepthFormat(depthFormat_, convertPixelFormat(pixelformat_), sharegroup,
+                                       multiSampling_, requestedSamples_))
         return false;
     renderer_ = renderer;
     context_ = renderer_->context();
@@ -139,7 +149,8 @@ GLenum EAGLView::convertPixelFormat(const std::string& format)
 CGPoint EAGLView::convertPointFromViewToSurface(CGPoint p) const
 {
     const CGRect b = bounds();
-    return {(p.x - b.origin.x) / b.size.width * size_.width, (p.y - b.origin.y) / b.size.height * size_.height};
+    return {(p.x - b.origin.x) / b.size.width * size_.width,
+            (p.y - b.origin.y) / b.size.height * size_.height};
 }
 
 CGRect EAGLView::convertRectFromViewToSurface(CGRect r) const

@@ -20,9 +20,11 @@ class EAGLView : public platform::View
 public:
     static platform::Ref<EAGLView> viewWithFrame(CGRect frame);
     static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format);
-    static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth);
+    static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format,
+                                                 std::uint32_t depth);
     static platform::Ref<EAGLView> viewWithFrame(CGRect frame, const std::string& format, std::uint32_t depth,
-                                                 bool retained, const platform::Ref<platform::ShareGroup>& sharegroup,
+                                                 bool retained,
+                                                 const platform::Ref<platform::ShareGroup>& sharegroup,
                                                  bool multisampling, std::uint32_t samples);
 
     EAGLView();

@@ -14,7 +14,10 @@ using platform::Ref;
 
 namespace
 {
-bool multisampleAvailable() { return platform::gl::hasExtension("GL_APPLE_framebuffer_multisample"); }
+bool multisampleAvailable()
+{
+    return platform::gl::hasExtension("GL_APPLE_framebuffer_multisample");
+}
 } // namespace
 
 ES1Renderer::ES1Renderer() = default;
@@ -59,7 +62,8 @@ bool ES1Renderer::initWithDepthFormat(std::uint32_t depthFormat, std::uint32_t p
     glGenRenderbuffersOES(1, &colorRenderbuffer_);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, defaultFramebuffer_);
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderbuffer_);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, colorRenderbuffer_);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                 colorRenderbuffer_);
 
     depthFormat_ = depthFormat;
     pixelFormat_ = pixelFormat;
@@ -76,7 +80,8 @@ bool ES1Renderer::initWithDepthFormat(std::uint32_t depthFormat, std::uint32_t p
             glGenFramebuffersOES(1, &msaaFramebuffer_);
             glBindFramebufferOES(GL_FRAMEBUFFER_OES, msaaFramebuffer_);
         }
-        samplesToUse_ = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(maxSamples, 0)), requestedSamples);
+        samplesToUse_ =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(maxSamples, 0)), requestedSamples);
     }
 
     gx::checkGLError("-[ES1Renderer initWithDepthFormat:withPixelFormat:withSharegroup:withMultiSampling:"
@@ -100,9 +105,10 @@ bool ES1Renderer::resizeFromLayer(platform::GLLayer* layer)
         if (!msaaColorbuffer_)
             glGenRenderbuffersOES(1, &msaaColorbuffer_);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, msaaColorbuffer_);
-        glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_), pixelFormat_,
-                                              backingWidth_, backingHeight_);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, msaaColorbuffer_);
+        glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_),
+                                              pixelFormat_, backingWidth_, backingHeight_);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                     msaaColorbuffer_);
         if (glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
             return false;
     }
@@ -113,11 +119,12 @@ bool ES1Renderer::resizeFromLayer(platform::GLLayer* layer)
             glGenRenderbuffersOES(1, &depthBuffer_);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, depthBuffer_);
         if (multiSampling_)
-            glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_), depthFormat_,
-                                                  backingWidth_, backingHeight_);
+            glRenderbufferStorageMultisampleAPPLE(GL_RENDERBUFFER_OES, static_cast<GLsizei>(samplesToUse_),
+                                                  depthFormat_, backingWidth_, backingHeight_);
         else
             glRenderbufferStorageOES(GL_RENDERBUFFER_OES, depthFormat_, backingWidth_, backingHeight_);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, depthBuffer_);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES,
+                                     depthBuffer_);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, colorRenderbuffer_);
     }
 

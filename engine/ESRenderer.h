@@ -18,8 +18,8 @@ class ESRenderer : public platform::Object
 {
 public:
     virtual bool initWithDepthFormat(std::uint32_t depthFormat, std::uint32_t pixelFormat,
-                                     const platform::Ref<platform::ShareGroup>& sharegroup, bool multiSampling,
-                                     std::uint32_t requestedSamples) = 0;
+                                     const platform::Ref<platform::ShareGroup>& sharegroup,
+                                     bool multiSampling, std::uint32_t requestedSamples) = 0;
     // True when the framebuffer is complete.
     virtual bool resizeFromLayer(platform::GLLayer* layer) = 0;
     [[nodiscard]] virtual CGSize backingSize() const = 0;

@@ -33,15 +33,30 @@ Ref<GXAction> GXAction::copy() const
     return c;
 }
 
-void GXAction::startWithTarget(GXNode* target) { originalTarget_ = target_ = target; }
+void GXAction::startWithTarget(GXNode* target)
+{
+    originalTarget_ = target_ = target;
+}
 
-void GXAction::stop() { target_ = nullptr; }
+void GXAction::stop()
+{
+    target_ = nullptr;
+}
 
-bool GXAction::isDone() const { return true; }
+bool GXAction::isDone() const
+{
+    return true;
+}
 
-void GXAction::step(gxTime) { platform::log("[Action step]. override me"); }
+void GXAction::step(gxTime)
+{
+    platform::log("[Action step]. override me");
+}
 
-void GXAction::update(float) { platform::log("[Action update]. override me"); }
+void GXAction::update(float)
+{
+    platform::log("[Action update]. override me");
+}
 
 std::string GXAction::description() const
 {
@@ -60,7 +75,10 @@ Ref<GXAction> GXFiniteTimeAction::copy() const
     return c;
 }
 
-Ref<GXFiniteTimeAction> GXFiniteTimeAction::reverse() const { return nullptr; }
+Ref<GXFiniteTimeAction> GXFiniteTimeAction::reverse() const
+{
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXRepeatForever
@@ -112,7 +130,10 @@ Ref<GXRepeatForever> GXRepeatForever::reverse() const
     return actionWithAction(platform::ref_cast<GXActionInterval>(other_->reverse()));
 }
 
-GXActionInterval* GXRepeatForever::action() const { return other_.get(); }
+GXActionInterval* GXRepeatForever::action() const
+{
+    return other_.get();
+}
 
 void GXRepeatForever::setAction(GXActionInterval* action)
 {
@@ -160,16 +181,25 @@ void GXSpeed::stop()
     GXAction::stop();
 }
 
-void GXSpeed::step(gxTime dt) { other_->step(dt * speed_); }
+void GXSpeed::step(gxTime dt)
+{
+    other_->step(dt * speed_);
+}
 
-bool GXSpeed::isDone() const { return other_->isDone(); }
+bool GXSpeed::isDone() const
+{
+    return other_->isDone();
+}
 
 Ref<GXSpeed> GXSpeed::reverse() const
 {
     return actionWithAction(platform::ref_cast<GXActionInterval>(other_->reverse()), speed_);
 }
 
-GXActionInterval* GXSpeed::innerAction() const { return other_.get(); }
+GXActionInterval* GXSpeed::innerAction() const
+{
+    return other_.get();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXFollow
@@ -254,7 +284,10 @@ void GXFollow::step(gxTime)
     target_->setPosition(CGPointMake(x, y));
 }
 
-bool GXFollow::isDone() const { return !followedNode_ || !followedNode_->isRunning(); }
+bool GXFollow::isDone() const
+{
+    return !followedNode_ || !followedNode_->isRunning();
+}
 
 void GXFollow::stop()
 {
@@ -262,4 +295,7 @@ void GXFollow::stop()
     GXAction::stop();
 }
 
-GXNode* GXFollow::followedNode() const { return followedNode_.get(); }
+GXNode* GXFollow::followedNode() const
+{
+    return followedNode_.get();
+}

@@ -117,7 +117,8 @@ class GXSpeed : public GXAction
 {
 public:
     // Empty when the inner action is nil.
-    static platform::Ref<GXSpeed> actionWithAction(const platform::Ref<GXActionInterval>& action, float speed);
+    static platform::Ref<GXSpeed> actionWithAction(const platform::Ref<GXActionInterval>& action,
+                                                   float speed);
 
     GXSpeed();
     ~GXSpeed() override;

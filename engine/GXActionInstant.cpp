@@ -30,37 +30,70 @@ bool GXActionInstant::init()
     return true;
 }
 
-Ref<GXAction> GXActionInstant::copy() const { return makeInstant<GXActionInstant>(); }
+Ref<GXAction> GXActionInstant::copy() const
+{
+    return makeInstant<GXActionInstant>();
+}
 
-void GXActionInstant::step(gxTime) { update(1.f); }
+void GXActionInstant::step(gxTime)
+{
+    update(1.f);
+}
 
-Ref<GXFiniteTimeAction> GXActionInstant::reverse() const { return gxCopyAction(this); }
+Ref<GXFiniteTimeAction> GXActionInstant::reverse() const
+{
+    return gxCopyAction(this);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Visibility
 
-Ref<GXShow> GXShow::action() { return makeInstant<GXShow>(); }
-Ref<GXAction> GXShow::copy() const { return action(); }
+Ref<GXShow> GXShow::action()
+{
+    return makeInstant<GXShow>();
+}
+Ref<GXAction> GXShow::copy() const
+{
+    return action();
+}
 void GXShow::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
     if (target_)
         target_->setVisible(true);
 }
-Ref<GXFiniteTimeAction> GXShow::reverse() const { return GXHide::action(); }
+Ref<GXFiniteTimeAction> GXShow::reverse() const
+{
+    return GXHide::action();
+}
 
-Ref<GXHide> GXHide::action() { return makeInstant<GXHide>(); }
-Ref<GXAction> GXHide::copy() const { return action(); }
+Ref<GXHide> GXHide::action()
+{
+    return makeInstant<GXHide>();
+}
+Ref<GXAction> GXHide::copy() const
+{
+    return action();
+}
 void GXHide::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
     if (target_)
         target_->setVisible(false);
 }
-Ref<GXFiniteTimeAction> GXHide::reverse() const { return GXShow::action(); }
+Ref<GXFiniteTimeAction> GXHide::reverse() const
+{
+    return GXShow::action();
+}
 
-Ref<GXToggleVisibility> GXToggleVisibility::action() { return makeInstant<GXToggleVisibility>(); }
-Ref<GXAction> GXToggleVisibility::copy() const { return action(); }
+Ref<GXToggleVisibility> GXToggleVisibility::action()
+{
+    return makeInstant<GXToggleVisibility>();
+}
+Ref<GXAction> GXToggleVisibility::copy() const
+{
+    return action();
+}
 void GXToggleVisibility::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
@@ -83,14 +116,20 @@ bool GXFlipX::initWithFlipX(bool x)
     flipX_ = x;
     return true;
 }
-Ref<GXAction> GXFlipX::copy() const { return actionWithFlipX(flipX_); }
+Ref<GXAction> GXFlipX::copy() const
+{
+    return actionWithFlipX(flipX_);
+}
 void GXFlipX::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
     if (auto* sprite = dynamic_cast<GXSprite*>(target))
         sprite->setFlipX(flipX_);
 }
-Ref<GXFiniteTimeAction> GXFlipX::reverse() const { return actionWithFlipX(!flipX_); }
+Ref<GXFiniteTimeAction> GXFlipX::reverse() const
+{
+    return actionWithFlipX(!flipX_);
+}
 
 Ref<GXFlipY> GXFlipY::actionWithFlipY(bool y)
 {
@@ -104,14 +143,20 @@ bool GXFlipY::initWithFlipY(bool y)
     flipY_ = y;
     return true;
 }
-Ref<GXAction> GXFlipY::copy() const { return actionWithFlipY(flipY_); }
+Ref<GXAction> GXFlipY::copy() const
+{
+    return actionWithFlipY(flipY_);
+}
 void GXFlipY::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
     if (auto* sprite = dynamic_cast<GXSprite*>(target))
         sprite->setFlipY(flipY_);
 }
-Ref<GXFiniteTimeAction> GXFlipY::reverse() const { return actionWithFlipY(!flipY_); }
+Ref<GXFiniteTimeAction> GXFlipY::reverse() const
+{
+    return actionWithFlipY(!flipY_);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXPlace
@@ -128,7 +173,10 @@ bool GXPlace::initWithPosition(CGPoint position)
     position_ = position;
     return true;
 }
-Ref<GXAction> GXPlace::copy() const { return actionWithPosition(position_); }
+Ref<GXAction> GXPlace::copy() const
+{
+    return actionWithPosition(position_);
+}
 void GXPlace::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
@@ -148,7 +196,8 @@ bool GXCallFunc::initWithReceiver(platform::Object* receiver, const std::type_in
     return true;
 }
 
-bool GXCallFunc::initWithSelector(platform::Object* receiver, const Selector& selector, const std::type_info& type)
+bool GXCallFunc::initWithSelector(platform::Object* receiver, const Selector& selector,
+                                  const std::type_info& type)
 {
     if (!initWithReceiver(receiver, type))
         return false;
@@ -179,8 +228,8 @@ std::string GXCallFunc::description() const
 {
     const std::string receiver = targetCallback_ ? gx::className(typeid(*targetCallback_)) : "(null)";
     const std::string selector = selectorType_ ? gx::className(*selectorType_) : "(null)";
-    return gx::describePrefix(*this) +
-           platform::format(" | Tag = %i | target = %s | selector = %s>", tag_, receiver.c_str(), selector.c_str());
+    return gx::describePrefix(*this) + platform::format(" | Tag = %i | target = %s | selector = %s>", tag_,
+                                                        receiver.c_str(), selector.c_str());
 }
 
 Ref<GXAction> GXCallFuncN::copy() const
@@ -242,7 +291,10 @@ bool GXCallBlock::initWithBlock(Block block)
     block_ = std::move(block);
     return true;
 }
-Ref<GXAction> GXCallBlock::copy() const { return actionWithBlock(block_); }
+Ref<GXAction> GXCallBlock::copy() const
+{
+    return actionWithBlock(block_);
+}
 void GXCallBlock::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);
@@ -266,7 +318,10 @@ bool GXCallBlockN::initWithBlock(Block block)
     block_ = std::move(block);
     return true;
 }
-Ref<GXAction> GXCallBlockN::copy() const { return actionWithBlock(block_); }
+Ref<GXAction> GXCallBlockN::copy() const
+{
+    return actionWithBlock(block_);
+}
 void GXCallBlockN::startWithTarget(GXNode* target)
 {
     GXActionInstant::startWithTarget(target);

@@ -13,7 +13,6 @@
 #include <functional>
 #include <typeinfo>
 
-
 class GXActionInstant : public GXFiniteTimeAction
 {
 public:
@@ -143,7 +142,8 @@ class GXCallFuncN : public GXCallFunc
 public:
     using SelectorN = platform::TargetAction<void(GXNode*)>;
 
-    template <class T> static platform::Ref<GXCallFuncN> actionWithTarget(T* receiver, void (T::*selector)(GXNode*))
+    template <class T>
+    static platform::Ref<GXCallFuncN> actionWithTarget(T* receiver, void (T::*selector)(GXNode*))
     {
         auto a = platform::make<GXCallFuncN>();
         return a->initWithTarget(receiver, selector) ? a : nullptr;
@@ -171,7 +171,8 @@ public:
     using CallbackMethod = platform::TargetAction<void(GXNode*, void*)>;
 
     template <class T>
-    static platform::Ref<GXCallFuncND> actionWithTarget(T* receiver, void (T::*selector)(GXNode*, void*), void* data)
+    static platform::Ref<GXCallFuncND> actionWithTarget(T* receiver, void (T::*selector)(GXNode*, void*),
+                                                        void* data)
     {
         auto a = platform::make<GXCallFuncND>();
         return a->initWithTarget(receiver, selector, data) ? a : nullptr;

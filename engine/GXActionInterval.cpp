@@ -51,9 +51,15 @@ void GXActionInterval::step(gxTime dt)
     update(std::min(1.f, elapsed_ / duration_));
 }
 
-bool GXActionInterval::isDone() const { return elapsed_ >= duration_; }
+bool GXActionInterval::isDone() const
+{
+    return elapsed_ >= duration_;
+}
 
-Ref<GXFiniteTimeAction> GXActionInterval::reverse() const { return nullptr; }
+Ref<GXFiniteTimeAction> GXActionInterval::reverse() const
+{
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Folding a list of actions from the left with a class's actionOne().
@@ -224,9 +230,15 @@ void GXRepeat::update(float t)
         other_->update(std::min(std::fmod(T, 1.f), 1.f));
 }
 
-bool GXRepeat::isDone() const { return total_ == times_; }
+bool GXRepeat::isDone() const
+{
+    return total_ == times_;
+}
 
-Ref<GXFiniteTimeAction> GXRepeat::reverse() const { return actionWithAction(other_->reverse(), times_); }
+Ref<GXFiniteTimeAction> GXRepeat::reverse() const
+{
+    return actionWithAction(other_->reverse(), times_);
+}
 
 void GXRepeat::setAction(GXFiniteTimeAction* action)
 {
@@ -292,7 +304,10 @@ void GXSpawn::update(float t)
     two_->update(t);
 }
 
-Ref<GXFiniteTimeAction> GXSpawn::reverse() const { return actionOne(one_->reverse(), two_->reverse()); }
+Ref<GXFiniteTimeAction> GXSpawn::reverse() const
+{
+    return actionOne(one_->reverse(), two_->reverse());
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXDelayTime
@@ -303,9 +318,15 @@ Ref<GXDelayTime> GXDelayTime::actionWithDuration(gxTime d)
     return a->initWithDuration(d) ? a : nullptr;
 }
 
-Ref<GXAction> GXDelayTime::copy() const { return actionWithDuration(duration_); }
+Ref<GXAction> GXDelayTime::copy() const
+{
+    return actionWithDuration(duration_);
+}
 
-Ref<GXFiniteTimeAction> GXDelayTime::reverse() const { return actionWithDuration(duration_); }
+Ref<GXFiniteTimeAction> GXDelayTime::reverse() const
+{
+    return actionWithDuration(duration_);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXReverseTime
@@ -343,6 +364,12 @@ void GXReverseTime::stop()
     GXActionInterval::stop();
 }
 
-void GXReverseTime::update(float t) { other_->update(1.f - t); }
+void GXReverseTime::update(float t)
+{
+    other_->update(1.f - t);
+}
 
-Ref<GXFiniteTimeAction> GXReverseTime::reverse() const { return gxCopyAction(other_.get()); }
+Ref<GXFiniteTimeAction> GXReverseTime::reverse() const
+{
+    return gxCopyAction(other_.get());
+}

@@ -45,7 +45,8 @@ public:
                                                const platform::Ref<GXFiniteTimeAction>& two);
     // Folds the list from the left up to its first nil: (a, b, c) gives ((a b) c). A single action is
     // answered itself; an empty list (or a nil first) gives nil.
-    static platform::Ref<GXFiniteTimeAction> actions(std::initializer_list<platform::Ref<GXFiniteTimeAction>> list);
+    static platform::Ref<GXFiniteTimeAction>
+    actions(std::initializer_list<platform::Ref<GXFiniteTimeAction>> list);
 
     bool initOne(const platform::Ref<GXFiniteTimeAction>& one, const platform::Ref<GXFiniteTimeAction>& two);
 
@@ -101,7 +102,8 @@ public:
     // Empty when either action is nil.
     static platform::Ref<GXSpawn> actionOne(const platform::Ref<GXFiniteTimeAction>& one,
                                             const platform::Ref<GXFiniteTimeAction>& two);
-    static platform::Ref<GXFiniteTimeAction> actions(std::initializer_list<platform::Ref<GXFiniteTimeAction>> list);
+    static platform::Ref<GXFiniteTimeAction>
+    actions(std::initializer_list<platform::Ref<GXFiniteTimeAction>> list);
 
     bool initOne(const platform::Ref<GXFiniteTimeAction>& one, const platform::Ref<GXFiniteTimeAction>& two);
 

@@ -251,7 +251,8 @@ void GXActionManager::update(gxTime dt)
         if (!element->paused)
         {
             // The count is read again on every pass: actions added during the pass are stepped in it.
-            for (element->actionIndex = 0; element->actionIndex < element->actions->count; ++element->actionIndex)
+            for (element->actionIndex = 0; element->actionIndex < element->actions->count;
+                 ++element->actionIndex)
             {
                 auto* action = static_cast<GXAction*>(element->actions->arr[element->actionIndex]);
                 element->currentAction = action;

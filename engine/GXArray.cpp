@@ -185,9 +185,15 @@ void gxCArrayRemoveValueAtIndex(gxCArray* a, std::uint32_t index)
 
 // ---------------------------------------------------------------------------------------------------
 
-Ref<GXArray> GXArray::array() { return platform::make<GXArray>(); }
+Ref<GXArray> GXArray::array()
+{
+    return platform::make<GXArray>();
+}
 
-Ref<GXArray> GXArray::arrayWithCapacity(std::uint32_t capacity) { return platform::make<GXArray>(capacity); }
+Ref<GXArray> GXArray::arrayWithCapacity(std::uint32_t capacity)
+{
+    return platform::make<GXArray>(capacity);
+}
 
 Ref<GXArray> GXArray::arrayWithArray(const GXArray& other)
 {
@@ -207,9 +213,15 @@ GXArray::GXArray() : GXArray(2) {}
 
 GXArray::GXArray(std::uint32_t capacity) : data(gxArrayNew(capacity)) {}
 
-GXArray::~GXArray() { gxArrayFree(data); }
+GXArray::~GXArray()
+{
+    gxArrayFree(data);
+}
 
-Object* GXArray::lastObject() const { return data->count ? data->arr[data->count - 1] : nullptr; }
+Object* GXArray::lastObject() const
+{
+    return data->count ? data->arr[data->count - 1] : nullptr;
+}
 
 std::uint32_t gx::randomIndex(std::uint32_t count, long randomValue)
 {
@@ -227,13 +239,25 @@ Object* GXArray::randomObject() const
     return data->arr[gx::randomIndex(data->count, ::random())];
 }
 
-std::uint32_t GXArray::indexOfObject(const Object* object) const { return gxArrayGetIndexOfObject(data, object); }
+std::uint32_t GXArray::indexOfObject(const Object* object) const
+{
+    return gxArrayGetIndexOfObject(data, object);
+}
 
-bool GXArray::containsObject(const Object* object) const { return gxArrayContainsObject(data, object); }
+bool GXArray::containsObject(const Object* object) const
+{
+    return gxArrayContainsObject(data, object);
+}
 
-void GXArray::addObject(Object* object) { gxArrayAppendObject(data, object); }
+void GXArray::addObject(Object* object)
+{
+    gxArrayAppendObject(data, object);
+}
 
-void GXArray::addObjectsFromArray(const GXArray& other) { gxArrayAppendArray(data, other.data); }
+void GXArray::addObjectsFromArray(const GXArray& other)
+{
+    gxArrayAppendArray(data, other.data);
+}
 
 void GXArray::addObjectsFromNSArray(const std::vector<Ref<Object>>& other)
 {
@@ -242,25 +266,52 @@ void GXArray::addObjectsFromNSArray(const std::vector<Ref<Object>>& other)
         gxArrayAppendObject(data, o.get());
 }
 
-void GXArray::insertObject(Object* object, std::uint32_t index) { gxArrayInsertObjectAtIndex(data, object, index); }
+void GXArray::insertObject(Object* object, std::uint32_t index)
+{
+    gxArrayInsertObjectAtIndex(data, object, index);
+}
 
-void GXArray::removeObject(const Object* object) { gxArrayRemoveObject(data, object); }
+void GXArray::removeObject(const Object* object)
+{
+    gxArrayRemoveObject(data, object);
+}
 
-void GXArray::removeObjectAtIndex(std::uint32_t index) { gxArrayRemoveObjectAtIndex(data, index); }
+void GXArray::removeObjectAtIndex(std::uint32_t index)
+{
+    gxArrayRemoveObjectAtIndex(data, index);
+}
 
-void GXArray::removeLastObject() { gxArrayRemoveObjectAtIndex(data, data->count - 1); }
+void GXArray::removeLastObject()
+{
+    gxArrayRemoveObjectAtIndex(data, data->count - 1);
+}
 
-void GXArray::removeObjectsInArray(const GXArray& other) { gxArrayRemoveArray(data, other.data); }
+void GXArray::removeObjectsInArray(const GXArray& other)
+{
+    gxArrayRemoveArray(data, other.data);
+}
 
-void GXArray::removeAllObjects() { gxArrayRemoveAllObjects(data); }
+void GXArray::removeAllObjects()
+{
+    gxArrayRemoveAllObjects(data);
+}
 
-void GXArray::fastRemoveObject(const Object* object) { gxArrayFastRemoveObject(data, object); }
+void GXArray::fastRemoveObject(const Object* object)
+{
+    gxArrayFastRemoveObject(data, object);
+}
 
-void GXArray::fastRemoveObjectAtIndex(std::uint32_t index) { gxArrayFastRemoveObjectAtIndex(data, index); }
+void GXArray::fastRemoveObjectAtIndex(std::uint32_t index)
+{
+    gxArrayFastRemoveObjectAtIndex(data, index);
+}
 
 std::vector<Ref<Object>> GXArray::getNSArray() const
 {
     return std::vector<Ref<Object>>(data->arr, data->arr + data->count);
 }
 
-Ref<GXArray> GXArray::copy() const { return arrayWithNSArray(getNSArray()); }
+Ref<GXArray> GXArray::copy() const
+{
+    return arrayWithNSArray(getNSArray());
+}

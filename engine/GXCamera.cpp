@@ -5,9 +5,15 @@
 
 #include "platform/foundation/Log.h"
 
-float GXCamera::getZEye() { return 1.1920929e-07f; }
+float GXCamera::getZEye()
+{
+    return 1.1920929e-07f;
+}
 
-GXCamera::GXCamera() { restore(); }
+GXCamera::GXCamera()
+{
+    restore();
+}
 
 void GXCamera::restore()
 {
@@ -77,5 +83,6 @@ void GXCamera::upX(float* x, float* y, float* z) const
 
 std::string GXCamera::description() const
 {
-    return gx::describePrefix(*this) + platform::format(" | center = (%.2f,%.2f,%.2f)>", centerX_, centerY_, centerZ_);
+    return gx::describePrefix(*this) +
+           platform::format(" | center = (%.2f,%.2f,%.2f)>", centerX_, centerY_, centerZ_);
 }

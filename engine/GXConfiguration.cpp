@@ -35,7 +35,8 @@ std::uint32_t GXConfiguration::packVersion(std::string_view version)
     while (index < 4)
     {
         const std::size_t dot = version.find('.', start);
-        const std::string_view part = version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part =
+            version.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         // The component's integer value: leading digits, 0 when there are none.
         std::uint32_t value = 0;
         for (char c : part)
@@ -84,7 +85,8 @@ bool GXConfiguration::checkForGLExtension(std::string_view name) const
     while (start <= all.size())
     {
         const std::size_t space = all.find(' ', start);
-        const std::string_view piece = all.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+        const std::string_view piece =
+            all.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
         if (!piece.empty() && piece == name)
             return true;
         if (space == std::string_view::npos)

@@ -4,12 +4,12 @@
 #include "engine/GXActionManager.h"
 #include "engine/GXAnimationCache.h"
 #include "engine/GXLabelAtlas.h"
-#include "engine/GXSpriteFrameCache.h"
-#include "engine/GXTexture2D.h"
-#include "engine/GXTextureCache.h"
 #include "engine/GXNode.h"
 #include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
+#include "engine/GXSpriteFrameCache.h"
+#include "engine/GXTexture2D.h"
+#include "engine/GXTextureCache.h"
 #include "engine/GXTouchDispatcher.h"
 #include "engine/gxGLU.h"
 #include "engine/gxMacros.h"
@@ -33,11 +33,13 @@ using platform::Ref;
 
 GXDirector* GXDirector::s_sharedDirector = nullptr;
 
-
 namespace gx
 {
 // The system version the platform reports.
-std::string systemVersion() { return platform::Device::currentDevice()->systemVersion(); }
+std::string systemVersion()
+{
+    return platform::Device::currentDevice()->systemVersion();
+}
 } // namespace gx
 
 // ---------------------------------------------------------------------------------------------------
@@ -53,11 +55,26 @@ template <class T> GXDirector* GXDirector::sharedDirectorOf()
     return s_sharedDirector;
 }
 
-GXDirector* GXDirector::sharedDirector() { return sharedDirectorOf<GXDirectorTimer>(); }
-GXDirector* GXDirectorTimer::sharedDirector() { return sharedDirectorOf<GXDirectorTimer>(); }
-GXDirector* GXDirectorFast::sharedDirector() { return sharedDirectorOf<GXDirectorFast>(); }
-GXDirector* GXDirectorFastThreaded::sharedDirector() { return sharedDirectorOf<GXDirectorFastThreaded>(); }
-GXDirector* GXDirectorDisplayLink::sharedDirector() { return sharedDirectorOf<GXDirectorDisplayLink>(); }
+GXDirector* GXDirector::sharedDirector()
+{
+    return sharedDirectorOf<GXDirectorTimer>();
+}
+GXDirector* GXDirectorTimer::sharedDirector()
+{
+    return sharedDirectorOf<GXDirectorTimer>();
+}
+GXDirector* GXDirectorFast::sharedDirector()
+{
+    return sharedDirectorOf<GXDirectorFast>();
+}
+GXDirector* GXDirectorFastThreaded::sharedDirector()
+{
+    return sharedDirectorOf<GXDirectorFastThreaded>();
+}
+GXDirector* GXDirectorDisplayLink::sharedDirector()
+{
+    return sharedDirectorOf<GXDirectorDisplayLink>();
+}
 
 bool GXDirector::setDirectorType(int type)
 {
@@ -94,7 +111,10 @@ void GXDirector::purgeSharedDirector()
     }
 }
 
-GXDirector::GXDirector() { scenesStack_.reserve(10); }
+GXDirector::GXDirector()
+{
+    scenesStack_.reserve(10);
+}
 
 GXDirector::~GXDirector()
 {
@@ -111,11 +131,26 @@ GXDirectorIOS::GXDirectorIOS()
 // ---------------------------------------------------------------------------------------------------
 // Accessors
 
-GXScene* GXDirector::runningScene() const { return runningScene_.get(); }
-GXNode* GXDirector::notificationNode() const { return notificationNode_.get(); }
-void GXDirector::setNotificationNode(GXNode* node) { notificationNode_ = Ref<GXNode>(node); }
-EAGLView* GXDirector::openGLView() const { return openGLView_.get(); }
-GXProjectionProtocol* GXDirector::projectionDelegate() const { return projectionDelegate_.get(); }
+GXScene* GXDirector::runningScene() const
+{
+    return runningScene_.get();
+}
+GXNode* GXDirector::notificationNode() const
+{
+    return notificationNode_.get();
+}
+void GXDirector::setNotificationNode(GXNode* node)
+{
+    notificationNode_ = Ref<GXNode>(node);
+}
+EAGLView* GXDirector::openGLView() const
+{
+    return openGLView_.get();
+}
+GXProjectionProtocol* GXDirector::projectionDelegate() const
+{
+    return projectionDelegate_.get();
+}
 void GXDirector::setProjectionDelegate(GXProjectionProtocol* delegate)
 {
     projectionDelegate_ = Ref<GXProjectionProtocol>(delegate);
@@ -235,7 +270,8 @@ void GXDirector::calculateDeltaTime()
     }
     else
     {
-        dt = static_cast<float>(seconds - lastSeconds_) + static_cast<float>(micros - lastMicros_) / 1000000.0f;
+        dt = static_cast<float>(seconds - lastSeconds_) +
+             static_cast<float>(micros - lastMicros_) / 1000000.0f;
         if (!(dt > 0.f))
             dt = 0.f;
     }
@@ -349,7 +385,10 @@ void GXDirector::reshapeProjection(CGSize newWindowSize)
     setProjection(projection_);
 }
 
-float GXDirector::getZEye() const { return winSizeInPixels_.height / 1.1566f; }
+float GXDirector::getZEye() const
+{
+    return winSizeInPixels_.height / 1.1566f;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // GXDirectorIOS
@@ -402,7 +441,8 @@ void GXDirectorIOS::setProjection(int projection)
         glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glOrthof(0, size.width, 0, size.height, -1024 * GX_CONTENT_SCALE_FACTOR(), 1024 * GX_CONTENT_SCALE_FACTOR());
+        glOrthof(0, size.width, 0, size.height, -1024 * GX_CONTENT_SCALE_FACTOR(),
+                 1024 * GX_CONTENT_SCALE_FACTOR());
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         break;
@@ -437,7 +477,8 @@ void GXDirectorIOS::reshapeProjection(CGSize)
 {
     if (openGLView_)
         winSizeInPoints_ = openGLView_->bounds().size;
-    winSizeInPixels_ = {winSizeInPoints_.width * __gxContentScaleFactor, winSizeInPoints_.height * __gxContentScaleFactor};
+    winSizeInPixels_ = {winSizeInPoints_.width * __gxContentScaleFactor,
+                        winSizeInPoints_.height * __gxContentScaleFactor};
     setProjection(projection_);
 }
 
@@ -446,7 +487,8 @@ void GXDirectorIOS::setOpenGLView(EAGLView* view)
     if (view == openGLView_.get())
         return;
     GXDirector::setOpenGLView(view);
-    winSizeInPixels_ = {winSizeInPoints_.width * __gxContentScaleFactor, winSizeInPoints_.height * __gxContentScaleFactor};
+    winSizeInPixels_ = {winSizeInPoints_.width * __gxContentScaleFactor,
+                        winSizeInPoints_.height * __gxContentScaleFactor};
     if (__gxContentScaleFactor != 1.f)
         updateContentScaleFactor();
     if (view)
@@ -460,7 +502,8 @@ void GXDirectorIOS::setOpenGLView(EAGLView* view)
 CGSize GXDirectorIOS::winSize() const
 {
     CGSize s = winSizeInPoints_;
-    if (deviceOrientation_ == kGXDeviceOrientationLandscapeLeft || deviceOrientation_ == kGXDeviceOrientationLandscapeRight)
+    if (deviceOrientation_ == kGXDeviceOrientationLandscapeLeft ||
+        deviceOrientation_ == kGXDeviceOrientationLandscapeRight)
         std::swap(s.width, s.height);
     return s;
 }
@@ -556,7 +599,10 @@ bool GXDirectorIOS::enableRetinaDisplay(bool enable)
     return true;
 }
 
-float GXDirectorIOS::contentScaleFactor() const { return __gxContentScaleFactor; }
+float GXDirectorIOS::contentScaleFactor() const
+{
+    return __gxContentScaleFactor;
+}
 
 void GXDirectorIOS::setContentScaleFactor(float scale)
 {
@@ -592,7 +638,8 @@ void GXDirectorTimer::startAnimation()
     if (animationTimer)
         return;
     storeCurrentTime();
-    animationTimer = platform::Timer::scheduledTimer(animationInterval_, true, [this](platform::Timer&) { mainLoop(); });
+    animationTimer =
+        platform::Timer::scheduledTimer(animationInterval_, true, [this](platform::Timer&) { mainLoop(); });
 }
 
 void GXDirectorTimer::stopAnimation()
@@ -611,17 +658,23 @@ void GXDirectorTimer::setAnimationInterval(double interval)
     }
 }
 
-void GXDirectorTimer::mainLoop() { drawScene(); }
+void GXDirectorTimer::mainLoop()
+{
+    drawScene();
+}
 
 void GXDirectorFast::startAnimation()
 {
     storeCurrentTime();
     isRunning = true;
     Ref<GXDirectorFast> self(this);
-    platform::performOnMainThread([self] {
-        if (self->isRunning)
-            self->mainLoop();
-    }, false);
+    platform::performOnMainThread(
+        [self]
+        {
+            if (self->isRunning)
+                self->mainLoop();
+        },
+        false);
 }
 
 void GXDirectorFast::mainLoop()
@@ -630,26 +683,34 @@ void GXDirectorFast::mainLoop()
     platform::RunLoop& loop = platform::RunLoop::current();
     while (isRunning)
     {
-        while (loop.runMode(platform::kDefaultRunLoopMode, 0, true) == platform::RunLoop::RunResult::HandledSource)
+        while (loop.runMode(platform::kDefaultRunLoopMode, 0, true) ==
+               platform::RunLoop::RunResult::HandledSource)
         {
         }
         if (isPaused_)
             ::usleep(250000);
         drawScene();
-        while (loop.runMode(platform::kDefaultRunLoopMode, 0, true) == platform::RunLoop::RunResult::HandledSource)
+        while (loop.runMode(platform::kDefaultRunLoopMode, 0, true) ==
+               platform::RunLoop::RunResult::HandledSource)
         {
         }
     }
 }
 
-void GXDirectorFast::stopAnimation() { isRunning = false; }
+void GXDirectorFast::stopAnimation()
+{
+    isRunning = false;
+}
 
 void GXDirectorFast::setAnimationInterval(double)
 {
     platform::log("FastDirectory doesn't support setAnimationInterval, yet");
 }
 
-GXDirectorFastThreaded::~GXDirectorFastThreaded() { stopAnimation(); }
+GXDirectorFastThreaded::~GXDirectorFastThreaded()
+{
+    stopAnimation();
+}
 
 void GXDirectorFastThreaded::startAnimation()
 {
@@ -732,4 +793,7 @@ void GXDirectorDisplayLink::setAnimationInterval(double interval)
     }
 }
 
-void GXDirectorDisplayLink::mainLoop() { drawScene(); }
+void GXDirectorDisplayLink::mainLoop()
+{
+    drawScene();
+}

@@ -73,7 +73,8 @@ std::string GXFileUtils::fullPathFromRelativePath(const std::string& relPath)
         {
             const std::string folder = deletingLastPathComponent(relPath);
             const std::string name = lastPathComponent(relPath);
-            auto found = folder.empty() ? bundle->pathForResource(name, "") : bundle->pathForResource(name, "", folder);
+            auto found = folder.empty() ? bundle->pathForResource(name, "")
+                                        : bundle->pathForResource(name, "", folder);
             if (found)
                 fullPath = *found;
         }
@@ -133,10 +134,12 @@ int gxLoadFileIntoMemory(const char* path, unsigned char** out)
         const long size = std::ftell(file);
         if (size >= 0 && size <= INT_MAX && std::fseek(file, 0, SEEK_SET) == 0)
         {
-            auto* buffer = static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
+            auto* buffer =
+                static_cast<unsigned char*>(std::malloc(size > 0 ? static_cast<std::size_t>(size) : 1));
             if (buffer)
             {
-                if (std::fread(buffer, 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size))
+                if (std::fread(buffer, 1, static_cast<std::size_t>(size), file) ==
+                    static_cast<std::size_t>(size))
                 {
                     *out = buffer;
                     result = static_cast<int>(size);

@@ -29,9 +29,15 @@ bool GXLayer::init()
     return true;
 }
 
-void GXLayer::registerWithTouchDispatcher() { GXTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0); }
+void GXLayer::registerWithTouchDispatcher()
+{
+    GXTouchDispatcher::sharedDispatcher()->addStandardDelegate(this, 0);
+}
 
-bool GXLayer::gxTouchBegan(platform::Touch*, platform::Event*) { return true; }
+bool GXLayer::gxTouchBegan(platform::Touch*, platform::Event*)
+{
+    return true;
+}
 
 void GXLayer::setIsTouchEnabled(bool enabled)
 {
@@ -101,7 +107,10 @@ Ref<GXLayerColor> GXLayerColor::layerWithColor(gxColor4B color)
     return l->initWithColor(color) ? l : nullptr;
 }
 
-bool GXLayerColor::init() { return initWithColor(gxc4(0, 0, 0, 0)); }
+bool GXLayerColor::init()
+{
+    return initWithColor(gxc4(0, 0, 0, 0));
+}
 
 bool GXLayerColor::initWithColor(gxColor4B color, float width, float height)
 {
@@ -145,9 +154,18 @@ void GXLayerColor::setContentSize(CGSize size)
     GXLayer::setContentSize(size);
 }
 
-void GXLayerColor::changeWidth(float width, float height) { setContentSize(CGSizeMake(width, height)); }
-void GXLayerColor::changeWidth(float width) { setContentSize(CGSizeMake(width, contentSize_.height)); }
-void GXLayerColor::changeHeight(float height) { setContentSize(CGSizeMake(contentSize_.width, height)); }
+void GXLayerColor::changeWidth(float width, float height)
+{
+    setContentSize(CGSizeMake(width, height));
+}
+void GXLayerColor::changeWidth(float width)
+{
+    setContentSize(CGSizeMake(width, contentSize_.height));
+}
+void GXLayerColor::changeHeight(float height)
+{
+    setContentSize(CGSizeMake(contentSize_.width, height));
+}
 
 void GXLayerColor::updateColor()
 {
@@ -194,7 +212,10 @@ Ref<GXLayerGradient> GXLayerGradient::layerWithColor(gxColor4B start, gxColor4B 
     return l->initWithColor(start, end, vector) ? l : nullptr;
 }
 
-bool GXLayerGradient::initWithColor(gxColor4B start, gxColor4B end) { return initWithColor(start, end, gxp(0, -1)); }
+bool GXLayerGradient::initWithColor(gxColor4B start, gxColor4B end)
+{
+    return initWithColor(start, end, gxp(0, -1));
+}
 
 bool GXLayerGradient::initWithColor(gxColor4B start, gxColor4B end, CGPoint vector)
 {
@@ -251,8 +272,10 @@ void GXLayerGradient::updateColor()
     }
 
     const float opacityf = static_cast<float>(opacity_) / 255.0f;
-    const gxColor4B S = {color_.r, color_.g, color_.b, static_cast<GLubyte>(static_cast<float>(startOpacity_) * opacityf)};
-    const gxColor4B E = {endColor_.r, endColor_.g, endColor_.b, static_cast<GLubyte>(static_cast<float>(endOpacity_) * opacityf)};
+    const gxColor4B S = {color_.r, color_.g, color_.b,
+                         static_cast<GLubyte>(static_cast<float>(startOpacity_) * opacityf)};
+    const gxColor4B E = {endColor_.r, endColor_.g, endColor_.b,
+                         static_cast<GLubyte>(static_cast<float>(endOpacity_) * opacityf)};
 
     // sqrt(2) in single precision: the same value as the compression constant, so the corners a
     // compressed vector points at get weights of exactly 0 and 1.
@@ -264,13 +287,13 @@ void GXLayerGradient::updateColor()
         (r + ux - uy) / (2 * r), // upper left
         (r - ux - uy) / (2 * r), // upper right
     };
-    auto channel = [](GLubyte e, GLubyte s, double t) {
-        return static_cast<GLubyte>(static_cast<int>(e + (s - e) * t));
-    };
+    auto channel = [](GLubyte e, GLubyte s, double t)
+    { return static_cast<GLubyte>(static_cast<int>(e + (s - e) * t)); };
     for (int i = 0; i < 4; ++i)
     {
         const double t = weights[i];
-        squareColors_[i] = {channel(E.r, S.r, t), channel(E.g, S.g, t), channel(E.b, S.b, t), channel(E.a, S.a, t)};
+        squareColors_[i] = {channel(E.r, S.r, t), channel(E.g, S.g, t), channel(E.b, S.b, t),
+                            channel(E.a, S.a, t)};
     }
 }
 

@@ -92,7 +92,8 @@ void GXNode::setContentSize(CGSize size)
         return;
     contentSize_ = size;
     contentSizeInPixels_ = gx::pointsToPixels(size);
-    anchorPointInPixels_ = {contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y};
+    anchorPointInPixels_ = {contentSizeInPixels_.width * anchorPoint_.x,
+                            contentSizeInPixels_.height * anchorPoint_.y};
     setDirty();
 }
 
@@ -102,11 +103,15 @@ void GXNode::setContentSizeInPixels(CGSize size)
         return;
     contentSizeInPixels_ = size;
     contentSize_ = gx::pixelsToPoints(size);
-    anchorPointInPixels_ = {contentSizeInPixels_.width * anchorPoint_.x, contentSizeInPixels_.height * anchorPoint_.y};
+    anchorPointInPixels_ = {contentSizeInPixels_.width * anchorPoint_.x,
+                            contentSizeInPixels_.height * anchorPoint_.y};
     setDirty();
 }
 
-void GXNode::setVertexZ(float z) { vertexZ_ = z * GX_CONTENT_SCALE_FACTOR(); }
+void GXNode::setVertexZ(float z)
+{
+    vertexZ_ = z * GX_CONTENT_SCALE_FACTOR();
+}
 
 GXCamera* GXNode::camera()
 {
@@ -117,7 +122,10 @@ GXCamera* GXNode::camera()
 
 // --- children ---------------------------------------------------------------------------------------
 
-void GXNode::childrenAlloc() { children_ = GXArray::arrayWithCapacity(4); }
+void GXNode::childrenAlloc()
+{
+    children_ = GXArray::arrayWithCapacity(4);
+}
 
 void GXNode::addChild(GXNode* child, int z, int tag)
 {
@@ -252,16 +260,25 @@ void GXNode::unscheduleSelector(const GXSelector& selector)
     GXScheduler::sharedScheduler()->unscheduleSelector(selector, this);
 }
 
-void GXNode::unscheduleAllSelectors() { GXScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(this); }
+void GXNode::unscheduleAllSelectors()
+{
+    GXScheduler::sharedScheduler()->unscheduleAllSelectorsForTarget(this);
+}
 
-void GXNode::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+void GXNode::scheduleUpdate()
+{
+    scheduleUpdateWithPriority(0);
+}
 
 void GXNode::scheduleUpdateWithPriority(int priority)
 {
     GXScheduler::sharedScheduler()->scheduleUpdateForTarget(this, priority, !isRunning_);
 }
 
-void GXNode::unscheduleUpdate() { GXScheduler::sharedScheduler()->unscheduleUpdateForTarget(this); }
+void GXNode::unscheduleUpdate()
+{
+    GXScheduler::sharedScheduler()->unscheduleUpdateForTarget(this);
+}
 
 void GXNode::pauseSchedulerAndActions()
 {
@@ -284,13 +301,25 @@ Ref<GXAction> GXNode::runAction(const Ref<GXAction>& action)
     return action;
 }
 
-void GXNode::stopAllActions() { GXActionManager::sharedManager()->removeAllActionsFromTarget(this); }
+void GXNode::stopAllActions()
+{
+    GXActionManager::sharedManager()->removeAllActionsFromTarget(this);
+}
 
-void GXNode::stopAction(GXAction* action) { GXActionManager::sharedManager()->removeAction(action); }
+void GXNode::stopAction(GXAction* action)
+{
+    GXActionManager::sharedManager()->removeAction(action);
+}
 
-void GXNode::stopActionByTag(int tag) { GXActionManager::sharedManager()->removeActionByTag(tag, this); }
+void GXNode::stopActionByTag(int tag)
+{
+    GXActionManager::sharedManager()->removeActionByTag(tag, this);
+}
 
-GXAction* GXNode::getActionByTag(int tag) { return GXActionManager::sharedManager()->getActionByTag(tag, this); }
+GXAction* GXNode::getActionByTag(int tag)
+{
+    return GXActionManager::sharedManager()->getActionByTag(tag, this);
+}
 
 int GXNode::numberOfRunningActions()
 {
@@ -454,7 +483,10 @@ CGAffineTransform GXNode::nodeToWorldTransform()
     return t;
 }
 
-CGAffineTransform GXNode::worldToNodeTransform() { return CGAffineTransformInvert(nodeToWorldTransform()); }
+CGAffineTransform GXNode::worldToNodeTransform()
+{
+    return CGAffineTransformInvert(nodeToWorldTransform());
+}
 
 CGPoint GXNode::convertToNodeSpace(CGPoint worldPoint)
 {

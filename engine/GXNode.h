@@ -169,10 +169,7 @@ public:
 protected:
     // Stores the z order without re-sorting.
     void _setZOrder(int z) { zOrder_ = z; }
-    void setDirty()
-    {
-        isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true;
-    }
+    void setDirty() { isTransformDirty_ = isInverseDirty_ = isTransformGLDirty_ = true; }
 
     float rotation_ = 0.f;
     float scaleX_ = 1.f;

@@ -7,11 +7,20 @@ bool gxpFuzzyEqual(CGPoint a, CGPoint b, float var)
     return a.x - var <= b.x && b.x <= a.x + var && a.y - var <= b.y && b.y <= a.y + var;
 }
 
-float gxpToAngle(CGPoint v) { return std::atan2(v.y, v.x); }
+float gxpToAngle(CGPoint v)
+{
+    return std::atan2(v.y, v.x);
+}
 
-float gxpLength(CGPoint v) { return std::sqrt(v.y * v.y + v.x * v.x); }
+float gxpLength(CGPoint v)
+{
+    return std::sqrt(v.y * v.y + v.x * v.x);
+}
 
-CGPoint gxpCompMult(CGPoint a, CGPoint b) { return {a.x * b.x, a.y * b.y}; }
+CGPoint gxpCompMult(CGPoint a, CGPoint b)
+{
+    return {a.x * b.x, a.y * b.y};
+}
 
 CGPoint gxpRotateByAngle(CGPoint v, CGPoint pivot, float angle)
 {
@@ -26,11 +35,15 @@ CGPoint gxpLerp(CGPoint a, CGPoint b, float alpha)
     return gxpAdd(gxpMult(a, 1.f - alpha), gxpMult(b, alpha));
 }
 
-CGPoint gxpNormalize(CGPoint v) { return gxpMult(v, 1.f / gxpLength(v)); }
+CGPoint gxpNormalize(CGPoint v)
+{
+    return gxpMult(v, 1.f / gxpLength(v));
+}
 
 bool gxpLineIntersect(CGPoint A, CGPoint B, CGPoint C, CGPoint D, float* S, float* T)
 {
-    if (gxpFuzzyEqual(gxpSub(D, C), CGPointZero, FLT_EPSILON) || gxpFuzzyEqual(gxpSub(B, A), CGPointZero, FLT_EPSILON))
+    if (gxpFuzzyEqual(gxpSub(D, C), CGPointZero, FLT_EPSILON) ||
+        gxpFuzzyEqual(gxpSub(B, A), CGPointZero, FLT_EPSILON))
         return false;
     const CGPoint u = gxpSub(D, C);
     const CGPoint w = gxpSub(B, A);

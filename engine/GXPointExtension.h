@@ -7,18 +7,54 @@
 #include <cmath>
 #include <cstdint>
 
-[[nodiscard]] constexpr CGPoint gxp(float x, float y) { return {x, y}; }
-[[nodiscard]] constexpr CGPoint gxpNeg(CGPoint v) { return {-v.x, -v.y}; }
-[[nodiscard]] constexpr CGPoint gxpAdd(CGPoint a, CGPoint b) { return {a.x + b.x, a.y + b.y}; }
-[[nodiscard]] constexpr CGPoint gxpSub(CGPoint a, CGPoint b) { return {a.x - b.x, a.y - b.y}; }
-[[nodiscard]] constexpr CGPoint gxpMult(CGPoint v, float s) { return {v.x * s, v.y * s}; }
-[[nodiscard]] constexpr CGPoint gxpMidpoint(CGPoint a, CGPoint b) { return gxpMult(gxpAdd(a, b), 0.5f); }
-[[nodiscard]] constexpr float gxpDot(CGPoint a, CGPoint b) { return a.x * b.x + a.y * b.y; }
-[[nodiscard]] constexpr float gxpCross(CGPoint a, CGPoint b) { return a.x * b.y - a.y * b.x; }
-[[nodiscard]] constexpr CGPoint gxpPerp(CGPoint v) { return {-v.y, v.x}; }
-[[nodiscard]] constexpr CGPoint gxpRPerp(CGPoint v) { return {v.y, -v.x}; }
-[[nodiscard]] constexpr float gxpLengthSQ(CGPoint v) { return gxpDot(v, v); }
-[[nodiscard]] inline float gxpDistance(CGPoint a, CGPoint b) { return std::sqrt(gxpLengthSQ(gxpSub(a, b))); }
+[[nodiscard]] constexpr CGPoint gxp(float x, float y)
+{
+    return {x, y};
+}
+[[nodiscard]] constexpr CGPoint gxpNeg(CGPoint v)
+{
+    return {-v.x, -v.y};
+}
+[[nodiscard]] constexpr CGPoint gxpAdd(CGPoint a, CGPoint b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+[[nodiscard]] constexpr CGPoint gxpSub(CGPoint a, CGPoint b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+[[nodiscard]] constexpr CGPoint gxpMult(CGPoint v, float s)
+{
+    return {v.x * s, v.y * s};
+}
+[[nodiscard]] constexpr CGPoint gxpMidpoint(CGPoint a, CGPoint b)
+{
+    return gxpMult(gxpAdd(a, b), 0.5f);
+}
+[[nodiscard]] constexpr float gxpDot(CGPoint a, CGPoint b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+[[nodiscard]] constexpr float gxpCross(CGPoint a, CGPoint b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+[[nodiscard]] constexpr CGPoint gxpPerp(CGPoint v)
+{
+    return {-v.y, v.x};
+}
+[[nodiscard]] constexpr CGPoint gxpRPerp(CGPoint v)
+{
+    return {v.y, -v.x};
+}
+[[nodiscard]] constexpr float gxpLengthSQ(CGPoint v)
+{
+    return gxpDot(v, v);
+}
+[[nodiscard]] inline float gxpDistance(CGPoint a, CGPoint b)
+{
+    return std::sqrt(gxpLengthSQ(gxpSub(a, b)));
+}
 
 [[nodiscard]] bool gxpFuzzyEqual(CGPoint a, CGPoint b, float var);
 [[nodiscard]] float gxpToAngle(CGPoint v);

@@ -45,8 +45,9 @@ void GXTimer::update(gxTime dt)
 
 std::string GXTimer::description() const
 {
-    return gx::describePrefix(*this) + " | target:" + (m_target ? gx::className(typeid(*m_target)) : "(null)") +
-           " selector:(" + platform::format("%p", m_selector.target()) + ")>";
+    return gx::describePrefix(*this) +
+           " | target:" + (m_target ? gx::className(typeid(*m_target)) : "(null)") + " selector:(" +
+           platform::format("%p", m_selector.target()) + ")>";
 }
 
 // ---------------------------------------------------------------------------------------------------

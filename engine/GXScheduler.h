@@ -65,14 +65,16 @@ public:
     // Calls selector every interval seconds (0: every tick). For a target that already has timers
     // the paused argument is ignored; an already scheduled selector only gets the new interval.
     void scheduleSelector(const GXSelector& selector, platform::Object* target, gxTime interval, bool paused);
-    template <class T> void scheduleSelector(void (T::*selector)(gxTime), T* target, gxTime interval, bool paused)
+    template <class T>
+    void scheduleSelector(void (T::*selector)(gxTime), T* target, gxTime interval, bool paused)
     {
         scheduleSelector(GXSelector(target, selector), target, interval, paused);
     }
 
     // Calls target->update(dt) every tick; lower priorities first, equal priorities in the order
     // added. A target has at most one update entry: a second request is ignored.
-    void scheduleUpdateForTarget(const GXSelector& update, platform::Object* target, int priority, bool paused);
+    void scheduleUpdateForTarget(const GXSelector& update, platform::Object* target, int priority,
+                                 bool paused);
     template <class T> void scheduleUpdateForTarget(T* target, int priority, bool paused)
     {
         scheduleUpdateForTarget(GXSelector(target, &T::update), target, priority, paused);

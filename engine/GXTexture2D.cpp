@@ -112,13 +112,15 @@ void texImage2D(GLint level, GLenum internalFormat, GLsizei width, GLsizei heigh
     }
     notify({boundTexture(), level, internalFormat, width, height, format, type, data,
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bpp});
-    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), width, height, 0, format, type, data);
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(internalFormat), width, height, 0, format, type,
+                 data);
 }
 
 void compressedTexImage2D(GLint level, GLenum internalFormat, GLsizei width, GLsizei height, GLsizei length,
                           const void* data)
 {
-    notify({boundTexture(), level, internalFormat, width, height, 0, 0, data, static_cast<std::size_t>(length)});
+    notify(
+        {boundTexture(), level, internalFormat, width, height, 0, 0, data, static_cast<std::size_t>(length)});
     glCompressedTexImage2D(GL_TEXTURE_2D, level, internalFormat, width, height, 0, length, data);
 }
 
@@ -162,11 +164,13 @@ bool GXTexture2D::initWithData(const void* data, GXTexture2DPixelFormat pixelFor
     // would read past the end of the buffer with its default alignment.
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    const bool packed = alignment > 0 && (std::size_t{pixelsWide} * gx::bytesPerPixel(pixelFormat)) %
-                                                 static_cast<std::size_t>(alignment) != 0;
+    const bool packed =
+        alignment > 0 &&
+        (std::size_t{pixelsWide} * gx::bytesPerPixel(pixelFormat)) % static_cast<std::size_t>(alignment) != 0;
     if (packed)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gx::texImage2D(0, format, static_cast<GLsizei>(pixelsWide), static_cast<GLsizei>(pixelsHigh), format, type, data);
+    gx::texImage2D(0, format, static_cast<GLsizei>(pixelsWide), static_cast<GLsizei>(pixelsHigh), format,
+                   type, data);
     if (packed)
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 
@@ -232,11 +236,13 @@ bool GXTexture2D::initWithImage(const platform::PlatformImage* uiImage)
     case kGXTexture2DPixelFormat_RGB565:
         context = platform::GraphicsContext::createBitmap(
             nullptr, width, height, 8, 4 * width, platform::ColorSpace::deviceRGB(),
-            static_cast<std::uint32_t>(platform::ImageAlphaInfo::NoneSkipLast) | platform::BitmapByteOrder32Big);
+            static_cast<std::uint32_t>(platform::ImageAlphaInfo::NoneSkipLast) |
+                platform::BitmapByteOrder32Big);
         break;
     case kGXTexture2DPixelFormat_A8:
-        context = platform::GraphicsContext::createBitmap(nullptr, width, height, 8, width, nullptr,
-                                                          static_cast<std::uint32_t>(platform::ImageAlphaInfo::Only));
+        context = platform::GraphicsContext::createBitmap(
+            nullptr, width, height, 8, width, nullptr,
+            static_cast<std::uint32_t>(platform::ImageAlphaInfo::Only));
         break;
     default:
         throw platform::Exception(platform::kInternalInconsistencyException, "Invalid pixel format");
@@ -336,8 +342,8 @@ void GXTexture2D::drawAtPoint(CGPoint point) const
     const GLfloat width = static_cast<GLfloat>(width_) * maxS_;
     const GLfloat height = static_cast<GLfloat>(height_) * maxT_;
     const GLfloat vertices[] = {
-        point.x,         point.y,          0.f, width + point.x, point.y,          0.f,
-        point.x,         height + point.y, 0.f, width + point.x, height + point.y, 0.f,
+        point.x, point.y,          0.f, width + point.x, point.y,          0.f,
+        point.x, height + point.y, 0.f, width + point.x, height + point.y, 0.f,
     };
     glBindTexture(GL_TEXTURE_2D, name_);
     glVertexPointer(3, GL_FLOAT, 0, vertices);

@@ -84,11 +84,13 @@ void compressedTexImage2D(GLint level, GLenum internalFormat, GLsizei width, GLs
 {
     return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
-[[nodiscard]] constexpr std::uint16_t packRGBA4444(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+[[nodiscard]] constexpr std::uint16_t packRGBA4444(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                                   std::uint8_t a)
 {
     return static_cast<std::uint16_t>(((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4));
 }
-[[nodiscard]] constexpr std::uint16_t packRGB5A1(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+[[nodiscard]] constexpr std::uint16_t packRGB5A1(std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                                                 std::uint8_t a)
 {
     return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 3) << 6) | ((b >> 3) << 1) | (a >> 7));
 }
@@ -106,8 +108,8 @@ public:
     // The designated initialiser: a new GL name with the anti-alias parameters, level 0 uploaded
     // from data (width × height pixels of the format; the buffer stays the caller's). An unknown
     // format throws platform::Exception{"NSInternalInconsistencyException", ""}.
-    bool initWithData(const void* data, GXTexture2DPixelFormat pixelFormat, unsigned pixelsWide, unsigned pixelsHigh,
-                      CGSize contentSizeInPixels);
+    bool initWithData(const void* data, GXTexture2DPixelFormat pixelFormat, unsigned pixelsWide,
+                      unsigned pixelsHigh, CGSize contentSizeInPixels);
     // Frees a buffer made with malloc (what the image path uses for its own buffers).
     void releaseData(void* data);
     // Returns data unchanged; keeps nothing.

@@ -156,7 +156,8 @@ platform::Ref<GXTexture2D> GXTextureCache::addPVRImageLocked(const std::string& 
     return texture;
 }
 
-platform::Ref<GXTexture2D> GXTextureCache::addPVRTCImage(const std::string& path, int bpp, bool hasAlpha, int width)
+platform::Ref<GXTexture2D> GXTextureCache::addPVRTCImage(const std::string& path, int bpp, bool hasAlpha,
+                                                         int width)
 {
     std::lock_guard lock(dictLock_);
     const std::string key = gxRemoveHDSuffixFromFile(path);
@@ -234,7 +235,8 @@ void GXTextureCache::addImageAsync(const std::string& path, const GXAsyncObject:
         loader_->thread->start();
     }
     ++loader_->pending;
-    loader_->thread->perform([this, request, sharegroup] { addImageWithAsyncObject(request, sharegroup); }, false);
+    loader_->thread->perform([this, request, sharegroup] { addImageWithAsyncObject(request, sharegroup); },
+                             false);
 }
 
 void GXTextureCache::addImageWithAsyncObject(const platform::Ref<GXAsyncObject>& request,
@@ -260,7 +262,8 @@ void GXTextureCache::addImageWithAsyncObject(const platform::Ref<GXAsyncObject>&
 
     // Always a callback, on the main thread: the texture, or nothing when the load failed.
     platform::performOnMainThread(
-        [request, texture] {
+        [request, texture]
+        {
             if (request->selector())
                 request->selector()(texture.get());
         },

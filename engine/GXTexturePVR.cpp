@@ -54,7 +54,8 @@ constexpr std::uint32_t kTableCount = sizeof tableFormats / sizeof tableFormats[
 
 std::uint32_t readLE32(const unsigned char* p)
 {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
 }
 
 bool endsWith(const std::string& text, const char* suffix)
@@ -243,8 +244,8 @@ bool GXTexturePVR::createGLTexture()
                 ok = false;
                 break;
             }
-            gx::texImage2D(i, row.internalFormat, static_cast<GLsizei>(w), static_cast<GLsizei>(h), row.format,
-                           row.type, level.address);
+            gx::texImage2D(i, row.internalFormat, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                           row.format, row.type, level.address);
         }
         if (glGetError() != GL_NO_ERROR)
             ok = false;

@@ -149,7 +149,8 @@ void GXTouchDispatcher::touches(const GXTouchSet& touches, platform::Event* even
     // buffer reused from event to event).
     if (needsCopy)
         remaining_.assign(touches.begin(), touches.end());
-    auto withhold = [&](platform::Touch* touch) {
+    auto withhold = [&](platform::Touch* touch)
+    {
         if (!needsCopy)
             return;
         auto it = std::find(remaining_.begin(), remaining_.end(), touch);

@@ -48,7 +48,8 @@ public:
     }
 
 private:
-    template <class H> void forceAddHandler(const platform::Ref<H>& handler, std::vector<platform::Ref<H>>& list);
+    template <class H>
+    void forceAddHandler(const platform::Ref<H>& handler, std::vector<platform::Ref<H>>& list);
     void forceRemoveDelegate(const platform::Object* delegate);
     void forceRemoveAllDelegates();
 

@@ -10,7 +10,8 @@ bool GXTouchHandler::initWithDelegate(platform::Object* delegate, int priority)
     return delegate != nullptr;
 }
 
-Ref<GXStandardTouchHandler> GXStandardTouchHandler::handlerWithDelegate(platform::Object* delegate, int priority)
+Ref<GXStandardTouchHandler> GXStandardTouchHandler::handlerWithDelegate(platform::Object* delegate,
+                                                                        int priority)
 {
     auto h = platform::make<GXStandardTouchHandler>();
     return h->initWithDelegate(delegate, priority) ? h : nullptr;
@@ -26,8 +27,8 @@ bool GXStandardTouchHandler::initWithDelegate(platform::Object* delegate, int pr
     return true;
 }
 
-Ref<GXTargetedTouchHandler> GXTargetedTouchHandler::handlerWithDelegate(platform::Object* delegate, int priority,
-                                                                        bool swallowsTouches)
+Ref<GXTargetedTouchHandler> GXTargetedTouchHandler::handlerWithDelegate(platform::Object* delegate,
+                                                                        int priority, bool swallowsTouches)
 {
     auto h = platform::make<GXTargetedTouchHandler>();
     return h->initWithDelegate(delegate, priority, swallowsTouches) ? h : nullptr;

@@ -31,7 +31,8 @@ class GXStandardTouchHandler : public GXTouchHandler
 {
 public:
     // Empty when the delegate is not an object that adopts GXStandardTouchDelegate.
-    static platform::Ref<GXStandardTouchHandler> handlerWithDelegate(platform::Object* delegate, int priority);
+    static platform::Ref<GXStandardTouchHandler> handlerWithDelegate(platform::Object* delegate,
+                                                                     int priority);
     bool initWithDelegate(platform::Object* delegate, int priority);
 
     [[nodiscard]] GXStandardTouchDelegate* standardDelegate() const { return standard_; }

@@ -23,23 +23,43 @@ inline constexpr CGSize CGSizeZero = platform::kSizeZero;
 inline constexpr CGRect CGRectZero = platform::kRectZero;
 inline constexpr CGAffineTransform CGAffineTransformIdentity = CGAffineTransform::identity();
 
-[[nodiscard]] constexpr CGPoint CGPointMake(float x, float y) { return platform::makePoint(x, y); }
-[[nodiscard]] constexpr CGSize CGSizeMake(float w, float h) { return platform::makeSize(w, h); }
-[[nodiscard]] constexpr CGRect CGRectMake(float x, float y, float w, float h) { return platform::makeRect(x, y, w, h); }
-[[nodiscard]] constexpr bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return platform::pointEqualToPoint(a, b); }
-[[nodiscard]] constexpr bool CGSizeEqualToSize(CGSize a, CGSize b) { return platform::sizeEqualToSize(a, b); }
+[[nodiscard]] constexpr CGPoint CGPointMake(float x, float y)
+{
+    return platform::makePoint(x, y);
+}
+[[nodiscard]] constexpr CGSize CGSizeMake(float w, float h)
+{
+    return platform::makeSize(w, h);
+}
+[[nodiscard]] constexpr CGRect CGRectMake(float x, float y, float w, float h)
+{
+    return platform::makeRect(x, y, w, h);
+}
+[[nodiscard]] constexpr bool CGPointEqualToPoint(CGPoint a, CGPoint b)
+{
+    return platform::pointEqualToPoint(a, b);
+}
+[[nodiscard]] constexpr bool CGSizeEqualToSize(CGSize a, CGSize b)
+{
+    return platform::sizeEqualToSize(a, b);
+}
 // Exact member equality (unlike platform::rectEqualToRect, which compares standardized rectangles).
-[[nodiscard]] constexpr bool CGRectEqualToRect(const CGRect& a, const CGRect& b) { return a == b; }
+[[nodiscard]] constexpr bool CGRectEqualToRect(const CGRect& a, const CGRect& b)
+{
+    return a == b;
+}
 // Half-open on the rectangle's edges as given (origin and origin + size, either order).
 [[nodiscard]] bool CGRectContainsPoint(const CGRect& r, CGPoint p);
 
 // Affine transform arithmetic: the foundation's transform; each modifier applies its change before
 // the given transform (in node space).
-[[nodiscard]] constexpr CGAffineTransform CGAffineTransformMake(float a, float b, float c, float d, float tx, float ty)
+[[nodiscard]] constexpr CGAffineTransform CGAffineTransformMake(float a, float b, float c, float d, float tx,
+                                                                float ty)
 {
     return {a, b, c, d, tx, ty};
 }
-[[nodiscard]] inline CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx, float ty)
+[[nodiscard]] inline CGAffineTransform CGAffineTransformTranslate(const CGAffineTransform& t, float tx,
+                                                                  float ty)
 {
     return t.translate(tx, ty);
 }
@@ -52,22 +72,35 @@ inline constexpr CGAffineTransform CGAffineTransformIdentity = CGAffineTransform
     return t.scale(sx, sy);
 }
 // t1 followed by t2.
-[[nodiscard]] inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1, const CGAffineTransform& t2)
+[[nodiscard]] inline CGAffineTransform CGAffineTransformConcat(const CGAffineTransform& t1,
+                                                               const CGAffineTransform& t2)
 {
     return t1.concat(t2);
 }
 // A non-invertible transform is returned unchanged.
-[[nodiscard]] inline CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t) { return t.invert(); }
-[[nodiscard]] inline CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t) { return t.apply(p); }
+[[nodiscard]] inline CGAffineTransform CGAffineTransformInvert(const CGAffineTransform& t)
+{
+    return t.invert();
+}
+[[nodiscard]] inline CGPoint CGPointApplyAffineTransform(CGPoint p, const CGAffineTransform& t)
+{
+    return t.apply(p);
+}
 // The axis-aligned box of the transformed rectangle.
-[[nodiscard]] inline CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t) { return t.apply(r); }
+[[nodiscard]] inline CGRect CGRectApplyAffineTransform(const CGRect& r, const CGAffineTransform& t)
+{
+    return t.apply(r);
+}
 
 struct gxColor3B
 {
     GLubyte r, g, b;
     friend bool operator==(const gxColor3B&, const gxColor3B&) = default;
 };
-[[nodiscard]] constexpr gxColor3B gxc3(GLubyte r, GLubyte g, GLubyte b) { return {r, g, b}; }
+[[nodiscard]] constexpr gxColor3B gxc3(GLubyte r, GLubyte g, GLubyte b)
+{
+    return {r, g, b};
+}
 
 namespace gx
 {
@@ -85,7 +118,10 @@ struct gxColor4B
     GLubyte r, g, b, a;
     friend bool operator==(const gxColor4B&, const gxColor4B&) = default;
 };
-[[nodiscard]] constexpr gxColor4B gxc4(GLubyte r, GLubyte g, GLubyte b, GLubyte a) { return {r, g, b, a}; }
+[[nodiscard]] constexpr gxColor4B gxc4(GLubyte r, GLubyte g, GLubyte b, GLubyte a)
+{
+    return {r, g, b, a};
+}
 
 struct gxColor4F
 {

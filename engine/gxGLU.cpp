@@ -33,8 +33,8 @@ void cross(const float a[3], const float b[3], float out[3])
 }
 } // namespace
 
-void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX, float upY,
-               float upZ)
+void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX,
+               float upY, float upZ)
 {
     float f[3] = {eyeX - centerX, eyeY - centerY, eyeZ - centerZ};
     normalize(f);
@@ -48,10 +48,7 @@ void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY,
 
     // Column-major: the rows of the rotation are s, u and f.
     const GLfloat m[16] = {
-        s[0], u[0], f[0], 0.f,
-        s[1], u[1], f[1], 0.f,
-        s[2], u[2], f[2], 0.f,
-        0.f,  0.f,  0.f,  1.f,
+        s[0], u[0], f[0], 0.f, s[1], u[1], f[1], 0.f, s[2], u[2], f[2], 0.f, 0.f, 0.f, 0.f, 1.f,
     };
     glMultMatrixf(m);
     glTranslatef(-eyeX, -eyeY, -eyeZ);

@@ -3,5 +3,5 @@
 // on the current GL matrix.
 
 void gluPerspective(float fovy, float aspect, float zNear, float zFar);
-void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX, float upY,
-               float upZ);
+void gluLookAt(float eyeX, float eyeY, float eyeZ, float centerX, float centerY, float centerZ, float upX,
+               float upY, float upZ);

@@ -12,8 +12,8 @@
 extern float __gxContentScaleFactor;
 
 #define GX_CONTENT_SCALE_FACTOR() (__gxContentScaleFactor)
-#define GX_DEGREES_TO_RADIANS(angle) ((angle) * 0.01745329252f)
-#define GX_RADIANS_TO_DEGREES(angle) ((angle) * 57.29577951f)
+#define GX_DEGREES_TO_RADIANS(angle) ((angle)*0.01745329252f)
+#define GX_RADIANS_TO_DEGREES(angle) ((angle)*57.29577951f)
 
 namespace gx
 {
@@ -38,8 +38,14 @@ namespace gx
     const float s = __gxContentScaleFactor;
     return s == 1.f ? z : CGSize{z.width / s, z.height / s};
 }
-[[nodiscard]] inline CGRect pointsToPixels(const CGRect& r) { return {pointsToPixels(r.origin), pointsToPixels(r.size)}; }
-[[nodiscard]] inline CGRect pixelsToPoints(const CGRect& r) { return {pixelsToPoints(r.origin), pixelsToPoints(r.size)}; }
+[[nodiscard]] inline CGRect pointsToPixels(const CGRect& r)
+{
+    return {pointsToPixels(r.origin), pointsToPixels(r.size)};
+}
+[[nodiscard]] inline CGRect pixelsToPoints(const CGRect& r)
+{
+    return {pixelsToPoints(r.origin), pixelsToPoints(r.size)};
+}
 
 // Prints "OpenGL error 0x%04X in %s\n" to standard output when GL reports an error.
 void checkGLError(const char* where);

@@ -81,7 +81,8 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
     }
     logf("brinedash: %s, %s %gx%g points at scale %g, %s", platform::gl::describe().c_str(),
          platform::userInterfaceIdiom() == platform::UserInterfaceIdiom::Pad ? "tablet" : "phone",
-         double(screen.size.width), double(screen.size.height), double(scale), m_host ? "in a window" : "headless");
+         double(screen.size.width), double(screen.size.height), double(scale),
+         m_host ? "in a window" : "headless");
 
     auto scene = host::makeFirstScene();
     if (!scene)
@@ -115,8 +116,8 @@ void BrinedashAppDelegate::injectTouchesBeforeFrame(long long frame)
             phase = platform::TouchPhase::Moved, at = t.to;
         const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
         if (m_touches->send({{kScriptFinger, phase, at}}))
-            logf("brinedash: touch %s at %g,%g before frame %lld", names[int(phase)], double(at.x), double(at.y),
-                 frame);
+            logf("brinedash: touch %s at %g,%g before frame %lld", names[int(phase)], double(at.x),
+                 double(at.y), frame);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "game/FirstScene.h"
 
 #include "engine/EAGLView.h"
-#include "engine/GXDirector.h"
 #include "engine/GXAnimation.h"
 #include "engine/GXAnimationCache.h"
+#include "engine/GXDirector.h"
 #include "engine/GXLayer.h"
 #include "engine/GXSprite.h"
 #include "engine/GXSpriteBatchNode.h"
@@ -135,7 +135,7 @@ private:
         return true;
     }
 
-    std::vector<Fish> m_fish;  // the sprites are the batch node's children
+    std::vector<Fish> m_fish;   // the sprites are the batch node's children
     GXSprite* m_star = nullptr; // likewise
     std::uint32_t m_frameCount = 1;
     float m_elapsed = 0;

@@ -19,7 +19,8 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
     for (std::size_t i = 0; i < args.size(); ++i)
     {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
+        auto value = [&](std::string& out)
+        {
             if (i + 1 >= args.size() || args[i + 1].empty())
             {
                 error = a + " needs a value";

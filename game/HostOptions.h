@@ -30,7 +30,8 @@ struct HostOptions
 };
 
 // Reads the arguments (without the program name). On a mistake returns nothing and sets error.
-[[nodiscard]] std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error);
+[[nodiscard]] std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args,
+                                                          std::string& error);
 
 [[nodiscard]] const char* usage();
 

@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     std::error_code ec;
     if (!std::filesystem::is_directory(options->resourcesDirectory, ec))
     {
-        std::fprintf(stderr, "brinedash: the resources folder %s does not exist\n", options->resourcesDirectory.c_str());
+        std::fprintf(stderr, "brinedash: the resources folder %s does not exist\n",
+                     options->resourcesDirectory.c_str());
         return 2;
     }
     if (options->dataDirectory.empty())
@@ -53,8 +54,9 @@ int main(int argc, char** argv)
     platform::FileLocations::setDataDirectory(options->dataDirectory);
     platform::Bundle::setMainBundlePath(options->resourcesDirectory);
     float scale = float(options->scale);
-    platform::Device::setProfile(options->device == host::DeviceFamily::Tablet ? platform::DeviceProfile::tablet(scale)
-                                                                              : platform::DeviceProfile::phone(scale));
+    platform::Device::setProfile(options->device == host::DeviceFamily::Tablet
+                                     ? platform::DeviceProfile::tablet(scale)
+                                     : platform::DeviceProfile::phone(scale));
 
     platform::log("brinedash: starting");
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),

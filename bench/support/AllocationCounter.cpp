@@ -12,9 +12,18 @@ std::atomic<long long> g_allocations{0};
 
 namespace bdbench
 {
-void countAllocations(bool on) { g_counting.store(on, std::memory_order_relaxed); }
-void resetAllocationCount() { g_allocations.store(0, std::memory_order_relaxed); }
-long long allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+void countAllocations(bool on)
+{
+    g_counting.store(on, std::memory_order_relaxed);
+}
+void resetAllocationCount()
+{
+    g_allocations.store(0, std::memory_order_relaxed);
+}
+long long allocationCount()
+{
+    return g_allocations.load(std::memory_order_relaxed);
+}
 } // namespace bdbench
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -28,6 +37,12 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #endif

@@ -13,7 +13,8 @@ bool readBytes(std::FILE* file, void* into, std::size_t count)
 
 std::size_t imageBytes(const sImageTGA* info)
 {
-    return static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->height) * (info->pixelDepth / 8u);
+    return static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->height) *
+           (info->pixelDepth / 8u);
 }
 
 void swapRedBlue(unsigned char* pixels, std::size_t count, unsigned bytesPerPixel)

@@ -19,9 +19,9 @@ void setInflateLimit(std::size_t bytes);
 enum class InflateStatus
 {
     Ok,
-    Truncated,   // the input ended before the stream's end
-    Corrupt,     // not a zlib or gzip stream, or damaged
-    TooLarge,    // more than the cap
+    Truncated, // the input ended before the stream's end
+    Corrupt,   // not a zlib or gzip stream, or damaged
+    TooLarge,  // more than the cap
     OutOfMemory,
 };
 

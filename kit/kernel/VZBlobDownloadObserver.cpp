@@ -49,7 +49,8 @@ void VZBlobDownloadObserver::onFinishedDownloading(const VZPointer<VZHttpRequest
         std::lock_guard lock(uncompressorMutex());
         u = uncompressor();
     }
-    std::optional<platform::Data> body = u ? u(request->data()) : std::optional<platform::Data>(request->data());
+    std::optional<platform::Data> body =
+        u ? u(request->data()) : std::optional<platform::Data>(request->data());
     if (!body)
     {
         m_onFailure.invoke(nullptr);

@@ -76,7 +76,8 @@ void ClassRegistry::clear()
 
 } // namespace vz
 
-bool trySet(platform::Object& object, std::string_view firstKey, std::string_view elseKey, const platform::Value& value)
+bool trySet(platform::Object& object, std::string_view firstKey, std::string_view elseKey,
+            const platform::Value& value)
 {
     return trySet(object, firstKey, value, elseKey, value);
 }

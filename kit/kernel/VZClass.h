@@ -33,7 +33,10 @@ public:
     [[nodiscard]] platform::Ref<platform::Object> make() const { return m_factory ? m_factory() : nullptr; }
     [[nodiscard]] bool isSubclassOf(const VZClass* other) const;
 
-    void addPropertySetter(std::string key, PropertySetter setter) { m_setters[std::move(key)] = std::move(setter); }
+    void addPropertySetter(std::string key, PropertySetter setter)
+    {
+        m_setters[std::move(key)] = std::move(setter);
+    }
     // Registers a member setter taking the value's kind (text, bool, int, double or the value itself).
     template <class T, class A> void addProperty(std::string key, void (T::*setter)(A));
     // The setter of key, found on this class or a superclass; nullptr when nobody answers it.
@@ -78,9 +81,9 @@ public:
     // Registers T under name, made with its default constructor.
     template <class T> VZClass* define(std::string name, const VZClass* superclass = nullptr)
     {
-        auto cls = std::make_unique<VZClass>(std::move(name), std::type_index(typeid(T)),
-                                              [] { return platform::Ref<platform::Object>(platform::make<T>()); },
-                                              superclass);
+        auto cls = std::make_unique<VZClass>(
+            std::move(name), std::type_index(typeid(T)),
+            [] { return platform::Ref<platform::Object>(platform::make<T>()); }, superclass);
         return const_cast<VZClass*>(registerClass(std::move(cls)));
     }
     [[nodiscard]] const VZClass* named(std::string_view name) const;
@@ -98,15 +101,18 @@ private:
 
 template <class T, class A> void VZClass::addProperty(std::string key, void (T::*setter)(A))
 {
-    addPropertySetter(std::move(key), [setter](platform::Object& o, const platform::Value& v) {
-        if (auto* t = dynamic_cast<T*>(&o))
-            (t->*setter)(vz::valueAs<A>(v));
-    });
+    addPropertySetter(std::move(key),
+                      [setter](platform::Object& o, const platform::Value& v)
+                      {
+                          if (auto* t = dynamic_cast<T*>(&o))
+                              (t->*setter)(vz::valueAs<A>(v));
+                      });
 }
 
 // Sets value through the first key when the object's class answers it, else through the second.
 // False when neither is answered (nothing set).
-bool trySet(platform::Object& object, std::string_view firstKey, std::string_view elseKey, const platform::Value& value);
+bool trySet(platform::Object& object, std::string_view firstKey, std::string_view elseKey,
+            const platform::Value& value);
 // Sets firstValue through firstKey when answered, else secondValue through secondKey.
 bool trySet(platform::Object& object, std::string_view firstKey, const platform::Value& firstValue,
             std::string_view secondKey, const platform::Value& secondValue);

@@ -20,7 +20,8 @@ void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter, double
     if (!isValid())
         return;
     // The copies keep target, user parameter and thread alive until the call has run.
-    auto call = [target = mTarget, callbackable = mCallbackable, fn = mCall, user = mUserParam, parameter]() {
+    auto call = [target = mTarget, callbackable = mCallbackable, fn = mCall, user = mUserParam, parameter]()
+    {
         if (callbackable->canReceiveCallbacksNow())
             fn(*target, parameter, user);
     };
@@ -33,8 +34,10 @@ void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter, double
             loop.perform(std::move(call));
         return;
     }
-    loop.perform([call = std::move(call), delay]() mutable {
-        auto timer = platform::Timer::timer(delay, false, [call](platform::Timer&) { call(); });
-        platform::RunLoop::current().addTimer(timer, platform::kRunLoopCommonModes);
-    });
+    loop.perform(
+        [call = std::move(call), delay]() mutable
+        {
+            auto timer = platform::Timer::timer(delay, false, [call](platform::Timer&) { call(); });
+            platform::RunLoop::current().addTimer(timer, platform::kRunLoopCommonModes);
+        });
 }

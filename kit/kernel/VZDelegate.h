@@ -52,21 +52,19 @@ using Call = std::function<void(platform::Object& target, const platform::Ref<pl
 
 template <class M> Call makeCall(void (M::*fn)())
 {
-    return [fn](platform::Object& t, const platform::Ref<platform::Object>&, const platform::Ref<platform::Object>&) {
-        (dynamic_cast<M&>(t).*fn)();
-    };
+    return [fn](platform::Object& t, const platform::Ref<platform::Object>&,
+                const platform::Ref<platform::Object>&) { (dynamic_cast<M&>(t).*fn)(); };
 }
 template <class M, class A> Call makeCall(void (M::*fn)(A))
 {
-    return [fn](platform::Object& t, const platform::Ref<platform::Object>& p, const platform::Ref<platform::Object>&) {
-        (dynamic_cast<M&>(t).*fn)(castArgument<A>(p));
-    };
+    return [fn](platform::Object& t, const platform::Ref<platform::Object>& p,
+                const platform::Ref<platform::Object>&) { (dynamic_cast<M&>(t).*fn)(castArgument<A>(p)); };
 }
 template <class M, class A, class B> Call makeCall(void (M::*fn)(A, B))
 {
-    return [fn](platform::Object& t, const platform::Ref<platform::Object>& p, const platform::Ref<platform::Object>& u) {
-        (dynamic_cast<M&>(t).*fn)(castArgument<A>(p), castArgument<B>(u));
-    };
+    return [fn](platform::Object& t, const platform::Ref<platform::Object>& p,
+                const platform::Ref<platform::Object>& u)
+    { (dynamic_cast<M&>(t).*fn)(castArgument<A>(p), castArgument<B>(u)); };
 }
 
 } // namespace vz::detail
@@ -77,7 +75,10 @@ public:
     // No target: invoking does nothing.
     VZDelegate() = default;
 
-    template <class T, class F> VZDelegate(T* target, F selector) : VZDelegate(target, selector, nullptr, nullptr) {}
+    template <class T, class F>
+    VZDelegate(T* target, F selector) : VZDelegate(target, selector, nullptr, nullptr)
+    {
+    }
 
     template <class T, class F>
     VZDelegate(T* target, F selector, platform::Ref<platform::Object> userParameter)
@@ -86,7 +87,8 @@ public:
     }
 
     template <class T, class F>
-    VZDelegate(T* target, F selector, platform::Thread* thread) : VZDelegate(target, selector, nullptr, thread)
+    VZDelegate(T* target, F selector, platform::Thread* thread)
+        : VZDelegate(target, selector, nullptr, thread)
     {
     }
 
@@ -142,7 +144,10 @@ public:
     explicit VZDelegateChained(VZDelegate next) : mNext(std::move(next)) {}
     void invokeWith(const platform::Ref<platform::Object>& value) const { mNext.invoke(value); }
     void invoke() const { mNext.invoke(nullptr); }
-    void invokeWith(const platform::Ref<platform::Object>& value, double delay) const { mNext.invoke(value, delay); }
+    void invokeWith(const platform::Ref<platform::Object>& value, double delay) const
+    {
+        mNext.invoke(value, delay);
+    }
     [[nodiscard]] const VZDelegate& delegate() const noexcept { return mNext; }
 
 private:

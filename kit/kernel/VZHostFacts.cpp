@@ -30,7 +30,8 @@ HostFacts hostFacts()
         std::lock_guard lock(factsMutex());
         f = facts();
     }
-    auto fill = [](std::string& field, auto&& answer) {
+    auto fill = [](std::string& field, auto&& answer)
+    {
         if (field.empty())
             field = answer();
     };
@@ -39,7 +40,8 @@ HostFacts hostFacts()
     {
         fill(f.bundlePath, [&] { return bundle->bundlePath(); });
         fill(f.bundleIdentifier, [&] { return bundle->bundleIdentifier(); });
-        fill(f.bundleVersion, [&] { return bundle->objectForInfoDictionaryKey("CFBundleVersion").stringValue(); });
+        fill(f.bundleVersion,
+             [&] { return bundle->objectForInfoDictionaryKey("CFBundleVersion").stringValue(); });
     }
     fill(f.documentsDirectory, [] { return platform::FileLocations::documentsDirectory(); });
     fill(f.localeIdentifier, [] { return std::string("en_US"); });

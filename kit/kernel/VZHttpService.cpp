@@ -28,8 +28,8 @@ std::string base64(const std::string& in)
     std::size_t i = 0;
     for (; i + 2 < in.size(); i += 3)
     {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                     static_cast<unsigned char>(in[i + 2]);
+        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                     (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
         out += table[(v >> 18) & 63];
         out += table[(v >> 12) & 63];
         out += table[(v >> 6) & 63];
@@ -67,7 +67,8 @@ void VZHttpRequest::cancelImmediately()
     }
 }
 
-void VZHttpRequest::didReceiveResponse(platform::URLConnection&, const platform::Ref<platform::URLResponse>& response)
+void VZHttpRequest::didReceiveResponse(platform::URLConnection&,
+                                       const platform::Ref<platform::URLResponse>& response)
 {
     if (auto http = platform::ref_cast<platform::HTTPURLResponse>(response))
         m_statusCode = http->statusCode();
@@ -159,8 +160,8 @@ VZPointer<VZHttpRequest> VZHttpService::startRequest(const std::string& path, co
 }
 
 VZPointer<VZHttpRequest> VZHttpService::startRequest(const std::string& path, const std::string& method,
-                                                     const std::optional<platform::Data>& body, const std::string& email,
-                                                     const std::string& password,
+                                                     const std::optional<platform::Data>& body,
+                                                     const std::string& email, const std::string& password,
                                                      const VZPointer<platform::Object>& userData,
                                                      const std::string& multipartBoundary,
                                                      const VZPointer<VZHttpServiceObserver>& observer)
@@ -213,11 +214,13 @@ void VZHttpService::cancelAllRequests()
 void VZHttpService::requestEnded(VZHttpRequest* request)
 {
     m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
-                                    [request](const VZPointer<VZHttpRequest>& r) { return r.get() == request; }),
+                                    [request](const VZPointer<VZHttpRequest>& r)
+                                    { return r.get() == request; }),
                      m_requests.end());
 }
 
-bool VZS3Response::initWithData(std::optional<platform::Data> data, VZPointer<platform::Object> userParam, int statusCode)
+bool VZS3Response::initWithData(std::optional<platform::Data> data, VZPointer<platform::Object> userParam,
+                                int statusCode)
 {
     m_data = std::move(data);
     m_userParam = std::move(userParam);

@@ -38,10 +38,14 @@ public:
     [[nodiscard]] const std::optional<platform::Error>& error() const noexcept { return m_error; }
     [[nodiscard]] const VZPointer<platform::Object>& userData() const noexcept { return m_userData; }
     [[nodiscard]] const std::string& url() const noexcept { return m_url; }
-    [[nodiscard]] bool succeeded() const noexcept { return m_finished && !m_error && m_statusCode >= 200 && m_statusCode <= 299; }
+    [[nodiscard]] bool succeeded() const noexcept
+    {
+        return m_finished && !m_error && m_statusCode >= 200 && m_statusCode <= 299;
+    }
 
     // URLConnectionDelegate
-    void didReceiveResponse(platform::URLConnection&, const platform::Ref<platform::URLResponse>& response) override;
+    void didReceiveResponse(platform::URLConnection&,
+                            const platform::Ref<platform::URLResponse>& response) override;
     void didReceiveData(platform::URLConnection&, const platform::Data& data) override;
     void didFinishLoading(platform::URLConnection&) override;
     void didFailWithError(platform::URLConnection&, const platform::Error& error) override;
@@ -81,7 +85,8 @@ public:
     // request, and a multipart boundary for the body (when not empty).
     VZPointer<VZHttpRequest> startRequest(const std::string& path, const std::string& method,
                                           const std::optional<platform::Data>& body, const std::string& email,
-                                          const std::string& password, const VZPointer<platform::Object>& userData,
+                                          const std::string& password,
+                                          const VZPointer<platform::Object>& userData,
                                           const std::string& multipartBoundary,
                                           const VZPointer<VZHttpServiceObserver>& observer);
     // Stops every running request with cancelImmediately: none reports back.
@@ -108,7 +113,8 @@ class VZS3Response : public VZSmartObject
 {
 public:
     VZS3Response() = default;
-    bool initWithData(std::optional<platform::Data> data, VZPointer<platform::Object> userParam, int statusCode);
+    bool initWithData(std::optional<platform::Data> data, VZPointer<platform::Object> userParam,
+                      int statusCode);
     [[nodiscard]] const std::optional<platform::Data>& data() const noexcept { return m_data; }
     void setData(std::optional<platform::Data> d) { m_data = std::move(d); }
     [[nodiscard]] const VZPointer<platform::Object>& userParam() const noexcept { return m_userParam; }

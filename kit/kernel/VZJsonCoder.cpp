@@ -168,7 +168,8 @@ bool generate(yajl_gen g, const platform::Value& v, int depth, std::string& erro
     case platform::Value::Kind::Integer:
         s = yajl_gen_integer(g, v.integerValue());
         break;
-    case platform::Value::Kind::Real: {
+    case platform::Value::Kind::Real:
+    {
         double d = v.doubleValue();
         if (!std::isfinite(d))
         {
@@ -184,7 +185,8 @@ bool generate(yajl_gen g, const platform::Value& v, int depth, std::string& erro
         s = yajl_gen_number(g, text.data(), text.size());
         break;
     }
-    case platform::Value::Kind::String: {
+    case platform::Value::Kind::String:
+    {
         const std::string& str = v.string();
         s = yajl_gen_string(g, reinterpret_cast<const unsigned char*>(str.data()), str.size());
         break;
@@ -270,8 +272,10 @@ std::optional<platform::Value> VZJsonCoder::decodeJsonValue(std::string_view tex
         std::string message = decoder.error;
         if (message.empty())
         {
-            unsigned char* yerr = yajl_get_error(h, 0, reinterpret_cast<const unsigned char*>(text.data()), text.size());
-            message = std::string("malformed JSON: ") + (yerr ? reinterpret_cast<const char*>(yerr) : "no value");
+            unsigned char* yerr =
+                yajl_get_error(h, 0, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+            message =
+                std::string("malformed JSON: ") + (yerr ? reinterpret_cast<const char*>(yerr) : "no value");
             if (yerr)
                 yajl_free_error(h, yerr);
             while (!message.empty() && (message.back() == '\n' || message.back() == ' '))

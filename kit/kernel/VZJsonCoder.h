@@ -1,8 +1,8 @@
 #pragma once
 // JSON in and out over yajl 2. Plain JSON decodes to platform::Value (dictionaries keep key order);
 // classes registered with a value map decode from their class-name form {"classname": {fields}} and
-// encode back to it. Input is bounded: at most kMaxBytes, kMaxValues values and kMaxDepth levels of nesting; anything
-// else, and anything that is not exactly one JSON text, is refused with a clear error.
+// encode back to it. Input is bounded: at most kMaxBytes, kMaxValues values and kMaxDepth levels of nesting;
+// anything else, and anything that is not exactly one JSON text, is refused with a clear error.
 
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZSmartObject.h"
@@ -65,7 +65,8 @@ public:
     // vz::ValueObject with the plain value. Empty when the text is not JSON (error set when given).
     static VZPointer<platform::Object> decodeJson(std::string_view text, std::string* error = nullptr);
     // Plain decoding: dictionary, array, text, number, boolean or null.
-    static std::optional<platform::Value> decodeJsonValue(std::string_view text, std::string* error = nullptr);
+    static std::optional<platform::Value> decodeJsonValue(std::string_view text,
+                                                          std::string* error = nullptr);
     // A registered-class form as an object (nested forms in setters taking Ref<T> go through here).
     static VZPointer<platform::Object> objectFromValue(const platform::Value& value);
 
@@ -87,23 +88,29 @@ private:
 
 namespace vz::detail
 {
-template <class> struct IsRef : std::false_type {};
+template <class> struct IsRef : std::false_type
+{
+};
 template <class U> struct IsRef<platform::Ref<U>> : std::true_type
 {
     using Element = U;
 };
 } // namespace vz::detail
 
-template <class T, class A> VZPointer<VZJsonObjectValue> VZJsonObjectValue::valueWithSelector(void (T::*setter)(A))
+template <class T, class A>
+VZPointer<VZJsonObjectValue> VZJsonObjectValue::valueWithSelector(void (T::*setter)(A))
 {
     using D = std::remove_cvref_t<A>;
-    return platform::make<VZJsonObjectValue>([setter](platform::Object& o, const platform::Value& v) {
-        auto* t = dynamic_cast<T*>(&o);
-        if (!t)
-            return;
-        if constexpr (vz::detail::IsRef<D>::value)
-            (t->*setter)(platform::ref_cast<typename vz::detail::IsRef<D>::Element>(VZJsonCoder::objectFromValue(v)));
-        else
-            (t->*setter)(vz::valueAs<A>(v));
-    });
+    return platform::make<VZJsonObjectValue>(
+        [setter](platform::Object& o, const platform::Value& v)
+        {
+            auto* t = dynamic_cast<T*>(&o);
+            if (!t)
+                return;
+            if constexpr (vz::detail::IsRef<D>::value)
+                (t->*setter)(platform::ref_cast<typename vz::detail::IsRef<D>::Element>(
+                    VZJsonCoder::objectFromValue(v)));
+            else
+                (t->*setter)(vz::valueAs<A>(v));
+        });
 }

@@ -28,9 +28,8 @@ void VZReachability::Initialize()
         reachability->m_source = platform::Reachability::reachabilityWithHostName(reachability->m_host);
         reachability->m_status = reachability->m_source->currentStatus();
         reachability->m_observerId = reachability->m_source->addObserver(
-            [reachability](platform::Reachability::Status previous, platform::Reachability::Status now) {
-                reachability->changed(previous, now);
-            });
+            [reachability](platform::Reachability::Status previous, platform::Reachability::Status now)
+            { reachability->changed(previous, now); });
         reachability->m_source->startNotifier();
     }
     delete gInstance.exchange(reachability);

@@ -57,11 +57,14 @@ public:
 
     // A plain field: the setter takes the element's text; with no getter the field is only read.
     template <class T, class A> void addField(std::string name, void (T::*setter)(A));
-    template <class T, class A, class G> void addField(std::string name, void (T::*setter)(A), G (T::*getter)() const);
-    // The element is parsed as one resource of cls.
-    template <class T, class A> void addNestedResourceField(std::string name, void (T::*setter)(A), const VZClass* cls);
     template <class T, class A, class G>
-    void addNestedResourceField(std::string name, void (T::*setter)(A), G (T::*getter)() const, const VZClass* cls);
+    void addField(std::string name, void (T::*setter)(A), G (T::*getter)() const);
+    // The element is parsed as one resource of cls.
+    template <class T, class A>
+    void addNestedResourceField(std::string name, void (T::*setter)(A), const VZClass* cls);
+    template <class T, class A, class G>
+    void addNestedResourceField(std::string name, void (T::*setter)(A), G (T::*getter)() const,
+                                const VZClass* cls);
     // The element's children are parsed as a list of resources, each by its own element name.
     template <class T, class A> void addNestedResourceArrayField(std::string name, void (T::*setter)(A));
     template <class T, class A, class G>
@@ -98,7 +101,8 @@ template <class T, class A> void VZResourceDataMap::addField(std::string name, v
 {
     VZFieldDescription f;
     f.elementName = std::move(name);
-    f.textSetter = [setter](platform::Object& o, const std::string& text) {
+    f.textSetter = [setter](platform::Object& o, const std::string& text)
+    {
         if (auto* t = dynamic_cast<T*>(&o))
             (t->*setter)(text);
     };
@@ -109,7 +113,8 @@ template <class T, class A, class G>
 void VZResourceDataMap::addField(std::string name, void (T::*setter)(A), G (T::*getter)() const)
 {
     addField(std::move(name), setter);
-    m_fields.back().textGetter = [getter](const platform::Object& o) -> std::string {
+    m_fields.back().textGetter = [getter](const platform::Object& o) -> std::string
+    {
         if (auto* t = dynamic_cast<const T*>(&o))
             return std::string((t->*getter)());
         return {};
@@ -122,7 +127,8 @@ void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*sette
     VZFieldDescription f;
     f.elementName = std::move(name);
     f.nestedClass = cls;
-    f.objectSetter = [setter](platform::Object& o, const platform::Ref<platform::Object>& value) {
+    f.objectSetter = [setter](platform::Object& o, const platform::Ref<platform::Object>& value)
+    {
         if (auto* t = dynamic_cast<T*>(&o))
             (t->*setter)(vz::detail::objectAs<A>(value));
     };
@@ -134,19 +140,22 @@ void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*sette
                                                const VZClass* cls)
 {
     addNestedResourceField(std::move(name), setter, cls);
-    m_fields.back().objectGetter = [getter](const platform::Object& o) -> platform::Ref<platform::Object> {
+    m_fields.back().objectGetter = [getter](const platform::Object& o) -> platform::Ref<platform::Object>
+    {
         if (auto* t = dynamic_cast<const T*>(&o))
             return platform::Ref<platform::Object>((t->*getter)());
         return nullptr;
     };
 }
 
-template <class T, class A> void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A))
+template <class T, class A>
+void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A))
 {
     VZFieldDescription f;
     f.elementName = std::move(name);
     f.isArray = true;
-    f.arraySetter = [setter](platform::Object& o, const VZObjectList& list) {
+    f.arraySetter = [setter](platform::Object& o, const VZObjectList& list)
+    {
         if (auto* t = dynamic_cast<T*>(&o))
             (t->*setter)(list);
     };
@@ -154,10 +163,12 @@ template <class T, class A> void VZResourceDataMap::addNestedResourceArrayField(
 }
 
 template <class T, class A, class G>
-void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A), G (T::*getter)() const)
+void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*setter)(A),
+                                                    G (T::*getter)() const)
 {
     addNestedResourceArrayField(std::move(name), setter);
-    m_fields.back().arrayGetter = [getter](const platform::Object& o) -> VZObjectList {
+    m_fields.back().arrayGetter = [getter](const platform::Object& o) -> VZObjectList
+    {
         if (auto* t = dynamic_cast<const T*>(&o))
             return VZObjectList((t->*getter)());
         return {};

@@ -65,7 +65,8 @@ void VZHttpNestedQueryStringWriter::io(const char* name, const std::string& valu
     m_parameters.push_back(OAuthURLRequestParameter::parameterWithName(keyFor(name), value));
 }
 
-void VZHttpNestedQueryStringWriter::io(const char* name, const platform::Data& value, const std::string& dataType)
+void VZHttpNestedQueryStringWriter::io(const char* name, const platform::Data& value,
+                                       const std::string& dataType)
 {
     m_parameters.push_back(OAuthURLRequestParameter::parameterWithName(keyFor(name), value, dataType));
 }
@@ -94,7 +95,8 @@ void VZHttpNestedQueryStringWriter::closeScope()
     m_scopes.pop_back();
 }
 
-OAuthURLRequestParameter::List VZHttpNestedQueryStringWriter::getQueryParametersAsOAuthURLRequestParameters() const
+OAuthURLRequestParameter::List
+VZHttpNestedQueryStringWriter::getQueryParametersAsOAuthURLRequestParameters() const
 {
     return m_parameters;
 }

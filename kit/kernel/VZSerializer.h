@@ -69,7 +69,8 @@ public:
 
     // A series: the series scope, then one element scope per entry, each written by the entry's
     // serialize(VZISerializer&) (entries are objects held by pointer or Ref).
-    template <class T> void serialize(const char* name, const char* elementName, const std::vector<T>& entries)
+    template <class T>
+    void serialize(const char* name, const char* elementName, const std::vector<T>& entries)
     {
         Scope series(*this, name, true);
         for (const auto& entry : entries)

@@ -30,10 +30,11 @@ std::optional<std::string> textOf(const platform::Value& v)
 
 } // namespace
 
-std::optional<platform::Dictionary> VZSettings::readSettingsFile(const std::string& path, std::string& environment,
-                                                                 std::string* error)
+std::optional<platform::Dictionary> VZSettings::readSettingsFile(const std::string& path,
+                                                                 std::string& environment, std::string* error)
 {
-    auto fail = [&](const std::string& why) -> std::optional<platform::Dictionary> {
+    auto fail = [&](const std::string& why) -> std::optional<platform::Dictionary>
+    {
         if (error)
             *error = why;
         return std::nullopt;
@@ -59,7 +60,8 @@ std::optional<platform::Dictionary> VZSettings::readSettingsFile(const std::stri
         if (auto text = textOf(value))
             settings.set(key, *text);
         else
-            platform::logf("VZSettings: setting \"%s\" is not a text, number or boolean; ignored", key.c_str());
+            platform::logf("VZSettings: setting \"%s\" is not a text, number or boolean; ignored",
+                           key.c_str());
     }
     return settings;
 }

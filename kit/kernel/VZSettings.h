@@ -29,7 +29,10 @@ public:
     [[nodiscard]] const platform::Dictionary& settings() const noexcept { return m_settings; }
 
     // Recorded at start-up.
-    [[nodiscard]] const std::string& clientBundleIdentifier() const noexcept { return m_facts.bundleIdentifier; }
+    [[nodiscard]] const std::string& clientBundleIdentifier() const noexcept
+    {
+        return m_facts.bundleIdentifier;
+    }
     [[nodiscard]] const std::string& clientBundleVersion() const noexcept { return m_facts.bundleVersion; }
     [[nodiscard]] const std::string& localeIdentifier() const noexcept { return m_facts.localeIdentifier; }
     [[nodiscard]] const std::string& deviceModel() const noexcept { return m_facts.deviceModel; }
@@ -39,8 +42,8 @@ public:
 
     // Reads a settings file: the environment's dictionary, or nothing when the file cannot be read
     // or holds no such environment (error says why).
-    static std::optional<platform::Dictionary> readSettingsFile(const std::string& path, std::string& environment,
-                                                                std::string* error);
+    static std::optional<platform::Dictionary> readSettingsFile(const std::string& path,
+                                                                std::string& environment, std::string* error);
 
 private:
     VZSettings() = default;

@@ -14,7 +14,8 @@ namespace
 
 void retryPause()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(VZSqlQuery::kRetryInterval * 1000)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(static_cast<int>(VZSqlQuery::kRetryInterval * 1000)));
 }
 
 bool isBusy(int rc)
@@ -36,9 +37,9 @@ VZSqlQuery::~VZSqlQuery()
 }
 
 VZSqlQuery::VZSqlQuery(VZSqlQuery&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_statement(std::exchange(other.m_statement, nullptr)),
-      m_columns(std::move(other.m_columns)), m_lastResult(std::exchange(other.m_lastResult, 0)),
-      m_failed(std::exchange(other.m_failed, false))
+    : m_handle(std::exchange(other.m_handle, nullptr)),
+      m_statement(std::exchange(other.m_statement, nullptr)), m_columns(std::move(other.m_columns)),
+      m_lastResult(std::exchange(other.m_lastResult, 0)), m_failed(std::exchange(other.m_failed, false))
 {
 }
 
@@ -60,8 +61,8 @@ void VZSqlQuery::fail(const char* what, int rc)
 {
     m_failed = true;
     m_lastResult = rc;
-    platform::logf("VZSqlQuery: %s failed: %s (%d)%s%s", what, sqlite3_errstr(rc), rc,
-                   m_handle ? ": " : "", m_handle ? sqlite3_errmsg(m_handle) : "");
+    platform::logf("VZSqlQuery: %s failed: %s (%d)%s%s", what, sqlite3_errstr(rc), rc, m_handle ? ": " : "",
+                   m_handle ? sqlite3_errmsg(m_handle) : "");
 }
 
 bool VZSqlQuery::reset(sqlite3* handle, const char* text)
@@ -120,7 +121,8 @@ bool VZSqlQuery::bind(const char* name, const std::string& text)
         m_lastResult = SQLITE_RANGE;
         return false;
     }
-    int rc = sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    int rc =
+        sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
     {
         fail("bind", rc);
@@ -323,8 +325,8 @@ constexpr int kBusyTimeoutMilliseconds = 500;
 sqlite3* openDatabase(const std::string& path)
 {
     sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &handle,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK)
     {
         platform::logf("VZSqlQuery: cannot open database %s: %s (%d)", path.c_str(),

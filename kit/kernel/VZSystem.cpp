@@ -18,7 +18,8 @@ std::vector<int> components(const std::string& version)
     while (start <= version.size())
     {
         std::size_t dot = version.find('.', start);
-        parts.push_back(platform::intValue(std::string_view(version).substr(start, dot == std::string::npos ? std::string::npos : dot - start)));
+        parts.push_back(platform::intValue(std::string_view(version).substr(
+            start, dot == std::string::npos ? std::string::npos : dot - start)));
         if (dot == std::string::npos)
             break;
         start = dot + 1;
@@ -89,7 +90,8 @@ std::string VZTransactionalSaveFile::getSavePathForFile(const std::string& name)
 
 const platform::DateFormatter& railsFormatter()
 {
-    static const platform::DateFormatter formatter = [] {
+    static const platform::DateFormatter formatter = []
+    {
         platform::DateFormatter f("yyyy-MM-dd'T'HH:mm:ss'Z'", platform::TimeZone::gmt());
         f.setLocaleIdentifier("en_US");
         return f;
@@ -99,7 +101,8 @@ const platform::DateFormatter& railsFormatter()
 
 const platform::DateFormatter& httpFormatter()
 {
-    static const platform::DateFormatter formatter = [] {
+    static const platform::DateFormatter formatter = []
+    {
         platform::DateFormatter f("ccc',' dd LLL yyyy HH:mm:ss ZZ", platform::TimeZone::gmt());
         f.setLocaleIdentifier("en_US");
         return f;
@@ -109,8 +112,8 @@ const platform::DateFormatter& httpFormatter()
 
 platform::DateFormatter normalFormatter()
 {
-    platform::DateFormatter f("LLL dd',' yyyy hh:mma",
-                              platform::TimeZone::withAbbreviation("PST").value_or(platform::TimeZone::gmt()));
+    platform::DateFormatter f("LLL dd',' yyyy hh:mma", platform::TimeZone::withAbbreviation("PST").value_or(
+                                                           platform::TimeZone::gmt()));
     f.setLocaleIdentifier("en_US");
     return f;
 }

@@ -7,19 +7,18 @@
 class VZTimerHeartbeat
 {
 public:
-    template <class T> static platform::Ref<platform::Timer> scheduledTimerWithInterval(double interval, T* target,
-                                                                                       void (T::*selector)())
+    template <class T>
+    static platform::Ref<platform::Timer> scheduledTimerWithInterval(double interval, T* target,
+                                                                     void (T::*selector)())
     {
-        return platform::Timer::scheduledTimer(interval, true, [target, selector](platform::Timer&) {
-            (target->*selector)();
-        });
+        return platform::Timer::scheduledTimer(
+            interval, true, [target, selector](platform::Timer&) { (target->*selector)(); });
     }
     template <class T>
     static platform::Ref<platform::Timer> scheduledTimerWithInterval(double interval, T* target,
                                                                      void (T::*selector)(platform::Timer&))
     {
-        return platform::Timer::scheduledTimer(interval, true, [target, selector](platform::Timer& timer) {
-            (target->*selector)(timer);
-        });
+        return platform::Timer::scheduledTimer(
+            interval, true, [target, selector](platform::Timer& timer) { (target->*selector)(timer); });
     }
 };

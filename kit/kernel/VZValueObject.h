@@ -14,7 +14,10 @@ class ValueObject : public platform::Object
 {
 public:
     explicit ValueObject(platform::Value v = {}) : m_value(std::move(v)) {}
-    static platform::Ref<ValueObject> with(platform::Value v) { return platform::make<ValueObject>(std::move(v)); }
+    static platform::Ref<ValueObject> with(platform::Value v)
+    {
+        return platform::make<ValueObject>(std::move(v));
+    }
     [[nodiscard]] const platform::Value& value() const noexcept { return m_value; }
     void setValue(platform::Value v) { m_value = std::move(v); }
 

@@ -127,8 +127,8 @@ struct VZXmlBuilderAccess
     {
         stop(*static_cast<Builder*>(data), "XML document type declarations are not accepted");
     }
-    static void entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
-                       const XML_Char*, const XML_Char*)
+    static void entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                       const XML_Char*, const XML_Char*, const XML_Char*)
     {
         stop(*static_cast<Builder*>(data), "XML entity declarations are not accepted");
     }
@@ -263,7 +263,8 @@ std::optional<std::string> VZXmlDocument::getElementValue(std::string_view path)
     while (start <= path.size())
     {
         std::size_t dot = path.find('.', start);
-        std::string_view step = path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        std::string_view step =
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (!element)
         {
             element = firstElementNamed(*m_root, step);
@@ -300,7 +301,8 @@ std::size_t countXmlElements(std::string_view bytes)
     XML_SetUserData(parser, &counter);
     XML_SetElementHandler(
         parser,
-        [](void* d, const XML_Char*, const XML_Char**) {
+        [](void* d, const XML_Char*, const XML_Char**)
+        {
             auto& c = *static_cast<Counter*>(d);
             ++c.count;
             ++c.depth;

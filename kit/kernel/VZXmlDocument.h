@@ -64,10 +64,12 @@ public:
     static constexpr std::size_t kMaxElements = 1000000;
 
     // Parses UTF-8 XML bytes; empty (with the reason in error when given) when they do not parse.
-    static VZPointer<VZXmlDocument> xmlDocumentWithData(const platform::Data& data, std::string* error = nullptr);
+    static VZPointer<VZXmlDocument> xmlDocumentWithData(const platform::Data& data,
+                                                        std::string* error = nullptr);
     static VZPointer<VZXmlDocument> xmlDocumentWithData(std::string_view bytes, std::string* error = nullptr);
     // XML text, encoded as UTF-8.
-    static VZPointer<VZXmlDocument> xmlDocumentWithString(const std::string& text, std::string* error = nullptr);
+    static VZPointer<VZXmlDocument> xmlDocumentWithString(const std::string& text,
+                                                          std::string* error = nullptr);
 
     VZXmlDocument();
     // Parses into this fresh document; false with errorMessage() set when the input is refused.

@@ -27,7 +27,8 @@ extern "C" void onQuitSignal(int sig)
 {
     const int saved = errno;
     const int fd = g_signalPipe.load(std::memory_order_relaxed);
-    if (fd >= 0) {
+    if (fd >= 0)
+    {
         const unsigned char b = static_cast<unsigned char>(sig);
         [[maybe_unused]] ssize_t n = ::write(fd, &b, 1);
     }
@@ -46,7 +47,8 @@ std::string schemeOf(std::string_view url)
     if (colon == std::string_view::npos || colon == 0 || colon + 1 == url.size())
         return {};
     std::string scheme;
-    for (std::size_t i = 0; i < colon; ++i) {
+    for (std::size_t i = 0; i < colon; ++i)
+    {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         const bool ok = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
         if (!ok)
@@ -58,7 +60,8 @@ std::string schemeOf(std::string_view url)
 
 } // namespace
 
-bool ApplicationDelegate::applicationDidFinishLaunchingWithOptions(Application& application, const Dictionary&)
+bool ApplicationDelegate::applicationDidFinishLaunchingWithOptions(Application& application,
+                                                                   const Dictionary&)
 {
     applicationDidFinishLaunching(application);
     return true;
@@ -112,8 +115,8 @@ bool Application::finishLaunching(const Dictionary& launchOptions)
         d = m_delegate;
     }
     const bool answer = d ? d->applicationDidFinishLaunchingWithOptions(*this, launchOptions) : true;
-    NotificationCenter::defaultCenter().postNotificationName(UIApplicationDidFinishLaunchingNotification, nullptr,
-                                                             launchOptions);
+    NotificationCenter::defaultCenter().postNotificationName(UIApplicationDidFinishLaunchingNotification,
+                                                             nullptr, launchOptions);
     becomeActive();
     return answer;
 }
@@ -257,7 +260,8 @@ int Application::statusBarOrientation() const
 
 void Application::setStatusBarOrientation(int orientation, bool)
 {
-    if (orientation < 1 || orientation > 4) {
+    if (orientation < 1 || orientation > 4)
+    {
         logf("Application: status bar orientation %d ignored", orientation);
         return;
     }
@@ -328,8 +332,8 @@ void Application::setApplicationIconBadgeNumber(std::int64_t number)
 void Application::registerForRemoteNotificationTypes(int types)
 {
     std::lock_guard lock(m_mutex);
-    m_remoteNotificationTypes = types & (RemoteNotificationTypeBadge | RemoteNotificationTypeSound |
-                                         RemoteNotificationTypeAlert);
+    m_remoteNotificationTypes =
+        types & (RemoteNotificationTypeBadge | RemoteNotificationTypeSound | RemoteNotificationTypeAlert);
 }
 
 int Application::enabledRemoteNotificationTypes() const
@@ -371,7 +375,8 @@ void Application::clearOpenedURLs()
 void Application::setHandledURLSchemes(std::set<std::string> schemes)
 {
     std::set<std::string> lower;
-    for (auto s : schemes) {
+    for (auto s : schemes)
+    {
         for (char& c : s)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         lower.insert(std::move(s));
@@ -429,7 +434,8 @@ void Application::quit()
 
 int Application::run(ApplicationDelegate& delegate, const Dictionary& launchOptions)
 {
-    if (m_running.exchange(true)) {
+    if (m_running.exchange(true))
+    {
         log("Application: run() is already in progress");
         return 1;
     }
@@ -443,29 +449,42 @@ int Application::run(ApplicationDelegate& delegate, const Dictionary& launchOpti
     // SIGINT and SIGTERM end the loop through a self-pipe: the handler only writes a byte.
     int fds[2] = {-1, -1};
     RunLoop::SourceId signalSource = 0;
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt
+    {
+    }, oldTerm{};
     const bool havePipe = ::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0;
-    if (havePipe) {
+    if (havePipe)
+    {
         g_signalPipe.store(fds[1]);
-        signalSource = loop.addFileSource(fds[0], RunLoop::Readable, [this, fd = fds[0]](unsigned) {
-            unsigned char b;
-            while (::read(fd, &b, 1) == 1)
-                m_lastSignal.store(b);
-            logf("Application: signal %d received, terminating", m_lastSignal.load());
-            m_quit.store(true);
-        }, kRunLoopCommonModes);
-        struct sigaction sa {};
+        signalSource = loop.addFileSource(
+            fds[0], RunLoop::Readable,
+            [this, fd = fds[0]](unsigned)
+            {
+                unsigned char b;
+                while (::read(fd, &b, 1) == 1)
+                    m_lastSignal.store(b);
+                logf("Application: signal %d received, terminating", m_lastSignal.load());
+                m_quit.store(true);
+            },
+            kRunLoopCommonModes);
+        struct sigaction sa
+        {
+        };
         sa.sa_handler = onQuitSignal;
         sigemptyset(&sa.sa_mask);
         ::sigaction(SIGINT, &sa, &oldInt);
         ::sigaction(SIGTERM, &sa, &oldTerm);
-    } else {
-        logf("Application: no signal pipe (%s); SIGINT and SIGTERM keep their default action", std::strerror(errno));
+    }
+    else
+    {
+        logf("Application: no signal pipe (%s); SIGINT and SIGTERM keep their default action",
+             std::strerror(errno));
     }
 
     finishLaunching(launchOptions);
 
-    for (;;) {
+    for (;;)
+    {
         std::shared_ptr<const std::function<void()>> hook;
         std::uint64_t limit;
         double wait;
@@ -485,7 +504,8 @@ int Application::run(ApplicationDelegate& delegate, const Dictionary& launchOpti
 
     terminate();
 
-    if (havePipe) {
+    if (havePipe)
+    {
         ::sigaction(SIGINT, &oldInt, nullptr);
         ::sigaction(SIGTERM, &oldTerm, nullptr);
         g_signalPipe.store(-1);
@@ -499,7 +519,8 @@ int Application::run(ApplicationDelegate& delegate, const Dictionary& launchOpti
 
 void Application::reset()
 {
-    if (m_running.load()) {
+    if (m_running.load())
+    {
         log("Application: reset() ignored while running");
         return;
     }

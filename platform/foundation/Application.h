@@ -23,15 +23,18 @@ namespace platform
 
 inline constexpr std::string_view UIApplicationDidFinishLaunchingNotification =
     "UIApplicationDidFinishLaunchingNotification";
-inline constexpr std::string_view UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
-inline constexpr std::string_view UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr std::string_view UIApplicationWillResignActiveNotification =
+    "UIApplicationWillResignActiveNotification";
+inline constexpr std::string_view UIApplicationDidBecomeActiveNotification =
+    "UIApplicationDidBecomeActiveNotification";
 inline constexpr std::string_view UIApplicationDidEnterBackgroundNotification =
     "UIApplicationDidEnterBackgroundNotification";
 inline constexpr std::string_view UIApplicationWillEnterForegroundNotification =
     "UIApplicationWillEnterForegroundNotification";
 inline constexpr std::string_view UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
-inline constexpr std::string_view UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+inline constexpr std::string_view UIApplicationWillTerminateNotification =
+    "UIApplicationWillTerminateNotification";
 // Launch-options key: the remote notification payload the application was launched for.
 inline constexpr std::string_view UIApplicationLaunchOptionsRemoteNotificationKey =
     "UIApplicationLaunchOptionsRemoteNotificationKey";
@@ -48,7 +51,8 @@ public:
     virtual ~ApplicationDelegate() = default;
 
     // Called first at launch; the default calls applicationDidFinishLaunching() and answers true.
-    virtual bool applicationDidFinishLaunchingWithOptions(Application& application, const Dictionary& launchOptions);
+    virtual bool applicationDidFinishLaunchingWithOptions(Application& application,
+                                                          const Dictionary& launchOptions);
     virtual void applicationDidFinishLaunching(Application& application) {}
     virtual void applicationWillResignActive(Application& application) {}
     virtual void applicationDidBecomeActive(Application& application) {}
@@ -57,14 +61,16 @@ public:
     virtual void applicationDidReceiveMemoryWarning(Application& application) {}
     virtual void applicationWillTerminate(Application& application) {}
     virtual void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application& application,
-                                                                            const Data& deviceToken)
+                                                                             const Data& deviceToken)
     {
     }
     virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(Application& application,
-                                                                            const Error& error)
+                                                                             const Error& error)
     {
     }
-    virtual void applicationDidReceiveRemoteNotification(Application& application, const Dictionary& userInfo) {}
+    virtual void applicationDidReceiveRemoteNotification(Application& application, const Dictionary& userInfo)
+    {
+    }
 };
 
 class Application

@@ -92,7 +92,10 @@ bool Bundle::initWithPath(const std::string& path)
     return true;
 }
 
-const Value& Bundle::objectForInfoDictionaryKey(const std::string& key) const { return m_info[key]; }
+const Value& Bundle::objectForInfoDictionaryKey(const std::string& key) const
+{
+    return m_info[key];
+}
 
 std::string Bundle::bundleIdentifier() const
 {

@@ -45,7 +45,8 @@ public:
 
     // The path of name.type in the bundle (or of name itself when type is empty), when such a file
     // or folder exists; a type may be given with or without its leading dot.
-    [[nodiscard]] std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
+    [[nodiscard]] std::optional<std::string> pathForResource(const std::string& name,
+                                                             const std::string& type) const;
     [[nodiscard]] std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
                                                              const std::string& directory) const;
 

@@ -61,9 +61,11 @@ double VirtualClock::wallTime() const
 
 void VirtualClock::advance(double seconds)
 {
-    if (seconds > 0) {
+    if (seconds > 0)
+    {
         double t = m_now.load(std::memory_order_relaxed);
-        while (!m_now.compare_exchange_weak(t, t + seconds, std::memory_order_acq_rel)) {
+        while (!m_now.compare_exchange_weak(t, t + seconds, std::memory_order_acq_rel))
+        {
         }
     }
     detail::wakeAllRunLoops();

@@ -16,7 +16,8 @@ constexpr const char* kMonthNames[] = {"January", "February", "March",     "Apri
                                        "July",    "August",   "September", "October", "November", "December"};
 constexpr const char* kMonthShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr const char* kWeekdayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                         "Thursday", "Friday", "Saturday"};
 constexpr const char* kWeekdayShort[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 struct USZone
@@ -73,7 +74,10 @@ Civil civilFromDays(std::int64_t z)
     return {y + (m <= 2), m, d};
 }
 
-bool isLeap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(std::int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned daysInMonth(std::int64_t y, unsigned m)
 {
@@ -126,13 +130,13 @@ bool usDaylight(std::int64_t utc, int standardOffset)
     }
     else
     {
-        startDay = year == 1974 ? daysFromCivil(1974, 1, 6)
+        startDay = year == 1974   ? daysFromCivil(1974, 1, 6)
                    : year == 1975 ? daysFromCivil(1975, 2, 23)
                                   : lastSundayDays(year, 4);
         endDay = lastSundayDays(year, 10);
     }
-    const std::int64_t start = startDay * 86400 + 2 * 3600;  // 02:00 standard time
-    const std::int64_t end = endDay * 86400 + 1 * 3600;      // 02:00 daylight time = 01:00 standard
+    const std::int64_t start = startDay * 86400 + 2 * 3600; // 02:00 standard time
+    const std::int64_t end = endDay * 86400 + 1 * 3600;     // 02:00 daylight time = 01:00 standard
     return localStd >= start && localStd < end;
 }
 
@@ -168,12 +172,16 @@ struct Token
     std::string literal;
 };
 
-bool isPatternLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isPatternLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::vector<Token> tokenize(std::string_view f)
 {
     std::vector<Token> out;
-    auto addLiteral = [&](std::string_view s) {
+    auto addLiteral = [&](std::string_view s)
+    {
         if (!out.empty() && out.back().letter == 0)
             out.back().literal += s;
         else
@@ -225,7 +233,10 @@ std::vector<Token> tokenize(std::string_view f)
     return out;
 }
 
-bool isKnownField(char c) { return std::string_view("yMLdEcHkhKmsSaZz").find(c) != std::string_view::npos; }
+bool isKnownField(char c)
+{
+    return std::string_view("yMLdEcHkhKmsSaZz").find(c) != std::string_view::npos;
+}
 
 bool isNumericField(const Token& t)
 {
@@ -264,7 +275,8 @@ int matchName(std::string_view text, std::size_t& pos, const char* const* names,
     for (int i = 0; i < count; ++i)
     {
         const std::string_view n(names[i]);
-        if (n.size() > bestLen && text.size() - pos >= n.size() && equalsIgnoringCase(text.substr(pos, n.size()), n))
+        if (n.size() > bestLen && text.size() - pos >= n.size() &&
+            equalsIgnoringCase(text.substr(pos, n.size()), n))
         {
             best = i;
             bestLen = n.size();
@@ -558,7 +570,8 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const
         const Token& t = tokens[k];
         if (t.letter == 0 || !isKnownField(t.letter))
         {
-            const std::string lit = t.letter == 0 ? t.literal : std::string(static_cast<std::size_t>(t.count), t.letter);
+            const std::string lit =
+                t.letter == 0 ? t.literal : std::string(static_cast<std::size_t>(t.count), t.letter);
             if (text.substr(pos, lit.size()) != lit)
                 return std::nullopt;
             pos += lit.size();
@@ -566,7 +579,8 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const
         }
         // A number directly followed by another number field takes exactly its letter count.
         const bool abutting = k + 1 < tokens.size() && isNumericField(tokens[k + 1]) && isNumericField(t);
-        auto number = [&](int maxDigits, std::int64_t& v, int* digits = nullptr) {
+        auto number = [&](int maxDigits, std::int64_t& v, int* digits = nullptr)
+        {
             if (abutting)
                 return readDigits(text, pos, t.count, t.count, v, digits);
             return readDigits(text, pos, 1, std::max(maxDigits, t.count), v, digits);
@@ -671,8 +685,9 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const
     if (twelveHour)
         hour = hour12 + (pm == 1 ? 12 : 0);
 
-    const std::int64_t local = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                               hour * 3600 + minute * 60 + second;
+    const std::int64_t local =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
+        minute * 60 + second;
     std::int64_t utc;
     if (zoneOffset)
         utc = local - *zoneOffset;

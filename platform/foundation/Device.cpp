@@ -42,7 +42,8 @@ std::string installIdentifier()
 {
     static std::mutex m;
     std::lock_guard lock(m);
-    const std::string path = stringByAppendingPathComponent(FileLocations::libraryDirectory(), "DeviceIdentifier");
+    const std::string path =
+        stringByAppendingPathComponent(FileLocations::libraryDirectory(), "DeviceIdentifier");
     if (auto data = Data::contentsOfFile(path))
     {
         const std::string text = trim(data->toString());
@@ -53,8 +54,8 @@ std::string installIdentifier()
     const auto bytes = randomBytes(20);
     const std::string id = hexString(bytes.data(), bytes.size());
     if (!writeFileAtomically(path, Data::fromString(id), 0600))
-        logf("Device: cannot store the device identifier in %s (%s); it lasts for this run only", path.c_str(),
-             std::strerror(errno));
+        logf("Device: cannot store the device identifier in %s (%s); it lasts for this run only",
+             path.c_str(), std::strerror(errno));
     return id;
 }
 
@@ -118,13 +119,34 @@ DeviceProfile Device::profile()
     return profileSlot();
 }
 
-std::string Device::name() const { return resolved().name; }
-std::string Device::model() const { return resolved().model; }
-std::string Device::localizedModel() const { return resolved().localizedModel; }
-std::string Device::systemName() const { return resolved().systemName; }
-std::string Device::systemVersion() const { return resolved().systemVersion; }
-std::string Device::hardwareModel() const { return resolved().hardwareModel; }
-UserInterfaceIdiom Device::userInterfaceIdiom() const { return resolved().idiom; }
+std::string Device::name() const
+{
+    return resolved().name;
+}
+std::string Device::model() const
+{
+    return resolved().model;
+}
+std::string Device::localizedModel() const
+{
+    return resolved().localizedModel;
+}
+std::string Device::systemName() const
+{
+    return resolved().systemName;
+}
+std::string Device::systemVersion() const
+{
+    return resolved().systemVersion;
+}
+std::string Device::hardwareModel() const
+{
+    return resolved().hardwareModel;
+}
+UserInterfaceIdiom Device::userInterfaceIdiom() const
+{
+    return resolved().idiom;
+}
 
 std::string Device::uniqueIdentifier() const
 {
@@ -151,7 +173,8 @@ void Device::setOrientation(DeviceOrientation orientation)
         post = m_generating > 0;
     }
     if (post)
-        NotificationCenter::defaultCenter().postNotificationName(kDeviceOrientationDidChangeNotification, this);
+        NotificationCenter::defaultCenter().postNotificationName(kDeviceOrientationDidChangeNotification,
+                                                                 this);
 }
 
 void Device::beginGeneratingDeviceOrientationNotifications()
@@ -173,7 +196,10 @@ bool Device::isGeneratingDeviceOrientationNotifications() const
     return m_generating > 0;
 }
 
-UserInterfaceIdiom userInterfaceIdiom() { return Device::profile().idiom; }
+UserInterfaceIdiom userInterfaceIdiom()
+{
+    return Device::profile().idiom;
+}
 
 Ref<Screen> Screen::mainScreen()
 {
@@ -187,7 +213,10 @@ Rect Screen::bounds() const
     return Rect{0, 0, s.width, s.height};
 }
 
-float Screen::scale() const { return Device::profile().scale; }
+float Screen::scale() const
+{
+    return Device::profile().scale;
+}
 
 Rect Screen::applicationFrame() const
 {

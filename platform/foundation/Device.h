@@ -31,7 +31,8 @@ enum class DeviceOrientation
     FaceDown = 6,
 };
 
-inline constexpr const char* kDeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+inline constexpr const char* kDeviceOrientationDidChangeNotification =
+    "UIDeviceOrientationDidChangeNotification";
 
 struct DeviceProfile
 {

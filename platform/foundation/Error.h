@@ -21,7 +21,10 @@ struct Error
     Dictionary userInfo;
 
     Error() = default;
-    Error(std::string d, long c, Dictionary info = {}) : domain(std::move(d)), code(c), userInfo(std::move(info)) {}
+    Error(std::string d, long c, Dictionary info = {})
+        : domain(std::move(d)), code(c), userInfo(std::move(info))
+    {
+    }
     Error(std::string d, long c, const std::string& description) : domain(std::move(d)), code(c)
     {
         userInfo.set(kLocalizedDescriptionKey, description);

@@ -46,7 +46,9 @@ void setError(Error* error, int code, const std::string& what)
 
 bool makeDirectories(const std::string& path, mode_t mode, bool intermediates, int& err)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) == 0)
     {
         if (S_ISDIR(st.st_mode))
@@ -79,7 +81,9 @@ std::string folderUnderData(const char* relative, mode_t mode = 0755)
 
 bool removeTree(const std::string& path, int& err)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(path.c_str(), &st) != 0)
     {
         err = errno;
@@ -144,10 +148,22 @@ std::string FileLocations::dataDirectory()
     return path;
 }
 
-std::string FileLocations::documentsDirectory() { return folderUnderData("Documents"); }
-std::string FileLocations::libraryDirectory() { return folderUnderData("Library"); }
-std::string FileLocations::cachesDirectory() { return folderUnderData("Library/Caches"); }
-std::string FileLocations::preferencesDirectory() { return folderUnderData("Library/Preferences"); }
+std::string FileLocations::documentsDirectory()
+{
+    return folderUnderData("Documents");
+}
+std::string FileLocations::libraryDirectory()
+{
+    return folderUnderData("Library");
+}
+std::string FileLocations::cachesDirectory()
+{
+    return folderUnderData("Library/Caches");
+}
+std::string FileLocations::preferencesDirectory()
+{
+    return folderUnderData("Library/Preferences");
+}
 
 std::string FileLocations::temporaryDirectory()
 {
@@ -157,8 +173,8 @@ std::string FileLocations::temporaryDirectory()
     return path + "/";
 }
 
-std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory, SearchPathDomainMask domains,
-                                                           bool /*expandTilde*/)
+std::vector<std::string> searchPathForDirectoriesInDomains(SearchPathDirectory directory,
+                                                           SearchPathDomainMask domains, bool /*expandTilde*/)
 {
     if ((static_cast<int>(domains) & static_cast<int>(SearchPathDomainMask::User)) == 0)
         return {};
@@ -205,7 +221,8 @@ bool writeFileAtomically(const std::string& path, const Data& contents, unsigned
     {
         const auto r = randomBytes(6);
         const std::string tmp = path + ".tmp-" + hexString(r.data(), r.size());
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 07777);
+        const int fd =
+            ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 07777);
         if (fd < 0)
         {
             if (errno == EEXIST)
@@ -261,7 +278,9 @@ FileManager& FileManager::defaultManager()
 
 bool FileManager::fileExistsAtPath(const std::string& path, bool* isDirectory) const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return false;
     if (isDirectory)
@@ -274,7 +293,8 @@ bool FileManager::isReadableFileAtPath(const std::string& path) const
     return !path.empty() && ::access(path.c_str(), R_OK) == 0;
 }
 
-bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories, Error* error) const
+bool FileManager::createDirectoryAtPath(const std::string& path, bool withIntermediateDirectories,
+                                        Error* error) const
 {
     int err = 0;
     if (path.empty())
@@ -316,7 +336,9 @@ bool FileManager::removeItemAtPath(const std::string& path, Error* error) const
 
 bool FileManager::moveItemAtPath(const std::string& from, const std::string& to, Error* error) const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(to.c_str(), &st) == 0)
     {
         setError(error, EEXIST, "cannot move onto " + to);
@@ -332,7 +354,9 @@ bool FileManager::moveItemAtPath(const std::string& from, const std::string& to,
 
 bool FileManager::copyItemAtPath(const std::string& from, const std::string& to, Error* error) const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(to.c_str(), &st) == 0)
     {
         setError(error, EEXIST, "cannot copy onto " + to);
@@ -370,7 +394,9 @@ bool FileManager::copyItemAtPath(const std::string& from, const std::string& to,
 
 std::optional<Dictionary> FileManager::attributesOfItemAtPath(const std::string& path, Error* error) const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (path.empty() || ::lstat(path.c_str(), &st) != 0)
     {
         setError(error, path.empty() ? ENOENT : errno, "cannot read the attributes of " + path);
@@ -414,7 +440,9 @@ std::vector<std::string> FileManager::subpathsAtPath(const std::string& path) co
     for (const std::string& name : *names)
     {
         out.push_back(name);
-        struct stat st{};
+        struct stat st
+        {
+        };
         const std::string full = path + "/" + name;
         if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             for (const std::string& sub : subpathsAtPath(full))

@@ -92,7 +92,8 @@ public:
     [[nodiscard]] std::optional<Dictionary> attributesOfItemAtPath(const std::string& path,
                                                                    Error* error = nullptr) const;
     // Names in the folder (not "." and ".."), sorted; none when it cannot be read.
-    [[nodiscard]] std::optional<std::vector<std::string>> contentsOfDirectoryAtPath(const std::string& path) const;
+    [[nodiscard]] std::optional<std::vector<std::string>>
+    contentsOfDirectoryAtPath(const std::string& path) const;
     // Every path below the folder, relative to it, depth first, sorted within each folder; symbolic
     // links are listed, not followed.
     [[nodiscard]] std::vector<std::string> subpathsAtPath(const std::string& path) const;

@@ -29,7 +29,10 @@ Rect rectStandardize(Rect r)
     return r;
 }
 
-float rectGetMinX(Rect r) { return rectStandardize(r).origin.x; }
+float rectGetMinX(Rect r)
+{
+    return rectStandardize(r).origin.x;
+}
 float rectGetMaxX(Rect r)
 {
     r = rectStandardize(r);
@@ -40,7 +43,10 @@ float rectGetMidX(Rect r)
     r = rectStandardize(r);
     return r.origin.x + r.size.width / 2;
 }
-float rectGetMinY(Rect r) { return rectStandardize(r).origin.y; }
+float rectGetMinY(Rect r)
+{
+    return rectStandardize(r).origin.y;
+}
 float rectGetMaxY(Rect r)
 {
     r = rectStandardize(r);
@@ -51,9 +57,18 @@ float rectGetMidY(Rect r)
     r = rectStandardize(r);
     return r.origin.y + r.size.height / 2;
 }
-float rectGetWidth(Rect r) { return std::abs(r.size.width); }
-float rectGetHeight(Rect r) { return std::abs(r.size.height); }
-bool rectIsEmpty(Rect r) { return r.size.width == 0 || r.size.height == 0; }
+float rectGetWidth(Rect r)
+{
+    return std::abs(r.size.width);
+}
+float rectGetHeight(Rect r)
+{
+    return std::abs(r.size.height);
+}
+bool rectIsEmpty(Rect r)
+{
+    return r.size.width == 0 || r.size.height == 0;
+}
 
 bool rectContainsPoint(Rect r, Point p)
 {
@@ -85,7 +100,10 @@ Rect rectIntersection(Rect a, Rect b)
     return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
-bool rectIntersectsRect(Rect a, Rect b) { return !rectIsEmpty(rectIntersection(a, b)); }
+bool rectIntersectsRect(Rect a, Rect b)
+{
+    return !rectIsEmpty(rectIntersection(a, b));
+}
 
 Rect rectUnion(Rect a, Rect b)
 {
@@ -119,8 +137,14 @@ Rect rectInset(Rect r, float dx, float dy)
     return r;
 }
 
-std::string stringFromPoint(Point p) { return format("{%g, %g}", double{p.x}, double{p.y}); }
-std::string stringFromSize(Size s) { return format("{%g, %g}", double{s.width}, double{s.height}); }
+std::string stringFromPoint(Point p)
+{
+    return format("{%g, %g}", double{p.x}, double{p.y});
+}
+std::string stringFromSize(Size s)
+{
+    return format("{%g, %g}", double{s.width}, double{s.height});
+}
 std::string stringFromRect(Rect r)
 {
     return format("{{%g, %g}, {%g, %g}}", double{r.origin.x}, double{r.origin.y}, double{r.size.width},
@@ -136,8 +160,8 @@ template <std::size_t N> void readNumbers(std::string_view text, float (&out)[N]
     std::string s(text);
     std::size_t count = 0;
     std::size_t i = 0;
-    auto isSeparator = [](char c) { return c == '{' || c == '}' || c == ',' || c == ' ' || c == '\t' ||
-                                           c == '\n' || c == '\r'; };
+    auto isSeparator = [](char c)
+    { return c == '{' || c == '}' || c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     for (std::size_t k = 0; k < N; ++k)
         out[k] = 0;
     while (i < s.size() && count < N)
@@ -194,18 +218,54 @@ Rect rectFromString(std::string_view text)
     return {{v[0], v[1]}, {v[2], v[3]}};
 }
 
-float Rect::minX() const { return rectGetMinX(*this); }
-float Rect::minY() const { return rectGetMinY(*this); }
-float Rect::maxX() const { return rectGetMaxX(*this); }
-float Rect::maxY() const { return rectGetMaxY(*this); }
-float Rect::midX() const { return rectGetMidX(*this); }
-float Rect::midY() const { return rectGetMidY(*this); }
-float Rect::width() const { return rectGetWidth(*this); }
-float Rect::height() const { return rectGetHeight(*this); }
-bool Rect::isEmpty() const { return rectIsEmpty(*this); }
-Rect Rect::standardized() const { return rectStandardize(*this); }
-bool Rect::containsPoint(Point p) const { return rectContainsPoint(*this, p); }
-Rect Rect::intersection(const Rect& o) const { return rectIntersection(*this, o); }
+float Rect::minX() const
+{
+    return rectGetMinX(*this);
+}
+float Rect::minY() const
+{
+    return rectGetMinY(*this);
+}
+float Rect::maxX() const
+{
+    return rectGetMaxX(*this);
+}
+float Rect::maxY() const
+{
+    return rectGetMaxY(*this);
+}
+float Rect::midX() const
+{
+    return rectGetMidX(*this);
+}
+float Rect::midY() const
+{
+    return rectGetMidY(*this);
+}
+float Rect::width() const
+{
+    return rectGetWidth(*this);
+}
+float Rect::height() const
+{
+    return rectGetHeight(*this);
+}
+bool Rect::isEmpty() const
+{
+    return rectIsEmpty(*this);
+}
+Rect Rect::standardized() const
+{
+    return rectStandardize(*this);
+}
+bool Rect::containsPoint(Point p) const
+{
+    return rectContainsPoint(*this, p);
+}
+Rect Rect::intersection(const Rect& o) const
+{
+    return rectIntersection(*this, o);
+}
 
 AffineTransform AffineTransform::makeRotation(float angle)
 {
@@ -216,13 +276,22 @@ AffineTransform AffineTransform::makeRotation(float angle)
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const
 {
-    return {a * t.a + b * t.c,           a * t.b + b * t.d,           c * t.a + d * t.c,
-            c * t.b + d * t.d,           tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
-AffineTransform AffineTransform::translate(float x, float y) const { return makeTranslation(x, y).concat(*this); }
-AffineTransform AffineTransform::scale(float sx, float sy) const { return makeScale(sx, sy).concat(*this); }
-AffineTransform AffineTransform::rotate(float angle) const { return makeRotation(angle).concat(*this); }
+AffineTransform AffineTransform::translate(float x, float y) const
+{
+    return makeTranslation(x, y).concat(*this);
+}
+AffineTransform AffineTransform::scale(float sx, float sy) const
+{
+    return makeScale(sx, sy).concat(*this);
+}
+AffineTransform AffineTransform::rotate(float angle) const
+{
+    return makeRotation(angle).concat(*this);
+}
 
 AffineTransform AffineTransform::invert() const
 {
@@ -233,8 +302,14 @@ AffineTransform AffineTransform::invert() const
     return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};
 }
 
-Point AffineTransform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
+Point AffineTransform::apply(Point p) const
+{
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
+Size AffineTransform::apply(Size s) const
+{
+    return {a * s.width + c * s.height, b * s.width + d * s.height};
+}
 
 Rect AffineTransform::apply(const Rect& r) const
 {

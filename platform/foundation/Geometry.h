@@ -81,12 +81,27 @@ inline constexpr Point kPointZero{};
 inline constexpr Size kSizeZero{};
 inline constexpr Rect kRectZero{};
 
-[[nodiscard]] constexpr Point makePoint(float x, float y) { return {x, y}; }
-[[nodiscard]] constexpr Size makeSize(float w, float h) { return {w, h}; }
-[[nodiscard]] constexpr Rect makeRect(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
+[[nodiscard]] constexpr Point makePoint(float x, float y)
+{
+    return {x, y};
+}
+[[nodiscard]] constexpr Size makeSize(float w, float h)
+{
+    return {w, h};
+}
+[[nodiscard]] constexpr Rect makeRect(float x, float y, float w, float h)
+{
+    return {{x, y}, {w, h}};
+}
 
-[[nodiscard]] constexpr bool pointEqualToPoint(Point a, Point b) { return a == b; }
-[[nodiscard]] constexpr bool sizeEqualToSize(Size a, Size b) { return a == b; }
+[[nodiscard]] constexpr bool pointEqualToPoint(Point a, Point b)
+{
+    return a == b;
+}
+[[nodiscard]] constexpr bool sizeEqualToSize(Size a, Size b)
+{
+    return a == b;
+}
 [[nodiscard]] bool rectEqualToRect(Rect a, Rect b);
 
 // A rectangle with a negative width or height is read as the same area with a positive one.

@@ -43,7 +43,8 @@ NotificationCenter::Token NotificationCenter::addObserver(Observer observer, std
     return e->token;
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(std::string_view name, const Object* sender, Block block)
+NotificationCenter::Token NotificationCenter::addObserver(std::string_view name, const Object* sender,
+                                                          Block block)
 {
     if (!block)
         return 0;
@@ -64,7 +65,8 @@ template <class Pred> void NotificationCenter::removeWhere(Pred pred)
         std::lock_guard lock(m_mutex);
         auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
                                         [&](const auto& e) { return !pred(*e); });
-        for (auto r = it; r != m_entries.end(); ++r) {
+        for (auto r = it; r != m_entries.end(); ++r)
+        {
             (*r)->removed.store(true);
             removed.push_back(std::move(*r));
         }
@@ -92,10 +94,12 @@ void NotificationCenter::removeObserver(const void* target, std::string_view nam
 {
     if (!target)
         return;
-    removeWhere([&](const Entry& e) {
-        return e.observer.isTarget(target) && (name.empty() || e.name == name) &&
-               (sender == nullptr || e.sender == sender);
-    });
+    removeWhere(
+        [&](const Entry& e)
+        {
+            return e.observer.isTarget(target) && (name.empty() || e.name == name) &&
+                   (sender == nullptr || e.sender == sender);
+        });
 }
 
 void NotificationCenter::postNotification(const Notification& notification)
@@ -107,7 +111,8 @@ void NotificationCenter::postNotification(const Notification& notification)
             if (e->matches(notification))
                 targets.push_back(e);
     }
-    for (const auto& e : targets) {
+    for (const auto& e : targets)
+    {
         if (e->removed.load())
             continue;
         if (e->block)

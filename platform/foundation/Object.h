@@ -43,7 +43,11 @@ template <class T> class Ref
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : m_ptr(p) { if (m_ptr) m_ptr->retain(); }
+    Ref(T* p) noexcept : m_ptr(p)
+    {
+        if (m_ptr)
+            m_ptr->retain();
+    }
     Ref(const Ref& o) noexcept : Ref(o.m_ptr) {}
     Ref(Ref&& o) noexcept : m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -54,7 +58,11 @@ public:
     Ref(Ref<U>&& o) noexcept : m_ptr(static_cast<T*>(o.detach()))
     {
     }
-    ~Ref() { if (m_ptr) m_ptr->release(); }
+    ~Ref()
+    {
+        if (m_ptr)
+            m_ptr->release();
+    }
 
     Ref& operator=(Ref o) noexcept
     {

@@ -126,7 +126,10 @@ std::optional<Value> toValue(plist_t node, int depth)
     }
 }
 
-bool hasNul(const std::string& s) { return s.find('\0') != std::string::npos; }
+bool hasNul(const std::string& s)
+{
+    return s.find('\0') != std::string::npos;
+}
 
 plist_t toPlist(const Value& v, int depth)
 {
@@ -255,7 +258,8 @@ std::optional<Data> dataFromPropertyList(const Value& value, PropertyListFormat 
     return data;
 }
 
-bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format, bool atomically)
+bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format,
+                       bool atomically)
 {
     const auto data = dataFromPropertyList(value, format);
     return data && data->writeToFile(path, atomically);

@@ -23,13 +23,15 @@ enum class PropertyListFormat
 };
 
 // Reads either form (told apart by the binary header); none when the bytes are not a property list.
-[[nodiscard]] std::optional<Value> propertyListFromData(const Data& data, PropertyListFormat* format = nullptr);
-[[nodiscard]] std::optional<Value> propertyListFromFile(const std::string& path, PropertyListFormat* format = nullptr);
+[[nodiscard]] std::optional<Value> propertyListFromData(const Data& data,
+                                                        PropertyListFormat* format = nullptr);
+[[nodiscard]] std::optional<Value> propertyListFromFile(const std::string& path,
+                                                        PropertyListFormat* format = nullptr);
 [[nodiscard]] std::optional<Data> dataFromPropertyList(const Value& value,
                                                        PropertyListFormat format = PropertyListFormat::XML);
 // Written atomically by default (a temporary file beside the target, renamed over it).
-bool writePropertyList(const Value& value, const std::string& path, PropertyListFormat format = PropertyListFormat::XML,
-                       bool atomically = true);
+bool writePropertyList(const Value& value, const std::string& path,
+                       PropertyListFormat format = PropertyListFormat::XML, bool atomically = true);
 
 // The platform's dictionaryWithContentsOfFile: / arrayWithContentsOfFile:: none when the file is
 // missing, unreadable, not a property list, or holds another kind at its top.

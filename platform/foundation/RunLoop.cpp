@@ -154,8 +154,10 @@ struct LoopCore
     Ref<Timer> removeTimer(const Timer::State* state)
     {
         std::lock_guard lock(m);
-        for (auto it = timers.begin(); it != timers.end(); ++it) {
-            if ((*it)->m_state.get() == state) {
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+        {
+            if ((*it)->m_state.get() == state)
+            {
                 Ref<Timer> t = std::move(*it);
                 timers.erase(it);
                 return t;
@@ -175,7 +177,8 @@ struct LoopCore
     {
         double next = INFINITY;
         std::lock_guard lock(m);
-        for (const auto& t : timers) {
+        for (const auto& t : timers)
+        {
             const Timer::State& s = *t->m_state;
             if (s.valid.load(std::memory_order_acquire) && timerInMode(s, mode))
                 next = std::min(next, s.fireDate.load(std::memory_order_acquire));
@@ -204,7 +207,8 @@ struct LoopCore
         const double now = clock().now();
         {
             std::lock_guard lock(m);
-            for (const auto& t : timers) {
+            for (const auto& t : timers)
+            {
                 const Timer::State& st = *t->m_state;
                 if (st.valid.load(std::memory_order_acquire) &&
                     st.fireDate.load(std::memory_order_acquire) <= now && timerInMode(st, mode))
@@ -213,12 +217,13 @@ struct LoopCore
         }
         if (s.due.empty())
             return false;
-        std::stable_sort(s.due.begin(), s.due.end(), [](const Ref<Timer>& a, const Ref<Timer>& b) {
-            return a->m_state->fireDate.load() < b->m_state->fireDate.load();
-        });
+        std::stable_sort(s.due.begin(), s.due.end(),
+                         [](const Ref<Timer>& a, const Ref<Timer>& b)
+                         { return a->m_state->fireDate.load() < b->m_state->fireDate.load(); });
         bool fired = false;
         // Index loop: a callback may run a nested pass, which uses its own scratch, never this one.
-        for (std::size_t i = 0; i < s.due.size(); ++i) {
+        for (std::size_t i = 0; i < s.due.size(); ++i)
+        {
             Ref<Timer> t = s.due[i];
             fired |= fireScheduled(t, now);
             if (stopPending())
@@ -263,27 +268,35 @@ bool LoopCore::fireScheduled(const Ref<Timer>& t, double passNow)
     bool invalidateAfter = false;
     Timer::Callback dead;
     {
-        ScopeExit done{[&] {
-            std::lock_guard lock(st->m);
-            --st->firing;
-            if (st->valid.load()) {
-                if (!t->repeats()) {
-                    invalidateAfter = true;
-                } else if (st->fireDate.load() == scheduledFor) {
-                    // Re-arm on the beat grid, skipping the beats that were missed.
-                    const double interval = t->interval();
-                    const double now = clock().now();
-                    double next = scheduledFor + interval;
-                    if (next <= now)
-                        next = scheduledFor + interval * (std::floor((now - scheduledFor) / interval) + 1.0);
-                    if (next <= now)
-                        next = now + interval;
-                    st->fireDate.store(next);
-                }
-            } else if (st->firing == 0) {
-                dead = std::move(st->callback);
-            }
-        }};
+        ScopeExit done{[&]
+                       {
+                           std::lock_guard lock(st->m);
+                           --st->firing;
+                           if (st->valid.load())
+                           {
+                               if (!t->repeats())
+                               {
+                                   invalidateAfter = true;
+                               }
+                               else if (st->fireDate.load() == scheduledFor)
+                               {
+                                   // Re-arm on the beat grid, skipping the beats that were missed.
+                                   const double interval = t->interval();
+                                   const double now = clock().now();
+                                   double next = scheduledFor + interval;
+                                   if (next <= now)
+                                       next = scheduledFor +
+                                              interval * (std::floor((now - scheduledFor) / interval) + 1.0);
+                                   if (next <= now)
+                                       next = now + interval;
+                                   st->fireDate.store(next);
+                               }
+                           }
+                           else if (st->firing == 0)
+                           {
+                               dead = std::move(st->callback);
+                           }
+                       }};
         if (st->callback)
             st->callback(*t);
     }
@@ -313,8 +326,10 @@ void closeRunLoop(RunLoop& loop)
     std::deque<Posted> dropped;
     Registry& r = registry();
     std::lock_guard rlock(r.m);
-    for (LoopCore* c : r.loops) {
-        if (c->owner == &loop) {
+    for (LoopCore* c : r.loops)
+    {
+        if (c->owner == &loop)
+        {
             std::lock_guard lock(c->m);
             c->closed = true;
             dropped.swap(c->posted);
@@ -366,7 +381,8 @@ void Timer::invalidate()
     {
         std::lock_guard lock(st->m);
         st->valid.store(false);
-        if (st->loop) {
+        if (st->loop)
+        {
             removed = st->loop->removeTimer(st.get());
             st->loop = nullptr;
         }
@@ -405,11 +421,12 @@ void Timer::fire()
     }
     Callback dead;
     {
-        ScopeExit done{[&] {
-            std::lock_guard lock(st->m);
-            if (--st->firing == 0 && !st->valid.load())
-                dead = std::move(st->callback);
-        }};
+        ScopeExit done{[&]
+                       {
+                           std::lock_guard lock(st->m);
+                           if (--st->firing == 0 && !st->valid.load())
+                               dead = std::move(st->callback);
+                       }};
         if (st->callback)
             st->callback(*this);
     }
@@ -446,7 +463,8 @@ RunLoop::~RunLoop()
         posted.swap(m_impl->posted);
         m_impl->closed = true;
     }
-    for (auto& t : timers) {
+    for (auto& t : timers)
+    {
         std::lock_guard lock(t->m_state->m);
         t->m_state->loop = nullptr;
     }
@@ -459,10 +477,14 @@ RunLoop::~RunLoop()
 // Loops are made outside the registry lock (their constructor registers them under it).
 RunLoop& RunLoop::current()
 {
-    if (!t_loop) {
-        if (isMainThread()) {
+    if (!t_loop)
+    {
+        if (isMainThread())
+        {
             t_loop = sharedMain();
-        } else {
+        }
+        else
+        {
             t_loop = std::shared_ptr<RunLoop>(new RunLoop());
         }
         t_loop->m_impl->bound.store(true);
@@ -502,7 +524,8 @@ void RunLoop::setMainThread()
         fresh = std::shared_ptr<RunLoop>(new RunLoop());
     std::lock_guard lock(r.m);
     r.mainTid.store(currentTid());
-    if (!t_loop) {
+    if (!t_loop)
+    {
         if (r.mainLoop && !r.mainLoop->m_impl->bound.load())
             t_loop = r.mainLoop;
         else
@@ -525,7 +548,8 @@ void RunLoop::perform(std::function<void()> fn, std::string_view mode)
         return;
     {
         std::unique_lock lock(m_impl->m);
-        if (m_impl->closed) {
+        if (m_impl->closed)
+        {
             lock.unlock();
             return; // fn is destroyed here, outside the lock
         }
@@ -543,7 +567,8 @@ void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode)
         std::lock_guard tlock(st.m);
         if (!st.valid.load())
             return;
-        if (st.loop && st.loop != m_impl.get()) {
+        if (st.loop && st.loop != m_impl.get())
+        {
             log("RunLoop: a timer can be on one run loop only; addTimer ignored");
             return;
         }
@@ -558,8 +583,8 @@ void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode)
     m_impl->wake();
 }
 
-RunLoop::SourceId RunLoop::addFileSource(int fd, unsigned events, std::function<void(unsigned ready)> callback,
-                                         std::string_view mode)
+RunLoop::SourceId RunLoop::addFileSource(int fd, unsigned events,
+                                         std::function<void(unsigned ready)> callback, std::string_view mode)
 {
     auto s = std::make_shared<detail::Source>();
     s->id = m_impl->nextSourceId++;
@@ -574,8 +599,10 @@ RunLoop::SourceId RunLoop::addFileSource(int fd, unsigned events, std::function<
 void RunLoop::removeSource(SourceId id)
 {
     auto& v = m_impl->sources;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        if ((*it)->id == id) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+    {
+        if ((*it)->id == id)
+        {
             (*it)->removed = true;
             v.erase(it);
             return;
@@ -596,15 +623,17 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
         else
             d.modeStack[depth].assign(mode);
     }
-    ScopeExit popMode{[&] {
-        std::lock_guard lock(d.m);
-        --d.modeDepth;
-    }};
+    ScopeExit popMode{[&]
+                      {
+                          std::lock_guard lock(d.m);
+                          --d.modeDepth;
+                      }};
     while (d.scratch.size() <= depth)
         d.scratch.emplace_back();
     detail::PassScratch& s = d.scratch[depth];
 
-    for (;;) {
+    for (;;)
+    {
         if (d.takeStop())
             return RunResult::Stopped;
 
@@ -619,15 +648,16 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
             std::lock_guard lock(d.m);
             limit = d.nextSeq;
         }
-        for (;;) {
+        for (;;)
+        {
             std::function<void()> fn;
             {
                 std::lock_guard lock(d.m);
                 if (d.stopRequested)
                     break;
-                auto it = std::find_if(d.posted.begin(), d.posted.end(), [&](const detail::Posted& p) {
-                    return p.seq >= limit || modeMatches(p.mode, mode);
-                });
+                auto it = std::find_if(d.posted.begin(), d.posted.end(),
+                                       [&](const detail::Posted& p)
+                                       { return p.seq >= limit || modeMatches(p.mode, mode); });
                 if (it == d.posted.end() || it->seq >= limit)
                     break;
                 fn = std::move(it->fn);
@@ -647,13 +677,19 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
         bool block = !didSomething && now < deadline;
         timespec ts{0, 0};
         timespec* timeout = &ts;
-        if (block) {
+        if (block)
+        {
             const double next = std::min(deadline, d.nextTimerDate(mode));
-            if (next <= now) {
+            if (next <= now)
+            {
                 block = false;
-            } else if (clock().isVirtual()) {
+            }
+            else if (clock().isVirtual())
+            {
                 timeout = nullptr; // VirtualClock::advance wakes us
-            } else {
+            }
+            else
+            {
                 const double wait = std::min(next - now, 86400.0);
                 ts.tv_sec = static_cast<time_t>(wait);
                 ts.tv_nsec = static_cast<long>((wait - static_cast<double>(ts.tv_sec)) * 1e9);
@@ -663,7 +699,8 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
         s.fds.clear();
         s.sources.clear();
         s.fds.push_back({d.wakeFd, POLLIN, 0});
-        for (const auto& src : d.sources) {
+        for (const auto& src : d.sources)
+        {
             if (src->removed || !modeMatches(src->mode, mode))
                 continue;
             short ev = 0;
@@ -677,17 +714,20 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
         int n = ::ppoll(s.fds.data(), s.fds.size(), timeout, nullptr);
         if (n < 0 && errno != EINTR)
             logf("RunLoop: poll failed: %s", std::strerror(errno));
-        if (n > 0) {
+        if (n > 0)
+        {
             if (s.fds[0].revents)
                 d.drainWake();
-            for (std::size_t i = 1; i < s.fds.size(); ++i) {
+            for (std::size_t i = 1; i < s.fds.size(); ++i)
+            {
                 const short rev = s.fds[i].revents;
                 if (!rev)
                     continue;
                 std::shared_ptr<detail::Source> src = s.sources[i - 1];
                 if (src->removed)
                     continue;
-                if (rev & POLLNVAL) {
+                if (rev & POLLNVAL)
+                {
                     // A descriptor closed without removing its source would make every pass return at
                     // once; the source is dropped instead.
                     logf("RunLoop: descriptor %d is not open; its source is removed", src->fd);
@@ -702,7 +742,8 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
                 if (!ready)
                     continue;
                 src->callback(ready);
-                if (returnAfterSourceHandled) {
+                if (returnAfterSourceHandled)
+                {
                     s.sources.clear();
                     return RunResult::HandledSource;
                 }
@@ -712,7 +753,8 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
         }
         s.sources.clear();
 
-        if (seconds <= 0) {
+        if (seconds <= 0)
+        {
             if (d.takeStop())
                 return RunResult::Stopped;
             return (didSomething || d.hasAnythingIn(mode)) ? RunResult::TimedOut : RunResult::Finished;
@@ -724,7 +766,8 @@ RunLoop::RunResult RunLoop::runMode(std::string_view mode, double seconds, bool 
 
 void RunLoop::run()
 {
-    while (runMode(kDefaultRunLoopMode, 1e9) != RunResult::Stopped) {
+    while (runMode(kDefaultRunLoopMode, 1e9) != RunResult::Stopped)
+    {
     }
 }
 
@@ -791,7 +834,8 @@ namespace detail
 // Posts fn to loop and, when wait, blocks until it ran or was dropped.
 void performOn(RunLoop& loop, std::function<void()> fn, bool wait, std::string_view mode)
 {
-    if (!wait) {
+    if (!wait)
+    {
         loop.perform(std::move(fn), mode);
         return;
     }
@@ -807,7 +851,8 @@ void performOnMainThread(std::function<void()> fn, bool waitUntilDone)
 {
     if (!fn)
         return;
-    if (waitUntilDone && RunLoop::isMainThread()) {
+    if (waitUntilDone && RunLoop::isMainThread())
+    {
         fn();
         return;
     }
@@ -832,10 +877,13 @@ void performAfterDelay(const void* target, std::string_view tag, std::function<v
         return;
     RunLoop& loop = RunLoop::current();
     LoopCore* core = loop.m_impl.get();
-    Ref<Timer> t = Timer::timer(delay, false, [core, fn = std::move(fn)](Timer& self) {
-        std::erase_if(core->delayed, [&](const detail::Delayed& d) { return d.timer.get() == &self; });
-        fn();
-    });
+    Ref<Timer> t = Timer::timer(delay, false,
+                                [core, fn = std::move(fn)](Timer& self)
+                                {
+                                    std::erase_if(core->delayed, [&](const detail::Delayed& d)
+                                                  { return d.timer.get() == &self; });
+                                    fn();
+                                });
     core->delayed.push_back({target, std::string(tag), t});
     for (const auto& mode : modes)
         loop.addTimer(t, mode);
@@ -847,12 +895,14 @@ namespace
 template <class Pred> void cancelDelayed(LoopCore* core, Pred pred)
 {
     std::vector<Ref<Timer>> cancelled;
-    std::erase_if(core->delayed, [&](detail::Delayed& d) {
-        if (!pred(d))
-            return false;
-        cancelled.push_back(std::move(d.timer));
-        return true;
-    });
+    std::erase_if(core->delayed,
+                  [&](detail::Delayed& d)
+                  {
+                      if (!pred(d))
+                          return false;
+                      cancelled.push_back(std::move(d.timer));
+                      return true;
+                  });
     for (auto& t : cancelled)
         t->invalidate();
 }
@@ -861,7 +911,8 @@ template <class Pred> void cancelDelayed(LoopCore* core, Pred pred)
 
 void cancelPreviousPerformRequests(const void* target)
 {
-    cancelDelayed(RunLoop::current().m_impl.get(), [&](const detail::Delayed& d) { return d.target == target; });
+    cancelDelayed(RunLoop::current().m_impl.get(),
+                  [&](const detail::Delayed& d) { return d.target == target; });
 }
 
 void cancelPreviousPerformRequests(const void* target, std::string_view tag)

@@ -66,10 +66,10 @@ class RunLoop
 public:
     enum class RunResult
     {
-        Finished,       // nothing is registered in the mode
-        Stopped,        // stop() was called
-        TimedOut,       // the time limit passed
-        HandledSource   // returnAfterSourceHandled and one posted call or source was handled
+        Finished,     // nothing is registered in the mode
+        Stopped,      // stop() was called
+        TimedOut,     // the time limit passed
+        HandledSource // returnAfterSourceHandled and one posted call or source was handled
     };
     enum FileEvents : unsigned
     {
@@ -124,7 +124,8 @@ private:
     friend class Timer;
     friend class VirtualClock;
     friend struct detail::LoopCore;
-    friend void performAfterDelay(const void*, std::function<void()>, double, const std::vector<std::string>&);
+    friend void performAfterDelay(const void*, std::function<void()>, double,
+                                  const std::vector<std::string>&);
     friend void performAfterDelay(const void*, std::string_view, std::function<void()>, double,
                                   const std::vector<std::string>&);
     friend void cancelPreviousPerformRequests(const void* target);

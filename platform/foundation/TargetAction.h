@@ -19,10 +19,12 @@ public:
     TargetAction() = default;
 
     template <class T, class M>
-    TargetAction(T* target, R (M::*method)(Args...)) : m_target(static_cast<M*>(target)), m_type(&typeid(method))
+    TargetAction(T* target, R (M::*method)(Args...))
+        : m_target(static_cast<M*>(target)), m_type(&typeid(method))
     {
         store(method);
-        m_thunk = [](void* t, const Key& key, Args... args) -> R {
+        m_thunk = [](void* t, const Key& key, Args... args) -> R
+        {
             R (M::*fn)(Args...);
             std::memcpy(&fn, key.data(), sizeof fn);
             return (static_cast<M*>(t)->*fn)(std::forward<Args>(args)...);

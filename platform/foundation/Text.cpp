@@ -23,7 +23,10 @@ struct Decoded
     bool valid;
 };
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool isContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // One character at the start of s (s not empty), following the well-formed byte sequences of
 // Unicode (no overlongs, no surrogates, nothing above U+10FFFF). An ill-formed start reads as one
@@ -47,7 +50,8 @@ Decoded decodeOne(std::string_view s, std::size_t i)
             const unsigned char b1 = at(1);
             const bool ok = (b0 == 0xE0) ? b1 >= 0xA0 : (b0 == 0xED) ? b1 <= 0x9F : true;
             if (ok)
-                return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (at(2) & 0x3F)), 3, true};
+                return {static_cast<char32_t>(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (at(2) & 0x3F)), 3,
+                        true};
         }
     }
     else if (b0 >= 0xF0 && b0 <= 0xF4)
@@ -57,8 +61,8 @@ Decoded decodeOne(std::string_view s, std::size_t i)
             const unsigned char b1 = at(1);
             const bool ok = (b0 == 0xF0) ? b1 >= 0x90 : (b0 == 0xF4) ? b1 <= 0x8F : true;
             if (ok)
-                return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) | ((at(2) & 0x3F) << 6) |
-                                              (at(3) & 0x3F)),
+                return {static_cast<char32_t>(((b0 & 0x07) << 18) | ((b1 & 0x3F) << 12) |
+                                              ((at(2) & 0x3F) << 6) | (at(3) & 0x3F)),
                         4, true};
         }
     }
@@ -75,11 +79,23 @@ template <class F> void forEachCharacter(std::string_view s, F&& f)
     }
 }
 
-std::size_t unitsOf(char32_t c) { return c > 0xFFFF ? 2 : 1; }
+std::size_t unitsOf(char32_t c)
+{
+    return c > 0xFFFF ? 2 : 1;
+}
 
-bool isHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isHigh(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+bool isSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 int compareUnits(const std::u16string& a, const std::u16string& b)
 {
@@ -89,7 +105,9 @@ int compareUnits(const std::u16string& a, const std::u16string& b)
 
 ComparisonResult toResult(int r)
 {
-    return r < 0 ? ComparisonResult::Ascending : r > 0 ? ComparisonResult::Descending : ComparisonResult::Same;
+    return r < 0   ? ComparisonResult::Ascending
+           : r > 0 ? ComparisonResult::Descending
+                   : ComparisonResult::Same;
 }
 
 bool isAsciiAlnum(unsigned char b)
@@ -102,7 +120,10 @@ bool isUrlLegal(unsigned char b)
     return isAsciiAlnum(b) || (b != 0 && b < 0x80 && std::strchr("!$&'()*+,-./:;=?@_~", b) != nullptr);
 }
 
-bool isUnreserved(unsigned char b) { return isAsciiAlnum(b) || b == '-' || b == '.' || b == '_' || b == '~'; }
+bool isUnreserved(unsigned char b)
+{
+    return isAsciiAlnum(b) || b == '-' || b == '.' || b == '_' || b == '~';
+}
 
 void appendEscape(std::string& out, unsigned char b)
 {
@@ -246,16 +267,18 @@ std::u16string toUTF16(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    forEachCharacter(text, [&](const Decoded& d, std::size_t) {
-        if (d.c > 0xFFFF)
-        {
-            const char32_t v = d.c - 0x10000;
-            out += static_cast<char16_t>(0xD800 + (v >> 10));
-            out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
-        }
-        else
-            out += static_cast<char16_t>(d.c);
-    });
+    forEachCharacter(text,
+                     [&](const Decoded& d, std::size_t)
+                     {
+                         if (d.c > 0xFFFF)
+                         {
+                             const char32_t v = d.c - 0x10000;
+                             out += static_cast<char16_t>(0xD800 + (v >> 10));
+                             out += static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+                         }
+                         else
+                             out += static_cast<char16_t>(d.c);
+                     });
     return out;
 }
 
@@ -513,8 +536,14 @@ std::optional<std::string> stringWithContentsOfFile(const std::string& path, Enc
 
 // ---- Searching, splitting, joining
 
-bool hasPrefix(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
-bool hasSuffix(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
+bool hasPrefix(std::string_view text, std::string_view prefix)
+{
+    return text.starts_with(prefix);
+}
+bool hasSuffix(std::string_view text, std::string_view suffix)
+{
+    return text.ends_with(suffix);
+}
 bool contains(std::string_view text, std::string_view needle)
 {
     return !needle.empty() && text.find(needle) != std::string_view::npos;
@@ -576,8 +605,10 @@ std::string replaceAll(std::string_view text, std::string_view target, std::stri
 
 bool characterIsMember(CharacterSet set, char32_t c)
 {
-    auto isNewline = [](char32_t ch) { return (ch >= 0x0A && ch <= 0x0D) || ch == 0x85 || ch == 0x2028 || ch == 0x2029; };
-    auto isSpace = [](char32_t ch) {
+    auto isNewline = [](char32_t ch)
+    { return (ch >= 0x0A && ch <= 0x0D) || ch == 0x85 || ch == 0x2028 || ch == 0x2029; };
+    auto isSpace = [](char32_t ch)
+    {
         return ch == 0x20 || ch == 0x09 || ch == 0xA0 || ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) ||
                ch == 0x202F || ch == 0x205F || ch == 0x3000;
     };
@@ -603,12 +634,14 @@ template <class Member> std::string trimWith(std::string_view text, Member&& mem
 {
     std::size_t first = text.size();
     std::size_t last = 0;
-    forEachCharacter(text, [&](const Decoded& d, std::size_t i) {
-        if (d.valid && member(d.c))
-            return;
-        first = std::min(first, i);
-        last = i + d.length;
-    });
+    forEachCharacter(text,
+                     [&](const Decoded& d, std::size_t i)
+                     {
+                         if (d.valid && member(d.c))
+                             return;
+                         first = std::min(first, i);
+                         last = i + d.length;
+                     });
     if (first >= last)
         return {};
     return std::string(text.substr(first, last - first));
@@ -626,12 +659,14 @@ std::string trimInverted(std::string_view text, CharacterSet set)
     // Bytes that are not characters are not members of any set, so they are trimmed too.
     std::size_t first = text.size();
     std::size_t last = 0;
-    forEachCharacter(text, [&](const Decoded& d, std::size_t i) {
-        if (!d.valid || !characterIsMember(set, d.c))
-            return;
-        first = std::min(first, i);
-        last = i + d.length;
-    });
+    forEachCharacter(text,
+                     [&](const Decoded& d, std::size_t i)
+                     {
+                         if (!d.valid || !characterIsMember(set, d.c))
+                             return;
+                         first = std::min(first, i);
+                         last = i + d.length;
+                     });
     if (first >= last)
         return {};
     return std::string(text.substr(first, last - first));
@@ -646,10 +681,12 @@ std::string trimCharacters(std::string_view text, std::string_view characters)
 std::string keepOnly(std::string_view text, CharacterSet set)
 {
     std::string out;
-    forEachCharacter(text, [&](const Decoded& d, std::size_t i) {
-        if (d.valid && characterIsMember(set, d.c))
-            out.append(text.substr(i, d.length));
-    });
+    forEachCharacter(text,
+                     [&](const Decoded& d, std::size_t i)
+                     {
+                         if (d.valid && characterIsMember(set, d.c))
+                             out.append(text.substr(i, d.length));
+                     });
     return out;
 }
 
@@ -746,19 +783,27 @@ template <class Map> std::string mapCase(std::string_view text, Map&& map)
 {
     std::string out;
     out.reserve(text.size());
-    forEachCharacter(text, [&](const Decoded& d, std::size_t i) {
-        if (d.valid)
-            appendUTF8(out, map(d.c));
-        else
-            out.append(text.substr(i, d.length));
-    });
+    forEachCharacter(text,
+                     [&](const Decoded& d, std::size_t i)
+                     {
+                         if (d.valid)
+                             appendUTF8(out, map(d.c));
+                         else
+                             out.append(text.substr(i, d.length));
+                     });
     return out;
 }
 
 } // namespace
 
-std::string lowercase(std::string_view text) { return mapCase(text, toLowerCodePoint); }
-std::string uppercase(std::string_view text) { return mapCase(text, toUpperCodePoint); }
+std::string lowercase(std::string_view text)
+{
+    return mapCase(text, toLowerCodePoint);
+}
+std::string uppercase(std::string_view text)
+{
+    return mapCase(text, toUpperCodePoint);
+}
 
 // ---- Comparison
 
@@ -830,7 +875,10 @@ ComparisonResult compareNumeric(std::string_view a, std::string_view b)
 
 // ---- Paths
 
-bool isAbsolutePath(std::string_view path) { return !path.empty() && (path[0] == '/' || path[0] == '~'); }
+bool isAbsolutePath(std::string_view path)
+{
+    return !path.empty() && (path[0] == '/' || path[0] == '~');
+}
 
 std::string standardizePathSlashes(std::string_view path)
 {
@@ -1059,8 +1107,9 @@ std::string uuidString()
     b[6] = static_cast<std::uint8_t>((b[6] & 0x0F) | 0x40);
     b[8] = static_cast<std::uint8_t>((b[8] & 0x3F) | 0x80);
     char buf[37];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
-                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
+                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+                  b[14], b[15]);
     return buf;
 }
 

@@ -29,8 +29,14 @@ struct Range
     std::size_t length = 0;
     friend bool operator==(const Range&, const Range&) = default;
 };
-[[nodiscard]] constexpr Range makeRange(std::size_t location, std::size_t length) { return {location, length}; }
-[[nodiscard]] constexpr std::size_t maxRange(Range r) { return r.location + r.length; }
+[[nodiscard]] constexpr Range makeRange(std::size_t location, std::size_t length)
+{
+    return {location, length};
+}
+[[nodiscard]] constexpr std::size_t maxRange(Range r)
+{
+    return r.location + r.length;
+}
 
 enum class ComparisonResult
 {
@@ -65,7 +71,8 @@ void appendUTF8(std::string& out, char32_t c);
 // The first occurrence of needle as a 16-bit range, or {kNotFound, 0}; an empty needle is never found.
 [[nodiscard]] Range rangeOfString(std::string_view text, std::string_view needle);
 // Replaces a 16-bit range (clamped) with the replacement.
-[[nodiscard]] std::string replacingCharactersInRange(std::string_view text, Range range, std::string_view with);
+[[nodiscard]] std::string replacingCharactersInRange(std::string_view text, Range range,
+                                                     std::string_view with);
 // Byte offset in the UTF-8 text of a 16-bit index (clamped to the text's end).
 [[nodiscard]] std::size_t utf8OffsetOfUTF16Index(std::string_view text, std::size_t index);
 
@@ -86,7 +93,8 @@ enum class Encoding : std::uint32_t
 
 // Text from bytes in the encoding; none when the bytes are not valid in it (ASCII bytes ≥ 0x80,
 // malformed UTF-8, odd-length UTF-16, unpaired surrogates, UTF-32 values beyond U+10FFFF).
-[[nodiscard]] std::optional<std::string> stringFromBytes(const void* bytes, std::size_t length, Encoding encoding);
+[[nodiscard]] std::optional<std::string> stringFromBytes(const void* bytes, std::size_t length,
+                                                         Encoding encoding);
 [[nodiscard]] std::optional<std::string> stringFromData(const Data& data, Encoding encoding);
 // Bytes of the text in the encoding; none when a character cannot be represented (no lossy
 // conversion). UTF-16 and UTF-32 without an order are written big-endian with a byte-order mark.

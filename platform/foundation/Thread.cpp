@@ -39,14 +39,16 @@ struct Thread::Impl
     std::atomic<bool> finished{false};
 };
 
-Thread::Thread(std::function<void()> body, std::string name) : m_impl(std::make_unique<Impl>()), m_name(std::move(name))
+Thread::Thread(std::function<void()> body, std::string name)
+    : m_impl(std::make_unique<Impl>()), m_name(std::move(name))
 {
     m_impl->body = std::move(body);
 }
 
 Thread::~Thread()
 {
-    if (m_impl->thread.joinable()) {
+    if (m_impl->thread.joinable())
+    {
         if (m_impl->thread.get_id() == std::this_thread::get_id())
             m_impl->thread.detach(); // the last reference went away on the thread itself
         else
@@ -71,41 +73,51 @@ void Thread::start()
     }
     // A thread made with make<>() keeps itself alive while its body runs.
     Ref<Thread> keep = retainCount() > 0 ? Ref<Thread>(this) : Ref<Thread>();
-    m_impl->thread = std::thread([this, keep = std::move(keep)]() mutable {
-        if (!m_name.empty())
-            pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
-        t_thread = this;
+    m_impl->thread = std::thread(
+        [this, keep = std::move(keep)]() mutable
         {
-            std::lock_guard lock(m_impl->m);
-            m_impl->loop = detail::currentRunLoopShared();
-            m_impl->loopReady = true;
-        }
-        m_impl->cv.notify_all();
-        m_impl->executing.store(true);
-        try {
-            if (m_impl->body) {
-                m_impl->body();
-            } else {
-                // Without a body the thread serves its run loop until cancelled.
-                while (!isCancelled())
-                    RunLoop::current().runMode(kDefaultRunLoopMode, 1e9);
+            if (!m_name.empty())
+                pthread_setname_np(pthread_self(), m_name.substr(0, 15).c_str());
+            t_thread = this;
+            {
+                std::lock_guard lock(m_impl->m);
+                m_impl->loop = detail::currentRunLoopShared();
+                m_impl->loopReady = true;
             }
-        } catch (const std::exception& e) {
-            logf("Thread %s: uncaught exception: %s", m_name.c_str(), e.what());
-        } catch (...) {
-            logf("Thread %s: uncaught exception", m_name.c_str());
-        }
-        m_impl->executing.store(false);
-        detail::closeRunLoop(*m_impl->loop);
-        {
-            std::lock_guard lock(m_impl->m);
-            m_impl->finished.store(true);
-            m_impl->body = nullptr;
-        }
-        m_impl->cv.notify_all();
-        t_thread = nullptr;
-        keep.reset(); // may destroy this Thread; nothing of it is used after
-    });
+            m_impl->cv.notify_all();
+            m_impl->executing.store(true);
+            try
+            {
+                if (m_impl->body)
+                {
+                    m_impl->body();
+                }
+                else
+                {
+                    // Without a body the thread serves its run loop until cancelled.
+                    while (!isCancelled())
+                        RunLoop::current().runMode(kDefaultRunLoopMode, 1e9);
+                }
+            }
+            catch (const std::exception& e)
+            {
+                logf("Thread %s: uncaught exception: %s", m_name.c_str(), e.what());
+            }
+            catch (...)
+            {
+                logf("Thread %s: uncaught exception", m_name.c_str());
+            }
+            m_impl->executing.store(false);
+            detail::closeRunLoop(*m_impl->loop);
+            {
+                std::lock_guard lock(m_impl->m);
+                m_impl->finished.store(true);
+                m_impl->body = nullptr;
+            }
+            m_impl->cv.notify_all();
+            t_thread = nullptr;
+            keep.reset(); // may destroy this Thread; nothing of it is used after
+        });
 }
 
 void Thread::cancel()
@@ -159,14 +171,16 @@ void Thread::perform(std::function<void()> fn, bool waitUntilDone)
 {
     if (!fn)
         return;
-    if (waitUntilDone && t_thread == this) {
+    if (waitUntilDone && t_thread == this)
+    {
         fn();
         return;
     }
     std::shared_ptr<RunLoop> loop;
     {
         std::unique_lock lock(m_impl->m);
-        if (!m_impl->started) {
+        if (!m_impl->started)
+        {
             logf("Thread %s: perform on a thread that was not started; call dropped", m_name.c_str());
             return;
         }

@@ -37,7 +37,8 @@ Ref<UserDefaults> UserDefaults::standardUserDefaults()
     if (!sharedSlot())
     {
         const std::string name = Bundle::mainBundle()->bundleIdentifier() + ".plist";
-        sharedSlot() = make<UserDefaults>(stringByAppendingPathComponent(FileLocations::preferencesDirectory(), name));
+        sharedSlot() =
+            make<UserDefaults>(stringByAppendingPathComponent(FileLocations::preferencesDirectory(), name));
     }
     return sharedSlot();
 }
@@ -53,18 +54,27 @@ void UserDefaults::resetStandardUserDefaults()
         old->synchronize();
 }
 
-UserDefaults::UserDefaults(std::string path) : m_path(std::move(path)) { load(); }
+UserDefaults::UserDefaults(std::string path) : m_path(std::move(path))
+{
+    load();
+}
 
-UserDefaults::~UserDefaults() { synchronize(); }
+UserDefaults::~UserDefaults()
+{
+    synchronize();
+}
 
 void UserDefaults::load()
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(m_path.c_str(), &st) != 0)
     {
         if (errno != ENOENT)
         {
-            logf("UserDefaults: cannot reach %s (%s); changes will not be saved", m_path.c_str(), std::strerror(errno));
+            logf("UserDefaults: cannot reach %s (%s); changes will not be saved", m_path.c_str(),
+                 std::strerror(errno));
             m_writable = false;
         }
         return;
@@ -73,7 +83,8 @@ void UserDefaults::load()
     if (!data)
     {
         // Readable by nobody here is not corrupt: keep it and do not write over it.
-        logf("UserDefaults: cannot read %s (%s); changes will not be saved", m_path.c_str(), std::strerror(errno));
+        logf("UserDefaults: cannot read %s (%s); changes will not be saved", m_path.c_str(),
+             std::strerror(errno));
         m_writable = false;
         return;
     }
@@ -88,11 +99,12 @@ void UserDefaults::load()
     for (int n = 1; FileManager::defaultManager().fileExistsAtPath(aside); ++n)
         aside = m_path + ".corrupt-" + stamp + "-" + std::to_string(n);
     if (std::rename(m_path.c_str(), aside.c_str()) == 0)
-        logf("UserDefaults: %s is not a property list dictionary; moved it to %s and started empty", m_path.c_str(),
-             aside.c_str());
+        logf("UserDefaults: %s is not a property list dictionary; moved it to %s and started empty",
+             m_path.c_str(), aside.c_str());
     else
     {
-        logf("UserDefaults: %s is not a property list dictionary and cannot be moved aside (%s); it is left as it "
+        logf("UserDefaults: %s is not a property list dictionary and cannot be moved aside (%s); it is left "
+             "as it "
              "is and changes will not be saved",
              m_path.c_str(), std::strerror(errno));
         m_writable = false;
@@ -133,10 +145,22 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
     return std::nullopt;
 }
 
-std::int64_t UserDefaults::integerForKey(const std::string& key) const { return objectForKey(key).integerValue(); }
-bool UserDefaults::boolForKey(const std::string& key) const { return objectForKey(key).boolValue(); }
-float UserDefaults::floatForKey(const std::string& key) const { return objectForKey(key).floatValue(); }
-double UserDefaults::doubleForKey(const std::string& key) const { return objectForKey(key).doubleValue(); }
+std::int64_t UserDefaults::integerForKey(const std::string& key) const
+{
+    return objectForKey(key).integerValue();
+}
+bool UserDefaults::boolForKey(const std::string& key) const
+{
+    return objectForKey(key).boolValue();
+}
+float UserDefaults::floatForKey(const std::string& key) const
+{
+    return objectForKey(key).floatValue();
+}
+double UserDefaults::doubleForKey(const std::string& key) const
+{
+    return objectForKey(key).doubleValue();
+}
 
 std::optional<Array> UserDefaults::arrayForKey(const std::string& key) const
 {

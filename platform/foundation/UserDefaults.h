@@ -4,10 +4,10 @@
 // registration domain of defaults that answer keys never set (and are never stored).
 //
 // Changes are kept in memory and written by synchronize() (and when the shared instance is reset),
-// atomically (a temporary file renamed over the old one), readable by the owner only. A file that cannot be read as a
-// dictionary is renamed aside ("<name>.corrupt-<UTC time>") with a log line and the defaults
-// start empty, so nothing is lost silently; when it cannot be moved aside, nothing is written
-// over it. Safe to use from any thread.
+// atomically (a temporary file renamed over the old one), readable by the owner only. A file that cannot be
+// read as a dictionary is renamed aside ("<name>.corrupt-<UTC time>") with a log line and the defaults start
+// empty, so nothing is lost silently; when it cannot be moved aside, nothing is written over it. Safe to use
+// from any thread.
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"

@@ -132,9 +132,12 @@ std::int64_t Value::integerValue() const
 {
     switch (kind())
     {
-    case Kind::Boolean: return std::get<bool>(m_v) ? 1 : 0;
-    case Kind::Integer: return std::get<std::int64_t>(m_v);
-    case Kind::Real: {
+    case Kind::Boolean:
+        return std::get<bool>(m_v) ? 1 : 0;
+    case Kind::Integer:
+        return std::get<std::int64_t>(m_v);
+    case Kind::Real:
+    {
         const double d = std::get<double>(m_v);
         if (!(d == d))
             return 0;
@@ -144,8 +147,10 @@ std::int64_t Value::integerValue() const
             return INT64_MIN;
         return static_cast<std::int64_t>(d);
     }
-    case Kind::String: return platform::integerValue(std::get<std::string>(m_v));
-    default: return 0;
+    case Kind::String:
+        return platform::integerValue(std::get<std::string>(m_v));
+    default:
+        return 0;
     }
 }
 
@@ -162,11 +167,16 @@ double Value::doubleValue() const
 {
     switch (kind())
     {
-    case Kind::Boolean: return std::get<bool>(m_v) ? 1.0 : 0.0;
-    case Kind::Integer: return static_cast<double>(std::get<std::int64_t>(m_v));
-    case Kind::Real: return std::get<double>(m_v);
-    case Kind::String: return platform::doubleValue(std::get<std::string>(m_v));
-    default: return 0.0;
+    case Kind::Boolean:
+        return std::get<bool>(m_v) ? 1.0 : 0.0;
+    case Kind::Integer:
+        return static_cast<double>(std::get<std::int64_t>(m_v));
+    case Kind::Real:
+        return std::get<double>(m_v);
+    case Kind::String:
+        return platform::doubleValue(std::get<std::string>(m_v));
+    default:
+        return 0.0;
     }
 }
 
@@ -179,11 +189,16 @@ bool Value::boolValue() const
 {
     switch (kind())
     {
-    case Kind::Boolean: return std::get<bool>(m_v);
-    case Kind::Integer: return std::get<std::int64_t>(m_v) != 0;
-    case Kind::Real: return std::get<double>(m_v) != 0.0;
-    case Kind::String: return platform::boolValue(std::get<std::string>(m_v));
-    default: return false;
+    case Kind::Boolean:
+        return std::get<bool>(m_v);
+    case Kind::Integer:
+        return std::get<std::int64_t>(m_v) != 0;
+    case Kind::Real:
+        return std::get<double>(m_v) != 0.0;
+    case Kind::String:
+        return platform::boolValue(std::get<std::string>(m_v));
+    default:
+        return false;
     }
 }
 
@@ -191,11 +206,16 @@ std::string Value::stringValue() const
 {
     switch (kind())
     {
-    case Kind::Boolean: return std::get<bool>(m_v) ? "1" : "0";
-    case Kind::Integer: return describeNumber(std::get<std::int64_t>(m_v));
-    case Kind::Real: return describeNumber(std::get<double>(m_v));
-    case Kind::String: return std::get<std::string>(m_v);
-    default: return {};
+    case Kind::Boolean:
+        return std::get<bool>(m_v) ? "1" : "0";
+    case Kind::Integer:
+        return describeNumber(std::get<std::int64_t>(m_v));
+    case Kind::Real:
+        return describeNumber(std::get<double>(m_v));
+    case Kind::String:
+        return std::get<std::string>(m_v);
+    default:
+        return {};
     }
 }
 
@@ -273,9 +293,12 @@ bool operator==(const Value& a, const Value& b)
         return false;
     switch (a.kind())
     {
-    case Value::Kind::Array: return a.array() == b.array();
-    case Value::Kind::Dictionary: return a.dictionary() == b.dictionary();
-    default: return a.m_v == b.m_v;
+    case Value::Kind::Array:
+        return a.array() == b.array();
+    case Value::Kind::Dictionary:
+        return a.dictionary() == b.dictionary();
+    default:
+        return a.m_v == b.m_v;
     }
 }
 

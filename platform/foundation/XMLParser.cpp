@@ -75,7 +75,8 @@ struct XMLParser::Impl
     }
 
     // Never loads anything: an external entity reference is an error.
-    static int onExternalEntity(XML_Parser parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    static int onExternalEntity(XML_Parser parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                                const XML_Char*)
     {
         (void)parser;
         return XML_STATUS_ERROR;

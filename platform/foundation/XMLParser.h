@@ -33,12 +33,13 @@ public:
     virtual void parserDidStartDocument(XMLParser& /*parser*/) {}
     virtual void parserDidEndDocument(XMLParser& /*parser*/) {}
     virtual void parserDidStartElement(XMLParser& /*parser*/, const std::string& /*elementName*/,
-                                       const std::string& /*namespaceURI*/, const std::string& /*qualifiedName*/,
-                                       const Dictionary& /*attributes*/)
+                                       const std::string& /*namespaceURI*/,
+                                       const std::string& /*qualifiedName*/, const Dictionary& /*attributes*/)
     {
     }
     virtual void parserDidEndElement(XMLParser& /*parser*/, const std::string& /*elementName*/,
-                                     const std::string& /*namespaceURI*/, const std::string& /*qualifiedName*/)
+                                     const std::string& /*namespaceURI*/,
+                                     const std::string& /*qualifiedName*/)
     {
     }
     virtual void parserFoundCharacters(XMLParser& /*parser*/, const std::string& /*characters*/) {}

@@ -101,10 +101,12 @@ void DisplayLink::Impl::armTimers(const std::shared_ptr<Impl>& impl)
             continue;
         double interval = impl->frameInterval / DisplayLink::kRefreshRate;
         std::weak_ptr<Impl> weak = impl;
-        r.timer = Timer::timer(interval, true, [weak](Timer&) {
-            if (auto strong = weak.lock())
-                fireLink(strong);
-        });
+        r.timer = Timer::timer(interval, true,
+                               [weak](Timer&)
+                               {
+                                   if (auto strong = weak.lock())
+                                       fireLink(strong);
+                               });
         r.timer->setFireDate(clock().now() + interval - kBeatTolerance);
         for (const auto& mode : r.modes)
             r.runLoop->addTimer(r.timer, mode);
@@ -295,10 +297,13 @@ int DisplayLink::refresh()
         for (auto& [loop, mode] : elsewhere)
         {
             std::weak_ptr<Impl> weak = l;
-            loop->perform([weak] {
-                if (auto strong = weak.lock())
-                    Impl::fireLink(strong);
-            }, mode);
+            loop->perform(
+                [weak]
+                {
+                    if (auto strong = weak.lock())
+                        Impl::fireLink(strong);
+                },
+                mode);
         }
     }
     return firedHere;

@@ -40,12 +40,14 @@ public:
     // A link that calls fire(link) at each of its frames. It does nothing until added to a run loop.
     static Ref<DisplayLink> displayLink(Callback fire);
     // A link that calls (target->*method)(link); keeps target alive when it is an Object.
-    template <class T, class M> static Ref<DisplayLink> displayLink(T* target, void (M::*method)(DisplayLink*))
+    template <class T, class M>
+    static Ref<DisplayLink> displayLink(T* target, void (M::*method)(DisplayLink*))
     {
         Ref<Object> keep;
         if constexpr (std::is_base_of_v<Object, T>)
             keep = Ref<Object>(target);
-        return displayLink([target, method, keep](DisplayLink& link) { (static_cast<M*>(target)->*method)(&link); });
+        return displayLink([target, method, keep](DisplayLink& link)
+                           { (static_cast<M*>(target)->*method)(&link); });
     }
 
     explicit DisplayLink(Callback fire);

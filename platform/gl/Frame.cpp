@@ -21,9 +21,10 @@ bool writePNG(const RGBAFrame& frame, const std::string& path, std::string* erro
         setError(error, "empty or malformed frame");
         return false;
     }
-    Ref<Image> image = Image::create(std::uint32_t(frame.width), std::uint32_t(frame.height), 8, 32,
-                                     std::uint32_t(frame.width) * 4, ColorSpace::deviceRGB(),
-                                     std::uint32_t(ImageAlphaInfo::Last), frame.pixels.data(), frame.pixels.size());
+    Ref<Image> image =
+        Image::create(std::uint32_t(frame.width), std::uint32_t(frame.height), 8, 32,
+                      std::uint32_t(frame.width) * 4, ColorSpace::deviceRGB(),
+                      std::uint32_t(ImageAlphaInfo::Last), frame.pixels.data(), frame.pixels.size());
     std::optional<Data> png = image ? image->pngRepresentation() : std::nullopt;
     if (!png)
     {

@@ -27,7 +27,8 @@ struct RGBAFrame
     [[nodiscard]] std::uint32_t rgba(int x, int y) const
     {
         const std::uint8_t* p = pixel(x, y);
-        return p ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]) : 0;
+        return p ? (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3])
+                 : 0;
     }
 };
 

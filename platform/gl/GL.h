@@ -20,24 +20,24 @@
 #endif
 
 // X(name, PFN type) for every extension function the system may call.
-#define PLATFORM_GL_EXTENSION_FUNCTIONS(X)                                                        \
-    X(glIsRenderbufferOES, PFNGLISRENDERBUFFEROESPROC)                                            \
-    X(glBindRenderbufferOES, PFNGLBINDRENDERBUFFEROESPROC)                                        \
-    X(glDeleteRenderbuffersOES, PFNGLDELETERENDERBUFFERSOESPROC)                                  \
-    X(glGenRenderbuffersOES, PFNGLGENRENDERBUFFERSOESPROC)                                        \
-    X(glRenderbufferStorageOES, PFNGLRENDERBUFFERSTORAGEOESPROC)                                  \
-    X(glGetRenderbufferParameterivOES, PFNGLGETRENDERBUFFERPARAMETERIVOESPROC)                    \
-    X(glIsFramebufferOES, PFNGLISFRAMEBUFFEROESPROC)                                              \
-    X(glBindFramebufferOES, PFNGLBINDFRAMEBUFFEROESPROC)                                          \
-    X(glDeleteFramebuffersOES, PFNGLDELETEFRAMEBUFFERSOESPROC)                                    \
-    X(glGenFramebuffersOES, PFNGLGENFRAMEBUFFERSOESPROC)                                          \
-    X(glCheckFramebufferStatusOES, PFNGLCHECKFRAMEBUFFERSTATUSOESPROC)                            \
-    X(glFramebufferRenderbufferOES, PFNGLFRAMEBUFFERRENDERBUFFEROESPROC)                          \
-    X(glFramebufferTexture2DOES, PFNGLFRAMEBUFFERTEXTURE2DOESPROC)                                \
-    X(glGetFramebufferAttachmentParameterivOES, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC)  \
-    X(glGenerateMipmapOES, PFNGLGENERATEMIPMAPOESPROC)                                            \
-    X(glDiscardFramebufferEXT, PFNGLDISCARDFRAMEBUFFEREXTPROC)                                    \
-    X(glRenderbufferStorageMultisampleAPPLE, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC)        \
+#define PLATFORM_GL_EXTENSION_FUNCTIONS(X)                                                                   \
+    X(glIsRenderbufferOES, PFNGLISRENDERBUFFEROESPROC)                                                       \
+    X(glBindRenderbufferOES, PFNGLBINDRENDERBUFFEROESPROC)                                                   \
+    X(glDeleteRenderbuffersOES, PFNGLDELETERENDERBUFFERSOESPROC)                                             \
+    X(glGenRenderbuffersOES, PFNGLGENRENDERBUFFERSOESPROC)                                                   \
+    X(glRenderbufferStorageOES, PFNGLRENDERBUFFERSTORAGEOESPROC)                                             \
+    X(glGetRenderbufferParameterivOES, PFNGLGETRENDERBUFFERPARAMETERIVOESPROC)                               \
+    X(glIsFramebufferOES, PFNGLISFRAMEBUFFEROESPROC)                                                         \
+    X(glBindFramebufferOES, PFNGLBINDFRAMEBUFFEROESPROC)                                                     \
+    X(glDeleteFramebuffersOES, PFNGLDELETEFRAMEBUFFERSOESPROC)                                               \
+    X(glGenFramebuffersOES, PFNGLGENFRAMEBUFFERSOESPROC)                                                     \
+    X(glCheckFramebufferStatusOES, PFNGLCHECKFRAMEBUFFERSTATUSOESPROC)                                       \
+    X(glFramebufferRenderbufferOES, PFNGLFRAMEBUFFERRENDERBUFFEROESPROC)                                     \
+    X(glFramebufferTexture2DOES, PFNGLFRAMEBUFFERTEXTURE2DOESPROC)                                           \
+    X(glGetFramebufferAttachmentParameterivOES, PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVOESPROC)             \
+    X(glGenerateMipmapOES, PFNGLGENERATEMIPMAPOESPROC)                                                       \
+    X(glDiscardFramebufferEXT, PFNGLDISCARDFRAMEBUFFEREXTPROC)                                               \
+    X(glRenderbufferStorageMultisampleAPPLE, PFNGLRENDERBUFFERSTORAGEMULTISAMPLEAPPLEPROC)                   \
     X(glResolveMultisampleFramebufferAPPLE, PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC)
 
 #define PLATFORM_GL_DECLARE_POINTER(name, type) extern "C" type platform_##name;

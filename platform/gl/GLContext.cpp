@@ -52,7 +52,8 @@ struct EglDisplay
 
 void loadExtensionFunctions()
 {
-#define PLATFORM_GL_LOAD_POINTER(name, type) platform_##name = reinterpret_cast<type>(eglGetProcAddress(#name));
+#define PLATFORM_GL_LOAD_POINTER(name, type)                                                                 \
+    platform_##name = reinterpret_cast<type>(eglGetProcAddress(#name));
     PLATFORM_GL_EXTENSION_FUNCTIONS(PLATFORM_GL_LOAD_POINTER)
 #undef PLATFORM_GL_LOAD_POINTER
 }
@@ -61,7 +62,8 @@ EglDisplay openDisplay()
 {
     EglDisplay d;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (hasWord(clientExtensions, "EGL_MESA_platform_surfaceless") && hasWord(clientExtensions, "EGL_EXT_platform_base"))
+    if (hasWord(clientExtensions, "EGL_MESA_platform_surfaceless") &&
+        hasWord(clientExtensions, "EGL_EXT_platform_base"))
     {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -86,11 +88,16 @@ EglDisplay openDisplay()
         log("gl: EGL has no OpenGL ES");
         return d;
     }
-    const EGLint attributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES_BIT,
-                                 EGL_SURFACE_TYPE,    d.surfaceless ? 0 : EGL_PBUFFER_BIT,
-                                 EGL_RED_SIZE,        8,
-                                 EGL_GREEN_SIZE,      8,
-                                 EGL_BLUE_SIZE,       8,
+    const EGLint attributes[] = {EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_ES_BIT,
+                                 EGL_SURFACE_TYPE,
+                                 d.surfaceless ? 0 : EGL_PBUFFER_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
                                  EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(d.display, attributes, &d.config, 1, &count) || count < 1)
@@ -395,7 +402,8 @@ bool GLContext::presentRenderbuffer(GLenum target)
     if (!m_impl->readFramebuffer)
         glGenFramebuffersOES(1, &m_impl->readFramebuffer);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, m_impl->readFramebuffer);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                 renderbuffer);
     bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
     auto frame = std::make_shared<RGBAFrame>();
     if (complete)
@@ -458,7 +466,8 @@ bool isAvailable()
 {
     if (!display().ok)
         return false;
-    static const bool canMake = [] {
+    static const bool canMake = []
+    {
         auto group = make<ShareGroup>();
         return group->isValid();
     }();
@@ -473,7 +482,8 @@ std::string describe()
     CurrentContextGuard guard(c.get());
     if (!guard.ok())
         return {};
-    auto text = [](GLenum what) {
+    auto text = [](GLenum what)
+    {
         const GLubyte* s = glGetString(what);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };

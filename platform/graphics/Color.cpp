@@ -9,7 +9,10 @@ namespace platform
 namespace
 {
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 } // namespace
 
@@ -31,23 +34,71 @@ Ref<Color> Color::colorWithPatternImage(Ref<PlatformImage> image)
     return c;
 }
 
-Ref<PlatformImage> Color::patternImage() const { return ref_cast<PlatformImage>(m_pattern); }
+Ref<PlatformImage> Color::patternImage() const
+{
+    return ref_cast<PlatformImage>(m_pattern);
+}
 
-Ref<Color> Color::blackColor() { return colorWithWhite(0, 1); }
-Ref<Color> Color::darkGrayColor() { return colorWithWhite(1.0f / 3.0f, 1); }
-Ref<Color> Color::lightGrayColor() { return colorWithWhite(2.0f / 3.0f, 1); }
-Ref<Color> Color::whiteColor() { return colorWithWhite(1, 1); }
-Ref<Color> Color::grayColor() { return colorWithWhite(0.5f, 1); }
-Ref<Color> Color::clearColor() { return colorWithWhite(0, 0); }
-Ref<Color> Color::redColor() { return colorWithRed(1, 0, 0, 1); }
-Ref<Color> Color::greenColor() { return colorWithRed(0, 1, 0, 1); }
-Ref<Color> Color::blueColor() { return colorWithRed(0, 0, 1, 1); }
-Ref<Color> Color::cyanColor() { return colorWithRed(0, 1, 1, 1); }
-Ref<Color> Color::yellowColor() { return colorWithRed(1, 1, 0, 1); }
-Ref<Color> Color::magentaColor() { return colorWithRed(1, 0, 1, 1); }
-Ref<Color> Color::orangeColor() { return colorWithRed(1, 0.5f, 0, 1); }
-Ref<Color> Color::purpleColor() { return colorWithRed(0.5f, 0, 0.5f, 1); }
-Ref<Color> Color::brownColor() { return colorWithRed(0.6f, 0.4f, 0.2f, 1); }
+Ref<Color> Color::blackColor()
+{
+    return colorWithWhite(0, 1);
+}
+Ref<Color> Color::darkGrayColor()
+{
+    return colorWithWhite(1.0f / 3.0f, 1);
+}
+Ref<Color> Color::lightGrayColor()
+{
+    return colorWithWhite(2.0f / 3.0f, 1);
+}
+Ref<Color> Color::whiteColor()
+{
+    return colorWithWhite(1, 1);
+}
+Ref<Color> Color::grayColor()
+{
+    return colorWithWhite(0.5f, 1);
+}
+Ref<Color> Color::clearColor()
+{
+    return colorWithWhite(0, 0);
+}
+Ref<Color> Color::redColor()
+{
+    return colorWithRed(1, 0, 0, 1);
+}
+Ref<Color> Color::greenColor()
+{
+    return colorWithRed(0, 1, 0, 1);
+}
+Ref<Color> Color::blueColor()
+{
+    return colorWithRed(0, 0, 1, 1);
+}
+Ref<Color> Color::cyanColor()
+{
+    return colorWithRed(0, 1, 1, 1);
+}
+Ref<Color> Color::yellowColor()
+{
+    return colorWithRed(1, 1, 0, 1);
+}
+Ref<Color> Color::magentaColor()
+{
+    return colorWithRed(1, 0, 1, 1);
+}
+Ref<Color> Color::orangeColor()
+{
+    return colorWithRed(1, 0.5f, 0, 1);
+}
+Ref<Color> Color::purpleColor()
+{
+    return colorWithRed(0.5f, 0, 0.5f, 1);
+}
+Ref<Color> Color::brownColor()
+{
+    return colorWithRed(0.6f, 0.4f, 0.2f, 1);
+}
 
 Ref<Color> Color::colorWithAlphaComponent(float a) const
 {

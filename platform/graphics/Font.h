@@ -43,7 +43,10 @@ public:
     [[nodiscard]] bool isEqual(const Font& o) const { return m_face == o.m_face && m_size == o.m_size; }
 
 private:
-    Font(std::string name, Ref<Typeface> face, float size) : m_name(std::move(name)), m_face(std::move(face)), m_size(size) {}
+    Font(std::string name, Ref<Typeface> face, float size)
+        : m_name(std::move(name)), m_face(std::move(face)), m_size(size)
+    {
+    }
     [[nodiscard]] float scale() const { return m_size / static_cast<float>(m_face->unitsPerEm()); }
     std::string m_name;
     Ref<Typeface> m_face;

@@ -50,7 +50,8 @@ void blurAlpha(std::uint8_t* data, int w, int h, int stride, float radius)
     if (r <= 0 || w <= 0 || h <= 0)
         return;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(std::max(w, h)));
-    auto pass = [&](std::uint8_t* base, int n, int step) {
+    auto pass = [&](std::uint8_t* base, int n, int step)
+    {
         for (int i = 0; i < n; ++i)
             line[i] = base[i * step];
         int sum = 0;
@@ -83,21 +84,36 @@ cairo_operator_t toCairo(BlendMode m)
 {
     switch (m)
     {
-    case BlendMode::Normal: return CAIRO_OPERATOR_OVER;
-    case BlendMode::Multiply: return CAIRO_OPERATOR_MULTIPLY;
-    case BlendMode::Screen: return CAIRO_OPERATOR_SCREEN;
-    case BlendMode::Overlay: return CAIRO_OPERATOR_OVERLAY;
-    case BlendMode::Clear: return CAIRO_OPERATOR_CLEAR;
-    case BlendMode::Copy: return CAIRO_OPERATOR_SOURCE;
-    case BlendMode::SourceIn: return CAIRO_OPERATOR_IN;
-    case BlendMode::SourceOut: return CAIRO_OPERATOR_OUT;
-    case BlendMode::SourceAtop: return CAIRO_OPERATOR_ATOP;
-    case BlendMode::DestinationOver: return CAIRO_OPERATOR_DEST_OVER;
-    case BlendMode::DestinationIn: return CAIRO_OPERATOR_DEST_IN;
-    case BlendMode::DestinationOut: return CAIRO_OPERATOR_DEST_OUT;
-    case BlendMode::DestinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
-    case BlendMode::XOR: return CAIRO_OPERATOR_XOR;
-    case BlendMode::PlusLighter: return CAIRO_OPERATOR_ADD;
+    case BlendMode::Normal:
+        return CAIRO_OPERATOR_OVER;
+    case BlendMode::Multiply:
+        return CAIRO_OPERATOR_MULTIPLY;
+    case BlendMode::Screen:
+        return CAIRO_OPERATOR_SCREEN;
+    case BlendMode::Overlay:
+        return CAIRO_OPERATOR_OVERLAY;
+    case BlendMode::Clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::Copy:
+        return CAIRO_OPERATOR_SOURCE;
+    case BlendMode::SourceIn:
+        return CAIRO_OPERATOR_IN;
+    case BlendMode::SourceOut:
+        return CAIRO_OPERATOR_OUT;
+    case BlendMode::SourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case BlendMode::DestinationOver:
+        return CAIRO_OPERATOR_DEST_OVER;
+    case BlendMode::DestinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::DestinationOut:
+        return CAIRO_OPERATOR_DEST_OUT;
+    case BlendMode::DestinationAtop:
+        return CAIRO_OPERATOR_DEST_ATOP;
+    case BlendMode::XOR:
+        return CAIRO_OPERATOR_XOR;
+    case BlendMode::PlusLighter:
+        return CAIRO_OPERATOR_ADD;
     }
     return CAIRO_OPERATOR_OVER;
 }
@@ -108,9 +124,12 @@ cairo_filter_t filterFor(InterpolationQuality q)
 {
     switch (q)
     {
-    case InterpolationQuality::None: return CAIRO_FILTER_NEAREST;
-    case InterpolationQuality::Low: return CAIRO_FILTER_BILINEAR;
-    default: return CAIRO_FILTER_GOOD;
+    case InterpolationQuality::None:
+        return CAIRO_FILTER_NEAREST;
+    case InterpolationQuality::Low:
+        return CAIRO_FILTER_BILINEAR;
+    default:
+        return CAIRO_FILTER_GOOD;
     }
 }
 
@@ -146,7 +165,8 @@ cairo_surface_t* surfaceFor(const Image& image)
         for (int x = 0; x < w; ++x)
         {
             const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            row[x] = (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+            row[x] =
+                (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
         }
     }
     cairo_surface_mark_dirty(s);
@@ -353,7 +373,8 @@ struct GraphicsContext::Impl
                 blurAlpha(cairo_image_surface_get_data(mask), W(), H(), cairo_image_surface_get_stride(mask),
                           gs.shadowBlur);
                 cairo_surface_mark_dirty(mask);
-                cairo_set_source_rgba(cr, gs.shadowRGBA[0], gs.shadowRGBA[1], gs.shadowRGBA[2], gs.shadowRGBA[3]);
+                cairo_set_source_rgba(cr, gs.shadowRGBA[0], gs.shadowRGBA[1], gs.shadowRGBA[2],
+                                      gs.shadowRGBA[3]);
                 cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
                 // Base space is y-up; device rows run down.
                 cairo_mask_surface(cr, mask, gs.shadowDX, -gs.shadowDY);
@@ -391,8 +412,8 @@ struct GraphicsContext::Impl
     void paintPath(const Paint& paint, bool stroke, bool preserve)
     {
         cairo_operator_t op = toCairo(gs.blend);
-        bool unbounded = op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
-                         op == CAIRO_OPERATOR_DEST_ATOP;
+        bool unbounded = op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT ||
+                         op == CAIRO_OPERATOR_DEST_IN || op == CAIRO_OPERATOR_DEST_ATOP;
         if (unbounded && !stroke)
         {
             // Cairo applies these operators to the whole clip; the platform only under the shape.
@@ -478,7 +499,10 @@ Ref<Gradient> Gradient::createWithColorComponents(const Ref<ColorSpace>& space, 
     return g;
 }
 
-GraphicsContext::GraphicsContext() : m_impl(std::make_unique<Impl>()) { m_impl->self = this; }
+GraphicsContext::GraphicsContext() : m_impl(std::make_unique<Impl>())
+{
+    m_impl->self = this;
+}
 GraphicsContext::~GraphicsContext() = default;
 
 Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t width, std::uint32_t height,
@@ -520,15 +544,24 @@ Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t wid
         bool first;
         switch (alpha)
         {
-        case ImageAlphaInfo::PremultipliedLast: first = false; break;
-        case ImageAlphaInfo::PremultipliedFirst: first = true; break;
-        case ImageAlphaInfo::NoneSkipLast: first = false, im.skipAlpha = true; break;
-        case ImageAlphaInfo::NoneSkipFirst: first = true, im.skipAlpha = true; break;
+        case ImageAlphaInfo::PremultipliedLast:
+            first = false;
+            break;
+        case ImageAlphaInfo::PremultipliedFirst:
+            first = true;
+            break;
+        case ImageAlphaInfo::NoneSkipLast:
+            first = false, im.skipAlpha = true;
+            break;
+        case ImageAlphaInfo::NoneSkipFirst:
+            first = true, im.skipAlpha = true;
+            break;
         default:
             logf("GraphicsContext: unsupported RGB bitmap alpha info %u", static_cast<unsigned>(alpha));
             return {};
         }
-        if (order != BitmapByteOrderDefault && order != BitmapByteOrder32Big && order != BitmapByteOrder32Little)
+        if (order != BitmapByteOrderDefault && order != BitmapByteOrder32Big &&
+            order != BitmapByteOrder32Little)
             return {};
         // Word order R,G,B,A (last) or A,R,G,B (first); little-endian words reverse the bytes.
         int word[4] = {first ? 1 : 0, first ? 2 : 1, first ? 3 : 2, first ? 0 : 3};
@@ -603,14 +636,20 @@ void GraphicsContext::restoreGState()
     cairo_restore(m_impl->cr);
 }
 
-void GraphicsContext::translateCTM(float tx, float ty) { cairo_translate(m_impl->cr, tx, ty); }
+void GraphicsContext::translateCTM(float tx, float ty)
+{
+    cairo_translate(m_impl->cr, tx, ty);
+}
 void GraphicsContext::scaleCTM(float sx, float sy)
 {
     if (sx == 0 || sy == 0)
         return; // Cairo refuses singular matrices; nothing could be drawn anyway
     cairo_scale(m_impl->cr, sx, sy);
 }
-void GraphicsContext::rotateCTM(float angle) { cairo_rotate(m_impl->cr, angle); }
+void GraphicsContext::rotateCTM(float angle)
+{
+    cairo_rotate(m_impl->cr, angle);
+}
 
 void GraphicsContext::concatCTM(const AffineTransform& t)
 {
@@ -626,8 +665,8 @@ AffineTransform GraphicsContext::getCTM() const
     cairo_matrix_t m;
     cairo_get_matrix(m_impl->cr, &m);
     // Undo the base flip: device y-up = H − cairo y.
-    return {static_cast<float>(m.xx), static_cast<float>(-m.yx), static_cast<float>(m.xy),
-            static_cast<float>(-m.yy), static_cast<float>(m.x0), static_cast<float>(m_height - m.y0)};
+    return {static_cast<float>(m.xx),  static_cast<float>(-m.yx), static_cast<float>(m.xy),
+            static_cast<float>(-m.yy), static_cast<float>(m.x0),  static_cast<float>(m_height - m.y0)};
 }
 
 void GraphicsContext::clipToRect(const Rect& r)
@@ -654,7 +693,8 @@ Rect GraphicsContext::clipBoundingBox() const
 {
     double x0, y0, x1, y1;
     cairo_clip_extents(m_impl->cr, &x0, &y0, &x1, &y1);
-    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)};
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+            static_cast<float>(y1 - y0)};
 }
 
 void GraphicsContext::setFillColorWithColor(const Color& c)
@@ -671,8 +711,14 @@ void GraphicsContext::setStrokeColorWithColor(const Color& c)
     p.pattern = c.patternImage();
 }
 
-void GraphicsContext::setGrayFillColor(float g, float a) { setFillColorWithColor(*Color::colorWithWhite(g, a)); }
-void GraphicsContext::setGrayStrokeColor(float g, float a) { setStrokeColorWithColor(*Color::colorWithWhite(g, a)); }
+void GraphicsContext::setGrayFillColor(float g, float a)
+{
+    setFillColorWithColor(*Color::colorWithWhite(g, a));
+}
+void GraphicsContext::setGrayStrokeColor(float g, float a)
+{
+    setStrokeColorWithColor(*Color::colorWithWhite(g, a));
+}
 void GraphicsContext::setRGBFillColor(float r, float g, float b, float a)
 {
     setFillColorWithColor(*Color::colorWithRed(r, g, b, a));
@@ -681,7 +727,10 @@ void GraphicsContext::setRGBStrokeColor(float r, float g, float b, float a)
 {
     setStrokeColorWithColor(*Color::colorWithRed(r, g, b, a));
 }
-void GraphicsContext::setLineWidth(float w) { cairo_set_line_width(m_impl->cr, std::max(0.0f, w)); }
+void GraphicsContext::setLineWidth(float w)
+{
+    cairo_set_line_width(m_impl->cr, std::max(0.0f, w));
+}
 void GraphicsContext::setLineCap(LineCap cap)
 {
     cairo_set_line_cap(m_impl->cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
@@ -711,13 +760,22 @@ void GraphicsContext::setShadow(Size offset, float blur)
     setShadowWithColor(offset, blur, c.get());
 }
 
-void GraphicsContext::setAlpha(float a) { m_impl->gs.alpha = std::clamp(a, 0.0f, 1.0f); }
-void GraphicsContext::setBlendMode(BlendMode mode) { m_impl->gs.blend = mode; }
+void GraphicsContext::setAlpha(float a)
+{
+    m_impl->gs.alpha = std::clamp(a, 0.0f, 1.0f);
+}
+void GraphicsContext::setBlendMode(BlendMode mode)
+{
+    m_impl->gs.blend = mode;
+}
 void GraphicsContext::setShouldAntialias(bool on)
 {
     cairo_set_antialias(m_impl->cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
-void GraphicsContext::setInterpolationQuality(InterpolationQuality q) { m_impl->gs.interpolation = q; }
+void GraphicsContext::setInterpolationQuality(InterpolationQuality q)
+{
+    m_impl->gs.interpolation = q;
+}
 
 void GraphicsContext::clearRect(const Rect& r)
 {
@@ -860,8 +918,14 @@ void GraphicsContext::drawLinearGradient(const Gradient& g, Point start, Point e
     im.endPaint(b);
 }
 
-void GraphicsContext::beginPath() { cairo_new_path(m_impl->cr); }
-void GraphicsContext::moveToPoint(float x, float y) { cairo_move_to(m_impl->cr, x, y); }
+void GraphicsContext::beginPath()
+{
+    cairo_new_path(m_impl->cr);
+}
+void GraphicsContext::moveToPoint(float x, float y)
+{
+    cairo_move_to(m_impl->cr, x, y);
+}
 void GraphicsContext::addLineToPoint(float x, float y)
 {
     if (!cairo_has_current_point(m_impl->cr))
@@ -881,8 +945,8 @@ void GraphicsContext::addQuadCurveToPoint(float cx, float cy, float x, float y)
         return;
     double x0, y0;
     cairo_get_current_point(m_impl->cr, &x0, &y0);
-    cairo_curve_to(m_impl->cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0), x + 2.0 / 3.0 * (cx - x),
-                   y + 2.0 / 3.0 * (cy - y), x, y);
+    cairo_curve_to(m_impl->cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0),
+                   x + 2.0 / 3.0 * (cx - x), y + 2.0 / 3.0 * (cy - y), x, y);
 }
 
 void GraphicsContext::addArc(float x, float y, float radius, float a0, float a1, int clockwise)
@@ -912,7 +976,7 @@ void GraphicsContext::addArcToPoint(float x1, float y1, float x2, float y2, floa
     ux /= lu, uy /= lu, vx /= lv, vy /= lv;
     double cosTheta = ux * vx + uy * vy;
     double theta = std::acos(std::clamp(cosTheta, -1.0, 1.0)); // angle between the two lines
-    double dist = radius / std::tan(theta / 2);                   // corner to tangent points
+    double dist = radius / std::tan(theta / 2);                // corner to tangent points
     double t0x = x1 + ux * dist, t0y = y1 + uy * dist;
     double t1x = x1 + vx * dist, t1y = y1 + vy * dist;
     // Centre along the bisector.
@@ -970,9 +1034,18 @@ Point GraphicsContext::getPathCurrentPoint() const
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-void GraphicsContext::fillPath() { drawPath(PathDrawingMode::Fill); }
-void GraphicsContext::eoFillPath() { drawPath(PathDrawingMode::EOFill); }
-void GraphicsContext::strokePath() { drawPath(PathDrawingMode::Stroke); }
+void GraphicsContext::fillPath()
+{
+    drawPath(PathDrawingMode::Fill);
+}
+void GraphicsContext::eoFillPath()
+{
+    drawPath(PathDrawingMode::EOFill);
+}
+void GraphicsContext::strokePath()
+{
+    drawPath(PathDrawingMode::Stroke);
+}
 
 void GraphicsContext::drawPath(PathDrawingMode mode)
 {
@@ -993,12 +1066,30 @@ void GraphicsContext::drawPath(PathDrawingMode mode)
     im.endPaint(b);
 }
 
-void GraphicsContext::setFont(const Ref<Typeface>& font) { m_impl->gs.font = font; }
-void GraphicsContext::setFontSize(float size) { m_impl->gs.fontSize = size; }
-const Ref<Typeface>& GraphicsContext::font() const { return m_impl->gs.font; }
-float GraphicsContext::fontSize() const { return m_impl->gs.fontSize; }
-void GraphicsContext::setTextMatrix(const AffineTransform& t) { m_textMatrix = t; }
-void GraphicsContext::setTextDrawingMode(TextDrawingMode mode) { m_impl->gs.textMode = mode; }
+void GraphicsContext::setFont(const Ref<Typeface>& font)
+{
+    m_impl->gs.font = font;
+}
+void GraphicsContext::setFontSize(float size)
+{
+    m_impl->gs.fontSize = size;
+}
+const Ref<Typeface>& GraphicsContext::font() const
+{
+    return m_impl->gs.font;
+}
+float GraphicsContext::fontSize() const
+{
+    return m_impl->gs.fontSize;
+}
+void GraphicsContext::setTextMatrix(const AffineTransform& t)
+{
+    m_textMatrix = t;
+}
+void GraphicsContext::setTextDrawingMode(TextDrawingMode mode)
+{
+    m_impl->gs.textMode = mode;
+}
 void GraphicsContext::setTextPosition(float x, float y)
 {
     m_textMatrix.tx = x;
@@ -1031,7 +1122,8 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
             if (outline)
             {
                 std::size_t k = 0;
-                auto user = [&](Point p) {
+                auto user = [&](Point p)
+                {
                     float gx = p.x * scale + pen, gy = p.y * scale;
                     return Point{T.a * gx + T.c * gy + T.tx, T.b * gx + T.d * gy + T.ty};
                 };
@@ -1039,17 +1131,20 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
                 {
                     switch (op)
                     {
-                    case GlyphOutline::Op::Move: {
+                    case GlyphOutline::Op::Move:
+                    {
                         Point q = user(outline->points[k++]);
                         cairo_move_to(im.cr, q.x, q.y);
                         break;
                     }
-                    case GlyphOutline::Op::Line: {
+                    case GlyphOutline::Op::Line:
+                    {
                         Point q = user(outline->points[k++]);
                         cairo_line_to(im.cr, q.x, q.y);
                         break;
                     }
-                    case GlyphOutline::Op::Cubic: {
+                    case GlyphOutline::Op::Cubic:
+                    {
                         Point a = user(outline->points[k]), b = user(outline->points[k + 1]),
                               c = user(outline->points[k + 2]);
                         k += 3;
@@ -1066,8 +1161,10 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
         }
         if (draw)
         {
-            bool stroke = im.gs.textMode == TextDrawingMode::Stroke || im.gs.textMode == TextDrawingMode::FillStroke;
-            bool fill = im.gs.textMode == TextDrawingMode::Fill || im.gs.textMode == TextDrawingMode::FillStroke;
+            bool stroke =
+                im.gs.textMode == TextDrawingMode::Stroke || im.gs.textMode == TextDrawingMode::FillStroke;
+            bool fill =
+                im.gs.textMode == TextDrawingMode::Fill || im.gs.textMode == TextDrawingMode::FillStroke;
             cairo_set_fill_rule(im.cr, CAIRO_FILL_RULE_WINDING);
             Box b = im.pathBox(stroke);
             b = im.beginPaint(b);
@@ -1088,7 +1185,10 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     m_textMatrix.ty += T.b * pen;
 }
 
-void pushContext(const Ref<GraphicsContext>& c) { t_contexts.push_back(c); }
+void pushContext(const Ref<GraphicsContext>& c)
+{
+    t_contexts.push_back(c);
+}
 
 void popContext()
 {
@@ -1096,7 +1196,10 @@ void popContext()
         t_contexts.pop_back();
 }
 
-GraphicsContext* currentContext() { return t_contexts.empty() ? nullptr : t_contexts.back().get(); }
+GraphicsContext* currentContext()
+{
+    return t_contexts.empty() ? nullptr : t_contexts.back().get();
+}
 
 void beginImageContext(Size size, bool opaque, float scale)
 {
@@ -1104,10 +1207,11 @@ void beginImageContext(Size size, bool opaque, float scale)
         scale = 1;
     auto w = static_cast<std::uint32_t>(std::ceil(size.width * scale));
     auto h = static_cast<std::uint32_t>(std::ceil(size.height * scale));
-    auto info = static_cast<std::uint32_t>(opaque ? ImageAlphaInfo::NoneSkipLast : ImageAlphaInfo::PremultipliedLast) |
+    auto info = static_cast<std::uint32_t>(opaque ? ImageAlphaInfo::NoneSkipLast
+                                                  : ImageAlphaInfo::PremultipliedLast) |
                 BitmapByteOrder32Big;
-    auto ctx = GraphicsContext::createBitmap(nullptr, std::max(1u, w), std::max(1u, h), 8, 0, ColorSpace::deviceRGB(),
-                                             info);
+    auto ctx = GraphicsContext::createBitmap(nullptr, std::max(1u, w), std::max(1u, h), 8, 0,
+                                             ColorSpace::deviceRGB(), info);
     if (!ctx)
     {
         // Still balance the pairs the caller will make.

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Log.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform
@@ -16,7 +16,10 @@ std::atomic<std::uint32_t> g_maxHeight{16384};
 
 } // namespace
 
-ImageLimits imageLimits() { return {g_maxWidth.load(), g_maxHeight.load()}; }
+ImageLimits imageLimits()
+{
+    return {g_maxWidth.load(), g_maxHeight.load()};
+}
 
 void setImageLimits(ImageLimits limits)
 {
@@ -85,8 +88,8 @@ Ref<Image> Image::create(std::uint32_t width, std::uint32_t height, std::uint32_
     img->m_data.setLength(static_cast<std::size_t>(rowBytes * height));
     auto src = static_cast<const std::uint8_t*>(pixels);
     for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(img->m_data.mutableBytes() + y * rowBytes, src + static_cast<std::size_t>(y) * bytesPerRow,
-                    static_cast<std::size_t>(rowBytes));
+        std::memcpy(img->m_data.mutableBytes() + y * rowBytes,
+                    src + static_cast<std::size_t>(y) * bytesPerRow, static_cast<std::size_t>(rowBytes));
     return img;
 }
 
@@ -97,12 +100,14 @@ std::vector<std::uint8_t> Image::rgba8(bool premultiplied) const
     const int bytesPerComp = static_cast<int>(m_bpc / 8);
     const int pixelBytes = static_cast<int>(m_bpp / 8);
     const bool little32 = (m_bitmapInfo & BitmapByteOrderMask) == BitmapByteOrder32Little && pixelBytes == 4;
-    const bool alphaFirst = m_alphaInfo == ImageAlphaInfo::PremultipliedFirst || m_alphaInfo == ImageAlphaInfo::First ||
+    const bool alphaFirst = m_alphaInfo == ImageAlphaInfo::PremultipliedFirst ||
+                            m_alphaInfo == ImageAlphaInfo::First ||
                             m_alphaInfo == ImageAlphaInfo::NoneSkipFirst;
     const bool hasAlphaComp = m_alphaInfo != ImageAlphaInfo::None;
     const bool alphaReal = hasAlpha();
     const bool srcPremul = isPremultiplied();
-    const bool little16 = (m_bitmapInfo & BitmapByteOrderMask) == BitmapByteOrder16Little && bytesPerComp == 2;
+    const bool little16 =
+        (m_bitmapInfo & BitmapByteOrderMask) == BitmapByteOrder16Little && bytesPerComp == 2;
     const int comps = colour + (hasAlphaComp ? 1 : 0);
 
     if (m_bpc == 5)
@@ -117,7 +122,8 @@ std::vector<std::uint8_t> Image::rgba8(bool premultiplied) const
                 const std::uint8_t* p = row + x * 2;
                 unsigned w = little ? (p[1] << 8 | p[0]) : (p[0] << 8 | p[1]);
                 std::uint8_t* o = &out[(static_cast<std::size_t>(y) * m_width + x) * 4];
-                o[0] = expand((w >> 10) & 31), o[1] = expand((w >> 5) & 31), o[2] = expand(w & 31), o[3] = 255;
+                o[0] = expand((w >> 10) & 31), o[1] = expand((w >> 5) & 31), o[2] = expand(w & 31),
+                o[3] = 255;
             }
         }
         return out;
@@ -170,13 +176,15 @@ std::vector<std::uint8_t> Image::rgba8(bool premultiplied) const
     return out;
 }
 
-Ref<Image> Image::createWithImageInRect(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) const
+Ref<Image> Image::createWithImageInRect(std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                                        std::uint32_t h) const
 {
     if (x >= m_width || y >= m_height || w == 0 || h == 0 || (m_bpp % 8) != 0)
         return {};
     w = std::min(w, m_width - x);
     h = std::min(h, m_height - y);
-    const std::size_t offset = static_cast<std::size_t>(y) * m_bytesPerRow + static_cast<std::size_t>(x) * (m_bpp / 8);
+    const std::size_t offset =
+        static_cast<std::size_t>(y) * m_bytesPerRow + static_cast<std::size_t>(x) * (m_bpp / 8);
     return create(w, h, m_bpc, m_bpp, m_bytesPerRow, m_colorSpace, m_bitmapInfo, m_data.bytes() + offset,
                   m_data.length() - offset);
 }

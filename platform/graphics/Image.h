@@ -91,8 +91,9 @@ public:
     // 3 (RGB) or 4 (RGB+alpha or skip) components; 16 bpc big-endian with 1 to 4 components;
     // 5 bpc in 16-bit x-R-G-B words (none-skip-first).
     static Ref<Image> create(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerComponent,
-                             std::uint32_t bitsPerPixel, std::uint32_t bytesPerRow, Ref<ColorSpace> colorSpace,
-                             std::uint32_t bitmapInfo, const void* pixels, std::size_t length);
+                             std::uint32_t bitsPerPixel, std::uint32_t bytesPerRow,
+                             Ref<ColorSpace> colorSpace, std::uint32_t bitmapInfo, const void* pixels,
+                             std::size_t length);
 
     // Decoders. Empty Ref and one log line when the data is not a readable image of an accepted size.
     static Ref<Image> decode(const Data& data); // sniffs PNG or JPEG
@@ -100,20 +101,21 @@ public:
     static Ref<Image> decodeJPEG(const Data& data);
     static Ref<Image> contentsOfFile(const std::string& path);
 
-    [[nodiscard]] std::uint32_t width() const { return m_width; }               // CGImageGetWidth
-    [[nodiscard]] std::uint32_t height() const { return m_height; }             // CGImageGetHeight
-    [[nodiscard]] std::uint32_t bitsPerComponent() const { return m_bpc; }      // CGImageGetBitsPerComponent
-    [[nodiscard]] std::uint32_t bitsPerPixel() const { return m_bpp; }          // CGImageGetBitsPerPixel
-    [[nodiscard]] std::uint32_t bytesPerRow() const { return m_bytesPerRow; }   // CGImageGetBytesPerRow
-    [[nodiscard]] ImageAlphaInfo alphaInfo() const { return m_alphaInfo; }      // CGImageGetAlphaInfo
-    [[nodiscard]] std::uint32_t bitmapInfo() const { return m_bitmapInfo; }     // CGImageGetBitmapInfo
+    [[nodiscard]] std::uint32_t width() const { return m_width; }             // CGImageGetWidth
+    [[nodiscard]] std::uint32_t height() const { return m_height; }           // CGImageGetHeight
+    [[nodiscard]] std::uint32_t bitsPerComponent() const { return m_bpc; }    // CGImageGetBitsPerComponent
+    [[nodiscard]] std::uint32_t bitsPerPixel() const { return m_bpp; }        // CGImageGetBitsPerPixel
+    [[nodiscard]] std::uint32_t bytesPerRow() const { return m_bytesPerRow; } // CGImageGetBytesPerRow
+    [[nodiscard]] ImageAlphaInfo alphaInfo() const { return m_alphaInfo; }    // CGImageGetAlphaInfo
+    [[nodiscard]] std::uint32_t bitmapInfo() const { return m_bitmapInfo; }   // CGImageGetBitmapInfo
     // Null for alpha-only (mask) images.
     [[nodiscard]] const Ref<ColorSpace>& colorSpace() const { return m_colorSpace; } // CGImageGetColorSpace
     [[nodiscard]] const Data& data() const { return m_data; }
     [[nodiscard]] bool hasAlpha() const { return alphaInfoHasAlpha(m_alphaInfo); }
     [[nodiscard]] bool isPremultiplied() const
     {
-        return m_alphaInfo == ImageAlphaInfo::PremultipliedLast || m_alphaInfo == ImageAlphaInfo::PremultipliedFirst;
+        return m_alphaInfo == ImageAlphaInfo::PremultipliedLast ||
+               m_alphaInfo == ImageAlphaInfo::PremultipliedFirst;
     }
 
     // The pixels as 8-bit R, G, B, A per pixel, rows top first, tightly packed. Premultiplied or

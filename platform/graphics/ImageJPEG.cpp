@@ -7,8 +7,8 @@
 #include "platform/foundation/Log.h"
 
 #include <cstdio>
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>

@@ -182,7 +182,8 @@ Ref<Image> Image::decodePNG(const Data& data)
         return {};
     }
     auto space = facts.colourChannels == 3 ? ColorSpace::deviceRGB() : ColorSpace::deviceGray();
-    std::uint32_t info = static_cast<std::uint32_t>(facts.alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None);
+    std::uint32_t info =
+        static_cast<std::uint32_t>(facts.alpha ? ImageAlphaInfo::Last : ImageAlphaInfo::None);
     if (facts.bitDepth == 16)
         info |= BitmapByteOrder16Big;
     auto bpc = static_cast<std::uint32_t>(facts.bitDepth);

@@ -24,7 +24,8 @@ bool endsWith(const std::string& s, const std::string& tail)
 
 } // namespace
 
-Ref<PlatformImage> PlatformImage::imageWithCGImage(const Ref<Image>& image, float scale, ImageOrientation orientation)
+Ref<PlatformImage> PlatformImage::imageWithCGImage(const Ref<Image>& image, float scale,
+                                                   ImageOrientation orientation)
 {
     if (!image)
         return {};
@@ -115,7 +116,8 @@ Ref<PlatformImage> PlatformImage::imageNamed(const std::string& name)
 
 Size PlatformImage::size() const
 {
-    float w = static_cast<float>(m_image->width()) / m_scale, h = static_cast<float>(m_image->height()) / m_scale;
+    float w = static_cast<float>(m_image->width()) / m_scale,
+          h = static_cast<float>(m_image->height()) / m_scale;
     switch (m_orientation)
     {
     case ImageOrientation::Left:
@@ -136,9 +138,15 @@ Ref<PlatformImage> PlatformImage::stretchableImageWithLeftCapWidth(int leftCapWi
     return p;
 }
 
-void PlatformImage::drawAtPoint(Point p) const { drawInRect(Rect(p, size())); }
+void PlatformImage::drawAtPoint(Point p) const
+{
+    drawInRect(Rect(p, size()));
+}
 
-void PlatformImage::drawAtPoint(Point p, BlendMode mode, float alpha) const { drawInRect(Rect(p, size()), mode, alpha); }
+void PlatformImage::drawAtPoint(Point p, BlendMode mode, float alpha) const
+{
+    drawInRect(Rect(p, size()), mode, alpha);
+}
 
 void PlatformImage::drawInRect(const Rect& r) const
 {
@@ -187,13 +195,15 @@ void PlatformImage::drawPieces(GraphicsContext& ctx, const Rect& rect) const
     const Size pts = size();
     Rect r = rect;
     // One piece: image rectangle in pixels (y down) → destination in user space (y down).
-    auto piece = [&](float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh) {
+    auto piece = [&](float sx, float sy, float sw, float sh, float dx, float dy, float dw, float dh)
+    {
         if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
             return;
         Ref<Image> part = m_image;
         if (sx != 0 || sy != 0 || sw != m_image->width() || sh != m_image->height())
-            part = m_image->createWithImageInRect(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy),
-                                                  static_cast<std::uint32_t>(sw), static_cast<std::uint32_t>(sh));
+            part = m_image->createWithImageInRect(
+                static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy),
+                static_cast<std::uint32_t>(sw), static_cast<std::uint32_t>(sh));
         if (!part)
             return;
         ctx.saveGState();
@@ -239,7 +249,8 @@ void PlatformImage::drawPieces(GraphicsContext& ctx, const Rect& rect) const
             ctx.translateCTM(w, 0);
             ctx.scaleCTM(-1, 1);
         }
-        else if (m_orientation == ImageOrientation::LeftMirrored || m_orientation == ImageOrientation::RightMirrored)
+        else if (m_orientation == ImageOrientation::LeftMirrored ||
+                 m_orientation == ImageOrientation::RightMirrored)
         {
             ctx.translateCTM(h, 0);
             ctx.scaleCTM(-1, 1);
@@ -260,7 +271,8 @@ void PlatformImage::drawPieces(GraphicsContext& ctx, const Rect& rect) const
     const float s = m_scale;
     float lx[4], dxs[4];
     float ly[4], dys[4];
-    auto split = [&](int cap, float imagePx, float dest, float* src, float* dst) {
+    auto split = [&](int cap, float imagePx, float dest, float* src, float* dst)
+    {
         if (cap <= 0 || cap * s >= imagePx)
         {
             src[0] = 0, src[1] = 0, src[2] = imagePx, src[3] = imagePx;

@@ -56,7 +56,8 @@ public:
 
     // stretchableImageWithLeftCapWidth:topCapHeight: (caps in points). Drawn larger, the column
     // after the left cap and the row after the top cap stretch; caps of 0 stretch the whole side.
-    [[nodiscard]] Ref<PlatformImage> stretchableImageWithLeftCapWidth(int leftCapWidth, int topCapHeight) const;
+    [[nodiscard]] Ref<PlatformImage> stretchableImageWithLeftCapWidth(int leftCapWidth,
+                                                                      int topCapHeight) const;
     [[nodiscard]] int leftCapWidth() const { return m_leftCap; }
     [[nodiscard]] int topCapHeight() const { return m_topCap; }
 

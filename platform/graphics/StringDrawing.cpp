@@ -14,8 +14,14 @@ namespace
 constexpr char32_t kEllipsis = 0x2026;
 constexpr float kLargest = std::numeric_limits<float>::max();
 
-bool isBreak(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85; }
-bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+bool isBreak(char32_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85;
+}
+bool isSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == 0xA0;
+}
 
 // Glyphs and advances (points) of a run of code points.
 struct Shaped
@@ -64,12 +70,14 @@ TextLine truncate(const std::u32string& text, const Font& font, float width, Lin
         prefix[i + 1] = prefix[i] + s.advances[i];
     for (std::size_t i = 0; i < n; ++i)
         suffix[i + 1] = suffix[i] + s.advances[n - 1 - i];
-    auto trimEnd = [](std::u32string t) {
+    auto trimEnd = [](std::u32string t)
+    {
         while (!t.empty() && isSpace(t.back()))
             t.pop_back();
         return t;
     };
-    auto trimStart = [](std::u32string t) {
+    auto trimStart = [](std::u32string t)
+    {
         std::size_t k = 0;
         while (k < t.size() && isSpace(t[k]))
             ++k;
@@ -152,7 +160,10 @@ std::size_t linesForHeight(float height, const Font& font)
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::floor(height / lh + 1e-4f)));
 }
 
-Size roundUp(float w, float h) { return {std::ceil(w), std::ceil(h)}; }
+Size roundUp(float w, float h)
+{
+    return {std::ceil(w), std::ceil(h)};
+}
 
 Size measure(const std::vector<TextLine>& lines, const Font& font)
 {
@@ -162,8 +173,8 @@ Size measure(const std::vector<TextLine>& lines, const Font& font)
     return roundUp(w, font.lineHeight() * static_cast<float>(lines.size()));
 }
 
-void drawLines(GraphicsContext& ctx, const std::vector<TextLine>& lines, Point origin, float width, const Font& font,
-               TextAlignment alignment)
+void drawLines(GraphicsContext& ctx, const std::vector<TextLine>& lines, Point origin, float width,
+               const Font& font, TextAlignment alignment)
 {
     AffineTransform savedText = ctx.textMatrix();
     ctx.saveGState();
@@ -276,7 +287,8 @@ Size sizeWithFont(std::string_view text, const Font& font, float width, LineBrea
 
 Size sizeWithFont(std::string_view text, const Font& font, Size constrained, LineBreakMode mode)
 {
-    return measure(layoutLines(text, font, constrained.width, linesForHeight(constrained.height, font), mode), font);
+    return measure(layoutLines(text, font, constrained.width, linesForHeight(constrained.height, font), mode),
+                   font);
 }
 
 Size drawAtPoint(std::string_view text, Point point, const Font& font)
@@ -302,19 +314,21 @@ Size drawAtPoint(std::string_view text, Point point, float width, const Font& fo
     return measure(lines, font);
 }
 
-Size drawInRect(GraphicsContext& ctx, std::string_view text, const Rect& rect, const Font& font, LineBreakMode mode,
-                TextAlignment alignment)
+Size drawInRect(GraphicsContext& ctx, std::string_view text, const Rect& rect, const Font& font,
+                LineBreakMode mode, TextAlignment alignment)
 {
     auto lines = layoutLines(text, font, rect.size.width, linesForHeight(rect.size.height, font), mode);
     drawLines(ctx, lines, rect.origin, rect.size.width, font, alignment);
     return measure(lines, font);
 }
 
-Size drawInRect(std::string_view text, const Rect& rect, const Font& font, LineBreakMode mode, TextAlignment alignment)
+Size drawInRect(std::string_view text, const Rect& rect, const Font& font, LineBreakMode mode,
+                TextAlignment alignment)
 {
     GraphicsContext* ctx = currentContext();
     if (!ctx)
-        return measure(layoutLines(text, font, rect.size.width, linesForHeight(rect.size.height, font), mode), font);
+        return measure(layoutLines(text, font, rect.size.width, linesForHeight(rect.size.height, font), mode),
+                       font);
     return drawInRect(*ctx, text, rect, font, mode, alignment);
 }
 

@@ -40,7 +40,8 @@ struct Typeface::Impl
     int topOf(char32_t c)
     {
         FT_UInt g = FT_Get_Char_Index(face, c);
-        if (g == 0 || FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        if (g == 0 ||
+            FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return 0;
         FT_BBox box;
@@ -61,7 +62,8 @@ Ref<Typeface> Typeface::createWithData(Data data)
     im.bytes = std::move(data);
     if (FT_Init_FreeType(&im.library) != 0)
         return {};
-    if (FT_New_Memory_Face(im.library, im.bytes.bytes(), static_cast<FT_Long>(im.bytes.length()), 0, &im.face) != 0)
+    if (FT_New_Memory_Face(im.library, im.bytes.bytes(), static_cast<FT_Long>(im.bytes.length()), 0,
+                           &im.face) != 0)
         return {};
     // Only scalable (TrueType/OpenType) faces, with a Unicode map when they have one.
     if (!FT_IS_SCALABLE(im.face) || im.face->units_per_EM == 0)
@@ -96,8 +98,8 @@ Ref<Typeface> Typeface::createWithData(Data data)
     if (post)
         im.italicAngle = static_cast<float>(post->italicAngle) / 65536.0f;
     FT_BBox b = im.face->bbox;
-    im.bbox = Rect(static_cast<float>(b.xMin), static_cast<float>(b.yMin), static_cast<float>(b.xMax - b.xMin),
-                   static_cast<float>(b.yMax - b.yMin));
+    im.bbox = Rect(static_cast<float>(b.xMin), static_cast<float>(b.yMin),
+                   static_cast<float>(b.xMax - b.xMin), static_cast<float>(b.yMax - b.yMin));
     return tf;
 }
 
@@ -133,15 +135,42 @@ Ref<Typeface> Typeface::createWithFontName(const std::string& name)
     return tf;
 }
 
-int Typeface::unitsPerEm() const { return m_impl->face->units_per_EM; }
-int Typeface::ascent() const { return m_impl->ascent; }
-int Typeface::descent() const { return m_impl->descent; }
-int Typeface::leading() const { return m_impl->lineGap; }
-int Typeface::capHeight() const { return m_impl->capHeight; }
-int Typeface::xHeight() const { return m_impl->xHeight; }
-Rect Typeface::fontBBox() const { return m_impl->bbox; }
-float Typeface::italicAngle() const { return m_impl->italicAngle; }
-std::size_t Typeface::numberOfGlyphs() const { return static_cast<std::size_t>(m_impl->face->num_glyphs); }
+int Typeface::unitsPerEm() const
+{
+    return m_impl->face->units_per_EM;
+}
+int Typeface::ascent() const
+{
+    return m_impl->ascent;
+}
+int Typeface::descent() const
+{
+    return m_impl->descent;
+}
+int Typeface::leading() const
+{
+    return m_impl->lineGap;
+}
+int Typeface::capHeight() const
+{
+    return m_impl->capHeight;
+}
+int Typeface::xHeight() const
+{
+    return m_impl->xHeight;
+}
+Rect Typeface::fontBBox() const
+{
+    return m_impl->bbox;
+}
+float Typeface::italicAngle() const
+{
+    return m_impl->italicAngle;
+}
+std::size_t Typeface::numberOfGlyphs() const
+{
+    return static_cast<std::size_t>(m_impl->face->num_glyphs);
+}
 
 std::string Typeface::postScriptName() const
 {
@@ -246,8 +275,8 @@ bool Typeface::getGlyphBBoxes(const Glyph* glyphs, std::size_t count, Rect* boxe
             continue;
         FT_BBox b;
         FT_Outline_Get_BBox(&f->glyph->outline, &b);
-        boxes[i] = Rect(static_cast<float>(b.xMin), static_cast<float>(b.yMin), static_cast<float>(b.xMax - b.xMin),
-                        static_cast<float>(b.yMax - b.yMin));
+        boxes[i] = Rect(static_cast<float>(b.xMin), static_cast<float>(b.yMin),
+                        static_cast<float>(b.xMax - b.xMin), static_cast<float>(b.yMax - b.yMin));
     }
     return ok;
 }
@@ -262,7 +291,10 @@ struct OutlineBuilder
     bool open = false;
 };
 
-Point pt(const FT_Vector* v) { return {static_cast<float>(v->x), static_cast<float>(v->y)}; }
+Point pt(const FT_Vector* v)
+{
+    return {static_cast<float>(v->x), static_cast<float>(v->y)};
+}
 
 int moveTo(const FT_Vector* to, void* user)
 {
@@ -315,7 +347,8 @@ std::shared_ptr<const GlyphOutline> Typeface::glyphOutline(Glyph g) const
     if (it != m_impl->outlines.end())
         return it->second;
     FT_Face f = m_impl->face;
-    if (g >= f->num_glyphs || FT_Load_Glyph(f, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+    if (g >= f->num_glyphs ||
+        FT_Load_Glyph(f, g, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
         return nullptr;
     auto outline = std::make_shared<GlyphOutline>();
     if (f->glyph->format == FT_GLYPH_FORMAT_OUTLINE)

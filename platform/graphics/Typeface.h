@@ -56,14 +56,14 @@ public:
     // handle per name; empty when the platform has no font of that name.
     static Ref<Typeface> createWithFontName(const std::string& name);
 
-    [[nodiscard]] int unitsPerEm() const;      // CGFontGetUnitsPerEm
-    [[nodiscard]] int ascent() const;          // CGFontGetAscent
-    [[nodiscard]] int descent() const;         // CGFontGetDescent (negative below the baseline)
-    [[nodiscard]] int leading() const;         // CGFontGetLeading
-    [[nodiscard]] int capHeight() const;       // CGFontGetCapHeight
-    [[nodiscard]] int xHeight() const;         // CGFontGetXHeight
-    [[nodiscard]] Rect fontBBox() const;       // CGFontGetFontBBox
-    [[nodiscard]] float italicAngle() const;   // CGFontGetItalicAngle, degrees
+    [[nodiscard]] int unitsPerEm() const;             // CGFontGetUnitsPerEm
+    [[nodiscard]] int ascent() const;                 // CGFontGetAscent
+    [[nodiscard]] int descent() const;                // CGFontGetDescent (negative below the baseline)
+    [[nodiscard]] int leading() const;                // CGFontGetLeading
+    [[nodiscard]] int capHeight() const;              // CGFontGetCapHeight
+    [[nodiscard]] int xHeight() const;                // CGFontGetXHeight
+    [[nodiscard]] Rect fontBBox() const;              // CGFontGetFontBBox
+    [[nodiscard]] float italicAngle() const;          // CGFontGetItalicAngle, degrees
     [[nodiscard]] std::size_t numberOfGlyphs() const; // CGFontGetNumberOfGlyphs
     [[nodiscard]] std::string postScriptName() const; // CGFontCopyPostScriptName
     [[nodiscard]] std::string fullName() const;       // CGFontCopyFullName

@@ -14,7 +14,10 @@ class Accelerometer;
 class Acceleration : public Object
 {
 public:
-    Acceleration(double x, double y, double z, double timestamp) : m_x(x), m_y(y), m_z(z), m_timestamp(timestamp) {}
+    Acceleration(double x, double y, double z, double timestamp)
+        : m_x(x), m_y(y), m_z(z), m_timestamp(timestamp)
+    {
+    }
     [[nodiscard]] double x() const { return m_x; }
     [[nodiscard]] double y() const { return m_y; }
     [[nodiscard]] double z() const { return m_z; }

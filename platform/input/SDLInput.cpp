@@ -88,11 +88,20 @@ struct SDLInput::Impl
             int on = e.type == SDL_KEYDOWN ? 1 : 0;
             switch (e.key.keysym.sym)
             {
-            case SDLK_LEFT: keyX = on ? -1 : (keyX < 0 ? 0 : keyX); break;
-            case SDLK_RIGHT: keyX = on ? 1 : (keyX > 0 ? 0 : keyX); break;
-            case SDLK_UP: keyY = on ? 1 : (keyY > 0 ? 0 : keyY); break;
-            case SDLK_DOWN: keyY = on ? -1 : (keyY < 0 ? 0 : keyY); break;
-            default: return;
+            case SDLK_LEFT:
+                keyX = on ? -1 : (keyX < 0 ? 0 : keyX);
+                break;
+            case SDLK_RIGHT:
+                keyX = on ? 1 : (keyX > 0 ? 0 : keyX);
+                break;
+            case SDLK_UP:
+                keyY = on ? 1 : (keyY > 0 ? 0 : keyY);
+                break;
+            case SDLK_DOWN:
+                keyY = on ? -1 : (keyY < 0 ? 0 : keyY);
+                break;
+            default:
+                return;
             }
             tiltFromKeys();
             break;

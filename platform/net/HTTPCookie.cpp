@@ -79,9 +79,11 @@ std::vector<std::string> splitJoinedSetCookie(std::string_view value)
             continue;
         std::string_view before = value.substr(start, i - start);
         auto semi = before.rfind(';');
-        std::string attr = lower(trimBlanks(semi == std::string_view::npos ? before : before.substr(semi + 1)));
+        std::string attr =
+            lower(trimBlanks(semi == std::string_view::npos ? before : before.substr(semi + 1)));
         if (attr.rfind("expires=", 0) == 0 &&
-            std::none_of(attr.begin() + 8, attr.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            std::none_of(attr.begin() + 8, attr.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
             continue;
         out.emplace_back(trimBlanks(before));
         start = i + 1;
@@ -129,16 +131,20 @@ namespace net
 
 std::optional<double> parseCookieDate(std::string_view text)
 {
-    auto isDelimiter = [](unsigned char c) {
-        return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
-               (c >= 0x7B && c <= 0x7E);
+    auto isDelimiter = [](unsigned char c)
+    {
+        return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) ||
+               (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
     };
-    static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char* months[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                   "jul", "aug", "sep", "oct", "nov", "dec"};
     bool foundTime = false, foundDay = false, foundMonth = false, foundYear = false;
     int hour = 0, minute = 0, second = 0, day = 0, month = 0, year = 0;
 
     // Reads 1..maxDigits digits at the start of t; the digits must be followed by a non-digit or end.
-    auto digits = [](std::string_view t, std::size_t minDigits, std::size_t maxDigits, std::size_t& used) -> int {
+    auto digits = [](std::string_view t, std::size_t minDigits, std::size_t maxDigits,
+                     std::size_t& used) -> int
+    {
         std::size_t n = 0;
         int v = 0;
         while (n < t.size() && std::isdigit(static_cast<unsigned char>(t[n])))
@@ -275,7 +281,8 @@ Ref<HTTPCookie> HTTPCookie::cookieWithProperties(const Dictionary& properties)
     const Value& name = properties[kHTTPCookieName];
     const Value& value = properties[kHTTPCookieValue];
     const Value& path = properties[kHTTPCookiePath];
-    if (!name.isString() || name.string().empty() || !(value.isString() || value.isNumber()) || !path.isString())
+    if (!name.isString() || name.string().empty() || !(value.isString() || value.isNumber()) ||
+        !path.isString())
         return {};
     auto c = make<HTTPCookie>();
     c->m_name = name.string();
@@ -307,7 +314,8 @@ Ref<HTTPCookie> HTTPCookie::cookieWithProperties(const Dictionary& properties)
         c->m_expires = expires.date().secondsSince1970;
     if (lower(properties[kHTTPCookieDiscard].stringValue()) == "true")
         c->m_expires.reset();
-    c->m_secure = properties.contains(kHTTPCookieSecure) && properties[kHTTPCookieSecure].stringValue() != "FALSE";
+    c->m_secure =
+        properties.contains(kHTTPCookieSecure) && properties[kHTTPCookieSecure].stringValue() != "FALSE";
     c->m_creation = now;
     return c;
 }
@@ -346,7 +354,8 @@ Ref<HTTPCookie> HTTPCookie::cookieFromSetCookie(std::string_view setCookie, cons
         std::string_view av = setCookie.substr(0, semi);
         auto e = av.find('=');
         std::string attr = lower(trimBlanks(av.substr(0, e)));
-        std::string_view val = e == std::string_view::npos ? std::string_view() : trimBlanks(av.substr(e + 1));
+        std::string_view val =
+            e == std::string_view::npos ? std::string_view() : trimBlanks(av.substr(e + 1));
         if (attr == "expires")
         {
             if (auto d = net::parseCookieDate(val))
@@ -408,7 +417,8 @@ Ref<HTTPCookie> HTTPCookie::cookieFromSetCookie(std::string_view setCookie, cons
     return c;
 }
 
-std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFields(const HTTPHeaders& headers, const URL& url)
+std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFields(const HTTPHeaders& headers,
+                                                                         const URL& url)
 {
     std::vector<Ref<HTTPCookie>> out;
     for (const std::string& field : headers.values("Set-Cookie"))
@@ -418,7 +428,8 @@ std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFields(const H
     return out;
 }
 
-std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFields(const Dictionary& headers, const URL& url)
+std::vector<Ref<HTTPCookie>> HTTPCookie::cookiesWithResponseHeaderFields(const Dictionary& headers,
+                                                                         const URL& url)
 {
     HTTPHeaders h;
     for (const auto& [name, value] : headers)
@@ -524,8 +535,9 @@ void HTTPCookieStorage::setCookie(const Ref<HTTPCookie>& cookie)
             sameDomain += c->m_domain == cookie->m_domain ? 1 : 0;
         if (sameDomain > kMaxCookiesPerDomain)
         {
-            auto oldest = std::find_if(m_cookies.begin(), m_cookies.end(),
-                                       [&](const Ref<HTTPCookie>& c) { return c->m_domain == cookie->m_domain; });
+            auto oldest =
+                std::find_if(m_cookies.begin(), m_cookies.end(),
+                             [&](const Ref<HTTPCookie>& c) { return c->m_domain == cookie->m_domain; });
             persistentChange = persistentChange || !(*oldest)->isSessionOnly();
             m_cookies.erase(oldest);
         }
@@ -566,11 +578,13 @@ void HTTPCookieStorage::deleteAllCookies()
 std::string HTTPCookieStorage::cookieHeaderForURL(const URL& url)
 {
     auto list = cookiesForURL(url);
-    std::stable_sort(list.begin(), list.end(), [](const Ref<HTTPCookie>& a, const Ref<HTTPCookie>& b) {
-        if (a->path().size() != b->path().size())
-            return a->path().size() > b->path().size();
-        return a->creationTime() < b->creationTime();
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Ref<HTTPCookie>& a, const Ref<HTTPCookie>& b)
+                     {
+                         if (a->path().size() != b->path().size())
+                             return a->path().size() > b->path().size();
+                         return a->creationTime() < b->creationTime();
+                     });
     auto h = HTTPCookie::requestHeaderFieldsWithCookies(list);
     return h.value("Cookie").value_or("");
 }
@@ -595,8 +609,9 @@ void HTTPCookieStorage::saveLocked()
             continue;
         text += "_" + url::percentEncode(c->m_name) + " _" + url::percentEncode(c->m_value) + " _" +
                 url::percentEncode(c->m_domain) + " _" + url::percentEncode(c->m_path) + " " +
-                format("%.3f", *c->m_expires) + " " + (c->m_secure ? "1" : "0") + " " + (c->m_httpOnly ? "1" : "0") +
-                " " + (c->m_hostOnly ? "1" : "0") + " " + format("%.3f", c->m_creation) + "\n";
+                format("%.3f", *c->m_expires) + " " + (c->m_secure ? "1" : "0") + " " +
+                (c->m_httpOnly ? "1" : "0") + " " + (c->m_hostOnly ? "1" : "0") + " " +
+                format("%.3f", c->m_creation) + "\n";
     }
     if (!writePrivateFileAtomically(m_path, text))
         logf("HTTPCookieStorage: cannot write %s: %s", m_path.c_str(), std::strerror(errno));
@@ -626,7 +641,8 @@ bool HTTPCookieStorage::setPersistentStoragePath(const std::string& path)
     {
         std::istringstream fields(line);
         std::string name, value, domain, cpath, expires, secure, httpOnly, hostOnly, creation, extra;
-        if (!(fields >> name >> value >> domain >> cpath >> expires >> secure >> httpOnly >> hostOnly >> creation) ||
+        if (!(fields >> name >> value >> domain >> cpath >> expires >> secure >> httpOnly >> hostOnly >>
+              creation) ||
             (fields >> extra))
         {
             logf("HTTPCookieStorage: %s is damaged; it is left as it is", path.c_str());

@@ -20,11 +20,11 @@ inline constexpr const char* kHTTPCookieName = "Name";
 inline constexpr const char* kHTTPCookieValue = "Value";
 inline constexpr const char* kHTTPCookieDomain = "Domain";
 inline constexpr const char* kHTTPCookiePath = "Path";
-inline constexpr const char* kHTTPCookieExpires = "Expires";       // a Date
-inline constexpr const char* kHTTPCookieMaximumAge = "Max-Age";    // seconds, number or text
-inline constexpr const char* kHTTPCookieSecure = "Secure";         // any value present means yes
-inline constexpr const char* kHTTPCookieDiscard = "Discard";       // "TRUE" makes a session cookie
-inline constexpr const char* kHTTPCookieOriginURL = "OriginURL";   // text; gives the domain when absent
+inline constexpr const char* kHTTPCookieExpires = "Expires";     // a Date
+inline constexpr const char* kHTTPCookieMaximumAge = "Max-Age";  // seconds, number or text
+inline constexpr const char* kHTTPCookieSecure = "Secure";       // any value present means yes
+inline constexpr const char* kHTTPCookieDiscard = "Discard";     // "TRUE" makes a session cookie
+inline constexpr const char* kHTTPCookieOriginURL = "OriginURL"; // text; gives the domain when absent
 
 class HTTPCookie : public Object
 {
@@ -37,8 +37,10 @@ public:
     static Ref<HTTPCookie> cookieFromSetCookie(std::string_view setCookie, const URL& url);
     // Every cookie in the Set-Cookie fields of a response from url. A field value that joins
     // several cookies with ", " (as the platform's header dictionaries do) is split again.
-    static std::vector<Ref<HTTPCookie>> cookiesWithResponseHeaderFields(const HTTPHeaders& headers, const URL& url);
-    static std::vector<Ref<HTTPCookie>> cookiesWithResponseHeaderFields(const Dictionary& headers, const URL& url);
+    static std::vector<Ref<HTTPCookie>> cookiesWithResponseHeaderFields(const HTTPHeaders& headers,
+                                                                        const URL& url);
+    static std::vector<Ref<HTTPCookie>> cookiesWithResponseHeaderFields(const Dictionary& headers,
+                                                                        const URL& url);
     // {"Cookie": "a=1; b=2"}, or an empty list for no cookies.
     static HTTPHeaders requestHeaderFieldsWithCookies(const std::vector<Ref<HTTPCookie>>& cookies);
 

@@ -56,7 +56,8 @@ Registry& registry()
 bool isLoopbackName(const std::string& host)
 {
     std::string h = host;
-    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(h.begin(), h.end(), h.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return h == "localhost" || (h.size() > 10 && h.compare(h.size() - 10, 10, ".localhost") == 0);
 }
 
@@ -83,7 +84,8 @@ void Reachability::State::change(Status s)
     {
         std::weak_ptr<Observer> weak = r.fn;
         r.loop->perform(
-            [weak, previous, s] {
+            [weak, previous, s]
+            {
                 // Removing an observer drops its function, so a call already posted does nothing.
                 if (auto fn = weak.lock())
                     (*fn)(previous, s);
@@ -154,18 +156,21 @@ void checkInBackground(const std::shared_ptr<Reachability::State>& state)
 {
     std::weak_ptr<Reachability::State> weak = state;
     std::string host = state->host;
-    std::thread([weak, host] {
-        Reachability::Status s = Reachability::statusForHost(host);
-        auto target = weak.lock();
-        if (!target)
-            return;
+    std::thread(
+        [weak, host]
         {
-            std::lock_guard lock(registry().mutex);
-            if (registry().testStatus)
+            Reachability::Status s = Reachability::statusForHost(host);
+            auto target = weak.lock();
+            if (!target)
                 return;
-        }
-        target->change(s);
-    }).detach();
+            {
+                std::lock_guard lock(registry().mutex);
+                if (registry().testStatus)
+                    return;
+            }
+            target->change(s);
+        })
+        .detach();
 }
 
 } // namespace
@@ -180,10 +185,12 @@ void Reachability::startNotifier(double interval)
     stopNotifier();
     std::weak_ptr<State> weak = m_state;
     Reachability* self = this;
-    m_timer = Timer::scheduledTimer(interval, true, [weak, self](Timer&) {
-        if (weak.lock())
-            self->refresh();
-    });
+    m_timer = Timer::scheduledTimer(interval, true,
+                                    [weak, self](Timer&)
+                                    {
+                                        if (weak.lock())
+                                            self->refresh();
+                                    });
 }
 
 void Reachability::stopNotifier()
@@ -199,8 +206,8 @@ Reachability::ObserverId Reachability::addObserver(Observer observer, std::strin
 {
     std::lock_guard lock(m_state->mutex);
     ObserverId id = ++m_state->lastId;
-    m_state->observers.emplace(
-        id, Registered{&RunLoop::current(), std::string(mode), std::make_shared<Observer>(std::move(observer))});
+    m_state->observers.emplace(id, Registered{&RunLoop::current(), std::string(mode),
+                                              std::make_shared<Observer>(std::move(observer))});
     return id;
 }
 

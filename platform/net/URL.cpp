@@ -40,9 +40,25 @@ bool isURLCharacter(unsigned char c)
         return true;
     switch (c)
     {
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*':
-    case '+': case ',': case ';': case '=': case '%':
+    case ':':
+    case '/':
+    case '?':
+    case '#':
+    case '[':
+    case ']':
+    case '@':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case '=':
+    case '%':
         return true;
     default:
         return false;
@@ -333,8 +349,9 @@ Ref<URL> URL::URLWithString(std::string_view text, const Ref<URL>& base)
                     else
                     {
                         auto slash = b.m_path.rfind('/');
-                        merged = (slash == std::string::npos ? std::string() : b.m_path.substr(0, slash + 1)) +
-                                 ref->m_path;
+                        merged =
+                            (slash == std::string::npos ? std::string() : b.m_path.substr(0, slash + 1)) +
+                            ref->m_path;
                     }
                     t->m_path = removeDotSegments(merged);
                 }

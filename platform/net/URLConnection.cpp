@@ -55,7 +55,8 @@ std::string readFile(const std::string& path)
 // The system's CA bundle as libcurl would use it, read once.
 const std::string& systemCABundle()
 {
-    static const std::string bundle = [] {
+    static const std::string bundle = []
+    {
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
         std::vector<std::string> candidates;
         if (info && info->cainfo)
@@ -113,24 +114,35 @@ long errorForCurl(CURLcode code)
 {
     switch (code)
     {
-    case CURLE_OPERATION_TIMEDOUT: return kURLErrorTimedOut;
+    case CURLE_OPERATION_TIMEDOUT:
+        return kURLErrorTimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return kURLErrorCannotFindHost;
-    case CURLE_COULDNT_CONNECT: return kURLErrorCannotConnectToHost;
-    case CURLE_UNSUPPORTED_PROTOCOL: return kURLErrorUnsupportedURL;
-    case CURLE_URL_MALFORMAT: return kURLErrorBadURL;
-    case CURLE_PEER_FAILED_VERIFICATION: return kURLErrorServerCertificateUntrusted;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return kURLErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return kURLErrorCannotConnectToHost;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return kURLErrorUnsupportedURL;
+    case CURLE_URL_MALFORMAT:
+        return kURLErrorBadURL;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return kURLErrorServerCertificateUntrusted;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER: return kURLErrorSecureConnectionFailed;
+    case CURLE_SSL_CIPHER:
+        return kURLErrorSecureConnectionFailed;
     case CURLE_GOT_NOTHING:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE: return kURLErrorNetworkConnectionLost;
-    case CURLE_BAD_CONTENT_ENCODING: return kURLErrorCannotDecodeContentData;
-    case CURLE_WEIRD_SERVER_REPLY: return kURLErrorBadServerResponse;
-    default: return kURLErrorUnknown;
+    case CURLE_PARTIAL_FILE:
+        return kURLErrorNetworkConnectionLost;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return kURLErrorCannotDecodeContentData;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return kURLErrorBadServerResponse;
+    default:
+        return kURLErrorUnknown;
     }
 }
 
@@ -138,23 +150,39 @@ std::string descriptionFor(long code, const URL* url)
 {
     switch (code)
     {
-    case kURLErrorCancelled: return "cancelled";
-    case kURLErrorBadURL: return "bad URL";
-    case kURLErrorTimedOut: return "The request timed out.";
-    case kURLErrorUnsupportedURL: return "unsupported URL";
-    case kURLErrorCannotFindHost: return "A server with the specified hostname could not be found.";
-    case kURLErrorCannotConnectToHost: return "Could not connect to the server.";
-    case kURLErrorNetworkConnectionLost: return "The network connection was lost.";
-    case kURLErrorHTTPTooManyRedirects: return "too many HTTP redirects";
-    case kURLErrorBadServerResponse: return "bad server response";
-    case kURLErrorUserCancelledAuthentication: return "The operation couldn't be completed. (NSURLErrorDomain error -1012.)";
-    case kURLErrorCannotDecodeContentData: return "cannot decode raw data";
-    case kURLErrorDataLengthExceedsMaximum: return "resource exceeds maximum size";
-    case kURLErrorSecureConnectionFailed: return "An SSL error has occurred and a secure connection to the server cannot be made.";
+    case kURLErrorCancelled:
+        return "cancelled";
+    case kURLErrorBadURL:
+        return "bad URL";
+    case kURLErrorTimedOut:
+        return "The request timed out.";
+    case kURLErrorUnsupportedURL:
+        return "unsupported URL";
+    case kURLErrorCannotFindHost:
+        return "A server with the specified hostname could not be found.";
+    case kURLErrorCannotConnectToHost:
+        return "Could not connect to the server.";
+    case kURLErrorNetworkConnectionLost:
+        return "The network connection was lost.";
+    case kURLErrorHTTPTooManyRedirects:
+        return "too many HTTP redirects";
+    case kURLErrorBadServerResponse:
+        return "bad server response";
+    case kURLErrorUserCancelledAuthentication:
+        return "The operation couldn't be completed. (NSURLErrorDomain error -1012.)";
+    case kURLErrorCannotDecodeContentData:
+        return "cannot decode raw data";
+    case kURLErrorDataLengthExceedsMaximum:
+        return "resource exceeds maximum size";
+    case kURLErrorSecureConnectionFailed:
+        return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case kURLErrorServerCertificateUntrusted:
-        return "The certificate for this server is invalid. You might be connecting to a server that is pretending to be \"" +
-               (url ? url->host() : std::string()) + "\" which could put your confidential information at risk.";
-    default: return "unknown error";
+        return "The certificate for this server is invalid. You might be connecting to a server that is "
+               "pretending to be \"" +
+               (url ? url->host() : std::string()) +
+               "\" which could put your confidential information at risk.";
+    default:
+        return "unknown error";
     }
 }
 
@@ -243,9 +271,9 @@ struct Transfer
 {
     std::uint64_t id = 0;
     Ref<URLRequest> request;
-    Ref<URLConnection> connection;          // asynchronous loads
+    Ref<URLConnection> connection; // asynchronous loads
     std::shared_ptr<URLConnection::Core> core;
-    std::shared_ptr<SyncState> sync;        // synchronous loads
+    std::shared_ptr<SyncState> sync; // synchronous loads
     int redirectsSoFar = 0;
 
     CURL* easy = nullptr;
@@ -335,25 +363,29 @@ public:
     {
         if (id == 0)
             return;
-        run([this, id] {
-            auto it = m_transfers.find(id);
-            if (it == m_transfers.end())
-                return;
-            curl_multi_remove_handle(m_multi, it->second->easy);
-            m_transfers.erase(it);
-        });
+        run(
+            [this, id]
+            {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end())
+                    return;
+                curl_multi_remove_handle(m_multi, it->second->easy);
+                m_transfers.erase(it);
+            });
     }
 
     void resume(std::uint64_t id)
     {
-        run([this, id] {
-            auto it = m_transfers.find(id);
-            if (it == m_transfers.end() || !it->second->paused)
-                return;
-            it->second->paused = false;
-            touch(it->second.get());
-            curl_easy_pause(it->second->easy, CURLPAUSE_CONT);
-        });
+        run(
+            [this, id]
+            {
+                auto it = m_transfers.find(id);
+                if (it == m_transfers.end() || !it->second->paused)
+                    return;
+                it->second->paused = false;
+                touch(it->second.get());
+                curl_easy_pause(it->second->easy, CURLPAUSE_CONT);
+            });
     }
 
     std::uint64_t nextId() { return ++m_lastId; }
@@ -497,7 +529,8 @@ private:
             length = -1;
         t->response = make<HTTPURLResponse>(t->request->URL(), t->status, t->headers, length);
         if (t->request->HTTPShouldHandleCookies())
-            HTTPCookieStorage::sharedHTTPCookieStorage().storeCookiesFromResponse(t->headers, *t->request->URL());
+            HTTPCookieStorage::sharedHTTPCookieStorage().storeCookiesFromResponse(t->headers,
+                                                                                  *t->request->URL());
 
         int s = t->status;
         if (s == 301 || s == 302 || s == 303 || s == 307 || s == 308)
@@ -568,7 +601,8 @@ private:
             return;
         const URL& url = *t->request->URL();
         t->url = withoutFragment(url);
-        t->timeout = t->request->timeoutInterval() > 0 ? t->request->timeoutInterval() : URLRequest::kDefaultTimeoutInterval;
+        t->timeout = t->request->timeoutInterval() > 0 ? t->request->timeoutInterval()
+                                                       : URLRequest::kDefaultTimeoutInterval;
         t->lastActivity = clock().now();
         if (url.scheme() != "http" && url.scheme() != "https")
         {
@@ -697,15 +731,17 @@ private:
                 start(std::move(next));
                 return;
             }
-            t->core->post(t->connection.get(),
-                          Event{Event::Kind::Redirect, t->response, std::move(t->held), {}, t->redirectRequest});
+            t->core->post(
+                t->connection.get(),
+                Event{Event::Kind::Redirect, t->response, std::move(t->held), {}, t->redirectRequest});
             return;
         }
         if (t->challenge)
         {
             if (t->sync)
                 return complete(t, net::urlError(kURLErrorUserCancelledAuthentication, url));
-            t->core->post(t->connection.get(), Event{Event::Kind::Challenge, t->response, std::move(t->held), {}, {}});
+            t->core->post(t->connection.get(),
+                          Event{Event::Kind::Challenge, t->response, std::move(t->held), {}, {}});
             return;
         }
         if (t->sync)
@@ -835,7 +871,8 @@ void URLConnection::Core::fail(URLConnection& self, const Error& error)
     releaseDelegate();
 }
 
-void URLConnection::Core::deliverFinal(URLConnection& self, const Ref<URLResponse>& response, const Data& body)
+void URLConnection::Core::deliverFinal(URLConnection& self, const Ref<URLResponse>& response,
+                                       const Data& body)
 {
     if (delegate)
         delegate->didReceiveResponse(self, response);
@@ -855,7 +892,8 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
 {
     switch (ev.kind)
     {
-    case Event::Kind::Begin: {
+    case Event::Kind::Begin:
+    {
         Ref<URLRequest> req = delegate ? delegate->willSendRequest(self, current, {}) : current;
         if (cancelled)
             return;
@@ -873,7 +911,8 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         if (delegate)
             delegate->didReceiveResponse(self, ev.response);
         return;
-    case Event::Kind::Body: {
+    case Event::Kind::Body:
+    {
         std::size_t left = queuedBytes -= ev.data.length();
         if (left <= kMaxQueuedBytes / 2 && paused.exchange(false))
             Loader::instance().resume(transfer);
@@ -890,10 +929,12 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
     case Event::Kind::Fail:
         fail(self, ev.error);
         return;
-    case Event::Kind::Redirect: {
+    case Event::Kind::Redirect:
+    {
         if (redirects >= net::maximumRedirects())
             return fail(self, net::urlError(kURLErrorHTTPTooManyRedirects, ev.response->URL().get()));
-        Ref<URLRequest> next = delegate ? delegate->willSendRequest(self, ev.request, ev.response) : ev.request;
+        Ref<URLRequest> next =
+            delegate ? delegate->willSendRequest(self, ev.request, ev.response) : ev.request;
         if (cancelled)
             return;
         if (next && next->URL())
@@ -906,13 +947,15 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         deliverFinal(self, ev.response, ev.data);
         return;
     }
-    case Event::Kind::Challenge: {
+    case Event::Kind::Challenge:
+    {
         const URL& url = *ev.response->URL();
         auto http = ref_cast<HTTPURLResponse>(ev.response);
-        std::string header = http ? http->valueForHTTPHeaderField(http->statusCode() == 407 ? "Proxy-Authenticate"
-                                                                                             : "WWW-Authenticate")
-                                        .value_or("")
-                                  : std::string();
+        std::string header =
+            http ? http->valueForHTTPHeaderField(http->statusCode() == 407 ? "Proxy-Authenticate"
+                                                                           : "WWW-Authenticate")
+                       .value_or("")
+                 : std::string();
         std::string scheme = lowerAscii(header.substr(0, header.find(' ')));
         std::string realm;
         if (auto r = lowerAscii(header).find("realm=\""); r != std::string::npos)
@@ -920,7 +963,8 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
             auto end = header.find('"', r + 7);
             realm = header.substr(r + 7, end == std::string::npos ? std::string::npos : end - r - 7);
         }
-        auto challenge = make<URLAuthenticationChallenge>(url.host(), url.effectivePort(), scheme, realm, ev.response);
+        auto challenge =
+            make<URLAuthenticationChallenge>(url.host(), url.effectivePort(), scheme, realm, ev.response);
         if (delegate)
             delegate->didReceiveAuthenticationChallenge(self, *challenge);
         if (cancelled)
@@ -987,7 +1031,8 @@ Ref<URLConnection> URLConnection::create(const Ref<URLRequest>& request, URLConn
 
 bool URLConnection::canHandleRequest(const Ref<URLRequest>& request)
 {
-    return request && request->URL() && (request->URL()->scheme() == "http" || request->URL()->scheme() == "https");
+    return request && request->URL() &&
+           (request->URL()->scheme() == "http" || request->URL()->scheme() == "https");
 }
 
 void URLConnection::scheduleInRunLoop(RunLoop& runLoop, std::string_view mode)
@@ -1045,8 +1090,8 @@ Ref<URLRequest> URLConnection::currentRequest() const
     return m_core->current;
 }
 
-std::optional<Data> URLConnection::sendSynchronousRequest(const Ref<URLRequest>& request, Ref<URLResponse>* response,
-                                                          Error* error)
+std::optional<Data> URLConnection::sendSynchronousRequest(const Ref<URLRequest>& request,
+                                                          Ref<URLResponse>* response, Error* error)
 {
     if (response)
         response->reset();

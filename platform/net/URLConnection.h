@@ -69,7 +69,12 @@ public:
     void continueWithoutCredential();
     void cancel();
 
-    enum class Answer { None, ContinueWithoutCredential, Cancel };
+    enum class Answer
+    {
+        None,
+        ContinueWithoutCredential,
+        Cancel
+    };
     [[nodiscard]] Answer answer() const { return m_answer; }
 
 private:
@@ -102,7 +107,8 @@ public:
     virtual void didFinishLoading(URLConnection& connection) {}
     virtual void didFailWithError(URLConnection& connection, const Error& error) {}
     // Not overriding this means "does not answer challenges": the reply is delivered as it is.
-    virtual void didReceiveAuthenticationChallenge(URLConnection& connection, URLAuthenticationChallenge& challenge)
+    virtual void didReceiveAuthenticationChallenge(URLConnection& connection,
+                                                   URLAuthenticationChallenge& challenge)
     {
         challenge.continueWithoutCredential();
     }
@@ -113,14 +119,17 @@ class URLConnection : public Object
 public:
     // Starts at once in the current thread's run loop, default mode. Empty when the request has no
     // URL. When the delegate is an Object it is retained until the load ends.
-    template <class D> static Ref<URLConnection> connectionWithRequest(const Ref<URLRequest>& request, D* delegate)
+    template <class D>
+    static Ref<URLConnection> connectionWithRequest(const Ref<URLRequest>& request, D* delegate)
     {
         return connectionWithRequest(request, delegate, true);
     }
     template <class D>
-    static Ref<URLConnection> connectionWithRequest(const Ref<URLRequest>& request, D* delegate, bool startImmediately)
+    static Ref<URLConnection> connectionWithRequest(const Ref<URLRequest>& request, D* delegate,
+                                                    bool startImmediately)
     {
-        static_assert(std::is_base_of_v<URLConnectionDelegate, D>, "the delegate must be a URLConnectionDelegate");
+        static_assert(std::is_base_of_v<URLConnectionDelegate, D>,
+                      "the delegate must be a URLConnectionDelegate");
         Ref<Object> owner;
         if constexpr (std::is_base_of_v<Object, D>)
             owner = Ref<Object>(static_cast<Object*>(delegate));
@@ -135,8 +144,8 @@ public:
     // set whenever a response arrived. Nothing is delivered through any run loop, so it neither runs
     // nor holds up other connections' callbacks. A reply longer than net::maxSynchronousReplyBytes()
     // fails with kURLErrorDataLengthExceedsMaximum.
-    static std::optional<Data> sendSynchronousRequest(const Ref<URLRequest>& request, Ref<URLResponse>* response,
-                                                      Error* error);
+    static std::optional<Data> sendSynchronousRequest(const Ref<URLRequest>& request,
+                                                      Ref<URLResponse>* response, Error* error);
     static bool canHandleRequest(const Ref<URLRequest>& request);
 
     // Before start: where callbacks go. Scheduling in several modes delivers each callback once, in

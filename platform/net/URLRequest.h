@@ -57,7 +57,8 @@ public:
     static constexpr double kDefaultTimeoutInterval = 60.0;
 
     static Ref<URLRequest> requestWithURL(const Ref<platform::URL>& url);
-    static Ref<URLRequest> requestWithURL(const Ref<platform::URL>& url, URLRequestCachePolicy policy, double timeoutInterval);
+    static Ref<URLRequest> requestWithURL(const Ref<platform::URL>& url, URLRequestCachePolicy policy,
+                                          double timeoutInterval);
     [[nodiscard]] Ref<URLRequest> copy() const;
 
     [[nodiscard]] const Ref<platform::URL>& URL() const { return m_url; }
@@ -100,7 +101,8 @@ private:
 class URLResponse : public Object
 {
 public:
-    URLResponse(Ref<platform::URL> url, std::string mimeType, std::int64_t expectedLength, std::string encodingName)
+    URLResponse(Ref<platform::URL> url, std::string mimeType, std::int64_t expectedLength,
+                std::string encodingName)
         : m_url(std::move(url)), m_mimeType(std::move(mimeType)), m_expectedLength(expectedLength),
           m_encodingName(std::move(encodingName))
     {

@@ -61,7 +61,9 @@ bool makeFolders(const std::string& dir)
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
             return false;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -100,14 +102,18 @@ private:
     int m_fd = -1;
 };
 
-std::string toHex(std::string_view bytes) { return hexString(bytes.data(), bytes.size()); }
+std::string toHex(std::string_view bytes)
+{
+    return hexString(bytes.data(), bytes.size());
+}
 
 bool fromHex(std::string_view hex, std::string& out)
 {
     if (hex.size() % 2 != 0)
         return false;
     out.clear();
-    auto nibble = [](char c) -> int {
+    auto nibble = [](char c) -> int
+    {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'a' && c <= 'f')
@@ -399,47 +405,53 @@ KeychainStatus Keychain::add(const Dictionary& attributes, const Data& value)
     if (!attributes[keychain::kClass].isString() || attributes[keychain::kClass].string().empty() ||
         !validAttributes(attributes))
         return KeychainStatus::Param;
-    return transact(m_path, true, [&](std::vector<KeychainItem>& items, bool& changed) {
-        for (const auto& item : items)
-            if (sameKey(item.attributes, attributes))
-                return KeychainStatus::DuplicateItem;
-        items.push_back(KeychainItem{attributes, value});
-        changed = true;
-        return KeychainStatus::Success;
-    });
+    return transact(m_path, true,
+                    [&](std::vector<KeychainItem>& items, bool& changed)
+                    {
+                        for (const auto& item : items)
+                            if (sameKey(item.attributes, attributes))
+                                return KeychainStatus::DuplicateItem;
+                        items.push_back(KeychainItem{attributes, value});
+                        changed = true;
+                        return KeychainStatus::Success;
+                    });
 }
 
 KeychainStatus Keychain::findOne(const Dictionary& query, KeychainItem* item) const
 {
     if (!query[keychain::kClass].isString() || !validAttributes(query))
         return KeychainStatus::Param;
-    return transact(m_path, false, [&](std::vector<KeychainItem>& items, bool&) {
-        for (auto& candidate : items)
-            if (matches(candidate, query))
-            {
-                if (item)
-                    *item = std::move(candidate);
-                return KeychainStatus::Success;
-            }
-        return KeychainStatus::ItemNotFound;
-    });
+    return transact(m_path, false,
+                    [&](std::vector<KeychainItem>& items, bool&)
+                    {
+                        for (auto& candidate : items)
+                            if (matches(candidate, query))
+                            {
+                                if (item)
+                                    *item = std::move(candidate);
+                                return KeychainStatus::Success;
+                            }
+                        return KeychainStatus::ItemNotFound;
+                    });
 }
 
 KeychainStatus Keychain::findAll(const Dictionary& query, std::vector<KeychainItem>* out) const
 {
     if (!query[keychain::kClass].isString() || !validAttributes(query))
         return KeychainStatus::Param;
-    return transact(m_path, false, [&](std::vector<KeychainItem>& items, bool&) {
-        std::vector<KeychainItem> found;
-        for (auto& candidate : items)
-            if (matches(candidate, query))
-                found.push_back(std::move(candidate));
-        if (found.empty())
-            return KeychainStatus::ItemNotFound;
-        if (out)
-            *out = std::move(found);
-        return KeychainStatus::Success;
-    });
+    return transact(m_path, false,
+                    [&](std::vector<KeychainItem>& items, bool&)
+                    {
+                        std::vector<KeychainItem> found;
+                        for (auto& candidate : items)
+                            if (matches(candidate, query))
+                                found.push_back(std::move(candidate));
+                        if (found.empty())
+                            return KeychainStatus::ItemNotFound;
+                        if (out)
+                            *out = std::move(found);
+                        return KeychainStatus::Success;
+                    });
 }
 
 KeychainStatus Keychain::update(const Dictionary& query, const Dictionary& changes, const Data* newValue)
@@ -447,44 +459,48 @@ KeychainStatus Keychain::update(const Dictionary& query, const Dictionary& chang
     if (!query[keychain::kClass].isString() || !validAttributes(query) || !validAttributes(changes) ||
         changes.contains(keychain::kClass))
         return KeychainStatus::Param;
-    return transact(m_path, true, [&](std::vector<KeychainItem>& items, bool& changed) {
-        std::vector<KeychainItem> next = items;
-        bool any = false;
-        for (auto& item : next)
-        {
-            if (!matches(item, query))
-                continue;
-            any = true;
-            for (const auto& [k, v] : changes)
-                item.attributes.set(k, v);
-            if (newValue)
-                item.value = *newValue;
-        }
-        if (!any)
-            return KeychainStatus::ItemNotFound;
-        // Changed keys must not make two items the same.
-        for (std::size_t i = 0; i < next.size(); ++i)
-            for (std::size_t j = i + 1; j < next.size(); ++j)
-                if (sameKey(next[i].attributes, next[j].attributes))
-                    return KeychainStatus::DuplicateItem;
-        items = std::move(next);
-        changed = true;
-        return KeychainStatus::Success;
-    });
+    return transact(m_path, true,
+                    [&](std::vector<KeychainItem>& items, bool& changed)
+                    {
+                        std::vector<KeychainItem> next = items;
+                        bool any = false;
+                        for (auto& item : next)
+                        {
+                            if (!matches(item, query))
+                                continue;
+                            any = true;
+                            for (const auto& [k, v] : changes)
+                                item.attributes.set(k, v);
+                            if (newValue)
+                                item.value = *newValue;
+                        }
+                        if (!any)
+                            return KeychainStatus::ItemNotFound;
+                        // Changed keys must not make two items the same.
+                        for (std::size_t i = 0; i < next.size(); ++i)
+                            for (std::size_t j = i + 1; j < next.size(); ++j)
+                                if (sameKey(next[i].attributes, next[j].attributes))
+                                    return KeychainStatus::DuplicateItem;
+                        items = std::move(next);
+                        changed = true;
+                        return KeychainStatus::Success;
+                    });
 }
 
 KeychainStatus Keychain::remove(const Dictionary& query)
 {
     if (!query[keychain::kClass].isString() || !validAttributes(query))
         return KeychainStatus::Param;
-    return transact(m_path, true, [&](std::vector<KeychainItem>& items, bool& changed) {
-        auto before = items.size();
-        std::erase_if(items, [&](const KeychainItem& item) { return matches(item, query); });
-        if (items.size() == before)
-            return KeychainStatus::ItemNotFound;
-        changed = true;
-        return KeychainStatus::Success;
-    });
+    return transact(m_path, true,
+                    [&](std::vector<KeychainItem>& items, bool& changed)
+                    {
+                        auto before = items.size();
+                        std::erase_if(items, [&](const KeychainItem& item) { return matches(item, query); });
+                        if (items.size() == before)
+                            return KeychainStatus::ItemNotFound;
+                        changed = true;
+                        return KeychainStatus::Success;
+                    });
 }
 
 } // namespace platform

@@ -18,12 +18,12 @@ namespace platform
 enum class KeychainStatus : int
 {
     Success = 0,
-    IO = -36,                // the file could not be read or written
-    Param = -50,             // a malformed query (no class, a value of the wrong kind)
-    NotAvailable = -25291,   // no keychain file has been set
-    DuplicateItem = -25299,  // an item with the same primary key exists
+    IO = -36,               // the file could not be read or written
+    Param = -50,            // a malformed query (no class, a value of the wrong kind)
+    NotAvailable = -25291,  // no keychain file has been set
+    DuplicateItem = -25299, // an item with the same primary key exists
     ItemNotFound = -25300,
-    Decode = -26275,         // the file is damaged; it is left untouched
+    Decode = -26275, // the file is damaged; it is left untouched
 };
 
 namespace keychain
@@ -34,14 +34,14 @@ inline constexpr const char* kServer = "server";
 inline constexpr const char* kSecurityDomain = "securityDomain";
 inline constexpr const char* kAccount = "account";
 inline constexpr const char* kAuthenticationType = "authenticationType";
-inline constexpr const char* kType = "type";         // four-character code, e.g. 'oaut' = 0x6F617574
+inline constexpr const char* kType = "type"; // four-character code, e.g. 'oaut' = 0x6F617574
 inline constexpr const char* kLabel = "label";
 inline constexpr const char* kDescription = "description";
 inline constexpr const char* kComment = "comment";
 inline constexpr const char* kProtocol = "protocol";
 inline constexpr const char* kPort = "port";
 inline constexpr const char* kPath = "path";
-inline constexpr const char* kService = "service";   // generic passwords
+inline constexpr const char* kService = "service"; // generic passwords
 
 // Values of kClass and kAuthenticationType.
 inline constexpr const char* kClassInternetPassword = "internetPassword";

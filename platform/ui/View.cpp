@@ -281,10 +281,12 @@ void View::setGLLayer(Ref<GLLayer> layer)
         m_glLayer->setPresenter(nullptr);
     m_glLayer = std::move(layer);
     if (m_glLayer)
-        m_glLayer->setPresenter([this](GLLayer&, const RGBAFrame&) {
-            if (Window* w = window())
-                w->glLayerDidPresent();
-        });
+        m_glLayer->setPresenter(
+            [this](GLLayer&, const RGBAFrame&)
+            {
+                if (Window* w = window())
+                    w->glLayerDidPresent();
+            });
 }
 
 // ---- layout ----

@@ -152,11 +152,20 @@ void Window::sendEvent(Event* event)
             Ref<View> keep(v);
             switch (phase)
             {
-            case TouchPhase::Began: v->touchesBegan(mine, event); break;
-            case TouchPhase::Moved: v->touchesMoved(mine, event); break;
-            case TouchPhase::Ended: v->touchesEnded(mine, event); break;
-            case TouchPhase::Cancelled: v->touchesCancelled(mine, event); break;
-            case TouchPhase::Stationary: break;
+            case TouchPhase::Began:
+                v->touchesBegan(mine, event);
+                break;
+            case TouchPhase::Moved:
+                v->touchesMoved(mine, event);
+                break;
+            case TouchPhase::Ended:
+                v->touchesEnded(mine, event);
+                break;
+            case TouchPhase::Cancelled:
+                v->touchesCancelled(mine, event);
+                break;
+            case TouchPhase::Stationary:
+                break;
             }
         }
     }

@@ -43,7 +43,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
     // asked for one of those by name, that is no display.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
     {
         logf("window: no display reachable (SDL chose \"%s\"); running headless", driver);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -68,8 +69,8 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
     }
     std::unique_ptr<WindowHost> host(new WindowHost(window));
     Impl& d = *host->m_impl;
-    d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth, shownHeight,
-                                SDL_WINDOW_RESIZABLE);
+    d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth,
+                                shownHeight, SDL_WINDOW_RESIZABLE);
     // A software renderer: SDL must not make GL contexts of its own current on the thread that
     // renders the frames (nor change the thread's EGL API). The picture is already in memory.
     if (d.window)
@@ -109,8 +110,8 @@ void WindowHost::show(const RGBAFrame& frame)
     {
         if (d.texture)
             SDL_DestroyTexture(d.texture);
-        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                      frame.height);
+        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                      frame.width, frame.height);
         d.textureWidth = frame.width;
         d.textureHeight = frame.height;
         if (!d.texture)

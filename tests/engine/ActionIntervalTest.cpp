@@ -103,8 +103,8 @@ TEST_F(IntervalTest, SequenceSplitsAtTheFirstActionsShare)
     EXPECT_EQ(seq->duration(), 4.f);
     EXPECT_EQ(drive(seq.get(), node.get(), 1.f, 100), 5);
     EXPECT_EQ(seq->split(), 0.25f);
-    EXPECT_EQ(events, (Events{"A start", "A update 0",                              // t 0
-                              "A update 1", "A stop", "B start", "B update 0",      // t 0.25
+    EXPECT_EQ(events, (Events{"A start", "A update 0",                                // t 0
+                              "A update 1", "A stop", "B start", "B update 0",        // t 0.25
                               "B update 0.333333", "B update 0.666667", "B update 1", // t 0.5 .. 1
                               "A stop", "B stop"}));
 }
@@ -191,19 +191,20 @@ TEST_F(IntervalTest, SequenceInsideARepeat)
     auto rep = GXRepeat::actionWithAction(seq, 2);
     EXPECT_EQ(rep->duration(), 2.f);
     EXPECT_EQ(drive(rep.get(), node.get(), 0.25f, 100), 9);
-    EXPECT_EQ(events, (Events{
-                          "A start", "A update 0",                          // t 0
-                          "A update 0.5",                                   // T 0.25
-                          "A update 1", "A stop", "B start", "B update 0",  // T 0.5
-                          "B update 0.5",                                   // T 0.75
-                          "B update 1", "B stop", "A start", "A update 0",  // T 1: on the boundary, 0
-                          "A update 1", "A stop", "B start", "B update 1",  // T 1.25: the first run ends,
-                          "A stop", "B stop", "A start", "A update 0.5",    // the second starts
-                          "A update 1", "A stop", "B start", "B update 0",  // T 1.5
-                          "B update 0.5",                                   // T 1.75
-                          "B update 1",                                     // T 2
-                          "A stop", "B stop",                               // the repeat's stop
-                      }));
+    EXPECT_EQ(events,
+              (Events{
+                  "A start",      "A update 0",                            // t 0
+                  "A update 0.5",                                          // T 0.25
+                  "A update 1",   "A stop",     "B start", "B update 0",   // T 0.5
+                  "B update 0.5",                                          // T 0.75
+                  "B update 1",   "B stop",     "A start", "A update 0",   // T 1: on the boundary, 0
+                  "A update 1",   "A stop",     "B start", "B update 1",   // T 1.25: the first run ends,
+                  "A stop",       "B stop",     "A start", "A update 0.5", // the second starts
+                  "A update 1",   "A stop",     "B start", "B update 0",   // T 1.5
+                  "B update 0.5",                                          // T 1.75
+                  "B update 1",                                            // T 2
+                  "A stop",       "B stop",                                // the repeat's stop
+              }));
     EXPECT_EQ(rep->total(), 2u);
 }
 
@@ -215,9 +216,9 @@ TEST_F(IntervalTest, RepeatCrossesOneBoundaryPerFrame)
     auto rep = GXRepeat::actionWithAction(inner, 3);
     EXPECT_EQ(rep->duration(), 3.f);
     EXPECT_EQ(drive(rep.get(), node.get(), 0.25f, 100), 13);
-    const std::vector<float> expected{0.f, 0.25f, 0.5f, 0.75f, 0.f,        // T = 1.0 gives 0
-                                      1.f, 0.25f, 0.5f, 0.75f, 0.f,        // 1, restart, 0.25
-                                      1.f, 0.25f, 0.5f, 0.75f, 1.f};       // last frame: t = 1
+    const std::vector<float> expected{0.f, 0.25f, 0.5f, 0.75f, 0.f,  // T = 1.0 gives 0
+                                      1.f, 0.25f, 0.5f, 0.75f, 0.f,  // 1, restart, 0.25
+                                      1.f, 0.25f, 0.5f, 0.75f, 1.f}; // last frame: t = 1
     ASSERT_EQ(inner->updates.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(inner->updates[i], expected[i], 1e-5) << "update " << i;
@@ -335,9 +336,9 @@ TEST_F(IntervalTest, ReverseTimeOfASequence)
     auto back = GXReverseTime::actionWithAction(seq);
     drive(back.get(), node.get(), 0.5f, 100);
     EXPECT_EQ(events, (Events{"A start", "A update 1", "A stop", "B start", "B update 1", // t 1
-                              "B update 0.5", "B update 0",                              // t 0.75, 0.5
-                              "B update 1", "B stop", "A start", "A update 0.5",         // t 0.25
-                              "A update 0",                                              // t 0
+                              "B update 0.5", "B update 0",                               // t 0.75, 0.5
+                              "B update 1", "B stop", "A start", "A update 0.5",          // t 0.25
+                              "A update 0",                                               // t 0
                               "A stop", "B stop"}));
 }
 

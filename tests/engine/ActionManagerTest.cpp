@@ -153,14 +153,16 @@ TEST_F(ManagerTest, ActionWhoseStopRemovesItIsReleasedOnce)
 TEST_F(ManagerTest, RemovingAllOfItsOwnTargetThenAdding)
 {
     add(node.get(), "x0");
-    add(node.get(), "x1", -1, [this](Scripted* self) {
-        if (self->steps > 1)
-            return;
-        manager->removeAllActionsFromTarget(node.get());
-        add(node.get(), "n0");
-        add(node.get(), "n1");
-        add(node.get(), "n2");
-    });
+    add(node.get(), "x1", -1,
+        [this](Scripted* self)
+        {
+            if (self->steps > 1)
+                return;
+            manager->removeAllActionsFromTarget(node.get());
+            add(node.get(), "n0");
+            add(node.get(), "n1");
+            add(node.get(), "n2");
+        });
     add(node.get(), "x2");
     manager->update(0.1f);
     // Removed last first; x1 itself lives until its step returns.
@@ -174,11 +176,13 @@ TEST_F(ManagerTest, RemovingAllOfItsOwnTargetThenAdding)
 TEST_F(ManagerTest, RemovingAllOfItsOwnTargetDropsTheTargetAfterItsTurn)
 {
     const int refs = node->retainCount();
-    add(node.get(), "a", -1, [this](Scripted*) {
-        manager->removeAllActionsFromTarget(node.get());
-        // The element is kept (and the node retained) until the turn ends.
-        EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0);
-    });
+    add(node.get(), "a", -1,
+        [this](Scripted*)
+        {
+            manager->removeAllActionsFromTarget(node.get());
+            // The element is kept (and the node retained) until the turn ends.
+            EXPECT_EQ(manager->numberOfRunningActionsInTarget(node.get()), 0);
+        });
     add(node.get(), "b");
     add(other.get(), "o");
     EXPECT_EQ(node->retainCount(), refs + 1);
@@ -215,20 +219,24 @@ TEST_F(ManagerTest, RemovingAllActionsOfEveryTargetDuringAStep)
 
 TEST_F(ManagerTest, ActionsAddedToTheCurrentTargetAreSteppedInTheSamePass)
 {
-    add(node.get(), "a", -1, [this](Scripted* self) {
-        if (self->steps == 1)
-            add(node.get(), "late");
-    });
+    add(node.get(), "a", -1,
+        [this](Scripted* self)
+        {
+            if (self->steps == 1)
+                add(node.get(), "late");
+        });
     manager->update(0.1f);
     EXPECT_EQ(events, (Events{"a step", "late step"}));
 }
 
 TEST_F(ManagerTest, PauseFromInsideAStepTakesEffectNextFrame)
 {
-    add(node.get(), "p", -1, [this](Scripted* self) {
-        if (self->steps == 1)
-            manager->pauseTarget(node.get());
-    });
+    add(node.get(), "p", -1,
+        [this](Scripted* self)
+        {
+            if (self->steps == 1)
+                manager->pauseTarget(node.get());
+        });
     add(node.get(), "q");
     manager->update(0.1f);
     EXPECT_EQ(events, (Events{"p step", "q step"}));
@@ -365,8 +373,8 @@ TEST_F(RunActionTest, ActionsRunOnTheSchedulerTick)
 {
     scene->onEnter();
     node->setPosition(CGPointMake(0, 50));
-    auto seq = GXSequence::actions({Probe::make(1.f, "move", nullptr, true),
-                                    GXPlace::actionWithPosition(CGPointMake(-1, -1))});
+    auto seq = GXSequence::actions(
+        {Probe::make(1.f, "move", nullptr, true), GXPlace::actionWithPosition(CGPointMake(-1, -1))});
     auto returned = node->runAction(seq);
     EXPECT_EQ(returned, seq);
     const std::vector<float> xs{0.f, 25.f, 50.f, 75.f};
@@ -461,8 +469,8 @@ TEST_F(RunActionTest, ManyNodesWithRunningActions)
     {
         auto n = GXNode::node();
         scene->addChild(n.get());
-        n->runAction(GXRepeatForever::actionWithAction(
-            GXSequence::actionOne(Probe::make(0.5f, "m", nullptr, true), GXDelayTime::actionWithDuration(0.5f))));
+        n->runAction(GXRepeatForever::actionWithAction(GXSequence::actionOne(
+            Probe::make(0.5f, "m", nullptr, true), GXDelayTime::actionWithDuration(0.5f))));
         if (i % 2)
             n->runAction(GXSequence::actionOne(GXDelayTime::actionWithDuration(0.25f), GXHide::action()));
         nodes.push_back(n);

@@ -39,8 +39,9 @@ TEST_F(BaseActionTest, UnimplementedStepAndUpdateLogAndChangeNothing)
     auto interval = GXActionInterval::actionWithDuration(1.f);
     interval->startWithTarget(node.get());
     interval->step(0.1f);
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"[Action step]. override me", "[Action update]. override me",
-                                                         "[Action update]. override me"}));
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"[Action step]. override me", "[Action update]. override me",
+                                        "[Action update]. override me"}));
 }
 
 TEST_F(BaseActionTest, DescriptionHasClassAddressAndTag)
@@ -102,7 +103,8 @@ TEST_F(BaseActionTest, RepeatForeverRestartsAndIsNeverDone)
         EXPECT_FALSE(forever->isDone());
     }
     // Each new run starts at 0 on the frame the last one ended (its first step ignores the overshoot).
-    const std::vector<float> expected{0.f, 0.25f, 0.5f, 0.75f, 1.f, 0.f, 0.25f, 0.5f, 0.75f, 1.f, 0.f, 0.25f, 0.5f};
+    const std::vector<float> expected{0.f,  0.25f, 0.5f, 0.75f, 1.f,   0.f, 0.25f,
+                                      0.5f, 0.75f, 1.f,  0.f,   0.25f, 0.5f};
     ASSERT_EQ(inner->updates.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(inner->updates[i], expected[i], 1e-6) << i;
@@ -170,9 +172,9 @@ TEST_P(SpeedTest, ScalesTheTimeStep)
 
 // The first frame's time step is ignored by the inner action in every case.
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedTest,
-                         ::testing::Values(SpeedCase{2.f, 0.125f, 5},  // 4 × 0.25 s after the first
-                                           SpeedCase{1.f, 0.125f, 9},  // 8 × 0.125 s
-                                           SpeedCase{0.5f, 0.25f, 9},  // 8 × 0.125 s
+                         ::testing::Values(SpeedCase{2.f, 0.125f, 5},   // 4 × 0.25 s after the first
+                                           SpeedCase{1.f, 0.125f, 9},   // 8 × 0.125 s
+                                           SpeedCase{0.5f, 0.25f, 9},   // 8 × 0.125 s
                                            SpeedCase{0.f, 0.25f, -1})); // frozen
 
 TEST_F(BaseActionTest, SpeedReverseKeepsTheSpeed)
@@ -231,7 +233,10 @@ struct BoundaryCase
     CGPoint expected;
 };
 
-void PrintTo(const BoundaryCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoundaryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FollowBoundary : public FollowTest, public ::testing::WithParamInterface<BoundaryCase>
 {
@@ -254,21 +259,22 @@ TEST_P(FollowBoundary, ClampsToTheWorld)
     EXPECT_EQ(node->position(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Worlds, FollowBoundary,
-    ::testing::Values(
-        // Exactly the screen: never moves.
-        BoundaryCase{"screen", CGRectMake(0, 0, 320, 480), 0, 0, 0, 0, true, CGPointMake(50, 60), CGPointMake(-7, -7)},
-        // Narrower than the screen: x pinned to the middle of the two x boundaries.
-        BoundaryCase{"narrow", CGRectMake(0, 0, 200, 1000), 60, 60, 0, -520, false, CGPointMake(10, 500),
-                     CGPointMake(60, -260)},
-        BoundaryCase{"large_inside", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520, false, CGPointMake(500, 400),
-                     CGPointMake(-340, -160)},
-        BoundaryCase{"large_low_corner", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520, false, CGPointMake(10, 10),
-                     CGPointMake(0, 0)},
-        BoundaryCase{"large_high_corner", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520, false,
-                     CGPointMake(5000, 5000), CGPointMake(-680, -520)}),
-    [](const ::testing::TestParamInfo<BoundaryCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Worlds, FollowBoundary,
+                         ::testing::Values(
+                             // Exactly the screen: never moves.
+                             BoundaryCase{"screen", CGRectMake(0, 0, 320, 480), 0, 0, 0, 0, true,
+                                          CGPointMake(50, 60), CGPointMake(-7, -7)},
+                             // Narrower than the screen: x pinned to the middle of the two x boundaries.
+                             BoundaryCase{"narrow", CGRectMake(0, 0, 200, 1000), 60, 60, 0, -520, false,
+                                          CGPointMake(10, 500), CGPointMake(60, -260)},
+                             BoundaryCase{"large_inside", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520,
+                                          false, CGPointMake(500, 400), CGPointMake(-340, -160)},
+                             BoundaryCase{"large_low_corner", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520,
+                                          false, CGPointMake(10, 10), CGPointMake(0, 0)},
+                             BoundaryCase{"large_high_corner", CGRectMake(0, 0, 1000, 1000), -680, 0, 0, -520,
+                                          false, CGPointMake(5000, 5000), CGPointMake(-680, -520)}),
+                         [](const ::testing::TestParamInfo<BoundaryCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST_F(FollowTest, DoneWhenTheFollowedNodeLeavesTheRunningScene)
 {

@@ -23,7 +23,10 @@ using platform::Ref;
 using Events = std::vector<std::string>;
 
 // "0.25" for 0.25f, "1" for 1.f: short enough to compare event lists by eye.
-inline std::string num(float v) { return platform::format("%g", static_cast<double>(v)); }
+inline std::string num(float v)
+{
+    return platform::format("%g", static_cast<double>(v));
+}
 
 // An interval action that records start, update (with its progress) and stop; its reverse is a probe
 // named with a trailing "'". It moves its target's x to 100 × progress when asked to.

@@ -16,7 +16,10 @@ struct Item : Object
     int value;
 };
 
-std::vector<Object*> contents(const GXArray& a) { return {a.begin(), a.end()}; }
+std::vector<Object*> contents(const GXArray& a)
+{
+    return {a.begin(), a.end()};
+}
 
 TEST(ArrayTest, CapacityStartsAtOneAndDoublesOnlyWhenFull)
 {

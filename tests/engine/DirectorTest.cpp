@@ -5,10 +5,10 @@
 
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
-#include "platform/foundation/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,8 @@ TEST_F(DirectorTest, DirectorTypes)
     EXPECT_FALSE(GXDirector::setDirectorType(-1));
     EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeNSTimer));
     EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));
-    EXPECT_NE(dynamic_cast<GXDirectorTimer*>(GXDirector::sharedDirector()), nullptr) << "the first kind stays";
+    EXPECT_NE(dynamic_cast<GXDirectorTimer*>(GXDirector::sharedDirector()), nullptr)
+        << "the first kind stays";
 
     enginetest::resetEngine();
     EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));

@@ -37,7 +37,7 @@ protected:
 
 // A headless view of the given size in points, attached to the shared director and laid out.
 inline platform::Ref<EAGLView> attachHeadlessView(float width = 320, float height = 480,
-                                                   const std::string& format = platform::kEAGLColorFormatRGBA8)
+                                                  const std::string& format = platform::kEAGLColorFormatRGBA8)
 {
     auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, width, height), format);
     if (!view)
@@ -62,11 +62,11 @@ inline gxColor4B pixelAt(const platform::RGBAFrame& f, int x, int y)
     return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
 }
 
-#define ENGINE_REQUIRE_GL()                                                                                \
-    do                                                                                                     \
-    {                                                                                                      \
-        if (!platform::gl::isAvailable())                                                                  \
-            GTEST_SKIP() << "no OpenGL ES 1.1 context can be made here";                                   \
+#define ENGINE_REQUIRE_GL()                                                                                  \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!platform::gl::isAvailable())                                                                    \
+            GTEST_SKIP() << "no OpenGL ES 1.1 context can be made here";                                     \
     } while (0)
 
 } // namespace enginetest

@@ -25,8 +25,9 @@ protected:
     {
         previousBundle_ = platform::Bundle::mainBundle()->bundlePath();
         bundle_ = std::filesystem::canonical(dir_.path()).string();
-        for (const char* name : {"boat.png", "boat-hd.png", "sea.png", "images/ship.png", "images/ship-hd.png",
-                                 "map.pvr.gz", "map-hd.pvr.gz", "ghost-hd.png", "tiles.gz", "tiles-hd.gz"})
+        for (const char* name :
+             {"boat.png", "boat-hd.png", "sea.png", "images/ship.png", "images/ship-hd.png", "map.pvr.gz",
+              "map-hd.pvr.gz", "ghost-hd.png", "tiles.gz", "tiles-hd.gz"})
         {
             const std::string path = bundle_ + "/" + name;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -60,7 +61,7 @@ TEST_F(FileUtilsTest, ScaleTwoPrefersTheHDTwin)
         {"images/ship.png", b + "images/ship-hd.png"},
         {"map.pvr.gz", b + "map-hd.pvr.gz"}, // the inner extension stays with the stem
         {"tiles.gz", b + "tiles-hd.gz"},
-        {"ghost.png", "ghost.png"},          // not in the bundle: the candidate is relative, not found
+        {"ghost.png", "ghost.png"}, // not in the bundle: the candidate is relative, not found
         {"missing.png", "missing.png"},
         {b + "boat.png", b + "boat-hd.png"}, // absolute paths are kept, then looked at for a twin
         {"../boat.png", "../boat.png"},      // outside the bundle: no lookup

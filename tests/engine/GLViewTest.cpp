@@ -28,7 +28,8 @@ protected:
 TEST(GLViewFormatTest, OnlyThe565NameSelects16BitColour)
 {
     EXPECT_EQ(EAGLView::convertPixelFormat("EAGLColorFormat565"), static_cast<GLenum>(GL_RGB565_OES));
-    EXPECT_EQ(EAGLView::convertPixelFormat(platform::kEAGLColorFormatRGBA8), static_cast<GLenum>(GL_RGBA8_OES));
+    EXPECT_EQ(EAGLView::convertPixelFormat(platform::kEAGLColorFormatRGBA8),
+              static_cast<GLenum>(GL_RGBA8_OES));
     EXPECT_EQ(EAGLView::convertPixelFormat("anything else"), static_cast<GLenum>(GL_RGBA8_OES));
 }
 
@@ -56,7 +57,8 @@ TEST_F(GLViewTest, ViewBuffersFollowTheSizeAndScale)
     EXPECT_EQ(view->convertPointFromViewToSurface(gxp(10, 20)), gxp(20, 40));
     const CGRect r = view->convertRectFromViewToSurface(CGRectMake(1, 2, 3, 4));
     EXPECT_EQ(r, CGRectMake(2, 4, 6, 8));
-    EXPECT_NE(static_cast<ES1Renderer*>(view->renderer())->description().find("size = 640x960>"), std::string::npos);
+    EXPECT_NE(static_cast<ES1Renderer*>(view->renderer())->description().find("size = 640x960>"),
+              std::string::npos);
 }
 
 TEST_F(GLViewTest, DepthBufferIsMadeAtLayout)
@@ -81,8 +83,8 @@ TEST_F(GLViewTest, MultisamplingWithoutTheExtensionCannotCompleteItsBuffers)
     if (platform::gl::hasExtension("GL_APPLE_framebuffer_multisample"))
         GTEST_SKIP() << "this GL has multisampling";
     platform::LogCapture capture;
-    auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 64, 64), platform::kEAGLColorFormatRGBA8, 0, false, nullptr,
-                                        true, 16);
+    auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 64, 64), platform::kEAGLColorFormatRGBA8, 0, false,
+                                        nullptr, true, 16);
     ASSERT_TRUE(view);
     auto* renderer = static_cast<ES1Renderer*>(view->renderer());
     EXPECT_EQ(renderer->samplesToUse(), 0u);

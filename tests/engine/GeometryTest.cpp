@@ -35,7 +35,8 @@ TEST(GeometryTest, LineIntersection)
     s = t = 7;
     EXPECT_FALSE(gxpLineIntersect(gxp(0, 0), gxp(1, 1), gxp(2, 2), gxp(3, 3), &s, &t)) << "same line";
     EXPECT_FALSE(gxpLineIntersect(gxp(0, 0), gxp(1, 0), gxp(0, 1), gxp(1, 1), &s, &t)) << "parallel";
-    EXPECT_FALSE(gxpLineIntersect(gxp(0, 0), gxp(0, 0), gxp(0, 1), gxp(1, 1), &s, &t)) << "a point, not a line";
+    EXPECT_FALSE(gxpLineIntersect(gxp(0, 0), gxp(0, 0), gxp(0, 1), gxp(1, 1), &s, &t))
+        << "a point, not a line";
     EXPECT_EQ(s, 7.f) << "untouched on failure";
     EXPECT_EQ(t, 7.f);
 }
@@ -87,7 +88,9 @@ TEST(GeometryTest, TransformsApplyTheirStepBeforeTheGivenTransform)
     EXPECT_NEAR(back.x, 1, 1e-5f);
     EXPECT_NEAR(back.y, 0, 1e-5f);
 
-    const CGRect box = CGRectApplyAffineTransform(CGRectMake(0, 0, 2, 1), CGAffineTransformRotate(CGAffineTransformIdentity, static_cast<float>(M_PI / 2)));
+    const CGRect box = CGRectApplyAffineTransform(
+        CGRectMake(0, 0, 2, 1),
+        CGAffineTransformRotate(CGAffineTransformIdentity, static_cast<float>(M_PI / 2)));
     EXPECT_NEAR(box.origin.x, -1, 1e-5f);
     EXPECT_NEAR(box.size.width, 1, 1e-5f);
     EXPECT_NEAR(box.size.height, 2, 1e-5f);

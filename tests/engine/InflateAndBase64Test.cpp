@@ -31,7 +31,8 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& in, gx::Infl
                                    std::size_t limit = gx::inflateLimit())
 {
     unsigned char* out = reinterpret_cast<unsigned char*>(1);
-    const unsigned n = gxInflateMemoryWithLimit(in.data(), static_cast<unsigned>(in.size()), &out, limit, status);
+    const unsigned n =
+        gxInflateMemoryWithLimit(in.data(), static_cast<unsigned>(in.size()), &out, limit, status);
     Buffer owned(out);
     if (n == 0)
     {
@@ -70,11 +71,13 @@ TEST_F(InflateTest, TruncatedCorruptAndOversizedStreamsFail)
     const auto zlibData = readBytes(fixture("payload.py.zz"));
     const auto gzipData = readBytes(fixture("payload.bin.gz"));
     const auto zeros = readBytes(fixture("zeros4m.zz"));
-    auto cut = [](std::vector<std::uint8_t> v, std::size_t keep) {
+    auto cut = [](std::vector<std::uint8_t> v, std::size_t keep)
+    {
         v.resize(keep);
         return v;
     };
-    auto flipped = [](std::vector<std::uint8_t> v, std::size_t at) {
+    auto flipped = [](std::vector<std::uint8_t> v, std::size_t at)
+    {
         v[at] ^= 0xFF;
         return v;
     };
@@ -87,8 +90,10 @@ TEST_F(InflateTest, TruncatedCorruptAndOversizedStreamsFail)
     };
     const std::vector<Case> cases = {
         {"zlib cut in half", cut(zlibData, zlibData.size() / 2), 64u << 20, gx::InflateStatus::Truncated},
-        {"zlib without its checksum", cut(zlibData, zlibData.size() - 4), 64u << 20, gx::InflateStatus::Truncated},
-        {"gzip without its trailer", cut(gzipData, gzipData.size() - 8), 64u << 20, gx::InflateStatus::Truncated},
+        {"zlib without its checksum", cut(zlibData, zlibData.size() - 4), 64u << 20,
+         gx::InflateStatus::Truncated},
+        {"gzip without its trailer", cut(gzipData, gzipData.size() - 8), 64u << 20,
+         gx::InflateStatus::Truncated},
         {"gzip header only", cut(gzipData, 10), 64u << 20, gx::InflateStatus::Truncated},
         // 4 MiB of zeros cut short: the output must not grow to the cap chasing more input.
         {"zeros cut short", cut(zeros, zeros.size() / 2), 1u << 30, gx::InflateStatus::Truncated},
@@ -137,7 +142,8 @@ TEST_F(InflateTest, GZipFiles)
 
     bdtest::TempDir dir;
     const auto gz = readBytes(fixture("payload.bin.gz"));
-    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
         std::FILE* f = std::fopen(dir.file(name).c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
@@ -148,7 +154,8 @@ TEST_F(InflateTest, GZipFiles)
     auto damaged = gz;
     damaged[gz.size() / 2] ^= 0x55;
     damaged[gz.size() / 2 + 1] ^= 0x55;
-    for (const auto& file : {write("cut.gz", truncated), write("damaged.gz", damaged), dir.file("missing.gz")})
+    for (const auto& file :
+         {write("cut.gz", truncated), write("damaged.gz", damaged), dir.file("missing.gz")})
     {
         SCOPED_TRACE(file);
         out = reinterpret_cast<unsigned char*>(1);
@@ -174,8 +181,9 @@ TEST_F(InflateTest, GXZContainer)
         ASSERT_EQ(n, static_cast<int>(payload.size()));
         EXPECT_EQ(std::memcmp(out, payload.data(), payload.size()), 0);
     }
-    for (const char* name : {"payload-v3.gxz", "payload-type1.gxz", "payload-longer.gxz", "payload-shorter.gxz",
-                             "payload-truncated.gxz", "payload-huge.gxz", "short.gxz", "missing.gxz"})
+    for (const char* name :
+         {"payload-v3.gxz", "payload-type1.gxz", "payload-longer.gxz", "payload-shorter.gxz",
+          "payload-truncated.gxz", "payload-huge.gxz", "short.gxz", "missing.gxz"})
     {
         SCOPED_TRACE(name);
         unsigned char* out = reinterpret_cast<unsigned char*>(1);
@@ -234,8 +242,8 @@ TEST(Base64Test, DecodesPaddingAndSkipsNonAlphabet)
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         unsigned char* out = reinterpret_cast<unsigned char*>(1);
-        const unsigned n =
-            base64Decode(reinterpret_cast<const unsigned char*>(c.in.data()), static_cast<unsigned>(c.in.size()), &out);
+        const unsigned n = base64Decode(reinterpret_cast<const unsigned char*>(c.in.data()),
+                                        static_cast<unsigned>(c.in.size()), &out);
         const std::string err = testing::internal::GetCapturedStderr();
         const std::string stdoutText = testing::internal::GetCapturedStdout();
         if (c.ok)
@@ -289,8 +297,8 @@ TEST_F(InflateTest, DamagedStreamsNeverCrash)
                 }
                 else
                 {
-                    const unsigned n = gxInflateMemoryWithLimit(bytes.data(), static_cast<unsigned>(bytes.size()),
-                                                                &out, 1u << 20);
+                    const unsigned n = gxInflateMemoryWithLimit(
+                        bytes.data(), static_cast<unsigned>(bytes.size()), &out, 1u << 20);
                     EXPECT_EQ(n == 0, out == nullptr);
                     EXPECT_LE(n, 1u << 20);
                 }

@@ -104,14 +104,16 @@ constexpr gxColor4B kBlue{0, 0, 255, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Vectors, GradientTest,
-    ::testing::Values(GradientCase{{0, -1}, true, {kBlue, kBlue, kRed, kRed}},
-                      GradientCase{{1, 0}, true, {kRed, kBlue, kRed, kBlue}},
-                      GradientCase{{0, -1}, false, {{37, 0, 217, 255}, {37, 0, 217, 255}, {217, 0, 37, 255}, {217, 0, 37, 255}}},
-                      // Along the diagonal: lower left weight 1, upper right 0, the others 0.5.
-                      GradientCase{{1, 1}, false, {kRed, {127, 0, 127, 255}, {127, 0, 127, 255}, kBlue}},
-                      GradientCase{{1, 1}, true, {kRed, {127, 0, 127, 255}, {127, 0, 127, 255}, kBlue}},
-                      // No direction: the flat start colour.
-                      GradientCase{{0, 0}, true, {kRed, kRed, kRed, kRed}}));
+    ::testing::Values(
+        GradientCase{{0, -1}, true, {kBlue, kBlue, kRed, kRed}},
+        GradientCase{{1, 0}, true, {kRed, kBlue, kRed, kBlue}},
+        GradientCase{
+            {0, -1}, false, {{37, 0, 217, 255}, {37, 0, 217, 255}, {217, 0, 37, 255}, {217, 0, 37, 255}}},
+        // Along the diagonal: lower left weight 1, upper right 0, the others 0.5.
+        GradientCase{{1, 1}, false, {kRed, {127, 0, 127, 255}, {127, 0, 127, 255}, kBlue}},
+        GradientCase{{1, 1}, true, {kRed, {127, 0, 127, 255}, {127, 0, 127, 255}, kBlue}},
+        // No direction: the flat start colour.
+        GradientCase{{0, 0}, true, {kRed, kRed, kRed, kRed}}));
 
 TEST_F(LayerTest, GradientOpacitiesScaleWithTheLayerOpacity)
 {
@@ -197,7 +199,7 @@ TEST_F(LayerTest, MultiplexShowsOneLayerAndCanLetGoOfIt)
     m->switchToAndReleaseMe(0);
     EXPECT_EQ(a->parent(), m.get());
     EXPECT_EQ(m->children()->count(), 1u);
-    (void)weakB; // released with its last reference: the multiplex no longer holds it
+    (void)weakB;    // released with its last reference: the multiplex no longer holds it
     m->switchTo(1); // the released slot cannot be shown again
     EXPECT_EQ(m->enabledLayer(), 0u);
     EXPECT_FALSE(GXLayerMultiplex::layerWithLayers({}));
@@ -247,8 +249,8 @@ TEST_F(LayerDrawTest, ColourAndGradientLayersFillTheWindow)
     ASSERT_EQ(f.height, 480);
     for (auto [x, y] : {std::pair{5, 5}, {80, 240}, {154, 474}})
         expectNear(at(f, x, y), 0, 0, 255);
-    expectNear(at(f, 240, 478), 255, 0, 0, 3);  // top: the start colour
-    expectNear(at(f, 240, 1), 0, 255, 0, 3);    // bottom: the end colour
+    expectNear(at(f, 240, 478), 255, 0, 0, 3);   // top: the start colour
+    expectNear(at(f, 240, 1), 0, 255, 0, 3);     // bottom: the end colour
     expectNear(at(f, 240, 240), 127, 127, 0, 3); // halfway
     EXPECT_EQ(at(f, 240, 240).a, 255);
 }
@@ -316,7 +318,8 @@ TEST_F(LayerDrawTest, FrameRateCounterIsDrawnAtTheOrigin)
 
 TEST_F(LayerDrawTest, LandscapeOrientationTurnsTheDrawing)
 {
-    static_cast<GXDirectorIOS*>(GXDirector::sharedDirector())->setDeviceOrientation(kGXDeviceOrientationLandscapeLeft);
+    static_cast<GXDirectorIOS*>(GXDirector::sharedDirector())
+        ->setDeviceOrientation(kGXDeviceOrientationLandscapeLeft);
     ASSERT_EQ(GXDirector::sharedDirector()->winSize(), CGSizeMake(480, 320));
     auto scene = GXScene::node();
     // The left 100 points of the landscape window.

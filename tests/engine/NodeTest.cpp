@@ -101,7 +101,8 @@ TEST_F(NodeTest, ChildrenAreSortedByZAndEqualZKeepsInsertionOrder)
     order.clear();
     for (platform::Object* o : *parent->children())
         order.push_back(static_cast<Recorder*>(o)->name);
-    EXPECT_EQ(order, (std::vector<std::string>{"c2", "c5", "c1", "c3", "c4"})) << "after the other z 0 children";
+    EXPECT_EQ(order, (std::vector<std::string>{"c2", "c5", "c1", "c3", "c4"}))
+        << "after the other z 0 children";
     parent->reorderChild(kids[0].get(), -1);
     EXPECT_EQ(static_cast<Recorder*>(parent->children()->objectAtIndex(2))->name, "c1");
     EXPECT_EQ(kids[0]->zOrder(), -1);
@@ -176,7 +177,8 @@ TEST_P(NodeTransformTest, AnchorPositionAndRotationPlaceTheContentBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NodeTransformTest,
-                         ::testing::Values(TransformCase{true, 0, {-40, -15}}, TransformCase{false, 0, {10, 10}},
+                         ::testing::Values(TransformCase{true, 0, {-40, -15}},
+                                           TransformCase{false, 0, {10, 10}},
                                            // Turning 180 about (60, 35) sends (10, 10) to (110, 60).
                                            TransformCase{false, 180, {110, 60}},
                                            TransformCase{true, 180, {60, 35}}));

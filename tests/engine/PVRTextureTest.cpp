@@ -82,9 +82,10 @@ TEST_F(PVRTextureTest, EachUncompressedFormatLoadsWithItsMipChain)
                 // Each level is the file's bytes at its place.
                 const std::size_t length = static_cast<std::size_t>(side) * side * f.bitsPerPixel / 8;
                 ASSERT_LE(offset + length, bytes.size());
-                EXPECT_EQ(std::vector<std::uint8_t>(up.bytes.begin(), up.bytes.begin() + static_cast<long>(length)),
-                          std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(offset),
-                                                    bytes.begin() + static_cast<long>(offset + length)));
+                EXPECT_EQ(
+                    std::vector<std::uint8_t>(up.bytes.begin(), up.bytes.begin() + static_cast<long>(length)),
+                    std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(offset),
+                                              bytes.begin() + static_cast<long>(offset + length)));
                 offset += length;
             }
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -161,9 +162,9 @@ TEST_F(PVRTextureTest, PVRTCLevelsAreMeasuredButNeverUploadedHere)
 
 TEST_F(PVRTextureTest, BadFilesAreRefused)
 {
-    for (const char* name : {"bad-tag.pvr", "width100.pvr", "unknown-format.pvr", "too-long.pvr", "short-level.pvr",
-                             "too-many-levels.pvr", "zero-size.pvr", "header-short.pvr", "missing.pvr",
-                             "payload-truncated.gxz", "payload.bin.gz"})
+    for (const char* name : {"bad-tag.pvr", "width100.pvr", "unknown-format.pvr", "too-long.pvr",
+                             "short-level.pvr", "too-many-levels.pvr", "zero-size.pvr", "header-short.pvr",
+                             "missing.pvr", "payload-truncated.gxz", "payload.bin.gz"})
     {
         SCOPED_TRACE(name);
         EXPECT_FALSE(GXTexturePVR::pvrTextureWithContentsOfFile(fixture(name)));
@@ -228,7 +229,8 @@ TEST_F(PVRTextureTest, DamagedFilesNeverCrash)
     // accepted with levels inside the data or refused.
     const auto whole = readBytes(fixture("rgba8888-mips.pvr"));
     ASSERT_EQ(whole.size(), 52u + 1364u);
-    auto check = [&](const std::vector<std::uint8_t>& bytes) {
+    auto check = [&](const std::vector<std::uint8_t>& bytes)
+    {
         auto pvr = platform::make<GXTexturePVR>();
         if (!pvr->unpackPVRData(bytes.data(), bytes.size()))
             return false;
@@ -247,8 +249,8 @@ TEST_F(PVRTextureTest, DamagedFilesNeverCrash)
         cut.resize(n);
         EXPECT_FALSE(check(cut)) << n; // the data length names more than is there
     }
-    const std::uint32_t awkward[] = {0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x10000, 0x20000, 0x7FFFFFFF, 0x80000000,
-                                     0xFFFFFFFF};
+    const std::uint32_t awkward[] = {0,     1,       2,       3,          0x7F,       0x80,      0xFF,
+                                     0x100, 0x10000, 0x20000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     for (const std::size_t field : {4u, 8u, 16u, 20u, 40u})
         for (const std::uint32_t value : awkward)
         {

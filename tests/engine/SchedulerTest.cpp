@@ -132,7 +132,8 @@ TEST_F(SchedulerTest, UnschedulingTheOnlyTimerInsideItReleasesTheTargetAfterTheP
         auto w = platform::make<Watched>(&log, &destroyed);
         scheduler()->scheduleSelector(&Probe::tickA, static_cast<Probe*>(w.get()), 0.f, false);
         Watched* raw = w.get();
-        w->onA = [this, raw] {
+        w->onA = [this, raw]
+        {
             scheduler()->unscheduleSelector(&Probe::tickA, static_cast<Probe*>(raw));
             EXPECT_EQ(raw->retainCount(), 1) << "still held by the scheduler while its timer runs";
         };
@@ -260,7 +261,8 @@ TEST_F(SchedulerTest, EntryAddedDuringThePassInALaterListRunsInTheSameTick)
 TEST_F(SchedulerTest, TimerAddedToANewTargetDuringThePassRunsInTheSamePass)
 {
     auto a = probe("A"), b = probe("B");
-    a->onA = [&] {
+    a->onA = [&]
+    {
         if (b->args.empty() && log.size() == 1)
             scheduler()->scheduleSelector(&Probe::tickB, b.get(), 0.f, false);
     };

@@ -78,7 +78,8 @@ std::vector<const char*> pilFiles()
 }
 
 INSTANTIATE_TEST_SUITE_P(PILFiles, TGAImageTest, ::testing::ValuesIn(pilFiles()),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         {
                              std::string n = info.param;
                              n = n.substr(0, n.size() - 4);
                              for (char& c : n)
@@ -107,7 +108,8 @@ TEST(TGAImageFileTest, TypesDepthsAndLongRuns)
     ASSERT_EQ(runs->status, TGA_OK);
     ASSERT_EQ(runs->width, 300);
     for (int i = 0; i < 600; ++i)
-        ASSERT_EQ((std::vector<int>{runs->imageData[3 * i], runs->imageData[3 * i + 1], runs->imageData[3 * i + 2]}),
+        ASSERT_EQ((std::vector<int>{runs->imageData[3 * i], runs->imageData[3 * i + 1],
+                                    runs->imageData[3 * i + 2]}),
                   (std::vector<int>{10, 20, 30}))
             << "pixel " << i;
 }
@@ -117,14 +119,15 @@ TEST(TGAImageFileTest, RunAndRawPackets)
     bdtest::TempDir dir;
     // 24-bit type 10, 8 x 1: a run packet 0x83 (four equal pixels), then a raw packet 0x03 (four pixels).
     std::vector<std::uint8_t> file = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 1, 0, 24, 0};
-    const std::vector<std::uint8_t> packets = {0x83, 1, 2, 3, 0x03, 10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42};
+    const std::vector<std::uint8_t> packets = {0x83, 1,  2,  3,  0x03, 10, 11, 12, 20,
+                                               21,   22, 30, 31, 32,   40, 41, 42};
     file.insert(file.end(), packets.begin(), packets.end());
     std::FILE* f = std::fopen(dir.file("packets.tga").c_str(), "wb");
     std::fwrite(file.data(), 1, file.size(), f);
     std::fclose(f);
     const TGA tga(tgaLoad(dir.file("packets.tga").c_str()));
     ASSERT_EQ(tga->status, TGA_OK);
-    const std::vector<std::uint8_t> expected = {3, 2, 1, 3, 2, 1, 3, 2, 1, 3, 2, 1,
+    const std::vector<std::uint8_t> expected = {3,  2,  1,  3,  2,  1,  3,  2,  1,  3,  2,  1,
                                                 12, 11, 10, 22, 21, 20, 32, 31, 30, 42, 41, 40};
     EXPECT_EQ(std::vector<std::uint8_t>(tga->imageData, tga->imageData + 24), expected);
 }
@@ -165,7 +168,8 @@ TEST(TGAImageFileTest, DamagedFilesNeverCrash)
     TEX_REQUIRE_FIXTURES();
     bdtest::TempDir dir;
     const std::string path = dir.file("damaged.tga");
-    auto loadBytes = [&](const std::vector<std::uint8_t>& bytes) {
+    auto loadBytes = [&](const std::vector<std::uint8_t>& bytes)
+    {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);

@@ -39,12 +39,9 @@ protected:
         previousBundle_ = platform::Bundle::mainBundle()->bundlePath();
         bundle_ = std::filesystem::canonical(dir_.path()).string();
         const std::pair<const char*, const char*> files[] = {
-            {"boat.png", "boat.png"},
-            {"boat-hd.png", "boat-hd.png"},
-            {"sea.png", "sea.png"},
-            {"images/alpha.png", "alpha100x60.png"},
-            {"photo.JPG", "opaque20x10.jpg"},
-            {"map.PVR.GXZ", "rgba8888-mips.pvr.gxz"},
+            {"boat.png", "boat.png"},         {"boat-hd.png", "boat-hd.png"},
+            {"sea.png", "sea.png"},           {"images/alpha.png", "alpha100x60.png"},
+            {"photo.JPG", "opaque20x10.jpg"}, {"map.PVR.GXZ", "rgba8888-mips.pvr.gxz"},
             {"broken.png", "payload.bin"},
         };
         for (const auto& [name, source] : files)
@@ -194,7 +191,8 @@ public:
 TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
 {
     auto receiver = platform::make<Receiver>();
-    const char* files[] = {"boat.png", "missing.png", "images/alpha.png", "broken.png", "sea.png", "boat.png"};
+    const char* files[] = {"boat.png",   "missing.png", "images/alpha.png",
+                           "broken.png", "sea.png",     "boat.png"};
     for (const char* file : files)
         cache()->addImageAsync(file, receiver.get(), &Receiver::loaded);
     EXPECT_TRUE(receiver->textures.empty()); // nothing was cached: all go to the loader
@@ -217,7 +215,8 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
     ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
     const auto texels = textest::readTexels(receiver->textures[2]->name(), 128, 64);
     ASSERT_EQ(texels.size(), 128u * 64 * 4);
-    EXPECT_EQ((std::vector<int>{texels[0], texels[1], texels[2], texels[3]}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{texels[0], texels[1], texels[2], texels[3]}),
+              (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ((std::vector<int>{texels[4], texels[5], texels[6], texels[7]}),
               (std::vector<int>{127, 127, 127, 127}));
 

@@ -65,7 +65,8 @@ TEST_F(TextureTest, ImageWithAlphaGivesPremultipliedPowerOfTwoRGBA8888)
     EXPECT_EQ(up.call.width, 128);
     EXPECT_EQ(up.call.height, 64);
     ASSERT_EQ(up.bytes.size(), 128u * 64 * 4);
-    auto px = [&](int x, int y) {
+    auto px = [&](int x, int y)
+    {
         const std::uint8_t* p = up.bytes.data() + (static_cast<std::size_t>(y) * 128 + x) * 4;
         return std::vector<int>{p[0], p[1], p[2], p[3]};
     };
@@ -93,8 +94,8 @@ TEST_F(TextureTest, OpaqueImagesUseTheDefaultFormatUnpremultiplied)
         int tolerance;
     };
     const Case cases[] = {
-        {"opaque20x10.png", 32, 16, 255, 128, 64, 0},  // ImageMagick PNG, 8 bpc RGB
-        {"opaque20x10.jpg", 32, 16, 255, 128, 64, 3},  // PIL JPEG
+        {"opaque20x10.png", 32, 16, 255, 128, 64, 0}, // ImageMagick PNG, 8 bpc RGB
+        {"opaque20x10.jpg", 32, 16, 255, 128, 64, 3}, // PIL JPEG
         {"magick33x17.jpg", 64, 32, 0x20, 0x40, 0x80, 3},
     };
     for (const Case& c : cases)
@@ -207,8 +208,9 @@ TEST_F(TextureTest, RGB565AsTheDefaultFormatPacksOpaqueFilePixels)
 TEST_F(TextureTest, MaskImageBecomesA8)
 {
     const std::uint8_t alpha[6] = {0, 50, 100, 150, 200, 255};
-    auto image = platform::Image::create(3, 2, 8, 8, 3, nullptr, static_cast<std::uint32_t>(platform::ImageAlphaInfo::Only),
-                                         alpha, sizeof alpha);
+    auto image = platform::Image::create(3, 2, 8, 8, 3, nullptr,
+                                         static_cast<std::uint32_t>(platform::ImageAlphaInfo::Only), alpha,
+                                         sizeof alpha);
     ASSERT_TRUE(image);
     UploadRecorder recorder;
     auto texture = platform::make<GXTexture2D>();
@@ -278,7 +280,8 @@ TEST_F(TextureTest, RawDataUploadsEachFormatAndRefusesUnknownOnes)
     auto texture = platform::make<GXTexture2D>();
     try
     {
-        (void)texture->initWithData(data.data(), static_cast<GXTexture2DPixelFormat>(9), 16, 8, CGSizeMake(16, 8));
+        (void)texture->initWithData(data.data(), static_cast<GXTexture2DPixelFormat>(9), 16, 8,
+                                    CGSizeMake(16, 8));
         ADD_FAILURE() << "an unknown format was accepted";
     }
     catch (const platform::Exception& e)
@@ -313,7 +316,8 @@ TEST_F(TextureTest, ContentSizeInPointsAndDescription)
     EXPECT_EQ(texture->contentSize(), CGSizeMake(3, 2));
     const std::string d = texture->description();
     EXPECT_EQ(d.rfind("<GXTexture2D = ", 0), 0u) << d;
-    EXPECT_NE(d.find(" | Name = " + std::to_string(texture->name()) + " | Dimensions = 8x8 | Coordinates = (0.75, 0.50)>"),
+    EXPECT_NE(d.find(" | Name = " + std::to_string(texture->name()) +
+                     " | Dimensions = 8x8 | Coordinates = (0.75, 0.50)>"),
               std::string::npos)
         << d;
 }
@@ -341,7 +345,8 @@ TEST_F(TextureTest, TexParametersAndMipmaps)
     std::vector<std::uint8_t> data(8 * 8 * 4, 0xFF);
     auto texture = platform::make<GXTexture2D>();
     ASSERT_TRUE(texture->initWithData(data.data(), kGXTexture2DPixelFormat_RGBA8888, 8, 8, CGSizeMake(8, 8)));
-    auto param = [&](GLenum which) {
+    auto param = [&](GLenum which)
+    {
         GLint value = 0;
         glBindTexture(GL_TEXTURE_2D, texture->name());
         glGetTexParameteriv(GL_TEXTURE_2D, which, &value);

@@ -31,15 +31,30 @@ public:
             onBegan();
         return claims;
     }
-    void gxTouchMoved(Touch* touch, platform::Event*) override { log->push_back(name + ".moved" + id(touch)); }
-    void gxTouchEnded(Touch* touch, platform::Event*) override { log->push_back(name + ".ended" + id(touch)); }
+    void gxTouchMoved(Touch* touch, platform::Event*) override
+    {
+        log->push_back(name + ".moved" + id(touch));
+    }
+    void gxTouchEnded(Touch* touch, platform::Event*) override
+    {
+        log->push_back(name + ".ended" + id(touch));
+    }
     void gxTouchCancelled(Touch* touch, platform::Event*) override
     {
         log->push_back(name + ".cancelled" + id(touch));
     }
-    void gxTouchesBegan(const GXTouchSet& t, platform::Event*) override { log->push_back(name + ".Began" + ids(t)); }
-    void gxTouchesMoved(const GXTouchSet& t, platform::Event*) override { log->push_back(name + ".Moved" + ids(t)); }
-    void gxTouchesEnded(const GXTouchSet& t, platform::Event*) override { log->push_back(name + ".Ended" + ids(t)); }
+    void gxTouchesBegan(const GXTouchSet& t, platform::Event*) override
+    {
+        log->push_back(name + ".Began" + ids(t));
+    }
+    void gxTouchesMoved(const GXTouchSet& t, platform::Event*) override
+    {
+        log->push_back(name + ".Moved" + ids(t));
+    }
+    void gxTouchesEnded(const GXTouchSet& t, platform::Event*) override
+    {
+        log->push_back(name + ".Ended" + ids(t));
+    }
     void gxTouchesCancelled(const GXTouchSet& t, platform::Event*) override
     {
         log->push_back(name + ".Cancelled" + ids(t));
@@ -78,7 +93,10 @@ protected:
     {
         return platform::make<Delegate>(name, &log, claims);
     }
-    Ref<Touch> touch(int finger) { return platform::make<Touch>(finger, nullptr, platform::Point{1, 2}, 0.0, 1u); }
+    Ref<Touch> touch(int finger)
+    {
+        return platform::make<Touch>(finger, nullptr, platform::Point{1, 2}, 0.0, 1u);
+    }
 
     void began(const GXTouchSet& s) { dispatcher()->touchesBegan(s, event.get()); }
     void moved(const GXTouchSet& s) { dispatcher()->touchesMoved(s, event.get()); }
@@ -179,7 +197,8 @@ TEST_F(TouchDispatcherTest, ChangesDuringADispatchWaitForItsEnd)
     auto leaver = delegate("leaver", false), next = delegate("next", false), newcomer = delegate("new");
     dispatcher()->addTargetedDelegate(leaver.get(), 0, true);
     dispatcher()->addTargetedDelegate(next.get(), 1, true);
-    leaver->onBegan = [&] {
+    leaver->onBegan = [&]
+    {
         dispatcher()->removeDelegate(leaver.get());
         dispatcher()->addTargetedDelegate(newcomer.get(), -5, true);
     };
@@ -198,7 +217,8 @@ TEST_F(TouchDispatcherTest, RemovingEverythingDuringADispatchWinsOverAdditions)
 {
     auto d = delegate("d", false), added = delegate("added");
     dispatcher()->addTargetedDelegate(d.get(), 0, true);
-    d->onBegan = [&] {
+    d->onBegan = [&]
+    {
         dispatcher()->addStandardDelegate(added.get(), 0);
         dispatcher()->removeAllDelegates();
     };

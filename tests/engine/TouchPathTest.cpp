@@ -34,7 +34,10 @@ public:
         for (platform::Touch* t : touches)
             began.push_back(convertTouchToNodeSpace(t));
     }
-    void gxTouchesEnded(const GXTouchSet& touches, platform::Event*) override { ended += int(touches.size()); }
+    void gxTouchesEnded(const GXTouchSet& touches, platform::Event*) override
+    {
+        ended += int(touches.size());
+    }
     std::vector<CGPoint> began;
     int ended = 0;
 };

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -138,8 +138,8 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFra
     const ScreenCase& c = GetParam();
     bdtest::TempDir dir;
     std::string shot = dir.file("out.png");
-    HostRun run = runHost({"--headless", "--frames", "30", "--screenshot", shot, "--device", c.device, "--scale", c.scale,
-                       "--data-dir", dir.file("data")});
+    HostRun run = runHost({"--headless", "--frames", "30", "--screenshot", shot, "--device", c.device,
+                           "--scale", c.scale, "--data-dir", dir.file("data")});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("brinedash: starting"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("brinedash: 30 frames"), std::string::npos) << run.log;
@@ -152,12 +152,12 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFra
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
-                         testing::Values(ScreenCase{"phone", "1", 320, 480}, ScreenCase{"phone", "2", 640, 960},
+                         testing::Values(ScreenCase{"phone", "1", 320, 480},
+                                         ScreenCase{"phone", "2", 640, 960},
                                          ScreenCase{"tablet", "1", 768, 1024},
                                          ScreenCase{"tablet", "2", 1536, 2048}),
-                         [](const testing::TestParamInfo<ScreenCase>& i) {
-                             return std::string(i.param.device) + "AtScale" + i.param.scale;
-                         });
+                         [](const testing::TestParamInfo<ScreenCase>& i)
+                         { return std::string(i.param.device) + "AtScale" + i.param.scale; });
 
 TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 {
@@ -221,9 +221,15 @@ TEST(Host, WithoutAReachableDisplayItRunsHeadless)
 
 TEST(Host, RefusesBadArgumentsWithoutStarting)
 {
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"--frames", "0"}, {"--frames", "-3"}, {"--frames"}, {"--scale", "3"}, {"--device", "watch"},
-             {"--touch", "1"}, {"--bogus"}, {"--resources", "/nonexistent/folder"}})
+    for (std::vector<std::string> args :
+         std::vector<std::vector<std::string>>{{"--frames", "0"},
+                                               {"--frames", "-3"},
+                                               {"--frames"},
+                                               {"--scale", "3"},
+                                               {"--device", "watch"},
+                                               {"--touch", "1"},
+                                               {"--bogus"},
+                                               {"--resources", "/nonexistent/folder"}})
     {
         HostRun run = runHost(args);
         EXPECT_EQ(run.status, 2) << args[0];
@@ -244,9 +250,9 @@ TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
 TEST(HostOptions, ReadsEveryOption)
 {
     std::string error;
-    auto o = host::parseHostOptions({"--headless", "--frames", "12", "--screenshot", "s.png", "--device", "tablet",
-                                     "--scale", "2", "--data-dir", "d", "--resources", "r", "--touch", "1,2",
-                                     "--touch", "3,4>5,6,9"},
+    auto o = host::parseHostOptions({"--headless", "--frames", "12", "--screenshot", "s.png", "--device",
+                                     "tablet", "--scale", "2", "--data-dir", "d", "--resources", "r",
+                                     "--touch", "1,2", "--touch", "3,4>5,6,9"},
                                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);

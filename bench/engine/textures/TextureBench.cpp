@@ -85,8 +85,8 @@ void BM_TextureFromImage(benchmark::State& state)
 }
 BENCHMARK(BM_TextureFromImage)
     ->ArgsProduct({{480, 1024},
-                   {kGXTexture2DPixelFormat_RGBA8888, kGXTexture2DPixelFormat_RGB565, kGXTexture2DPixelFormat_RGBA4444,
-                    kGXTexture2DPixelFormat_RGB5A1}})
+                   {kGXTexture2DPixelFormat_RGBA8888, kGXTexture2DPixelFormat_RGB565,
+                    kGXTexture2DPixelFormat_RGBA4444, kGXTexture2DPixelFormat_RGB5A1}})
     ->Unit(benchmark::kMillisecond);
 
 // 4 MiB of tile-like data (16-bit numbers that change slowly), as a map layer stores it.
@@ -109,7 +109,8 @@ void BM_InflateZlib(benchmark::State& state)
         benchmark::DoNotOptimize(gxInflateMemory(packed.data(), static_cast<unsigned>(packed.size()), &out));
         std::free(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
 

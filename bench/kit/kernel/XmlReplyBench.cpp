@@ -25,7 +25,8 @@ struct Score : platform::Object
 
 const VZResourceDataMap& scoreMap()
 {
-    static const auto map = [] {
+    static const auto map = []
+    {
         auto m = platform::make<VZResourceDataMap>();
         m->addField("leaderboard_id", &Score::setLeaderboardId);
         m->addField("score", &Score::setScore);
@@ -39,12 +40,14 @@ const VZResourceDataMap& scoreMap()
 // A plain reply of high scores, about 1 MB.
 const std::string& reply()
 {
-    static const std::string text = [] {
+    static const std::string text = []
+    {
         std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>\n<pagination_header>"
                         "<current_page>1</current_page><total_pages>1</total_pages></pagination_header>\n";
         for (int i = 0; s.size() < 1024 * 1024; ++i)
-            s += "<high_score><id>" + std::to_string(100000 + i) + "</id><leaderboard_id>42</leaderboard_id><score>" +
-                 std::to_string(9000000000LL - i) + "</score><display_text>" + std::to_string(i) +
+            s += "<high_score><id>" + std::to_string(100000 + i) +
+                 "</id><leaderboard_id>42</leaderboard_id><score>" + std::to_string(9000000000LL - i) +
+                 "</score><display_text>" + std::to_string(i) +
                  " points &amp; more</display_text><user_name>Player " + std::to_string(i % 977) +
                  "</user_name><unknown_field>skipped</unknown_field></high_score>\n";
         s += "</resources>\n";
@@ -56,7 +59,8 @@ const std::string& reply()
 void BM_ReplyIntoResources(benchmark::State& state)
 {
     const std::string& bytes = reply();
-    const VZClass cls("Score", typeid(Score), [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
+    const VZClass cls("Score", typeid(Score),
+                      [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
     VZResourceNameMap names;
     names.addResource("high_score", &cls);
     std::size_t resources = 0;

@@ -28,10 +28,14 @@ std::string nonce(int i)
 
 OAuthURLRequestParameter::List oauthParameters(int i)
 {
-    auto p = [](const char* n, std::string v) { return OAuthURLRequestParameter::parameterWithName(n, std::move(v)); };
-    return {p("oauth_consumer_key", "bench-key"), p("oauth_token", "bench-token"),
-            p("oauth_signature_method", "HMAC-SHA1"), p("oauth_timestamp", "1300000000"),
-            p("oauth_nonce", nonce(i)), p("oauth_version", "1.0")};
+    auto p = [](const char* n, std::string v)
+    { return OAuthURLRequestParameter::parameterWithName(n, std::move(v)); };
+    return {p("oauth_consumer_key", "bench-key"),
+            p("oauth_token", "bench-token"),
+            p("oauth_signature_method", "HMAC-SHA1"),
+            p("oauth_timestamp", "1300000000"),
+            p("oauth_nonce", nonce(i)),
+            p("oauth_version", "1.0")};
 }
 
 struct Prepared
@@ -43,16 +47,21 @@ struct Prepared
 // The same requests as oauthlib_rate.py.
 const Prepared& prepared()
 {
-    static const Prepared p = [] {
+    static const Prepared p = []
+    {
         oauth::setClientInformationSource(
-            [] { return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"}; });
+            [] {
+                return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"};
+            });
         Prepared out;
         auto url = platform::URL::URLWithString(kURL);
-        for (int i = 0; i < kRequests; ++i) {
+        for (int i = 0; i < kRequests; ++i)
+        {
             auto r = platform::make<OAuthURLRequest>();
-            r->initWithURL(url, {OAuthURLRequestParameter::parameterWithName("user_id", std::to_string(i)),
-                                 OAuthURLRequestParameter::parameterWithName("text", "hello world " + std::to_string(i)),
-                                 OAuthURLRequestParameter::parameterWithName("page", std::to_string(i % 7))});
+            r->initWithURL(
+                url, {OAuthURLRequestParameter::parameterWithName("user_id", std::to_string(i)),
+                      OAuthURLRequestParameter::parameterWithName("text", "hello world " + std::to_string(i)),
+                      OAuthURLRequestParameter::parameterWithName("page", std::to_string(i % 7))});
             out.requests.push_back(r);
             out.oauth.push_back(oauthParameters(i));
         }
@@ -71,11 +80,15 @@ std::string signatureOf(const Ref<platform::URLRequest>& r)
 std::string unescape(const std::string& s)
 {
     std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '%' && i + 2 < s.size()) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        if (s[i] == '%' && i + 2 < s.size())
+        {
             out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
             i += 2;
-        } else {
+        }
+        else
+        {
             out += s[i];
         }
     }
@@ -86,8 +99,10 @@ void BM_SignRequests(benchmark::State& state)
 {
     const Prepared& p = prepared();
     std::string first;
-    for (auto _ : state) {
-        for (int i = 0; i < kRequests; ++i) {
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kRequests; ++i)
+        {
             auto signedRequest = p.requests[i]->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", p.oauth[i]);
             if (i == 0)
                 first = signatureOf(signedRequest);
@@ -106,11 +121,14 @@ void BM_OauthlibSignRequests(benchmark::State& state)
                                 "/bench/kit/oauth/oauthlib_rate.py " + std::to_string(kRequests);
     // Our signature of request 0, to check that both sides signed the same requests.
     const Prepared& p = prepared();
-    const std::string ours = unescape(signatureOf(p.requests[0]->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", p.oauth[0])));
+    const std::string ours =
+        unescape(signatureOf(p.requests[0]->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", p.oauth[0])));
     double seconds = 0;
-    for (auto _ : state) {
+    for (auto _ : state)
+    {
         FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) {
+        if (!pipe)
+        {
             state.SkipWithError("python3 could not be started");
             return;
         }
@@ -119,11 +137,14 @@ void BM_OauthlibSignRequests(benchmark::State& state)
         int rc = pclose(pipe);
         int count = 0;
         char first[128] = {};
-        if (!got || rc != 0 || std::sscanf(line, "count %d seconds %lf first %127s", &count, &seconds, first) != 3) {
+        if (!got || rc != 0 ||
+            std::sscanf(line, "count %d seconds %lf first %127s", &count, &seconds, first) != 3)
+        {
             state.SkipWithError("oauthlib_rate.py gave no result");
             return;
         }
-        if (ours != first) {
+        if (ours != first)
+        {
             state.SkipWithError(("the two signers disagree on request 0: " + ours + " vs " + first).c_str());
             return;
         }
@@ -138,7 +159,9 @@ BENCHMARK(BM_OauthlibSignRequests)->Iterations(1)->Unit(benchmark::kMillisecond)
 void BM_SignOneRequest(benchmark::State& state)
 {
     oauth::setClientInformationSource(
-        [] { return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"}; });
+        [] {
+            return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"};
+        });
     OAuthURLRequestParameter::List params;
     for (int i = 0; i < state.range(0); ++i)
         params.push_back(OAuthURLRequestParameter::parameterWithName("param[" + std::to_string(i) + "]",
@@ -148,7 +171,8 @@ void BM_SignOneRequest(benchmark::State& state)
     auto oauth = oauthParameters(0);
     for (auto _ : state)
         benchmark::DoNotOptimize(r->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", oauth).get());
-    state.counters["signatures_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["signatures_per_second"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SignOneRequest)->Arg(5)->Arg(20)->Arg(100)->Unit(benchmark::kMicrosecond);
 

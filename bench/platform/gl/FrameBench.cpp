@@ -40,7 +40,8 @@ struct HeadlessView
         glGenRenderbuffersOES(1, &renderbuffer);
         glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
         glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
-        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+        glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                     renderbuffer);
         return context->renderbufferStorage(GL_RENDERBUFFER_OES, layer.get()) &&
                glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
     }

@@ -24,8 +24,8 @@ Ref<Image> gradientImage(int w, int h)
             p[0] = static_cast<std::uint8_t>(x), p[1] = static_cast<std::uint8_t>(y),
             p[2] = static_cast<std::uint8_t>(x ^ y), p[3] = static_cast<std::uint8_t>(128 + (x & 127));
         }
-    return Image::create(w, h, 8, 32, w * 4, ColorSpace::deviceRGB(), static_cast<std::uint32_t>(ImageAlphaInfo::Last),
-                         px.data(), px.size());
+    return Image::create(w, h, 8, 32, w * 4, ColorSpace::deviceRGB(),
+                         static_cast<std::uint32_t>(ImageAlphaInfo::Last), px.data(), px.size());
 }
 
 void DecodePNG(benchmark::State& state)
@@ -48,9 +48,9 @@ void ImageIntoTextureBitmap(benchmark::State& state)
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(side) * side * 4);
     for (auto _ : state)
     {
-        auto ctx = GraphicsContext::createBitmap(buffer.data(), side, side, 8, side * 4, ColorSpace::deviceRGB(),
-                                                 static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedLast) |
-                                                     BitmapByteOrder32Big);
+        auto ctx = GraphicsContext::createBitmap(
+            buffer.data(), side, side, 8, side * 4, ColorSpace::deviceRGB(),
+            static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedLast) | BitmapByteOrder32Big);
         ctx->clearRect(Rect(0, 0, float(side), float(side)));
         ctx->translateCTM(0, float(side - img->height()));
         ctx->drawImage(Rect(0, 0, float(img->width()), float(img->height())), *img);

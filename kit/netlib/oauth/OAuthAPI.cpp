@@ -59,8 +59,8 @@ bool OAuthAPI::initWithCredentials(const platform::Dictionary& credentials, Ref<
     return initWithCredentials(credentials, baseURL, baseURL);
 }
 
-bool OAuthAPI::initWithCredentials(const platform::Dictionary& credentials, Ref<platform::URL> authenticationURL,
-                                   Ref<platform::URL> baseURL)
+bool OAuthAPI::initWithCredentials(const platform::Dictionary& credentials,
+                                   Ref<platform::URL> authenticationURL, Ref<platform::URL> baseURL)
 {
     m_authenticationURL = std::move(authenticationURL);
     m_baseURL = std::move(baseURL);
@@ -68,7 +68,8 @@ bool OAuthAPI::initWithCredentials(const platform::Dictionary& credentials, Ref<
     // Tokens written for another consumer key are not this game's.
     const std::optional<std::string> consumerKey = textOf(credentials, kOAuthCredentialConsumerKey);
     const std::optional<std::string> storedKey = findValueFromKeychainUsingName(kOAuthKeychainConsumerKey);
-    if (!storedKey || storedKey != consumerKey) {
+    if (!storedKey || storedKey != consumerKey)
+    {
         for (const char* item : kTokenItems)
             removeValueFromKeychainUsingName(item);
     }
@@ -87,11 +88,15 @@ bool OAuthAPI::initWithCredentials(const platform::Dictionary& credentials, Ref<
 
     m_life->api = this;
     std::weak_ptr<Life> life = m_life;
-    auto observe = [&](const char* name, void (OAuthAPI::*handler)(const platform::Dictionary&)) {
-        m_observers.push_back(oauth::bridge::addObserver(name, [life, handler](const platform::Dictionary& info) {
-            if (auto l = life.lock())
-                l->with([&](OAuthAPI& api) { (api.*handler)(info); });
-        }));
+    auto observe = [&](const char* name, void (OAuthAPI::*handler)(const platform::Dictionary&))
+    {
+        m_observers.push_back(oauth::bridge::addObserver(name,
+                                                         [life, handler](const platform::Dictionary& info)
+                                                         {
+                                                             if (auto l = life.lock())
+                                                                 l->with([&](OAuthAPI& api)
+                                                                         { (api.*handler)(info); });
+                                                         }));
     };
     observe(OAuthNotificationRequestTokenReceived, &OAuthAPI::_requestTokenReceived);
     observe(OAuthNotificationAccessTokenReceived, &OAuthAPI::_accessTokenReceived);
@@ -111,19 +116,24 @@ void OAuthAPI::setSignatureScheme(int scheme)
 Ref<OAuthAPIRequestLoader> OAuthAPI::createLoaderForMethod(const std::optional<std::string>& method,
                                                            const Ref<platform::URL>& url,
                                                            const OAuthURLRequestParameter::List& parameters,
-                                                           const std::string& httpMethod, const VZDelegate& success,
+                                                           const std::string& httpMethod,
+                                                           const VZDelegate& success,
                                                            const VZDelegate& failure)
 {
     Ref<platform::URL> requestURL;
-    if (method) {
+    if (method)
+    {
         requestURL = platform::URL::URLWithString(*method, url);
         if (requestURL)
             requestURL = platform::URL::URLWithString(requestURL->absoluteString());
-        if (!requestURL) {
+        if (!requestURL)
+        {
             platform::logf("OAuthAPI: method path \"%s\" does not make a URL", method->c_str());
             return {};
         }
-    } else {
+    }
+    else
+    {
         if (!url || (url->encodedPath().empty() && !url->query()))
             throw platform::Exception(kOAuthNilMethodRequestException,
                                       "Nil was passed as the method to be performed on " +
@@ -161,13 +171,14 @@ Ref<OAuthAPIRequestLoader> OAuthAPI::performMethod(const std::optional<std::stri
     return performMethod(method, url, parameters, "GET", success, failure);
 }
 
-Ref<OAuthAPIRequestLoader> OAuthAPI::performMethod(const std::optional<std::string>& method, const VZDelegate& success,
-                                                   const VZDelegate& failure)
+Ref<OAuthAPIRequestLoader> OAuthAPI::performMethod(const std::optional<std::string>& method,
+                                                   const VZDelegate& success, const VZDelegate& failure)
 {
     return performMethod(method, m_baseURL, {}, "GET", success, failure);
 }
 
-std::optional<platform::Data> OAuthAPI::dataForURL(const Ref<platform::URL>& url, const std::optional<std::string>& method,
+std::optional<platform::Data> OAuthAPI::dataForURL(const Ref<platform::URL>& url,
+                                                   const std::optional<std::string>& method,
                                                    const OAuthURLRequestParameter::List& parameters)
 {
     auto loader = createLoaderForMethod(method, url, parameters, "GET", VZDelegate(), VZDelegate());
@@ -190,9 +201,9 @@ std::optional<platform::Data> OAuthAPI::dataForMethod(const std::optional<std::s
 Ref<OAuthAPIRequestLoader> OAuthAPI::createLoaderForRequestToken()
 {
     m_credentials->setRequestTokenAndSecret(std::nullopt, std::nullopt);
-    return createLoaderForMethod(std::nullopt, m_requestTokenURL, {}, "GET",
-                                 VZDelegate(this, &OAuthAPI::_authenticationRequestForRequestTokenSuccessfulLoad),
-                                 VZDelegate());
+    return createLoaderForMethod(
+        std::nullopt, m_requestTokenURL, {}, "GET",
+        VZDelegate(this, &OAuthAPI::_authenticationRequestForRequestTokenSuccessfulLoad), VZDelegate());
 }
 
 Ref<OAuthAPIRequestLoader> OAuthAPI::createLoaderForAccessToken()
@@ -203,12 +214,19 @@ Ref<OAuthAPIRequestLoader> OAuthAPI::createLoaderForAccessToken()
 void OAuthAPI::setAccessToken(const std::string& token, const std::string& secret)
 {
     m_credentials->setAccessTokenAndSecret(token, secret);
-    oauth::bridge::postNotification(OAuthNotificationAccessTokenReceived,
-                                    platform::Dictionary{{"oauth_token", token}, {"oauth_token_secret", secret}});
+    oauth::bridge::postNotification(
+        OAuthNotificationAccessTokenReceived,
+        platform::Dictionary{{"oauth_token", token}, {"oauth_token_secret", secret}});
 }
 
-std::optional<std::string> OAuthAPI::getAccessToken() const { return m_credentials->accessToken(); }
-std::optional<std::string> OAuthAPI::getRequestToken() const { return m_credentials->requestToken(); }
+std::optional<std::string> OAuthAPI::getAccessToken() const
+{
+    return m_credentials->accessToken();
+}
+std::optional<std::string> OAuthAPI::getRequestToken() const
+{
+    return m_credentials->requestToken();
+}
 
 bool OAuthAPI::isAuthenticated() const
 {
@@ -219,7 +237,8 @@ void OAuthAPI::removeAllCredentials()
 {
     for (const char* item : kTokenItems)
         removeValueFromKeychainUsingName(item);
-    if (m_credentials) {
+    if (m_credentials)
+    {
         m_credentials->setRequestTokenAndSecret(std::nullopt, std::nullopt);
         m_credentials->setAccessTokenAndSecret(std::nullopt, std::nullopt);
         m_credentials->setSessionHandle(std::nullopt);
@@ -229,7 +248,8 @@ void OAuthAPI::removeAllCredentials()
 void OAuthAPI::_authenticationRequestForUserPermissionsConfirmationAtURL(const Ref<platform::URL>& url)
 {
     // No application URL opener exists on this platform; the page is named in the log for a person.
-    platform::logf("OAuthAPI: open %s to confirm the permissions", url ? url->absoluteString().c_str() : "(null)");
+    platform::logf("OAuthAPI: open %s to confirm the permissions",
+                   url ? url->absoluteString().c_str() : "(null)");
 }
 
 oauth::bridge::KeychainKey OAuthAPI::keychainKey(const std::string& name) const
@@ -250,9 +270,9 @@ void OAuthAPI::reportKeychainFailure(const std::string& name)
 {
     ++m_keychainWriteFailures;
     platform::logf("OAuthAPI: the keychain did not store the item \"%s\"", name.c_str());
-    oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred,
-                                    platform::Dictionary{{"oauth_problem", "keychain_write_failed"},
-                                                         {"keychain_item", name}});
+    oauth::bridge::postNotification(
+        OAuthNotificationErrorHasOccurred,
+        platform::Dictionary{{"oauth_problem", "keychain_write_failed"}, {"keychain_item", name}});
 }
 
 std::optional<std::string> OAuthAPI::findValueFromKeychainUsingName(const std::string& name) const
@@ -283,13 +303,18 @@ void OAuthAPI::_accessTokenReceived(const platform::Dictionary& userInfo)
     if (const platform::Value* v = userInfo.find("oauth_expires_in"))
         expiresIn = v->integerValue();
     oauth::bridge::setUserDefaultDouble(kOAuthAutomaticTokenRefreshLastExpiryDate,
-                                        platform::clock().wallTime() - kReferenceDateOffset + double(expiresIn));
-    if (!m_refreshTimer && expiresIn > 0) {
+                                        platform::clock().wallTime() - kReferenceDateOffset +
+                                            double(expiresIn));
+    if (!m_refreshTimer && expiresIn > 0)
+    {
         std::weak_ptr<Life> life = m_life;
-        m_refreshTimer = platform::Timer::scheduledTimer(double(expiresIn), true, [life](platform::Timer&) {
-            if (auto l = life.lock())
-                l->with([](OAuthAPI& api) { api._automaticallyRefreshAccessToken(); });
-        });
+        m_refreshTimer = platform::Timer::scheduledTimer(
+            double(expiresIn), true,
+            [life](platform::Timer&)
+            {
+                if (auto l = life.lock())
+                    l->with([](OAuthAPI& api) { api._automaticallyRefreshAccessToken(); });
+            });
     }
 }
 
@@ -307,8 +332,8 @@ void OAuthAPI::_automaticallyRefreshAccessToken()
         return;
     auto loader = createLoaderForMethod(
         std::nullopt, m_accessTokenURL,
-        {OAuthURLRequestParameter::parameterWithName("oauth_session_handle", m_credentials->sessionHandle())}, "GET",
-        VZDelegate(), VZDelegate());
+        {OAuthURLRequestParameter::parameterWithName("oauth_session_handle", m_credentials->sessionHandle())},
+        "GET", VZDelegate(), VZDelegate());
     if (loader)
         loader->loadSynchronously(false);
 }

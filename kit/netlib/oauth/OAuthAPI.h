@@ -18,7 +18,8 @@
 #include <vector>
 
 inline constexpr const char* kOAuthNilMethodRequestException = "OAuthNilMethodRequestException";
-inline constexpr const char* kOAuthAutomaticTokenRefreshLastExpiryDate = "OAuthAutomaticTokenRefreshLastExpiryDate";
+inline constexpr const char* kOAuthAutomaticTokenRefreshLastExpiryDate =
+    "OAuthAutomaticTokenRefreshLastExpiryDate";
 
 // Keychain item names.
 inline constexpr const char* kOAuthKeychainConsumerKey = "kOAuthCredentialConsumerKey";
@@ -49,22 +50,22 @@ public:
 
     // credentials: "kOAuthCredentialConsumerKey" and "kOAuthCredentialConsumerSecret".
     bool initWithCredentials(const platform::Dictionary& credentials, platform::Ref<platform::URL> baseURL);
-    bool initWithCredentials(const platform::Dictionary& credentials, platform::Ref<platform::URL> authenticationURL,
+    bool initWithCredentials(const platform::Dictionary& credentials,
+                             platform::Ref<platform::URL> authenticationURL,
                              platform::Ref<platform::URL> baseURL);
 
     // A loader not yet started. With a method path, the URL is the path resolved against url;
     // without one, url itself, which must have a path or a query ("OAuthNilMethodRequestException").
-    platform::Ref<OAuthAPIRequestLoader> createLoaderForMethod(const std::optional<std::string>& method,
-                                                               const platform::Ref<platform::URL>& url,
-                                                               const OAuthURLRequestParameter::List& parameters,
-                                                               const std::string& httpMethod,
-                                                               const VZDelegate& success, const VZDelegate& failure);
+    platform::Ref<OAuthAPIRequestLoader>
+    createLoaderForMethod(const std::optional<std::string>& method, const platform::Ref<platform::URL>& url,
+                          const OAuthURLRequestParameter::List& parameters, const std::string& httpMethod,
+                          const VZDelegate& success, const VZDelegate& failure);
     // The same, started asynchronously.
     platform::Ref<OAuthAPIRequestLoader> performMethod(const std::optional<std::string>& method,
                                                        const platform::Ref<platform::URL>& url,
                                                        const OAuthURLRequestParameter::List& parameters,
-                                                       const std::string& httpMethod, const VZDelegate& success,
-                                                       const VZDelegate& failure);
+                                                       const std::string& httpMethod,
+                                                       const VZDelegate& success, const VZDelegate& failure);
     platform::Ref<OAuthAPIRequestLoader> performMethod(const std::optional<std::string>& method,
                                                        const platform::Ref<platform::URL>& url,
                                                        const OAuthURLRequestParameter::List& parameters,
@@ -73,7 +74,8 @@ public:
                                                        const VZDelegate& success, const VZDelegate& failure);
 
     // Synchronous "GET" loads: the reply bytes, nothing when the load failed or the status was not 2xx.
-    std::optional<platform::Data> dataForURL(const platform::Ref<platform::URL>& url, const std::optional<std::string>& method,
+    std::optional<platform::Data> dataForURL(const platform::Ref<platform::URL>& url,
+                                             const std::optional<std::string>& method,
                                              const OAuthURLRequestParameter::List& parameters);
     std::optional<platform::Data> dataForMethod(const std::optional<std::string>& method,
                                                 const OAuthURLRequestParameter::List& parameters);
@@ -103,16 +105,31 @@ public:
     void _performedLoad(OAuthAPIRequestLoader* loader, platform::Data* data) {}
     void _authenticationRequestForUserPermissionsConfirmationAtURL(const platform::Ref<platform::URL>& url);
 
-    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const { return m_credentials; }
+    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const
+    {
+        return m_credentials;
+    }
     [[nodiscard]] const platform::Ref<platform::URL>& baseURL() const { return m_baseURL; }
     void setBaseURL(platform::Ref<platform::URL> u) { m_baseURL = std::move(u); }
-    [[nodiscard]] const platform::Ref<platform::URL>& authenticationURL() const { return m_authenticationURL; }
+    [[nodiscard]] const platform::Ref<platform::URL>& authenticationURL() const
+    {
+        return m_authenticationURL;
+    }
     void setAuthenticationURL(platform::Ref<platform::URL> u) { m_authenticationURL = std::move(u); }
-    [[nodiscard]] const platform::Ref<platform::URL>& oauthRequestTokenURL() const { return m_requestTokenURL; }
+    [[nodiscard]] const platform::Ref<platform::URL>& oauthRequestTokenURL() const
+    {
+        return m_requestTokenURL;
+    }
     void setOauthRequestTokenURL(platform::Ref<platform::URL> u) { m_requestTokenURL = std::move(u); }
-    [[nodiscard]] const platform::Ref<platform::URL>& oauthAuthorizeTokenURL() const { return m_authorizeTokenURL; }
+    [[nodiscard]] const platform::Ref<platform::URL>& oauthAuthorizeTokenURL() const
+    {
+        return m_authorizeTokenURL;
+    }
     void setOauthAuthorizeTokenURL(platform::Ref<platform::URL> u) { m_authorizeTokenURL = std::move(u); }
-    [[nodiscard]] const platform::Ref<platform::URL>& oauthGetAccessTokenURL() const { return m_accessTokenURL; }
+    [[nodiscard]] const platform::Ref<platform::URL>& oauthGetAccessTokenURL() const
+    {
+        return m_accessTokenURL;
+    }
     void setOauthGetAccessTokenURL(platform::Ref<platform::URL> u) { m_accessTokenURL = std::move(u); }
     [[nodiscard]] int signatureScheme() const { return m_signatureScheme; }
     void setSignatureScheme(int scheme);

@@ -63,12 +63,14 @@ void OAuthAPIRequestLoader::reset()
 bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
 {
     reset();
-    if (synchronously) {
+    if (synchronously)
+    {
         Ref<OAuthURLResponse> response;
         platform::Error error;
         auto data = OAuthConnection::sendSynchronousRequest(m_oauthRequest, m_credentials, &response, &error);
         m_oauthResponse = response ? response : platform::make<OAuthURLResponse>();
-        if (!data) {
+        if (!data)
+        {
             m_error = error;
             return false;
         }
@@ -80,10 +82,13 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
 
     m_thread = oauth::loadThread();
     Ref<OAuthAPIRequestLoader> self(this);
-    if (m_thread) {
+    if (m_thread)
+    {
         m_runLoop = &m_thread->runLoop();
         m_thread->perform([self] { self->loadAsynch(); }, false);
-    } else {
+    }
+    else
+    {
         m_runLoop = &platform::RunLoop::current();
         m_runLoop->perform([self] { self->loadAsynch(); });
     }
@@ -95,8 +100,8 @@ void OAuthAPIRequestLoader::loadAsynch()
     if (m_cancelled)
         return;
     platform::Error error;
-    m_activeConnection = OAuthConnection::connectionWithRequest(m_oauthRequest, this, Ref<platform::Object>(this),
-                                                                m_credentials, &error);
+    m_activeConnection = OAuthConnection::connectionWithRequest(
+        m_oauthRequest, this, Ref<platform::Object>(this), m_credentials, &error);
     if (!m_activeConnection)
         fail(error);
 }
@@ -110,7 +115,8 @@ void OAuthAPIRequestLoader::cancel()
 {
     m_cancelled = true;
     // The connection and the callback records belong to the load thread: the rest is done there.
-    if (!m_runLoop || &platform::RunLoop::current() == m_runLoop) {
+    if (!m_runLoop || &platform::RunLoop::current() == m_runLoop)
+    {
         cancelOnOwnThread();
         return;
     }
@@ -120,7 +126,8 @@ void OAuthAPIRequestLoader::cancel()
 
 void OAuthAPIRequestLoader::cancelOnOwnThread()
 {
-    if (m_activeConnection) {
+    if (m_activeConnection)
+    {
         m_activeConnection->cancel();
         m_activeConnection.reset();
     }
@@ -142,7 +149,8 @@ const Ref<OAuthURLResponse>& OAuthAPIRequestLoader::oauthResponse()
     return m_oauthResponse;
 }
 
-void OAuthAPIRequestLoader::didReceiveResponse(platform::URLConnection&, const Ref<platform::URLResponse>& response)
+void OAuthAPIRequestLoader::didReceiveResponse(platform::URLConnection&,
+                                               const Ref<platform::URLResponse>& response)
 {
     oauthResponse()->setUrlResponse(response);
     // A new response (after a redirect) starts a new body.
@@ -159,13 +167,18 @@ void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection&, const platf
 void OAuthAPIRequestLoader::didFinishLoading(platform::URLConnection&)
 {
     Ref<OAuthAPIRequestLoader> keep(this);
-    if (!m_cancelled) {
+    if (!m_cancelled)
+    {
         _interrogateResponseForOAuthData();
         int status = oauthResponse()->statusCode();
-        if (!m_cancelled) {
-            if (status >= 200 && status <= 299) {
+        if (!m_cancelled)
+        {
+            if (status >= 200 && status <= 299)
+            {
                 m_onSuccess.invoke(Ref<platform::Object>(this));
-            } else {
+            }
+            else
+            {
                 if (status != 403)
                     oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
                 m_onFailure.invoke(Ref<platform::Object>(this));
@@ -206,7 +219,8 @@ void OAuthAPIRequestLoader::_interrogateResponseForOAuthData()
     platform::Dictionary pairs = OAuthURLRequestParameter::parameterDictionaryFromString(text);
     oauthResponse()->setOauthParameters(pairs);
 
-    if (text.size() > 13 && text.compare(0, 13, "oauth_problem") == 0) {
+    if (text.size() > 13 && text.compare(0, 13, "oauth_problem") == 0)
+    {
         oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred, pairs);
         return;
     }
@@ -216,7 +230,8 @@ void OAuthAPIRequestLoader::_interrogateResponseForOAuthData()
     if (!m_credentials)
         return;
 
-    auto text_of = [&](const char* key) -> std::optional<std::string> {
+    auto text_of = [&](const char* key) -> std::optional<std::string>
+    {
         const platform::Value* v = pairs.find(key);
         if (!v)
             return std::nullopt;
@@ -224,19 +239,25 @@ void OAuthAPIRequestLoader::_interrogateResponseForOAuthData()
     };
     const bool hasRequest = m_credentials->requestToken().has_value();
     const bool hasAccess = m_credentials->accessToken().has_value();
-    auto takeSessionHandle = [&] {
+    auto takeSessionHandle = [&]
+    {
         if (auto handle = text_of("oauth_session_handle"))
             m_credentials->setSessionHandle(handle);
     };
-    if (!hasRequest && !hasAccess) {
+    if (!hasRequest && !hasAccess)
+    {
         m_credentials->setRequestTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
         oauth::bridge::postNotification(OAuthNotificationRequestTokenReceived, pairs);
-    } else if (hasRequest && !hasAccess) {
+    }
+    else if (hasRequest && !hasAccess)
+    {
         m_credentials->setRequestTokenAndSecret(std::nullopt, std::nullopt);
         m_credentials->setAccessTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
         takeSessionHandle();
         oauth::bridge::postNotification(OAuthNotificationAccessTokenReceived, pairs);
-    } else if (hasAccess && !hasRequest) {
+    }
+    else if (hasAccess && !hasRequest)
+    {
         m_credentials->setAccessTokenAndSecret(text_of("oauth_token"), text_of("oauth_token_secret"));
         takeSessionHandle();
         oauth::bridge::postNotification(OAuthNotificationAccessTokenRefreshed, pairs);

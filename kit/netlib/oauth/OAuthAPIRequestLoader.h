@@ -63,15 +63,23 @@ public:
     // Made on first use.
     const platform::Ref<OAuthURLResponse>& oauthResponse();
     [[nodiscard]] const platform::Data& data() const { return m_data; }
-    void forceSetData(platform::Data d) { m_data = std::move(d); m_responseString.reset(); }
+    void forceSetData(platform::Data d)
+    {
+        m_data = std::move(d);
+        m_responseString.reset();
+    }
     [[nodiscard]] const std::optional<platform::Error>& error() const { return m_error; }
-    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const { return m_credentials; }
+    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const
+    {
+        return m_credentials;
+    }
     void setCredentials(platform::Ref<OAuthCredentialConcreteStore> c) { m_credentials = std::move(c); }
     [[nodiscard]] const platform::Ref<OAuthURLRequest>& oauthRequest() const { return m_oauthRequest; }
     void setOauthRequest(platform::Ref<OAuthURLRequest> r) { m_oauthRequest = std::move(r); }
 
     // URL connection callbacks.
-    void didReceiveResponse(platform::URLConnection& connection, const platform::Ref<platform::URLResponse>& response) override;
+    void didReceiveResponse(platform::URLConnection& connection,
+                            const platform::Ref<platform::URLResponse>& response) override;
     void didReceiveData(platform::URLConnection& connection, const platform::Data& data) override;
     void didFinishLoading(platform::URLConnection& connection) override;
     void didFailWithError(platform::URLConnection& connection, const platform::Error& error) override;

@@ -20,7 +20,8 @@ namespace
 
 const char* failureText(oauth::SigningFailure f)
 {
-    switch (f) {
+    switch (f)
+    {
     case oauth::SigningFailure::MultipartUnsafeName:
         return "a multipart part name or data type holds CR, LF or a double quote";
     case oauth::SigningFailure::MultipartBoundaryInContent:
@@ -35,27 +36,35 @@ const char* failureText(oauth::SigningFailure f)
 
 } // namespace
 
-Ref<platform::URLRequest> OAuthConnection::configuredRequest(const Ref<OAuthURLRequest>& request,
-                                                             const Ref<OAuthCredentialConcreteStore>& credentials,
-                                                             platform::Error* error)
+Ref<platform::URLRequest>
+OAuthConnection::configuredRequest(const Ref<OAuthURLRequest>& request,
+                                   const Ref<OAuthCredentialConcreteStore>& credentials,
+                                   platform::Error* error)
 {
-    if (!request || !credentials) {
+    if (!request || !credentials)
+    {
         if (error)
-            *error = platform::Error(kOAuthErrorDomain, kOAuthErrorRequestNotSigned, "no request or no credentials");
+            *error = platform::Error(kOAuthErrorDomain, kOAuthErrorRequestNotSigned,
+                                     "no request or no credentials");
         return {};
     }
     oauth::SigningMaterial material = credentials->signingMaterial();
     Ref<platform::URLRequest> signedRequest;
     std::string why;
-    try {
-        signedRequest = request->urlRequestSignedWithSecret(material.key, material.method, material.parameters);
+    try
+    {
+        signedRequest =
+            request->urlRequestSignedWithSecret(material.key, material.method, material.parameters);
         if (!signedRequest)
             why = failureText(request->lastSigningFailure());
-    } catch (const platform::Exception& e) {
+    }
+    catch (const platform::Exception& e)
+    {
         // An unsupported signature method: nothing is sent.
         why = e.reason();
     }
-    if (!signedRequest) {
+    if (!signedRequest)
+    {
         platform::logf("OAuthConnection: request not sent: %s", why.c_str());
         if (error)
             *error = platform::Error(kOAuthErrorDomain, kOAuthErrorRequestNotSigned, why);
@@ -63,11 +72,10 @@ Ref<platform::URLRequest> OAuthConnection::configuredRequest(const Ref<OAuthURLR
     return signedRequest;
 }
 
-Ref<OAuthConnection> OAuthConnection::connectionWithRequest(const Ref<OAuthURLRequest>& request,
-                                                            platform::URLConnectionDelegate* delegate,
-                                                            Ref<platform::Object> delegateOwner,
-                                                            const Ref<OAuthCredentialConcreteStore>& credentials,
-                                                            platform::Error* error)
+Ref<OAuthConnection> OAuthConnection::connectionWithRequest(
+    const Ref<OAuthURLRequest>& request, platform::URLConnectionDelegate* delegate,
+    Ref<platform::Object> delegateOwner, const Ref<OAuthCredentialConcreteStore>& credentials,
+    platform::Error* error)
 {
     auto c = platform::make<OAuthConnection>();
     if (!c->initWithRequest(request, delegate, std::move(delegateOwner), credentials, error))
@@ -75,16 +83,19 @@ Ref<OAuthConnection> OAuthConnection::connectionWithRequest(const Ref<OAuthURLRe
     return c;
 }
 
-bool OAuthConnection::initWithRequest(const Ref<OAuthURLRequest>& request, platform::URLConnectionDelegate* delegate,
+bool OAuthConnection::initWithRequest(const Ref<OAuthURLRequest>& request,
+                                      platform::URLConnectionDelegate* delegate,
                                       Ref<platform::Object> delegateOwner,
-                                      const Ref<OAuthCredentialConcreteStore>& credentials, platform::Error* error)
+                                      const Ref<OAuthCredentialConcreteStore>& credentials,
+                                      platform::Error* error)
 {
     Ref<platform::URLRequest> signedRequest = configuredRequest(request, credentials, error);
     if (!signedRequest)
         return false;
     m_credentials = credentials;
     m_connection = platform::URLConnection::create(signedRequest, delegate, std::move(delegateOwner), true);
-    if (!m_connection) {
+    if (!m_connection)
+    {
         if (error)
             *error = platform::net::urlError(platform::kURLErrorBadURL, signedRequest->URL().get());
         return false;
@@ -92,17 +103,18 @@ bool OAuthConnection::initWithRequest(const Ref<OAuthURLRequest>& request, platf
     return true;
 }
 
-std::optional<platform::Data> OAuthConnection::sendSynchronousRequest(const Ref<OAuthURLRequest>& request,
-                                                                      const Ref<OAuthCredentialConcreteStore>& credentials,
-                                                                      Ref<OAuthURLResponse>* response,
-                                                                      platform::Error* error)
+std::optional<platform::Data>
+OAuthConnection::sendSynchronousRequest(const Ref<OAuthURLRequest>& request,
+                                        const Ref<OAuthCredentialConcreteStore>& credentials,
+                                        Ref<OAuthURLResponse>* response, platform::Error* error)
 {
     Ref<platform::URLRequest> signedRequest = configuredRequest(request, credentials, error);
     if (!signedRequest)
         return std::nullopt;
     Ref<platform::URLResponse> platformResponse;
     auto data = platform::URLConnection::sendSynchronousRequest(signedRequest, &platformResponse, error);
-    if (response) {
+    if (response)
+    {
         *response = platform::make<OAuthURLResponse>();
         (*response)->setUrlResponse(platformResponse);
     }

@@ -42,29 +42,34 @@ class OAuthConnection : public platform::Object
 public:
     // Signs and starts at once on the current thread's run loop. Empty (with error set) when the
     // request cannot be signed or its body cannot be built safely.
-    static platform::Ref<OAuthConnection> connectionWithRequest(const platform::Ref<OAuthURLRequest>& request,
-                                                                platform::URLConnectionDelegate* delegate,
-                                                                platform::Ref<platform::Object> delegateOwner,
-                                                                const platform::Ref<OAuthCredentialConcreteStore>& credentials,
-                                                                platform::Error* error = nullptr);
-    bool initWithRequest(const platform::Ref<OAuthURLRequest>& request, platform::URLConnectionDelegate* delegate,
+    static platform::Ref<OAuthConnection> connectionWithRequest(
+        const platform::Ref<OAuthURLRequest>& request, platform::URLConnectionDelegate* delegate,
+        platform::Ref<platform::Object> delegateOwner,
+        const platform::Ref<OAuthCredentialConcreteStore>& credentials, platform::Error* error = nullptr);
+    bool initWithRequest(const platform::Ref<OAuthURLRequest>& request,
+                         platform::URLConnectionDelegate* delegate,
                          platform::Ref<platform::Object> delegateOwner,
-                         const platform::Ref<OAuthCredentialConcreteStore>& credentials, platform::Error* error = nullptr);
+                         const platform::Ref<OAuthCredentialConcreteStore>& credentials,
+                         platform::Error* error = nullptr);
 
     // The signed platform request only (empty, with error set, when it cannot be built).
-    static platform::Ref<platform::URLRequest> configuredRequest(const platform::Ref<OAuthURLRequest>& request,
-                                                                 const platform::Ref<OAuthCredentialConcreteStore>& credentials,
-                                                                 platform::Error* error = nullptr);
+    static platform::Ref<platform::URLRequest>
+    configuredRequest(const platform::Ref<OAuthURLRequest>& request,
+                      const platform::Ref<OAuthCredentialConcreteStore>& credentials,
+                      platform::Error* error = nullptr);
 
     // Signs, sends and waits. The reply bytes (nothing on a transport failure, with error set);
     // response holds the platform response whenever one arrived.
-    static std::optional<platform::Data> sendSynchronousRequest(const platform::Ref<OAuthURLRequest>& request,
-                                                                const platform::Ref<OAuthCredentialConcreteStore>& credentials,
-                                                                platform::Ref<OAuthURLResponse>* response,
-                                                                platform::Error* error);
+    static std::optional<platform::Data>
+    sendSynchronousRequest(const platform::Ref<OAuthURLRequest>& request,
+                           const platform::Ref<OAuthCredentialConcreteStore>& credentials,
+                           platform::Ref<OAuthURLResponse>* response, platform::Error* error);
 
     void cancel();
-    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const { return m_credentials; }
+    [[nodiscard]] const platform::Ref<OAuthCredentialConcreteStore>& credentials() const
+    {
+        return m_credentials;
+    }
     [[nodiscard]] const platform::Ref<platform::URLConnection>& connection() const { return m_connection; }
 
 private:

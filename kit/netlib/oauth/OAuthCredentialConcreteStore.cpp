@@ -45,17 +45,26 @@ void OAuthCredentialConcreteStore::set(const char* key, std::optional<std::strin
     put(m_store, key, std::move(v));
 }
 
-std::optional<std::string> OAuthCredentialConcreteStore::consumerKey() const { return get(kOAuthCredentialConsumerKey); }
+std::optional<std::string> OAuthCredentialConcreteStore::consumerKey() const
+{
+    return get(kOAuthCredentialConsumerKey);
+}
 std::optional<std::string> OAuthCredentialConcreteStore::consumerSecret() const
 {
     return get(kOAuthCredentialConsumerSecret);
 }
-std::optional<std::string> OAuthCredentialConcreteStore::requestToken() const { return get(kOAuthCredentialRequestToken); }
+std::optional<std::string> OAuthCredentialConcreteStore::requestToken() const
+{
+    return get(kOAuthCredentialRequestToken);
+}
 std::optional<std::string> OAuthCredentialConcreteStore::requestTokenSecret() const
 {
     return get(kOAuthCredentialRequestTokenSecret);
 }
-std::optional<std::string> OAuthCredentialConcreteStore::accessToken() const { return get(kOAuthCredentialAccessToken); }
+std::optional<std::string> OAuthCredentialConcreteStore::accessToken() const
+{
+    return get(kOAuthCredentialAccessToken);
+}
 std::optional<std::string> OAuthCredentialConcreteStore::accessTokenSecret() const
 {
     return get(kOAuthCredentialAccessTokenSecret);
@@ -120,7 +129,8 @@ Ref<OAuthURLRequestParameter> OAuthCredentialConcreteStore::tokenParameterLocked
 
 OAuthURLRequestParameter::List OAuthCredentialConcreteStore::oauthParametersLocked() const
 {
-    auto text = [&](const char* key) -> std::optional<std::string> {
+    auto text = [&](const char* key) -> std::optional<std::string>
+    {
         const platform::Value* v = m_store.find(key);
         if (!v || v->isNull())
             return std::nullopt;
@@ -128,15 +138,17 @@ OAuthURLRequestParameter::List OAuthCredentialConcreteStore::oauthParametersLock
     };
     OAuthURLRequestParameter::List out;
     out.reserve(6);
-    out.push_back(OAuthURLRequestParameter::parameterWithName("oauth_consumer_key", text(kOAuthCredentialConsumerKey)));
+    out.push_back(
+        OAuthURLRequestParameter::parameterWithName("oauth_consumer_key", text(kOAuthCredentialConsumerKey)));
     if (auto token = tokenParameterLocked())
         out.push_back(std::move(token));
-    out.push_back(OAuthURLRequestParameter::parameterWithName("oauth_signature_method",
-                                                              text(kOAuthSignatureMethod).value_or(std::string())));
+    out.push_back(OAuthURLRequestParameter::parameterWithName(
+        "oauth_signature_method", text(kOAuthSignatureMethod).value_or(std::string())));
     out.push_back(oauthTimestampParameter());
     out.push_back(oauthNonceParameter());
-    out.push_back(m_versionParameter ? m_versionParameter
-                                     : OAuthURLRequestParameter::parameterWithName("oauth_version", std::string("1.0")));
+    out.push_back(m_versionParameter
+                      ? m_versionParameter
+                      : OAuthURLRequestParameter::parameterWithName("oauth_version", std::string("1.0")));
     return out;
 }
 
@@ -195,15 +207,18 @@ Ref<OAuthURLRequestParameter> OAuthCredentialConcreteStore::oauthVersionParamete
 
 std::string OAuthCredentialConcreteStore::tokenSecretLocked() const
 {
-    auto text = [&](const char* key) -> const platform::Value* {
+    auto text = [&](const char* key) -> const platform::Value*
+    {
         const platform::Value* v = m_store.find(key);
         return v && !v->isNull() ? v : nullptr;
     };
-    if (text(kOAuthCredentialAccessToken)) {
+    if (text(kOAuthCredentialAccessToken))
+    {
         const platform::Value* s = text(kOAuthCredentialAccessTokenSecret);
         return s ? s->stringValue() : std::string();
     }
-    if (text(kOAuthCredentialRequestToken)) {
+    if (text(kOAuthCredentialRequestToken))
+    {
         const platform::Value* s = text(kOAuthCredentialRequestTokenSecret);
         return s ? s->stringValue() : std::string();
     }

@@ -33,7 +33,9 @@ struct SigningMaterial
 };
 } // namespace oauth
 
-class OAuthCredentialConcreteStore : public platform::Object, public OAuthCredentialStore, public OAuthParameterFactory
+class OAuthCredentialConcreteStore : public platform::Object,
+                                     public OAuthCredentialStore,
+                                     public OAuthParameterFactory
 {
 public:
     OAuthCredentialConcreteStore() = default;

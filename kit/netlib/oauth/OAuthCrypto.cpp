@@ -12,22 +12,24 @@ SHA1Digest hmacSHA1(std::string_view key, std::string_view text)
 {
     SHA1Digest digest{};
     unsigned int length = 0;
-    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(text.data()),
-         text.size(), digest.data(), &length);
+    HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data(), &length);
     return digest;
 }
 
 std::string base64Encode(const std::uint8_t* bytes, std::size_t length)
 {
     std::string flat(4 * ((length + 2) / 3), '\0');
-    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes, static_cast<int>(length));
+    int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes, static_cast<int>(length));
     flat.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
     constexpr std::size_t kLine = 72;
     if (flat.size() <= kLine)
         return flat;
     std::string out;
     out.reserve(flat.size() + 2 * (flat.size() / kLine));
-    for (std::size_t i = 0; i < flat.size(); i += kLine) {
+    for (std::size_t i = 0; i < flat.size(); i += kLine)
+    {
         if (i)
             out += "\r\n";
         out.append(flat, i, kLine);
@@ -41,6 +43,9 @@ std::string hmacSHA1Signature(std::string_view text, std::string_view key)
     return base64Encode(d.data(), d.size());
 }
 
-std::string newUUIDString() { return platform::uuidString(); }
+std::string newUUIDString()
+{
+    return platform::uuidString();
+}
 
 } // namespace oauth

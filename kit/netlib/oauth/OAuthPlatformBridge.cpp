@@ -17,7 +17,8 @@ platform::Dictionary query(const KeychainKey& key, bool full)
     q.set(platform::keychain::kSecurityDomain, key.securityDomain);
     q.set(platform::keychain::kServer, key.server);
     q.set(platform::keychain::kAccount, key.account);
-    if (full) {
+    if (full)
+    {
         q.set(platform::keychain::kAuthenticationType, platform::keychain::kAuthenticationTypeDefault);
         q.set(platform::keychain::kType, platform::keychain::fourCharCode("oaut"));
     }
@@ -34,7 +35,8 @@ void postNotification(const std::string& name, const platform::Dictionary& userI
 ObserverId addObserver(const std::string& name, std::function<void(const platform::Dictionary&)> handler)
 {
     return platform::NotificationCenter::defaultCenter().addObserver(
-        name, nullptr, [handler = std::move(handler)](const platform::Notification& n) { handler(n.userInfo); });
+        name, nullptr,
+        [handler = std::move(handler)](const platform::Notification& n) { handler(n.userInfo); });
 }
 
 void removeObserver(ObserverId id)
@@ -62,14 +64,17 @@ bool keychainWrite(const KeychainKey& key, const std::optional<std::string>& val
     platform::Keychain chain = platform::Keychain::defaultKeychain();
     platform::KeychainStatus removed = chain.remove(query(key, false));
     if (!value)
-        return removed == platform::KeychainStatus::Success || removed == platform::KeychainStatus::ItemNotFound;
-    return chain.add(query(key, true), platform::Data::fromString(*value)) == platform::KeychainStatus::Success;
+        return removed == platform::KeychainStatus::Success ||
+               removed == platform::KeychainStatus::ItemNotFound;
+    return chain.add(query(key, true), platform::Data::fromString(*value)) ==
+           platform::KeychainStatus::Success;
 }
 
 std::optional<std::string> keychainRead(const KeychainKey& key)
 {
     platform::KeychainItem item;
-    if (platform::Keychain::defaultKeychain().findOne(query(key, true), &item) != platform::KeychainStatus::Success)
+    if (platform::Keychain::defaultKeychain().findOne(query(key, true), &item) !=
+        platform::KeychainStatus::Success)
         return std::nullopt;
     return item.value.toString();
 }

@@ -16,7 +16,8 @@ namespace oauth::bridge
 using ObserverId = std::uint64_t;
 // Posts synchronously on the calling thread to every observer of the name (no object).
 void postNotification(const std::string& name, const platform::Dictionary& userInfo = {});
-ObserverId addObserver(const std::string& name, std::function<void(const platform::Dictionary& userInfo)> handler);
+ObserverId addObserver(const std::string& name,
+                       std::function<void(const platform::Dictionary& userInfo)> handler);
 void removeObserver(ObserverId id);
 
 void setUserDefaultDouble(const std::string& key, double value);

@@ -24,13 +24,15 @@ std::optional<std::string> stringByReplacingPercentEscapes(std::string_view text
 bool isIPAddress(std::string_view text)
 {
     int parts = 0;
-    while (true) {
+    while (true)
+    {
         std::size_t dot = text.find('.');
         std::string_view part = text.substr(0, dot);
         if (part.empty())
             return false;
         int value = 0;
-        for (char c : part) {
+        for (char c : part)
+        {
             if (c < '0' || c > '9')
                 return false;
             if (value <= 254)
@@ -45,7 +47,6 @@ bool isIPAddress(std::string_view text)
     }
     return parts == 4;
 }
-
 
 namespace
 {
@@ -66,7 +67,8 @@ std::optional<URLParts> parseURL(std::string_view url)
     std::size_t colon = url.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return std::nullopt;
-    for (std::size_t i = 0; i < colon; ++i) {
+    for (std::size_t i = 0; i < colon; ++i)
+    {
         char c = url[i];
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
             return std::nullopt;
@@ -82,18 +84,22 @@ std::optional<URLParts> parseURL(std::string_view url)
     if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
     std::string_view portText;
-    if (!authority.empty() && authority.front() == '[') {
+    if (!authority.empty() && authority.front() == '[')
+    {
         std::size_t close = authority.find(']');
         if (close == std::string_view::npos)
             return std::nullopt;
         parts.host = std::string(authority.substr(1, close - 1));
         std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
+        if (!after.empty())
+        {
             if (after.front() != ':')
                 return std::nullopt;
             portText = after.substr(1);
         }
-    } else {
+    }
+    else
+    {
         std::size_t pc = authority.rfind(':');
         parts.host = std::string(authority.substr(0, pc));
         if (pc != std::string_view::npos)
@@ -101,7 +107,8 @@ std::optional<URLParts> parseURL(std::string_view url)
     }
     if (parts.host.empty())
         return std::nullopt;
-    if (!portText.empty()) {
+    if (!portText.empty())
+    {
         if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), ::isdigit))
             return std::nullopt;
         int port = std::stoi(std::string(portText));
@@ -110,12 +117,14 @@ std::optional<URLParts> parseURL(std::string_view url)
         parts.port = port;
     }
     std::size_t hash = rest.find('#');
-    if (hash != std::string_view::npos) {
+    if (hash != std::string_view::npos)
+    {
         parts.fragment = std::string(rest.substr(hash + 1));
         rest = rest.substr(0, hash);
     }
     std::size_t q = rest.find('?');
-    if (q != std::string_view::npos) {
+    if (q != std::string_view::npos)
+    {
         parts.query = std::string(rest.substr(q + 1));
         rest = rest.substr(0, q);
     }
@@ -126,7 +135,8 @@ std::optional<URLParts> parseURL(std::string_view url)
 std::string absoluteNormalizedString(std::string_view url)
 {
     std::string out(url);
-    if (auto parts = parseURL(url); parts && parts->path.empty() && !parts->query) {
+    if (auto parts = parseURL(url); parts && parts->path.empty() && !parts->query)
+    {
         // Insert before a fragment, which never reaches the wire anyway.
         std::size_t hash = out.find('#');
         out.insert(hash == std::string::npos ? out.size() : hash, "/");
@@ -185,7 +195,8 @@ std::string urlByAddingParameterDictionary(std::string_view url, const platform:
     if (parts && parts->query)
         for (const auto& [k, v] : OAuthURLRequestParameter::parameterDictionaryFromString(*parts->query))
             merged.set(k, v);
-    return std::string(beforeQuery(url)) + "?" + OAuthURLRequestParameter::parameterStringForDictionary(merged);
+    return std::string(beforeQuery(url)) + "?" +
+           OAuthURLRequestParameter::parameterStringForDictionary(merged);
 }
 
 namespace
@@ -198,17 +209,24 @@ std::string removeDotSegments(std::string_view input)
     bool absolute = !input.empty() && input.front() == '/';
     bool trailingSlash = false;
     std::size_t i = absolute ? 1 : 0;
-    while (i <= input.size()) {
+    while (i <= input.size())
+    {
         std::size_t slash = input.find('/', i);
-        std::string_view seg = input.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
+        std::string_view seg =
+            input.substr(i, slash == std::string_view::npos ? std::string_view::npos : slash - i);
         trailingSlash = false;
-        if (seg == ".") {
+        if (seg == ".")
+        {
             trailingSlash = true;
-        } else if (seg == "..") {
+        }
+        else if (seg == "..")
+        {
             if (!out.empty())
                 out.pop_back();
             trailingSlash = true;
-        } else {
+        }
+        else
+        {
             out.emplace_back(seg);
         }
         if (slash == std::string_view::npos)
@@ -216,7 +234,8 @@ std::string removeDotSegments(std::string_view input)
         i = slash + 1;
     }
     std::string result = absolute ? "/" : "";
-    for (std::size_t k = 0; k < out.size(); ++k) {
+    for (std::size_t k = 0; k < out.size(); ++k)
+    {
         if (k)
             result += '/';
         result += out[k];
@@ -244,24 +263,32 @@ std::optional<std::string> resolveURL(std::string_view relative, std::string_vie
 
     std::string_view ref = relative;
     std::optional<std::string_view> fragment;
-    if (std::size_t h = ref.find('#'); h != std::string_view::npos) {
+    if (std::size_t h = ref.find('#'); h != std::string_view::npos)
+    {
         fragment = ref.substr(h + 1);
         ref = ref.substr(0, h);
     }
     std::optional<std::string_view> query;
-    if (std::size_t q = ref.find('?'); q != std::string_view::npos) {
+    if (std::size_t q = ref.find('?'); q != std::string_view::npos)
+    {
         query = ref.substr(q + 1);
         ref = ref.substr(0, q);
     }
     std::string path;
     std::optional<std::string> outQuery;
-    if (ref.empty()) {
+    if (ref.empty())
+    {
         path = b->path;
         outQuery = query ? std::optional<std::string>(std::string(*query)) : b->query;
-    } else {
-        if (ref.front() == '/') {
+    }
+    else
+    {
+        if (ref.front() == '/')
+        {
             path = removeDotSegments(ref);
-        } else {
+        }
+        else
+        {
             std::string merged;
             if (b->path.empty())
                 merged = "/" + std::string(ref);
@@ -283,13 +310,18 @@ std::optional<std::string> resolveURL(std::string_view relative, std::string_vie
 std::string decodeResponseText(const platform::Data& data, std::string_view charset)
 {
     std::string name = lower(charset);
-    if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1") {
+    if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1")
+    {
         std::string out;
         out.reserve(data.length());
-        for (std::uint8_t b : data.vector()) {
-            if (b < 0x80) {
+        for (std::uint8_t b : data.vector())
+        {
+            if (b < 0x80)
+            {
                 out += static_cast<char>(b);
-            } else {
+            }
+            else
+            {
                 out += static_cast<char>(0xC0 | (b >> 6));
                 out += static_cast<char>(0x80 | (b & 0x3F));
             }
@@ -302,17 +334,22 @@ std::string decodeResponseText(const platform::Data& data, std::string_view char
     // Replace each invalid byte by U+FFFD, keeping the valid runs.
     std::string out;
     std::size_t i = 0;
-    while (i < text.size()) {
+    while (i < text.size())
+    {
         std::size_t best = 0;
         for (std::size_t n = 1; n <= 4 && i + n <= text.size(); ++n)
-            if (platform::isValidUTF8(text.substr(i, n))) {
+            if (platform::isValidUTF8(text.substr(i, n)))
+            {
                 best = n;
                 break;
             }
-        if (best) {
+        if (best)
+        {
             out.append(text.substr(i, best));
             i += best;
-        } else {
+        }
+        else
+        {
             out += "\xEF\xBF\xBD";
             ++i;
         }

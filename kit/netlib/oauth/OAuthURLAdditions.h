@@ -31,10 +31,10 @@ bool isIPAddress(std::string_view text);
 // The pieces of an absolute URL ("scheme://user@host:port/path?query#fragment").
 struct URLParts
 {
-    std::string scheme;     // lower-cased
-    std::string host;       // as written, without brackets
+    std::string scheme; // lower-cased
+    std::string host;   // as written, without brackets
     std::optional<int> port;
-    std::string path;       // "" when the URL has none
+    std::string path; // "" when the URL has none
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 };

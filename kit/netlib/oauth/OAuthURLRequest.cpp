@@ -35,7 +35,8 @@ ClientInformation currentClientInformation()
     if (source)
         return source();
     ClientInformation info{"", "", "3072011", "", "0"};
-    if (const VZSettings* settings = VZSettings::Instance()) {
+    if (const VZSettings* settings = VZSettings::Instance())
+    {
         info.applicationVersion = settings->clientBundleVersion();
         info.bundleIdentifier = settings->clientBundleIdentifier();
         info.deviceLocale = settings->localeIdentifier();
@@ -54,8 +55,10 @@ bool OAuthURLRequest::initWithURL(Ref<platform::URL> url, const OAuthURLRequestP
                                                                        info.applicationVersion));
     m_parameters.push_back(OAuthURLRequestParameter::parameterWithName("info_client_application_bundle_id",
                                                                        info.bundleIdentifier));
-    m_parameters.push_back(OAuthURLRequestParameter::parameterWithName("info_client_vadozidor_version", info.kitVersion));
-    m_parameters.push_back(OAuthURLRequestParameter::parameterWithName("info_client_device_locale", info.deviceLocale));
+    m_parameters.push_back(
+        OAuthURLRequestParameter::parameterWithName("info_client_vadozidor_version", info.kitVersion));
+    m_parameters.push_back(
+        OAuthURLRequestParameter::parameterWithName("info_client_device_locale", info.deviceLocale));
     m_parameters.push_back(OAuthURLRequestParameter::parameterWithName("session_id", info.sessionId));
     m_method = "GET";
     return true;
@@ -66,8 +69,14 @@ void OAuthURLRequest::addParameters(const OAuthURLRequestParameter::List& parame
     m_parameters.insert(m_parameters.end(), parameters.begin(), parameters.end());
 }
 
-std::string OAuthURLRequest::getBoundaryMarkerStart() { return std::string("--") + kBoundary + "\r\n"; }
-std::string OAuthURLRequest::getBoundaryMarkerEnd() { return std::string("--") + kBoundary + "--"; }
+std::string OAuthURLRequest::getBoundaryMarkerStart()
+{
+    return std::string("--") + kBoundary + "\r\n";
+}
+std::string OAuthURLRequest::getBoundaryMarkerEnd()
+{
+    return std::string("--") + kBoundary + "--";
+}
 
 namespace
 {
@@ -79,10 +88,12 @@ bool unsafeInHeader(std::string_view s)
 
 } // namespace
 
-std::optional<platform::Data> OAuthURLRequest::createMultipartFormContent(const OAuthURLRequestParameter::List& parameters,
-                                                                          oauth::SigningFailure* why) const
+std::optional<platform::Data>
+OAuthURLRequest::createMultipartFormContent(const OAuthURLRequestParameter::List& parameters,
+                                            oauth::SigningFailure* why) const
 {
-    auto fail = [&](oauth::SigningFailure f) -> std::optional<platform::Data> {
+    auto fail = [&](oauth::SigningFailure f) -> std::optional<platform::Data>
+    {
         if (why)
             *why = f;
         return std::nullopt;
@@ -90,7 +101,8 @@ std::optional<platform::Data> OAuthURLRequest::createMultipartFormContent(const 
     const std::string start = getBoundaryMarkerStart();
     platform::Data body;
     auto append = [&](std::string_view s) { body.append(s.data(), s.size()); };
-    for (const auto& p : parameters) {
+    for (const auto& p : parameters)
+    {
         if (!p)
             continue;
         // A name, file name or type with a quote or a line end would end the header early; content
@@ -98,19 +110,22 @@ std::optional<platform::Data> OAuthURLRequest::createMultipartFormContent(const 
         if (unsafeInHeader(p->name()))
             return fail(oauth::SigningFailure::MultipartUnsafeName);
         append(start);
-        if (p->isBinary()) {
+        if (p->isBinary())
+        {
             if (unsafeInHeader(p->blobDataType()))
                 return fail(oauth::SigningFailure::MultipartUnsafeName);
             if (p->blob()->view().find(kBoundary) != std::string_view::npos)
                 return fail(oauth::SigningFailure::MultipartBoundaryInContent);
-            append("Content-Disposition: form-data; name=\"" + p->name() + "\"; filename=\"" + p->name() + "." +
-                   p->blobDataType() + "\"\r\n");
+            append("Content-Disposition: form-data; name=\"" + p->name() + "\"; filename=\"" + p->name() +
+                   "." + p->blobDataType() + "\"\r\n");
             append("Content-Type: " + p->blobDataType() + "\r\n");
             append("Content-Transfer-Encoding: binary\r\n");
             append("\r\n");
             body.append(*p->blob());
             append("\r\n");
-        } else {
+        }
+        else
+        {
             const std::string value = p->value().value_or(std::string());
             if (value.find(kBoundary) != std::string::npos)
                 return fail(oauth::SigningFailure::MultipartBoundaryInContent);
@@ -126,16 +141,18 @@ std::optional<platform::Data> OAuthURLRequest::createMultipartFormContent(const 
     return body;
 }
 
-Ref<platform::URLRequest> OAuthURLRequest::urlRequestSignedWithSecret(const std::string& secret,
-                                                                      const std::string& method,
-                                                                      const OAuthURLRequestParameter::List& extra)
+Ref<platform::URLRequest>
+OAuthURLRequest::urlRequestSignedWithSecret(const std::string& secret, const std::string& method,
+                                            const OAuthURLRequestParameter::List& extra)
 {
     m_lastFailure = oauth::SigningFailure::None;
-    if (!m_url) {
+    if (!m_url)
+    {
         m_lastFailure = oauth::SigningFailure::BadURL;
         return {};
     }
-    if (method != "HMAC-SHA1" && !(method == "PLAINTEXT" && m_url->scheme() == "https")) {
+    if (method != "HMAC-SHA1" && !(method == "PLAINTEXT" && m_url->scheme() == "https"))
+    {
         // PLAINTEXT sends the signing key itself: over plain HTTP that hands both secrets to anyone
         // on the path, so it is only accepted for https.
         throw platform::Exception(kOAuthUnsupportedSignatureMethodException,
@@ -155,13 +172,17 @@ Ref<platform::URLRequest> OAuthURLRequest::urlRequestSignedWithSecret(const std:
     OAuthURLRequestParameter::List blobSignatures;
     bool hasBinary = false;
     signatureList.reserve(full.size() + 1);
-    for (const auto& p : full) {
-        if (p->isBinary()) {
+    for (const auto& p : full)
+    {
+        if (p->isBinary())
+        {
             hasBinary = true;
             blobSignatures.push_back(OAuthURLRequestParameter::parameterWithName(
-                p->name() + "_signature",
-                OAuthSignatureParameter::HMAC_SHA1SignatureForText(std::to_string(p->blob()->length()), secret)));
-        } else {
+                p->name() + "_signature", OAuthSignatureParameter::HMAC_SHA1SignatureForText(
+                                              std::to_string(p->blob()->length()), secret)));
+        }
+        else
+        {
             signatureList.push_back(p);
         }
     }
@@ -182,7 +203,8 @@ Ref<platform::URLRequest> OAuthURLRequest::urlRequestSignedWithSecret(const std:
     const std::string& urlText = m_url->absoluteString();
     Ref<platform::URLRequest> request;
     const bool inQuery = m_method == "GET" || m_method == "PUT" || m_method == "DELETE";
-    if (inQuery) {
+    if (inQuery)
+    {
         // A URL that already has a query gets the parameters after "&", so that its own last pair
         // keeps its value.
         std::string text = urlText;
@@ -192,28 +214,36 @@ Ref<platform::URLRequest> OAuthURLRequest::urlRequestSignedWithSecret(const std:
         text += m_url->query() ? (m_url->query()->empty() ? "" : "&") : "?";
         text += OAuthURLRequestParameter::parameterStringForParameters(full);
         auto url = platform::URL::URLWithString(text);
-        if (!url) {
+        if (!url)
+        {
             m_lastFailure = oauth::SigningFailure::BadURL;
             return {};
         }
         request = platform::URLRequest::requestWithURL(url);
-    } else {
+    }
+    else
+    {
         request = platform::URLRequest::requestWithURL(m_url);
     }
     request->setCachePolicy(platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
     request->setHTTPMethod(m_method);
-    if (m_method == "POST") {
+    if (m_method == "POST")
+    {
         platform::Data body;
-        if (hasBinary) {
+        if (hasBinary)
+        {
             oauth::SigningFailure why = oauth::SigningFailure::None;
             auto multipart = createMultipartFormContent(full, &why);
-            if (!multipart) {
+            if (!multipart)
+            {
                 m_lastFailure = why;
                 return {};
             }
             body = std::move(*multipart);
             request->setValue(std::string("multipart/form-data; boundary=") + kBoundary, "Content-Type");
-        } else {
+        }
+        else
+        {
             body = platform::Data::fromString(OAuthURLRequestParameter::parameterStringForParameters(full));
             request->setValue("application/x-www-form-urlencoded", "Content-Type");
         }
@@ -232,20 +262,23 @@ bool OAuthSignatureParameter::initWithText(const std::string& text, const std::s
     if (method == "PLAINTEXT" && request.url() && request.url()->scheme() == "https")
         return OAuthURLRequestParameter::initWithName("oauth_signature", secret);
     throw platform::Exception(kOAuthUnsupportedSignatureMethodException,
-                              "The signature method \"" + method + "\" is not currently support by OAuthConnection");
+                              "The signature method \"" + method +
+                                  "\" is not currently support by OAuthConnection");
 }
 
 bool OAuthSignatureParameter::initUsingHMAC_SHA1WithText(const std::string& text, const std::string& secret,
                                                          const OAuthURLRequest& request)
 {
     return OAuthURLRequestParameter::initWithName(
-        "oauth_signature", HMAC_SHA1SignatureForText(signatureBaseStringUsingParameterString(text, request), secret));
+        "oauth_signature",
+        HMAC_SHA1SignatureForText(signatureBaseStringUsingParameterString(text, request), secret));
 }
 
 std::string OAuthSignatureParameter::signatureBaseStringUsingParameterString(const std::string& text,
                                                                              const OAuthURLRequest& request)
 {
-    std::string url = request.url() ? oauth::absoluteNormalizedString(request.url()->absoluteString()) : std::string();
+    std::string url =
+        request.url() ? oauth::absoluteNormalizedString(request.url()->absoluteString()) : std::string();
     std::string out;
     out.reserve(request.HTTPMethod().size() + url.size() * 2 + text.size() * 2 + 2);
     out += request.HTTPMethod();
@@ -256,7 +289,8 @@ std::string OAuthSignatureParameter::signatureBaseStringUsingParameterString(con
     return out;
 }
 
-std::string OAuthSignatureParameter::HMAC_SHA1SignatureForText(const std::string& text, const std::string& secret)
+std::string OAuthSignatureParameter::HMAC_SHA1SignatureForText(const std::string& text,
+                                                               const std::string& secret)
 {
     return oauth::hmacSHA1Signature(text, secret);
 }

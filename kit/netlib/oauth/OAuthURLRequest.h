@@ -38,7 +38,7 @@ ClientInformation currentClientInformation();
 enum class SigningFailure
 {
     None,
-    MultipartUnsafeName,    // a part name or data type with CR, LF or a double quote
+    MultipartUnsafeName,        // a part name or data type with CR, LF or a double quote
     MultipartBoundaryInContent, // a part's content holds the boundary text
     BadURL,
 };
@@ -69,13 +69,15 @@ public:
     // parameters) following the request's own. Returns the request, also kept in urlRequest();
     // empty when the body cannot be built safely (see lastSigningFailure()). An unsupported method
     // raises "Unsupported Signature Method".
-    platform::Ref<platform::URLRequest> urlRequestSignedWithSecret(const std::string& secret, const std::string& method,
-                                                                   const OAuthURLRequestParameter::List& extra = {});
+    platform::Ref<platform::URLRequest>
+    urlRequestSignedWithSecret(const std::string& secret, const std::string& method,
+                               const OAuthURLRequestParameter::List& extra = {});
     [[nodiscard]] oauth::SigningFailure lastSigningFailure() const { return m_lastFailure; }
 
     // The multipart body of the parameters in order; nothing when a part could break its structure.
-    [[nodiscard]] std::optional<platform::Data> createMultipartFormContent(const OAuthURLRequestParameter::List& parameters,
-                                                                           oauth::SigningFailure* why = nullptr) const;
+    [[nodiscard]] std::optional<platform::Data>
+    createMultipartFormContent(const OAuthURLRequestParameter::List& parameters,
+                               oauth::SigningFailure* why = nullptr) const;
     [[nodiscard]] static std::string getBoundaryMarkerStart();
     [[nodiscard]] static std::string getBoundaryMarkerEnd();
     static constexpr const char* kBoundary = "ezhq3yc7jqm8hrgzw0yk";
@@ -97,9 +99,11 @@ public:
     // text: the sorted parameter string; secret: the signing key.
     bool initWithText(const std::string& text, const std::string& secret, const OAuthURLRequest& request,
                       const std::string& method);
-    bool initUsingHMAC_SHA1WithText(const std::string& text, const std::string& secret, const OAuthURLRequest& request);
+    bool initUsingHMAC_SHA1WithText(const std::string& text, const std::string& secret,
+                                    const OAuthURLRequest& request);
 
     // "METHOD&escaped normalised URL&escaped parameter string"; a query in the URL stays in the URL part.
-    static std::string signatureBaseStringUsingParameterString(const std::string& text, const OAuthURLRequest& request);
+    static std::string signatureBaseStringUsingParameterString(const std::string& text,
+                                                               const OAuthURLRequest& request);
     static std::string HMAC_SHA1SignatureForText(const std::string& text, const std::string& secret);
 };

@@ -32,8 +32,8 @@ Ref<OAuthURLRequestParameter> OAuthURLRequestParameter::parameterWithName(std::s
     return p;
 }
 
-Ref<OAuthURLRequestParameter> OAuthURLRequestParameter::parameterWithName(std::string name, platform::Data blob,
-                                                                          std::string dataType)
+Ref<OAuthURLRequestParameter>
+OAuthURLRequestParameter::parameterWithName(std::string name, platform::Data blob, std::string dataType)
 {
     auto p = platform::make<OAuthURLRequestParameter>();
     p->initWithName(std::move(name), std::move(blob), std::move(dataType));
@@ -70,7 +70,8 @@ std::string OAuthURLRequestParameter::description() const
 std::string OAuthURLRequestParameter::parameterStringForParameters(const List& parameters)
 {
     std::string out;
-    for (const auto& p : parameters) {
+    for (const auto& p : parameters)
+    {
         if (!p)
             continue;
         if (!out.empty())
@@ -87,7 +88,8 @@ namespace
 // whose escapes are malformed is kept as it stands rather than dropped.
 template <class Sink> void scanParameterString(std::string_view text, Sink&& sink)
 {
-    while (!text.empty()) {
+    while (!text.empty())
+    {
         std::size_t amp = text.find('&');
         std::string_view pair = text.substr(0, amp);
         text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
@@ -107,23 +109,24 @@ template <class Sink> void scanParameterString(std::string_view text, Sink&& sin
 OAuthURLRequestParameter::List OAuthURLRequestParameter::parametersFromString(std::string_view text)
 {
     List out;
-    scanParameterString(text, [&](std::string name, std::string value) {
-        out.push_back(parameterWithName(std::move(name), std::move(value)));
-    });
+    scanParameterString(text, [&](std::string name, std::string value)
+                        { out.push_back(parameterWithName(std::move(name), std::move(value))); });
     return out;
 }
 
 platform::Dictionary OAuthURLRequestParameter::parameterDictionaryFromString(std::string_view text)
 {
     platform::Dictionary out;
-    scanParameterString(text, [&](std::string name, std::string value) { out.set(std::move(name), std::move(value)); });
+    scanParameterString(text, [&](std::string name, std::string value)
+                        { out.set(std::move(name), std::move(value)); });
     return out;
 }
 
 std::string OAuthURLRequestParameter::parameterStringForDictionary(const platform::Dictionary& dictionary)
 {
     std::string out;
-    for (const auto& [key, value] : dictionary) {
+    for (const auto& [key, value] : dictionary)
+    {
         if (!out.empty())
             out += '&';
         out += oauth::stringByAddingURIPercentEscapesUsingEncoding(key);
@@ -133,7 +136,8 @@ std::string OAuthURLRequestParameter::parameterStringForDictionary(const platfor
     return out;
 }
 
-OAuthURLRequestParameter::List OAuthURLRequestParameter::parametersFromDictionary(const platform::Dictionary& dictionary)
+OAuthURLRequestParameter::List
+OAuthURLRequestParameter::parametersFromDictionary(const platform::Dictionary& dictionary)
 {
     List out;
     for (const auto& [key, value] : dictionary)

@@ -7,7 +7,10 @@
 namespace kerneltest
 {
 
-bool runUntil(const std::function<bool()>& done, double limit) { return bdtest::runUntil(done, limit); }
+bool runUntil(const std::function<bool()>& done, double limit)
+{
+    return bdtest::runUntil(done, limit);
+}
 
 std::string runProgram(const std::vector<std::string>& argv, int* status)
 {
@@ -19,7 +22,10 @@ std::string runProgram(const std::vector<std::string>& argv, int* status)
     return text;
 }
 
-int freePort() { return bdtest::freeLoopbackPort(); }
+int freePort()
+{
+    return bdtest::freeLoopbackPort();
+}
 
 std::string fixture(const std::string& name)
 {

@@ -124,11 +124,13 @@ TEST_F(VZDelegateTest, RetainsTargetUntilThePostedCallRan)
 TEST_F(VZDelegateTest, TargetsAWorkerThread)
 {
     std::atomic<bool> ready{false};
-    auto worker = platform::make<platform::Thread>([&] {
-        ready = true;
-        while (!platform::Thread::current()->isCancelled())
-            platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05);
-    });
+    auto worker = platform::make<platform::Thread>(
+        [&]
+        {
+            ready = true;
+            while (!platform::Thread::current()->isCancelled())
+                platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05);
+        });
     worker->start();
     auto receiver = platform::make<Receiver>();
     VZDelegate delegate(receiver.get(), &Receiver::onResult, worker.get());
@@ -164,10 +166,12 @@ TEST_F(VZDelegateTest, ManyWorkersEachCallArrivesOnceOnMain)
     constexpr int kWorkers = 8, kCalls = 500;
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w)
-        workers.emplace_back([delegate] {
-            for (int i = 0; i < kCalls; ++i)
-                delegate.invoke();
-        });
+        workers.emplace_back(
+            [delegate]
+            {
+                for (int i = 0; i < kCalls; ++i)
+                    delegate.invoke();
+            });
     for (auto& t : workers)
         t.join();
     ASSERT_TRUE(kerneltest::runUntil([&] { return receiver->calls == kWorkers * kCalls; }));

@@ -1,5 +1,5 @@
-#include "kit/kernel/VZBlobDownloadObserver.h"
 #include "kit/kernel/VZHttpService.h"
+#include "kit/kernel/VZBlobDownloadObserver.h"
 #include "kit/kernel/VZValueObject.h"
 
 #include "KernelTestSupport.h"
@@ -14,7 +14,10 @@ namespace
 class Recorder : public VZHttpServiceObserver
 {
 public:
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { finished.push_back(request); }
+    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override
+    {
+        finished.push_back(request);
+    }
     void onFailedDownloading(const VZPointer<VZHttpRequest>& request) override { failed.push_back(request); }
     [[nodiscard]] std::size_t reports() const { return finished.size() + failed.size(); }
     std::vector<VZPointer<VZHttpRequest>> finished, failed;
@@ -48,7 +51,9 @@ protected:
 
     std::string fixtureText(const std::string& name)
     {
-        return platform::Data::contentsOfFile(kerneltest::fixture("http/" + name)).value_or(platform::Data()).toString();
+        return platform::Data::contentsOfFile(kerneltest::fixture("http/" + name))
+            .value_or(platform::Data())
+            .toString();
     }
 
     kerneltest::LoopbackHttpServer server{kerneltest::fixture("http")};
@@ -108,7 +113,8 @@ TEST_F(VZHttpServiceTest, ConnectionFailureAndBadURL)
 {
     platform::LogCapture log;
     auto recorder = platform::make<Recorder>();
-    auto closed = platform::make<VZHttpService>("http://127.0.0.1:" + std::to_string(kerneltest::freePort()) + "/", false);
+    auto closed = platform::make<VZHttpService>(
+        "http://127.0.0.1:" + std::to_string(kerneltest::freePort()) + "/", false);
     auto request = closed->startRequest("x", "GET", std::nullopt, recorder);
     ASSERT_TRUE(request);
     ASSERT_TRUE(kerneltest::runUntil([&] { return recorder->reports() == 1; }));
@@ -135,7 +141,8 @@ TEST_F(VZHttpServiceTest, BlobObserverInBothModes)
     auto responseMode = platform::make<VZBlobDownloadObserver>(success, failure, true);
     service->startRequest("blob.bin", "GET", std::nullopt, "", "", user, "", responseMode);
     service->startRequest("nothing.bin", "GET", std::nullopt, "", "", user, "", responseMode);
-    ASSERT_TRUE(kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 2; }));
+    ASSERT_TRUE(
+        kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 2; }));
     ASSERT_EQ(callbacks->successes.size(), 1u);
     auto ok = platform::ref_cast<VZS3Response>(callbacks->successes[0]);
     ASSERT_TRUE(ok);
@@ -152,13 +159,14 @@ TEST_F(VZHttpServiceTest, BlobObserverInBothModes)
     // Data mode: the uncompressed body, or nil.
     callbacks->successes.clear();
     callbacks->failures.clear();
-    VZBlobDownloadObserver::setUncompressor([](const platform::Data& d) -> std::optional<platform::Data> {
-        return platform::Data::fromString("unpacked:" + std::to_string(d.length()));
-    });
+    VZBlobDownloadObserver::setUncompressor(
+        [](const platform::Data& d) -> std::optional<platform::Data>
+        { return platform::Data::fromString("unpacked:" + std::to_string(d.length())); });
     auto dataMode = platform::make<VZBlobDownloadObserver>(success, failure, false);
     service->startRequest("blob.bin", "GET", std::nullopt, dataMode);
     service->startRequest("nothing.bin", "GET", std::nullopt, dataMode);
-    ASSERT_TRUE(kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 2; }));
+    ASSERT_TRUE(
+        kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 2; }));
     VZBlobDownloadObserver::setUncompressor(nullptr);
     ASSERT_EQ(callbacks->successes.size(), 1u);
     auto body = platform::ref_cast<vz::ValueObject>(callbacks->successes[0]);

@@ -1,5 +1,5 @@
-#include "kit/kernel/VZHostFacts.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/kernel/VZHostFacts.h"
 
 #include "tests/support/TempDir.h"
 

@@ -29,9 +29,11 @@ TEST(VZJsonCoder, PlainValuesRoundTrip)
         Value(-1.5e300),
         Value(2.0),
         Value(""),
-        Value("quote \" backslash \\ slash / tab \t nul " + std::string(1, '\0') + " \xE2\x82\xAC \xF0\x9F\x98\x80"),
+        Value("quote \" backslash \\ slash / tab \t nul " + std::string(1, '\0') +
+              " \xE2\x82\xAC \xF0\x9F\x98\x80"),
         Value(Array{Value(1), Value("a"), Value(Array{}), Value(Dictionary{})}),
-        Value(Dictionary{{"z", Value(1)}, {"a", Value(Dictionary{{"inner", Value(Array{Value(), Value(false)})}})}}),
+        Value(Dictionary{{"z", Value(1)},
+                         {"a", Value(Dictionary{{"inner", Value(Array{Value(), Value(false)})}})}}),
     };
     for (const Value& v : cases)
     {
@@ -43,7 +45,8 @@ TEST(VZJsonCoder, PlainValuesRoundTrip)
         // Encoding again gives the same text (key order kept).
         EXPECT_EQ(VZJsonCoder::encodeObject(*back), text);
     }
-    EXPECT_EQ(VZJsonCoder::encodeObject(Value(Dictionary{{"b", Value(1)}, {"a", Value(2)}})), "{\"b\":1,\"a\":2}");
+    EXPECT_EQ(VZJsonCoder::encodeObject(Value(Dictionary{{"b", Value(1)}, {"a", Value(2)}})),
+              "{\"b\":1,\"a\":2}");
 }
 
 TEST(VZJsonCoder, RefusesWhatHasNoJsonForm)
@@ -154,9 +157,9 @@ TEST(VZJsonCoder, RegisteredClassesByClassNameKey)
                           {"cause", VZJsonObjectValue::valueWithSelector(&ServerException::setCause)}};
     VZJsonCoder::registerClass(cls, "exception", values);
 
-    auto decoded = VZJsonCoder::decodeJson(
-        R"({"exception":{"class":"StaleObjectError","message":"gone","extra":5,)"
-        R"("cause":{"exception":{"class":"SSLFailure","message":"m2"}}}})");
+    auto decoded =
+        VZJsonCoder::decodeJson(R"({"exception":{"class":"StaleObjectError","message":"gone","extra":5,)"
+                                R"("cause":{"exception":{"class":"SSLFailure","message":"m2"}}}})");
     auto e = platform::ref_cast<ServerException>(decoded);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->className, "StaleObjectError");

@@ -20,7 +20,8 @@ Pairs parseWithPython(const std::string& query)
         {"/usr/bin/python3", "-c",
          "import sys, urllib.parse\n"
          "for k, v in urllib.parse.parse_qsl(sys.argv[1], keep_blank_values=True, strict_parsing=True):\n"
-         "    sys.stdout.write(k.encode('unicode_escape').decode() + '\\t' + v.encode('unicode_escape').decode() + '\\n')\n",
+         "    sys.stdout.write(k.encode('unicode_escape').decode() + '\\t' + "
+         "v.encode('unicode_escape').decode() + '\\n')\n",
          query},
         &status);
     EXPECT_EQ(status, 0) << query;
@@ -96,8 +97,8 @@ TEST(VZHttpNestedQueryStringWriter, WritesNestedFormsInCallOrder)
     EXPECT_EQ(pairsOf(*writer), expected);
 
     // An independent parser reads the encoded query string back to the same pairs.
-    std::string query =
-        OAuthURLRequestParameter::parameterStringForParameters(writer->getQueryParametersAsOAuthURLRequestParameters());
+    std::string query = OAuthURLRequestParameter::parameterStringForParameters(
+        writer->getQueryParametersAsOAuthURLRequestParameters());
     Pairs decoded = parseWithPython(query);
     ASSERT_EQ(decoded.size(), expected.size()) << query;
     for (std::size_t i = 0; i < expected.size(); ++i)

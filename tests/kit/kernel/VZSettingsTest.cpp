@@ -1,5 +1,5 @@
-#include "kit/kernel/VZReachability.h"
 #include "kit/kernel/VZSettings.h"
+#include "kit/kernel/VZReachability.h"
 #include "kit/kernel/VZSystem.h"
 
 #include "KernelTestSupport.h"
@@ -111,8 +111,8 @@ TEST_F(VZSettingsTest, BadFilesLeaveNoSettings)
         {"<plist><array/></plist>", "", "not a property list dictionary"},
         {"<plist><dict/></plist>", "", "names no environment"},
         {"<plist><dict><key>environment</key><string>x</string></dict></plist>", "", "no environment \"x\""},
-        {"<plist><dict><key>environments</key><dict><key>a</key><string>s</string></dict></dict></plist>", "a",
-         "no environment \"a\""},
+        {"<plist><dict><key>environments</key><dict><key>a</key><string>s</string></dict></dict></plist>",
+         "a", "no environment \"a\""},
     };
     for (const auto& c : cases)
     {
@@ -137,8 +137,9 @@ TEST_F(VZSettingsTest, BinaryPropertyListFromTheIndependentTool)
 {
     bdtest::TempDir dir;
     int status = -1;
-    kerneltest::runProgram({"/usr/bin/plistutil", "-i", kerneltest::fixture("bundle/vadozidor_internal_settings.plist"),
-                            "-o", dir.file("vadozidor_internal_settings.plist"), "-f", "bin"},
+    kerneltest::runProgram({"/usr/bin/plistutil", "-i",
+                            kerneltest::fixture("bundle/vadozidor_internal_settings.plist"), "-o",
+                            dir.file("vadozidor_internal_settings.plist"), "-f", "bin"},
                            &status);
     ASSERT_EQ(status, 0);
     auto facts = testFacts();
@@ -153,8 +154,8 @@ TEST_F(VZSettingsTest, TheHostApplicationsFileReads)
 {
     std::string environment;
     std::string error;
-    auto settings = VZSettings::readSettingsFile(bdtest::sourceDir() + "/assets/vadozidor_internal_settings.plist",
-                                                 environment, &error);
+    auto settings = VZSettings::readSettingsFile(
+        bdtest::sourceDir() + "/assets/vadozidor_internal_settings.plist", environment, &error);
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(environment, "local");
     std::string url = (*settings)["server-url"].stringValue();
@@ -165,7 +166,10 @@ TEST_F(VZSettingsTest, TheHostApplicationsFileReads)
 class Watcher : public VZIReachabilityObserver
 {
 public:
-    void onGameServerReachabilityChanges(int previous, int now) override { changes.emplace_back(previous, now); }
+    void onGameServerReachabilityChanges(int previous, int now) override
+    {
+        changes.emplace_back(previous, now);
+    }
     std::vector<std::pair<int, int>> changes;
 };
 
@@ -214,11 +218,11 @@ TEST_F(VZSettingsTest, SystemVersionTests)
         const char* version;
         bool two, three, four, fourOne;
     } cases[] = {
-        {"2.2.1", true, false, false, false}, {"2", true, false, false, false},
-        {"3.0", false, true, false, false},   {"3.1.3", false, true, false, false},
-        {"4.0", false, true, true, false},    {"4.0.2", false, true, true, false},
-        {"4.1", false, true, true, true},     {"4.2.1", false, true, true, true},
-        {"4.10", false, true, true, true},    {"12.0", false, true, true, true},
+        {"2.2.1", true, false, false, false},  {"2", true, false, false, false},
+        {"3.0", false, true, false, false},    {"3.1.3", false, true, false, false},
+        {"4.0", false, true, true, false},     {"4.0.2", false, true, true, false},
+        {"4.1", false, true, true, true},      {"4.2.1", false, true, true, true},
+        {"4.10", false, true, true, true},     {"12.0", false, true, true, true},
         {"1.1.4", false, false, false, false}, {"20.1", false, true, true, true},
     };
     for (const auto& c : cases)

@@ -38,7 +38,8 @@ protected:
 
 TEST_F(VZSqlQueryTest, NamedBindingsReadBackVerbatim)
 {
-    VZSqlQuery insert(main, "INSERT INTO scores(user, score, note, blob) VALUES(:user, :score, :note, :blob)");
+    VZSqlQuery insert(main,
+                      "INSERT INTO scores(user, score, note, blob) VALUES(:user, :score, :note, :blob)");
     // A value that would change the statement if it were pasted into the SQL text.
     const std::string hostile = "x'); DROP TABLE scores; --";
     ASSERT_TRUE(insert.bind(":user", hostile));
@@ -50,7 +51,8 @@ TEST_F(VZSqlQueryTest, NamedBindingsReadBackVerbatim)
     EXPECT_EQ(insert.lastResult(), 0) << "done resets at once";
     EXPECT_FALSE(insert.failed());
 
-    VZSqlQuery select(main, "SELECT user, score, note, blob, score > 0 AS positive FROM scores WHERE user = :user");
+    VZSqlQuery select(main,
+                      "SELECT user, score, note, blob, score > 0 AS positive FROM scores WHERE user = :user");
     ASSERT_TRUE(select.bind(":user", hostile));
     ASSERT_TRUE(select.execute());
     EXPECT_EQ(select.lastResult(), 100);
@@ -104,7 +106,8 @@ TEST_F(VZSqlQueryTest, TwoThreadsTwoHandlesLoseNoWrite)
     ASSERT_NE(bootstrap, nullptr);
     constexpr int kRows = 200;
     std::atomic<int> failures{0};
-    auto writer = [&](sqlite3* handle, const std::string& user) {
+    auto writer = [&](sqlite3* handle, const std::string& user)
+    {
         VZSqlQuery insert(handle, "INSERT INTO scores(user, score, note) VALUES(:user, :score, :note)");
         VZSqlQuery read(handle, "SELECT COUNT(*) AS n FROM scores");
         for (int i = 0; i < kRows; ++i)
@@ -133,7 +136,8 @@ TEST_F(VZSqlQueryTest, TwoThreadsTwoHandlesLoseNoWrite)
         std::set<std::string> notes;
         for (bool row = select.execute(); row; row = select.step())
         {
-            EXPECT_EQ(select.getText("note"), select.getText("user") + std::to_string(select.getInt("score")));
+            EXPECT_EQ(select.getText("note"),
+                      select.getText("user") + std::to_string(select.getInt("score")));
             notes.insert(select.getText("note"));
         }
         EXPECT_EQ(notes.size(), 2u * kRows);
@@ -143,7 +147,8 @@ TEST_F(VZSqlQueryTest, TwoThreadsTwoHandlesLoseNoWrite)
     // SQLite's own shell reads the same rows from the file.
     int status = -1;
     std::string out = kerneltest::runProgram(
-        {"/usr/bin/sqlite3", path, "SELECT COUNT(*), COUNT(DISTINCT note) FROM scores WHERE note = user || score"},
+        {"/usr/bin/sqlite3", path,
+         "SELECT COUNT(*), COUNT(DISTINCT note) FROM scores WHERE note = user || score"},
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, std::to_string(2 * kRows) + "|" + std::to_string(2 * kRows) + "\n");

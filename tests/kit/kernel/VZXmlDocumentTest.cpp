@@ -1,5 +1,5 @@
-#include "kit/kernel/VZResourceMaps.h"
 #include "kit/kernel/VZXmlDocument.h"
+#include "kit/kernel/VZResourceMaps.h"
 
 #include "KernelTestSupport.h"
 
@@ -31,7 +31,8 @@ struct HighScore : Resource
     void setScore(const std::string& v) { score = std::stoll(v); }
     static const VZResourceDataMap& dataMap()
     {
-        static const auto map = [] {
+        static const auto map = []
+        {
             auto m = platform::make<VZResourceDataMap>();
             m->addField("score", &HighScore::setScore);
             return m;
@@ -52,11 +53,13 @@ struct User : Resource
     static const VZClass* cls();
     static const VZResourceDataMap& dataMap()
     {
-        static const auto map = [] {
+        static const auto map = []
+        {
             auto m = platform::make<VZResourceDataMap>();
             m->addField("name", &User::setName, &User::getName);
             m->addField("online", &User::setOnline);
-            m->addNestedResourceField("high_score", &User::setHighScore, vz::ClassRegistry::shared().named("HighScore"));
+            m->addNestedResourceField("high_score", &User::setHighScore,
+                                      vz::ClassRegistry::shared().named("HighScore"));
             return m;
         }();
         return *map;
@@ -263,17 +266,18 @@ std::string caseName(const ::testing::TestParamInfo<std::pair<const char*, const
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, MalformedXml,
-                         ::testing::Values(std::pair{"malformed_mismatched.xml", "mismatched tag"},
-                                           std::pair{"malformed_truncated.xml", "malformed XML"},
-                                           std::pair{"malformed_two_roots.xml", "junk after document element"},
-                                           std::pair{"malformed_text.xml", "syntax error"},
-                                           std::pair{"malformed_empty.xml", "malformed XML"},
-                                           std::pair{"malformed_bad_utf8.xml", "not well-formed"},
-                                           std::pair{"malformed_entity_expansion.xml", "document type declarations"},
-                                           std::pair{"malformed_external_entity.xml", "document type declarations"},
-                                           std::pair{"malformed_deep.xml", "nested deeper than 128 levels"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Files, MalformedXml,
+    ::testing::Values(std::pair{"malformed_mismatched.xml", "mismatched tag"},
+                      std::pair{"malformed_truncated.xml", "malformed XML"},
+                      std::pair{"malformed_two_roots.xml", "junk after document element"},
+                      std::pair{"malformed_text.xml", "syntax error"},
+                      std::pair{"malformed_empty.xml", "malformed XML"},
+                      std::pair{"malformed_bad_utf8.xml", "not well-formed"},
+                      std::pair{"malformed_entity_expansion.xml", "document type declarations"},
+                      std::pair{"malformed_external_entity.xml", "document type declarations"},
+                      std::pair{"malformed_deep.xml", "nested deeper than 128 levels"}),
+    caseName);
 
 TEST(VZXmlDocumentLimits, DepthAtTheLimitParsesAndSizeIsBounded)
 {

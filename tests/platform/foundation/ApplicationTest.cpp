@@ -54,10 +54,11 @@ protected:
     void SetUp() override
     {
         app.reset();
-        for (auto name : {UIApplicationDidFinishLaunchingNotification, UIApplicationWillResignActiveNotification,
-                          UIApplicationDidBecomeActiveNotification, UIApplicationDidEnterBackgroundNotification,
-                          UIApplicationWillEnterForegroundNotification,
-                          UIApplicationDidReceiveMemoryWarningNotification, UIApplicationWillTerminateNotification})
+        for (auto name :
+             {UIApplicationDidFinishLaunchingNotification, UIApplicationWillResignActiveNotification,
+              UIApplicationDidBecomeActiveNotification, UIApplicationDidEnterBackgroundNotification,
+              UIApplicationWillEnterForegroundNotification, UIApplicationDidReceiveMemoryWarningNotification,
+              UIApplicationWillTerminateNotification})
             tokens.push_back(NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const Notification& n) { events.push_back("N:" + n.name); }));
     }
@@ -115,12 +116,14 @@ TEST_F(ApplicationTest, EachIterationRunsThePostedWork)
 TEST_F(ApplicationTest, QuitOnRequestEndsTheRunAfterThatIteration)
 {
     app.setIterationWait(1e6);
-    app.setIterationHook([&] {
-        if (app.iterations() == 2)
-            app.quit(); // this iteration's pass would wait "for ever" without the request
-        else
-            RunLoop::main().perform([] {});
-    });
+    app.setIterationHook(
+        [&]
+        {
+            if (app.iterations() == 2)
+                app.quit(); // this iteration's pass would wait "for ever" without the request
+            else
+                RunLoop::main().perform([] {});
+        });
     EXPECT_EQ(app.run(delegate), 0);
     EXPECT_EQ(app.iterations(), 3u);
     EXPECT_EQ(delegateCalls().back(), "terminate/0");
@@ -131,10 +134,12 @@ TEST_F(ApplicationTest, QuitFromAnotherThreadWakesAWaitingIterationUnderAVirtual
     ScopedVirtualClock vc;
     app.setIterationWait(10);
     std::thread quitter;
-    app.setIterationHook([&] {
-        if (!quitter.joinable())
-            quitter = std::thread([&] { app.quit(); });
-    });
+    app.setIterationHook(
+        [&]
+        {
+            if (!quitter.joinable())
+                quitter = std::thread([&] { app.quit(); });
+        });
     EXPECT_EQ(app.run(delegate), 0);
     quitter.join();
     EXPECT_EQ(delegateCalls().back(), "terminate/0");
@@ -159,24 +164,30 @@ class ApplicationSignalTest : public ApplicationTest, public ::testing::WithPara
 TEST_P(ApplicationSignalTest, SignalEndsTheRunWithWillTerminateAndRestoresTheHandler)
 {
     const SignalCase c = GetParam();
-    struct sigaction before {};
+    struct sigaction before
+    {
+    };
     ::sigaction(c.sig, nullptr, &before);
     app.setIterationWait(1e6);
     std::thread sender;
-    app.setIterationHook([&] {
-        if (app.iterations() != 0)
-            return;
-        if (c.fromOtherThread)
-            sender = std::thread([&] { ::kill(::getpid(), c.sig); });
-        else
-            ::raise(c.sig);
-    });
+    app.setIterationHook(
+        [&]
+        {
+            if (app.iterations() != 0)
+                return;
+            if (c.fromOtherThread)
+                sender = std::thread([&] { ::kill(::getpid(), c.sig); });
+            else
+                ::raise(c.sig);
+        });
     EXPECT_EQ(app.run(delegate), 0);
     if (sender.joinable())
         sender.join();
     EXPECT_EQ(app.lastSignal(), c.sig);
     EXPECT_EQ(delegateCalls(), (Events{"launch/1", "active/0", "terminate/0"}));
-    struct sigaction after {};
+    struct sigaction after
+    {
+    };
     ::sigaction(c.sig, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
@@ -200,10 +211,13 @@ struct TransitionCase
 {
     const char* name;
     const char* steps; // r resign, b background, f foreground, a active, m memory warning, t terminate
-    Events expected; // delegate calls after launch
+    Events expected;   // delegate calls after launch
 };
 
-void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name << " (" << c.steps << ")"; }
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+    *os << c.name << " (" << c.steps << ")";
+}
 
 class ApplicationTransitionTest : public ApplicationTest, public ::testing::WithParamInterface<TransitionCase>
 {
@@ -214,15 +228,30 @@ TEST_P(ApplicationTransitionTest, DrivesTheDelegateAndNotificationsInThePlatform
     app.setDelegate(&delegate);
     ASSERT_TRUE(app.finishLaunching());
     events.clear();
-    for (const char* c = GetParam().steps; *c; ++c) {
-        switch (*c) {
-        case 'r': app.resignActive(); break;
-        case 'b': app.enterBackground(); break;
-        case 'f': app.enterForeground(); break;
-        case 'a': app.becomeActive(); break;
-        case 'm': app.receiveMemoryWarning(); break;
-        case 't': app.terminate(); break;
-        default: FAIL() << "unknown step " << *c;
+    for (const char* c = GetParam().steps; *c; ++c)
+    {
+        switch (*c)
+        {
+        case 'r':
+            app.resignActive();
+            break;
+        case 'b':
+            app.enterBackground();
+            break;
+        case 'f':
+            app.enterForeground();
+            break;
+        case 'a':
+            app.becomeActive();
+            break;
+        case 'm':
+            app.receiveMemoryWarning();
+            break;
+        case 't':
+            app.terminate();
+            break;
+        default:
+            FAIL() << "unknown step " << *c;
         }
     }
     EXPECT_EQ(delegateCalls(), GetParam().expected);
@@ -235,24 +264,15 @@ TEST_P(ApplicationTransitionTest, DrivesTheDelegateAndNotificationsInThePlatform
 INSTANTIATE_TEST_SUITE_P(
     Table, ApplicationTransitionTest,
     ::testing::Values(
-        TransitionCase{"RoundTrip",
-                       "rbfa",
-                       {"resign/0", "background/2", "foreground/2", "active/0"}},
-        TransitionCase{"BackgroundFromActiveResignsFirst",
-                       "b",
-                       {"resign/0", "background/2"}},
+        TransitionCase{"RoundTrip", "rbfa", {"resign/0", "background/2", "foreground/2", "active/0"}},
+        TransitionCase{"BackgroundFromActiveResignsFirst", "b", {"resign/0", "background/2"}},
         TransitionCase{"ActiveFromBackgroundEntersForegroundFirst",
                        "ba",
                        {"resign/0", "background/2", "foreground/2", "active/0"}},
-        TransitionCase{"RepeatsAreIgnored",
-                       "arrf",
-                       {"resign/0"}},
-        TransitionCase{"MemoryWarningInAnyState",
-                       "mbm",
-                       {"memory/0", "resign/0", "background/2", "memory/2"}},
-        TransitionCase{"NothingAfterTerminate",
-                       "trt",
-                       {"terminate/0"}}),
+        TransitionCase{"RepeatsAreIgnored", "arrf", {"resign/0"}},
+        TransitionCase{
+            "MemoryWarningInAnyState", "mbm", {"memory/0", "resign/0", "background/2", "memory/2"}},
+        TransitionCase{"NothingAfterTerminate", "trt", {"terminate/0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ApplicationTest, TransitionsBeforeLaunchAreIgnored)
@@ -362,11 +382,15 @@ TEST_F(ApplicationTest, RemoteNotificationResultsReachTheDelegate)
         {
             token = t;
         }
-        void applicationDidFailToRegisterForRemoteNotificationsWithError(Application&, const Error& e) override
+        void applicationDidFailToRegisterForRemoteNotificationsWithError(Application&,
+                                                                         const Error& e) override
         {
             error = e;
         }
-        void applicationDidReceiveRemoteNotification(Application&, const Dictionary& d) override { payload = d; }
+        void applicationDidReceiveRemoteNotification(Application&, const Dictionary& d) override
+        {
+            payload = d;
+        }
     } push;
     app.setDelegate(&push);
     app.didRegisterForRemoteNotifications(Data::fromString(std::string_view("\x01\x02", 2)));

@@ -63,7 +63,10 @@ struct Lookup
     const char* type;
     const char* directory;
     const char* found; // relative to the bundle, or nullptr
-    friend void PrintTo(const Lookup& c, std::ostream* os) { *os << c.name << " " << c.type << " " << c.directory; }
+    friend void PrintTo(const Lookup& c, std::ostream* os)
+    {
+        *os << c.name << " " << c.type << " " << c.directory;
+    }
 };
 
 class BundleLookupTest : public BundleTest, public ::testing::WithParamInterface<Lookup>
@@ -86,11 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Lookup{"hero.png", "", "", "hero.png"}, Lookup{"hero-hd", "png", "", "hero-hd.png"},
                       Lookup{"noext", "", "", "noext"}, Lookup{"a", "ttf", "fonts", "fonts/a.ttf"},
                       Lookup{"fonts/a", "ttf", "", "fonts/a.ttf"}, Lookup{"Kit", "bundle", "", "Kit.bundle"},
-                      Lookup{"x", "nib", "Kit.bundle", "Kit.bundle/x.nib"}, Lookup{"hero", "jpg", "", nullptr},
-                      Lookup{"a", "ttf", "", nullptr}, Lookup{"", "", "", nullptr},
+                      Lookup{"x", "nib", "Kit.bundle", "Kit.bundle/x.nib"},
+                      Lookup{"hero", "jpg", "", nullptr}, Lookup{"a", "ttf", "", nullptr},
+                      Lookup{"", "", "", nullptr},
                       // Names that would leave the bundle are refused, even where the file exists.
                       Lookup{"../secret", "txt", "", nullptr}, Lookup{"secret", "txt", "..", nullptr},
-                      Lookup{"hero", "png", "../other", nullptr}, Lookup{"fonts/../../secret", "txt", "", nullptr},
+                      Lookup{"hero", "png", "../other", nullptr},
+                      Lookup{"fonts/../../secret", "txt", "", nullptr},
                       Lookup{"x", "png/../../secret.txt", "", nullptr}, Lookup{"..", "", "", nullptr},
                       Lookup{"/etc/hostname", "", "", nullptr}, Lookup{"hero", "png", "/", nullptr},
                       Lookup{"~/x", "", "", nullptr}));

@@ -51,10 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"yyy-MM-dd HH:mm:ss zzz", "GMT", 1288960496, "2010-11-05 12:34:56 GMT"},
                       FormatCase{"LLL dd',' yyyy hh:mma", "PST", 1288960440, "Nov 05, 2010 05:34AM"},
                       FormatCase{"LLL dd',' yyyy hh:mma", "PST", 1293840000, "Dec 31, 2010 04:00PM"},
-                      FormatCase{"EEEE d MMMM yy h:mm a", "GMT", 1293883200, "Saturday 1 January 11 12:00 PM"},
+                      FormatCase{"EEEE d MMMM yy h:mm a", "GMT", 1293883200,
+                                 "Saturday 1 January 11 12:00 PM"},
                       FormatCase{"yyyyMMddHHmmss", "GMT", 1288960496, "20101105123456"},
                       FormatCase{"HH:mm:ss.SSS", "GMT", 45296.25, "12:34:56.250"},
-                      FormatCase{"yyyy-MM-dd HH:mm zzz ZZZZ ZZZZZ", "PST", 1300010340, "2011-03-13 01:59 PST GMT-08:00 -08:00"},
+                      FormatCase{"yyyy-MM-dd HH:mm zzz ZZZZ ZZZZZ", "PST", 1300010340,
+                                 "2011-03-13 01:59 PST GMT-08:00 -08:00"},
                       FormatCase{"yyyy-MM-dd HH:mm zzz", "PST", 1300010400, "2011-03-13 03:00 PDT"},
                       FormatCase{"yyyy-MM-dd HH:mm zzz", "PST", 1320570000, "2011-11-06 01:00 PST"},
                       FormatCase{"yyyy-MM-dd HH:mm zzz", "EST", 1136073600, "2005-12-31 19:00 EST"},
@@ -66,17 +68,17 @@ TEST(DateParseTest, RefusesInvalidAndMalformedDates)
     const char* invalid[] = {
         "",
         "2010-11-05",
-        "2010-11-05T12:34:56",        // no Z
-        "2010-11-05T12:34:56Z ",      // trailing text
-        "2010-13-05T12:34:56Z",       // month 13
-        "2010-00-05T12:34:56Z",       // month 0
-        "2010-02-29T12:34:56Z",       // not a leap year
-        "2010-04-31T00:00:00Z",       // April has 30 days
-        "2010-11-00T00:00:00Z",       // day 0
-        "2010-11-05T24:00:00Z",       // hour 24
-        "2010-11-05T12:60:00Z",       // minute 60
-        "2010-11-05T12:34:60Z",       // second 60
-        "2010-11-05 12:34:56Z",       // wrong literal
+        "2010-11-05T12:34:56",   // no Z
+        "2010-11-05T12:34:56Z ", // trailing text
+        "2010-13-05T12:34:56Z",  // month 13
+        "2010-00-05T12:34:56Z",  // month 0
+        "2010-02-29T12:34:56Z",  // not a leap year
+        "2010-04-31T00:00:00Z",  // April has 30 days
+        "2010-11-00T00:00:00Z",  // day 0
+        "2010-11-05T24:00:00Z",  // hour 24
+        "2010-11-05T12:60:00Z",  // minute 60
+        "2010-11-05T12:34:60Z",  // second 60
+        "2010-11-05 12:34:56Z",  // wrong literal
         "2010-11-5T12:34:56ZZ",
         "abcd-11-05T12:34:56Z",
         "2010-11-05T12:34:56+0000",
@@ -141,8 +143,9 @@ TEST(DatePeerTest, AgreesWithPythonOnManyInstants)
                     ">/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 with the time-zone database (tzdata) is needed";
     bdtest::TempDir dir;
-    std::vector<long long> instants = {0, -1, 951782400, 1300010399, 1300010400, 1320569999, 1320570000,
-                                       1143971999, 1143972000, 2147483647, 126241200, 126237599, 162381600};
+    std::vector<long long> instants = {0,          -1,         951782400,  1300010399, 1300010400,
+                                       1320569999, 1320570000, 1143971999, 1143972000, 2147483647,
+                                       126241200,  126237599,  162381600};
     std::mt19937_64 rng(5);
     for (int i = 0; i < 400; ++i)
         instants.push_back(static_cast<long long>(rng() % 2200000000ULL) - 94694400LL); // from 1967
@@ -162,9 +165,10 @@ for line in open(sys.argv[1]):
     print(u.strftime("%Y-%m-%dT%H:%M:%SZ") + "|" + u.strftime("%a, %d %b %Y %H:%M:%S +0000") + "|" +
           p.strftime("%b %d, %Y %I:%M%p") + "|" + p.strftime("%Z"))
 )";
-    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + dir.file("in.txt") + " > " + dir.file("out.txt"))
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("/usr/bin/python3 " + script + " " + dir.file("in.txt") + " > " + dir.file("out.txt")).c_str()),
+        0);
     std::ifstream out(dir.file("out.txt"));
     const DateFormatter rails(kRails);
     const DateFormatter http(kHttp);

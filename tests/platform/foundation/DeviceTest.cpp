@@ -82,7 +82,9 @@ TEST_F(DeviceTest, TheIdentifierIsRandomPerInstallAndKept)
     EXPECT_EQ(Device::currentDevice()->uniqueIdentifier(), id) << "stable";
 
     const std::string file = data.path() + "/Library/DeviceIdentifier";
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

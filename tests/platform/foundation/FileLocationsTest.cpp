@@ -15,7 +15,9 @@ namespace
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
@@ -37,7 +39,8 @@ TEST_F(FileLocationsTest, FoldersAreMadeOnDemandUnderTheDataDirectory)
     EXPECT_TRUE(FileManager::defaultManager().fileExistsAtPath(base + "/Documents", &isDir) && isDir);
     EXPECT_EQ(FileLocations::cachesDirectory(), base + "/Library/Caches");
     EXPECT_EQ(FileLocations::preferencesDirectory(), base + "/Library/Preferences");
-    EXPECT_TRUE(FileManager::defaultManager().fileExistsAtPath(base + "/Library/Preferences", &isDir) && isDir);
+    EXPECT_TRUE(FileManager::defaultManager().fileExistsAtPath(base + "/Library/Preferences", &isDir) &&
+                isDir);
     EXPECT_EQ(searchPathForDirectoriesInDomains(SearchPathDirectory::Document, SearchPathDomainMask::User),
               std::vector<std::string>{base + "/Documents"});
     EXPECT_EQ(searchPathForDirectoriesInDomains(SearchPathDirectory::Caches, SearchPathDomainMask::User),

@@ -11,7 +11,10 @@ struct RectTextCase
 {
     const char* text;
     Rect expected;
-    friend void PrintTo(const RectTextCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
+    friend void PrintTo(const RectTextCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(std::string(c.text));
+    }
 };
 
 class RectFromStringTest : public ::testing::TestWithParam<RectTextCase>
@@ -26,12 +29,12 @@ TEST_P(RectFromStringTest, ReadsTolerantly)
 INSTANTIATE_TEST_SUITE_P(Table, RectFromStringTest,
                          ::testing::Values(RectTextCase{"{{1,2},{3,4}}", makeRect(1, 2, 3, 4)},
                                            RectTextCase{"{{1, 2}, {3, 4}}", makeRect(1, 2, 3, 4)},
-                                           RectTextCase{" { { 0.5 ,-2 } , { 30 , 40.25 } } ", makeRect(0.5f, -2, 30, 40.25f)},
+                                           RectTextCase{" { { 0.5 ,-2 } , { 30 , 40.25 } } ",
+                                                        makeRect(0.5f, -2, 30, 40.25f)},
                                            RectTextCase{"{{1,x},{3,4}}", makeRect(1, 0, 3, 4)},
                                            RectTextCase{"{{1,2}}", makeRect(1, 2, 0, 0)},
                                            RectTextCase{"{,5}", makeRect(0, 5, 0, 0)},
-                                           RectTextCase{"", kRectZero},
-                                           RectTextCase{"garbage", kRectZero}));
+                                           RectTextCase{"", kRectZero}, RectTextCase{"garbage", kRectZero}));
 
 TEST(GeometryTest, PointAndSizeTextRoundTrip)
 {
@@ -77,8 +80,9 @@ TEST(GeometryTest, TransformArithmeticIsTheExactFloatOne)
     EXPECT_EQ(singular.invert(), singular);
 
     // this, then the argument; translate/scale/rotate put their step first.
-    EXPECT_EQ(AffineTransform::makeTranslation(1, 0).concat(AffineTransform::makeScale(2, 3)).apply(kPointZero),
-              makePoint(2, 0));
+    EXPECT_EQ(
+        AffineTransform::makeTranslation(1, 0).concat(AffineTransform::makeScale(2, 3)).apply(kPointZero),
+        makePoint(2, 0));
     EXPECT_EQ(AffineTransform::makeTranslation(1, 0).scale(2, 3).apply(makePoint(1, 1)), makePoint(3, 3));
     EXPECT_TRUE(AffineTransform::identity().isIdentity());
     EXPECT_FALSE(AffineTransform::identity().rotate(0.5f).isIdentity());

@@ -36,15 +36,16 @@ struct MatchCase
     const char* observedName; // "" = any
     int observedSender;       // 0 any, 1 s1, 2 s2
     const char* postedName;
-    int postedSender;         // 0 none
+    int postedSender; // 0 none
     bool delivered;
 };
 
 // Test names and failure reports show the case, not its bytes.
 void PrintTo(const MatchCase& c, std::ostream* os)
 {
-    *os << "observing \"" << c.observedName << "\" from sender " << c.observedSender << ", posted \"" << c.postedName
-        << "\" by sender " << c.postedSender << (c.delivered ? ": delivered" : ": not delivered");
+    *os << "observing \"" << c.observedName << "\" from sender " << c.observedSender << ", posted \""
+        << c.postedName << "\" by sender " << c.postedSender
+        << (c.delivered ? ": delivered" : ": not delivered");
 }
 
 class NotificationMatchTest : public NotificationCenterTest, public ::testing::WithParamInterface<MatchCase>
@@ -56,7 +57,9 @@ class NotificationMatchTest : public NotificationCenterTest, public ::testing::W
 TEST_P(NotificationMatchTest, ObserverGetsWhatMatchesNameAndSender)
 {
     const MatchCase& c = GetParam();
-    auto pick = [&](int i) -> Sender* { return i == 1 ? &s1 : i == 2 ? &s2 : nullptr; };
+    auto pick = [&](int i) -> Sender* {
+        return i == 1 ? &s1 : i == 2 ? &s2 : nullptr;
+    };
     int calls = 0;
     center.addObserver(c.observedName, pick(c.observedSender), [&](const Notification&) { ++calls; });
     center.postNotificationName(c.postedName, pick(c.postedSender));
@@ -67,19 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Table, NotificationMatchTest,
                          ::testing::Values(MatchCase{"A", 0, "A", 0, true}, MatchCase{"A", 0, "A", 1, true},
                                            MatchCase{"A", 0, "B", 0, false}, MatchCase{"A", 1, "A", 1, true},
                                            MatchCase{"A", 1, "A", 2, false}, MatchCase{"A", 1, "A", 0, false},
-                                           MatchCase{"", 0, "Anything", 2, true}, MatchCase{"", 2, "X", 2, true},
-                                           MatchCase{"", 2, "X", 1, false}));
+                                           MatchCase{"", 0, "Anything", 2, true},
+                                           MatchCase{"", 2, "X", 2, true}, MatchCase{"", 2, "X", 1, false}));
 
 TEST_F(NotificationCenterTest, DeliversInOrderWithSenderAndUserInfo)
 {
     std::vector<std::string> order;
     Object* seenSender = nullptr;
     Dictionary seenInfo;
-    center.addObserver("N", nullptr, [&](const Notification& n) {
-        order.push_back("first");
-        seenSender = n.object;
-        seenInfo = n.userInfo;
-    });
+    center.addObserver("N", nullptr,
+                       [&](const Notification& n)
+                       {
+                           order.push_back("first");
+                           seenSender = n.object;
+                           seenInfo = n.userInfo;
+                       });
     center.addObserver("N", nullptr, [&](const Notification&) { order.push_back("second"); });
     center.postNotificationName("N", &s1, Dictionary{{"key", Value("value")}});
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
@@ -125,7 +130,7 @@ TEST_F(NotificationCenterTest, TokenRemovesExactlyOneRegistration)
     center.addObserver("N", nullptr, [&](const Notification&) { ++y; });
     EXPECT_NE(tx, 0u);
     center.removeObserver(tx);
-    center.removeObserver(tx);                          // twice is harmless
+    center.removeObserver(tx);                           // twice is harmless
     center.removeObserver(NotificationCenter::Token{0}); // so is the invalid token
     center.postNotificationName("N");
     EXPECT_EQ(x, 0);
@@ -136,11 +141,13 @@ TEST_F(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalled)
 {
     std::vector<std::string> order;
     NotificationCenter::Token second = 0, self = 0;
-    self = center.addObserver("N", nullptr, [&](const Notification&) {
-        order.push_back("first");
-        center.removeObserver(self);
-        center.removeObserver(second);
-    });
+    self = center.addObserver("N", nullptr,
+                              [&](const Notification&)
+                              {
+                                  order.push_back("first");
+                                  center.removeObserver(self);
+                                  center.removeObserver(second);
+                              });
     second = center.addObserver("N", nullptr, [&](const Notification&) { order.push_back("second"); });
     center.addObserver("N", nullptr, [&](const Notification&) { order.push_back("third"); });
     center.postNotificationName("N");
@@ -153,10 +160,12 @@ TEST_F(NotificationCenterTest, BlockRemovedDuringItsOwnCallStaysAliveUntilItRetu
     auto state = std::make_shared<std::string>("alive");
     NotificationCenter::Token t = 0;
     std::string after;
-    t = center.addObserver("N", nullptr, [&, state](const Notification&) {
-        center.removeObserver(t);
-        after = *state; // the capture is still there
-    });
+    t = center.addObserver("N", nullptr,
+                           [&, state](const Notification&)
+                           {
+                               center.removeObserver(t);
+                               after = *state; // the capture is still there
+                           });
     std::weak_ptr<std::string> weak = state;
     state.reset();
     center.postNotificationName("N");
@@ -168,12 +177,15 @@ TEST_F(NotificationCenterTest, ObserverAddedDuringDeliveryWaitsForTheNextPost)
 {
     int late = 0;
     bool added = false;
-    center.addObserver("N", nullptr, [&](const Notification&) {
-        if (!added) {
-            added = true;
-            center.addObserver("N", nullptr, [&](const Notification&) { ++late; });
-        }
-    });
+    center.addObserver("N", nullptr,
+                       [&](const Notification&)
+                       {
+                           if (!added)
+                           {
+                               added = true;
+                               center.addObserver("N", nullptr, [&](const Notification&) { ++late; });
+                           }
+                       });
     center.postNotificationName("N");
     EXPECT_EQ(late, 0);
     center.postNotificationName("N");
@@ -183,11 +195,13 @@ TEST_F(NotificationCenterTest, ObserverAddedDuringDeliveryWaitsForTheNextPost)
 TEST_F(NotificationCenterTest, NestedPostsAreDeliveredInside)
 {
     std::vector<std::string> order;
-    center.addObserver("Outer", nullptr, [&](const Notification&) {
-        order.push_back("outer");
-        center.postNotificationName("Inner");
-        order.push_back("outer-end");
-    });
+    center.addObserver("Outer", nullptr,
+                       [&](const Notification&)
+                       {
+                           order.push_back("outer");
+                           center.postNotificationName("Inner");
+                           order.push_back("outer-end");
+                       });
     center.addObserver("Inner", nullptr, [&](const Notification&) { order.push_back("inner"); });
     center.postNotificationName("Outer");
     EXPECT_EQ(order, (std::vector<std::string>{"outer", "inner", "outer-end"}));
@@ -198,10 +212,12 @@ TEST_F(NotificationCenterTest, DeliveryIsOnThePostingThread)
     std::thread::id on;
     center.addObserver("N", nullptr, [&](const Notification&) { on = std::this_thread::get_id(); });
     std::thread::id poster;
-    std::thread t([&] {
-        poster = std::this_thread::get_id();
-        center.postNotificationName("N");
-    });
+    std::thread t(
+        [&]
+        {
+            poster = std::this_thread::get_id();
+            center.postNotificationName("N");
+        });
     t.join();
     EXPECT_EQ(on, poster);
 }
@@ -212,13 +228,16 @@ TEST_F(NotificationCenterTest, ConcurrentAddRemoveAndPostStaySound)
     center.addObserver("N", nullptr, [&](const Notification&) { ++delivered; });
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back([&] {
-            for (int k = 0; k < 500; ++k) {
-                auto t = center.addObserver("N", nullptr, [](const Notification&) {});
-                center.postNotificationName("N");
-                center.removeObserver(t);
-            }
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int k = 0; k < 500; ++k)
+                {
+                    auto t = center.addObserver("N", nullptr, [](const Notification&) {});
+                    center.postNotificationName("N");
+                    center.removeObserver(t);
+                }
+            });
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(delivered, 2000);

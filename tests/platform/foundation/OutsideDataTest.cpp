@@ -46,9 +46,10 @@ constexpr int kRounds = 3000;
 
 TEST(OutsideDataTest, PropertyListReadersRefuseDamageCleanly)
 {
-    const Value v = Dictionary{{"frames", Dictionary{{"a.png", Dictionary{{"frame", "{{0,0},{8,8}}"}, {"r", true}}}}},
-                               {"n", Array{1, -2, 3.5, Date{1e9}, Data::fromString("xyz")}},
-                               {"s", "caf\xC3\xA9"}};
+    const Value v =
+        Dictionary{{"frames", Dictionary{{"a.png", Dictionary{{"frame", "{{0,0},{8,8}}"}, {"r", true}}}}},
+                   {"n", Array{1, -2, 3.5, Date{1e9}, Data::fromString("xyz")}},
+                   {"s", "caf\xC3\xA9"}};
     for (PropertyListFormat format : {PropertyListFormat::XML, PropertyListFormat::Binary})
     {
         const std::string good = dataFromPropertyList(v, format)->toString();

@@ -18,7 +18,8 @@ namespace
 template <class Pred> bool runMainUntil(Pred pred, double limit = 10.0)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-    while (!pred()) {
+    while (!pred())
+    {
         if (std::chrono::steady_clock::now() > end)
             return false;
         RunLoop::main().runMode(kDefaultRunLoopMode, 0.05, true);
@@ -34,15 +35,20 @@ TEST(PerformOnMainThreadTest, FromAWorkerRunsOnTheMainThreadAndWaits)
     std::atomic<bool> workerDone{false};
     std::thread::id ranOn;
     bool ranBeforeReturn = false;
-    std::thread worker([&] {
-        bool ran = false;
-        performOnMainThread([&] {
-            ranOn = std::this_thread::get_id();
-            ran = true;
-        }, true);
-        ranBeforeReturn = ran;
-        workerDone = true;
-    });
+    std::thread worker(
+        [&]
+        {
+            bool ran = false;
+            performOnMainThread(
+                [&]
+                {
+                    ranOn = std::this_thread::get_id();
+                    ran = true;
+                },
+                true);
+            ranBeforeReturn = ran;
+            workerDone = true;
+        });
     EXPECT_TRUE(runMainUntil([&] { return workerDone.load(); }));
     worker.join();
     EXPECT_EQ(ranOn, mainId);
@@ -68,10 +74,12 @@ TEST(PerformOnMainThreadTest, FromTheMainThreadNotWaitingIsQueued)
 TEST(PerformOnMainThreadTest, NotWaitingFromAWorkerReturnsAtOnce)
 {
     std::atomic<int> ran{0};
-    std::thread worker([&] {
-        for (int i = 0; i < 3; ++i)
-            performOnMainThread([&] { ++ran; }, false);
-    });
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < 3; ++i)
+                performOnMainThread([&] { ++ran; }, false);
+        });
     worker.join();
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(runMainUntil([&] { return ran == 3; }));
@@ -93,7 +101,8 @@ protected:
 
 TEST_F(PerformAfterDelayTest, RunsAfterTheDelayInClockTime)
 {
-    performAfterDelay(&a, [&] { ran.push_back("a"); }, 0.5);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a"); }, 0.5);
     pass();
     EXPECT_TRUE(ran.empty());
     vc->advance(0.49);
@@ -109,7 +118,8 @@ TEST_F(PerformAfterDelayTest, RunsAfterTheDelayInClockTime)
 
 TEST_F(PerformAfterDelayTest, ZeroDelayRunsInTheNextPassNotInline)
 {
-    performAfterDelay(&a, [&] { ran.push_back("a"); }, 0);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a"); }, 0);
     EXPECT_TRUE(ran.empty());
     pass();
     EXPECT_EQ(ran.size(), 1u);
@@ -117,11 +127,15 @@ TEST_F(PerformAfterDelayTest, ZeroDelayRunsInTheNextPassNotInline)
 
 TEST_F(PerformAfterDelayTest, CancelDropsOnlyThatTargetsCalls)
 {
-    performAfterDelay(&a, [&] { ran.push_back("a1"); }, 1);
-    performAfterDelay(&b, [&] { ran.push_back("b"); }, 1);
-    performAfterDelay(&a, [&] { ran.push_back("a2"); }, 2);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a1"); }, 1);
+    performAfterDelay(
+        &b, [&] { ran.push_back("b"); }, 1);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a2"); }, 2);
     cancelPreviousPerformRequests(&a);
-    performAfterDelay(&a, [&] { ran.push_back("a3"); }, 3); // after the cancel: kept
+    performAfterDelay(
+        &a, [&] { ran.push_back("a3"); }, 3); // after the cancel: kept
     vc->advance(5);
     pass();
     EXPECT_EQ(ran, (std::vector<std::string>{"b", "a3"}));
@@ -129,10 +143,14 @@ TEST_F(PerformAfterDelayTest, CancelDropsOnlyThatTargetsCalls)
 
 TEST_F(PerformAfterDelayTest, CancelWithATagDropsOnlyThatTagOfThatTarget)
 {
-    performAfterDelay(&a, "flush", [&] { ran.push_back("a-flush"); }, 1);
-    performAfterDelay(&a, "close", [&] { ran.push_back("a-close"); }, 1);
-    performAfterDelay(&b, "flush", [&] { ran.push_back("b-flush"); }, 1);
-    performAfterDelay(&a, [&] { ran.push_back("a-untagged"); }, 1);
+    performAfterDelay(
+        &a, "flush", [&] { ran.push_back("a-flush"); }, 1);
+    performAfterDelay(
+        &a, "close", [&] { ran.push_back("a-close"); }, 1);
+    performAfterDelay(
+        &b, "flush", [&] { ran.push_back("b-flush"); }, 1);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a-untagged"); }, 1);
     cancelPreviousPerformRequests(&a, "flush");
     vc->advance(1);
     pass();
@@ -141,11 +159,16 @@ TEST_F(PerformAfterDelayTest, CancelWithATagDropsOnlyThatTagOfThatTarget)
 
 TEST_F(PerformAfterDelayTest, CancelFromInsideADelayedCall)
 {
-    performAfterDelay(&a, [&] {
-        ran.push_back("first");
-        cancelPreviousPerformRequests(&a);
-    }, 1);
-    performAfterDelay(&a, [&] { ran.push_back("second"); }, 1);
+    performAfterDelay(
+        &a,
+        [&]
+        {
+            ran.push_back("first");
+            cancelPreviousPerformRequests(&a);
+        },
+        1);
+    performAfterDelay(
+        &a, [&] { ran.push_back("second"); }, 1);
     vc->advance(1);
     pass();
     EXPECT_EQ(ran, std::vector<std::string>{"first"});
@@ -153,7 +176,8 @@ TEST_F(PerformAfterDelayTest, CancelFromInsideADelayedCall)
 
 TEST_F(PerformAfterDelayTest, DefaultModeOnlyUnlessModesAreGiven)
 {
-    performAfterDelay(&a, [&] { ran.push_back("default"); }, 1);
+    performAfterDelay(
+        &a, [&] { ran.push_back("default"); }, 1);
     performAfterDelay(&b, [&] { ran.push_back("private"); }, 1, {"PrivateMode"});
     vc->advance(1);
     pass("PrivateMode");
@@ -164,7 +188,8 @@ TEST_F(PerformAfterDelayTest, DefaultModeOnlyUnlessModesAreGiven)
 
 TEST_F(PerformAfterDelayTest, CancelOnAnotherThreadDoesNotTouchThisLoop)
 {
-    performAfterDelay(&a, [&] { ran.push_back("a"); }, 1);
+    performAfterDelay(
+        &a, [&] { ran.push_back("a"); }, 1);
     std::thread([&] { cancelPreviousPerformRequests(&a); }).join();
     vc->advance(1);
     pass();

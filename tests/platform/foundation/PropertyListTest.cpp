@@ -13,7 +13,10 @@ namespace platform
 {
 // Test names and failure reports show the form, not its bytes (found by argument lookup, so it lives
 // beside the enumeration).
-static void PrintTo(PropertyListFormat f, std::ostream* os) { *os << (f == PropertyListFormat::XML ? "XML" : "Binary"); }
+static void PrintTo(PropertyListFormat f, std::ostream* os)
+{
+    *os << (f == PropertyListFormat::XML ? "XML" : "Binary");
+}
 } // namespace platform
 
 using namespace platform;
@@ -55,7 +58,10 @@ int run(const std::string& command)
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-bool haveTool(const std::string& tool) { return run("command -v " + tool) == 0; }
+bool haveTool(const std::string& tool)
+{
+    return run("command -v " + tool) == 0;
+}
 
 class PropertyListPeerTest : public ::testing::TestWithParam<PropertyListFormat>
 {
@@ -102,7 +108,8 @@ TEST_P(PropertyListPeerTest, PythonPlistlibReadsWhatWeWrite)
 
 INSTANTIATE_TEST_SUITE_P(Forms, PropertyListPeerTest,
                          ::testing::Values(PropertyListFormat::XML, PropertyListFormat::Binary),
-                         [](const auto& info) { return info.param == PropertyListFormat::XML ? "XML" : "Binary"; });
+                         [](const auto& info)
+                         { return info.param == PropertyListFormat::XML ? "XML" : "Binary"; });
 
 // Lists made by the peer tool (binary from XML text, and XML from that binary) read back.
 TEST(PropertyListTest, ReadsListsWrittenByPlistutil)
@@ -142,8 +149,11 @@ TEST(PropertyListTest, ReadsListsWrittenByPlistutil)
     const std::uint8_t blob[] = {0, 1, 2, 0xFF};
     const Value expected = Dictionary{
         {"frames",
-         Dictionary{{"hero.png", Dictionary{{"frame", "{{2,4},{30,40}}"}, {"rotated", true}, {"offset", -1.5}}}}},
-        {"metadata", Dictionary{{"format", 2}, {"size", "{256,128}"}, {"when", Date{1288960496}},
+         Dictionary{
+             {"hero.png", Dictionary{{"frame", "{{2,4},{30,40}}"}, {"rotated", true}, {"offset", -1.5}}}}},
+        {"metadata", Dictionary{{"format", 2},
+                                {"size", "{256,128}"},
+                                {"when", Date{1288960496}},
                                 {"blob", Data(blob, sizeof blob)}}},
         {"names", Array{"a", "b"}},
     };
@@ -166,7 +176,8 @@ TEST(PropertyListTest, ReadsListsWrittenByPlistutil)
 TEST(PropertyListTest, BadFilesGiveNothing)
 {
     bdtest::TempDir dir;
-    auto write = [&](const std::string& name, const std::string& bytes) {
+    auto write = [&](const std::string& name, const std::string& bytes)
+    {
         std::ofstream(dir.file(name), std::ios::binary) << bytes;
         return dir.file(name);
     };
@@ -179,16 +190,20 @@ TEST(PropertyListTest, BadFilesGiveNothing)
         write("empty.plist", ""),
         write("text.plist", "just some text"),
         write("html.plist", "<html><body>not a list</body></html>"),
-        write("truncated-xml.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"),
+        write("truncated-xml.plist",
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"),
         write("truncated-bin.plist", bin.substr(0, bin.size() / 2)),
         write("header-only.plist", "bplist00"),
         write("bad-offsets.plist", bin.substr(0, bin.size() - 32) + std::string(32, '\xFF')),
-        write("deep.plist", "<plist version=\"1.0\">" + [] {
-            std::string s;
-            for (int i = 0; i < 100000; ++i)
-                s += "<array>";
-            return s;
-        }()),
+        write(
+            "deep.plist", "<plist version=\"1.0\">" +
+                              []
+                              {
+                                  std::string s;
+                                  for (int i = 0; i < 100000; ++i)
+                                      s += "<array>";
+                                  return s;
+                              }()),
     };
     for (const std::string& path : cases)
     {
@@ -218,7 +233,9 @@ TEST(PropertyListTest, WhatCannotBeWrittenFailsAndWritesNothing)
         EXPECT_FALSE(dataFromPropertyList(v, PropertyListFormat::XML).has_value());
         EXPECT_FALSE(dataFromPropertyList(v, PropertyListFormat::Binary).has_value());
         EXPECT_FALSE(writePropertyList(v, path));
-        struct stat st{};
+        struct stat st
+        {
+        };
         EXPECT_NE(::stat(path.c_str(), &st), 0) << "nothing written";
     }
 }

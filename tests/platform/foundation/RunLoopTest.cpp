@@ -1,6 +1,6 @@
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,12 @@ namespace
 constexpr std::string_view kPrivate = "TestPrivateRunLoopMode";
 
 // Runs the current loop in mode until pred holds, for at most limit real seconds.
-template <class Pred> bool runUntil(Pred pred, std::string_view mode = kDefaultRunLoopMode, double limit = 10.0)
+template <class Pred>
+bool runUntil(Pred pred, std::string_view mode = kDefaultRunLoopMode, double limit = 10.0)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-    while (!pred()) {
+    while (!pred())
+    {
         if (std::chrono::steady_clock::now() > end)
             return false;
         RunLoop::current().runMode(mode, 0.05, true);
@@ -103,10 +105,13 @@ TEST_F(RunLoopTest, TheTestThreadIsTheMainThread)
     EXPECT_EQ(&RunLoop::main(), &RunLoop::current());
     RunLoop* other = nullptr;
     bool otherIsMain = true;
-    std::thread([&] {
-        other = &RunLoop::current();
-        otherIsMain = RunLoop::isMainThread();
-    }).join();
+    std::thread(
+        [&]
+        {
+            other = &RunLoop::current();
+            otherIsMain = RunLoop::isMainThread();
+        })
+        .join();
     EXPECT_FALSE(otherIsMain);
     EXPECT_NE(other, &RunLoop::main());
 }
@@ -163,17 +168,20 @@ TEST_F(RunLoopTest, ReturnAfterSourceHandledRunsOneCall)
 TEST_F(RunLoopTest, NestedRunInAnotherModeHandlesOnlyThatMode)
 {
     std::vector<std::string> seen;
-    loop.perform([&] {
-        seen.push_back("outer:" + loop.currentMode());
-        loop.perform([&] { seen.push_back("default-later"); }, kDefaultRunLoopMode);
-        loop.perform([&] { seen.push_back("private:" + loop.currentMode()); }, kPrivate);
-        loop.runMode(kPrivate, 0);
-        seen.push_back("back:" + loop.currentMode());
-    });
+    loop.perform(
+        [&]
+        {
+            seen.push_back("outer:" + loop.currentMode());
+            loop.perform([&] { seen.push_back("default-later"); }, kDefaultRunLoopMode);
+            loop.perform([&] { seen.push_back("private:" + loop.currentMode()); }, kPrivate);
+            loop.runMode(kPrivate, 0);
+            seen.push_back("back:" + loop.currentMode());
+        });
     loop.perform([&] { seen.push_back("default-second"); }, kDefaultRunLoopMode);
     EXPECT_EQ(loop.currentMode(), "");
     loop.runMode(kDefaultRunLoopMode, 0);
-    std::vector<std::string> expected{"outer:" + std::string(kDefaultRunLoopMode), "private:" + std::string(kPrivate),
+    std::vector<std::string> expected{"outer:" + std::string(kDefaultRunLoopMode),
+                                      "private:" + std::string(kPrivate),
                                       "back:" + std::string(kDefaultRunLoopMode), "default-second"};
     EXPECT_EQ(seen, expected);
     loop.runMode(kDefaultRunLoopMode, 0);
@@ -184,10 +192,12 @@ TEST_F(RunLoopTest, NestedRunInAnotherModeHandlesOnlyThatMode)
 TEST_F(RunLoopTest, NestedRunInTheSameModeKeepsPostOrder)
 {
     std::vector<int> seen;
-    loop.perform([&] {
-        seen.push_back(1);
-        loop.runMode(kDefaultRunLoopMode, 0);
-    });
+    loop.perform(
+        [&]
+        {
+            seen.push_back(1);
+            loop.runMode(kDefaultRunLoopMode, 0);
+        });
     loop.perform([&] { seen.push_back(2); });
     loop.perform([&] { seen.push_back(3); });
     loop.runMode(kDefaultRunLoopMode, 0);
@@ -235,17 +245,22 @@ TEST_F(RunLoopTest, PostsFromSeveralThreadsAllArriveInOrderPerPoster)
     std::atomic<int> total{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kPosts; ++i)
-                loop.perform([&, t, i] {
-                    seen[t].push_back(i);
-                    ++total;
-                });
-        });
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kPosts; ++i)
+                    loop.perform(
+                        [&, t, i]
+                        {
+                            seen[t].push_back(i);
+                            ++total;
+                        });
+            });
     EXPECT_TRUE(runUntil([&] { return total == kThreads * kPosts; }));
     for (auto& th : threads)
         th.join();
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < kThreads; ++t)
+    {
         ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(kPosts));
         for (int i = 0; i < kPosts; ++i)
             ASSERT_EQ(seen[t][i], i) << "poster " << t;
@@ -277,10 +292,14 @@ TEST_F(RunLoopTest, FileSourceReportsReadableInItsModes)
 {
     Pipe p;
     std::vector<char> got;
-    auto id = loop.addFileSource(p.fds[0], RunLoop::Readable, [&](unsigned ready) {
-        EXPECT_EQ(ready, RunLoop::Readable);
-        got.push_back(p.get());
-    }, kPrivate);
+    auto id = loop.addFileSource(
+        p.fds[0], RunLoop::Readable,
+        [&](unsigned ready)
+        {
+            EXPECT_EQ(ready, RunLoop::Readable);
+            got.push_back(p.get());
+        },
+        kPrivate);
     p.put('a');
     loop.runMode(kDefaultRunLoopMode, 0);
     EXPECT_TRUE(got.empty());
@@ -299,10 +318,12 @@ TEST_F(RunLoopTest, FileSourceWakesAWaitingRun)
     ScopedVirtualClock vc;
     Pipe p;
     int hits = 0;
-    auto id = loop.addFileSource(p.fds[0], RunLoop::Readable, [&](unsigned) {
-        p.get();
-        ++hits;
-    });
+    auto id = loop.addFileSource(p.fds[0], RunLoop::Readable,
+                                 [&](unsigned)
+                                 {
+                                     p.get();
+                                     ++hits;
+                                 });
     std::thread t([&] { p.put('x'); });
     EXPECT_EQ(loop.runMode(kDefaultRunLoopMode, 10, true), RunLoop::RunResult::HandledSource);
     EXPECT_EQ(hits, 1);
@@ -315,11 +336,13 @@ TEST_F(RunLoopTest, SourceCallbackMayRemoveItselfAndOthers)
     Pipe a, b;
     int hitsA = 0, hitsB = 0;
     RunLoop::SourceId idA = 0, idB = 0;
-    idA = loop.addFileSource(a.fds[0], RunLoop::Readable, [&](unsigned) {
-        ++hitsA;
-        loop.removeSource(idA);
-        loop.removeSource(idB);
-    });
+    idA = loop.addFileSource(a.fds[0], RunLoop::Readable,
+                             [&](unsigned)
+                             {
+                                 ++hitsA;
+                                 loop.removeSource(idA);
+                                 loop.removeSource(idB);
+                             });
     idB = loop.addFileSource(b.fds[0], RunLoop::Readable, [&](unsigned) { ++hitsB; });
     a.put('1');
     b.put('2');
@@ -375,7 +398,8 @@ TEST_F(RunLoopTest, IdlePassesDoNotAllocate)
     loop.runMode(kPrivate, 0); // a longer mode name grows the stack's string once
     t_allocations = 0;
     t_countAllocations = true;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100; ++i)
+    {
         loop.runMode(kDefaultRunLoopMode, 0);
         loop.runMode(kPrivate, 0);
     }

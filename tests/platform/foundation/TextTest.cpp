@@ -15,7 +15,8 @@ namespace
 {
 
 // "a", "é" (2 bytes), "€" (3 bytes), "𝄞" (4 bytes, a surrogate pair in UTF-16), "b".
-const std::string kMixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "b";
+const std::string kMixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"
+                           "b";
 
 TEST(TextUTF16Test, CountsAndIndexesIn16BitUnits)
 {
@@ -33,7 +34,9 @@ TEST(TextUTF16Test, CountsAndIndexesIn16BitUnits)
     EXPECT_EQ(substringToIndex(kMixed, 1), "a");
     EXPECT_EQ(substringFromIndex(kMixed, 5), "b");
     EXPECT_EQ(substringFromIndex(kMixed, 99), "");
-    EXPECT_EQ(substringWithRange(kMixed, {4, 99}), "\xEF\xBF\xBD" "b") << "a cut pair leaves U+FFFD";
+    EXPECT_EQ(substringWithRange(kMixed, {4, 99}), "\xEF\xBF\xBD"
+                                                   "b")
+        << "a cut pair leaves U+FFFD";
     EXPECT_EQ(rangeOfString(kMixed, "b"), makeRange(5, 1));
     EXPECT_EQ(rangeOfString(kMixed, "x").location, kNotFound);
     EXPECT_EQ(rangeOfString(kMixed, "").location, kNotFound);
@@ -44,8 +47,14 @@ TEST(TextUTF16Test, CountsAndIndexesIn16BitUnits)
 
 TEST(TextUTF16Test, InvalidUTF8NeverCrashesAndReadsAsReplacement)
 {
-    const std::string bad[] = {"\xFF", "\xC3", "\xE2\x82", "\xC0\xAF" /* overlong */, "\xED\xA0\x80" /* surrogate */,
-                               "\xF4\x90\x80\x80" /* > U+10FFFF */, "a\x80" "b"};
+    const std::string bad[] = {"\xFF",
+                               "\xC3",
+                               "\xE2\x82",
+                               "\xC0\xAF" /* overlong */,
+                               "\xED\xA0\x80" /* surrogate */,
+                               "\xF4\x90\x80\x80" /* > U+10FFFF */,
+                               "a\x80"
+                               "b"};
     for (const std::string& s : bad)
     {
         EXPECT_FALSE(isValidUTF8(s)) << testing::PrintToString(s);
@@ -60,7 +69,10 @@ TEST(TextUTF16Test, InvalidUTF8NeverCrashesAndReadsAsReplacement)
     }
     EXPECT_EQ(fromUTF16(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");
     // Bytes that are not characters stay as they were through case mapping and trimming.
-    EXPECT_EQ(lowercase("A\xFF" "B"), "a\xFF" "b");
+    EXPECT_EQ(lowercase("A\xFF"
+                        "B"),
+              "a\xFF"
+              "b");
     EXPECT_EQ(trim("  \xFF  "), "\xFF");
 }
 
@@ -135,7 +147,10 @@ TEST(TextTest, SplitJoinReplaceTrim)
     EXPECT_EQ(keepOnly("+1 (555) 010", CharacterSet::DecimalDigit), "1555010");
     EXPECT_EQ(trimInverted(" #12 of 40.\r\n", CharacterSet::DecimalDigit), "12 of 40");
     EXPECT_EQ(trimInverted("rank: none", CharacterSet::DecimalDigit), "");
-    EXPECT_EQ(trimInverted("\xFF" "7\xFF", CharacterSet::DecimalDigit), "7");
+    EXPECT_EQ(trimInverted("\xFF"
+                           "7\xFF",
+                           CharacterSet::DecimalDigit),
+              "7");
     EXPECT_TRUE(hasPrefix("image-hd.png", "image"));
     EXPECT_TRUE(hasSuffix("image-hd.png", ".png"));
     EXPECT_FALSE(hasSuffix("png", ".png"));
@@ -146,7 +161,11 @@ TEST(TextTest, CaseMappingAndCaseInsensitiveOrder)
 {
     EXPECT_EQ(lowercase("HeLLo \xC3\x89T\xC3\x89 \xCE\xA3\xCE\x91 \xD0\x96\xD0\x81"),
               "hello \xC3\xA9t\xC3\xA9 \xCF\x83\xCE\xB1 \xD0\xB6\xD1\x91");
-    EXPECT_EQ(uppercase("stra\xC3\x9F" "e \xC3\xBF"), "STRA\xC3\x9F" "E \xC5\xB8") << "simple mappings only";
+    EXPECT_EQ(uppercase("stra\xC3\x9F"
+                        "e \xC3\xBF"),
+              "STRA\xC3\x9F"
+              "E \xC5\xB8")
+        << "simple mappings only";
     EXPECT_EQ(lowercase("\xC4\xB0"), "i");
     EXPECT_EQ(caseInsensitiveCompare("apple", "BANANA"), ComparisonResult::Ascending);
     EXPECT_EQ(caseInsensitiveCompare("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"), ComparisonResult::Same);
@@ -177,22 +196,23 @@ TEST_P(NumericCompareTest, ComparesDigitRunsByValue)
     EXPECT_EQ(static_cast<int>(compareNumeric(c.b, c.a)), -static_cast<int>(c.expected)) << "antisymmetric";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NumericCompareTest,
-    ::testing::Values(VersionCase{"3.1", "3.1.2", ComparisonResult::Ascending},
-                      VersionCase{"3.1.2", "4.2.1", ComparisonResult::Ascending},
-                      VersionCase{"4.2.1", "10.0", ComparisonResult::Ascending},
-                      VersionCase{"4.2.1", "3.1", ComparisonResult::Descending},
-                      VersionCase{"4.1", "4.2", ComparisonResult::Ascending},
-                      VersionCase{"4.2", "4.10", ComparisonResult::Ascending},
-                      VersionCase{"4.9", "4.10", ComparisonResult::Ascending},
-                      VersionCase{"3.0", "3.0", ComparisonResult::Same},
-                      VersionCase{"1.01", "1.1", ComparisonResult::Same},
-                      VersionCase{"2", "2.0", ComparisonResult::Ascending},
-                      VersionCase{"", "0", ComparisonResult::Ascending},
-                      VersionCase{"file9.png", "file10.png", ComparisonResult::Ascending},
-                      VersionCase{"99999999999999999999", "100000000000000000000", ComparisonResult::Ascending},
-                      VersionCase{"4.2a", "4.2b", ComparisonResult::Ascending}));
+INSTANTIATE_TEST_SUITE_P(Table, NumericCompareTest,
+                         ::testing::Values(VersionCase{"3.1", "3.1.2", ComparisonResult::Ascending},
+                                           VersionCase{"3.1.2", "4.2.1", ComparisonResult::Ascending},
+                                           VersionCase{"4.2.1", "10.0", ComparisonResult::Ascending},
+                                           VersionCase{"4.2.1", "3.1", ComparisonResult::Descending},
+                                           VersionCase{"4.1", "4.2", ComparisonResult::Ascending},
+                                           VersionCase{"4.2", "4.10", ComparisonResult::Ascending},
+                                           VersionCase{"4.9", "4.10", ComparisonResult::Ascending},
+                                           VersionCase{"3.0", "3.0", ComparisonResult::Same},
+                                           VersionCase{"1.01", "1.1", ComparisonResult::Same},
+                                           VersionCase{"2", "2.0", ComparisonResult::Ascending},
+                                           VersionCase{"", "0", ComparisonResult::Ascending},
+                                           VersionCase{"file9.png", "file10.png",
+                                                       ComparisonResult::Ascending},
+                                           VersionCase{"99999999999999999999", "100000000000000000000",
+                                                       ComparisonResult::Ascending},
+                                           VersionCase{"4.2a", "4.2b", ComparisonResult::Ascending}));
 
 struct PathCase
 {
@@ -201,7 +221,10 @@ struct PathCase
     const char* deletingLast;
     const char* extension;
     const char* deletingExtension;
-    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.path)); }
+    friend void PrintTo(const PathCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(std::string(c.path));
+    }
 };
 
 class PathTest : public ::testing::TestWithParam<PathCase>
@@ -217,21 +240,20 @@ TEST_P(PathTest, FollowsThePlatformRules)
     EXPECT_EQ(stringByDeletingPathExtension(c.path), c.deletingExtension) << c.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PathTest,
-                         ::testing::Values(PathCase{"/tmp/scratch.tiff", "scratch.tiff", "/tmp", "tiff", "/tmp/scratch"},
-                                           PathCase{"/tmp/scratch", "scratch", "/tmp", "", "/tmp/scratch"},
-                                           PathCase{"/tmp/", "tmp", "/", "", "/tmp"},
-                                           PathCase{"/tmp", "tmp", "/", "", "/tmp"},
-                                           PathCase{"/", "/", "/", "", "/"},
-                                           PathCase{"", "", "", "", ""},
-                                           PathCase{"scratch.tiff", "scratch.tiff", "", "tiff", "scratch"},
-                                           PathCase{"scratch///", "scratch", "", "", "scratch"},
-                                           PathCase{"a//b.png", "b.png", "a", "png", "a/b"},
-                                           PathCase{"/tmp/scratch..tiff", "scratch..tiff", "/tmp", "tiff", "/tmp/scratch."},
-                                           PathCase{".scratch.tiff", ".scratch.tiff", "", "tiff", ".scratch"},
-                                           PathCase{"dir/.bashrc", ".bashrc", "dir", "", "dir/.bashrc"},
-                                           PathCase{"a.b/c", "c", "a.b", "", "a.b/c"},
-                                           PathCase{"sheet.bundle/", "sheet.bundle", "", "bundle", "sheet"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PathTest,
+    ::testing::Values(PathCase{"/tmp/scratch.tiff", "scratch.tiff", "/tmp", "tiff", "/tmp/scratch"},
+                      PathCase{"/tmp/scratch", "scratch", "/tmp", "", "/tmp/scratch"},
+                      PathCase{"/tmp/", "tmp", "/", "", "/tmp"}, PathCase{"/tmp", "tmp", "/", "", "/tmp"},
+                      PathCase{"/", "/", "/", "", "/"}, PathCase{"", "", "", "", ""},
+                      PathCase{"scratch.tiff", "scratch.tiff", "", "tiff", "scratch"},
+                      PathCase{"scratch///", "scratch", "", "", "scratch"},
+                      PathCase{"a//b.png", "b.png", "a", "png", "a/b"},
+                      PathCase{"/tmp/scratch..tiff", "scratch..tiff", "/tmp", "tiff", "/tmp/scratch."},
+                      PathCase{".scratch.tiff", ".scratch.tiff", "", "tiff", ".scratch"},
+                      PathCase{"dir/.bashrc", ".bashrc", "dir", "", "dir/.bashrc"},
+                      PathCase{"a.b/c", "c", "a.b", "", "a.b/c"},
+                      PathCase{"sheet.bundle/", "sheet.bundle", "", "bundle", "sheet"}));
 
 TEST(TextPathTest, JoiningAndAbsolute)
 {
@@ -282,14 +304,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EscapeTest,
     ::testing::Values(EscapeCase{"abcXYZ019-._~", "abcXYZ019-._~", "abcXYZ019-._~", "abcXYZ019-._~"},
                       EscapeCase{"a b", "a%20b", "a%20b", "a+b"},
-                      EscapeCase{"!$&'()*+,/:;=?@", "!$&'()*+,/:;=?@", "%21%24%26%27%28%29%2A%2B%2C%2F%3A%3B%3D%3F%40",
+                      EscapeCase{"!$&'()*+,/:;=?@", "!$&'()*+,/:;=?@",
+                                 "%21%24%26%27%28%29%2A%2B%2C%2F%3A%3B%3D%3F%40",
                                  "%21%24%26%27%28%29%2A%2B%2C%2F%3A%3B%3D%3F%40"},
                       EscapeCase{"\"#%<>[\\]^`{|}", "%22%23%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D",
-                                 "%22%23%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D", "%22%23%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D"},
+                                 "%22%23%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D",
+                                 "%22%23%25%3C%3E%5B%5C%5D%5E%60%7B%7C%7D"},
                       EscapeCase{"caf\xC3\xA9 \xE2\x82\xAC", "caf%C3%A9%20%E2%82%AC", "caf%C3%A9%20%E2%82%AC",
                                  "caf%C3%A9+%E2%82%AC"},
-                      EscapeCase{"\n\t", "%0A%09", "%0A%09", "%0A%09"},
-                      EscapeCase{"", "", "", ""}));
+                      EscapeCase{"\n\t", "%0A%09", "%0A%09", "%0A%09"}, EscapeCase{"", "", "", ""}));
 
 TEST(TextEscapeTest, EncodingsExtraSetsAndMalformedInput)
 {
@@ -343,7 +366,9 @@ for line in open(sys.argv[1]):
     for (const std::string& t : texts)
     {
         ASSERT_TRUE(std::getline(out, line));
-        EXPECT_EQ(percentEscapeUnreserved(t) + " " + formEncode(t) + " " + addingPercentEscapes(t).value_or("?"), line)
+        EXPECT_EQ(percentEscapeUnreserved(t) + " " + formEncode(t) + " " +
+                      addingPercentEscapes(t).value_or("?"),
+                  line)
             << testing::PrintToString(t);
         EXPECT_EQ(removingPercentEscapes(percentEscapeUnreserved(t)), t);
         EXPECT_EQ(formDecode(formEncode(t)), t);

@@ -1,6 +1,6 @@
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +44,14 @@ TEST(ThreadTest, StartRunsTheBodyOnANewThreadAndJoinWaitsForIt)
     std::thread::id bodyId;
     Thread* seenCurrent = nullptr;
     bool bodyIsMain = true;
-    auto t = make<Thread>([&] {
-        bodyId = std::this_thread::get_id();
-        seenCurrent = Thread::current();
-        bodyIsMain = Thread::isMainThread();
-    }, "worker");
+    auto t = make<Thread>(
+        [&]
+        {
+            bodyId = std::this_thread::get_id();
+            seenCurrent = Thread::current();
+            bodyIsMain = Thread::isMainThread();
+        },
+        "worker");
     EXPECT_FALSE(t->isFinished());
     t->start();
     t->join();
@@ -65,11 +68,13 @@ TEST(ThreadTest, CancelIsSeenByAPollingBody)
 {
     Gate running;
     std::atomic<int> loops{0};
-    auto t = Thread::detachNew([&] {
-        running.open();
-        while (!Thread::current()->isCancelled())
-            ++loops, std::this_thread::yield();
-    });
+    auto t = Thread::detachNew(
+        [&]
+        {
+            running.open();
+            while (!Thread::current()->isCancelled())
+                ++loops, std::this_thread::yield();
+        });
     running.wait();
     EXPECT_TRUE(t->isExecuting());
     EXPECT_FALSE(t->isCancelled());
@@ -83,11 +88,13 @@ TEST(ThreadTest, CancelStopsItsRunLoop)
 {
     Gate running;
     RunLoop::RunResult result{};
-    auto t = make<Thread>([&] {
-        running.open();
-        // Nothing registered, no limit to speak of: only cancel() can end this run.
-        result = RunLoop::current().runMode(kDefaultRunLoopMode, 1e9);
-    });
+    auto t = make<Thread>(
+        [&]
+        {
+            running.open();
+            // Nothing registered, no limit to speak of: only cancel() can end this run.
+            result = RunLoop::current().runMode(kDefaultRunLoopMode, 1e9);
+        });
     t->start();
     running.wait();
     t->cancel();
@@ -110,11 +117,13 @@ TEST(ThreadTest, DetachedThreadKeepsItselfAliveUntilItsBodyReturns)
     Gate release, done;
     Thread* raw = nullptr;
     {
-        Ref<Thread> t = Thread::detachNew([&] {
-            release.wait();
-            raw = Thread::current();
-            done.open();
-        });
+        Ref<Thread> t = Thread::detachNew(
+            [&]
+            {
+                release.wait();
+                raw = Thread::current();
+                done.open();
+            });
     }
     release.open();
     done.wait();
@@ -139,13 +148,17 @@ TEST_F(ServingThreadTest, PerformRunsOnThatThreadInOrder)
     std::vector<int> seen;
     std::vector<Thread*> on;
     for (int i = 0; i < 20; ++i)
-        worker->perform([&, i] {
-            seen.push_back(i);
-            on.push_back(Thread::current());
-        }, false);
+        worker->perform(
+            [&, i]
+            {
+                seen.push_back(i);
+                on.push_back(Thread::current());
+            },
+            false);
     worker->perform([] {}, true); // everything before it has run
     ASSERT_EQ(seen.size(), 20u);
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         EXPECT_EQ(seen[i], i);
         EXPECT_EQ(on[i], worker.get());
     }
@@ -154,10 +167,13 @@ TEST_F(ServingThreadTest, PerformRunsOnThatThreadInOrder)
 TEST_F(ServingThreadTest, WaitingPerformFromTheThreadItselfRunsInline)
 {
     std::vector<std::string> order;
-    worker->perform([&] {
-        worker->perform([&] { order.push_back("inner"); }, true);
-        order.push_back("after");
-    }, true);
+    worker->perform(
+        [&]
+        {
+            worker->perform([&] { order.push_back("inner"); }, true);
+            order.push_back("after");
+        },
+        true);
     EXPECT_EQ(order, (std::vector<std::string>{"inner", "after"}));
 }
 
@@ -165,13 +181,19 @@ TEST_F(ServingThreadTest, NotWaitingPerformFromTheThreadItselfIsQueued)
 {
     std::vector<std::string> order;
     Gate done;
-    worker->perform([&] {
-        worker->perform([&] {
-            order.push_back("inner");
-            done.open();
-        }, false);
-        order.push_back("after");
-    }, false);
+    worker->perform(
+        [&]
+        {
+            worker->perform(
+                [&]
+                {
+                    order.push_back("inner");
+                    done.open();
+                },
+                false);
+            order.push_back("after");
+        },
+        false);
     done.wait();
     EXPECT_EQ(order, (std::vector<std::string>{"after", "inner"}));
 }
@@ -195,12 +217,17 @@ TEST_F(ServingThreadTest, ServesTimersUnderAVirtualClock)
     Gate fired;
     std::atomic<int> count{0};
     Ref<Timer> timer;
-    worker->perform([&] {
-        timer = Timer::scheduledTimer(2.0, false, [&](Timer&) {
-            ++count;
-            fired.open();
-        });
-    }, true);
+    worker->perform(
+        [&]
+        {
+            timer = Timer::scheduledTimer(2.0, false,
+                                          [&](Timer&)
+                                          {
+                                              ++count;
+                                              fired.open();
+                                          });
+        },
+        true);
     vc->advance(2.0);
     fired.wait();
     EXPECT_EQ(count, 1);
@@ -214,14 +241,17 @@ TEST_F(ServingThreadTest, WaitingPerformsFromSeveralThreadsAllRunInOrderPerCalle
     std::vector<std::vector<int>> seen(kCallers); // touched only on the worker
     std::vector<std::thread> callers;
     for (int c = 0; c < kCallers; ++c)
-        callers.emplace_back([&, c] {
-            for (int i = 0; i < kCalls; ++i)
-                worker->perform([&, c, i] { seen[c].push_back(i); }, i % 3 == 0);
-            worker->perform([] {}, true);
-        });
+        callers.emplace_back(
+            [&, c]
+            {
+                for (int i = 0; i < kCalls; ++i)
+                    worker->perform([&, c, i] { seen[c].push_back(i); }, i % 3 == 0);
+                worker->perform([] {}, true);
+            });
     for (auto& t : callers)
         t.join();
-    for (int c = 0; c < kCallers; ++c) {
+    for (int c = 0; c < kCallers; ++c)
+    {
         ASSERT_EQ(seen[c].size(), static_cast<std::size_t>(kCalls));
         for (int i = 0; i < kCalls; ++i)
             ASSERT_EQ(seen[c][i], i);
@@ -247,10 +277,12 @@ TEST(ThreadPerformTest, WaiterIsReleasedWhenTheThreadEndsWithoutRunningTheCall)
     t->runLoop(); // made
     std::atomic<bool> returned{false};
     bool ran = false;
-    std::thread caller([&] {
-        t->perform([&] { ran = true; }, true);
-        returned = true;
-    });
+    std::thread caller(
+        [&]
+        {
+            t->perform([&] { ran = true; }, true);
+            returned = true;
+        });
     // Whether the call is queued before the thread ends (then dropped with the queue) or after
     // (then refused at once), the caller must come back without it having run.
     posted.open();

@@ -25,7 +25,8 @@ protected:
         for (auto& t : timers)
             t->invalidate();
     }
-    Ref<Timer> add(double interval, bool repeats, Timer::Callback fn, std::string_view mode = kDefaultRunLoopMode)
+    Ref<Timer> add(double interval, bool repeats, Timer::Callback fn,
+                   std::string_view mode = kDefaultRunLoopMode)
     {
         auto t = Timer::timer(interval, repeats, std::move(fn));
         loop.addTimer(t, mode);
@@ -45,10 +46,12 @@ TEST_F(TimerTest, OneShotFiresOnceWhenDueThenIsInvalid)
 {
     int fired = 0;
     bool validInside = false;
-    auto t = add(2.0, false, [&](Timer& self) {
-        ++fired;
-        validInside = self.isValid();
-    });
+    auto t = add(2.0, false,
+                 [&](Timer& self)
+                 {
+                     ++fired;
+                     validInside = self.isValid();
+                 });
     EXPECT_DOUBLE_EQ(t->fireDate(), 1002.0);
     pass();
     vc->advance(1.999);
@@ -66,9 +69,9 @@ TEST_F(TimerTest, OneShotFiresOnceWhenDueThenIsInvalid)
 
 struct BeatCase
 {
-    double advance;       // clock moves by this much before one pass
-    int firesAfterPass;   // total fires so far
-    double nextFireDate;  // fire date after the pass
+    double advance;      // clock moves by this much before one pass
+    int firesAfterPass;  // total fires so far
+    double nextFireDate; // fire date after the pass
 };
 
 // Test names and failure reports show the case, not its bytes.
@@ -87,7 +90,8 @@ TEST_P(RepeatingTimerTest, FiresOncePerPassAndSkipsMissedBeats)
 {
     int fired = 0;
     auto t = add(1.0, true, [&](Timer&) { ++fired; });
-    for (const BeatCase& c : GetParam()) {
+    for (const BeatCase& c : GetParam())
+    {
         vc->advance(c.advance);
         pass();
         EXPECT_EQ(fired, c.firesAfterPass) << "after advancing " << c.advance;
@@ -96,15 +100,17 @@ TEST_P(RepeatingTimerTest, FiresOncePerPassAndSkipsMissedBeats)
     EXPECT_TRUE(t->isValid());
 }
 
-INSTANTIATE_TEST_SUITE_P(Beats, RepeatingTimerTest,
-                         ::testing::Values(std::vector<BeatCase>{{0.5, 0, 1001.0}, {0.5, 1, 1002.0}, {1.0, 2, 1003.0}},
-                                           std::vector<BeatCase>{{3.5, 1, 1004.0}, {0.5, 2, 1005.0}},
-                                           std::vector<BeatCase>{{1.0, 1, 1002.0}, {0.0, 1, 1002.0}, {10.0, 2, 1012.0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Beats, RepeatingTimerTest,
+    ::testing::Values(std::vector<BeatCase>{{0.5, 0, 1001.0}, {0.5, 1, 1002.0}, {1.0, 2, 1003.0}},
+                      std::vector<BeatCase>{{3.5, 1, 1004.0}, {0.5, 2, 1005.0}},
+                      std::vector<BeatCase>{{1.0, 1, 1002.0}, {0.0, 1, 1002.0}, {10.0, 2, 1012.0}}));
 
 TEST_F(TimerTest, TimerInAPrivateModeFiresOnlyWhenThatModeRuns)
 {
     int fired = 0;
-    add(1.0, false, [&](Timer&) { ++fired; }, kPrivate);
+    add(
+        1.0, false, [&](Timer&) { ++fired; }, kPrivate);
     vc->advance(5);
     pass(kDefaultRunLoopMode);
     pass("SomeOtherMode");
@@ -116,7 +122,8 @@ TEST_F(TimerTest, TimerInAPrivateModeFiresOnlyWhenThatModeRuns)
 TEST_F(TimerTest, TimerInTheCommonModesFiresInEveryMode)
 {
     int fired = 0;
-    add(1.0, true, [&](Timer&) { ++fired; }, kRunLoopCommonModes);
+    add(
+        1.0, true, [&](Timer&) { ++fired; }, kRunLoopCommonModes);
     vc->advance(1);
     pass(kPrivate);
     vc->advance(1);
@@ -127,7 +134,8 @@ TEST_F(TimerTest, TimerInTheCommonModesFiresInEveryMode)
 TEST_F(TimerTest, TimerAddedInTwoModesFiresInEither)
 {
     int fired = 0;
-    auto t = add(1.0, true, [&](Timer&) { ++fired; }, kPrivate);
+    auto t = add(
+        1.0, true, [&](Timer&) { ++fired; }, kPrivate);
     loop.addTimer(t, kDefaultRunLoopMode);
     vc->advance(1);
     pass(kPrivate);
@@ -141,12 +149,15 @@ TEST_F(TimerTest, TimerAddedInTwoModesFiresInEither)
 TEST_F(TimerTest, CallbackInvalidatesItself)
 {
     int fired = 0;
-    add(1.0, true, [&](Timer& self) {
-        ++fired;
-        self.invalidate();
-        EXPECT_FALSE(self.isValid());
-    });
-    for (int i = 0; i < 3; ++i) {
+    add(1.0, true,
+        [&](Timer& self)
+        {
+            ++fired;
+            self.invalidate();
+            EXPECT_FALSE(self.isValid());
+        });
+    for (int i = 0; i < 3; ++i)
+    {
         vc->advance(1);
         pass();
     }
@@ -157,10 +168,12 @@ TEST_F(TimerTest, CallbackInvalidatesAnotherTimerDueInTheSamePass)
 {
     std::vector<std::string> fired;
     Ref<Timer> second;
-    add(1.0, false, [&](Timer&) {
-        fired.push_back("first");
-        second->invalidate();
-    });
+    add(1.0, false,
+        [&](Timer&)
+        {
+            fired.push_back("first");
+            second->invalidate();
+        });
     second = add(1.5, false, [&](Timer&) { fired.push_back("second"); });
     vc->advance(2);
     pass();
@@ -194,10 +207,12 @@ TEST_F(TimerTest, CallbackMayAddTimersThatFireInALaterPass)
 TEST_F(TimerTest, NestedRunInsideACallbackDoesNotRefireIt)
 {
     int fired = 0, other = 0;
-    add(1.0, true, [&](Timer&) {
-        ++fired;
-        loop.runMode(kDefaultRunLoopMode, 0);
-    });
+    add(1.0, true,
+        [&](Timer&)
+        {
+            ++fired;
+            loop.runMode(kDefaultRunLoopMode, 0);
+        });
     add(1.0, false, [&](Timer&) { ++other; });
     vc->advance(1);
     pass();
@@ -243,10 +258,12 @@ TEST_F(TimerTest, SetFireDateMovesTheTimer)
 TEST_F(TimerTest, RepeatingCallbackMayChangeItsOwnFireDate)
 {
     int fired = 0;
-    add(1.0, true, [&](Timer& self) {
-        ++fired;
-        self.setFireDate(platform::clock().now() + 10);
-    });
+    add(1.0, true,
+        [&](Timer& self)
+        {
+            ++fired;
+            self.setFireDate(platform::clock().now() + 10);
+        });
     vc->advance(1);
     pass();
     vc->advance(5);
@@ -301,10 +318,12 @@ TEST_F(TimerTest, InvalidatedFromAnotherThreadItNeverFiresAgain)
 TEST_F(TimerTest, AdvanceWakesAWaitingRunToFireTimers)
 {
     int fired = 0;
-    add(3.0, false, [&](Timer&) {
-        ++fired;
-        loop.stop();
-    });
+    add(3.0, false,
+        [&](Timer&)
+        {
+            ++fired;
+            loop.stop();
+        });
     std::thread t;
     loop.perform([&] { t = std::thread([&] { vc->advance(3.0); }); });
     EXPECT_EQ(loop.runMode(kDefaultRunLoopMode, 100), RunLoop::RunResult::Stopped);
@@ -317,10 +336,12 @@ TEST(RealClockTimerTest, ShortTimerFiresOnTheSteadyClock)
     ASSERT_FALSE(platform::clock().isVirtual());
     RunLoop& loop = RunLoop::current();
     bool fired = false;
-    auto t = Timer::scheduledTimer(0.01, false, [&](Timer&) {
-        fired = true;
-        loop.stop();
-    });
+    auto t = Timer::scheduledTimer(0.01, false,
+                                   [&](Timer&)
+                                   {
+                                       fired = true;
+                                       loop.stop();
+                                   });
     EXPECT_EQ(loop.runMode(kDefaultRunLoopMode, 30), RunLoop::RunResult::Stopped);
     EXPECT_TRUE(fired);
 }

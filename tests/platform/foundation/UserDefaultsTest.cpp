@@ -31,7 +31,10 @@ protected:
     }
     void TearDown() override { UserDefaults::resetStandardUserDefaults(); }
 
-    std::string preferencesFile() const { return data.path() + "/Library/Preferences/org.example.defaults.plist"; }
+    std::string preferencesFile() const
+    {
+        return data.path() + "/Library/Preferences/org.example.defaults.plist";
+    }
 
     bdtest::TempDir data;
     bdtest::TempDir bundle;
@@ -72,11 +75,15 @@ TEST_F(UserDefaultsTest, ValuesSurviveARestart)
     const auto onDisk = dictionaryWithContentsOfFile(preferencesFile());
     ASSERT_TRUE(onDisk.has_value());
     EXPECT_EQ((*onDisk)["VadoZidorSettingLocalUserName"], Value("Ann"));
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(preferencesFile().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    const auto names = FileManager::defaultManager().contentsOfDirectoryAtPath(data.path() + "/Library/Preferences");
-    EXPECT_EQ(names, std::vector<std::string>{"org.example.defaults.plist"}) << "no temporary files left behind";
+    const auto names =
+        FileManager::defaultManager().contentsOfDirectoryAtPath(data.path() + "/Library/Preferences");
+    EXPECT_EQ(names, std::vector<std::string>{"org.example.defaults.plist"})
+        << "no temporary files left behind";
 }
 
 TEST_F(UserDefaultsTest, ChangesAreWrittenWhenTheInstanceIsReset)
@@ -157,7 +164,8 @@ TEST_P(CorruptDefaultsTest, IsMovedAsideAndLogged)
     EXPECT_EQ(d->dictionaryRepresentation().count(), 0u);
     EXPECT_TRUE(log.contains("moved it to")) << testing::PrintToString(log.lines());
 
-    const auto names = FileManager::defaultManager().contentsOfDirectoryAtPath(data.path() + "/Library/Preferences");
+    const auto names =
+        FileManager::defaultManager().contentsOfDirectoryAtPath(data.path() + "/Library/Preferences");
     ASSERT_TRUE(names.has_value());
     ASSERT_EQ(names->size(), 1u);
     EXPECT_TRUE((*names)[0].starts_with("org.example.defaults.plist.corrupt-")) << (*names)[0];
@@ -171,14 +179,14 @@ TEST_P(CorruptDefaultsTest, IsMovedAsideAndLogged)
     EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey("key"), "fresh");
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, CorruptDefaultsTest,
-                         ::testing::Values(CorruptCase{"Garbage", "\x01\x02garbage\xFF"},
-                                           CorruptCase{"Empty", ""},
-                                           CorruptCase{"TruncatedXML", "<?xml version=\"1.0\"?><plist><dict><key>a"},
-                                           CorruptCase{"TruncatedBinary", "bplist00\xD1\x01\x02"},
-                                           CorruptCase{"NotADictionary", "<plist version=\"1.0\"><array><integer>1"
-                                                                         "</integer></array></plist>"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptDefaultsTest,
+    ::testing::Values(CorruptCase{"Garbage", "\x01\x02garbage\xFF"}, CorruptCase{"Empty", ""},
+                      CorruptCase{"TruncatedXML", "<?xml version=\"1.0\"?><plist><dict><key>a"},
+                      CorruptCase{"TruncatedBinary", "bplist00\xD1\x01\x02"},
+                      CorruptCase{"NotADictionary", "<plist version=\"1.0\"><array><integer>1"
+                                                    "</integer></array></plist>"}),
+    [](const auto& info) { return info.param.name; });
 
 // Something that cannot be read at all (here a folder in the file's place, which binds even the
 // superuser) is not corrupt data: it is left where it is and never written over.
@@ -200,17 +208,19 @@ TEST_F(UserDefaultsTest, SafeFromSeveralThreads)
     Ref<UserDefaults> d = UserDefaults::standardUserDefaults();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([d, t] {
-            for (int i = 0; i < 200; ++i)
+        threads.emplace_back(
+            [d, t]
             {
-                const std::string key = "k" + std::to_string(t) + "-" + std::to_string(i % 10);
-                d->setInteger(i, key);
-                (void)d->integerForKey(key);
-                (void)d->dictionaryRepresentation();
-                if (i % 50 == 0)
-                    d->synchronize();
-            }
-        });
+                for (int i = 0; i < 200; ++i)
+                {
+                    const std::string key = "k" + std::to_string(t) + "-" + std::to_string(i % 10);
+                    d->setInteger(i, key);
+                    (void)d->integerForKey(key);
+                    (void)d->dictionaryRepresentation();
+                    if (i % 50 == 0)
+                        d->synchronize();
+                }
+            });
     for (auto& th : threads)
         th.join();
     EXPECT_TRUE(d->synchronize());

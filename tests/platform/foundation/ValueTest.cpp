@@ -1,7 +1,7 @@
+#include "platform/foundation/Value.h"
 #include "platform/foundation/NumericText.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/TargetAction.h"
-#include "platform/foundation/Value.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +91,15 @@ TEST_P(NumericTextTest, ReadsAsThePlatformDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NumericTextTest,
-                         ::testing::Values(NumericCase{"42", 42, 42, true}, NumericCase{"  -7x", -7, -7, true},
+                         ::testing::Values(NumericCase{"42", 42, 42, true},
+                                           NumericCase{"  -7x", -7, -7, true},
                                            NumericCase{"+3.75", 3, 3.75, true}, NumericCase{"", 0, 0, false},
                                            NumericCase{"abc", 0, 0, false}, NumericCase{"YES", 0, 0, true},
                                            NumericCase{"true", 0, 0, true}, NumericCase{"no", 0, 0, false},
                                            NumericCase{"0", 0, 0, false}, NumericCase{"007", 7, 7, true},
-                                           NumericCase{"1e3", 1, 1000, true}, NumericCase{"0x10", 0, 0, false},
-                                           NumericCase{"inf", 0, 0, false}, NumericCase{".5", 0, 0.5, false},
+                                           NumericCase{"1e3", 1, 1000, true},
+                                           NumericCase{"0x10", 0, 0, false}, NumericCase{"inf", 0, 0, false},
+                                           NumericCase{".5", 0, 0.5, false},
                                            NumericCase{"99999999999", 2147483647, 99999999999.0, true}));
 
 TEST(ValueTest, DictionaryKeepsInsertionOrderAndReplacesInPlace)

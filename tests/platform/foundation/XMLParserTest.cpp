@@ -21,8 +21,8 @@ public:
 
     void parserDidStartDocument(XMLParser&) override { events.push_back("begin"); }
     void parserDidEndDocument(XMLParser&) override { events.push_back("finish"); }
-    void parserDidStartElement(XMLParser& p, const std::string& name, const std::string& ns, const std::string& qname,
-                               const Dictionary& attributes) override
+    void parserDidStartElement(XMLParser& p, const std::string& name, const std::string& ns,
+                               const std::string& qname, const Dictionary& attributes) override
     {
         std::string e = "<" + name;
         for (const auto& [k, v] : attributes)
@@ -33,11 +33,15 @@ public:
         if (onStart)
             onStart(p, name, attributes);
     }
-    void parserDidEndElement(XMLParser&, const std::string& name, const std::string&, const std::string&) override
+    void parserDidEndElement(XMLParser&, const std::string& name, const std::string&,
+                             const std::string&) override
     {
         events.push_back("</" + name + ">");
     }
-    void parserFoundCharacters(XMLParser&, const std::string& text) override { events.push_back("'" + text + "'"); }
+    void parserFoundCharacters(XMLParser&, const std::string& text) override
+    {
+        events.push_back("'" + text + "'");
+    }
     void parserParseErrorOccurred(XMLParser&, const Error& error) override
     {
         events.push_back("error " + std::to_string(error.code) + " line " +
@@ -62,10 +66,11 @@ using Events = std::vector<std::string>;
 TEST(XMLParserTest, DeliversEventsInOrderWithAttributesAndJoinedCharacters)
 {
     bool ok = false;
-    const Events events = parse("<?xml version=\"1.0\"?>\n"
-                                "<map z=\"1\" b=\"&amp;&#x41;\" a=''><tile gid=\"3\"/>a &amp; b<![CDATA[<c>]]>"
-                                "<ns:x xmlns:ns=\"urn:n\"/></map>",
-                                &ok);
+    const Events events =
+        parse("<?xml version=\"1.0\"?>\n"
+              "<map z=\"1\" b=\"&amp;&#x41;\" a=''><tile gid=\"3\"/>a &amp; b<![CDATA[<c>]]>"
+              "<ns:x xmlns:ns=\"urn:n\"/></map>",
+              &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(events, (Events{"begin", "<map z=1 b=&A a=>", "<tile gid=3>", "</tile>", "'a & b<c>'",
                               "<ns:x xmlns:ns=urn:n>", "</ns:x>", "</map>", "finish"}));
@@ -75,7 +80,10 @@ struct MalformedCase
 {
     const char* xml;
     Events expected;
-    friend void PrintTo(const MalformedCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.xml)); }
+    friend void PrintTo(const MalformedCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(std::string(c.xml));
+    }
 };
 
 class XMLParserErrorTest : public ::testing::TestWithParam<MalformedCase>
@@ -93,7 +101,8 @@ TEST_P(XMLParserErrorTest, ReportsTheErrorAfterTheEventsBeforeIt)
 INSTANTIATE_TEST_SUITE_P(
     Table, XMLParserErrorTest,
     ::testing::Values(
-        MalformedCase{"<a><b>text</b>\n<c>\n</a>", {"begin", "<a>", "<b>", "'text'", "</b>", "'\n'", "<c>", "'\n'", "error 76 line 3"}},
+        MalformedCase{"<a><b>text</b>\n<c>\n</a>",
+                      {"begin", "<a>", "<b>", "'text'", "</b>", "'\n'", "<c>", "'\n'", "error 76 line 3"}},
         MalformedCase{"<a>one<b>", {"begin", "<a>", "'one'", "<b>", "error 5 line 1"}},
         MalformedCase{"", {"begin", "error 4 line 1"}},
         MalformedCase{"<a x='1' x='2'/>", {"begin", "error 42 line 1"}},
@@ -102,8 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"<a>\x01</a>", {"begin", "<a>", "error 9 line 1"}},
         MalformedCase{"<a>caf\xC3</a>", {"begin", "<a>", "'caf'", "error 9 line 1"}},
         // Entity declarations are refused before anything is expanded: no billion laughs, no file reads.
-        MalformedCase{"<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;&x;\">]><a>&y;</a>", {"begin", "error 104 line 1"}},
-        MalformedCase{"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", {"begin", "error 104 line 1"}}));
+        MalformedCase{"<!DOCTYPE a [<!ENTITY x \"xx\"><!ENTITY y \"&x;&x;&x;\">]><a>&y;</a>",
+                      {"begin", "error 104 line 1"}},
+        MalformedCase{"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>",
+                      {"begin", "error 104 line 1"}}));
 
 TEST(XMLParserTest, NeverLoadsAnExternalDocumentType)
 {
@@ -123,7 +134,8 @@ TEST(XMLParserTest, AbortFromACallbackStopsEverything)
 {
     Recorder r;
     Ref<XMLParser> p = XMLParser::parserWithData(Data::fromString("<a>x<stop>y</stop><after/>z</a>"));
-    r.onStart = [](XMLParser& parser, const std::string& name, const Dictionary&) {
+    r.onStart = [](XMLParser& parser, const std::string& name, const Dictionary&)
+    {
         if (name == "stop")
             parser.abortParsing();
     };
@@ -147,7 +159,8 @@ TEST(XMLParserTest, ASecondParseRunsInsideAStartElementCallback)
 
     Recorder outer;
     Events inner;
-    outer.onStart = [&](XMLParser& parser, const std::string& name, const Dictionary& attributes) {
+    outer.onStart = [&](XMLParser& parser, const std::string& name, const Dictionary& attributes)
+    {
         if (name != "tileset")
             return;
         Ref<XMLParser> nested = XMLParser::parserWithContentsOfFile(dir.file(attributes["source"].string()));
@@ -165,11 +178,13 @@ TEST(XMLParserTest, ASecondParseRunsInsideAStartElementCallback)
     Ref<XMLParser> p = XMLParser::parserWithData(Data::fromString(map));
     p->setDelegate(&outer);
     EXPECT_TRUE(p->parse());
-    EXPECT_EQ(outer.events, (Events{"begin", "<map>", "<tileset source=set.tsx>", "</tileset>",
-                                    "<tileset source=broken.tsx>", "</tileset>", "<tileset source=missing.tsx>",
-                                    "</tileset>", "<layer>", "</layer>", "</map>", "finish"}));
-    EXPECT_EQ(inner, (Events{"begin", "<tileset name=inner>", "<image source=a.png>", "</image>", "</tileset>",
-                             "finish", "begin", "<tileset>", "<oops>", "error 76 line 1", "cannot read missing.tsx"}));
+    EXPECT_EQ(outer.events,
+              (Events{"begin", "<map>", "<tileset source=set.tsx>", "</tileset>",
+                      "<tileset source=broken.tsx>", "</tileset>", "<tileset source=missing.tsx>",
+                      "</tileset>", "<layer>", "</layer>", "</map>", "finish"}));
+    EXPECT_EQ(inner, (Events{"begin", "<tileset name=inner>", "<image source=a.png>", "</image>",
+                             "</tileset>", "finish", "begin", "<tileset>", "<oops>", "error 76 line 1",
+                             "cannot read missing.tsx"}));
 }
 
 TEST(XMLParserTest, ReadsFromAPathOrAFileURL)

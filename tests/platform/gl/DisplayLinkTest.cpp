@@ -146,10 +146,12 @@ TEST(DisplayLink, InvalidateFromInsideItsOwnCallbackIsSafe)
     ScopedVirtualClock clock;
     int ticks = 0;
     {
-        auto link = DisplayLink::displayLink([&](DisplayLink& l) {
-            ++ticks;
-            l.invalidate();
-        });
+        auto link = DisplayLink::displayLink(
+            [&](DisplayLink& l)
+            {
+                ++ticks;
+                l.invalidate();
+            });
         link->addToRunLoop(RunLoop::current());
     }
     runRefreshes(*clock, 3);
@@ -192,10 +194,12 @@ TEST_F(ManualPacing, ALinkOnAnotherThreadsLoopIsPostedThere)
     std::atomic<bool> onWorker{false};
     auto worker = make<Thread>([] { RunLoop::current().run(); }, "display-link-test");
     worker->start();
-    auto link = DisplayLink::displayLink([&](DisplayLink&) {
-        ++ticks;
-        onWorker = Thread::current() == worker.get();
-    });
+    auto link = DisplayLink::displayLink(
+        [&](DisplayLink&)
+        {
+            ++ticks;
+            onWorker = Thread::current() == worker.get();
+        });
     link->addToRunLoop(worker->runLoop());
     EXPECT_EQ(DisplayLink::refresh(), 0); // not fired here
     worker->perform([] {}, true);         // runs after the posted frame

@@ -65,7 +65,8 @@ TEST_P(ClearAndPresent, CapturedFrameHasTheClearColourAndTheLayersPixelSize)
         eb = stored(c.b, 5, c.tolerance);
     if (!is565)
         er = stored(c.r, 8, 0), eg = stored(c.g, 8, 0), eb = stored(c.b, 8, 0);
-    for (auto [x, y] : {std::pair{0, 0}, {frame.width - 1, 0}, {0, frame.height - 1}, {frame.width / 2, frame.height / 2}})
+    for (auto [x, y] :
+         {std::pair{0, 0}, {frame.width - 1, 0}, {0, frame.height - 1}, {frame.width / 2, frame.height / 2}})
     {
         const std::uint8_t* p = frame.pixel(x, y);
         ASSERT_NE(p, nullptr);
@@ -84,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClearAndPresent,
                                          ClearCase{kEAGLColorFormatRGB565, 1, 0.25f, 0.5f, 0.75f, 8},
                                          ClearCase{kEAGLColorFormatRGBA8, 1, 0, 0, 1, 0},
                                          ClearCase{kEAGLColorFormatRGBA8, 2, 0.2f, 0.4f, 0.6f, 0}),
-                         [](const testing::TestParamInfo<ClearCase>& i) {
-                             std::string format = i.param.format == std::string(kEAGLColorFormatRGB565) ? "RGB565" : "RGBA8";
+                         [](const testing::TestParamInfo<ClearCase>& i)
+                         {
+                             std::string format =
+                                 i.param.format == std::string(kEAGLColorFormatRGB565) ? "RGB565" : "RGBA8";
                              return format + "AtScale" + std::to_string(int(i.param.scale)) + "Case" +
                                     std::to_string(i.index);
                          });
@@ -165,10 +168,11 @@ TEST(GLLayer, ColourFormatIsRGB565OnlyForTheExact565Name)
 {
     auto layer = GLLayer::layer();
     EXPECT_EQ(layer->colorFormat(), kEAGLColorFormatRGBA8);
-    for (auto [value, expected] : {std::pair<Value, const char*>{Value(kEAGLColorFormatRGB565), kEAGLColorFormatRGB565},
-                                   {Value(kEAGLColorFormatRGBA8), kEAGLColorFormatRGBA8},
-                                   {Value("EAGLColorFormatRGB565"), kEAGLColorFormatRGBA8},
-                                   {Value(565), kEAGLColorFormatRGBA8}})
+    for (auto [value, expected] :
+         {std::pair<Value, const char*>{Value(kEAGLColorFormatRGB565), kEAGLColorFormatRGB565},
+          {Value(kEAGLColorFormatRGBA8), kEAGLColorFormatRGBA8},
+          {Value("EAGLColorFormatRGB565"), kEAGLColorFormatRGBA8},
+          {Value(565), kEAGLColorFormatRGBA8}})
     {
         layer->setDrawableProperties({{kEAGLDrawablePropertyColorFormat, value}});
         EXPECT_EQ(layer->colorFormat(), expected);
@@ -199,12 +203,14 @@ TEST(GLContext, CurrentContextIsPerThread)
     GLContext* seenBefore = reinterpret_cast<GLContext*>(1);
     GLContext* seenAfter = nullptr;
     bool made = false;
-    std::thread worker([&] {
-        seenBefore = GLContext::currentContext();
-        made = GLContext::setCurrentContext(b);
-        seenAfter = GLContext::currentContext();
-        GLContext::setCurrentContext(nullptr);
-    });
+    std::thread worker(
+        [&]
+        {
+            seenBefore = GLContext::currentContext();
+            made = GLContext::setCurrentContext(b);
+            seenAfter = GLContext::currentContext();
+            GLContext::setCurrentContext(nullptr);
+        });
     worker.join();
     EXPECT_EQ(seenBefore, nullptr);
     EXPECT_TRUE(made);
@@ -278,20 +284,23 @@ TEST(GLContext, TextureMadeOnAWorkerWithASharedContextIsSampledByTheMainContext)
 
     GLuint texture = 0;
     bool workerOK = false;
-    std::thread worker([&] {
-        auto aux = GLContext::context(RenderingAPI::OpenGLES1, s.context->sharegroup());
-        if (!aux || !GLContext::setCurrentContext(aux))
-            return;
-        const std::uint8_t texels[4 * 4] = {20, 200, 90, 255, 20, 200, 90, 255, 20, 200, 90, 255, 20, 200, 90, 255};
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        glFinish(); // the upload is complete before the main context samples it
-        workerOK = glGetError() == GL_NO_ERROR;
-        GLContext::setCurrentContext(nullptr);
-    });
+    std::thread worker(
+        [&]
+        {
+            auto aux = GLContext::context(RenderingAPI::OpenGLES1, s.context->sharegroup());
+            if (!aux || !GLContext::setCurrentContext(aux))
+                return;
+            const std::uint8_t texels[4 * 4] = {20, 200, 90, 255, 20, 200, 90, 255,
+                                                20, 200, 90, 255, 20, 200, 90, 255};
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+            glFinish(); // the upload is complete before the main context samples it
+            workerOK = glGetError() == GL_NO_ERROR;
+            GLContext::setCurrentContext(nullptr);
+        });
     worker.join();
     ASSERT_TRUE(workerOK);
     ASSERT_NE(texture, 0u);
@@ -357,7 +366,8 @@ TEST(WritePNG, RoundTripsThroughAnIndependentReader)
     RGBAFrame f;
     f.width = 3;
     f.height = 2;
-    f.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40, 0, 0, 0, 0, 255, 255, 255, 128};
+    f.pixels = {255, 0,  0,  255, 0, 255, 0, 255, 0,   0,   255, 255,
+                10,  20, 30, 40,  0, 0,   0, 0,   255, 255, 255, 128};
     std::string path = dir.file("frame.png");
     std::string error;
     ASSERT_TRUE(writePNG(f, path, &error)) << error;

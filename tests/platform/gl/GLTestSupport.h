@@ -12,14 +12,15 @@ namespace bdtest
 
 // Makes a framebuffer and a colour renderbuffer, binds both, attaches the renderbuffer and gives
 // it the layer's storage, as the engine's renderer does. The context must be current.
-inline bool attachLayerRenderbuffer(platform::GLContext& context, platform::GLLayer& layer, GLuint& framebuffer,
-                                    GLuint& renderbuffer)
+inline bool attachLayerRenderbuffer(platform::GLContext& context, platform::GLLayer& layer,
+                                    GLuint& framebuffer, GLuint& renderbuffer)
 {
     glGenFramebuffersOES(1, &framebuffer);
     glGenRenderbuffersOES(1, &renderbuffer);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, framebuffer);
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderbuffer);
-    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+    glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
+                                 renderbuffer);
     return context.renderbufferStorage(GL_RENDERBUFFER_OES, &layer);
 }
 
@@ -59,11 +60,11 @@ struct Surface
     }
 };
 
-#define BD_REQUIRE_GL()                                                                                       \
-    do                                                                                                         \
-    {                                                                                                          \
-        if (!platform::gl::isAvailable())                                                                      \
-            GTEST_SKIP() << "no OpenGL ES 1 context can be made here (Mesa EGL missing?)";                     \
+#define BD_REQUIRE_GL()                                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!platform::gl::isAvailable())                                                                    \
+            GTEST_SKIP() << "no OpenGL ES 1 context can be made here (Mesa EGL missing?)";                   \
     } while (0)
 
 } // namespace bdtest

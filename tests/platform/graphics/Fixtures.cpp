@@ -22,8 +22,8 @@ std::string fixtureDir(const std::string& script)
     if (it == dirs.end())
     {
         auto dir = std::make_unique<bdtest::TempDir>();
-        std::string cmd = "/usr/bin/python3 '" + bdtest::sourceDir() + "/tests/platform/graphics/" + script + "' '" +
-                          dir->path() + "/out'";
+        std::string cmd = "/usr/bin/python3 '" + bdtest::sourceDir() + "/tests/platform/graphics/" + script +
+                          "' '" + dir->path() + "/out'";
         ok[script] = std::system(cmd.c_str()) == 0;
         it = dirs.emplace(script, std::move(dir)).first;
     }

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <thread>
 
 using namespace platform;
 
@@ -23,7 +23,10 @@ namespace
 
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 
-std::string factsDir() { return gfxtest::fixtureDir("make_font_facts.py"); }
+std::string factsDir()
+{
+    return gfxtest::fixtureDir("make_font_facts.py");
+}
 
 std::map<std::string, std::string> readFacts(const std::string& path)
 {
@@ -82,7 +85,8 @@ TEST_P(FontAgainstFonttools, MetricsGlyphsAdvancesAndTables)
     bb >> bx0 >> by0 >> bx1 >> by1;
     EXPECT_EQ(tf->fontBBox(), Rect(bx0, by0, bx1 - bx0, by1 - by0));
 
-    auto find = [&](std::uint32_t cp) {
+    auto find = [&](std::uint32_t cp)
+    {
         for (const auto& g : glyphs)
             if (g.cp == cp)
                 return g;
@@ -126,7 +130,8 @@ TEST_P(FontAgainstFonttools, MetricsGlyphsAdvancesAndTables)
 
 INSTANTIATE_TEST_SUITE_P(DejaVu, FontAgainstFonttools,
                          ::testing::Values("DejaVuSans", "DejaVuSans-Bold", "DejaVuSansMono"),
-                         [](const auto& info) {
+                         [](const auto& info)
+                         {
                              std::string n = info.param;
                              std::replace(n.begin(), n.end(), '-', '_');
                              return n;
@@ -214,7 +219,8 @@ TEST(Typeface, DamagedFontFilesNeverCrash)
     auto whole = Data::contentsOfFile(kDejaVu + "DejaVuSansMono.ttf");
     ASSERT_TRUE(whole);
     std::uint32_t seed = 777;
-    auto next = [&] {
+    auto next = [&]
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
@@ -348,7 +354,8 @@ TEST(StringMeasuring, TruncationModes)
     ASSERT_TRUE(f);
     const std::string text = "abcdefghijkl";
     float w = advanceOf(*f, U"abcdef\u2026");
-    auto one = [&](LineBreakMode m) {
+    auto one = [&](LineBreakMode m)
+    {
         auto l = layoutLines(text, *f, w, 1, m);
         return l.empty() ? std::u32string() : l[0].text;
     };
@@ -360,13 +367,16 @@ TEST(StringMeasuring, TruncationModes)
     EXPECT_EQ(mid.back(), U'l');
     EXPECT_NE(mid.find(U'\u2026'), std::u32string::npos);
     // Text that fits is left whole.
-    EXPECT_EQ(texts(layoutLines("abc", *f, w, 1, LineBreakMode::TailTruncation)), (std::vector<std::u32string>{U"abc"}));
+    EXPECT_EQ(texts(layoutLines("abc", *f, w, 1, LineBreakMode::TailTruncation)),
+              (std::vector<std::u32string>{U"abc"}));
     // Tail truncation drops the spaces before the ellipsis.
-    auto sp = layoutLines("abc   defghijklmnop", *f, advanceOf(*f, U"abc   d"), 1, LineBreakMode::TailTruncation);
+    auto sp =
+        layoutLines("abc   defghijklmnop", *f, advanceOf(*f, U"abc   d"), 1, LineBreakMode::TailTruncation);
     ASSERT_EQ(sp.size(), 1u);
     EXPECT_EQ(sp[0].text, U"abc\u2026");
     // The last line that fits truncates the rest of the text.
-    auto multi = layoutLines("aaa bbb ccc ddd", *f, advanceOf(*f, U"aaa b"), 2, LineBreakMode::TailTruncation);
+    auto multi =
+        layoutLines("aaa bbb ccc ddd", *f, advanceOf(*f, U"aaa b"), 2, LineBreakMode::TailTruncation);
     ASSERT_EQ(multi.size(), 2u);
     EXPECT_EQ(multi[0].text, U"aaa");
     EXPECT_EQ(multi[1].text.back(), U'\u2026');
@@ -392,7 +402,8 @@ TEST(StringDrawing, DrawsUprightTextInAFlippedGreyContext)
     EXPECT_EQ(drawn, sizeWithFont("T", *f, Size{float(W), float(H)}));
     // A 'T' upright: its bar is at the top, a few rows below the line top (ascender − cap height),
     // wider than its stem lower down.
-    auto inkIn = [&](int row) {
+    auto inkIn = [&](int row)
+    {
         int n = 0;
         for (int x = 0; x < W; ++x)
             n += mem[row * W + x] > 128;
@@ -418,7 +429,8 @@ TEST(StringDrawing, TwoThreadsDrawWithOneFontAlike)
 {
     auto f = Font::systemFontOfSize(15);
     ASSERT_TRUE(f);
-    auto render = [&](const std::string& text) {
+    auto render = [&](const std::string& text)
+    {
         auto ctx = GraphicsContext::createBitmap(nullptr, 128, 32, 8, 0, nullptr,
                                                  static_cast<std::uint32_t>(ImageAlphaInfo::Only));
         ctx->translateCTM(0, 32);
@@ -428,12 +440,14 @@ TEST(StringDrawing, TwoThreadsDrawWithOneFontAlike)
         popContext();
         return std::vector<std::uint8_t>(ctx->data(), ctx->data() + 128 * 32);
     };
-    const std::vector<std::string> texts = {"Wavy Quartz 123", "jumping glyphs", "\u00c9t\u00e9 \u00e0 Z\u00fcrich"};
+    const std::vector<std::string> texts = {"Wavy Quartz 123", "jumping glyphs",
+                                            "\u00c9t\u00e9 \u00e0 Z\u00fcrich"};
     std::vector<std::vector<std::uint8_t>> expected;
     for (const auto& t : texts)
         expected.push_back(render(t));
     std::atomic<int> mismatches{0};
-    auto worker = [&] {
+    auto worker = [&]
+    {
         for (int round = 0; round < 20; ++round)
             for (std::size_t i = 0; i < texts.size(); ++i)
                 if (render(texts[i]) != expected[i])
@@ -449,7 +463,8 @@ TEST(StringDrawing, AlignmentMovesTheLine)
 {
     auto f = Font::systemFontOfSize(12);
     ASSERT_TRUE(f);
-    auto firstInkColumn = [&](TextAlignment a) {
+    auto firstInkColumn = [&](TextAlignment a)
+    {
         auto ctx = GraphicsContext::createBitmap(nullptr, 100, 20, 8, 0, nullptr,
                                                  static_cast<std::uint32_t>(ImageAlphaInfo::Only));
         ctx->translateCTM(0, 20);

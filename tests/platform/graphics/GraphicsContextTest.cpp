@@ -34,8 +34,8 @@ Ref<Image> labelledImage(int w, int h)
         for (int x = 0; x < w; ++x)
         {
             std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-            p[0] = static_cast<std::uint8_t>(10 * y + 10), p[1] = static_cast<std::uint8_t>(10 * x + 10), p[2] = 200,
-            p[3] = 255;
+            p[0] = static_cast<std::uint8_t>(10 * y + 10), p[1] = static_cast<std::uint8_t>(10 * x + 10),
+            p[2] = 200, p[3] = 255;
         }
     return Image::create(w, h, 8, 32, w * 4, ColorSpace::deviceRGB(), kRGBA, px.data(), px.size());
 }
@@ -51,7 +51,8 @@ struct RowCase
 // Test names and failure reports show the case, not its bytes.
 void PrintTo(const RowCase& c, std::ostream* os)
 {
-    *os << "translated by " << c.translateY << ", rect at y " << c.rectY << " of height " << c.rectH << ", rows";
+    *os << "translated by " << c.translateY << ", rect at y " << c.rectY << " of height " << c.rectH
+        << ", rows";
     for (int row : c.rows)
         *os << ' ' << row;
 }
@@ -74,9 +75,9 @@ TEST_P(TranslateThenFill, LandsOnThePhoneRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TranslateThenFill,
-                         ::testing::Values(RowCase{0, 0, 1, {7}}, RowCase{0, 0, 2, {6, 7}}, RowCase{0, 7, 1, {0}},
-                                           RowCase{5, 0, 1, {2}}, RowCase{8, -1, 1, {0}},
-                                           RowCase{3, 1, 2, {2, 3}}));
+                         ::testing::Values(RowCase{0, 0, 1, {7}}, RowCase{0, 0, 2, {6, 7}},
+                                           RowCase{0, 7, 1, {0}}, RowCase{5, 0, 1, {2}},
+                                           RowCase{8, -1, 1, {0}}, RowCase{3, 1, 2, {2, 3}}));
 
 // Texture loading: clear, translate by (0, texture height − image height), draw the image at (0, 0)
 // in its own size: the image fills the first rows of the buffer, its top row first, upright.
@@ -173,7 +174,8 @@ TEST(GraphicsContext, BitmapShapesStoreTheirBytes)
     ASSERT_TRUE(c1);
     c1->setRGBFillColor(0, 1, 0, 1);
     c1->fillRect(Rect(0, 0, 1, 1)); // bottom-left pixel: memory row 1, column 0
-    EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin() + 8, rgb.begin() + 12)), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(rgb.begin() + 8, rgb.begin() + 12)),
+              (std::vector<std::uint8_t>{0, 255, 0, 255}));
     // Alpha-only: coverage × alpha.
     std::vector<std::uint8_t> a8(4 * 2, 0);
     auto c2 = GraphicsContext::createBitmap(a8.data(), 3, 2, 8, 4, nullptr,
@@ -195,13 +197,15 @@ TEST(GraphicsContext, BitmapShapesStoreTheirBytes)
     EXPECT_EQ(pm[1], 0);
     EXPECT_NEAR(pm[3], 128, 1);
     // Unsupported shapes are refused.
-    EXPECT_FALSE(GraphicsContext::createBitmap(nullptr, 2, 2, 8, 0, ColorSpace::deviceGray(),
-                                               static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedLast)));
+    EXPECT_FALSE(
+        GraphicsContext::createBitmap(nullptr, 2, 2, 8, 0, ColorSpace::deviceGray(),
+                                      static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedLast)));
     EXPECT_FALSE(GraphicsContext::createBitmap(nullptr, 2, 2, 16, 0, ColorSpace::deviceRGB(), kRGBA));
     EXPECT_FALSE(GraphicsContext::createBitmap(nullptr, 2, 2, 8, 4, ColorSpace::deviceRGB(), kRGBA));
     EXPECT_FALSE(GraphicsContext::createBitmap(nullptr, 0, 2, 8, 0, ColorSpace::deviceRGB(), kRGBA));
     auto limits = imageLimits();
-    EXPECT_FALSE(GraphicsContext::createBitmap(nullptr, limits.maxWidth + 1, 1, 8, 0, ColorSpace::deviceRGB(), kRGBA));
+    EXPECT_FALSE(
+        GraphicsContext::createBitmap(nullptr, limits.maxWidth + 1, 1, 8, 0, ColorSpace::deviceRGB(), kRGBA));
 }
 
 // Bytes the caller writes between calls are what the next call draws over.
@@ -343,8 +347,10 @@ TEST(GraphicsContext, BlendModesActUnderTheShapeOnly)
     ctx->setRGBFillColor(1, 0, 0, 1);
     ctx->fillRect(Rect(0, 0, 2, 1));
     auto px = ctx->rgba8();
-    EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)), (std::vector<std::uint8_t>{255, 0, 0, 255}));
-    EXPECT_EQ((std::vector<std::uint8_t>(px.begin() + 12, px.end())), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)),
+              (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(px.begin() + 12, px.end())),
+              (std::vector<std::uint8_t>{0, 0, 255, 255}));
     ctx->setBlendMode(BlendMode::Copy);
     ctx->setRGBFillColor(0, 1, 0, 0.5f);
     ctx->fillRect(Rect(3, 0, 1, 1));
@@ -366,7 +372,8 @@ TEST(GraphicsContext, ShadowsUnderShapes)
     ctx->fillRect(Rect(2, 10, 4, 4)); // memory rows 6..9, columns 2..5
     ctx->restoreGState();
     auto px = ctx->rgba8();
-    auto at = [&](int x, int y) { return std::vector<std::uint8_t>(px.begin() + (y * 20 + x) * 4, px.begin() + (y * 20 + x) * 4 + 4); };
+    auto at = [&](int x, int y)
+    { return std::vector<std::uint8_t>(px.begin() + (y * 20 + x) * 4, px.begin() + (y * 20 + x) * 4 + 4); };
     EXPECT_EQ(at(3, 7), (std::vector<std::uint8_t>{255, 0, 0, 255}));
     EXPECT_EQ(at(5, 9), (std::vector<std::uint8_t>{255, 0, 0, 255}));  // shape over its own shadow
     EXPECT_EQ(at(8, 12), (std::vector<std::uint8_t>{0, 0, 255, 255})); // shadow
@@ -417,11 +424,12 @@ TEST(GraphicsContext, PathClipLimitsAGradient)
     EXPECT_NEAR(box.maxY(), 25, 0.01);
     float comps[] = {1, 1, 1, 1};
     auto g = Gradient::createWithColorComponents(ColorSpace::deviceGray(), comps, nullptr, 2);
-    ctx->drawLinearGradient(*g, Point{0, 0}, Point{30, 0}, GradientDrawsBeforeStartLocation | GradientDrawsAfterEndLocation);
+    ctx->drawLinearGradient(*g, Point{0, 0}, Point{30, 0},
+                            GradientDrawsBeforeStartLocation | GradientDrawsAfterEndLocation);
     const std::uint8_t* m = ctx->data();
     EXPECT_EQ(m[15 * 30 + 15], 255);
-    EXPECT_EQ(m[15 * 30 + 2], 0);  // left of the clip
-    EXPECT_EQ(m[5 * 30 + 5], 0);   // the rounded-off corner
+    EXPECT_EQ(m[15 * 30 + 2], 0);   // left of the clip
+    EXPECT_EQ(m[5 * 30 + 5], 0);    // the rounded-off corner
     EXPECT_EQ(m[5 * 30 + 15], 255); // top edge middle (memory row 5 = user y 24..25)
 }
 
@@ -438,7 +446,8 @@ TEST(GraphicsContext, ContextImageKeepsLayoutAndPixels)
     EXPECT_EQ(img->alphaInfo(), ImageAlphaInfo::PremultipliedLast);
     EXPECT_EQ(img->bitsPerPixel(), 32u);
     auto px = img->rgba8(false);
-    EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ((std::vector<std::uint8_t>(px.begin(), px.begin() + 4)),
+              (std::vector<std::uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(px[3 * 4 + 3], 0);
     // Drawing later does not change the image already made.
     ctx->clearRect(Rect(0, 0, 3, 2));
@@ -485,7 +494,8 @@ TEST(ImageContext, ImagesDrawUprightAndStretchByCaps)
 TEST(ImageContext, OrientationsTurnTheDrawnPicture)
 {
     auto cg = labelledImage(3, 2);
-    auto drawn = [&](ImageOrientation o) {
+    auto drawn = [&](ImageOrientation o)
+    {
         auto img = PlatformImage::imageWithCGImage(cg, 1, o);
         Size s = img->size();
         beginImageContext(s);

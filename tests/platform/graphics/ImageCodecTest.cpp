@@ -55,7 +55,10 @@ struct Expected
     int tolerance; // per component, against PIL's pixels
 };
 
-void PrintTo(const Expected& e, std::ostream* os) { *os << e.file; }
+void PrintTo(const Expected& e, std::ostream* os)
+{
+    *os << e.file;
+}
 
 class DecodeFixture : public ::testing::TestWithParam<Expected>
 {
@@ -84,7 +87,8 @@ TEST_P(DecodeFixture, MatchesWhatPilReads)
     // PIL's mode agrees with the alpha and colour facts.
     bool pilAlpha = pil.mode == "RGBA" || pil.mode == "LA" || pil.transparency;
     EXPECT_EQ(img->hasAlpha(), pilAlpha);
-    bool pilGrey = pil.mode == "L" || pil.mode == "LA" || pil.mode == "1" || pil.mode == "I" || pil.mode == "I;16";
+    bool pilGrey =
+        pil.mode == "L" || pil.mode == "LA" || pil.mode == "1" || pil.mode == "I" || pil.mode == "I;16";
     EXPECT_EQ(e.model == ColorSpace::Model::Monochrome, pilGrey);
 
     std::string expected = gfxtest::readFile(dir + "/" + e.file + ".rgba");
@@ -107,32 +111,32 @@ TEST_P(DecodeFixture, MatchesWhatPilReads)
 constexpr auto RGB = ColorSpace::Model::RGB;
 constexpr auto Grey = ColorSpace::Model::Monochrome;
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DecodeFixture,
-    ::testing::Values(Expected{"rgba.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
-                      Expected{"rgb.png", RGB, ImageAlphaInfo::None, 8, 24, 0},
-                      Expected{"grey.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
-                      Expected{"grey_alpha.png", Grey, ImageAlphaInfo::Last, 8, 16, 0},
-                      Expected{"palette.png", RGB, ImageAlphaInfo::None, 8, 24, 0},
-                      Expected{"palette_trns.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
-                      Expected{"grey_trns.png", Grey, ImageAlphaInfo::Last, 8, 16, 0},
-                      Expected{"grey1.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
-                      Expected{"grey4.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
-                      Expected{"grey16.png", Grey, ImageAlphaInfo::None, 16, 16, 0},
-                      Expected{"rgb16.png", RGB, ImageAlphaInfo::None, 16, 48, 0},
-                      Expected{"rgba16.png", RGB, ImageAlphaInfo::Last, 16, 64, 0},
-                      Expected{"interlaced.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
-                      Expected{"photo.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
-                      Expected{"progressive.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
-                      Expected{"grey.jpg", Grey, ImageAlphaInfo::None, 8, 8, 2},
-                      Expected{"cmyk.jpg", RGB, ImageAlphaInfo::None, 8, 24, 8}),
-    [](const auto& info) {
-        std::string n = info.param.file;
-        for (auto& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, DecodeFixture,
+                         ::testing::Values(Expected{"rgba.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
+                                           Expected{"rgb.png", RGB, ImageAlphaInfo::None, 8, 24, 0},
+                                           Expected{"grey.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
+                                           Expected{"grey_alpha.png", Grey, ImageAlphaInfo::Last, 8, 16, 0},
+                                           Expected{"palette.png", RGB, ImageAlphaInfo::None, 8, 24, 0},
+                                           Expected{"palette_trns.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
+                                           Expected{"grey_trns.png", Grey, ImageAlphaInfo::Last, 8, 16, 0},
+                                           Expected{"grey1.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
+                                           Expected{"grey4.png", Grey, ImageAlphaInfo::None, 8, 8, 0},
+                                           Expected{"grey16.png", Grey, ImageAlphaInfo::None, 16, 16, 0},
+                                           Expected{"rgb16.png", RGB, ImageAlphaInfo::None, 16, 48, 0},
+                                           Expected{"rgba16.png", RGB, ImageAlphaInfo::Last, 16, 64, 0},
+                                           Expected{"interlaced.png", RGB, ImageAlphaInfo::Last, 8, 32, 0},
+                                           Expected{"photo.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
+                                           Expected{"progressive.jpg", RGB, ImageAlphaInfo::None, 8, 24, 2},
+                                           Expected{"grey.jpg", Grey, ImageAlphaInfo::None, 8, 8, 2},
+                                           Expected{"cmyk.jpg", RGB, ImageAlphaInfo::None, 8, 24, 8}),
+                         [](const auto& info)
+                         {
+                             std::string n = info.param.file;
+                             for (auto& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 // Damaged files: every prefix of a good file and a few corruptions fail with nothing returned
 // and a log line, never a crash.
@@ -140,12 +144,13 @@ TEST(ImageDecode, TruncatedAndCorruptFilesFailCleanly)
 {
     std::string dir = imageDir();
     ASSERT_FALSE(dir.empty());
-    for (const char* name : {"rgba.png", "interlaced.png", "photo.jpg", "progressive.jpg", "palette_trns.png"})
+    for (const char* name :
+         {"rgba.png", "interlaced.png", "photo.jpg", "progressive.jpg", "palette_trns.png"})
     {
         std::string bytes = gfxtest::readFile(dir + "/" + name);
         ASSERT_GT(bytes.size(), 40u);
-        for (std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(8), std::size_t(20), bytes.size() / 2,
-                                bytes.size() - 13})
+        for (std::size_t cut : {std::size_t(0), std::size_t(3), std::size_t(8), std::size_t(20),
+                                bytes.size() / 2, bytes.size() - 13})
         {
             LogCapture capture;
             auto img = Image::decode(Data(bytes.data(), cut));
@@ -185,7 +190,8 @@ TEST(ImageDecode, RandomlyDamagedFilesNeverCrash)
     std::string dir = imageDir();
     ASSERT_FALSE(dir.empty());
     std::uint32_t seed = 12345;
-    auto next = [&] {
+    auto next = [&]
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
@@ -205,7 +211,8 @@ TEST(ImageDecode, RandomlyDamagedFilesNeverCrash)
             if (img)
             {
                 EXPECT_EQ(img->data().length(), static_cast<std::size_t>(img->bytesPerRow()) * img->height());
-                EXPECT_EQ(img->rgba8(true).size(), static_cast<std::size_t>(img->width()) * img->height() * 4);
+                EXPECT_EQ(img->rgba8(true).size(),
+                          static_cast<std::size_t>(img->width()) * img->height() * 4);
             }
         }
     }
@@ -235,8 +242,9 @@ TEST(ImageDecode, RefusesSidesAboveTheLimit)
     EXPECT_TRUE(Image::contentsOfFile(dir + "/photo.jpg"));
 
     std::uint8_t px[4] = {1, 2, 3, 4};
-    EXPECT_FALSE(Image::create(saved.maxWidth + 1, 1, 8, 32, (saved.maxWidth + 1) * 4, ColorSpace::deviceRGB(),
-                               static_cast<std::uint32_t>(ImageAlphaInfo::Last), px, sizeof px));
+    EXPECT_FALSE(Image::create(saved.maxWidth + 1, 1, 8, 32, (saved.maxWidth + 1) * 4,
+                               ColorSpace::deviceRGB(), static_cast<std::uint32_t>(ImageAlphaInfo::Last), px,
+                               sizeof px));
 }
 
 TEST(ImageCreate, RefusesLayoutsItCannotRead)
@@ -276,7 +284,8 @@ TEST(ImageConvert, PremultipliesAndUnpremultipliesWithRounding)
     // Little-endian 32-bit words with alpha first are B, G, R, A in memory.
     std::uint8_t bgra[4] = {3, 2, 1, 255};
     auto img3 = Image::create(1, 1, 8, 32, 4, ColorSpace::deviceRGB(),
-                              static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedFirst) | BitmapByteOrder32Little,
+                              static_cast<std::uint32_t>(ImageAlphaInfo::PremultipliedFirst) |
+                                  BitmapByteOrder32Little,
                               bgra, sizeof bgra);
     ASSERT_TRUE(img3);
     EXPECT_EQ(img3->rgba8(true), (std::vector<std::uint8_t>{1, 2, 3, 255}));
@@ -303,8 +312,8 @@ TEST(ImageEncode, PngRoundTripThroughPil)
     std::string dir = imageDir();
     ASSERT_FALSE(dir.empty());
     bdtest::TempDir tmp;
-    for (const char* name : {"rgba.png", "rgb.png", "grey.png", "grey_alpha.png", "palette_trns.png", "grey16.png",
-                             "rgba16.png"})
+    for (const char* name : {"rgba.png", "rgb.png", "grey.png", "grey_alpha.png", "palette_trns.png",
+                             "grey16.png", "rgba16.png"})
     {
         auto img = Image::contentsOfFile(dir + "/" + name);
         ASSERT_TRUE(img) << name;
@@ -319,11 +328,12 @@ TEST(ImageEncode, PngRoundTripThroughPil)
         EXPECT_EQ(back->alphaInfo(), img->alphaInfo());
         EXPECT_EQ(back->bitsPerPixel(), img->bitsPerPixel());
         // PIL reads the same RGBA pixels from our file as from the original.
-        std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                          "a=Image.open(sys.argv[1]); b=Image.open(sys.argv[2]); "
-                          "f=lambda i: i.point(lambda v: v/256).convert('L') if i.mode in ('I','I;16') else i; "
-                          "sys.exit(0 if f(a).convert('RGBA').tobytes()==f(b).convert('RGBA').tobytes() else 1)\" '" +
-                          out + "' '" + dir + "/" + name + "'";
+        std::string cmd =
+            "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+            "a=Image.open(sys.argv[1]); b=Image.open(sys.argv[2]); "
+            "f=lambda i: i.point(lambda v: v/256).convert('L') if i.mode in ('I','I;16') else i; "
+            "sys.exit(0 if f(a).convert('RGBA').tobytes()==f(b).convert('RGBA').tobytes() else 1)\" '" +
+            out + "' '" + dir + "/" + name + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << name;
     }
 }
@@ -367,7 +377,8 @@ TEST(ImageEncode, JpegRoundTripWithinTolerance)
     std::string out = tmp.file("ours.jpg");
     ASSERT_TRUE(best->writeToFile(out));
     std::string cmd = "/usr/bin/python3 -c \"import sys; from PIL import Image; i=Image.open(sys.argv[1]); "
-                      "sys.exit(0 if (i.format, i.mode, i.size)==('JPEG','RGB',(16,8)) else 1)\" '" + out + "'";
+                      "sys.exit(0 if (i.format, i.mode, i.size)==('JPEG','RGB',(16,8)) else 1)\" '" +
+                      out + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 

@@ -76,11 +76,13 @@ TEST_F(ImageNamed, FindsBundleImagesOnceAndPrefersTheDoubleSizeTwinAtScale2)
 
 TEST_F(ImageNamed, AFinderReplacesTheBundleLookup)
 {
-    PlatformImage::setResourceFinder([&](const std::string& file) -> std::optional<std::string> {
-        if (file == "other.png")
-            return m_dir.file("plain.png");
-        return std::nullopt;
-    });
+    PlatformImage::setResourceFinder(
+        [&](const std::string& file) -> std::optional<std::string>
+        {
+            if (file == "other.png")
+                return m_dir.file("plain.png");
+            return std::nullopt;
+        });
     auto img = PlatformImage::imageNamed("other");
     ASSERT_TRUE(img);
     EXPECT_EQ(img->CGImage()->width(), 3u);

@@ -1,5 +1,5 @@
-#include "platform/input/Accelerometer.h"
 #include "platform/input/SDLInput.h"
+#include "platform/input/Accelerometer.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>

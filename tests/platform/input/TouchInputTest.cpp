@@ -164,7 +164,7 @@ TEST_F(TouchDelivery, AViewWithoutMultipleTouchGetsOnlyTheFirstFinger)
 
 TEST_F(TouchDelivery, ReportsThatDoNotFitAreDropped)
 {
-    EXPECT_FALSE(input.move(3, {1, 1}));  // never began
+    EXPECT_FALSE(input.move(3, {1, 1})); // never began
     EXPECT_FALSE(input.end(3, {1, 1}));
     EXPECT_FALSE(input.cancel(3));
     EXPECT_TRUE(input.begin(3, {1, 1}));
@@ -196,8 +196,11 @@ TEST_F(TouchDelivery, QuickTapsAtOnePlaceCountUp)
         Point at;
         unsigned expected;
     };
-    const Tap taps[] = {{10.0, {50, 50}, 1}, {10.2, {52, 51}, 2}, {10.4, {50, 50}, 3},
-                        {11.0, {50, 50}, 1}, {11.1, {90, 90}, 1}};
+    const Tap taps[] = {{10.0, {50, 50}, 1},
+                        {10.2, {52, 51}, 2},
+                        {10.4, {50, 50}, 3},
+                        {11.0, {50, 50}, 1},
+                        {11.1, {90, 90}, 1}};
     for (const Tap& t : taps)
     {
         input.send({{1, TouchPhase::Began, t.at}}, t.time);

@@ -1,5 +1,5 @@
-#include "platform/foundation/Clock.h"
 #include "platform/net/HTTPCookie.h"
+#include "platform/foundation/Clock.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ struct MatchCase
 // Test names and failure reports show the case, not its bytes.
 void PrintTo(const MatchCase& c, std::ostream* os)
 {
-    *os << '"' << c.setCookie << "\" from " << c.from << " to " << c.to << (c.sent ? " is sent" : " is not sent");
+    *os << '"' << c.setCookie << "\" from " << c.from << " to " << c.to
+        << (c.sent ? " is sent" : " is not sent");
 }
 
 class CookieMatchTest : public ::testing::TestWithParam<MatchCase>
@@ -87,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"a=1; Max-Age=3600", "http://h.com/", "http://h.com/", true},
         MatchCase{"a=1; Expires=Thu, 01 Jan 1970 00:00:01 GMT", "http://h.com/", "http://h.com/", false},
         MatchCase{"a=1; Expires=Fri, 01 Jan 2100 00:00:00 GMT", "http://h.com/", "http://h.com/", true},
-        MatchCase{"a=1; Max-Age=3600; Expires=Thu, 01 Jan 1970 00:00:01 GMT", "http://h.com/", "http://h.com/", true},
-        MatchCase{"a=1; Max-Age=0; Expires=Fri, 01 Jan 2100 00:00:00 GMT", "http://h.com/", "http://h.com/", false},
+        MatchCase{"a=1; Max-Age=3600; Expires=Thu, 01 Jan 1970 00:00:01 GMT", "http://h.com/",
+                  "http://h.com/", true},
+        MatchCase{"a=1; Max-Age=0; Expires=Fri, 01 Jan 2100 00:00:00 GMT", "http://h.com/", "http://h.com/",
+                  false},
         MatchCase{"a=1; Max-Age=soon", "http://h.com/", "http://h.com/", true},
         // Malformed pairs are ignored.
         MatchCase{"novalue", "http://h.com/", "http://h.com/", false},
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct DateCase
 {
     const char* text;
-    double expected;  // -1: not a date
+    double expected; // -1: not a date
 };
 
 void PrintTo(const DateCase& c, std::ostream* os)
@@ -133,8 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CookieDateTest,
                                            DateCase{"Sun, 06 Nov 1994", -1},
                                            DateCase{"Sun, 31 Feb 1994 08:49:37 GMT", -1},
                                            DateCase{"Sun, 06 Nov 1994 25:49:37 GMT", -1},
-                                           DateCase{"Sun, 06 Nov 1600 08:49:37 GMT", -1},
-                                           DateCase{"", -1}));
+                                           DateCase{"Sun, 06 Nov 1600 08:49:37 GMT", -1}, DateCase{"", -1}));
 
 TEST(HTTPCookieStorage, ExpiryFollowsTheClock)
 {
@@ -154,7 +156,8 @@ TEST(HTTPCookieStorage, SameNameDomainAndPathReplacesAndExpiredDeletes)
 {
     HTTPCookieStorage store;
     auto from = u("http://h.com/");
-    auto set = [&](const char* v) {
+    auto set = [&](const char* v)
+    {
         HTTPHeaders h;
         h.add("Set-Cookie", v);
         store.storeCookiesFromResponse(h, *from);
@@ -165,7 +168,7 @@ TEST(HTTPCookieStorage, SameNameDomainAndPathReplacesAndExpiredDeletes)
     set("a=3; Path=/x");
     auto all = store.cookies();
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0]->value(), "2");  // replaced in place
+    EXPECT_EQ(all[0]->value(), "2"); // replaced in place
     set("a=gone; Path=/; Max-Age=0");
     EXPECT_EQ(store.cookies().size(), 2u);
     // Longer paths first in the header.
@@ -183,7 +186,7 @@ TEST(HTTPCookieStorage, WhatAServerCanMakeItKeepIsBounded)
     store.storeCookiesFromResponse(h, *u("http://h.com/"));
     auto all = store.cookies();
     ASSERT_EQ(all.size(), 180u);
-    EXPECT_EQ(all.front()->name(), "c21");  // the oldest made room
+    EXPECT_EQ(all.front()->name(), "c21"); // the oldest made room
     EXPECT_EQ(all.back()->name(), "fits");
     for (const auto& c : all)
         EXPECT_NE(c->name(), "big");
@@ -191,7 +194,8 @@ TEST(HTTPCookieStorage, WhatAServerCanMakeItKeepIsBounded)
 
 TEST(HTTPCookie, JoinedSetCookieValuesAreSplitAgain)
 {
-    Dictionary headers{{"Set-Cookie", "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/, b=2, c=3; Secure"}};
+    Dictionary headers{
+        {"Set-Cookie", "a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Path=/, b=2, c=3; Secure"}};
     auto cookies = HTTPCookie::cookiesWithResponseHeaderFields(headers, *u("https://h.com/p"));
     ASSERT_EQ(cookies.size(), 3u);
     EXPECT_EQ(cookies[0]->name(), "a");
@@ -202,13 +206,17 @@ TEST(HTTPCookie, JoinedSetCookieValuesAreSplitAgain)
 
 TEST(HTTPCookie, PropertiesAndDomainForms)
 {
-    auto domainCookie = HTTPCookie::cookieWithProperties(
-        {{kHTTPCookieName, "test_cookie"}, {kHTTPCookieValue, "1"}, {kHTTPCookiePath, "/"}, {kHTTPCookieDomain, ".example.com"}});
+    auto domainCookie = HTTPCookie::cookieWithProperties({{kHTTPCookieName, "test_cookie"},
+                                                          {kHTTPCookieValue, "1"},
+                                                          {kHTTPCookiePath, "/"},
+                                                          {kHTTPCookieDomain, ".example.com"}});
     ASSERT_TRUE(domainCookie);
     EXPECT_EQ(domainCookie->domain(), ".example.com");
     EXPECT_TRUE(domainCookie->matchesURL(*u("http://m.example.com/")));
-    auto hostCookie = HTTPCookie::cookieWithProperties(
-        {{kHTTPCookieName, "x"}, {kHTTPCookieValue, "1"}, {kHTTPCookiePath, "/"}, {kHTTPCookieOriginURL, "http://a.example.com/"}});
+    auto hostCookie = HTTPCookie::cookieWithProperties({{kHTTPCookieName, "x"},
+                                                        {kHTTPCookieValue, "1"},
+                                                        {kHTTPCookiePath, "/"},
+                                                        {kHTTPCookieOriginURL, "http://a.example.com/"}});
     ASSERT_TRUE(hostCookie);
     EXPECT_EQ(hostCookie->domain(), "a.example.com");
     EXPECT_FALSE(hostCookie->matchesURL(*u("http://b.a.example.com/")));
@@ -234,7 +242,9 @@ TEST(HTTPCookieStorage, PersistentCookiesSurviveAReloadInAPrivateFile)
         h.add("Set-Cookie", "session=1");
         store.storeCookiesFromResponse(h, *u("https://h.com/"));
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -62,7 +62,8 @@ protected:
              << "  gzip on;\n  gzip_min_length 1;\n  gzip_types text/plain;\n"
              << "  server {\n    listen 127.0.0.1:" << m_port << ";\n"
              << "    listen 127.0.0.1:" << m_tlsPort << " ssl;\n"
-             << "    ssl_certificate " << d << "/server.pem;\n    ssl_certificate_key " << d << "/server.key;\n"
+             << "    ssl_certificate " << d << "/server.pem;\n    ssl_certificate_key " << d
+             << "/server.key;\n"
              << "    root " << root << ";\n"
              << "    location = /moved { return 301 /text.txt; }\n"
              << "  }\n}\n";
@@ -90,13 +91,14 @@ protected:
 
     std::string url(const std::string& path, bool tls = false) const
     {
-        return std::string(tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(tls ? m_tlsPort : m_port) +
-               path;
+        return std::string(tls ? "https://localhost:" : "http://127.0.0.1:") +
+               std::to_string(tls ? m_tlsPort : m_port) + path;
     }
 
     static Ref<URLRequest> request(const std::string& u)
     {
-        return URLRequest::requestWithURL(URL::URLWithString(u), URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
+        return URLRequest::requestWithURL(URL::URLWithString(u),
+                                          URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 20);
     }
 
     bdtest::TempDir m_dir;
@@ -115,12 +117,16 @@ public:
     std::optional<Error> error;
     bool finished = false;
 
-    Ref<URLRequest> willSendRequest(URLConnection&, const Ref<URLRequest>& r, const Ref<URLResponse>& redirect) override
+    Ref<URLRequest> willSendRequest(URLConnection&, const Ref<URLRequest>& r,
+                                    const Ref<URLResponse>& redirect) override
     {
         redirects += redirect ? 1 : 0;
         return r;
     }
-    void didReceiveResponse(URLConnection&, const Ref<URLResponse>& r) override { response = ref_cast<HTTPURLResponse>(r); }
+    void didReceiveResponse(URLConnection&, const Ref<URLResponse>& r) override
+    {
+        response = ref_cast<HTTPURLResponse>(r);
+    }
     void didReceiveData(URLConnection&, const Data& d) override { body += d.toString(); }
     void didFinishLoading(URLConnection&) override { finished = true; }
     void didFailWithError(URLConnection&, const Error& e) override { error = e; }

@@ -1,6 +1,6 @@
+#include "platform/net/Reachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
-#include "platform/net/Reachability.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ TEST(Reachability, ObserversHearChangesOnTheirOwnRunLoop)
 {
     auto r = Reachability::reachabilityWithHostName("127.0.0.1");
     std::vector<Change> changes;
-    auto id = r->addObserver([&](Reachability::Status p, Reachability::Status n) {
-        changes.push_back({p, n, std::this_thread::get_id()});
-    });
+    auto id = r->addObserver(
+        [&](Reachability::Status p, Reachability::Status n) {
+            changes.push_back({p, n, std::this_thread::get_id()});
+        });
 
     // Set from another thread: the observer is called here, once this run loop runs.
     std::thread([&] { r->setStatus(Reachability::NotReachable); }).join();
@@ -72,15 +73,19 @@ TEST(Reachability, AnObserverOnAWorkerThreadIsCalledThere)
     std::atomic<bool> called{false};
     std::thread::id calledOn;
     std::thread::id workerId;
-    auto worker = make<Thread>([&] {
-        workerId = std::this_thread::get_id();
-        r->addObserver([&](Reachability::Status, Reachability::Status) {
-            calledOn = std::this_thread::get_id();
-            called = true;
+    auto worker = make<Thread>(
+        [&]
+        {
+            workerId = std::this_thread::get_id();
+            r->addObserver(
+                [&](Reachability::Status, Reachability::Status)
+                {
+                    calledOn = std::this_thread::get_id();
+                    called = true;
+                });
+            registered = true;
+            runUntil([&] { return called.load(); });
         });
-        registered = true;
-        runUntil([&] { return called.load(); });
-    });
     worker->start();
     while (!registered)
         std::this_thread::yield();
@@ -94,9 +99,10 @@ TEST(Reachability, TestStatusDrivesEverySource)
 {
     auto before = Reachability::reachabilityWithHostName("localhost");
     std::vector<Change> changes;
-    before->addObserver([&](Reachability::Status p, Reachability::Status n) {
-        changes.push_back({p, n, std::this_thread::get_id()});
-    });
+    before->addObserver(
+        [&](Reachability::Status p, Reachability::Status n) {
+            changes.push_back({p, n, std::this_thread::get_id()});
+        });
     Reachability::setTestStatus(Reachability::NotReachable);
     auto after = Reachability::reachabilityWithHostName("localhost");
     EXPECT_EQ(before->currentStatus(), Reachability::NotReachable);

@@ -33,7 +33,8 @@ public:
 private:
     static std::vector<std::string> arguments(const std::string& cert, const std::string& key)
     {
-        std::vector<std::string> args = {"/usr/bin/python3", sourceDir() + "/tests/platform/net/test_server.py"};
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         sourceDir() + "/tests/platform/net/test_server.py"};
         if (!cert.empty())
             args.insert(args.end(), {"--cert", cert, "--key", key});
         return args;
@@ -49,11 +50,14 @@ inline bool makeCertificates(const std::string& dir)
 {
     std::string ext = dir + "/server.ext";
     std::string cmd =
-        "cd '" + dir + "' && "
+        "cd '" + dir +
+        "' && "
         "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\n' > server.ext && "
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out "
+        "ca.pem "
         "-days 2 -subj '/CN=Test CA' >/dev/null 2>&1 && "
-        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out "
+        "server.csr "
         "-subj '/CN=localhost' >/dev/null 2>&1 && "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
         "-extfile server.ext >/dev/null 2>&1";

@@ -1,15 +1,15 @@
+#include "platform/net/URLConnection.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
 #include "platform/net/HTTPCookie.h"
-#include "platform/net/URLConnection.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,8 +32,17 @@ void runPasses(int passes)
 class Recorder : public Object, public URLConnectionDelegate
 {
 public:
-    enum class Redirects { Follow, Refuse };
-    enum class Challenges { DefaultAnswer, Ignore, Cancel };
+    enum class Redirects
+    {
+        Follow,
+        Refuse
+    };
+    enum class Challenges
+    {
+        DefaultAnswer,
+        Ignore,
+        Cancel
+    };
 
     Redirects redirects = Redirects::Follow;
     Challenges challenges = Challenges::DefaultAnswer;
@@ -109,8 +118,8 @@ private:
 
 Ref<URLRequest> request(const std::string& url, double timeout = 20)
 {
-    return URLRequest::requestWithURL(URL::URLWithString(url), URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
-                                      timeout);
+    return URLRequest::requestWithURL(URL::URLWithString(url),
+                                      URLRequestCachePolicy::ReloadIgnoringLocalCacheData, timeout);
 }
 
 class URLConnectionTest : public ::testing::Test
@@ -171,7 +180,8 @@ TEST_F(URLConnectionTest, AReplyWaitsForASlowRunLoopWithoutTimingOut)
     // is busy elsewhere (here: in a synchronous load longer than the time-out), then goes on.
     const std::size_t size = 24u << 20;
     auto r = make<Recorder>();
-    auto c = URLConnection::connectionWithRequest(request(url("/bytes?n=" + std::to_string(size)), 1.0), r.get());
+    auto c =
+        URLConnection::connectionWithRequest(request(url("/bytes?n=" + std::to_string(size)), 1.0), r.get());
     runUntil([&] { return !r->events.empty(); });
     URLConnection::sendSynchronousRequest(request(url("/never"), 1.5), nullptr, nullptr);
     ASSERT_TRUE(runUntil([&] { return r->done(); }));
@@ -185,7 +195,8 @@ TEST_F(URLConnectionTest, CallbacksGoToTheRunLoopOfAnotherStartingThread)
     std::atomic<bool> finished{false};
     std::thread::id workerId;
     auto worker = make<Thread>(
-        [&] {
+        [&]
+        {
             workerId = std::this_thread::get_id();
             auto c = URLConnection::connectionWithRequest(request(url("/hello")), r.get());
             runUntil([&] { return r->done(); });
@@ -273,7 +284,8 @@ TEST_P(ContentDecodingTest, CompressedRepliesAreDecoded)
     ASSERT_TRUE(r->finished);
     EXPECT_EQ(r->body, expected);
     auto http = ref_cast<HTTPURLResponse>(r->response);
-    EXPECT_NE(http->valueForHTTPHeaderField("X-Accept-Encoding").value_or("").find("gzip"), std::string::npos);
+    EXPECT_NE(http->valueForHTTPHeaderField("X-Accept-Encoding").value_or("").find("gzip"),
+              std::string::npos);
     EXPECT_EQ(http->expectedContentLength(), -1);
 
     Error error;
@@ -333,7 +345,8 @@ TEST_P(RedirectMethodTest, MethodAndBodyAfterRedirect)
     req->setValue("application/x-www-form-urlencoded", "Content-Type");
     auto r = load(req);
     ASSERT_TRUE(r->finished);
-    EXPECT_NE(r->body.find(std::string("\"method\": \"") + p.expectedMethod + "\""), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find(std::string("\"method\": \"") + p.expectedMethod + "\""), std::string::npos)
+        << r->body;
     EXPECT_EQ(r->body.find("\"body\": \"a=1\"") != std::string::npos, p.bodyKept) << r->body;
 }
 
@@ -348,8 +361,9 @@ TEST_F(URLConnectionTest, EndlessRedirectsFail)
 {
     net::setMaximumRedirects(3);
     auto r = load(request(url("/redirect?to=/redirect%3Fto%3D%2Fhello")));
-    EXPECT_TRUE(r->finished);  // two hops are within the limit
-    auto loop = load(request(url("/redirect?to=/redirect%3Fto%3D%2Fredirect%253Fto%253D%252Fredirect%25253Fto%25253D%25252Fhello")));
+    EXPECT_TRUE(r->finished); // two hops are within the limit
+    auto loop = load(request(url(
+        "/redirect?to=/redirect%3Fto%3D%2Fredirect%253Fto%253D%252Fredirect%25253Fto%25253D%25252Fhello")));
     net::setMaximumRedirects(16);
     ASSERT_TRUE(loop->error);
     EXPECT_EQ(loop->error->code, kURLErrorHTTPTooManyRedirects);
@@ -426,7 +440,8 @@ TEST_F(URLConnectionTest, PostedBodiesArriveWithTheirType)
     form->setHTTPBody(Data::fromString("score=12&name=a%2Bb"));
     auto r = load(form);
     ASSERT_TRUE(r->finished);
-    EXPECT_NE(r->body.find("\"Content-Type\": \"application/x-www-form-urlencoded\""), std::string::npos) << r->body;
+    EXPECT_NE(r->body.find("\"Content-Type\": \"application/x-www-form-urlencoded\""), std::string::npos)
+        << r->body;
     EXPECT_NE(r->body.find("\"body\": \"score=12&name=a%2Bb\""), std::string::npos) << r->body;
 
     auto json = request(url("/echo"));
@@ -523,7 +538,8 @@ TEST_F(URLConnectionTest, SynchronousLoadOnAWorkerDoesNotHoldUpTheMainThreadsCon
 {
     std::atomic<bool> syncDone{false};
     auto worker = make<Thread>(
-        [&] {
+        [&]
+        {
             URLConnection::sendSynchronousRequest(request(url("/never"), 1.5), nullptr, nullptr);
             syncDone = true;
         },
@@ -538,9 +554,11 @@ TEST_F(URLConnectionTest, SynchronousLoadOnAWorkerDoesNotHoldUpTheMainThreadsCon
 
 TEST_F(URLConnectionTest, CookiesAreStoredFromRepliesAndSentWithRequests)
 {
-    auto set = load(request(url("/set-cookie?c=session%3Dabc%3B%20Path%3D%2F&c=other%3D1%3B%20Path%3D%2Fnowhere")));
+    auto set =
+        load(request(url("/set-cookie?c=session%3Dabc%3B%20Path%3D%2F&c=other%3D1%3B%20Path%3D%2Fnowhere")));
     ASSERT_TRUE(set->finished);
-    auto stored = HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*URL::URLWithString(url("/echo")));
+    auto stored =
+        HTTPCookieStorage::sharedHTTPCookieStorage().cookiesForURL(*URL::URLWithString(url("/echo")));
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]->name(), "session");
 
@@ -582,7 +600,8 @@ TEST_F(TLSConnectionTest, UntrustedServerIsRefusedAndAcceptedOnceItsCAIsSet)
         EXPECT_FALSE(r->response);
     }
     Error error;
-    EXPECT_FALSE(URLConnection::sendSynchronousRequest(request(server.url("/hello", "127.0.0.1", true)), nullptr, &error));
+    EXPECT_FALSE(URLConnection::sendSynchronousRequest(request(server.url("/hello", "127.0.0.1", true)),
+                                                       nullptr, &error));
     EXPECT_EQ(error.code, kURLErrorServerCertificateUntrusted);
 
     net::setExtraCAFile(m_dir.file("ca.pem"));
@@ -607,7 +626,8 @@ TEST(TLSEnvironment, ExtraCAFileFromTheEnvironment)
         bdtest::TestServer server(dir + "/server.pem", dir + "/server.key");
         ASSERT_TRUE(server.ok());
         Error error;
-        auto data = URLConnection::sendSynchronousRequest(request(server.url("/hello", "localhost", true)), nullptr, &error);
+        auto data = URLConnection::sendSynchronousRequest(request(server.url("/hello", "localhost", true)),
+                                                          nullptr, &error);
         ASSERT_TRUE(data) << error.localizedDescription();
         EXPECT_EQ(data->toString(), "hello world");
         return;
@@ -623,18 +643,20 @@ TEST(TLSEnvironment, ExtraCAFileFromTheEnvironment)
 TEST_F(TLSConnectionTest, ATrustedCertificateForAnotherNameIsRefused)
 {
     // A certificate from the trusted CA, but for a name that is not the one connected to.
-    std::string cmd = "cd '" + m_dir.path() +
-                      "' && printf 'subjectAltName=DNS:other.example\\n' > other.ext && "
-                      "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
-                      "-out other.csr -subj '/CN=other.example' >/dev/null 2>&1 && "
-                      "openssl x509 -req -in other.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out other.pem "
-                      "-days 2 -extfile other.ext >/dev/null 2>&1";
+    std::string cmd =
+        "cd '" + m_dir.path() +
+        "' && printf 'subjectAltName=DNS:other.example\\n' > other.ext && "
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
+        "-out other.csr -subj '/CN=other.example' >/dev/null 2>&1 && "
+        "openssl x509 -req -in other.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out other.pem "
+        "-days 2 -extfile other.ext >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     bdtest::TestServer server(m_dir.file("other.pem"), m_dir.file("other.key"));
     ASSERT_TRUE(server.ok());
     net::setExtraCAFile(m_dir.file("ca.pem"));
     Error error;
-    EXPECT_FALSE(URLConnection::sendSynchronousRequest(request(server.url("/hello", "127.0.0.1", true)), nullptr, &error));
+    EXPECT_FALSE(URLConnection::sendSynchronousRequest(request(server.url("/hello", "127.0.0.1", true)),
+                                                       nullptr, &error));
     EXPECT_EQ(error.code, kURLErrorServerCertificateUntrusted);
 }
 
@@ -654,7 +676,8 @@ TEST_F(TLSConnectionTest, SecureCookiesGoOverHTTPSOnly)
     ASSERT_TRUE(cookie);
     HTTPCookieStorage::sharedHTTPCookieStorage().setCookie(cookie);
 
-    auto overTLS = URLConnection::sendSynchronousRequest(request(tls.url("/echo", "127.0.0.1", true)), nullptr, nullptr);
+    auto overTLS =
+        URLConnection::sendSynchronousRequest(request(tls.url("/echo", "127.0.0.1", true)), nullptr, nullptr);
     auto overPlain = URLConnection::sendSynchronousRequest(request(plain.url("/echo")), nullptr, nullptr);
     ASSERT_TRUE(overTLS);
     ASSERT_TRUE(overPlain);

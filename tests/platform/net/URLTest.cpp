@@ -13,13 +13,16 @@ struct PartsCase
     const char* text;
     const char* scheme;
     const char* host;
-    int port;  // -1: none written
+    int port; // -1: none written
     const char* path;
-    const char* query;  // nullptr: none
+    const char* query; // nullptr: none
 };
 
 // Test names and failure reports show the URL text, not the case's bytes.
-void PrintTo(const PartsCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const PartsCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class URLPartsTest : public ::testing::TestWithParam<PartsCase>
 {
@@ -43,22 +46,24 @@ TEST_P(URLPartsTest, Parts)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, URLPartsTest,
-    ::testing::Values(PartsCase{"http://example.com", "http", "example.com", -1, "", nullptr},
-                      PartsCase{"https://Example.COM:8443/a/b/?x=1&y=%20", "https", "Example.COM", 8443, "/a/b", "x=1&y=%20"},
-                      PartsCase{"HTTP://h/p%20q", "http", "h", -1, "/p q", nullptr},
-                      PartsCase{"http://user:pw@h:80/", "http", "h", 80, "/", nullptr},
-                      PartsCase{"http://[::1]:8080/x", "http", "::1", 8080, "/x", nullptr},
-                      PartsCase{"http://h/?", "http", "h", -1, "/", ""},
-                      PartsCase{"http://h/p#frag", "http", "h", -1, "/p", nullptr},
-                      PartsCase{"file:///tmp/a%20b.txt", "file", "", -1, "/tmp/a b.txt", nullptr},
-                      PartsCase{"mailto:someone@example.com", "mailto", "", -1, "someone@example.com", nullptr},
-                      PartsCase{"users/@me/activities.xml", "", "", -1, "users/@me/activities.xml", nullptr}));
+    ::testing::Values(
+        PartsCase{"http://example.com", "http", "example.com", -1, "", nullptr},
+        PartsCase{"https://Example.COM:8443/a/b/?x=1&y=%20", "https", "Example.COM", 8443, "/a/b",
+                  "x=1&y=%20"},
+        PartsCase{"HTTP://h/p%20q", "http", "h", -1, "/p q", nullptr},
+        PartsCase{"http://user:pw@h:80/", "http", "h", 80, "/", nullptr},
+        PartsCase{"http://[::1]:8080/x", "http", "::1", 8080, "/x", nullptr},
+        PartsCase{"http://h/?", "http", "h", -1, "/", ""},
+        PartsCase{"http://h/p#frag", "http", "h", -1, "/p", nullptr},
+        PartsCase{"file:///tmp/a%20b.txt", "file", "", -1, "/tmp/a b.txt", nullptr},
+        PartsCase{"mailto:someone@example.com", "mailto", "", -1, "someone@example.com", nullptr},
+        PartsCase{"users/@me/activities.xml", "", "", -1, "users/@me/activities.xml", nullptr}));
 
 TEST(URL, RefusesTextThatIsNotAURL)
 {
-    for (const char* bad : {"", "http://h/a b", "http://h/%zz", "http://h/%4", "http://h:99999/", "http://h:8x/",
-                            "1http://h/", "http://h/\"q\"", "http://h/<x>", "http://[::1/", "http://h/a#b#c",
-                            "http://h/\xc3\xa9"})
+    for (const char* bad :
+         {"", "http://h/a b", "http://h/%zz", "http://h/%4", "http://h:99999/", "http://h:8x/", "1http://h/",
+          "http://h/\"q\"", "http://h/<x>", "http://[::1/", "http://h/a#b#c", "http://h/\xc3\xa9"})
         EXPECT_FALSE(URL::URLWithString(bad)) << bad;
 }
 
@@ -68,15 +73,33 @@ TEST(URL, ResolvesRelativeReferences)
     auto base = URL::URLWithString("http://a/b/c/d;p?q");
     ASSERT_TRUE(base);
     std::pair<const char*, const char*> cases[] = {
-        {"g:h", "g:h"},          {"g", "http://a/b/c/g"},      {"./g", "http://a/b/c/g"},
-        {"g/", "http://a/b/c/g/"}, {"/g", "http://a/g"},          {"//g", "http://g"},
-        {"?y", "http://a/b/c/d;p?y"}, {"g?y", "http://a/b/c/g?y"}, {"#s", "http://a/b/c/d;p?q#s"},
-        {"g#s", "http://a/b/c/g#s"}, {";x", "http://a/b/c/;x"},   {"", "http://a/b/c/d;p?q"},
-        {".", "http://a/b/c/"},  {"./", "http://a/b/c/"},      {"..", "http://a/b/"},
-        {"../g", "http://a/b/g"}, {"../..", "http://a/"},       {"../../g", "http://a/g"},
-        {"../../../g", "http://a/g"}, {"/./g", "http://a/g"},   {"/../g", "http://a/g"},
-        {"g.", "http://a/b/c/g."}, {"..g", "http://a/b/c/..g"}, {"./../g", "http://a/b/g"},
-        {"g/./h", "http://a/b/c/g/h"}, {"g/../h", "http://a/b/c/h"}, {"g;x=1/../y", "http://a/b/c/y"},
+        {"g:h", "g:h"},
+        {"g", "http://a/b/c/g"},
+        {"./g", "http://a/b/c/g"},
+        {"g/", "http://a/b/c/g/"},
+        {"/g", "http://a/g"},
+        {"//g", "http://g"},
+        {"?y", "http://a/b/c/d;p?y"},
+        {"g?y", "http://a/b/c/g?y"},
+        {"#s", "http://a/b/c/d;p?q#s"},
+        {"g#s", "http://a/b/c/g#s"},
+        {";x", "http://a/b/c/;x"},
+        {"", "http://a/b/c/d;p?q"},
+        {".", "http://a/b/c/"},
+        {"./", "http://a/b/c/"},
+        {"..", "http://a/b/"},
+        {"../g", "http://a/b/g"},
+        {"../..", "http://a/"},
+        {"../../g", "http://a/g"},
+        {"../../../g", "http://a/g"},
+        {"/./g", "http://a/g"},
+        {"/../g", "http://a/g"},
+        {"g.", "http://a/b/c/g."},
+        {"..g", "http://a/b/c/..g"},
+        {"./../g", "http://a/b/g"},
+        {"g/./h", "http://a/b/c/g/h"},
+        {"g/../h", "http://a/b/c/h"},
+        {"g;x=1/../y", "http://a/b/c/y"},
     };
     for (auto [ref, expected] : cases)
     {

@@ -1,5 +1,5 @@
-#include "platform/foundation/Log.h"
 #include "platform/security/Keychain.h"
+#include "platform/foundation/Log.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,10 @@ TEST_F(KeychainTest, AddFindUpdateDelete)
     Keychain k(path());
     EXPECT_EQ(fourCharCode("oaut"), 0x6F617574);
     EXPECT_EQ(k.add(tokenItem("oauth_token_access"), Data::fromString("tok-1")), KeychainStatus::Success);
-    EXPECT_EQ(k.add(tokenItem("oauth_token_access"), Data::fromString("tok-2")), KeychainStatus::DuplicateItem);
-    EXPECT_EQ(k.add(tokenItem("oauth_token_access_secret"), Data::fromString("sec-1")), KeychainStatus::Success);
+    EXPECT_EQ(k.add(tokenItem("oauth_token_access"), Data::fromString("tok-2")),
+              KeychainStatus::DuplicateItem);
+    EXPECT_EQ(k.add(tokenItem("oauth_token_access_secret"), Data::fromString("sec-1")),
+              KeychainStatus::Success);
 
     KeychainItem item;
     ASSERT_EQ(k.findOne(tokenItem("oauth_token_access"), &item), KeychainStatus::Success);
@@ -72,7 +74,8 @@ TEST_F(KeychainTest, AddFindUpdateDelete)
     EXPECT_EQ(k.findOne(wrongType, &item), KeychainStatus::ItemNotFound);
 
     Data newValue = Data::fromString("tok-3");
-    EXPECT_EQ(k.update(deleteQuery("oauth_token_access"), {{kLabel, "access"}}, &newValue), KeychainStatus::Success);
+    EXPECT_EQ(k.update(deleteQuery("oauth_token_access"), {{kLabel, "access"}}, &newValue),
+              KeychainStatus::Success);
     ASSERT_EQ(k.findOne(tokenItem("oauth_token_access"), &item), KeychainStatus::Success);
     EXPECT_EQ(item.value.toString(), "tok-3");
     EXPECT_EQ(item.attributes[kLabel].stringValue(), "access");
@@ -101,10 +104,13 @@ TEST_F(KeychainTest, FileIsPrivateAndSurvivesAReload)
 {
     {
         Keychain k(path());
-        ASSERT_EQ(k.add(tokenItem("oauth_token_request"), Data::fromString(std::string_view("line1\nline2\0bin", 16))),
+        ASSERT_EQ(k.add(tokenItem("oauth_token_request"),
+                        Data::fromString(std::string_view("line1\nline2\0bin", 16))),
                   KeychainStatus::Success);
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(m_dir.file("Library/Keychains").c_str(), &st), 0);
@@ -151,7 +157,8 @@ TEST_F(KeychainTest, ValuesNeverReachTheLog)
 TEST_F(KeychainTest, ConcurrentWritersFromTwoThreadsLoseNothing)
 {
     constexpr int perThread = 60;
-    auto writer = [&](const std::string& prefix) {
+    auto writer = [&](const std::string& prefix)
+    {
         Keychain k(path());
         for (int i = 0; i < perThread; ++i)
             EXPECT_EQ(k.add(tokenItem(prefix + std::to_string(i)), Data::fromString("v" + std::to_string(i))),
@@ -169,7 +176,7 @@ TEST_F(KeychainTest, ConcurrentWritersFromTwoThreadsLoseNothing)
 TEST_F(KeychainTest, ConcurrentWritersFromTwoProcessesLoseNothing)
 {
     constexpr int perProcess = 40;
-    Keychain(path()).add(tokenItem("first"), Data::fromString("x"));  // makes the folder
+    Keychain(path()).add(tokenItem("first"), Data::fromString("x")); // makes the folder
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     bool ok = true;

@@ -77,7 +77,7 @@ TEST_F(Compositor, HiddenAndHalfTransparentViewsAndTreeOrder)
     window->addSubview(red.view.get());
     window->addSubview(blue.view.get());
     RGBAFrame f = window->composedFrame();
-    EXPECT_EQ(f.rgba(5, 5), 0x0000FFFFu);  // blue is above red
+    EXPECT_EQ(f.rgba(5, 5), 0x0000FFFFu); // blue is above red
     EXPECT_EQ(f.rgba(60, 5), 0xFF0000FFu);
     blue.view->setAlpha(0.5f);
     f = window->composedFrame();

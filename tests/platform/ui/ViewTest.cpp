@@ -161,7 +161,10 @@ struct HitCase
 };
 
 // Test names and failure reports show the case's name, not its bytes.
-void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HitTest : public testing::TestWithParam<HitCase>
 {
@@ -192,24 +195,33 @@ const auto none = [](View&, View&, View&) {};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HitTest,
-    testing::Values(HitCase{"OnlyBack", {20, 20}, "back", none},
-                    HitCase{"OverlapGoesToTheFront", {95, 95}, "front", none},
-                    HitCase{"ChildOfTheFront", {65, 65}, "child", none},
-                    HitCase{"Empty", {180, 20}, "root", none},
-                    HitCase{"Outside", {250, 20}, "", none},
-                    HitCase{"HiddenFrontLetsTheBackTakeIt", {75, 75}, "back",
-                            [](View&, View& f, View&) { f.setHidden(true); }},
-                    HitCase{"HiddenFrontHidesItsChild", {65, 65}, "back",
-                            [](View&, View& f, View&) { f.setHidden(true); }},
-                    HitCase{"TransparentFront", {75, 75}, "back",
-                            [](View&, View& f, View&) { f.setAlpha(0); }},
-                    HitCase{"FrontWithoutInteraction", {65, 65}, "back",
-                            [](View&, View& f, View&) { f.setUserInteractionEnabled(false); }},
-                    HitCase{"ChildWithoutInteraction", {65, 65}, "front",
-                            [](View&, View&, View& c) { c.setUserInteractionEnabled(false); }},
-                    HitCase{"ChildOutsideItsParentIsNotHit", {160, 160}, "root",
-                            [](View&, View&, View& c) { c.setFrame({{105, 105}, {10, 10}}); }},
-                    HitCase{"EdgesAreHalfOpen", {150, 150}, "root", none}),
+    testing::Values(
+        HitCase{"OnlyBack", {20, 20}, "back", none},
+        HitCase{"OverlapGoesToTheFront", {95, 95}, "front", none},
+        HitCase{"ChildOfTheFront", {65, 65}, "child", none}, HitCase{"Empty", {180, 20}, "root", none},
+        HitCase{"Outside", {250, 20}, "", none},
+        HitCase{"HiddenFrontLetsTheBackTakeIt",
+                {75, 75},
+                "back",
+                [](View&, View& f, View&) { f.setHidden(true); }},
+        HitCase{
+            "HiddenFrontHidesItsChild", {65, 65}, "back", [](View&, View& f, View&) { f.setHidden(true); }},
+        HitCase{"TransparentFront", {75, 75}, "back", [](View&, View& f, View&) { f.setAlpha(0); }},
+        HitCase{"FrontWithoutInteraction",
+                {65, 65},
+                "back",
+                [](View&, View& f, View&) { f.setUserInteractionEnabled(false); }},
+        HitCase{"ChildWithoutInteraction",
+                {65, 65},
+                "front",
+                [](View&, View&, View& c) { c.setUserInteractionEnabled(false); }},
+        HitCase{"ChildOutsideItsParentIsNotHit",
+                {160, 160},
+                "root",
+                [](View&, View&, View& c) {
+                    c.setFrame({{105, 105}, {10, 10}});
+                }},
+        HitCase{"EdgesAreHalfOpen", {150, 150}, "root", none}),
     [](const testing::TestParamInfo<HitCase>& i) { return i.param.name; });
 
 TEST(ViewTouches, UnhandledTouchesPassToTheSuperview)

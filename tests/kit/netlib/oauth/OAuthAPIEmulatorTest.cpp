@@ -2,15 +2,15 @@
 // and across a restart, signed GET, form POST and multipart POST checked by python3-oauthlib or by
 // the client's own rules (the emulator says which), refusals and the loader's failure paths.
 
+#include "LoopbackProcess.h"
 #include "kit/netlib/oauth/OAuthAPI.h"
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
-#include "LoopbackProcess.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileLocations.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/URLConnection.h"
 #include "platform/security/Keychain.h"
 #include "tests/support/TempDir.h"
@@ -79,15 +79,16 @@ protected:
                    << R"("}, "access_token_expires_in": )" << accessTokenLifetime() << "}";
         }
         m_emulator = std::make_unique<oauthtest::LoopbackProcess>(std::vector<std::string>{
-            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--config",
-            m_dir.file("emulator.json"), "--log", m_dir.file("requests.log")});
+            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
+            "--config", m_dir.file("emulator.json"), "--log", m_dir.file("requests.log")});
         ASSERT_GT(m_emulator->port(), 0) << "the emulator did not start";
         m_serverURL = m_emulator->baseURL();
         m_loadThread = platform::make<platform::Thread>(nullptr, "oauth-load");
         m_loadThread->start();
         oauth::setLoadThread(m_loadThread);
-        m_errorObserver = oauth::bridge::addObserver(OAuthNotificationErrorHasOccurred,
-                                                     [this](const platform::Dictionary&) { ++m_errorNotifications; });
+        m_errorObserver =
+            oauth::bridge::addObserver(OAuthNotificationErrorHasOccurred,
+                                       [this](const platform::Dictionary&) { ++m_errorNotifications; });
     }
 
     void TearDown() override
@@ -107,8 +108,9 @@ protected:
     Ref<OAuthAPI> makeAPI(const char* secret = kConsumerSecret)
     {
         auto api = platform::make<OAuthAPI>();
-        api->initWithCredentials({{kOAuthCredentialConsumerKey, kConsumerKey}, {kOAuthCredentialConsumerSecret, secret}},
-                                 platform::URL::URLWithString(m_serverURL));
+        api->initWithCredentials(
+            {{kOAuthCredentialConsumerKey, kConsumerKey}, {kOAuthCredentialConsumerSecret, secret}},
+            platform::URL::URLWithString(m_serverURL));
         api->setOauthRequestTokenURL(platform::URL::URLWithString(m_serverURL + "oauth/request_token"));
         api->setOauthAuthorizeTokenURL(platform::URL::URLWithString(m_serverURL + "oauth/authorize"));
         api->setOauthGetAccessTokenURL(platform::URL::URLWithString(m_serverURL + "oauth/access_token"));
@@ -127,11 +129,15 @@ protected:
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         const bool virtualClock = platform::clock().isVirtual();
-        while (!condition() && std::chrono::steady_clock::now() < deadline) {
-            if (virtualClock) {
+        while (!condition() && std::chrono::steady_clock::now() < deadline)
+        {
+            if (virtualClock)
+            {
                 platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
                 std::this_thread::yield();
-            } else {
+            }
+            else
+            {
                 platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05, true);
             }
         }
@@ -248,7 +254,8 @@ TEST_F(OAuthEmulatorTest, TokenFlowLandsInTheKeychainAndSurvivesARestart)
     EXPECT_TRUE(call->succeeded);
 
     // The keychain file is private to the user and holds no token in the clear beside it.
-    for (const auto& line : logs.lines()) {
+    for (const auto& line : logs.lines())
+    {
         EXPECT_EQ(line.find(accessToken), std::string::npos) << line;
         EXPECT_EQ(line.find(accessSecret), std::string::npos) << line;
         EXPECT_EQ(line.find(requestToken), std::string::npos) << line;
@@ -262,8 +269,9 @@ TEST_F(OAuthEmulatorTest, AnotherConsumerKeyDropsTheStoredTokens)
         authorise(api);
     }
     auto other = platform::make<OAuthAPI>();
-    other->initWithCredentials({{kOAuthCredentialConsumerKey, "another-game"}, {kOAuthCredentialConsumerSecret, "x"}},
-                               platform::URL::URLWithString(m_serverURL));
+    other->initWithCredentials(
+        {{kOAuthCredentialConsumerKey, "another-game"}, {kOAuthCredentialConsumerSecret, "x"}},
+        platform::URL::URLWithString(m_serverURL));
     EXPECT_FALSE(other->getAccessToken());
     EXPECT_FALSE(other->findValueFromKeychainUsingName("oauth_token_access"));
     EXPECT_EQ(other->findValueFromKeychainUsingName("kOAuthCredentialConsumerKey"), "another-game");
@@ -272,7 +280,7 @@ TEST_F(OAuthEmulatorTest, AnotherConsumerKeyDropsTheStoredTokens)
 struct SignedCall
 {
     const char* name;
-    const char* method;  // path under the server URL
+    const char* method; // path under the server URL
     const char* httpMethod;
     std::vector<std::pair<std::string, std::string>> params;
     bool withBlob;
@@ -284,29 +292,53 @@ TEST_F(OAuthEmulatorTest, SignedCallsAreAcceptedByTheIndependentVerifier)
     auto api = makeAPI();
     authorise(api);
     const SignedCall calls[] = {
-        {"GET with query parameters (RFC 5849 agrees)", "users/@me/activities.xml", "GET",
-         {{"b", "2"}, {"a", "x y"}, {"since", "2011-01-01T00:00:00+01:00"}, {"name", "J\xC3\xA9r\xC3\xB4me"}}, false,
+        {"GET with query parameters (RFC 5849 agrees)",
+         "users/@me/activities.xml",
+         "GET",
+         {{"b", "2"}, {"a", "x y"}, {"since", "2011-01-01T00:00:00+01:00"}, {"name", "J\xC3\xA9r\xC3\xB4me"}},
+         false,
          "rfc5849"},
-        {"form POST (RFC 5849 agrees)", "users/@me/activities.xml", "POST",
-         {{"text", "h\xC3\xA9llo w&rld = 100%"}, {"empty", ""}}, false, "rfc5849"},
-        {"PUT and DELETE carry the parameters in the query", "users/@me/activities.xml", "PUT", {{"k", "v"}}, false,
+        {"form POST (RFC 5849 agrees)",
+         "users/@me/activities.xml",
+         "POST",
+         {{"text", "h\xC3\xA9llo w&rld = 100%"}, {"empty", ""}},
+         false,
+         "rfc5849"},
+        {"PUT and DELETE carry the parameters in the query",
+         "users/@me/activities.xml",
+         "PUT",
+         {{"k", "v"}},
+         false,
          "rfc5849"},
         {"DELETE", "users/@me/activities.xml", "DELETE", {{"k", "v"}}, false, "rfc5849"},
-        {"names sorted before escaping: a[0] after a1, where the RFC sorts %5B first", "users/@me/activities.xml",
-         "GET", {{"a[0]", "x"}, {"a1", "y"}}, false, "sorted-unescaped"},
-        {"a query in the URL stays in the base-string URI", "users/@me/activities.xml?scope=all", "GET",
-         {{"b", "2"}}, false, "query-in-uri"},
-        {"multipart POST: text parts signed, the blob by its length", "users/@me/activities.xml", "POST",
-         {{"title", "a picture"}}, true, "multipart"},
+        {"names sorted before escaping: a[0] after a1, where the RFC sorts %5B first",
+         "users/@me/activities.xml",
+         "GET",
+         {{"a[0]", "x"}, {"a1", "y"}},
+         false,
+         "sorted-unescaped"},
+        {"a query in the URL stays in the base-string URI",
+         "users/@me/activities.xml?scope=all",
+         "GET",
+         {{"b", "2"}},
+         false,
+         "query-in-uri"},
+        {"multipart POST: text parts signed, the blob by its length",
+         "users/@me/activities.xml",
+         "POST",
+         {{"title", "a picture"}},
+         true,
+         "multipart"},
     };
-    for (const auto& c : calls) {
+    for (const auto& c : calls)
+    {
         OAuthURLRequestParameter::List params;
         for (const auto& [n, v] : c.params)
             params.push_back(OAuthURLRequestParameter::parameterWithName(n, v));
         const std::string blob("\x89PNG\r\n\x1A\n\0\0binary--data", 22);
         if (c.withBlob)
-            params.push_back(
-                OAuthURLRequestParameter::parameterWithName("blob", platform::Data::fromString(blob), "image/png"));
+            params.push_back(OAuthURLRequestParameter::parameterWithName(
+                "blob", platform::Data::fromString(blob), "image/png"));
         auto r = load(api->createLoaderForMethod(c.method, platform::URL::URLWithString(m_serverURL), params,
                                                  c.httpMethod, VZDelegate(), VZDelegate()));
         EXPECT_EQ(r->status, 200) << c.name << ": " << r->text;
@@ -315,7 +347,8 @@ TEST_F(OAuthEmulatorTest, SignedCallsAreAcceptedByTheIndependentVerifier)
         const std::string line = lastLogLine();
         for (const auto& [n, v] : c.params)
             EXPECT_NE(line.find("\"" + n + "\""), std::string::npos) << c.name << ": " << n << " in " << line;
-        if (c.withBlob) {
+        if (c.withBlob)
+        {
             EXPECT_NE(line.find("\"content_type\": \"multipart/form-data; boundary=ezhq3yc7jqm8hrgzw0yk\""),
                       std::string::npos)
                 << line;
@@ -353,15 +386,17 @@ TEST_F(OAuthEmulatorTest, RefreshedAccessTokenIsWrittenToTheKeychain)
     auto api = makeAPI();
     authorise(api);
     const std::string before = *api->getAccessToken();
-    auto refresh = load(api->createLoaderForMethod(
-        std::nullopt, api->oauthGetAccessTokenURL(),
-        {OAuthURLRequestParameter::parameterWithName("oauth_session_handle", api->credentials()->sessionHandle())},
-        "GET", VZDelegate(), VZDelegate()));
+    auto refresh =
+        load(api->createLoaderForMethod(std::nullopt, api->oauthGetAccessTokenURL(),
+                                        {OAuthURLRequestParameter::parameterWithName(
+                                            "oauth_session_handle", api->credentials()->sessionHandle())},
+                                        "GET", VZDelegate(), VZDelegate()));
     ASSERT_EQ(refresh->status, 200) << refresh->text;
     const std::string after = api->getAccessToken().value_or("");
     EXPECT_NE(after, before);
     EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access"), after);
-    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access_secret"), api->credentials()->accessTokenSecret());
+    EXPECT_EQ(api->findValueFromKeychainUsingName("oauth_token_access_secret"),
+              api->credentials()->accessTokenSecret());
     // The old token is gone at the service; the stored one works after a restart.
     api.reset();
     auto restarted = makeAPI();
@@ -378,8 +413,8 @@ TEST_F(OAuthEmulatorTest, RefusedMultipartBodyFailsTheLoadWithoutSending)
     const std::string before = requestLog();
     auto r = load(api->createLoaderForMethod(
         "users/@me/activities.xml", platform::URL::URLWithString(m_serverURL),
-        {text("bad\"name", "x"), OAuthURLRequestParameter::parameterWithName("blob", platform::Data::fromString("b"),
-                                                                             "image/png")},
+        {text("bad\"name", "x"),
+         OAuthURLRequestParameter::parameterWithName("blob", platform::Data::fromString("b"), "image/png")},
         "POST", VZDelegate(), VZDelegate()));
     EXPECT_FALSE(r->succeeded);
     ASSERT_TRUE(r->error);
@@ -394,10 +429,13 @@ TEST_F(OAuthEmulatorTest, CancelBeforeTheLoadThreadStartsLeavesNoCallback)
     auto r = platform::make<Recorder>();
     // Hold the load thread so that the load is queued behind this call.
     std::atomic<bool> release{false};
-    m_loadThread->perform([&] {
-        while (!release.load())
-            std::this_thread::yield();
-    }, false);
+    m_loadThread->perform(
+        [&]
+        {
+            while (!release.load())
+                std::this_thread::yield();
+        },
+        false);
     auto loader = api->createLoaderForRequestToken();
     loader->setOnSuccess(VZDelegate(r.get(), &Recorder::onSuccess));
     loader->setOnFailure(VZDelegate(r.get(), &Recorder::onFailure));
@@ -424,8 +462,9 @@ protected:
     }
     Ref<Recorder> get(const Ref<OAuthAPI>& api, const std::string& path)
     {
-        return load(api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString(m_replies->baseURL() + path),
-                                               {}, "GET", VZDelegate(), VZDelegate()));
+        return load(api->createLoaderForMethod(std::nullopt,
+                                               platform::URL::URLWithString(m_replies->baseURL() + path), {},
+                                               "GET", VZDelegate(), VZDelegate()));
     }
     std::unique_ptr<oauthtest::LoopbackProcess> m_replies;
 };
@@ -466,15 +505,16 @@ TEST_F(OAuthReplyServerTest, CancelDuringTheLoadStopsTheConnectionOnTheLoadThrea
 {
     auto api = makeAPI();
     auto r = platform::make<Recorder>();
-    auto loader = api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString(m_replies->baseURL() + "held"),
-                                             {}, "GET", VZDelegate(r.get(), &Recorder::onSuccess),
-                                             VZDelegate(r.get(), &Recorder::onFailure));
+    auto loader = api->createLoaderForMethod(
+        std::nullopt, platform::URL::URLWithString(m_replies->baseURL() + "held"), {}, "GET",
+        VZDelegate(r.get(), &Recorder::onSuccess), VZDelegate(r.get(), &Recorder::onFailure));
     loader->loadSynchronously(false);
     // Queued behind the load's start on the load thread: the connection is open when it runs.
     loader->cancel();
     m_loadThread->perform([] {}, true);
     // Let the server answer the cancelled request, then give any stray callback every chance.
-    auto release = platform::URLRequest::requestWithURL(platform::URL::URLWithString(m_replies->baseURL() + "release"));
+    auto release =
+        platform::URLRequest::requestWithURL(platform::URL::URLWithString(m_replies->baseURL() + "release"));
     Ref<platform::URLResponse> response;
     platform::Error error;
     ASSERT_TRUE(platform::URLConnection::sendSynchronousRequest(release, &response, &error));
@@ -512,11 +552,14 @@ TEST_F(OAuthEmulatorTest, FailedKeychainWriteIsReported)
 TEST_F(OAuthEmulatorTest, MissingMethodOnABareURLRaises)
 {
     auto api = makeAPI();
-    try {
-        (void)api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString("http://127.0.0.1:1"), {}, "GET",
-                                         VZDelegate(), VZDelegate());
+    try
+    {
+        (void)api->createLoaderForMethod(std::nullopt, platform::URL::URLWithString("http://127.0.0.1:1"), {},
+                                         "GET", VZDelegate(), VZDelegate());
         ADD_FAILURE() << "expected OAuthNilMethodRequestException";
-    } catch (const platform::Exception& e) {
+    }
+    catch (const platform::Exception& e)
+    {
         EXPECT_EQ(e.name(), "OAuthNilMethodRequestException");
         EXPECT_EQ(e.reason(), "Nil was passed as the method to be performed on http://127.0.0.1:1");
     }
@@ -532,11 +575,12 @@ TEST_F(OAuthEmulatorTest, EmulatorRefusesUnreadableRequestsAndKeepsServing)
     };
     const Bad bad[] = {
         {"multipart/form-data", "--x\r\n\r\n--x--", 400},                  // no boundary
-        {"multipart/form-data; boundary=x", "garbage", 400},                 // no parts
-        {"application/x-www-form-urlencoded", "a=%ZZ&oauth_nonce=1", 400},  // bad escape
-        {"application/x-www-form-urlencoded", "", 400},                     // not signed
+        {"multipart/form-data; boundary=x", "garbage", 400},               // no parts
+        {"application/x-www-form-urlencoded", "a=%ZZ&oauth_nonce=1", 400}, // bad escape
+        {"application/x-www-form-urlencoded", "", 400},                    // not signed
     };
-    for (const auto& b : bad) {
+    for (const auto& b : bad)
+    {
         auto request = platform::URLRequest::requestWithURL(
             platform::URL::URLWithString(m_serverURL + "users/@me/activities.xml"));
         request->setHTTPMethod("POST");
@@ -620,7 +664,8 @@ protected:
     int accessTokenLifetime() const override { return 3600; }
     void SetUp() override
     {
-        m_clock->setWallTime(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        m_clock->setWallTime(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
         OAuthEmulatorTest::SetUp();
     }
     platform::ScopedVirtualClock m_clock;
@@ -641,11 +686,16 @@ TEST_F(OAuthExpiringTokenTest, TimerRefreshesTheAccessTokenAndTheKeychainFollows
     m_clock->setWallTime(m_clock->wallTime() - 3600);
     m_clock->advance(3600);
     // The token and its secret are two items, written one after the other on the load thread.
-    ASSERT_TRUE(waitUntil([&] {
-        auto stored = api->findValueFromKeychainUsingName("oauth_token_access");
-        return stored && *stored != first && stored == api->getAccessToken() &&
-               api->findValueFromKeychainUsingName("oauth_token_access_secret") == api->credentials()->accessTokenSecret();
-    })) << "the timer did not refresh the token; requests:\n" << requestLog();
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            auto stored = api->findValueFromKeychainUsingName("oauth_token_access");
+            return stored && *stored != first && stored == api->getAccessToken() &&
+                   api->findValueFromKeychainUsingName("oauth_token_access_secret") ==
+                       api->credentials()->accessTokenSecret();
+        }))
+        << "the timer did not refresh the token; requests:\n"
+        << requestLog();
 }
 
 } // namespace

@@ -16,7 +16,8 @@ namespace
 platform::Ref<OAuthCredentialConcreteStore> makeStore(std::string key = "ck", std::string secret = "cs")
 {
     auto store = platform::make<OAuthCredentialConcreteStore>();
-    store->initWithCredentials({{kOAuthCredentialConsumerKey, key}, {kOAuthCredentialConsumerSecret, secret}});
+    store->initWithCredentials(
+        {{kOAuthCredentialConsumerKey, key}, {kOAuthCredentialConsumerSecret, secret}});
     store->setSignatureMethod("HMAC-SHA1");
     return store;
 }
@@ -69,7 +70,8 @@ TEST(OAuthCredentialStore, TokenChoiceAndSigningKey)
 TEST(OAuthCredentialStore, VersionParameterReplacement)
 {
     auto store = makeStore();
-    store->setVersionParameter(OAuthURLRequestParameter::parameterWithName("oauth_version", std::string("1.0a")));
+    store->setVersionParameter(
+        OAuthURLRequestParameter::parameterWithName("oauth_version", std::string("1.0a")));
     EXPECT_EQ(store->oauthParameters().back()->value(), "1.0a");
     auto fromDict = platform::make<OAuthCredentialConcreteStore>();
     fromDict->initWithCredentials({{kOAuthCredentialConsumerKey, "k"}, {kOAuthVersionParameter, "2"}});
@@ -81,13 +83,16 @@ TEST(OAuthCredentialStore, SignersNeverSeeATokenWithAnotherTokensSecret)
     auto store = makeStore();
     store->setAccessTokenAndSecret("token0", "secret0");
     std::atomic<bool> stop{false};
-    std::thread writer([&] {
-        for (int i = 1; i < 20000; ++i)
-            store->setAccessTokenAndSecret("token" + std::to_string(i), "secret" + std::to_string(i));
-        stop = true;
-    });
+    std::thread writer(
+        [&]
+        {
+            for (int i = 1; i < 20000; ++i)
+                store->setAccessTokenAndSecret("token" + std::to_string(i), "secret" + std::to_string(i));
+            stop = true;
+        });
     int checked = 0;
-    while (!stop.load() || checked < 100) {
+    while (!stop.load() || checked < 100)
+    {
         oauth::SigningMaterial m = store->signingMaterial();
         std::string token = *m.parameters[1]->value();
         ASSERT_EQ("cs&secret" + token.substr(5), m.key);

@@ -12,10 +12,20 @@ namespace
 TEST(OAuthURLAdditions, IsIPAddress)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"10.0.0.254", true}, {"0.0.0.0", true},      {"192.168.1.1", true}, {"10.0.0.255", false},
-        {"10.0.0", false},    {"10.0.0.0.1", false},  {"10..0.1", false},    {"10.0.0.", false},
-        {".10.0.0", false},   {"a.b.c.d", false},     {"1.2.3.-4", false},   {"", false},
-        {"999999999999.1.1.1", false}, {"1.2.3.4 ", false},
+        {"10.0.0.254", true},
+        {"0.0.0.0", true},
+        {"192.168.1.1", true},
+        {"10.0.0.255", false},
+        {"10.0.0", false},
+        {"10.0.0.0.1", false},
+        {"10..0.1", false},
+        {"10.0.0.", false},
+        {".10.0.0", false},
+        {"a.b.c.d", false},
+        {"1.2.3.-4", false},
+        {"", false},
+        {"999999999999.1.1.1", false},
+        {"1.2.3.4 ", false},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(oauth::isIPAddress(text), expected) << text;
@@ -29,12 +39,12 @@ TEST(OAuthURLAdditions, DomainMatchesOnADotBoundary)
         {"http://www.example.com/", ".example.com", true},
         {"http://example.com/", ".example.com", true},
         {"http://WWW.Example.COM/", "example.com", true},
-        {"http://evilexample.com/", "example.com", false},   // a plain suffix is not a match
+        {"http://evilexample.com/", "example.com", false}, // a plain suffix is not a match
         {"http://example.com.evil.org/", "example.com", false},
-        {"http://a.com.com/", ".com", true},                   // the last occurrence counts
+        {"http://a.com.com/", ".com", true}, // the last occurrence counts
         {"http://example.com/", "www.example.com", false},
         {"http://10.0.0.1/", "10.0.0.1", true},
-        {"http://110.0.0.1/", "0.0.0.1", false},               // IP addresses only match exactly
+        {"http://110.0.0.1/", "0.0.0.1", false}, // IP addresses only match exactly
         {"http://example.com/", "", false},
         {"not a url", "example.com", false},
     };
@@ -54,7 +64,8 @@ TEST(OAuthURLAdditions, AbsoluteNormalizedString)
 TEST(OAuthURLAdditions, ResolvesMethodPathsAgainstTheServerURL)
 {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"users/@me/activities.xml", "http://127.0.0.1:8080/api/", "http://127.0.0.1:8080/api/users/@me/activities.xml"},
+        {"users/@me/activities.xml", "http://127.0.0.1:8080/api/",
+         "http://127.0.0.1:8080/api/users/@me/activities.xml"},
         {"oauth/request_token", "https://s.example/", "https://s.example/oauth/request_token"},
         {"x.xml", "http://h/api/v1", "http://h/api/x.xml"},
         {"/root.xml", "http://h/api/", "http://h/root.xml"},
@@ -86,7 +97,8 @@ TEST(OAuthURLAdditions, ReplyTextDecoding)
     platform::Data latin1 = platform::Data::fromString("caf\xE9");
     EXPECT_EQ(oauth::decodeResponseText(latin1, "ISO-8859-1"), "caf\xC3\xA9");
     EXPECT_EQ(oauth::decodeResponseText(platform::Data::fromString("caf\xC3\xA9"), ""), "caf\xC3\xA9");
-    EXPECT_EQ(oauth::decodeResponseText(platform::Data::fromString("caf\xC3\xA9"), "x-unknown"), "caf\xC3\xA9");
+    EXPECT_EQ(oauth::decodeResponseText(platform::Data::fromString("caf\xC3\xA9"), "x-unknown"),
+              "caf\xC3\xA9");
     // Invalid UTF-8 never loses the valid text around it.
     EXPECT_EQ(oauth::decodeResponseText(latin1, "utf-8"), "caf\xEF\xBF\xBD");
 }

@@ -15,8 +15,9 @@ using platform::Ref;
 
 const char* const kURL = "http://127.0.0.1:8080/api/users/@me/activities.xml";
 const std::string kKey = "cs&as";
-const std::string kClientInfo = "info_client_application_version=1.0&info_client_application_bundle_id=com.example.game"
-                                "&info_client_vadozidor_version=3072011&info_client_device_locale=en_US&session_id=0";
+const std::string kClientInfo =
+    "info_client_application_version=1.0&info_client_application_bundle_id=com.example.game"
+    "&info_client_vadozidor_version=3072011&info_client_device_locale=en_US&session_id=0";
 const std::string kOAuth = "oauth_consumer_key=ck&oauth_token=at&oauth_signature_method=HMAC-SHA1"
                            "&oauth_timestamp=1300000000&oauth_nonce=0F3C6A5E-2B8D-4C1A-9E7F-1234567890AB"
                            "&oauth_version=1.0";
@@ -37,7 +38,9 @@ protected:
     void SetUp() override
     {
         oauth::setClientInformationSource(
-            [] { return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"}; });
+            [] {
+                return oauth::ClientInformation{"1.0", "com.example.game", "3072011", "en_US", "0"};
+            });
     }
     void TearDown() override { oauth::setClientInformationSource(nullptr); }
 
@@ -62,22 +65,30 @@ struct QueryVector
 TEST_F(OAuthURLRequestTest, QueryFormGoldenVectors)
 {
     const QueryVector vectors[] = {
-        {"RFC-compatible: caller's parameters, then client information, then OAuth parameters, unsorted on the wire",
-         kURL, {text("b", "2"), text("a", "x y")},
+        {"RFC-compatible: caller's parameters, then client information, then OAuth parameters, unsorted on "
+         "the wire",
+         kURL,
+         {text("b", "2"), text("a", "x y")},
          std::string(kURL) + "?b=2&a=x%20y&" + kClientInfo + "&" + kOAuth +
              "&oauth_signature=5MAaSF89Fwh%2Fm7C%2B52xvRJ5ORP4%3D"},
         {"sorted before escaping: a[0] sorts after a1 (RFC order would put %5B first)",
-         kURL, {text("a[0]", "x"), text("a1", "y")},
+         kURL,
+         {text("a[0]", "x"), text("a1", "y")},
          std::string(kURL) + "?a%5B0%5D=x&a1=y&" + kClientInfo + "&" + kOAuth +
              "&oauth_signature=VG6H%2FDhJC%2Fz%2BjEJuJGYqm83ncF8%3D"},
         {"a query in the URL stays in the base-string URI; the parameters follow it after \"&\"",
-         std::string(kURL) + "?scope=all", {text("b", "2")},
+         std::string(kURL) + "?scope=all",
+         {text("b", "2")},
          std::string(kURL) + "?scope=all&b=2&" + kClientInfo + "&" + kOAuth +
              "&oauth_signature=GsFrlaBgYOkAwJH%2BSVHa7FpG870%3D"},
-        {"scheme and host only: \"/\" is added in the base string", "http://127.0.0.1:8080", {},
-         "http://127.0.0.1:8080?" + kClientInfo + "&" + kOAuth + "&oauth_signature=KOTvp13uJlUPSh5et7GAgRxYRZc%3D"},
+        {"scheme and host only: \"/\" is added in the base string",
+         "http://127.0.0.1:8080",
+         {},
+         "http://127.0.0.1:8080?" + kClientInfo + "&" + kOAuth +
+             "&oauth_signature=KOTvp13uJlUPSh5et7GAgRxYRZc%3D"},
     };
-    for (const auto& v : vectors) {
+    for (const auto& v : vectors)
+    {
         auto r = request(v.url, v.params);
         auto signedRequest = r->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", fixedOAuthParameters());
         ASSERT_TRUE(signedRequest) << v.rule;
@@ -86,7 +97,8 @@ TEST_F(OAuthURLRequestTest, QueryFormGoldenVectors)
         EXPECT_TRUE(signedRequest->HTTPBody().empty());
         EXPECT_FALSE(signedRequest->valueForHTTPHeaderField("Content-Type").has_value());
         EXPECT_FALSE(signedRequest->valueForHTTPHeaderField("Authorization").has_value());
-        EXPECT_EQ(signedRequest->cachePolicy(), platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+        EXPECT_EQ(signedRequest->cachePolicy(),
+                  platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
         EXPECT_EQ(r->urlRequest(), signedRequest);
     }
 }
@@ -107,19 +119,23 @@ TEST_F(OAuthURLRequestTest, FormPostGoldenVector)
 TEST_F(OAuthURLRequestTest, MultipartGoldenVectorSignsTextPartsAndTheBlobLength)
 {
     const std::string blobBytes("PNG\0DATA", 8);
-    auto blob = OAuthURLRequestParameter::parameterWithName("blob", platform::Data::fromString(blobBytes), "image/png");
+    auto blob = OAuthURLRequestParameter::parameterWithName("blob", platform::Data::fromString(blobBytes),
+                                                            "image/png");
     auto r = request(kURL, {text("title", "hi"), blob}, "POST");
     auto s = r->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", fixedOAuthParameters());
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->valueForHTTPHeaderField("Content-Type"), "multipart/form-data; boundary=ezhq3yc7jqm8hrgzw0yk");
+    EXPECT_EQ(s->valueForHTTPHeaderField("Content-Type"),
+              "multipart/form-data; boundary=ezhq3yc7jqm8hrgzw0yk");
 
     std::string expected;
-    auto part = [&](const std::string& name, const std::string& value) {
-        expected += "--ezhq3yc7jqm8hrgzw0yk\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value +
-                    "\r\n";
+    auto part = [&](const std::string& name, const std::string& value)
+    {
+        expected += "--ezhq3yc7jqm8hrgzw0yk\r\nContent-Disposition: form-data; name=\"" + name +
+                    "\"\r\n\r\n" + value + "\r\n";
     };
     part("title", "hi");
-    expected += "--ezhq3yc7jqm8hrgzw0yk\r\nContent-Disposition: form-data; name=\"blob\"; filename=\"blob.image/png\"\r\n"
+    expected += "--ezhq3yc7jqm8hrgzw0yk\r\nContent-Disposition: form-data; name=\"blob\"; "
+                "filename=\"blob.image/png\"\r\n"
                 "Content-Type: image/png\r\nContent-Transfer-Encoding: binary\r\n\r\n" +
                 blobBytes + "\r\n";
     for (const auto& p : OAuthURLRequestParameter::parametersFromString(kClientInfo + "&" + kOAuth))
@@ -139,7 +155,7 @@ TEST_F(OAuthURLRequestTest, EachSigningMakesANewRequest)
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(first->URL()->absoluteString(), second->URL()->absoluteString()); // same inputs, same signature
-    EXPECT_EQ(r->parameters().size(), 5u);                                       // signing adds nothing to the request
+    EXPECT_EQ(r->parameters().size(), 5u); // signing adds nothing to the request
 }
 
 TEST_F(OAuthURLRequestTest, MultipartPartsThatCouldRewriteTheBodyAreRefused)
@@ -160,13 +176,15 @@ TEST_F(OAuthURLRequestTest, MultipartPartsThatCouldRewriteTheBodyAreRefused)
          oauth::SigningFailure::MultipartUnsafeName},
         {"boundary in a text value", text("chat", "hi\r\n--ezhq3yc7jqm8hrgzw0yk\r\n"),
          oauth::SigningFailure::MultipartBoundaryInContent},
-        {"boundary in a blob", OAuthURLRequestParameter::parameterWithName("f", platform::Data::fromString(
-                                                                                    "..ezhq3yc7jqm8hrgzw0yk.."),
-                                                                           "image/png"),
+        {"boundary in a blob",
+         OAuthURLRequestParameter::parameterWithName(
+             "f", platform::Data::fromString("..ezhq3yc7jqm8hrgzw0yk.."), "image/png"),
          oauth::SigningFailure::MultipartBoundaryInContent},
     };
-    for (const auto& c : cases) {
-        auto r = request(kURL, {OAuthURLRequestParameter::parameterWithName("blob", png, "image/png"), c.extra}, "POST");
+    for (const auto& c : cases)
+    {
+        auto r = request(
+            kURL, {OAuthURLRequestParameter::parameterWithName("blob", png, "image/png"), c.extra}, "POST");
         EXPECT_FALSE(r->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", fixedOAuthParameters())) << c.what;
         EXPECT_EQ(r->lastSigningFailure(), c.expected) << c.what;
         EXPECT_FALSE(r->urlRequest()) << c.what;
@@ -179,18 +197,25 @@ TEST_F(OAuthURLRequestTest, MultipartPartsThatCouldRewriteTheBodyAreRefused)
 TEST_F(OAuthURLRequestTest, SignatureMethods)
 {
     auto plain = request(kURL, {});
-    try {
+    try
+    {
         (void)plain->urlRequestSignedWithSecret(kKey, "PLAINTEXT", fixedOAuthParameters());
         ADD_FAILURE() << "PLAINTEXT over http must be refused";
-    } catch (const platform::Exception& e) {
+    }
+    catch (const platform::Exception& e)
+    {
         EXPECT_EQ(e.name(), "Unsupported Signature Method");
     }
-    try {
+    try
+    {
         (void)plain->urlRequestSignedWithSecret(kKey, "RSA-SHA1", fixedOAuthParameters());
         ADD_FAILURE() << "RSA-SHA1 is not supported";
-    } catch (const platform::Exception& e) {
+    }
+    catch (const platform::Exception& e)
+    {
         EXPECT_EQ(e.name(), "Unsupported Signature Method");
-        EXPECT_EQ(e.reason(), "The signature method \"RSA-SHA1\" is not currently support by OAuthConnection");
+        EXPECT_EQ(e.reason(),
+                  "The signature method \"RSA-SHA1\" is not currently support by OAuthConnection");
     }
     EXPECT_FALSE(plain->urlRequest());
     // Over https the key itself is the signature.
@@ -202,7 +227,8 @@ TEST_F(OAuthURLRequestTest, SignatureMethods)
 
 TEST_F(OAuthURLRequestTest, PutAndDeleteCarryParametersInTheQuery)
 {
-    for (const char* method : {"PUT", "DELETE"}) {
+    for (const char* method : {"PUT", "DELETE"})
+    {
         auto s = request(kURL, {text("k", "v")}, method)->urlRequestSignedWithSecret(kKey, "HMAC-SHA1", {});
         ASSERT_TRUE(s);
         EXPECT_EQ(s->HTTPMethod(), method);
@@ -226,9 +252,9 @@ TEST(OAuthClientInformation, DefaultsWithoutTheKit)
     std::vector<std::string> names;
     for (const auto& p : r->parameters())
         names.push_back(p->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"mine", "info_client_application_version",
-                                               "info_client_application_bundle_id", "info_client_vadozidor_version",
-                                               "info_client_device_locale", "session_id"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "mine", "info_client_application_version", "info_client_application_bundle_id",
+                         "info_client_vadozidor_version", "info_client_device_locale", "session_id"}));
     EXPECT_EQ(r->parameters()[3]->value(), "3072011");
     EXPECT_EQ(r->parameters()[5]->value(), "0");
     EXPECT_EQ(r->HTTPMethod(), "GET");
