@@ -223,7 +223,7 @@ bool GXFollow::initWithTarget(GXNode* followedNode)
 {
     if (!followedNode || !GXAction::init())
         return false;
-    followedNode_ = followedNode;
+    followedNode_ = platform::Ref<GXNode>(followedNode);
     boundarySet_ = false;
     boundaryFullyCovered_ = false;
     const CGSize s = GXDirector::sharedDirector()->winSize();

@@ -191,7 +191,7 @@ bool GXCallFunc::initWithReceiver(platform::Object* receiver, const std::type_in
 {
     if (!receiver || !GXActionInstant::init())
         return false;
-    targetCallback_ = receiver;
+    targetCallback_ = platform::Ref<platform::Object>(receiver);
     selectorType_ = &selectorType;
     return true;
 }

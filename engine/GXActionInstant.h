@@ -217,7 +217,7 @@ public:
         if (!receiver || !selector || !initWithReceiver(receiver, typeid(selector)))
             return false;
         selectorO_ = SelectorO(receiver, selector);
-        object_ = object;
+        object_ = platform::Ref<platform::Object>(object);
         return true;
     }
 

@@ -91,7 +91,7 @@ void GXActionManager::addAction(GXAction* action, GXNode* target, bool paused)
     {
         auto owned = std::make_unique<HashElement>();
         owned->paused = paused;
-        owned->target = target;
+        owned->target = platform::Ref<GXNode>(target);
         table_.emplace(target, owned.get());
         element = owned.release();
         gx::appendToInsertionList(element, first_, last_);

@@ -43,7 +43,7 @@ template <class T> class Ref
 public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
-    Ref(T* p) noexcept : m_ptr(p)
+    explicit Ref(T* p) noexcept : m_ptr(p)
     {
         if (m_ptr)
             m_ptr->retain();
