@@ -30,12 +30,16 @@ float rateOut(float t, float rate)
 float rateInOut(float t, float rate)
 {
     const float u = 2.f * t;
+    if (std::trunc(rate) != rate)
+    {
+        // A fractional power of the negative base u - 2 has no value: this is the same curve written
+        // with the base 2 - u, which the whole-number rates below equal, its sign kept outside the
+        // power for progress values outside 0..1.
+        auto signedPow = [rate](float base) { return std::copysign(powf(std::fabs(base), rate), base); };
+        return u < 1.f ? 0.5f * signedPow(u) : 1.f - 0.5f * signedPow(2.f - u);
+    }
     if (u < 1.f)
         return 0.5f * powf(u, rate);
-    if (std::trunc(rate) != rate)
-        // A fractional power of the negative base u - 2 has no value; this is the same curve written
-        // with the positive base 2 - u, which the whole-number rates below equal.
-        return 1.f - 0.5f * powf(2.f - u, rate);
     const float sign = (static_cast<long long>(rate) % 2 != 0) ? 1.f : -1.f;
     return (sign * 0.5f) * (powf(u - 2.f, rate) + sign * 2.f);
 }
