@@ -246,11 +246,13 @@ TEST_F(MenuTest, ASecondFingerIsNotClaimedWhileOneIsTracked)
     b->setPosition(CGPointMake(0, 100));
     auto menu = GXMenu::menuWithItems({a.get(), b.get()});
     run(menu.get());
+    view->setMultipleTouchEnabled(true); // so that the second finger reaches the dispatcher at all
     ASSERT_TRUE(input->begin(1, at(0, 0)));
     ASSERT_TRUE(input->begin(2, at(0, 100)));
     ASSERT_TRUE(input->end(2, at(0, 100)));
     ASSERT_TRUE(input->end(1, at(0, 0)));
     EXPECT_EQ(events, (Events{"A selected", "A unselected", "A activated"}));
+    EXPECT_EQ(under->began, 1) << "the second finger was not claimed: it went on to the layer";
 }
 
 TEST_F(MenuTest, LeavingTheSceneMidTouchUnselectsAndTheMenuWorksAgainAfter)
