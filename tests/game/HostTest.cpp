@@ -3,6 +3,7 @@
 #include "platform/gl/GLContext.h"
 
 #include "tests/support/PNGReader.h"
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -133,8 +134,8 @@ class HostScreenshot : public testing::TestWithParam<ScreenCase>
 
 TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFrameRate)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     const ScreenCase& c = GetParam();
     bdtest::TempDir dir;
     std::string shot = dir.file("out.png");
@@ -161,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
 
 TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,2", "--touch", "5,5>50,60,3"});
     ASSERT_EQ(run.status, 0) << run.log;
     for (const char* line : {"touch began at 10,20 before frame 2", "touch ended at 10,20 before frame 3",
@@ -173,8 +174,8 @@ TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 
 TEST(Host, InjectedTouchesReachTheFirstScenesLayerInItsCoordinates)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait.
     HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,3"});
     ASSERT_EQ(run.status, 0) << run.log;
@@ -184,8 +185,8 @@ TEST(Host, InjectedTouchesReachTheFirstScenesLayerInItsCoordinates)
 
 TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     std::string shot = dir.file("term.png");
     HostRun run = runHost({"--headless", "--screenshot", shot}, "headless");
@@ -196,8 +197,8 @@ TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
 
 TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
     // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
@@ -212,8 +213,8 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
 
 TEST(Host, WithoutAReachableDisplayItRunsHeadless)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     HostRun run = runHost({"--frames", "3"}, {}, {{"DISPLAY", ":99"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("headless"), std::string::npos) << run.log;
@@ -239,8 +240,8 @@ TEST(Host, RefusesBadArgumentsWithoutStarting)
 
 TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     HostRun run = runHost({"--headless", "--frames", "2", "--screenshot", dir.file("no/such/dir/x.png")});
     EXPECT_EQ(run.status, 1) << run.log;
