@@ -2,16 +2,20 @@
 
 #include "platform/gl/GLContext.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +30,14 @@ struct HostRun
     std::string log; // standard error
 };
 
-// Runs the host program with args; when stopWhen is given, sends SIGTERM once a line of the log
-// contains it. Returns after the program has ended.
-HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
-                const std::vector<std::pair<std::string, std::string>>& environment = {})
+// Sees the log so far each time more of it arrives; answers true to end the program (SIGTERM).
+using LogWatcher = std::function<bool(const std::string& log)>;
+
+// Runs the host program with args; when watch is given, sends SIGTERM once it answers true. A
+// program still running after kDeadlineSeconds is killed. Returns after the program has ended.
+constexpr int kDeadlineSeconds = 60;
+HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
+                        const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     HostRun run;
     int pipeFds[2];
@@ -60,11 +68,23 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     close(pipeFds[1]);
     bool stopped = false;
     char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+    for (;;)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0)
+        {
+            kill(pid, SIGKILL);
+            run.log += "\n(the test killed the host at its deadline)\n";
+            break;
+        }
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
         run.log.append(buffer, std::size_t(n));
-        if (!stopWhen.empty() && !stopped && run.log.find(stopWhen) != std::string::npos)
+        if (watch && !stopped && watch(run.log))
         {
             kill(pid, SIGTERM);
             stopped = true;
@@ -75,6 +95,15 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    LogWatcher watch;
+    if (!stopWhen.empty())
+        watch = [stopWhen](const std::string& log) { return log.find(stopWhen) != std::string::npos; };
+    return runHostWatching(args, watch, environment);
 }
 
 // The first scene: the water's colour (0x1e5a8c) under a translucent gradient, lighter than the
@@ -209,6 +238,71 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     platform::RGBAFrame png = bdtest::readPNG(shot);
     ASSERT_FALSE(png.empty());
     expectFirstScene(png);
+}
+
+// An X server of the test's own (Xvfb, on a display it chooses and reports, no TCP), stopped when
+// the object goes.
+class XServer
+{
+public:
+    XServer(const std::string& program)
+        : m_process({program, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"})
+    {
+        const std::string number = m_process.readFirstLine(20);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            m_display = ":" + number;
+    }
+    // ":N", or empty when the server did not start.
+    [[nodiscard]] const std::string& display() const { return m_display; }
+
+private:
+    bdtest::ChildProcess m_process;
+    std::string m_display;
+};
+
+// The host on a real X display: a window (not headless), a real click sent through the X server
+// by xdotool reaching the first scene's layer, and a clean end with the screenshot on SIGTERM.
+TEST(Host, OnAnXDisplayItShowsAWindowAndARealClickReachesTheLayer)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("Xvfb") || !bdtest::requireTool("xdotool"))
+        return;
+    XServer x(bdtest::findTool("Xvfb"));
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
+    bdtest::TempDir dir;
+    const std::string shot = dir.file("x.png");
+    int clicked = -1;
+    const std::string xdotool = bdtest::findTool("xdotool");
+    HostRun run =
+        runHostWatching({"--screenshot", shot, "--data-dir", dir.file("data")},
+                        [&](const std::string& log)
+                        {
+                            if (clicked < 0 && log.find("in a window") != std::string::npos)
+                            {
+                                // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in
+                                // portrait.
+                                bdtest::ChildProcess click(
+                                    {"/usr/bin/env", "DISPLAY=" + x.display(), "/usr/bin/timeout", "20",
+                                     xdotool, "search", "--sync", "--onlyvisible", "--name", "Brinedash",
+                                     "mousemove", "--window", "%1", "10", "20", "click", "1"},
+                                    bdtest::ChildProcess::Output::Inherit);
+                                clicked = click.wait();
+                                return clicked != 0;
+                            }
+                            return log.find("the layer's touch ended") != std::string::npos;
+                        },
+                        {{"DISPLAY", x.display()}});
+    EXPECT_EQ(clicked, 0) << "xdotool could not click the window";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("phone 320x480 points at scale 1, in a window"), std::string::npos) << run.log;
+    for (const char* line : {"the layer's touch began at 10,460", "the layer's touch ended at 10,460"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    EXPECT_NE(run.log.find("screenshot written"), std::string::npos) << run.log;
+    platform::RGBAFrame png = bdtest::readPNG(shot);
+    ASSERT_FALSE(png.empty()) << run.log;
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 480);
+    expectFirstScene(png);
+    expectSpritesAndCounter(png, 1);
 }
 
 TEST(Host, WithoutAReachableDisplayItRunsHeadless)
