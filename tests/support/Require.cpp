@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,19 +40,34 @@ bool requireGL()
                              "OpenGL ES 1.1: no EGL context can be made (EGL cannot load a driver)");
 }
 
+namespace
+{
+
+// A regular file with an execute bit that this process may run (root may "execute" anything).
+bool runnable(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0 &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+} // namespace
+
 std::string findTool(const std::string& name)
 {
     if (name.empty())
         return {};
     if (name.find('/') != std::string::npos)
-        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
+        return runnable(name) ? name : std::string();
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':'))
     {
         std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
+        if (runnable(candidate))
             return candidate;
     }
     return {};
