@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -30,8 +31,10 @@ struct HostRun
     std::string log; // standard error
 };
 
-// Sees the log so far each time more of it arrives; answers true to end the program (SIGTERM).
+// Sees the log so far each time more of it arrives, and after each kWatchQuietMs without output;
+// answers true to end the program (SIGTERM).
 using LogWatcher = std::function<bool(const std::string& log)>;
+constexpr int kWatchQuietMs = 500;
 
 // Runs the host program with args; when watch is given, sends SIGTERM once it answers true. A
 // program still running after kDeadlineSeconds is killed. Returns after the program has ended.
@@ -73,12 +76,21 @@ HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& 
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        pollfd p{pipeFds[0], POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0)
+        if (left.count() <= 0)
         {
             kill(pid, SIGKILL);
             run.log += "\n(the test killed the host at its deadline)\n";
             break;
+        }
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, int(std::min<long long>(left.count(), kWatchQuietMs))) == 0)
+        {
+            if (watch && !stopped && watch(run.log))
+            {
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+            continue;
         }
         const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
         if (n <= 0)
@@ -270,28 +282,36 @@ TEST(Host, OnAnXDisplayItShowsAWindowAndARealClickReachesTheLayer)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
     bdtest::TempDir dir;
     const std::string shot = dir.file("x.png");
-    int clicked = -1;
     const std::string xdotool = bdtest::findTool("xdotool");
-    HostRun run =
-        runHostWatching({"--screenshot", shot, "--data-dir", dir.file("data")},
-                        [&](const std::string& log)
-                        {
-                            if (clicked < 0 && log.find("in a window") != std::string::npos)
-                            {
-                                // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in
-                                // portrait.
-                                bdtest::ChildProcess click(
-                                    {"/usr/bin/env", "DISPLAY=" + x.display(), "/usr/bin/timeout", "20",
-                                     xdotool, "search", "--sync", "--onlyvisible", "--name", "Brinedash",
-                                     "mousemove", "--window", "%1", "10", "20", "click", "1"},
-                                    bdtest::ChildProcess::Output::Inherit);
-                                clicked = click.wait();
-                                return clicked != 0;
-                            }
-                            return log.find("the layer's touch ended") != std::string::npos;
-                        },
-                        {{"DISPLAY", x.display()}});
-    EXPECT_EQ(clicked, 0) << "xdotool could not click the window";
+    // A click can come before the server has placed the new window; clicks are sent again while no
+    // touch has arrived, a bounded number of times.
+    constexpr int kMostClicks = 10;
+    int clicks = 0, lastClick = -1;
+    auto click = [&]
+    {
+        // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait.
+        bdtest::ChildProcess xdo({"/usr/bin/env", "DISPLAY=" + x.display(), "/usr/bin/timeout", "20", xdotool,
+                                  "search", "--sync", "--onlyvisible", "--name", "Brinedash", "mousemove",
+                                  "--window", "%1", "10", "20", "click", "1"},
+                                 bdtest::ChildProcess::Output::Inherit);
+        lastClick = xdo.wait();
+        ++clicks;
+    };
+    HostRun run = runHostWatching({"--screenshot", shot, "--data-dir", dir.file("data")},
+                                  [&](const std::string& log)
+                                  {
+                                      if (log.find("the layer's touch ended") != std::string::npos)
+                                          return true;
+                                      if (log.find("in a window") == std::string::npos ||
+                                          log.find("the layer's touch began") != std::string::npos)
+                                          return false;
+                                      if (clicks == kMostClicks)
+                                          return true;
+                                      click();
+                                      return lastClick != 0;
+                                  },
+                                  {{"DISPLAY", x.display()}});
+    EXPECT_EQ(lastClick, 0) << "xdotool could not click the window";
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("phone 320x480 points at scale 1, in a window"), std::string::npos) << run.log;
     for (const char* line : {"the layer's touch began at 10,460", "the layer's touch ended at 10,460"})
