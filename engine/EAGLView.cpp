@@ -3,6 +3,7 @@
 #include "engine/ES1Renderer.h"
 #include "engine/GXConfiguration.h"
 #include "engine/GXDirector.h"
+#include "engine/gxMacros.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -78,6 +79,7 @@ bool EAGLView::setupSurfaceWithSharegroup(const Ref<platform::ShareGroup>& share
     glBindRenderbufferOES(GL_RENDERBUFFER_OES, renderer_->colorRenderBuffer());
     context_->renderbufferStorage(GL_RENDERBUFFER_OES, layer());
     discardFramebufferSupported_ = GXConfiguration::sharedConfiguration()->supportsDiscardFramebuffer();
+    CHECK_GL_ERROR_DEBUG();
     return true;
 }
 
@@ -124,6 +126,7 @@ void EAGLView::swapBuffers()
     }
     if (multisampled)
         glBindFramebufferOES(GL_FRAMEBUFFER_OES, renderer_->msaaFrameBuffer());
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void EAGLView::layoutSubviews()

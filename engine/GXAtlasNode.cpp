@@ -120,6 +120,7 @@ void GXAtlasNode::drawQuadsInColor(std::uint32_t count)
     if (otherBlend)
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnableClientState(GL_COLOR_ARRAY);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXAtlasNode::draw()

@@ -353,6 +353,7 @@ void GXDirector::setGLDefaultValues()
         FPSLabel_ = GXLabelAtlas::labelWithString("00.0", "fps_images.png", 16, 24, '.');
         GXTexture2D::setDefaultAlphaPixelFormat(previous);
     }
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXDirector::setAlphaBlending(bool on)
@@ -364,6 +365,7 @@ void GXDirector::setAlphaBlending(bool on)
     }
     else
         glDisable(GL_BLEND);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXDirector::setDepthTest(bool on)
@@ -377,6 +379,7 @@ void GXDirector::setDepthTest(bool on)
     }
     else
         glDisable(GL_DEPTH_TEST);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXDirector::reshapeProjection(CGSize newWindowSize)
@@ -431,6 +434,7 @@ void GXDirectorIOS::drawScene()
 
     if (openGLView_)
         openGLView_->swapBuffers();
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXDirectorIOS::setProjection(int projection)
@@ -472,6 +476,7 @@ void GXDirectorIOS::setProjection(int projection)
         break;
     }
     projection_ = projection;
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXDirectorIOS::reshapeProjection(CGSize)
@@ -587,6 +592,7 @@ void GXDirectorIOS::applyOrientation()
     default:
         break;
     }
+    CHECK_GL_ERROR_DEBUG();
 }
 
 bool GXDirectorIOS::enableRetinaDisplay(bool enable)

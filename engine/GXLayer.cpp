@@ -196,6 +196,7 @@ void GXLayerColor::draw()
 
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnable(GL_TEXTURE_2D);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 // --- GXLayerGradient ---------------------------------------------------------------------------------

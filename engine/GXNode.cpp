@@ -408,6 +408,7 @@ void GXNode::visit()
     if (gridActive)
         grid_->afterDraw(this);
     glPopMatrix();
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXNode::transform()
@@ -430,6 +431,7 @@ void GXNode::transform()
         if (translate)
             glTranslatef(-anchorPointInPixels_.x, -anchorPointInPixels_.y, 0.f);
     }
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXNode::transformAncestors()

@@ -689,6 +689,7 @@ void GXSprite::draw()
     gx::countDrawCall();
     if (otherBlend)
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 std::string GXSprite::description() const

@@ -333,6 +333,7 @@ void GXSpriteBatchNode::visit()
     if (gridActive)
         grid_->afterDraw(this);
     glPopMatrix();
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXSpriteBatchNode::draw()
@@ -348,6 +349,7 @@ void GXSpriteBatchNode::draw()
     textureAtlas_->drawQuads();
     if (otherBlend)
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 std::string GXSpriteBatchNode::description() const

@@ -315,6 +315,7 @@ bool GXTexture2D::initWithPVRTCData(const void* data, int level, int bpp, bool h
     maxS_ = 1.f;
     maxT_ = 1.f;
     hasPremultipliedAlpha_ = s_PVRHaveAlphaPremultiplied.load();
+    CHECK_GL_ERROR_DEBUG();
     return true;
 }
 
@@ -349,6 +350,7 @@ void GXTexture2D::drawAtPoint(CGPoint point) const
     glVertexPointer(3, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXTexture2D::drawInRect(const CGRect& rect) const
@@ -362,6 +364,7 @@ void GXTexture2D::drawInRect(const CGRect& rect) const
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXTexture2D::setTexParameters(const gxTexParams* params)
@@ -373,6 +376,7 @@ void GXTexture2D::setTexParameters(const gxTexParams* params)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params->magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(params->wrapS));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(params->wrapT));
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXTexture2D::setAntiAliasTexParameters()
@@ -391,6 +395,7 @@ void GXTexture2D::generateMipmap()
 {
     glBindTexture(GL_TEXTURE_2D, name_);
     glGenerateMipmapOES(GL_TEXTURE_2D);
+    CHECK_GL_ERROR_DEBUG();
 }
 
 void GXTexture2D::setDefaultAlphaPixelFormat(GXTexture2DPixelFormat format)

@@ -177,6 +177,7 @@ void GXTextureAtlas::drawNumberOfQuads(std::uint32_t count)
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(gxV3F_C4B_T2F, texCoords));
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, indices_);
     gx::countDrawCall();
+    CHECK_GL_ERROR_DEBUG();
 }
 
 std::string GXTextureAtlas::description() const

@@ -6,6 +6,7 @@
 #include "engine/support/ZipUtils.h"
 
 #include "engine/GXFileUtils.h"
+#include "engine/gxMacros.h"
 
 #include <algorithm>
 #include <cctype>
@@ -253,5 +254,6 @@ bool GXTexturePVR::createGLTexture()
         h = std::max(h >> 1, 1u);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    CHECK_GL_ERROR_DEBUG();
     return ok;
 }

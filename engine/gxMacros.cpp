@@ -17,8 +17,7 @@ void checkGLError(const char* where)
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
     {
-        std::printf("OpenGL error 0x%04X in %s\n", error, where);
-        std::fflush(stdout);
+        platform::logf("OpenGL error 0x%04X in %s", error, where);
     }
 }
 

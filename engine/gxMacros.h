@@ -47,7 +47,8 @@ namespace gx
     return {pixelsToPoints(r.origin), pixelsToPoints(r.size)};
 }
 
-// Prints "OpenGL error 0x%04X in %s\n" to standard output when GL reports an error.
+// Logs "OpenGL error 0x%04X in %s" through the platform log (standard error) when GL reports an
+// error.
 void checkGLError(const char* where);
 
 // The demangled name of a type.
@@ -62,3 +63,11 @@ template <class T> [[nodiscard]] std::string describePrefix(const T& object)
 }
 
 } // namespace gx
+
+// In debug builds, the GL error check after a function's GL calls, naming the function; nothing in
+// release builds (glGetError waits for the GL to catch up).
+#ifndef NDEBUG
+#define CHECK_GL_ERROR_DEBUG() gx::checkGLError(__PRETTY_FUNCTION__)
+#else
+#define CHECK_GL_ERROR_DEBUG() ((void)0)
+#endif

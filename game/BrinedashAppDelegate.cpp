@@ -30,15 +30,17 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
 {
     const platform::Rect screen = platform::Screen::mainScreen()->bounds();
     const float scale = platform::Screen::mainScreen()->scale();
-    const bool windowed = !m_options.headless && platform::WindowHost::displayAvailable();
 
-    // Headless, the display link refreshes once per pass of the loop: frames as fast as they come.
-    platform::DisplayLink::setPacing(windowed ? platform::DisplayLink::Pacing::Timed
-                                              : platform::DisplayLink::Pacing::Manual);
-
-    // The window over the main screen's bounds.
+    // The window over the main screen's bounds, shown on the desktop when one is reachable; a
+    // window that cannot open leaves the application headless (WindowHost logs why).
     m_window = platform::Window::windowWithFrame(screen);
     m_window->setScreenScale(scale);
+    if (!m_options.headless && platform::WindowHost::displayAvailable())
+        m_host = platform::WindowHost::open(*m_window, "Brinedash");
+
+    // Headless, the display link refreshes once per pass of the loop: frames as fast as they come.
+    platform::DisplayLink::setPacing(m_host ? platform::DisplayLink::Pacing::Timed
+                                            : platform::DisplayLink::Pacing::Manual);
 
     // The director as the display-link kind, or the timer kind when the system refuses.
     if (!GXDirector::setDirectorType(kGXDirectorTypeDisplayLink))
@@ -73,12 +75,10 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
     glClearColor(kClearRed, kClearGreen, kClearBlue, 1);
 
     m_touches = std::make_unique<platform::TouchInput>(m_window.get());
-    if (windowed)
-    {
-        m_host = platform::WindowHost::open(*m_window, "Brinedash");
-        if (m_host)
-            m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale);
-    }
+    if (m_host)
+        m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale,
+                                                          [host = m_host.get()](float x, float y)
+                                                          { return host->pictureFromWindow(x, y); });
     logf("brinedash: %s, %s %gx%g points at scale %g, %s", platform::gl::describe().c_str(),
          platform::userInterfaceIdiom() == platform::UserInterfaceIdiom::Pad ? "tablet" : "phone",
          double(screen.size.width), double(screen.size.height), double(scale),

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <utility>
 
 namespace platform
 {
@@ -13,14 +14,23 @@ struct SDLInput::Impl
 {
     TouchInput& touches;
     float scale;
+    PictureFromWindow toPicture;
     bool mouseDown = false;
     bool quit = false;
     int keyX = 0, keyY = 0; // -1, 0, 1 per axis from the arrow keys
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
 
-    Impl(TouchInput& t, float s) : touches(t), scale(s > 0 ? s : 1) {}
+    Impl(TouchInput& t, float s, PictureFromWindow map)
+        : touches(t), scale(s > 0 ? s : 1), toPicture(std::move(map))
+    {
+    }
 
-    Point points(float x, float y) const { return {x / scale, y / scale}; }
+    // A window position in points of the picture.
+    Point points(float x, float y) const
+    {
+        Point p = toPicture ? toPicture(x, y) : Point{x, y};
+        return {p.x / scale, p.y / scale};
+    }
 
     void tiltFromKeys()
     {
@@ -64,13 +74,12 @@ struct SDLInput::Impl
         {
             // Finger positions are fractions of the window; the window shows the whole picture.
             SDL_Window* w = SDL_GetWindowFromID(e.tfinger.windowID);
-            SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
-            int lw = 0, lh = 0;
-            if (r)
-                SDL_RenderGetLogicalSize(r, &lw, &lh);
-            if (lw <= 0 || lh <= 0)
+            int ww = 0, wh = 0;
+            if (w)
+                SDL_GetWindowSize(w, &ww, &wh);
+            if (ww <= 0 || wh <= 0)
                 break;
-            Point p = points(e.tfinger.x * float(lw), e.tfinger.y * float(lh));
+            Point p = points(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
             std::int64_t finger = std::int64_t(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN)
                 touches.begin(finger, p);
@@ -136,7 +145,8 @@ struct SDLInput::Impl
     }
 };
 
-SDLInput::SDLInput(TouchInput& touches, float scale) : m_impl(std::make_unique<Impl>(touches, scale))
+SDLInput::SDLInput(TouchInput& touches, float scale, PictureFromWindow toPicture)
+    : m_impl(std::make_unique<Impl>(touches, scale, std::move(toPicture)))
 {
     SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }

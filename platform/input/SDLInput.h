@@ -5,6 +5,7 @@
 
 #include "platform/input/TouchInput.h"
 
+#include <functional>
 #include <memory>
 
 namespace platform
@@ -13,8 +14,12 @@ namespace platform
 class SDLInput
 {
 public:
-    // scale: pixels per point of the SDL window's picture (input arrives in its pixels).
-    SDLInput(TouchInput& touches, float scale);
+    // A position in an SDL window's own coordinates in the pixels of the picture it shows.
+    using PictureFromWindow = std::function<Point(float x, float y)>;
+
+    // scale: pixels per point of the SDL window's picture; toPicture maps window positions onto
+    // it (none: the window shows the picture at its own size).
+    SDLInput(TouchInput& touches, float scale, PictureFromWindow toPicture = {});
     ~SDLInput();
     SDLInput(const SDLInput&) = delete;
     SDLInput& operator=(const SDLInput&) = delete;

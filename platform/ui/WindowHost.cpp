@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,10 +16,8 @@ namespace platform
 struct WindowHost::Impl
 {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0;
-    int textureHeight = 0;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 bool WindowHost::displayAvailable()
@@ -58,7 +57,7 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    // Fit a large picture (a tablet at scale 2) on the desktop; the renderer scales it.
+    // Fit a large picture (a tablet at scale 2) on the desktop; show() scales it.
     int shownWidth = width, shownHeight = height;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
@@ -69,28 +68,29 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
     }
     std::unique_ptr<WindowHost> host(new WindowHost(window));
     Impl& d = *host->m_impl;
+    d.pictureWidth = width;
+    d.pictureHeight = height;
+    // The driver's own framebuffer, never one SDL would make from a GL texture: whatever the
+    // environment asks for, SDL keeps its hands off the thread's GL state.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, shownWidth,
                                 shownHeight, SDL_WINDOW_RESIZABLE);
-    // A software renderer: SDL must not make GL contexts of its own current on the thread that
-    // renders the frames (nor change the thread's EGL API). The picture is already in memory.
-    if (d.window)
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!d.window || !d.renderer)
+    if (!d.window)
     {
         logf("window: cannot open an SDL window (%s); running headless", SDL_GetError());
         return nullptr;
     }
-    // Input arrives in the picture's pixels whatever the SDL window's size.
-    SDL_RenderSetLogicalSize(d.renderer, width, height);
+    if (!SDL_GetWindowSurface(d.window))
+    {
+        logf("window: the \"%s\" video driver offers no window surface without GL (%s); running headless",
+             driver ? driver : "?", SDL_GetError());
+        return nullptr;
+    }
     return host;
 }
 
 WindowHost::~WindowHost()
 {
-    if (m_impl->texture)
-        SDL_DestroyTexture(m_impl->texture);
-    if (m_impl->renderer)
-        SDL_DestroyRenderer(m_impl->renderer);
     if (m_impl->window)
         SDL_DestroyWindow(m_impl->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -106,21 +106,34 @@ void WindowHost::show(const RGBAFrame& frame)
     Impl& d = *m_impl;
     if (frame.empty() || frame.pixels.size() != std::size_t(frame.width) * frame.height * 4)
         return;
-    if (!d.texture || d.textureWidth != frame.width || d.textureHeight != frame.height)
-    {
-        if (d.texture)
-            SDL_DestroyTexture(d.texture);
-        d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                      frame.width, frame.height);
-        d.textureWidth = frame.width;
-        d.textureHeight = frame.height;
-        if (!d.texture)
-            return;
-    }
-    SDL_UpdateTexture(d.texture, nullptr, frame.pixels.data(), frame.width * 4);
-    SDL_RenderClear(d.renderer);
-    SDL_RenderCopy(d.renderer, d.texture, nullptr, nullptr);
-    SDL_RenderPresent(d.renderer);
+    // Made again after a resize by SDL itself; owned by the window.
+    SDL_Surface* target = SDL_GetWindowSurface(d.window);
+    if (!target)
+        return;
+    // The frame's bytes are only read.
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(frame.pixels.data()), frame.width,
+                                           frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!picture)
+        return;
+    d.pictureWidth = frame.width;
+    d.pictureHeight = frame.height;
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    if (target->w == frame.width && target->h == frame.height)
+        SDL_BlitSurface(picture, nullptr, target, nullptr);
+    else
+        SDL_BlitScaled(picture, nullptr, target, nullptr);
+    SDL_FreeSurface(picture);
+    SDL_UpdateWindowSurface(d.window);
+}
+
+Point WindowHost::pictureFromWindow(float x, float y) const
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_impl->window, &w, &h);
+    if (w <= 0 || h <= 0)
+        return {x, y};
+    return {x * float(m_impl->pictureWidth) / float(w), y * float(m_impl->pictureHeight) / float(h)};
 }
 
 unsigned WindowHost::sdlWindowID() const

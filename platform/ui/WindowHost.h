@@ -1,7 +1,12 @@
 #pragma once
 // Shows a window's composed picture in an SDL2 window when a display exists (DISPLAY or
 // WAYLAND_DISPLAY set and SDL video starts); otherwise the application runs headless.
+//
+// The picture is already in memory, so the SDL window shows it through the video driver's own
+// window surface (shared memory or an image on X) with no GL at all: SDL never makes a context of
+// its own current on the thread whose EGL context renders the frames.
 
+#include "platform/foundation/Geometry.h"
 #include "platform/gl/Frame.h"
 
 #include <memory>
@@ -18,7 +23,8 @@ public:
     // Whether a display can be used: DISPLAY or WAYLAND_DISPLAY is set (SDL is not started).
     [[nodiscard]] static bool displayAvailable();
     // An SDL window of the window's size in pixels (bounds × screen scale), or nullptr when SDL
-    // video cannot start or the window cannot be made (the reason is logged).
+    // video cannot start, the window cannot be made or the driver offers no window surface
+    // without GL (the reason is logged on one line).
     static std::unique_ptr<WindowHost> open(Window& window, const std::string& title);
 
     ~WindowHost();
@@ -27,8 +33,12 @@ public:
 
     // Shows the window's composed picture now.
     void show();
-    // Shows a given picture (scaled to the SDL window).
+    // Shows a given picture, scaled to the SDL window's size.
     void show(const RGBAFrame& frame);
+
+    // A position in the SDL window (its own coordinates, as SDL's mouse events give them) in the
+    // picture's pixels.
+    [[nodiscard]] Point pictureFromWindow(float x, float y) const;
 
     // The SDL window id, to match SDL events to this host.
     [[nodiscard]] unsigned sdlWindowID() const;

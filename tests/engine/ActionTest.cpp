@@ -3,6 +3,7 @@
 #include "ActionTestSupport.h"
 
 #include "engine/GXScene.h"
+#include "tests/support/Require.h"
 
 using namespace actiontest;
 
@@ -196,7 +197,8 @@ protected:
     void SetUp() override
     {
         BaseActionTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         view = enginetest::attachHeadlessView(320, 480);
         ASSERT_TRUE(view);
         ASSERT_EQ(GXDirector::sharedDirector()->winSize(), CGSizeMake(320, 480));

@@ -2,6 +2,7 @@
 
 #include "engine/GXCamera.h"
 #include "engine/GXNode.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ TEST_F(CameraTest, SettersStorePixelsAndGettersAnswerPoints)
 
 TEST_F(CameraTest, LocateAppliesOnlyAMovedCamera)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto view = enginetest::attachHeadlessView();
     ASSERT_TRUE(view);
     auto c = platform::make<GXCamera>();
@@ -89,7 +91,8 @@ TEST_F(CameraTest, LocateAppliesOnlyAMovedCamera)
 
 TEST_F(CameraTest, LookAtWithTheEyeOnTheCentreStaysFinite)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto view = enginetest::attachHeadlessView();
     ASSERT_TRUE(view);
     auto c = platform::make<GXCamera>();

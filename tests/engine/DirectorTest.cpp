@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +351,8 @@ protected:
     void SetUp() override
     {
         DirectorTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         view = enginetest::attachHeadlessView(320, 480);
         ASSERT_TRUE(view);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/gl/Frame.h"
 #include "platform/gl/GLContext.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +62,5 @@ inline gxColor4B pixelAt(const platform::RGBAFrame& f, int x, int y)
     const std::uint8_t* p = f.pixel(x, f.height - 1 - y);
     return p ? gxColor4B{p[0], p[1], p[2], p[3]} : gxColor4B{0, 0, 0, 0};
 }
-
-#define ENGINE_REQUIRE_GL()                                                                                  \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!platform::gl::isAvailable())                                                                    \
-            GTEST_SKIP() << "no OpenGL ES 1.1 context can be made here";                                     \
-    } while (0)
 
 } // namespace enginetest

@@ -7,6 +7,7 @@
 #include "engine/GXScene.h"
 
 #include "platform/foundation/Log.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,8 @@ protected:
     void SetUp() override
     {
         enginetest::EngineTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
     }
 };
 
@@ -81,7 +83,7 @@ TEST_F(GLViewTest, DepthBufferIsMadeAtLayout)
 TEST_F(GLViewTest, MultisamplingWithoutTheExtensionCannotCompleteItsBuffers)
 {
     if (platform::gl::hasExtension("GL_APPLE_framebuffer_multisample"))
-        GTEST_SKIP() << "this GL has multisampling";
+        GTEST_SKIP() << "not applicable: this GL has multisampling, so there is no refusal to check";
     platform::LogCapture capture;
     auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 64, 64), platform::kEAGLColorFormatRGBA8, 0, false,
                                         nullptr, true, 16);
@@ -91,6 +93,43 @@ TEST_F(GLViewTest, MultisamplingWithoutTheExtensionCannotCompleteItsBuffers)
     EXPECT_FALSE(renderer->resizeFromLayer(view->layer()));
     for (const std::string& line : capture.lines())
         EXPECT_EQ(line.find("OpenGL error"), std::string::npos) << line;
+}
+
+// A GL error reaches the platform log (where tests and users read it), not standard output.
+TEST_F(GLViewTest, AGLErrorIsLoggedWithWhereItWasMet)
+{
+    auto view = enginetest::attachHeadlessView(32, 32);
+    ASSERT_TRUE(view);
+    platform::LogCapture capture;
+    gx::checkGLError("the check");
+    EXPECT_TRUE(capture.lines().empty()) << "no error yet";
+    glEnable(0x7fff); // not a capability: GL_INVALID_ENUM
+    gx::checkGLError("the check");
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"OpenGL error 0x0500 in the check"});
+}
+
+// In debug builds the engine checks after its GL calls, so an error made while drawing is reported
+// with the engine function that met it.
+TEST_F(GLViewTest, DebugBuildsReportAGLErrorMetWhileDrawing)
+{
+    auto view = enginetest::attachHeadlessView(32, 32);
+    ASSERT_TRUE(view);
+    auto scene = GXScene::node();
+    scene->addChild(GXLayerColor::layerWithColor(gxc4(255, 0, 0, 255)).get());
+    GXDirector::sharedDirector()->runWithScene(scene.get());
+    GXDirector::sharedDirector()->drawScene();
+    platform::LogCapture capture;
+    glEnable(0x7fff);
+    GXDirector::sharedDirector()->drawScene();
+    const bool reported = capture.contains("OpenGL error 0x0500 in ");
+#ifndef NDEBUG
+    EXPECT_TRUE(reported);
+    capture.clear();
+    GXDirector::sharedDirector()->drawScene();
+    EXPECT_TRUE(capture.lines().empty()) << "an error is reported once";
+#else
+    EXPECT_FALSE(reported) << "release builds do not check while drawing";
+#endif
 }
 
 TEST_F(GLViewTest, ConfigurationReadsTheGL)

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
 #include "platform/ui/Window.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,8 @@ protected:
 
 TEST_F(HostStartTest, LayerSceneShowsInTheWindowPicture)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     platform::DisplayLink::setPacing(platform::DisplayLink::Pacing::Manual);
     if (!GXDirector::setDirectorType(kGXDirectorTypeDisplayLink))
     {

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +214,8 @@ protected:
     void SetUp() override
     {
         LayerTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         view = enginetest::attachHeadlessView(320, 480);
         ASSERT_TRUE(view);
     }

@@ -13,6 +13,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/gl/Frame.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ protected:
         previousBundle = platform::Bundle::mainBundle()->bundlePath();
         platform::Bundle::setMainBundlePath(bundleDir());
         purgeSpriteCaches();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         view = enginetest::attachHeadlessView(320, 480);
         ASSERT_TRUE(view);
     }

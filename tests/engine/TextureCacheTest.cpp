@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ protected:
     void SetUp() override
     {
         enginetest::EngineTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         TEX_REQUIRE_FIXTURES();
         view_ = enginetest::attachHeadlessView();
         ASSERT_TRUE(view_);

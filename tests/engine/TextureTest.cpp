@@ -181,7 +181,7 @@ TEST_F(TextureTest, RGB565FromARawImageWithFiveBitComponents)
     // Read back through a framebuffer, GL expands the same 5/6/5 bits.
     const auto texels = textest::readTexels(texture->name(), 4, 1);
     if (texels.empty())
-        GTEST_SKIP() << "RGB565 textures cannot be read back here";
+        GTEST_SKIP() << "not applicable: this GL cannot read RGB565 textures back";
     EXPECT_EQ((std::vector<int>{texels[0], texels[1], texels[2]}), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ((std::vector<int>{texels[4], texels[5], texels[6]}), (std::vector<int>{0, 255, 0}));
     EXPECT_EQ((std::vector<int>{texels[8], texels[9], texels[10]}), (std::vector<int>{0, 0, 255}));
@@ -299,7 +299,7 @@ TEST_F(TextureTest, NarrowRowsAreReadTightlyPacked)
     ASSERT_TRUE(texture->initWithData(pixels, kGXTexture2DPixelFormat_RGB565, 1, 2, CGSizeMake(1, 2)));
     const auto texels = textest::readTexels(texture->name(), 1, 2);
     if (texels.empty())
-        GTEST_SKIP() << "RGB565 textures cannot be read back here";
+        GTEST_SKIP() << "not applicable: this GL cannot read RGB565 textures back";
     EXPECT_EQ((std::vector<int>{texels[0], texels[1], texels[2]}), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ((std::vector<int>{texels[4], texels[5], texels[6]}), (std::vector<int>{0, 0, 255}));
     GLint alignment = 0;

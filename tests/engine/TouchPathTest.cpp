@@ -9,6 +9,7 @@
 
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Window.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ protected:
 
 TEST_F(TouchPathTest, AnInjectedTapReachesTheLayerInGLCoordinates)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto window = platform::Window::windowWithFrame({0, 0, 320, 480});
     auto view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
     ASSERT_TRUE(view);

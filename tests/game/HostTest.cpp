@@ -2,15 +2,21 @@
 
 #include "platform/gl/GLContext.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,10 +31,16 @@ struct HostRun
     std::string log; // standard error
 };
 
-// Runs the host program with args; when stopWhen is given, sends SIGTERM once a line of the log
-// contains it. Returns after the program has ended.
-HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
-                const std::vector<std::pair<std::string, std::string>>& environment = {})
+// Sees the log so far each time more of it arrives, and after each kWatchQuietMs without output;
+// answers true to end the program (SIGTERM).
+using LogWatcher = std::function<bool(const std::string& log)>;
+constexpr int kWatchQuietMs = 500;
+
+// Runs the host program with args; when watch is given, sends SIGTERM once it answers true. A
+// program still running after kDeadlineSeconds is killed. Returns after the program has ended.
+constexpr int kDeadlineSeconds = 60;
+HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
+                        const std::vector<std::pair<std::string, std::string>>& environment = {})
 {
     HostRun run;
     int pipeFds[2];
@@ -59,11 +71,32 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     close(pipeFds[1]);
     bool stopped = false;
     char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
+    for (;;)
     {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            kill(pid, SIGKILL);
+            run.log += "\n(the test killed the host at its deadline)\n";
+            break;
+        }
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, int(std::min<long long>(left.count(), kWatchQuietMs))) == 0)
+        {
+            if (watch && !stopped && watch(run.log))
+            {
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+            continue;
+        }
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
         run.log.append(buffer, std::size_t(n));
-        if (!stopWhen.empty() && !stopped && run.log.find(stopWhen) != std::string::npos)
+        if (watch && !stopped && watch(run.log))
         {
             kill(pid, SIGTERM);
             stopped = true;
@@ -74,6 +107,15 @@ HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhe
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
+                const std::vector<std::pair<std::string, std::string>>& environment = {})
+{
+    LogWatcher watch;
+    if (!stopWhen.empty())
+        watch = [stopWhen](const std::string& log) { return log.find(stopWhen) != std::string::npos; };
+    return runHostWatching(args, watch, environment);
 }
 
 // The first scene: the water's colour (0x1e5a8c) under a translucent gradient, lighter than the
@@ -133,8 +175,8 @@ class HostScreenshot : public testing::TestWithParam<ScreenCase>
 
 TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFrameRate)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     const ScreenCase& c = GetParam();
     bdtest::TempDir dir;
     std::string shot = dir.file("out.png");
@@ -165,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
 
 TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,2", "--touch", "5,5>50,60,3"});
     ASSERT_EQ(run.status, 0) << run.log;
     for (const char* line : {"touch began at 10,20 before frame 2", "touch ended at 10,20 before frame 3",
@@ -177,8 +219,8 @@ TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 
 TEST(Host, InjectedTouchesReachTheFirstScenesLayerInItsCoordinates)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait; the title menu's
     // Dive button opens the first scene before.
     HostRun run = runHost({"--headless", "--frames", "8", "--touch", "160,240,3", "--touch", "10,20,5"});
@@ -216,8 +258,8 @@ std::vector<std::string> menuItemLines(const std::string& log)
 
 TEST_P(HostMenu, TouchesThroughTheWindowActivateTheItemsUnderThem)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     const MenuTouchCase& c = GetParam();
     std::vector<std::string> args{"--headless", "--frames", "16"};
     for (const std::string& t : c.touches)
@@ -245,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     std::string shot = dir.file("term.png");
     HostRun run = runHost({"--headless", "--screenshot", shot}, "headless");
@@ -257,8 +299,8 @@ TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
 
 TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
     // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
@@ -271,10 +313,88 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     expectFirstScene(png);
 }
 
+// An X server of the test's own (Xvfb, on a display it chooses and reports, no TCP), stopped when
+// the object goes.
+class XServer
+{
+public:
+    XServer(const std::string& program)
+        : m_process({program, "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"})
+    {
+        const std::string number = m_process.readFirstLine(20);
+        if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos)
+            m_display = ":" + number;
+    }
+    // ":N", or empty when the server did not start.
+    [[nodiscard]] const std::string& display() const { return m_display; }
+
+private:
+    bdtest::ChildProcess m_process;
+    std::string m_display;
+};
+
+// The host on a real X display: a window (not headless), a real click sent through the X server
+// by xdotool reaching the first scene's layer, and a clean end with the screenshot on SIGTERM.
+TEST(Host, OnAnXDisplayItShowsAWindowAndARealClickReachesTheLayer)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("Xvfb") || !bdtest::requireTool("xdotool"))
+        return;
+    XServer x(bdtest::findTool("Xvfb"));
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
+    bdtest::TempDir dir;
+    const std::string shot = dir.file("x.png");
+    const std::string xdotool = bdtest::findTool("xdotool");
+    // A click can come before the server has placed the new window; clicks are sent again while no
+    // touch has arrived, a bounded number of times.
+    constexpr int kMostClicks = 10;
+    int clicks = 0, lastClick = -1;
+    auto click = [&](const char* x_, const char* y_)
+    {
+        bdtest::ChildProcess xdo({"/usr/bin/env", "DISPLAY=" + x.display(), "/usr/bin/timeout", "20", xdotool,
+                                  "search", "--sync", "--onlyvisible", "--name", "Brinedash", "mousemove",
+                                  "--window", "%1", x_, y_, "click", "1"},
+                                 bdtest::ChildProcess::Output::Inherit);
+        lastClick = xdo.wait();
+        ++clicks;
+    };
+    HostRun run = runHostWatching({"--screenshot", shot, "--data-dir", dir.file("data")},
+                                  [&](const std::string& log)
+                                  {
+                                      if (log.find("the layer's touch ended at 10,460") != std::string::npos)
+                                          return true;
+                                      if (log.find("in a window") == std::string::npos ||
+                                          log.find("the layer's touch began at 10,460") != std::string::npos)
+                                          return false;
+                                      if (clicks == kMostClicks)
+                                          return true;
+                                      // The title menu's Dive button (the window's centre) opens the first
+                                      // scene; window point (10, 20) is then GL point (10, 460) on a
+                                      // 320x480 phone in portrait.
+                                      if (log.find("brinedash: menu item Dive") == std::string::npos)
+                                          click("160", "240");
+                                      else
+                                          click("10", "20");
+                                      return lastClick != 0;
+                                  },
+                                  {{"DISPLAY", x.display()}});
+    EXPECT_EQ(lastClick, 0) << "xdotool could not click the window";
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("phone 320x480 points at scale 1, in a window"), std::string::npos) << run.log;
+    for (const char* line : {"the layer's touch began at 10,460", "the layer's touch ended at 10,460"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    EXPECT_NE(run.log.find("screenshot written"), std::string::npos) << run.log;
+    platform::RGBAFrame png = bdtest::readPNG(shot);
+    ASSERT_FALSE(png.empty()) << run.log;
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 480);
+    expectFirstScene(png);
+    expectSpritesAndCounter(png, 1);
+}
+
 TEST(Host, WithoutAReachableDisplayItRunsHeadless)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     HostRun run = runHost({"--frames", "3"}, {}, {{"DISPLAY", ":99"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("headless"), std::string::npos) << run.log;
@@ -300,8 +420,8 @@ TEST(Host, RefusesBadArgumentsWithoutStarting)
 
 TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     HostRun run = runHost({"--headless", "--frames", "2", "--screenshot", dir.file("no/such/dir/x.png")});
     EXPECT_EQ(run.status, 1) << run.log;

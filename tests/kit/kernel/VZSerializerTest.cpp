@@ -1,6 +1,7 @@
 #include "kit/kernel/VZSerializer.h"
 
 #include "KernelTestSupport.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ struct Entry : platform::Object
 
 TEST(VZHttpNestedQueryStringWriter, WritesNestedFormsInCallOrder)
 {
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
     auto writer = platform::make<VZHttpNestedQueryStringWriter>();
     std::vector<platform::Ref<Entry>> batch{platform::make<Entry>("12", 9000000000LL, true),
                                             platform::make<Entry>("13", -5, false)};

@@ -4,6 +4,7 @@
 
 #include "KernelTestSupport.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/foundation/Bundle.h"
@@ -135,6 +136,8 @@ TEST_F(VZSettingsTest, BadFilesLeaveNoSettings)
 
 TEST_F(VZSettingsTest, BinaryPropertyListFromTheIndependentTool)
 {
+    if (!bdtest::requireTool("/usr/bin/plistutil"))
+        return;
     bdtest::TempDir dir;
     int status = -1;
     kerneltest::runProgram({"/usr/bin/plistutil", "-i",

@@ -2,6 +2,7 @@
 
 #include "KernelTestSupport.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include "platform/foundation/Log.h"
@@ -102,6 +103,8 @@ TEST_F(VZSqlQueryTest, FailuresAreLoggedAndKeptNeverRaised)
 
 TEST_F(VZSqlQueryTest, TwoThreadsTwoHandlesLoseNoWrite)
 {
+    if (!bdtest::requireTool("/usr/bin/sqlite3"))
+        return;
     sqlite3* bootstrap = vz::openDatabase(path);
     ASSERT_NE(bootstrap, nullptr);
     constexpr int kRows = 200;

@@ -1,5 +1,6 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,9 +140,12 @@ TEST(TimeZoneTest, NamesOffsetsAndDaylightRules)
 // same instants in the three patterns; every line must agree and read back.
 TEST(DatePeerTest, AgreesWithPythonOnManyInstants)
 {
-    if (std::system("/usr/bin/python3 -c 'import zoneinfo; zoneinfo.ZoneInfo(\"America/Los_Angeles\")' "
-                    ">/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 with the time-zone database (tzdata) is needed";
+    if (!bdtest::requireTool("/usr/bin/python3") ||
+        !bdtest::requireCapability(
+            std::system("/usr/bin/python3 -c 'import zoneinfo; zoneinfo.ZoneInfo(\"America/Los_Angeles\")' "
+                        ">/dev/null 2>&1") == 0,
+            "the time-zone database for Python (tzdata)"))
+        return;
     bdtest::TempDir dir;
     std::vector<long long> instants = {0,          -1,         951782400,  1300010399, 1300010400,
                                        1320569999, 1320570000, 1143971999, 1143972000, 2147483647,

@@ -1,6 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/DateFormatter.h"
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +59,6 @@ int run(const std::string& command)
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-bool haveTool(const std::string& tool)
-{
-    return run("command -v " + tool) == 0;
-}
-
 class PropertyListPeerTest : public ::testing::TestWithParam<PropertyListFormat>
 {
 protected:
@@ -72,8 +68,8 @@ protected:
 // We write; plistutil reads our file and converts it to the other form; we read that back.
 TEST_P(PropertyListPeerTest, PlistutilReadsWhatWeWrite)
 {
-    if (!haveTool("plistutil"))
-        GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
+    if (!bdtest::requireTool("plistutil"))
+        return;
     const std::string ours = dir.file("ours.plist");
     const std::string theirs = dir.file("theirs.plist");
     ASSERT_TRUE(writePropertyList(sample(), ours, GetParam()));
@@ -91,8 +87,8 @@ TEST_P(PropertyListPeerTest, PlistutilReadsWhatWeWrite)
 // An independent implementation (Python's plistlib) reads our file and writes it in the other form.
 TEST_P(PropertyListPeerTest, PythonPlistlibReadsWhatWeWrite)
 {
-    if (!haveTool("/usr/bin/python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
     const std::string ours = dir.file("ours.plist");
     const std::string theirs = dir.file("theirs.plist");
     ASSERT_TRUE(writePropertyList(sample(), ours, GetParam()));
@@ -114,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, PropertyListPeerTest,
 // Lists made by the peer tool (binary from XML text, and XML from that binary) read back.
 TEST(PropertyListTest, ReadsListsWrittenByPlistutil)
 {
-    if (!haveTool("plistutil"))
-        GTEST_SKIP() << "plistutil (libplist-utils) is not installed";
+    if (!bdtest::requireTool("plistutil"))
+        return;
     bdtest::TempDir dir;
     const std::string source = dir.file("source.xml");
     std::ofstream(source) << R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -387,7 +387,7 @@ TEST_F(RunLoopTest, SourceOfAClosedDescriptorIsDroppedNotSpun)
 TEST_F(RunLoopTest, IdlePassesDoNotAllocate)
 {
 #ifndef BD_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation counting is off under the sanitizers";
+    GTEST_SKIP() << "not applicable: allocation counting is off under the sanitizers";
 #else
     Pipe p;
     auto id = loop.addFileSource(p.fds[0], RunLoop::Readable, [](unsigned) {});

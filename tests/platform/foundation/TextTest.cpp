@@ -1,5 +1,6 @@
 #include "platform/foundation/Text.h"
 
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -333,8 +334,8 @@ TEST(TextEscapeTest, EncodingsExtraSetsAndMalformedInput)
 // character sets: RFC 3986 unreserved, form encoding, and the platform's legacy set.
 TEST(TextEscapeTest, AgreesWithPythonUrllib)
 {
-    if (std::system("/usr/bin/python3 -c 'import urllib.parse' >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "python3 is needed";
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
     bdtest::TempDir dir;
     const std::u32string alphabet = U"aZ09-._~ !\"#$%&'()*+,/:;<=>?@[\\]^`{|}\t\u00e9\u20ac\U0001D11E";
     std::mt19937 rng(6);

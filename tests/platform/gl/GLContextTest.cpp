@@ -3,6 +3,7 @@
 #include "platform/gl/Frame.h"
 
 #include "tests/support/PNGReader.h"
+#include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
 #include <EGL/egl.h>
@@ -48,7 +49,8 @@ class ClearAndPresent : public testing::TestWithParam<ClearCase>
 
 TEST_P(ClearAndPresent, CapturedFrameHasTheClearColourAndTheLayersPixelSize)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     const ClearCase& c = GetParam();
     bdtest::Surface s;
     ASSERT_TRUE(s.make(40, 60, c.scale, c.format));
@@ -95,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClearAndPresent,
 
 TEST(GLContext, CapturedFrameListsTheTopRowFirst)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     bdtest::Surface s;
     ASSERT_TRUE(s.make(16, 16, 1, kEAGLColorFormatRGBA8));
     glClearColor(0, 0, 1, 1);
@@ -116,7 +119,8 @@ TEST(GLContext, CapturedFrameListsTheTopRowFirst)
 
 TEST(GLContext, PresentLeavesTheCallersBindingsAsTheyWere)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     bdtest::Surface s;
     ASSERT_TRUE(s.make(8, 8, 1, kEAGLColorFormatRGBA8));
     ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
@@ -131,7 +135,8 @@ TEST(GLContext, PresentLeavesTheCallersBindingsAsTheyWere)
 
 TEST(GLContext, StorageAndPresentRefuseWhatTheyCannotServe)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto c = GLContext::context();
     ASSERT_TRUE(c);
     ASSERT_TRUE(GLContext::setCurrentContext(c));
@@ -194,7 +199,8 @@ TEST(GLLayer, PixelSizeIsBoundsTimesScale)
 
 TEST(GLContext, CurrentContextIsPerThread)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto a = GLContext::context();
     auto b = GLContext::context(RenderingAPI::OpenGLES1, a->sharegroup());
     ASSERT_TRUE(a && b);
@@ -225,7 +231,8 @@ TEST(GLContext, CurrentContextIsPerThread)
 
 TEST(GLContext, AThreadThatEndsWithAContextCurrentReleasesIt)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto c = GLContext::context();
     ASSERT_TRUE(c);
     int before = c->retainCount();
@@ -242,7 +249,8 @@ TEST(GLContext, AThreadThatEndsWithAContextCurrentReleasesIt)
 
 TEST(GLContext, MakingCurrentAgainRepairsAChangeMadeBehindItsBack)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     bdtest::Surface s;
     ASSERT_TRUE(s.make(8, 8, 1, kEAGLColorFormatRGBA8));
     // Another library on this thread switches EGL to a context of its own (here: none).
@@ -261,7 +269,8 @@ TEST(GLContext, MakingCurrentAgainRepairsAChangeMadeBehindItsBack)
 
 TEST(GLContext, ExtensionsAreGatedByTheirExactName)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto c = GLContext::context();
     ASSERT_TRUE(GLContext::setCurrentContext(c));
     EXPECT_TRUE(gl::hasExtension("GL_OES_framebuffer_object"));
@@ -278,7 +287,8 @@ TEST(GLContext, ExtensionsAreGatedByTheirExactName)
 
 TEST(GLContext, TextureMadeOnAWorkerWithASharedContextIsSampledByTheMainContext)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     bdtest::Surface s;
     ASSERT_TRUE(s.make(32, 32, 1, kEAGLColorFormatRGBA8));
 
@@ -337,7 +347,8 @@ TEST(GLContext, TextureMadeOnAWorkerWithASharedContextIsSampledByTheMainContext)
 
 TEST(GLContext, ObjectsOfAGroupOutliveTheContextThatMadeThem)
 {
-    BD_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     auto first = GLContext::context();
     ASSERT_TRUE(first);
     Ref<ShareGroup> group = first->sharegroup();

@@ -4,6 +4,7 @@
 
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLLayer.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,12 @@ struct Surface
     }
 };
 
+// Kept for callers written before bdtest::requireGL(): the same check.
 #define BD_REQUIRE_GL()                                                                                      \
     do                                                                                                       \
     {                                                                                                        \
-        if (!platform::gl::isAvailable())                                                                    \
-            GTEST_SKIP() << "no OpenGL ES 1 context can be made here (Mesa EGL missing?)";                   \
+        if (!bdtest::requireGL())                                                                            \
+            return;                                                                                          \
     } while (0)
 
 } // namespace bdtest

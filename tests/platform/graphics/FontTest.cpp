@@ -6,12 +6,14 @@
 
 #include "platform/foundation/Log.h"
 #include "tests/platform/graphics/Fixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -261,7 +263,9 @@ TEST(PlatformFonts, KnownNamesMapOntoDejaVuAndOthersAnswerNothing)
     auto bold = Typeface::createWithFontName("Helvetica-Bold");
     ASSERT_TRUE(bold);
     EXPECT_EQ(bold->path(), kDejaVu + "DejaVuSans-Bold.ttf");
-    EXPECT_TRUE(Typeface::createWithFontName("Helvetica-BoldOblique"));
+    auto boldOblique = Typeface::createWithFontName("Helvetica-BoldOblique");
+    ASSERT_TRUE(boldOblique);
+    EXPECT_EQ(boldOblique->path(), kDejaVu + "DejaVuSans-BoldOblique.ttf");
     EXPECT_TRUE(Typeface::createWithFontName("Marker Felt"));
     EXPECT_FALSE(Typeface::createWithFontName("ComicBundleFont"));
     EXPECT_FALSE(Font::fontWithName("ComicBundleFont", 12));
@@ -271,8 +275,12 @@ TEST(PlatformFonts, KnownNamesMapOntoDejaVuAndOthersAnswerNothing)
     ASSERT_TRUE(sys);
     EXPECT_EQ(sys->fontName(), "Helvetica");
     EXPECT_EQ(sys->pointSize(), 12);
-    EXPECT_EQ(Font::boldSystemFontOfSize(13)->fontName(), "Helvetica-Bold");
-    EXPECT_EQ(Font::italicSystemFontOfSize(13)->fontName(), "Helvetica-Oblique");
+    auto boldSystem = Font::boldSystemFontOfSize(13);
+    ASSERT_TRUE(boldSystem);
+    EXPECT_EQ(boldSystem->fontName(), "Helvetica-Bold");
+    auto italicSystem = Font::italicSystemFontOfSize(13);
+    ASSERT_TRUE(italicSystem);
+    EXPECT_EQ(italicSystem->fontName(), "Helvetica-Oblique");
     // Metrics in points: DejaVu Sans has ascent 1901, descent −483, no line gap, 2048 units.
     EXPECT_NEAR(sys->ascender(), 1901 * 12 / 2048.0, 1e-4);
     EXPECT_NEAR(sys->descender(), -483 * 12 / 2048.0, 1e-4);
@@ -284,6 +292,63 @@ TEST(PlatformFonts, KnownNamesMapOntoDejaVuAndOthersAnswerNothing)
     EXPECT_EQ(big->pointSize(), 24);
     EXPECT_EQ(big->typeface(), sys->typeface());
     EXPECT_EQ(sys->familyName(), "Helvetica");
+}
+
+// A machine with only the core faces (no oblique ones): the table answers for what is there, each
+// missing face logged once, and the italic system font is still a font.
+TEST(PlatformFonts, MissingFacesFallBackOrAnswerNothingWithOneLogLine)
+{
+    struct Restore
+    {
+        std::string dir = platformFontDirectory();
+        ~Restore() { setPlatformFontDirectory(dir); }
+    } restore;
+    bdtest::TempDir dir;
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"})
+        ASSERT_TRUE(std::filesystem::copy_file(kDejaVu + face, dir.file(face)));
+    setPlatformFontDirectory(dir.path());
+
+    struct Case
+    {
+        const char* name;
+        const char* answer; // nullptr: none
+        const char* logged; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"Helvetica", "DejaVuSans.ttf", nullptr},
+        {"Helvetica-Oblique", "DejaVuSans.ttf", "the platform font Helvetica-Oblique uses DejaVuSans.ttf"},
+        {"Helvetica-BoldOblique", "DejaVuSans-Bold.ttf",
+         "the platform font Helvetica-BoldOblique uses DejaVuSans-Bold.ttf"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        for (int i = 0; i < 2; ++i)
+        {
+            auto path = platformFontPath(c.name);
+            ASSERT_TRUE(path) << c.name;
+            EXPECT_EQ(*path, dir.file(c.answer)) << c.name;
+        }
+        if (c.logged)
+        {
+            ASSERT_EQ(capture.lines().size(), 1u) << c.name << ": one line, however often asked";
+            EXPECT_NE(capture.lines()[0].find(c.logged), std::string::npos) << capture.lines()[0];
+        }
+        else
+            EXPECT_TRUE(capture.lines().empty()) << c.name;
+    }
+    auto italic = Font::italicSystemFontOfSize(13);
+    ASSERT_TRUE(italic);
+    EXPECT_EQ(italic->typeface()->path(), dir.file("DejaVuSans.ttf"));
+
+    // Nothing installed at all: no font, one line, no crash.
+    bdtest::TempDir empty;
+    setPlatformFontDirectory(empty.path());
+    LogCapture capture;
+    EXPECT_FALSE(platformFontPath("Helvetica"));
+    EXPECT_FALSE(Font::systemFontOfSize(12));
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("there is no platform font Helvetica"), std::string::npos);
 }
 
 // Advances of a string in points at 10 pt, from the font's own unhinted advances.

@@ -96,6 +96,19 @@ TEST_F(SDLInputTest, TheLeftMouseButtonIsOneTouchInPoints)
     EXPECT_EQ(touches->activeTouchCount(), 0u);
 }
 
+// A window shown at half the picture's size (a tablet picture fitted on a desktop): window
+// positions map onto the picture before they become points.
+TEST_F(SDLInputTest, WindowPositionsMapOntoThePictureItShows)
+{
+    input = std::make_unique<SDLInput>(*touches, 2.f, [](float x, float y) { return Point{x * 2, y * 2}; });
+    pushMouseButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    pushMouseButton(SDL_MOUSEBUTTONUP, 150, 210);
+    EXPECT_TRUE(input->pump());
+    ASSERT_EQ(view->seen.size(), 2u);
+    EXPECT_EQ(view->seen[0], (std::pair{TouchPhase::Began, Point{100, 200}}));
+    EXPECT_EQ(view->seen[1], (std::pair{TouchPhase::Ended, Point{150, 210}}));
+}
+
 TEST_F(SDLInputTest, LosingFocusCancelsTheTouchesThatAreDown)
 {
     pushMouseButton(SDL_MOUSEBUTTONDOWN, 10, 10);

@@ -5,6 +5,7 @@
 #include "platform/net/URLConnection.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ class NginxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!bdtest::requireTool("/usr/sbin/nginx") || !bdtest::requireTool("openssl"))
+            return;
         ASSERT_TRUE(bdtest::makeCertificates(m_dir.path()));
         std::string root = m_dir.file("www");
         ASSERT_EQ(std::system(("mkdir -p '" + root + "/dir'").c_str()), 0);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/net/HTTPCookie.h"
 #include "tests/platform/net/TestServer.h"
+#include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,8 @@ protected:
     }
     void SetUp() override
     {
+        if (!bdtest::requireTool("/usr/bin/python3"))
+            return;
         ASSERT_TRUE(s_server->ok()) << "the test server did not start";
         HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
     }
@@ -577,6 +580,8 @@ class TLSConnectionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
+            return;
         ASSERT_TRUE(bdtest::makeCertificates(m_dir.path())) << "openssl failed";
         HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
     }
@@ -619,6 +624,8 @@ TEST_F(TLSConnectionTest, UntrustedServerIsRefusedAndAcceptedOnceItsCAIsSet)
 // itself again in a child process with the variable set, since the variable is read once.
 TEST(TLSEnvironment, ExtraCAFileFromTheEnvironment)
 {
+    if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
+        return;
     if (const char* ca = std::getenv("BD_EXTRA_CA_FILE"))
     {
         std::string dir(ca);

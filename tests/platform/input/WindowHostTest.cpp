@@ -1,0 +1,146 @@
+// The window host on SDL's dummy video driver: a real SDL window and window surface in memory, no
+// display and no GL. What show() puts on the surface is what a desktop would show.
+
+#include "platform/ui/WindowHost.h"
+#include "platform/ui/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment
+{
+public:
+    void set(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~Environment()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// A 4x2 picture of eight different opaque colours.
+RGBAFrame picture()
+{
+    RGBAFrame f;
+    f.width = 4;
+    f.height = 2;
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            f.pixels.insert(f.pixels.end(),
+                            {std::uint8_t(40 * x + 10), std::uint8_t(100 * y + 20), 200, 255});
+    return f;
+}
+
+// The colour at (x, y) of the SDL window's surface as 0xRRGGBBAA.
+std::uint32_t shown(SDL_Surface* s, int x, int y)
+{
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + std::size_t(y) * std::size_t(s->pitch);
+    std::uint32_t value = 0;
+    std::memcpy(&value, row + std::size_t(x) * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(value, s->format, &r, &g, &b, &a);
+    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format))
+        a = 255;
+    return std::uint32_t(r) << 24 | std::uint32_t(g) << 16 | std::uint32_t(b) << 8 | a;
+}
+
+class WindowHostTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env.set("DISPLAY", ":99");
+        env.set("WAYLAND_DISPLAY", nullptr);
+        env.set("SDL_VIDEODRIVER", "dummy");
+        window = Window::windowWithFrame({{0, 0}, {4, 2}});
+        window->setScreenScale(1);
+    }
+    Environment env;
+    Ref<Window> window;
+};
+
+TEST_F(WindowHostTest, ThePictureIsShownOnTheWindowSurfaceAndScaledWithTheWindow)
+{
+    auto host = WindowHost::open(*window, "test");
+    ASSERT_TRUE(host);
+    SDL_Window* w = SDL_GetWindowFromID(host->sdlWindowID());
+    ASSERT_NE(w, nullptr);
+    const RGBAFrame f = picture();
+
+    host->show(f);
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 4);
+    ASSERT_EQ(s->h, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(shown(s, x, y), f.rgba(x, y)) << x << "," << y;
+    EXPECT_EQ(host->pictureFromWindow(3, 1), (Point{3, 1}));
+
+    // The user makes the window twice as large: the picture fills it, and input maps back.
+    SDL_SetWindowSize(w, 8, 4);
+    host->show(f);
+    s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 8);
+    ASSERT_EQ(s->h, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(shown(s, x, y), f.rgba(x / 2, y / 2)) << x << "," << y;
+    EXPECT_EQ(host->pictureFromWindow(6, 2), (Point{3, 1}));
+}
+
+TEST_F(WindowHostTest, AFrameThatIsNotWholeLeavesTheWindowAsItWas)
+{
+    auto host = WindowHost::open(*window, "test");
+    ASSERT_TRUE(host);
+    SDL_Window* w = SDL_GetWindowFromID(host->sdlWindowID());
+    const RGBAFrame f = picture();
+    host->show(f);
+    RGBAFrame cut = f;
+    cut.pixels.resize(cut.pixels.size() - 4);
+    for (auto& p : cut.pixels)
+        p = 0;
+    host->show(cut);
+    host->show(RGBAFrame{});
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(shown(s, 0, 0), f.rgba(0, 0));
+    EXPECT_EQ(shown(s, 3, 1), f.rgba(3, 1));
+}
+
+TEST_F(WindowHostTest, WithoutADisplayThereIsNoWindow)
+{
+    env.set("DISPLAY", nullptr);
+    EXPECT_FALSE(WindowHost::displayAvailable());
+    EXPECT_FALSE(WindowHost::open(*window, "test"));
+}
+
+} // namespace
