@@ -98,7 +98,8 @@ protected:
         EngineTest::SetUp();
         previousBundle = platform::Bundle::mainBundle()->bundlePath();
         platform::Bundle::setMainBundlePath(bdtest::sourceDir() + "/assets");
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         window = platform::Window::windowWithFrame({0, 0, 320, 480});
         view = EAGLView::viewWithFrame(CGRectMake(0, 0, 320, 480));
         ASSERT_TRUE(view);

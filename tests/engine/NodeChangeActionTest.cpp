@@ -343,7 +343,8 @@ protected:
     void SetUp() override
     {
         ActionTest::SetUp();
-        ENGINE_REQUIRE_GL();
+        if (!bdtest::requireGL())
+            return;
         view = enginetest::attachHeadlessView();
         ASSERT_TRUE(view);
         std::vector<gxColor4B> pixels(16, gxColor4B{255, 255, 255, 255});
