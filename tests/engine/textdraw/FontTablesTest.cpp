@@ -228,8 +228,14 @@ TEST(FontTables, MalformedNameTablesAnswerNothing)
     // Every id whose string lies past the cut answers nothing; none reads outside the table.
     for (std::uint16_t id = 0; id < 8; ++id)
         (void)tf::nameTableEntry(stringCut, id);
-    const Bytes bad = [] { return texttest::readBytes(texttest::fontDir() + "/BadName.ttf"); }();
-    EXPECT_FALSE(bad.empty());
+    // The third record (id 6) pointed far past the end; its length one past the end.
+    Bytes farOffset = good;
+    farOffset[6 + 24 + 10] = 0xFF;
+    EXPECT_EQ(tf::nameTableEntry(farOffset, 6), std::nullopt);
+    Bytes longString = good;
+    longString[6 + 24 + 8] = 0x7F;
+    EXPECT_EQ(tf::nameTableEntry(longString, 6), std::nullopt);
+    EXPECT_EQ(tf::nameTableEntry(longString, 4), "Box Four Full");
 }
 
 // A bounded run of random damage to the fixture tables (flipped bytes, cut ends): the readers
