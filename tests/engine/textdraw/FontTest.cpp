@@ -66,16 +66,20 @@ TEST(TFFont, MetricsRoundOutwardsFromTheFontUnits)
     ASSERT_FALSE(texttest::fontDir().empty());
     // Box4: ascent 800, descent -200; Box12: ascent 1000, descent -300 (1000 units per em).
     const MetricCase cases[] = {
-        {"Box4", 10, 8, -2, 10},   {"Box4", 7, 6, -2, 8},   {"Box4", 25, 20, -5, 25},
-        {"Box12", 10, 10, -3, 13}, {"Box12", 7, 7, -3, 10}, {"Box12", 15.5f, 16, -5, 21},
+        {"Box4", 10, 8, -2, 10},
+        {"Box4", 7, 6, -2, 8},
+        {"Box4", 25, 20, -5, 25},
+        {"Box12", 10, 10, -3, 13},
+        {"Box12", 7, 7, -3, 10},
+        {"Box12", 15.5f, 16, -5, 21},
+        // 20 points: ceil(17.82) = 18 and floor(-4.24) = -5.
+        {"Edge", 20, 18, -5, 23},
     };
     for (const auto& c : cases)
     {
         const auto font = texttest::fixtureFont(c.stem, c.size);
         ASSERT_TRUE(font) << c.stem;
-        const auto* m = fact("metrics", c.stem);
-        ASSERT_TRUE(m);
-        EXPECT_FLOAT_EQ(font->ratio(), c.size / std::stof((*m)[2]));
+        EXPECT_FLOAT_EQ(font->ratio(), c.size / 1000);
         EXPECT_EQ(font->ascender(), c.ascender) << c.stem << " " << c.size;
         EXPECT_EQ(font->descender(), c.descender) << c.stem << " " << c.size;
         EXPECT_EQ(font->leading(), c.leading) << c.stem << " " << c.size;

@@ -61,6 +61,17 @@ TEST(Layout, LinesBreakTruncateAndClipAsTheModeSays)
         {"a long word breaks where it overflows", "abcdef", 12, kBig, 0, W, {"ab", "cd", "ef"}, 10, 30},
         {"a hyphen lets the next word start a line", "ab-cd", 17, kBig, 0, W, {"ab-", "cd"}, 13, 20},
         {"an opening parenthesis starts a word", "a-(bc", 17, kBig, 0, W, {"a-", "(bc"}, 15, 20},
+        {"a letter beyond ASCII starts a word",
+         "ab-\xc3\xa9"
+         "c",
+         17,
+         kBig,
+         0,
+         W,
+         {"ab-", "\xc3\xa9"
+                 "c"},
+         13,
+         20},
         {"inside a word it does not", "ab(cd", 17, kBig, 0, W, {"ab(", "cd"}, 15, 20},
         {"character wrap", "ab cd", 17.5f, kBig, 0, LineBreakMode::CharacterWrap, {"ab c", "d"}, 17.5f, 20},
         {"clip cuts the last line at the character",

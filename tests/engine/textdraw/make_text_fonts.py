@@ -12,6 +12,7 @@ Fonts (in OUTDIR):
   BadCmap.ttf  Box4 whose format 4 subtable claims more segments than the table holds.
   BadName.ttf  Box4 whose name records point past the end of the table.
   Truncated.ttf the first 300 bytes of Box4.
+  Edge.ttf     like Box4 with ascent 891 and descent -212.
 facts.txt, one fact a line:
   cmap FONT CODEPOINT GLYPH       (fonttools' glyph id through the subtable the Part chooses)
   name FONT ID HEXUTF8            (first record of the id in an accepted platform/encoding)
@@ -137,6 +138,9 @@ for stem, advances in fonts.items():
     for tag in ("cmap", "name"):
         with open(f"{out}/{stem}.{tag}", "wb") as f:
             f.write(font.reader[tag])
+
+# The rounding example: ascent 891, descent -212 of 1000 units.
+build(f"{out}/Edge.ttf", 891, -212, 500, [(3, 1, 4)], [(6, "Edge-PS", 3, 1, 0x409)])
 
 # Variants that break one table.
 base = TTFont(f"{out}/Box4.ttf")
