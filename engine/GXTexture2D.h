@@ -128,14 +128,15 @@ public:
     // dimensions, and the content size is the dimensions (both clipped to the largest texture side,
     // with a log line). The platform font of the name is used when there is one, else the bundle's
     // font file through the font manager. False for no font, or an empty box.
-    bool initWithString(const std::string& text, CGSize dimensions, platform::TextAlignment alignment,
-                        const platform::Font& font);
-    bool initWithString(const std::string& text, CGSize dimensions, platform::TextAlignment alignment,
-                        const TFFont& font);
-    bool initWithString(const std::string& text, CGSize dimensions, platform::TextAlignment alignment,
-                        const std::string& fontName, float fontSize);
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const platform::Font& font);
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const TFFont& font);
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const std::string& fontName,
+                                      float fontSize);
     // Sized to the text's own measured size, each line centred.
-    bool initWithString(const std::string& text, const std::string& fontName, float fontSize);
+    [[nodiscard]] bool initWithString(const std::string& text, const std::string& fontName, float fontSize);
 
     // Raw PVRTC data (false when the GL cannot take PVRTC, as here) and PVR files.
     bool initWithPVRTCData(const void* data, int level, int bpp, bool hasAlpha, int length);

@@ -70,10 +70,10 @@ public:
     [[nodiscard]] static platform::Ref<TFAttributedString>
     attributedString(const std::string& text, const TFAttributes& attributes = {});
 
-    bool init();
-    bool initWithString(const std::string& text);
-    bool initWithString(const std::string& text, const TFAttributes& attributes);
-    bool initWithAttributedString(const TFAttributedString& other);
+    [[nodiscard]] bool init();
+    [[nodiscard]] bool initWithString(const std::string& text);
+    [[nodiscard]] bool initWithString(const std::string& text, const TFAttributes& attributes);
+    [[nodiscard]] bool initWithAttributedString(const TFAttributedString& other);
 
     [[nodiscard]] std::size_t length() const { return buffer_.size(); }
     [[nodiscard]] std::string string() const { return platform::fromUTF16(buffer_); }
@@ -132,8 +132,8 @@ public:
 protected:
     [[nodiscard]] platform::Range runRange(std::size_t position) const;
 
-    std::u16string buffer_;            //!< the text
-    std::vector<TFAttributeRun> runs_; //!< at least one, the first at 0
+    std::u16string buffer_;                              //!< the text
+    std::vector<TFAttributeRun> runs_{TFAttributeRun{}}; //!< at least one, the first at 0
 };
 
 class TFMutableAttributedString : public TFAttributedString

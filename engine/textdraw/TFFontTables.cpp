@@ -119,19 +119,19 @@ std::shared_ptr<const GlyphTable> GlyphTable::parse(std::span<const std::uint8_t
             continue;
 
         auto t = std::shared_ptr<GlyphTable>(new GlyphTable);
-        t->m_format = *format;
-        t->m_sub = sub;
+        t->format_ = *format;
+        t->sub_ = sub;
         if (*format == 4)
         {
             const auto segX2 = r.u16(sub + 6);
             if (!segX2 || *segX2 % 2 != 0)
                 continue;
-            t->m_count = *segX2 / 2u;
-            t->m_ends = sub + 14;
-            t->m_starts = sub + 16 + *segX2;
-            t->m_deltas = t->m_starts + *segX2;
-            t->m_rangeOffsets = t->m_deltas + *segX2;
-            if (!r.has(t->m_rangeOffsets, *segX2))
+            t->count_ = *segX2 / 2u;
+            t->ends_ = sub + 14;
+            t->starts_ = sub + 16 + *segX2;
+            t->deltas_ = t->starts_ + *segX2;
+            t->rangeOffsets_ = t->deltas_ + *segX2;
+            if (!r.has(t->rangeOffsets_, *segX2))
                 continue; // segment arrays past the end: this subtable counts as absent
         }
         else
@@ -140,16 +140,16 @@ std::shared_ptr<const GlyphTable> GlyphTable::parse(std::span<const std::uint8_t
             const auto groups = r.u32(sub + 12);
             if (!reserved || *reserved != 0 || !groups)
                 continue;
-            t->m_count = *groups;
-            t->m_groups = sub + 16;
-            if (!r.has(t->m_groups, std::size_t(*groups) * 12))
+            t->count_ = *groups;
+            t->groups_ = sub + 16;
+            if (!r.has(t->groups_, std::size_t(*groups) * 12))
                 continue;
         }
         chosen = std::move(t);
         chosenEncoding = encodingID;
     }
     if (chosen)
-        chosen->m_bytes.assign(table.begin(), table.end());
+        chosen->bytes_.assign(table.begin(), table.end());
     return chosen;
 }
 
@@ -157,16 +157,16 @@ Glyph GlyphTable::format4(char32_t c) const
 {
     if (c > 0xFFFF)
         return 0;
-    const Reader r{m_bytes};
-    for (std::uint32_t i = 0; i < m_count; ++i)
+    const Reader r{bytes_};
+    for (std::uint32_t i = 0; i < count_; ++i)
     {
-        if (*r.u16(m_ends + 2 * i) < c)
+        if (*r.u16(ends_ + 2 * i) < c)
             continue;
-        const std::uint16_t start = *r.u16(m_starts + 2 * i);
+        const std::uint16_t start = *r.u16(starts_ + 2 * i);
         if (start > c)
             return 0;
-        const std::uint16_t delta = *r.u16(m_deltas + 2 * i);
-        const std::size_t rangeAt = m_rangeOffsets + 2 * i;
+        const std::uint16_t delta = *r.u16(deltas_ + 2 * i);
+        const std::size_t rangeAt = rangeOffsets_ + 2 * i;
         const std::uint16_t rangeOffset = *r.u16(rangeAt);
         if (rangeOffset == 0)
             return static_cast<Glyph>((c + delta) & 0xFFFF);
@@ -181,16 +181,15 @@ Glyph GlyphTable::format4(char32_t c) const
 
 Glyph GlyphTable::format12(char32_t c) const
 {
-    const Reader r{m_bytes};
-    auto groupStart = [&](std::uint32_t i) { return *r.u32(m_groups + 12 * std::size_t(i)); };
-    auto groupEnd = [&](std::uint32_t i) { return *r.u32(m_groups + 12 * std::size_t(i) + 4); };
+    const Reader r{bytes_};
+    auto groupStart = [&](std::uint32_t i) { return *r.u32(groups_ + 12 * std::size_t(i)); };
+    auto groupEnd = [&](std::uint32_t i) { return *r.u32(groups_ + 12 * std::size_t(i) + 4); };
     auto glyphIn = [&](std::uint32_t i) {
-        return static_cast<Glyph>((*r.u32(m_groups + 12 * std::size_t(i) + 8) + (c - groupStart(i))) &
-                                  0xFFFF);
+        return static_cast<Glyph>((*r.u32(groups_ + 12 * std::size_t(i) + 8) + (c - groupStart(i))) & 0xFFFF);
     };
     if (c <= 0x7F)
     {
-        for (std::uint32_t i = 0; i < m_count; ++i)
+        for (std::uint32_t i = 0; i < count_; ++i)
         {
             if (groupStart(i) > c)
                 return 0;
@@ -201,7 +200,7 @@ Glyph GlyphTable::format12(char32_t c) const
     }
     // Binary search over groups sorted by their start codes.
     std::uint32_t lo = 0;
-    std::uint32_t hi = m_count;
+    std::uint32_t hi = count_;
     while (lo < hi)
     {
         const std::uint32_t mid = lo + (hi - lo) / 2;
@@ -217,7 +216,7 @@ Glyph GlyphTable::format12(char32_t c) const
 
 Glyph GlyphTable::glyphForCodePoint(char32_t c) const
 {
-    return m_format == 4 ? format4(c) : format12(c);
+    return format_ == 4 ? format4(c) : format12(c);
 }
 
 std::size_t GlyphTable::mapCharacters(const char16_t* units, std::size_t count, Glyph* glyphs) const

@@ -33,7 +33,7 @@ public:
     // or a subtable that runs past the table's end).
     [[nodiscard]] static std::shared_ptr<const GlyphTable> parse(std::span<const std::uint8_t> table);
 
-    [[nodiscard]] int format() const { return m_format; }
+    [[nodiscard]] int format() const { return format_; }
 
     // One glyph per character of the UTF-16 text: a surrogate pair is one character (in a format 4
     // map, which cannot hold such code points, it maps to glyph 0). Unpaired surrogates are
@@ -47,15 +47,15 @@ private:
     [[nodiscard]] Glyph format4(char32_t c) const;
     [[nodiscard]] Glyph format12(char32_t c) const;
 
-    std::vector<std::uint8_t> m_bytes; // the whole 'cmap' table
-    int m_format = 0;
-    std::size_t m_sub = 0;     // offset of the chosen subtable
-    std::uint32_t m_count = 0; // format 4: segments; format 12: groups
-    std::size_t m_ends = 0;    // format 4: offsets of the four parallel arrays
-    std::size_t m_starts = 0;
-    std::size_t m_deltas = 0;
-    std::size_t m_rangeOffsets = 0;
-    std::size_t m_groups = 0; // format 12: offset of the first group
+    std::vector<std::uint8_t> bytes_; // the whole 'cmap' table
+    int format_ = 0;
+    std::size_t sub_ = 0;     // offset of the chosen subtable
+    std::uint32_t count_ = 0; // format 4: segments; format 12: groups
+    std::size_t ends_ = 0;    // format 4: offsets of the four parallel arrays
+    std::size_t starts_ = 0;
+    std::size_t deltas_ = 0;
+    std::size_t rangeOffsets_ = 0;
+    std::size_t groups_ = 0; // format 12: offset of the first group
 };
 
 // One glyph per character, all 0: what a font without a usable character map gets.

@@ -13,10 +13,11 @@
 class TFLabel : public platform::Label
 {
 public:
-    bool initWithFrame(platform::Rect frame, const platform::Ref<TFFont>& font);
-    bool initWithFrame(platform::Rect frame, const platform::Ref<platform::Typeface>& font, float pointSize);
+    [[nodiscard]] bool initWithFrame(platform::Rect frame, const platform::Ref<TFFont>& font);
+    [[nodiscard]] bool initWithFrame(platform::Rect frame, const platform::Ref<platform::Typeface>& font,
+                                     float pointSize);
     // Through the shared font manager; an unknown name leaves the label without a font.
-    bool initWithFrame(platform::Rect frame, const std::string& fontName, float pointSize);
+    [[nodiscard]] bool initWithFrame(platform::Rect frame, const std::string& fontName, float pointSize);
     using platform::Label::initWithFrame;
 
     [[nodiscard]] const platform::Ref<TFFont>& tfFont() const { return tfFont_; }

@@ -61,18 +61,18 @@ class GlyphTableCache
 public:
     std::shared_ptr<const GlyphTable> tableFor(const platform::Typeface& face)
     {
-        auto it = m_tables.find(&face);
-        if (it != m_tables.end())
+        auto it = tables_.find(&face);
+        if (it != tables_.end())
             return it->second;
         std::shared_ptr<const GlyphTable> table;
         if (const auto bytes = face.copyTableForTag(platform::tableTag("cmap")))
             table = GlyphTable::parse({bytes->bytes(), bytes->length()});
-        m_tables.emplace(&face, table);
+        tables_.emplace(&face, table);
         return table;
     }
 
 private:
-    std::map<const platform::Typeface*, std::shared_ptr<const GlyphTable>> m_tables;
+    std::map<const platform::Typeface*, std::shared_ptr<const GlyphTable>> tables_;
 };
 
 // One attribute run over the work text, its glyphs mapped when the layout first enters it.
@@ -145,54 +145,54 @@ class Layouter
 public:
     Layouter(std::u16string_view text, const std::vector<TFAttributeRun>& runs, unsigned numberOfLines)
     {
-        m_text.assign(text.begin(), text.end());
+        text_.assign(text.begin(), text.end());
         if (numberOfLines == 1)
         {
             std::u16string work;
-            for (std::size_t i = 0; i < m_text.size(); ++i)
+            for (std::size_t i = 0; i < text_.size(); ++i)
             {
-                if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
+                if (text_[i] == '\r' && i + 1 < text_.size() && text_[i + 1] == '\n')
                     ++i;
-                work.push_back(isNewline(m_text[i]) ? u' ' : m_text[i]);
+                work.push_back(isNewline(text_[i]) ? u' ' : text_[i]);
             }
-            m_text = std::move(work);
+            text_ = std::move(work);
         }
         static const std::vector<TFAttributeRun> none{TFAttributeRun{}};
         const auto& list = runs.empty() ? none : runs;
-        const std::size_t length = m_text.size();
+        const std::size_t length = text_.size();
         for (std::size_t i = 0; i < list.size(); ++i)
         {
             RunData r;
             r.start = std::min(list[i].index, length);
             r.end = i + 1 < list.size() ? std::min(std::max(list[i + 1].index, r.start), length) : length;
             r.attributes = &list[i].attributes;
-            m_runs.push_back(std::move(r));
+            runs_.push_back(std::move(r));
         }
-        m_runs.front().start = 0;
+        runs_.front().start = 0;
     }
 
-    std::u16string& text() { return m_text; }
-    std::vector<RunData>& runs() { return m_runs; }
+    std::u16string& text() { return text_; }
+    std::vector<RunData>& runs() { return runs_; }
 
     RunData& run(std::size_t r)
     {
-        RunData& d = m_runs[r];
+        RunData& d = runs_[r];
         if (d.mapped)
             return d;
         d.mapped = true;
         d.font = fontOf(*d.attributes);
         if (d.font && d.font->cgFont())
-            d.table = m_cache.tableFor(*d.font->cgFont());
+            d.table = cache_.tableFor(*d.font->cgFont());
         for (std::size_t i = d.start; i < d.end; ++i)
         {
             d.units.push_back(i);
-            if (isHigh(m_text[i]) && i + 1 < d.end && isLow(m_text[i + 1]))
+            if (isHigh(text_[i]) && i + 1 < d.end && isLow(text_[i + 1]))
                 ++i;
         }
         d.glyphs.assign(d.units.size(), 0);
         const std::size_t count = d.end - d.start;
         if (d.table && count)
-            d.table->mapCharacters(m_text.data() + d.start, count, d.glyphs.data());
+            d.table->mapCharacters(text_.data() + d.start, count, d.glyphs.data());
         if (d.font)
             mapAdvances(*d.font, d.glyphs, d.advances);
         else
@@ -204,8 +204,8 @@ public:
     std::size_t runAt(std::size_t pos) const
     {
         std::size_t r = 0;
-        for (std::size_t i = 0; i < m_runs.size(); ++i)
-            if (m_runs[i].start <= pos && m_runs[i].end > m_runs[i].start)
+        for (std::size_t i = 0; i < runs_.size(); ++i)
+            if (runs_[i].start <= pos && runs_[i].end > runs_[i].start)
                 r = i;
         return r;
     }
@@ -235,9 +235,9 @@ public:
     }
 
 private:
-    std::u16string m_text;
-    std::vector<RunData> m_runs;
-    GlyphTableCache m_cache;
+    std::u16string text_;
+    std::vector<RunData> runs_;
+    GlyphTableCache cache_;
 };
 
 struct BreakPoint
@@ -533,17 +533,6 @@ Layout layoutText(std::u16string_view input, const std::vector<TFAttributeRun>& 
     out.text = text;
     return out;
 }
-
-namespace
-{
-
-struct RunColors
-{
-    Ref<platform::Color> foreground, background;
-    long long underline = 0;
-};
-
-} // namespace
 
 Size drawOrSizeTextConstrainedToSize(bool draw, std::u16string_view text,
                                      const std::vector<TFAttributeRun>& runs, Size constrained,
