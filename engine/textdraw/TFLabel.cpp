@@ -69,9 +69,11 @@ Rect TFLabel::textRectForBounds(Rect bounds, int numberOfLines) const
         return {bounds.origin,
                 {std::min(bounds.size.width, size.width), std::min(bounds.size.height, size.height)}};
     }
+    // The line limit needs the font's leading; attributed text without a font is limited by the
+    // bounds alone.
     float limit = bounds.size.height;
-    if (numberOfLines > 0)
-        limit = (tfFont_ ? tfFont_->leading() : 0.f) * static_cast<float>(numberOfLines);
+    if (numberOfLines > 0 && tfFont_)
+        limit = std::min(limit, tfFont_->leading() * static_cast<float>(numberOfLines));
     size = tfAttributedText_
                ? tfAttributedText_->sizeConstrainedToSize({bounds.size.width, limit}, lineBreakMode())
                : sizeWithTFFont(text(), *tfFont_, {bounds.size.width, limit}, lineBreakMode());

@@ -171,6 +171,13 @@ TEST(TFLabel, SizeAndFaceReplaceTheFontAndAnUnknownFontDrawsAsThePlatformLabel)
     texttest::DrawingSurface surface(100, 40);
     plain->drawRect(plain->bounds());
     EXPECT_GT(surface.inkIn(0, 0, 100, 40), 20);
+
+    // Attributed text without a font: several lines are limited by the bounds alone.
+    auto attributed = labelWith("NoSuchFont", 20, {0, 0, 25, 100});
+    attributed->setTFAttributedText(TFAttributedString::attributedString(
+        "ab cd", {{TFFontAttributeName, face ? TFFont::fontWithCGFont(face, 20) : nullptr}}));
+    EXPECT_EQ(attributed->textRectForBounds(attributed->bounds(), 2).size, (platform::Size{20, 40}));
+    EXPECT_EQ(attributed->textRectForBounds(attributed->bounds(), 1).size, (platform::Size{25, 20}));
 }
 
 } // namespace
