@@ -1,4 +1,5 @@
 #include "engine/GXDirector.h"
+#include "engine/GXLabelBMFont.h"
 
 #include "engine/EAGLView.h"
 #include "engine/GXActionManager.h"
@@ -240,7 +241,7 @@ void GXDirector::end()
     stopAnimation();
     FPSLabel_.reset();
     projectionDelegate_.reset();
-    // The bitmap-font configurations are emptied first here once that label exists.
+    GXLabelBMFont::purgeCachedData();
     GXAnimationCache::purgeSharedAnimationCache();
     GXSpriteFrameCache::purgeSharedSpriteFrameCache();
     GXScheduler::purgeSharedScheduler();
@@ -251,7 +252,7 @@ void GXDirector::end()
 
 void GXDirector::purgeCachedData()
 {
-    // The bitmap-font configurations go first here once that label exists.
+    GXLabelBMFont::purgeCachedData();
     GXTextureCache::sharedTextureCache()->removeUnusedTextures();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/GXArray.h"
 #include "engine/GXScheduler.h"
 #include "engine/GXTypes.h"
+#include "engine/gxWeakTarget.h"
 
 #include "platform/foundation/Object.h"
 
@@ -36,7 +37,8 @@ public:
 };
 } // namespace gx
 
-class GXNode : public platform::Object
+// A node can be a callback target that callers watch for destruction (gx::WeakTargetRef).
+class GXNode : public platform::Object, public gx::WeakTarget
 {
 public:
     static platform::Ref<GXNode> node();

@@ -1,6 +1,6 @@
 #include "game/BrinedashAppDelegate.h"
 
-#include "game/FirstScene.h"
+#include "game/MenuScene.h"
 
 #include "engine/EAGLView.h"
 #include "engine/GXDirector.h"
@@ -84,10 +84,10 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
          double(screen.size.width), double(screen.size.height), double(scale),
          m_host ? "in a window" : "headless");
 
-    auto scene = host::makeFirstScene();
+    auto scene = host::makeMenuScene();
     if (!scene)
     {
-        log("brinedash: cannot make the first scene");
+        log("brinedash: cannot make the menu scene");
         m_exitCode = 1;
         application.quit();
         return;

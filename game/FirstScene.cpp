@@ -3,6 +3,7 @@
 #include "game/TitleLabel.h"
 
 #include "engine/EAGLView.h"
+#include "engine/GXActionNodeChange.h"
 #include "engine/GXAnimation.h"
 #include "engine/GXAnimationCache.h"
 #include "engine/GXDirector.h"
@@ -73,8 +74,6 @@ public:
 
     void swim(gxTime dt)
     {
-        m_elapsed += dt;
-        const auto frame = static_cast<std::uint32_t>(m_elapsed / kFrameDelay) % m_frameCount;
         const CGSize win = GXDirector::sharedDirector()->winSize();
         for (auto& fish : m_fish)
         {
@@ -86,7 +85,6 @@ public:
                 fish.sprite->setFlipX(fish.speed > 0); // the art faces left
             }
             fish.sprite->setPosition(p);
-            fish.sprite->setDisplayFrameWithAnimationName("swim", frame);
         }
         m_star->setRotation(m_star->rotation() + 45 * dt);
     }
@@ -113,7 +111,6 @@ private:
         auto star = GXSprite::spriteWithSpriteFrameName("star.png");
         if (swimFrames.size() != 4 || !batch || !swimming || !star)
             return false;
-        m_frameCount = static_cast<std::uint32_t>(swimFrames.size());
         GXAnimationCache::sharedAnimationCache()->addAnimation(swimming.get(), "swim");
         addChild(batch.get());
 
@@ -128,6 +125,9 @@ private:
             const float speed = 20.f + 12.f * static_cast<float>(i);
             m_fish.push_back({sprite.get(), i % 2 ? -speed : speed});
             sprite->setFlipX(i % 2 == 0);
+            // The fins beat through the animation's frames, for as long as the fish swims.
+            sprite->runAction(
+                GXRepeatForever::actionWithAction(GXAnimate::actionWithAnimation(swimming.get(), false)));
             batch->addChild(sprite.get());
         }
         star->setPosition({win.width / 2, win.height / 2});
@@ -139,8 +139,6 @@ private:
 
     std::vector<Fish> m_fish;   // the sprites are the batch node's children
     GXSprite* m_star = nullptr; // likewise
-    std::uint32_t m_frameCount = 1;
-    float m_elapsed = 0;
 };
 
 } // namespace

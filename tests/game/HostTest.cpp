@@ -138,8 +138,12 @@ TEST_P(HostScreenshot, ThirtyHeadlessFramesShowTheFirstSceneWithItsSpritesAndFra
     const ScreenCase& c = GetParam();
     bdtest::TempDir dir;
     std::string shot = dir.file("out.png");
+    // The title menu's Dive button, at the window's centre, opens the first scene.
+    const int scale = std::atoi(c.scale);
+    const std::string dive =
+        std::to_string(c.width / scale / 2) + "," + std::to_string(c.height / scale / 2) + ",3";
     HostRun run = runHost({"--headless", "--frames", "30", "--screenshot", shot, "--device", c.device,
-                           "--scale", c.scale, "--data-dir", dir.file("data")});
+                           "--scale", c.scale, "--data-dir", dir.file("data"), "--touch", dive});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("brinedash: starting"), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("brinedash: 30 frames"), std::string::npos) << run.log;
@@ -175,12 +179,69 @@ TEST(Host, InjectedTouchesReachTheFirstScenesLayerInItsCoordinates)
 {
     if (!platform::gl::isAvailable())
         GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
-    // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait.
-    HostRun run = runHost({"--headless", "--frames", "6", "--touch", "10,20,3"});
+    // Window point (10, 20) is GL point (10, 460) on a 320x480 phone in portrait; the title menu's
+    // Dive button opens the first scene before.
+    HostRun run = runHost({"--headless", "--frames", "8", "--touch", "160,240,3", "--touch", "10,20,5"});
     ASSERT_EQ(run.status, 0) << run.log;
     for (const char* line : {"the layer's touch began at 10,460", "the layer's touch ended at 10,460"})
         EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
 }
+
+// The title menu's items on a 320x480 phone, in window points (y down from the top): each tap or
+// drag and the item lines it logs.
+struct MenuTouchCase
+{
+    const char* name;
+    std::vector<std::string> touches;
+    std::vector<std::string> items; // "brinedash: menu item ..." lines, in order
+};
+
+void PrintTo(const MenuTouchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostMenu : public testing::TestWithParam<MenuTouchCase>
+{
+};
+
+std::vector<std::string> menuItemLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    const std::string prefix = "brinedash: menu item ";
+    for (std::size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+        lines.push_back(log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size()));
+    return lines;
+}
+
+TEST_P(HostMenu, TouchesThroughTheWindowActivateTheItemsUnderThem)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    const MenuTouchCase& c = GetParam();
+    std::vector<std::string> args{"--headless", "--frames", "16"};
+    for (const std::string& t : c.touches)
+    {
+        args.push_back("--touch");
+        args.push_back(t);
+    }
+    HostRun run = runHost(args);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(menuItemLines(run.log), c.items) << run.log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, HostMenu,
+    testing::Values(MenuTouchCase{"ImageLabelFontAndToggleItems",
+                                  {"160,180,3", "160,290,5", "160,330,7", "160,330,9"},
+                                  {"Bubbles", "Spin", "Sound off", "Sound on"}},
+                    MenuTouchCase{"ADisabledItemDoesNothing", {"160,370,3", "160,180,6"}, {"Bubbles"}},
+                    MenuTouchCase{"ADragActivatesOnlyTheItemItEndsOn", {"160,180>160,290,3"}, {"Spin"}},
+                    MenuTouchCase{"ADragOffEveryItemActivatesNothing", {"160,180>300,20,3"}, {}},
+                    MenuTouchCase{"BesideTheItemsNothing", {"20,240,3", "300,180,5"}, {}},
+                    MenuTouchCase{
+                        "TheImageItemDivesIntoTheFirstScene", {"160,240,3", "160,180,6"}, {"Dive"}}),
+    [](const testing::TestParamInfo<MenuTouchCase>& i) { return std::string(i.param.name); });
 
 TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
 {
@@ -201,7 +262,7 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
     // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
-    HostRun run = runHost({"--frames", "10", "--screenshot", shot}, {},
+    HostRun run = runHost({"--frames", "10", "--screenshot", shot, "--touch", "160,240,3"}, {},
                           {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;

@@ -1,5 +1,5 @@
-// The host's first scene shows the game's title: in a headless screenshot, pixels of the title's
-// colour fill the box its text measures, and none lie around it.
+// The host's first scene (opened from the title menu) shows the game's title: in a headless
+// screenshot, pixels of the title's colour fill the box its text measures, and none lie around it.
 
 #include "game/TitleLabel.h"
 
@@ -50,8 +50,12 @@ TEST_P(HostTitle, TheScreenshotShowsTheTitleWhereItsMeasuredBoxSays)
     const std::string shot = dir.file("out.png");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    bdtest::ChildProcess host({BD_HOST_PROGRAM, "--headless", "--frames", "3", "--screenshot", shot,
-                               "--device", c.device, "--scale", c.scale, "--data-dir", dir.file("data")},
+    // The title menu's Dive button, at the window's centre, opens the first scene on frame 3.
+    const std::string dive =
+        std::to_string(int(c.width / 2)) + "," + std::to_string(int(c.height / 2)) + ",3";
+    bdtest::ChildProcess host({BD_HOST_PROGRAM, "--headless", "--frames", "8", "--screenshot", shot,
+                               "--device", c.device, "--scale", c.scale, "--data-dir", dir.file("data"),
+                               "--touch", dive},
                               bdtest::ChildProcess::Output::Inherit);
     ASSERT_TRUE(host.running());
     ASSERT_EQ(host.wait(), 0);

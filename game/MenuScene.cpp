@@ -1,0 +1,139 @@
+#include "game/MenuScene.h"
+
+#include "game/FirstScene.h"
+
+#include "engine/GXActionEase.h"
+#include "engine/GXActionInterval.h"
+#include "engine/GXActionNodeChange.h"
+#include "engine/GXDirector.h"
+#include "engine/GXLabelBMFont.h"
+#include "engine/GXLayer.h"
+#include "engine/GXMenu.h"
+#include "engine/GXMenuItem.h"
+
+#include "platform/foundation/Log.h"
+
+namespace host
+{
+namespace
+{
+
+constexpr gxColor4B kSea{0x1e, 0x5a, 0x8c, 0xff};
+constexpr const char* kFont = "menu-font.fnt";
+
+// Until text labels can draw TrueType fonts, text-font items show the bitmap font.
+platform::Ref<GXNode> bitmapFontLabel(const std::string& text, const std::string&, float)
+{
+    return GXLabelBMFont::labelWithString(text, kFont);
+}
+
+class TitleLayer : public GXLayer
+{
+public:
+    static platform::Ref<TitleLayer> layer()
+    {
+        auto layer = platform::make<TitleLayer>();
+        return layer->initTitle() ? layer : nullptr;
+    }
+
+    void dive(GXMenuItem*)
+    {
+        platform::log("brinedash: menu item Dive");
+        if (platform::Ref<GXScene> first = makeFirstScene())
+            GXDirector::sharedDirector()->replaceScene(first.get());
+    }
+
+    void bubbles(GXMenuItem*)
+    {
+        platform::log("brinedash: menu item Bubbles");
+        m_title->stopAllActions();
+        m_title->setPosition(m_titleHome);
+        m_title->runAction(GXSequence::actions({GXJumpBy::actionWithDuration(0.6f, CGPointMake(0, 0), 30, 2),
+                                                GXTintTo::actionWithDuration(0.3f, 140, 220, 255),
+                                                GXTintTo::actionWithDuration(0.3f, 255, 255, 255)}));
+    }
+
+    void spin(GXMenuItem*)
+    {
+        platform::log("brinedash: menu item Spin");
+        m_title->runAction(GXEaseBackInOut::actionWithAction(GXRotateBy::actionWithDuration(0.8f, 360)));
+    }
+
+    void sound(GXMenuItem* sender)
+    {
+        const bool on = static_cast<GXMenuItemToggle*>(sender)->selectedIndex() == 0;
+        platform::logf("brinedash: menu item Sound %s", on ? "on" : "off");
+        m_title->runAction(GXFadeTo::actionWithDuration(0.3f, on ? 255 : 128));
+    }
+
+    void scores(GXMenuItem*) { platform::log("brinedash: menu item Scores"); }
+
+private:
+    bool initTitle()
+    {
+        if (!init())
+            return false;
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        auto title = GXLabelBMFont::labelWithString("Brinedash", kFont);
+        if (!title)
+            return false;
+        m_titleHome = CGPointMake(win.width / 2, win.height * 0.8f);
+        title->setPosition(m_titleHome);
+        title->setScale(1.5f);
+        title->runAction(GXRepeatForever::actionWithAction(GXSequence::actionOne(
+            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, 8))),
+            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, -8))))));
+        addChild(title.get(), 1);
+        m_title = title.get();
+
+        if (!GXMenuItemFont::hasLabelMaker())
+            GXMenuItemFont::setLabelMaker(bitmapFontLabel);
+        auto dive = GXMenuItemImage::itemFromNormalImage("button.png", "button-pressed.png", "button-off.png",
+                                                         this, &TitleLayer::dive);
+        auto bubbles = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Bubbles", kFont).get(),
+                                                      this, &TitleLayer::bubbles);
+        auto spin = GXMenuItemFont::itemFromString("Spin", this, &TitleLayer::spin);
+        auto soundOn =
+            GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Sound: on", kFont).get());
+        auto soundOff =
+            GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Sound: off", kFont).get());
+        if (!dive || !bubbles || !spin || !soundOn || !soundOff)
+            return false;
+        auto sound = GXMenuItemToggle::itemWithTarget(this, &TitleLayer::sound,
+                                                      {platform::Ref<GXMenuItem>(soundOn), soundOff});
+        auto scores = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Scores", kFont).get(),
+                                                     this, &TitleLayer::scores);
+        if (!sound || !scores)
+            return false;
+        scores->setIsEnabled(false); // until the game keeps scores
+        dive->setPosition(CGPointMake(0, MenuLayout::kDiveY));
+        bubbles->setPosition(CGPointMake(0, MenuLayout::kBubblesY));
+        spin->setPosition(CGPointMake(0, MenuLayout::kSpinY));
+        sound->setPosition(CGPointMake(0, MenuLayout::kSoundY));
+        scores->setPosition(CGPointMake(0, MenuLayout::kScoresY));
+        auto menu = GXMenu::menuWithItems({dive.get(), bubbles.get(), spin.get(), sound.get(), scores.get()});
+        if (!menu)
+            return false;
+        addChild(menu.get(), 2);
+        return true;
+    }
+
+    GXLabelBMFont* m_title = nullptr; // a child
+    CGPoint m_titleHome{};
+};
+
+} // namespace
+
+platform::Ref<GXScene> makeMenuScene()
+{
+    auto scene = GXScene::node();
+    auto sea = GXLayerColor::layerWithColor(kSea);
+    auto title = TitleLayer::layer();
+    if (!scene || !sea || !title)
+        return {};
+    scene->addChild(sea.get(), 0);
+    scene->addChild(title.get(), 1);
+    return scene;
+}
+
+} // namespace host

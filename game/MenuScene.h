@@ -1,0 +1,26 @@
+#pragma once
+// The host application's title screen, the scene it starts on: the game's name in the bitmap font
+// over the sea, and a menu of an image button that dives into the first scene, a bitmap-font label
+// item and a text-font item that set the title moving, a sound toggle, and a disabled scores item.
+// Every tapped item logs "brinedash: menu item <name>".
+
+#include "engine/GXScene.h"
+
+#include "platform/foundation/Object.h"
+
+namespace host
+{
+
+// Where the items sit, in points from the window's centre (y up).
+struct MenuLayout
+{
+    static constexpr float kDiveY = 0;
+    static constexpr float kBubblesY = 60;
+    static constexpr float kSpinY = -50;
+    static constexpr float kSoundY = -90;
+    static constexpr float kScoresY = -130;
+};
+
+[[nodiscard]] platform::Ref<GXScene> makeMenuScene();
+
+} // namespace host
