@@ -12,7 +12,8 @@
 // least one character. Line height is the tallest font's leading on the line, the baseline one
 // line ascender below the line's top. Drawing uses y down from the top-left of the box.
 //
-// Plain-text calls read as one run in one font, filled with the context's fill colour.
+// Plain-text calls read as one run in one font, filled with the context's fill colour; the font is
+// one held by a Ref (TFFont's factories make no other kind).
 
 #include "engine/textdraw/TFAttributedString.h"
 #include "engine/textdraw/TFFont.h"
@@ -81,7 +82,8 @@ platform::Size drawTextInRect(platform::Rect rect, std::u16string_view text,
 // The default attributes of a run that lacks them: the system font at 12 points, black, clear,
 // no underline.
 [[nodiscard]] const TFAttributes& defaultAttributes();
-// The run list of a plain text in one font.
+// The run list of a plain text in one font. The run holds a reference to the font, so the font must
+// be one made by its factories (owned through a Ref), as every TFFont is.
 [[nodiscard]] std::vector<TFAttributeRun> attributeRunForFont(const TFFont& font);
 
 } // namespace tf
