@@ -273,8 +273,10 @@ public:
     static void setUserApprovedDedir();
     static void setUserDeniedDedir();
     static void _resetHasUserSetDedirAccess();
-    // The earliest date the user options store ("the distant past").
-    static constexpr platform::Date kDistantPast{-62135769600.0};
+    // "The distant past" of the user options: the earliest date the property-list files of the user
+    // defaults can hold (2001-01-01 less 2^31 seconds, in December 1932), long before any
+    // announcement.
+    static constexpr platform::Date kDistantPast{978307200.0 - 2147483648.0};
 
     // --- User stats (user defaults; the two times on the main thread).
 

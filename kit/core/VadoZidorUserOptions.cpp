@@ -221,7 +221,10 @@ void VadoZidor::setUnviewedChallengesCount(unsigned n)
     setCount(kUnviewedChallengesKey, n);
     postUnviewedChallengeCountChangedTo(n);
     // The badge is application state the main thread owns.
-    platform::performOnMainThread([] { updateApplicationBadge(); }, false);
+    if (platform::RunLoop::isMainThread())
+        updateApplicationBadge();
+    else
+        platform::performOnMainThread([] { updateApplicationBadge(); }, false);
 }
 
 std::string VadoZidor::duDodozBadge()

@@ -16,8 +16,8 @@
 
 #include <atomic>
 #include <filesystem>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 using kittest::KitTest;
 using ::testing::ElementsAreArray;
