@@ -847,13 +847,16 @@ void VadoZidor::loginWasAborted(bool sslFailure)
     if (sslFailure)
     {
         auto screens = sub.screens;
-        platform::RunLoop::main().perform(
-            [screens]
-            {
-                platform::performAfterDelay(
-                    nullptr,
-                    [screens] { screens->showNotice("Check your date & time settings.", 2, 4, false); }, 3.0);
-            });
+        auto schedule = [screens]
+        {
+            platform::performAfterDelay(
+                nullptr, [screens] { screens->showNotice("Check your date & time settings.", 2, 4, false); },
+                3.0);
+        };
+        if (platform::RunLoop::isMainThread())
+            schedule();
+        else
+            platform::performOnMainThread(schedule, false);
     }
     incrementNumberOfGameSessions();
     if (isUsingGameCenter())
