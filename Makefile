@@ -1,7 +1,10 @@
 # The two set-up commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan clean
+.PHONY: deps build run test test-asan emulator clean
+
+# The host's kit settings (the game's product key and secret), shared by the host and the emulator.
+KIT_SETTINGS ?= $(or $(XDG_CONFIG_HOME),$(HOME)/.config)/brinedash/kit-settings.plist
 
 deps:
 	@scripts/install-deps
@@ -20,6 +23,12 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The local service emulator on 127.0.0.1:8800 (where the bundle's kit settings point), run by
+# Debian's Python, which the install script gives the emulator's libraries; it writes the host's
+# kit settings on first use.
+emulator: deps
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
 
 clean:
 	rm -rf build
