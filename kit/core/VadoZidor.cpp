@@ -1080,6 +1080,17 @@ void VadoZidor::dashboardWillAppear()
     auto self = sharedInstance();
     if (!self)
         return;
+    auto& app = platform::Application::sharedApplication();
+    int orientation;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mPreviousOrientation = app.statusBarOrientation();
+        self->mPreviousStatusBarHidden = app.isStatusBarHidden();
+        orientation = self->mDashboardOrientation;
+    }
+    // The dashboard covers a phone's whole screen; on a tablet the status bar stays.
+    app.setStatusBarHidden(!isLargeScreen(), true);
+    app.setStatusBarOrientation(orientation);
     releaseReservedMemory();
     auto delegate = getDelegate();
     if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardWillAppear))
@@ -1106,9 +1117,41 @@ void VadoZidor::dashboardWillDisappear()
     auto self = sharedInstance();
     if (!self)
         return;
+    auto& app = platform::Application::sharedApplication();
+    int previousOrientation;
+    bool previousHidden;
+    {
+        std::lock_guard lock(self->m_mutex);
+        previousOrientation = self->mPreviousOrientation;
+        previousHidden = self->mPreviousStatusBarHidden;
+    }
+    if (!isLargeScreen())
+        app.setStatusBarOrientation(previousOrientation, true);
+    app.setStatusBarHidden(previousHidden, true);
     auto delegate = getDelegate();
     if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardWillDisappear))
         delegate->dashboardWillDisappear();
+}
+
+platform::Ref<platform::Bundle> VadoZidor::getResourceBundle()
+{
+    // Found once per process: the first of the kit's resource bundles inside the main bundle that
+    // opens, else the main bundle itself.
+    static const platform::Ref<platform::Bundle> bundle = []
+    {
+        auto main = platform::Bundle::mainBundle();
+        for (const char* name : {"VZResources_Universal", "VZResources_iPhone_Universal", "VZResources_iPad",
+                                 "VZResources_iPhone_Portrait", "VZResources_iPhone_Landscape"})
+        {
+            if (!main)
+                break;
+            if (auto path = main->pathForResource(name, "bundle"))
+                if (auto found = platform::Bundle::bundleWithPath(*path))
+                    return found;
+        }
+        return main;
+    }();
+    return bundle;
 }
 
 void VadoZidor::dashboardDidDisappear()

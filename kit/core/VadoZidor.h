@@ -22,6 +22,7 @@
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZDelegate.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Thread.h"
@@ -151,6 +152,8 @@ public:
     static void dashboardWillDisappear();
     static void dashboardDidDisappear();
     [[nodiscard]] static bool dashboardVisible();
+    // The kit's resource bundle (its interface files and images).
+    [[nodiscard]] static platform::Ref<platform::Bundle> getResourceBundle();
 
     // --- Notifications (posted on the default centre with no object, on the main thread).
 
@@ -334,10 +337,12 @@ private:
     platform::Ref<platform::Object> mProvider;
     platform::Ref<platform::Object> mSession;
     platform::Ref<platform::Object> mPoller;
+    int mPreviousOrientation = 1;
     int mDashboardOrientation = 1;
     int mNotificationPosition = 0;
     sqlite3* mOfflineDatabaseHandle = nullptr;
     sqlite3* mBootstrapThreadOfflineDatabaseHandle = nullptr;
+    bool mPreviousStatusBarHidden = true;
     bool mPushNotificationsEnabled = false;
     bool mRequireOnlineStatus = false;
     std::vector<VZDelegate> mBootstrapSuccessDelegates;

@@ -2,12 +2,15 @@
 
 #include "tests/support/RunLoopWait.h"
 
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <set>
 
 using kittest::KitTest;
@@ -183,14 +186,35 @@ TEST_F(KitTest, DashboardStepsTellTheGamesDelegateWhatItAnswers)
         platform::make<RecordingDelegate>(std::set<S>{S::dashboardDidAppear, S::dashboardDidDisappear});
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = delegate;
-    initializeKit({}, delegates);
+    initializeKit({{"DashboardOrientation", 3}}, delegates);
     EXPECT_EQ(VadoZidor::getDelegate().get(), delegate.get());
+    auto& app = platform::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarOrientation(1);
     VadoZidor::dashboardWillAppear();
+    EXPECT_TRUE(app.isStatusBarHidden()) << "a phone's dashboard covers the status bar";
+    EXPECT_EQ(app.statusBarOrientation(), 3) << "the bar turns with the dashboard";
     VadoZidor::dashboardDidAppear();
     EXPECT_TRUE(VadoZidor::dashboardVisible());
     VadoZidor::dashboardWillDisappear();
+    EXPECT_FALSE(app.isStatusBarHidden());
+    EXPECT_EQ(app.statusBarOrientation(), 1);
     VadoZidor::dashboardDidDisappear();
     EXPECT_FALSE(VadoZidor::dashboardVisible());
     EXPECT_THAT(delegate->told, ElementsAreArray({"dashboardDidAppear", "dashboardDidDisappear"}));
     EXPECT_EQ(VadoZidor::numberOfDashboardLaunches(), 1);
+}
+
+TEST_F(KitTest, ResourceBundleIsTheFirstOfTheKitsBundlesThatOpens)
+{
+    // The first name is absent, the second is there: it is taken (and kept for the process).
+    std::filesystem::create_directories(m_dir.file("app/VZResources_iPhone_Universal.bundle"));
+    std::filesystem::create_directories(m_dir.file("app/VZResources_iPad.bundle"));
+    auto previous = platform::Bundle::mainBundle();
+    platform::Bundle::setMainBundlePath(m_dir.file("app"));
+    auto bundle = VadoZidor::getResourceBundle();
+    platform::Bundle::setMainBundlePath(previous ? previous->bundlePath() : std::string());
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->bundlePath(), m_dir.file("app/VZResources_iPhone_Universal.bundle"));
+    EXPECT_EQ(VadoZidor::getResourceBundle().get(), bundle.get());
 }
