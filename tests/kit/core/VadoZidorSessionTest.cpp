@@ -215,6 +215,7 @@ TEST_F(KitTest, ResourceBundleIsTheFirstOfTheKitsBundlesThatOpens)
     auto bundle = VadoZidor::getResourceBundle();
     platform::Bundle::setMainBundlePath(previous ? previous->bundlePath() : std::string());
     ASSERT_TRUE(bundle);
-    EXPECT_EQ(bundle->bundlePath(), m_dir.file("app/VZResources_iPhone_Universal.bundle"));
+    // (Ends with rather than equals: a repeated run in one process keeps the first run's bundle.)
+    EXPECT_THAT(bundle->bundlePath(), ::testing::EndsWith("/app/VZResources_iPhone_Universal.bundle"));
     EXPECT_EQ(VadoZidor::getResourceBundle().get(), bundle.get());
 }
