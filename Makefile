@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 # Extra configure options, e.g. CMAKE_FLAGS=-DBD_WARNINGS_AS_ERRORS=ON (CI).
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-asan format-check clean
+.PHONY: deps build run test test-asan format-check emulator clean
+
+# The host's kit settings (the game's product key and secret), shared by the host and the emulator.
+KIT_SETTINGS ?= $(or $(XDG_CONFIG_HOME),$(HOME)/.config)/brinedash/kit-settings.plist
 
 deps:
 	@scripts/install-deps
@@ -26,6 +29,12 @@ test-asan: deps
 # Every C++ file in the tree as the tree's .clang-format lays it out.
 format-check: deps
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
+# The local service emulator on 127.0.0.1:8800 (where the bundle's kit settings point), run by
+# Debian's Python, which the install script gives the emulator's libraries; it writes the host's
+# kit settings on first use.
+emulator: deps
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #include "game/BrinedashAppDelegate.h"
 
+#include "game/KitStartup.h"
 #include "game/MenuScene.h"
 
 #include "engine/EAGLView.h"
@@ -93,6 +94,7 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         return;
     }
     director->runWithScene(scene.get());
+    host::startKit(m_options);
     application.setIterationHook([this, &application] { iterate(application); });
     if (!m_host)
         application.setIterationWait(0);
@@ -191,6 +193,7 @@ void BrinedashAppDelegate::applicationWillTerminate(platform::Application&)
             m_exitCode = 1;
         }
     }
+    host::stopKit();
     if (m_touches)
         m_touches->cancelAll();
     if (m_glView)

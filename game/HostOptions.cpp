@@ -9,8 +9,11 @@ const char* usage()
 {
     return "usage: brinedash [--headless] [--frames N] [--screenshot FILE] [--device phone|tablet]\n"
            "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
+           "                 [--kit-settings FILE]\n"
            "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
-           "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n";
+           "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
+           "  --kit-settings FILE        the social kit's product key and secret (a property list;\n"
+           "                             default $XDG_CONFIG_HOME/brinedash/kit-settings.plist)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)
@@ -80,6 +83,11 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         else if (a == "--data-dir")
         {
             if (!value(o.dataDirectory))
+                return std::nullopt;
+        }
+        else if (a == "--kit-settings")
+        {
+            if (!value(o.kitSettings))
                 return std::nullopt;
         }
         else if (a == "--resources")

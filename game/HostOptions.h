@@ -25,6 +25,8 @@ struct HostOptions
     int scale = 1;
     std::string dataDirectory;
     std::string resourcesDirectory;
+    // The social kit's settings file (product key and secret); empty means the default place.
+    std::string kitSettings;
     std::vector<platform::ScriptedTouch> touches;
     bool help = false;
 };
