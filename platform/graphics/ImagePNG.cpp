@@ -105,6 +105,9 @@ bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, s
         png_error(png, "unsupported layout");
 
     std::size_t rowBytes = png_get_rowbytes(png, info);
+    // Checked before any frame is allocated: the interlaced branch needs the whole frame at once.
+    if (static_cast<std::uint64_t>(rowBytes) * height > limits.maxDecodedBytes)
+        png_error(png, "decoded image larger than allowed");
     if (interlace == PNG_INTERLACE_NONE)
     {
         // Row by row, so that a file that claims a large size but ends early costs only what
