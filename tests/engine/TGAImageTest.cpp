@@ -5,6 +5,7 @@
 
 #include "platform/graphics/Image.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -269,9 +270,12 @@ TEST(TGAImageFileTest, SmallFilesClaimingHugeImagesAreRefusedBeforeAllocating)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        bdtest::LargestAllocation largest;
         const TGA tga = loadBytes(c.bytes);
         ASSERT_TRUE(tga);
         EXPECT_EQ(tga->status, c.status);
+        // What the file claims is never allocated (measured in the sanitizer build).
+        EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
     }
     const TGA rle = loadBytes(cases[9].bytes);
     ASSERT_EQ(rle->status, TGA_OK);

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "tests/platform/graphics/Fixtures.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,13 @@ TEST(DecodeBudget, SmallFilesClaimingHugeOrDamagedImagesFail)
     };
     for (const auto& c : cases)
     {
+        const Data data = badInput(c.name);
         LogCapture capture;
-        EXPECT_FALSE(c.decode(badInput(c.name))) << c.name;
+        bdtest::LargestAllocation largest;
+        EXPECT_FALSE(c.decode(data)) << c.name;
         EXPECT_TRUE(capture.contains(c.log)) << c.name;
+        // What the file claims is never allocated (measured in the sanitizer build).
+        EXPECT_LT(largest.bytes(), std::size_t{16} << 20) << c.name;
     }
 }
 
