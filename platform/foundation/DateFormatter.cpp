@@ -301,7 +301,8 @@ bool readDigits(std::string_view text, std::size_t& pos, int minDigits, int maxD
 {
     if (minDigits > kMaxDigits)
         return false;
-    maxDigits = std::min(maxDigits, kMaxDigits + 1);
+    const bool wantsMore = maxDigits > kMaxDigits;
+    maxDigits = std::min(maxDigits, kMaxDigits);
     std::size_t i = pos;
     std::int64_t v = 0;
     int n = 0;
@@ -311,7 +312,9 @@ bool readDigits(std::string_view text, std::size_t& pos, int minDigits, int maxD
         ++i;
         ++n;
     }
-    if (n < minDigits || n > kMaxDigits)
+    // A nineteenth digit the field would take does not fit: fail rather than stop short.
+    if (n < minDigits ||
+        (wantsMore && n == kMaxDigits && i < text.size() && text[i] >= '0' && text[i] <= '9'))
         return false;
     pos = i;
     value = v;
