@@ -34,6 +34,7 @@ TEST(DecodeBudget, SmallFilesClaimingHugeOrDamagedImagesFail)
     const BadFile cases[] = {
         {"png-interlaced-68-bytes-2GiB.png", &Image::decodePNG,
          "PNG decoding failed: decoded image larger than allowed"},
+        {"png-text-chunk-1GiB-allocation.png", &Image::decodePNG, "PNG decoding failed"},
         {"jpeg-tiny-file-16384x16384.jpg", &Image::decodeJPEG,
          "JPEG decoding failed: decoded image of 16384x16384 larger than allowed"},
         {"jpeg-timeout-8212x2778.jpg", &Image::decodeJPEG, "JPEG decoding failed: Corrupt JPEG data"},
