@@ -7,6 +7,7 @@
 #include "engine/GXActionNodeChange.h"
 #include "engine/GXDirector.h"
 #include "engine/GXLabelBMFont.h"
+#include "engine/GXLabelTTF.h"
 #include "engine/GXLayer.h"
 #include "engine/GXMenu.h"
 #include "engine/GXMenuItem.h"
@@ -21,10 +22,10 @@ namespace
 constexpr gxColor4B kSea{0x1e, 0x5a, 0x8c, 0xff};
 constexpr const char* kFont = "menu-font.fnt";
 
-// Until text labels can draw TrueType fonts, text-font items show the bitmap font.
-platform::Ref<GXNode> bitmapFontLabel(const std::string& text, const std::string&, float)
+// Text-font items draw their text in a TrueType font.
+platform::Ref<GXNode> textFontLabel(const std::string& text, const std::string& fontName, float fontSize)
 {
-    return GXLabelBMFont::labelWithString(text, kFont);
+    return GXLabelTTF::labelWithString(text, fontName, fontSize);
 }
 
 class TitleLayer : public GXLayer
@@ -87,7 +88,7 @@ private:
         m_title = title.get();
 
         if (!GXMenuItemFont::hasLabelMaker())
-            GXMenuItemFont::setLabelMaker(bitmapFontLabel);
+            GXMenuItemFont::setLabelMaker(textFontLabel);
         auto dive = GXMenuItemImage::itemFromNormalImage("button.png", "button-pressed.png", "button-off.png",
                                                          this, &TitleLayer::dive);
         auto bubbles = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Bubbles", kFont).get(),
