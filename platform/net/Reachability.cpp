@@ -19,7 +19,7 @@ namespace
 
 struct Registered
 {
-    RunLoop* loop;
+    RunLoopHandle loop; // the observer's thread may end before a change is reported
     std::string mode;
     std::shared_ptr<Reachability::Observer> fn;
 };
@@ -83,7 +83,7 @@ void Reachability::State::change(Status s)
     for (auto& r : targets)
     {
         std::weak_ptr<Observer> weak = r.fn;
-        r.loop->perform(
+        r.loop.perform(
             [weak, previous, s]
             {
                 // Removing an observer drops its function, so a call already posted does nothing.
@@ -206,7 +206,7 @@ Reachability::ObserverId Reachability::addObserver(Observer observer, std::strin
 {
     std::lock_guard lock(m_state->mutex);
     ObserverId id = ++m_state->lastId;
-    m_state->observers.emplace(id, Registered{&RunLoop::current(), std::string(mode),
+    m_state->observers.emplace(id, Registered{RunLoop::current().handle(), std::string(mode),
                                               std::make_shared<Observer>(std::move(observer))});
     return id;
 }

@@ -231,7 +231,7 @@ struct URLConnection::Core
     Ref<Object> owner;
     Ref<URLRequest> original;
     Ref<URLRequest> current;
-    std::vector<std::pair<RunLoop*, std::string>> schedule;
+    std::vector<std::pair<RunLoopHandle, std::string>> schedule;
     bool started = false;
     std::atomic<bool> done{false};
     bool draining = false;
@@ -250,6 +250,7 @@ struct URLConnection::Core
     void deliverFinal(URLConnection& self, const Ref<URLResponse>& response, const Data& body);
     void fail(URLConnection& self, const Error& error);
     void releaseDelegate();
+    void abandon();
     void setCurrent(const Ref<URLRequest>& r)
     {
         std::lock_guard lock(mutex);
@@ -787,7 +788,7 @@ private:
 
 void URLConnection::Core::post(URLConnection* self, Event ev)
 {
-    std::vector<std::pair<RunLoop*, std::string>> targets;
+    std::vector<std::pair<RunLoopHandle, std::string>> targets;
     {
         std::lock_guard lock(mutex);
         if (cancelled && ev.kind != Event::Kind::Release)
@@ -796,15 +797,19 @@ void URLConnection::Core::post(URLConnection* self, Event ev)
         targets = schedule;
     }
     Ref<URLConnection> keep(self);
+    // The loops are held by handle: the thread that started the connection may have ended since.
+    bool queued = false;
     for (auto& [loop, mode] : targets)
-        loop->perform([keep] { keep->m_core->drain(*keep); }, mode);
+        queued |= loop.perform([keep] { keep->m_core->drain(*keep); }, mode);
+    if (!targets.empty() && !queued)
+        abandon();
 }
 
 bool URLConnection::Core::onScheduledLoop()
 {
     std::lock_guard lock(mutex);
     for (auto& [loop, mode] : schedule)
-        if (loop == &RunLoop::current())
+        if (loop.isCurrent())
             return true;
     return false;
 }
@@ -840,6 +845,20 @@ void URLConnection::Core::drain(URLConnection& self)
             continue;
         handle(self, ev);
     }
+}
+
+// No run loop is left to deliver to: the transfer stops and the delegate is let go here.
+void URLConnection::Core::abandon()
+{
+    if (!cancelled.exchange(true))
+        log("URLConnection: no run loop is left to receive the connection's callbacks; it is cancelled");
+    {
+        std::lock_guard lock(mutex);
+        events.clear();
+        done = true;
+    }
+    Loader::instance().cancel(transfer);
+    releaseDelegate();
 }
 
 void URLConnection::Core::releaseDelegate()
@@ -1039,15 +1058,16 @@ void URLConnection::scheduleInRunLoop(RunLoop& runLoop, std::string_view mode)
 {
     std::lock_guard lock(m_core->mutex);
     for (auto& [loop, m] : m_core->schedule)
-        if (loop == &runLoop && m == mode)
+        if (loop.refersTo(runLoop) && m == mode)
             return;
-    m_core->schedule.emplace_back(&runLoop, std::string(mode));
+    m_core->schedule.emplace_back(runLoop.handle(), std::string(mode));
 }
 
 void URLConnection::unscheduleFromRunLoop(RunLoop& runLoop, std::string_view mode)
 {
     std::lock_guard lock(m_core->mutex);
-    std::erase_if(m_core->schedule, [&](const auto& s) { return s.first == &runLoop && s.second == mode; });
+    std::erase_if(m_core->schedule,
+                  [&](const auto& s) { return s.first.refersTo(runLoop) && s.second == mode; });
 }
 
 void URLConnection::start()
@@ -1058,7 +1078,7 @@ void URLConnection::start()
             return;
         m_core->started = true;
         if (m_core->schedule.empty())
-            m_core->schedule.emplace_back(&RunLoop::current(), std::string(kDefaultRunLoopMode));
+            m_core->schedule.emplace_back(RunLoop::current().handle(), std::string(kDefaultRunLoopMode));
     }
     m_core->post(this, Event{Event::Kind::Begin, {}, {}, {}, {}});
 }

@@ -84,13 +84,13 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
     Ref<OAuthAPIRequestLoader> self(this);
     if (m_thread)
     {
-        m_runLoop = &m_thread->runLoop();
+        m_runLoop = m_thread->runLoop().handle();
         m_thread->perform([self] { self->loadAsynch(); }, false);
     }
     else
     {
-        m_runLoop = &platform::RunLoop::current();
-        m_runLoop->perform([self] { self->loadAsynch(); });
+        m_runLoop = platform::RunLoop::current().handle();
+        m_runLoop.perform([self] { self->loadAsynch(); });
     }
     return true;
 }
@@ -115,13 +115,13 @@ void OAuthAPIRequestLoader::cancel()
 {
     m_cancelled = true;
     // The connection and the callback records belong to the load thread: the rest is done there.
-    if (!m_runLoop || &platform::RunLoop::current() == m_runLoop)
+    if (!m_runLoop || m_runLoop.isCurrent())
     {
         cancelOnOwnThread();
         return;
     }
     Ref<OAuthAPIRequestLoader> self(this);
-    m_runLoop->perform([self] { self->cancelOnOwnThread(); });
+    m_runLoop.perform([self] { self->cancelOnOwnThread(); });
 }
 
 void OAuthAPIRequestLoader::cancelOnOwnThread()
