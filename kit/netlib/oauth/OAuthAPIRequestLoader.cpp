@@ -175,13 +175,13 @@ void OAuthAPIRequestLoader::didFinishLoading(platform::URLConnection&)
         {
             if (status >= 200 && status <= 299)
             {
-                m_onSuccess.invoke(Ref<platform::Object>(this));
+                deliver(m_onSuccess);
             }
             else
             {
                 if (status != 403)
                     oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
-                m_onFailure.invoke(Ref<platform::Object>(this));
+                deliver(m_onFailure);
             }
         }
     }
@@ -202,7 +202,15 @@ void OAuthAPIRequestLoader::fail(const platform::Error& error)
         return;
     oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
     if (!m_cancelled)
-        m_onFailure.invoke(Ref<platform::Object>(this));
+        deliver(m_onFailure);
+}
+
+void OAuthAPIRequestLoader::deliver(const VZDelegate& callback)
+{
+    // A cancel() that returns after this post and before the callback runs still stops it: the
+    // flag is read again on the thread the callback is delivered on.
+    Ref<OAuthAPIRequestLoader> self(this);
+    callback.invoke(self, 0.0, [self] { return !self->isCancelled(); });
 }
 
 void OAuthAPIRequestLoader::didReceiveAuthenticationChallenge(platform::URLConnection&,

@@ -91,6 +91,7 @@ private:
     void reset();
     void loadAsynch();
     void fail(const platform::Error& error);
+    void deliver(const VZDelegate& callback);
     void cancelOnOwnThread();
     void _interrogateResponseForOAuthData();
 
