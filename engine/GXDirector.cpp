@@ -23,6 +23,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/gl/DisplayLink.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -729,8 +730,13 @@ void GXDirectorFastThreaded::mainLoop()
     {
         if (isRunning)
             platform::performOnMainThread([this] { drawScene(); }, true);
-        if (isPaused_)
-            ::usleep(250000);
+        // Paused (a frame every quarter second) or not running, the worker waits instead of
+        // spinning; stopAnimation() ends the wait at once.
+        if (isPaused_ || !isRunning)
+        {
+            std::unique_lock lock(waitMutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return self->isCancelled(); });
+        }
     }
 }
 
@@ -741,6 +747,10 @@ void GXDirectorFastThreaded::stopAnimation()
     if (Ref<platform::Thread> t = std::move(thread_))
     {
         t->cancel();
+        {
+            std::lock_guard lock(waitMutex_);
+        }
+        wake_.notify_all();
         // The worker may be waiting for the main thread to draw its last frame: keep serving the
         // main run loop until it has returned.
         if (platform::RunLoop::isMainThread())
