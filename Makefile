@@ -2,6 +2,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build run test test-asan clean
+.PHONY: test-tsan
 
 deps:
 	@scripts/install-deps
@@ -20,6 +21,12 @@ test-asan: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+# The tests that cross threads (ctest label "threads") under ThreadSanitizer.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 clean:
 	rm -rf build
