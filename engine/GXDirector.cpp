@@ -397,7 +397,7 @@ float GXDirector::getZEye() const
 void GXDirectorIOS::drawScene()
 {
     // A callback of this frame may end the director; it stays alive until the frame is done.
-    Ref<GXDirector> keep(this);
+    Ref<GXDirector> keep = platform::retainIfOwned<GXDirector>(this);
     calculateDeltaTime();
     if (!isPaused_)
         GXScheduler::sharedScheduler()->tick(dt);
@@ -680,7 +680,7 @@ void GXDirectorFast::startAnimation()
 
 void GXDirectorFast::mainLoop()
 {
-    Ref<GXDirector> keep(this);
+    Ref<GXDirector> keep = platform::retainIfOwned<GXDirector>(this);
     platform::RunLoop& loop = platform::RunLoop::current();
     while (isRunning)
     {
