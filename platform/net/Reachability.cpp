@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/net/URL.h"
 
 #include <netdb.h>
@@ -55,9 +56,7 @@ Registry& registry()
 
 bool isLoopbackName(const std::string& host)
 {
-    std::string h = host;
-    std::transform(h.begin(), h.end(), h.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string h = asciiLowercase(host);
     return h == "localhost" || (h.size() > 10 && h.compare(h.size() - 10, 10, ".localhost") == 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/HTTPCookie.h"
 
 #include <curl/curl.h>
@@ -73,17 +74,9 @@ const std::string& systemCABundle()
     return bundle;
 }
 
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool sameOrigin(const URL& a, const URL& b)
 {
-    return a.scheme() == b.scheme() && lowerAscii(a.host()) == lowerAscii(b.host()) &&
+    return a.scheme() == b.scheme() && asciiLowercase(a.host()) == asciiLowercase(b.host()) &&
            a.effectivePort() == b.effectivePort();
 }
 
@@ -526,7 +519,7 @@ private:
             if (end != cl->c_str() && v >= 0)
                 length = v;
         }
-        if (auto enc = t->headers.value("Content-Encoding"); enc && lowerAscii(*enc) != "identity")
+        if (auto enc = t->headers.value("Content-Encoding"); enc && asciiLowercase(*enc) != "identity")
             length = -1;
         t->response = make<HTTPURLResponse>(t->request->URL(), t->status, t->headers, length);
         if (t->request->HTTPShouldHandleCookies())
@@ -975,9 +968,9 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
                                                                            : "WWW-Authenticate")
                        .value_or("")
                  : std::string();
-        std::string scheme = lowerAscii(header.substr(0, header.find(' ')));
+        std::string scheme = asciiLowercase(header.substr(0, header.find(' ')));
         std::string realm;
-        if (auto r = lowerAscii(header).find("realm=\""); r != std::string::npos)
+        if (auto r = asciiLowercase(header).find("realm=\""); r != std::string::npos)
         {
             auto end = header.find('"', r + 7);
             realm = header.substr(r + 7, end == std::string::npos ? std::string::npos : end - r - 7);
