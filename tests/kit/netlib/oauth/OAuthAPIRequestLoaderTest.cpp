@@ -1,5 +1,5 @@
-// The loader's promise that no callback is issued after cancel() returns, in the case where the
-// completion was already posted to the main thread when cancel() ran.
+// The loader: its promise that no callback is issued after cancel() returns (also when the
+// completion was already posted to the main thread when cancel() ran), and loads it cannot sign.
 
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "platform/foundation/RunLoop.h"
@@ -122,5 +122,49 @@ INSTANTIATE_TEST_SUITE_P(Endings, LoaderCancelTest,
                                            Case{"TransportFailure", Ending::TransportFailure}),
                          [](const ::testing::TestParamInfo<Case>& info)
                          { return std::string(info.param.name); });
+
+} // namespace
+
+namespace
+{
+
+class FailureRecorder : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void onSuccess(platform::Ref<platform::Object>) { ++successes; }
+    void onFailure(platform::Ref<platform::Object> loader)
+    {
+        failed = platform::ref_cast<OAuthAPIRequestLoader>(loader);
+    }
+    int successes = 0;
+    platform::Ref<OAuthAPIRequestLoader> failed;
+};
+
+// A signature method the client cannot sign with: nothing is sent, the configured request is
+// empty, and an asynchronous load reports the failure (with its reason) instead of throwing on the
+// load thread.
+TEST(LoaderSigning, AnUnsupportedSignatureMethodFailsTheLoadWithoutSendingIt)
+{
+    auto credentials = platform::make<OAuthCredentialConcreteStore>();
+    credentials->setSignatureMethod("RSA-SHA1");
+    auto loader = platform::make<OAuthAPIRequestLoader>();
+    ASSERT_TRUE(loader->initWithURL(platform::URL::URLWithString("http://127.0.0.1:9/api")));
+    loader->setCredentials(credentials);
+    EXPECT_FALSE(loader->getConfiguredRequest());
+
+    auto receiver = platform::make<FailureRecorder>();
+    loader->setOnSuccess(VZDelegate(receiver.get(), &FailureRecorder::onSuccess));
+    loader->setOnFailure(VZDelegate(receiver.get(), &FailureRecorder::onFailure));
+    oauth::setLoadThread(nullptr);
+    ASSERT_TRUE(loader->loadSynchronously(false));
+    for (int i = 0; i < 5 && !receiver->failed; ++i)
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    ASSERT_EQ(receiver->failed, loader);
+    EXPECT_EQ(receiver->successes, 0);
+    ASSERT_TRUE(loader->error());
+    EXPECT_EQ(loader->error()->domain, kOAuthErrorDomain);
+    EXPECT_EQ(loader->error()->code, kOAuthErrorRequestNotSigned);
+}
 
 } // namespace
