@@ -165,6 +165,7 @@ TEST(LoaderSigning, AnUnsupportedSignatureMethodFailsTheLoadWithoutSendingIt)
     ASSERT_TRUE(loader->error());
     EXPECT_EQ(loader->error()->domain, kOAuthErrorDomain);
     EXPECT_EQ(loader->error()->code, kOAuthErrorRequestNotSigned);
+    receiver->failed.reset(); // the loader's delegates hold the receiver
 }
 
 } // namespace
