@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 # Extra configure options, e.g. CMAKE_FLAGS=-DBD_WARNINGS_AS_ERRORS=ON (CI).
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-asan format-check emulator clean
+.PHONY: deps build run test test-asan test-tsan format-check emulator clean
 
 # The host's kit settings (the game's product key and secret), shared by the host and the emulator.
 KIT_SETTINGS ?= $(or $(XDG_CONFIG_HOME),$(HOME)/.config)/brinedash/kit-settings.plist
@@ -35,6 +35,12 @@ format-check: deps
 # kit settings on first use.
 emulator: deps
 	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
+
+# The tests that cross threads (ctest label "threads") under ThreadSanitizer.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -7,6 +7,12 @@ function(bd_configure_target target)
     endif()
 endfunction()
 
+option(BD_SANITIZE_THREAD "Build with ThreadSanitizer" OFF)
+if(BD_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(BD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)

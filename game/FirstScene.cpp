@@ -13,7 +13,7 @@
 #include "engine/GXSpriteFrameCache.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <cstdint>
 #include <vector>

@@ -804,6 +804,14 @@ std::string uppercase(std::string_view text)
 {
     return mapCase(text, toUpperCodePoint);
 }
+std::string asciiLowercase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 // ---- Comparison
 

@@ -266,7 +266,7 @@ void View::removeFromSuperview()
 {
     if (!m_superview)
         return;
-    Ref<View> keep(this);
+    Ref<View> keep = retainIfOwned(this);
     Window* oldWindow = window();
     detachFromSuperview();
     didMoveToSuperview();

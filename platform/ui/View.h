@@ -6,7 +6,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Object.h"
 #include "platform/gl/GLLayer.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <cstddef>
 #include <vector>

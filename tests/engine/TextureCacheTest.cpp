@@ -234,6 +234,21 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
     EXPECT_TRUE(bdtest::runUntil([&] { return receiver->retainCount() == 1; }));
 }
 
+TEST_F(TextureCacheTest, TheContentScaleChangesOnMainWhileTheLoaderLooksUpFiles)
+{
+    // The loader thread reads the content scale in its file lookups while the main thread
+    // changes it: every load still ends, and the scale is shared without a data race.
+    auto receiver = platform::make<Receiver>();
+    const char* files[] = {"boat.png", "sea.png", "images/alpha.png", "missing.png"};
+    for (const char* file : files)
+        cache()->addImageAsync(file, receiver.get(), &Receiver::loaded);
+    for (int i = 0; i < 50; ++i)
+        __gxContentScaleFactor = (i % 2) ? 2.f : 1.f;
+    __gxContentScaleFactor = 1.f;
+    ASSERT_TRUE(bdtest::runUntil([&] { return receiver->textures.size() == std::size(files); }));
+    EXPECT_EQ(receiver->onMainThread, std::vector<bool>(std::size(files), true));
+}
+
 TEST_F(TextureCacheTest, PurgingWithLoadsQueuedStillCallsBack)
 {
     auto receiver = platform::make<Receiver>();
