@@ -711,7 +711,7 @@ void NLHTTPRequest::sendDelegate(std::optional<NLSelector> selector, NLSelector 
             }
             if (selector && d && d->respondsToSelector(*selector))
                 dispatchDelegate(d, *selector, *self);
-            if (q && q->NLHTTPRequestDelegate::respondsToSelector(queueSelector))
+            if (q && q->respondsToSelector(queueSelector))
                 dispatchDelegate(q, queueSelector, *self);
         });
 }
@@ -781,7 +781,7 @@ void NLHTTPRequest::failWithError(const std::optional<Error>& theError)
                 }
                 if (rep->m_didFailSelector && d && d->respondsToSelector(*rep->m_didFailSelector))
                     dispatchDelegate(d, *rep->m_didFailSelector, *rep);
-                if (q && q->NLHTTPRequestDelegate::respondsToSelector(NLSelector::RequestFailed))
+                if (q && q->respondsToSelector(NLSelector::RequestFailed))
                     q->requestFailed(*rep);
             });
     }
