@@ -208,7 +208,8 @@ struct HTTPMessageStream::Impl
 
     void buildHead()
     {
-        out = message.method + " " + targetOfRequestLine() + (message.http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
+        out = message.method + " " + targetOfRequestLine() +
+              (message.http10 ? " HTTP/1.0\r\n" : " HTTP/1.1\r\n");
         bool hasHost = false;
         for (const auto& h : message.headers)
             if (equalsIgnoringCase(h.first, "Host"))
@@ -342,7 +343,8 @@ struct HTTPMessageStream::Impl
             if (io.kind == SocketStream::IO::End)
             {
                 if (!parser->started())
-                    return socketFailed(Error(kPOSIXErrorDomain, ECONNRESET, std::string(std::strerror(ECONNRESET))));
+                    return socketFailed(
+                        Error(kPOSIXErrorDomain, ECONNRESET, std::string(std::strerror(ECONNRESET))));
                 parser->finish();
                 if (parser->failed())
                     return fail(Error(kHTTPStreamErrorDomain, kHTTPParseFailure, parser->errorText()));
@@ -388,8 +390,8 @@ struct HTTPMessageStream::Impl
                 break;
             }
         }
-        pool.push_back({streamID, socket->host(), socket->port(), socket->options().tls, validates,
-                        socket, self});
+        pool.push_back(
+            {streamID, socket->host(), socket->port(), socket->options().tls, validates, socket, self});
         socket.reset();
     }
 
@@ -434,7 +436,8 @@ HTTPMessageStream::~HTTPMessageStream()
             e.releasedBy = nullptr;
 }
 
-Ref<HTTPMessageStream> HTTPMessageStream::create(HTTPRequestMessage message, std::shared_ptr<HTTPBodySource> body)
+Ref<HTTPMessageStream> HTTPMessageStream::create(HTTPRequestMessage message,
+                                                 std::shared_ptr<HTTPBodySource> body)
 {
     Ref<HTTPMessageStream> s(new HTTPMessageStream());
     s->m_impl->message = std::move(message);
@@ -527,7 +530,8 @@ bool HTTPMessageStream::open()
 
     d.parser = std::make_unique<HTTPResponseParser>(d.limits);
     d.parser->setNoBody(d.message.method == "HEAD");
-    d.parser->setCallbacks({nullptr, [&d](const char* p, std::size_t n) { d.bodyBuffer.append(p, n); }, nullptr});
+    d.parser->setCallbacks(
+        {nullptr, [&d](const char* p, std::size_t n) { d.bodyBuffer.append(p, n); }, nullptr});
     d.status = Status::Opening;
 
     if (d.persistent && d.streamID > 0)
@@ -573,7 +577,8 @@ bool HTTPMessageStream::open()
         // Already connected: start sending from the run loop, like a fresh connection would.
         Ref<HTTPMessageStream> keep(this);
         if (!d.scheduled.empty())
-            d.scheduled.front().loop->perform([keep] { keep->m_impl->startSending(); }, d.scheduled.front().mode);
+            d.scheduled.front().loop->perform([keep] { keep->m_impl->startSending(); },
+                                              d.scheduled.front().mode);
         return true;
     }
     if (!d.socket->open())

@@ -77,7 +77,8 @@ public:
         Error
     };
 
-    static Ref<HTTPMessageStream> create(HTTPRequestMessage message, std::shared_ptr<HTTPBodySource> body = {});
+    static Ref<HTTPMessageStream> create(HTTPRequestMessage message,
+                                         std::shared_ptr<HTTPBodySource> body = {});
     ~HTTPMessageStream() override;
 
     void setStreamID(int id);

@@ -242,8 +242,8 @@ struct SocketStream::Impl
         if (r == 1)
         {
             if (!options.validatesCertificateChain && !peerNameMatches())
-                return fail(sslError(kSSLCertificateChainInvalid,
-                                     "the server's certificate does not name " + host));
+                return fail(
+                    sslError(kSSLCertificateChainInvalid, "the server's certificate does not name " + host));
             handshook = true;
             status = Status::Open;
             updateSources();
@@ -261,8 +261,7 @@ struct SocketStream::Impl
         {
             long verify = SSL_get_verify_result(ssl);
             if (verify != X509_V_OK)
-                return fail(sslError(kSSLCertificateChainInvalid,
-                                     X509_verify_cert_error_string(verify)));
+                return fail(sslError(kSSLCertificateChainInvalid, X509_verify_cert_error_string(verify)));
             return fail(sslError(kSSLProtocolError, opensslReason()));
         }
         updateSources();

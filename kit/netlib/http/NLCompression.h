@@ -16,7 +16,8 @@ namespace nl
 [[nodiscard]] std::optional<platform::Data> compressData(const platform::Data& data);
 // Inflates gzip or zlib data (empty stays empty); none on any error, on truncated input, and when
 // the result would pass maxSize bytes.
-[[nodiscard]] std::optional<platform::Data> uncompressZippedData(const platform::Data& data, std::uint64_t maxSize);
+[[nodiscard]] std::optional<platform::Data> uncompressZippedData(const platform::Data& data,
+                                                                 std::uint64_t maxSize);
 // zlib status: 0 success, -1 read or write error, or zlib's error code.
 int compressDataFromSource(std::FILE* source, std::FILE* destination);
 int uncompressZippedDataFromSource(std::FILE* source, std::FILE* destination, std::uint64_t maxSize);

@@ -102,8 +102,9 @@ void NLFormDataRequest::addFile(const std::string& path, const std::optional<std
         failWithError(errorWithCode(NLInternalErrorWhileBuildingRequestType, "No file exists at " + path));
     if (!m_fileData)
         m_fileData.emplace();
-    std::string type = contentType ? *contentType
-                                   : NLHTTPRequest::mimeTypeForFileAtPath(path).value_or("application/octet-stream");
+    std::string type = contentType
+                           ? *contentType
+                           : NLHTTPRequest::mimeTypeForFileAtPath(path).value_or("application/octet-stream");
     m_fileData->push_back({path, type, fileName.value_or(platform::lastPathComponent(path)), key});
 }
 
@@ -174,8 +175,8 @@ void NLFormDataRequest::buildURLEncodedPostBody()
 void NLFormDataRequest::buildMultipartFormDataPostBody()
 {
     const std::string b = kBoundary;
-    addRequestHeader("Content-Type", "multipart/form-data; charset=" + platform::ianaNameOfEncoding(m_stringEncoding) +
-                                         "; boundary=" + b);
+    addRequestHeader("Content-Type", "multipart/form-data; charset=" +
+                                         platform::ianaNameOfEncoding(m_stringEncoding) + "; boundary=" + b);
     appendPostString("--" + b + "\r\n");
     const std::size_t values = m_postData ? m_postData->size() : 0;
     const std::size_t files = m_fileData ? m_fileData->size() : 0;
@@ -190,7 +191,8 @@ void NLFormDataRequest::buildMultipartFormDataPostBody()
     for (std::size_t i = 0; i < files; ++i)
     {
         const FileEntry& e = (*m_fileData)[i];
-        appendPostString("Content-Disposition: form-data; name=\"" + e.key + "\"; filename=\"" + e.fileName + "\"\r\n");
+        appendPostString("Content-Disposition: form-data; name=\"" + e.key + "\"; filename=\"" + e.fileName +
+                         "\"\r\n");
         appendPostString("Content-Type: " + e.contentType + "\r\n\r\n");
         if (const std::string* path = std::get_if<std::string>(&e.data))
             appendPostDataFromFile(*path);
@@ -219,8 +221,8 @@ std::optional<std::string> NLFormDataRequest::encodeURL(const std::string& text)
     std::string out;
     for (std::uint8_t c : bytes->vector())
     {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_')
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_')
         {
             out += static_cast<char>(c);
         }

@@ -36,11 +36,11 @@ public:
     void addPostValue(const platform::Value& value, const std::string& key);
     void setPostValue(const platform::Value& value, const std::string& key);
     void addData(const platform::Data& data, const std::string& key);
-    void addData(const platform::Data& data, const std::string& fileName, const std::optional<std::string>& contentType,
-                 const std::string& key);
+    void addData(const platform::Data& data, const std::string& fileName,
+                 const std::optional<std::string>& contentType, const std::string& key);
     void setData(const platform::Data& data, const std::string& key);
-    void setData(const platform::Data& data, const std::string& fileName, const std::optional<std::string>& contentType,
-                 const std::string& key);
+    void setData(const platform::Data& data, const std::string& fileName,
+                 const std::optional<std::string>& contentType, const std::string& key);
     void addFile(const std::string& path, const std::string& key);
     void addFile(const std::string& path, const std::optional<std::string>& fileName,
                  const std::optional<std::string>& contentType, const std::string& key);

@@ -77,7 +77,8 @@ double now()
     return platform::clock().now();
 }
 
-Error makeError(long code, const std::string& description, const std::optional<Error>& underlying = std::nullopt)
+Error makeError(long code, const std::string& description,
+                const std::optional<Error>& underlying = std::nullopt)
 {
     Error e(NLHTTPRequestErrorDomain, code, description);
     if (underlying)
@@ -98,8 +99,8 @@ Error posixFileError(int err, const std::string& path)
 
 bool isIdempotent(const std::string& method)
 {
-    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS" ||
-           method == "TRACE";
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+           method == "OPTIONS" || method == "TRACE";
 }
 
 bool sameOrigin(const URL& a, const URL& b)
@@ -606,7 +607,9 @@ void NLHTTPRequest::buildPostBody()
                 measured = m_compressedPostBodyFilePath;
             }
         }
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(measured.c_str(), &st) != 0)
         {
             int err = errno;
@@ -740,8 +743,10 @@ void NLHTTPRequest::failWithError(const std::optional<Error>& theError)
 {
     std::lock_guard lock(m_cancelledLock);
     m_complete = true;
-    const bool ownerThread = m_ownerThread == std::thread::id() || m_ownerThread == std::this_thread::get_id();
-    if (theError && theError->code != NLAuthenticationErrorType && theError->code != NLTooMuchRedirectionErrorType)
+    const bool ownerThread =
+        m_ownerThread == std::thread::id() || m_ownerThread == std::this_thread::get_id();
+    if (theError && theError->code != NLAuthenticationErrorType &&
+        theError->code != NLTooMuchRedirectionErrorType)
     {
         dropConnectionFromPool();
         if (ownerThread)
@@ -1048,13 +1053,16 @@ void NLHTTPRequest::startRequest()
     if (m_postBodyReadStream)
         m_postBodyReadStream->detachRequest();
     m_postBodyReadStream.reset();
-    struct stat st{};
-    if (m_shouldStreamPostDataFromDisk && !m_postBodyFilePath.empty() && ::stat(m_postBodyFilePath.c_str(), &st) == 0)
+    struct stat st
     {
-        std::string path = (!m_compressedPostBodyFilePath.empty() &&
-                            ::stat(m_compressedPostBodyFilePath.c_str(), &st) == 0)
-                               ? m_compressedPostBodyFilePath
-                               : m_postBodyFilePath;
+    };
+    if (m_shouldStreamPostDataFromDisk && !m_postBodyFilePath.empty() &&
+        ::stat(m_postBodyFilePath.c_str(), &st) == 0)
+    {
+        std::string path =
+            (!m_compressedPostBodyFilePath.empty() && ::stat(m_compressedPostBodyFilePath.c_str(), &st) == 0)
+                ? m_compressedPostBodyFilePath
+                : m_postBodyFilePath;
         m_postBodyReadStream = NLInputStream::inputStreamWithFileAtPath(path, this);
     }
     else
@@ -1100,9 +1108,11 @@ void NLHTTPRequest::startRequest()
         destroyReadStream();
         lock.unlock();
         if (streamError.domain == net::kHTTPStreamErrorDomain)
-            failWithError(makeError(NLInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection"));
+            failWithError(
+                makeError(NLInternalErrorWhileBuildingRequestType, "Unable to start HTTP connection"));
         else
-            failWithError(makeError(NLConnectionFailureErrorType, "A connection failure occurred", streamError));
+            failWithError(
+                makeError(NLConnectionFailureErrorType, "A connection failure occurred", streamError));
         return;
     }
     lock.unlock();
@@ -1111,7 +1121,8 @@ void NLHTTPRequest::startRequest()
     {
         if (m_shouldResetUploadProgress)
         {
-            incrementUploadSizeBy(m_showAccurateProgress ? static_cast<std::int64_t>(m_postLength.load()) : 1);
+            incrementUploadSizeBy(m_showAccurateProgress ? static_cast<std::int64_t>(m_postLength.load())
+                                                         : 1);
             updateProgressIndicator(m_uploadProgressDelegate, 0, 1);
         }
         if (m_shouldResetDownloadProgress && m_partialDownloadSize == 0)
@@ -1125,7 +1136,8 @@ void NLHTTPRequest::startRequest()
     m_statusTimer = platform::Timer::timer(0.25, true, [keep](platform::Timer&) { keep->updateStatus(); });
     platform::RunLoop::current().addTimer(m_statusTimer, runLoopMode());
 
-    if (platform::RunLoop::isMainThread() && !m_isSynchronous && runLoopMode() == platform::kDefaultRunLoopMode)
+    if (platform::RunLoop::isMainThread() && !m_isSynchronous &&
+        runLoopMode() == platform::kDefaultRunLoopMode)
         return;
     spinUntilComplete();
 }
@@ -1351,8 +1363,8 @@ void NLHTTPRequest::handleBytesAvailable()
             if (s.bandwidthUsedInLastSecond > s.maxBandwidthPerSecond)
                 bufferSize = 1;
             else
-                bufferSize = std::min<std::size_t>(bufferSize,
-                                                   (s.maxBandwidthPerSecond - s.bandwidthUsedInLastSecond) / 4);
+                bufferSize = std::min<std::size_t>(
+                    bufferSize, (s.maxBandwidthPerSecond - s.bandwidthUsedInLastSecond) / 4);
             if (bufferSize < 1)
                 bufferSize = 1;
         }
@@ -1413,7 +1425,8 @@ void NLHTTPRequest::writeDownloadBytes(const std::uint8_t* bytes, std::size_t n)
             auto file = platform::makeTemporaryFile("download-");
             if (!file)
             {
-                failWithError(makeError(NLFileManagementError, "Unable to create a temporary file for the download"));
+                failWithError(
+                    makeError(NLFileManagementError, "Unable to create a temporary file for the download"));
                 return;
             }
             setTemporaryFileDownloadPath(file->path);
@@ -1423,7 +1436,8 @@ void NLHTTPRequest::writeDownloadBytes(const std::uint8_t* bytes, std::size_t n)
         }
         else
         {
-            m_fileDownloadOutputStream = std::fopen(temp.c_str(), m_allowResumeForFileDownloads ? "abe" : "wbe");
+            m_fileDownloadOutputStream =
+                std::fopen(temp.c_str(), m_allowResumeForFileDownloads ? "abe" : "wbe");
         }
         if (!m_fileDownloadOutputStream)
         {
@@ -1489,8 +1503,8 @@ void NLHTTPRequest::handleStreamComplete()
                 {
                     Error underlying;
                     if (fm.fileExistsAtPath(dest) && !fm.removeItemAtPath(dest, &underlying))
-                        fileError = makeError(NLFileManagementError, "Unable to remove file at path '" + dest + "'",
-                                              underlying);
+                        fileError = makeError(NLFileManagementError,
+                                              "Unable to remove file at path '" + dest + "'", underlying);
                     if (!fileError && ::rename(temp.c_str(), dest.c_str()) != 0)
                     {
                         int err = errno;
@@ -1540,13 +1554,15 @@ void NLHTTPRequest::handleStreamError()
     cancelLoad();
     if (!error())
     {
-        const bool dropped =
-            (underlying.domain == net::kPOSIXErrorDomain && (underlying.code == EPIPE || underlying.code == ENOTCONN)) ||
-            (underlying.domain == net::kCFNetworkErrorDomain && underlying.code == net::kCFNetworkConnectionLost);
+        const bool dropped = (underlying.domain == net::kPOSIXErrorDomain &&
+                              (underlying.code == EPIPE || underlying.code == ENOTCONN)) ||
+                             (underlying.domain == net::kCFNetworkErrorDomain &&
+                              underlying.code == net::kCFNetworkConnectionLost);
         if (dropped && resendable && retryUsingNewConnection())
             return;
         std::string description = "A connection failure occurred";
-        if (underlying.domain == net::kOSStatusErrorDomain && underlying.code >= -9818 && underlying.code <= -9800)
+        if (underlying.domain == net::kOSStatusErrorDomain && underlying.code >= -9818 &&
+            underlying.code <= -9800)
             description = description + ": SSL problem (possibly a bad/expired/self-signed certificate)";
         failWithError(makeError(NLConnectionFailureErrorType, description, underlying));
     }
@@ -1633,7 +1649,8 @@ void NLHTTPRequest::checkRequestStatus()
             if (m_totalBytesSent > m_lastBytesSent)
             {
                 m_lastActivityTime = now();
-                incrementBandwidthUsedInLastSecond(static_cast<std::uint32_t>(m_totalBytesSent - m_lastBytesSent));
+                incrementBandwidthUsedInLastSecond(
+                    static_cast<std::uint32_t>(m_totalBytesSent - m_lastBytesSent));
             }
         }
         updateProgressIndicators();
@@ -1671,11 +1688,12 @@ void NLHTTPRequest::readResponseHeaders()
     m_responseStatusCode = head->statusCode;
 
     // Credentials are kept for the session only once the server accepted them.
-    if (!username().empty() && !password().empty() && m_useSessionPersistence && m_responseStatusCode >= 200 &&
-        m_responseStatusCode < 300 && m_domain.empty())
+    if (!username().empty() && !password().empty() && m_useSessionPersistence &&
+        m_responseStatusCode >= 200 && m_responseStatusCode < 300 && m_domain.empty())
     {
         SessionCredentials entry;
-        entry.credentials = std::make_shared<const std::pair<std::string, std::string>>(username(), password());
+        entry.credentials =
+            std::make_shared<const std::pair<std::string, std::string>>(username(), password());
         entry.url = url();
         storeAuthenticationCredentialsInSessionStore(entry);
     }
@@ -1727,7 +1745,8 @@ void NLHTTPRequest::readResponseHeaders()
         }
         if (m_useCookiePersistence && !cookies.empty())
         {
-            platform::HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies, current.get(), nullptr);
+            platform::HTTPCookieStorage::sharedHTTPCookieStorage().setCookies(cookies, current.get(),
+                                                                              nullptr);
             for (const auto& c : cookies)
                 addSessionCookie(c);
         }
@@ -1868,11 +1887,14 @@ void NLHTTPRequest::buildRequestHeaders()
     if (m_allowResumeForFileDownloads && !downloadDestinationPath().empty() && !temp.empty() &&
         ::access(temp.c_str(), F_OK) == 0)
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(temp.c_str(), &st) != 0)
         {
             int err = errno;
-            failWithError(makeError(NLFileManagementError, "Failed to get attributes for file at path '" + temp + "'",
+            failWithError(makeError(NLFileManagementError,
+                                    "Failed to get attributes for file at path '" + temp + "'",
                                     posixFileError(err, temp)));
             return;
         }
@@ -1899,7 +1921,8 @@ void NLHTTPRequest::applyCookieHeader()
                 m_requestCookies.push_back(c);
         }
     }
-    std::vector<Ref<platform::HTTPCookie>> cookies = m_mainRequest ? m_mainRequest->requestCookies() : requestCookies();
+    std::vector<Ref<platform::HTTPCookie>> cookies =
+        m_mainRequest ? m_mainRequest->requestCookies() : requestCookies();
     if (cookies.empty())
         return;
     std::string header;
@@ -1955,8 +1978,8 @@ std::optional<NLHTTPRequest::SessionCredentials> NLHTTPRequest::findSessionAuthe
         if (e.url && e.url->isEqual(*u) && realmFits(e))
             return e;
     for (const auto& e : g().sessionCredentials)
-        if (e.url && e.url->host() == u->host() && e.url->port() == u->port() && e.url->scheme() == u->scheme() &&
-            realmFits(e))
+        if (e.url && e.url->host() == u->host() && e.url->port() == u->port() &&
+            e.url->scheme() == u->scheme() && realmFits(e))
             return e;
     return std::nullopt;
 }
@@ -2011,9 +2034,11 @@ void NLHTTPRequest::addSessionCookie(const Ref<platform::HTTPCookie>& cookie)
 {
     std::lock_guard lock(g().sessionCookiesLock);
     auto& list = g().sessionCookies;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Ref<platform::HTTPCookie>& c)
-                           { return c->domain() == cookie->domain() && c->path() == cookie->path() &&
-                                    c->name() == cookie->name(); });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const Ref<platform::HTTPCookie>& c) {
+                               return c->domain() == cookie->domain() && c->path() == cookie->path() &&
+                                      c->name() == cookie->name();
+                           });
     if (it != list.end())
         list.erase(it);
     list.push_back(cookie);
@@ -2279,7 +2304,8 @@ void NLHTTPRequest::measureBandwidthUsage()
     Globals& s = g();
     if (!s.bandwidthMeasurementDate || *s.bandwidthMeasurementDate <= now())
         recordBandwidthUsageLocked(s);
-    if (throttledLocked(s) && s.maxBandwidthPerSecond > 0 && s.bandwidthUsedInLastSecond > s.maxBandwidthPerSecond)
+    if (throttledLocked(s) && s.maxBandwidthPerSecond > 0 &&
+        s.bandwidthUsedInLastSecond > s.maxBandwidthPerSecond)
     {
         s.throttleWakeUpTime = *s.bandwidthMeasurementDate +
                                static_cast<double>(s.bandwidthUsedInLastSecond - s.maxBandwidthPerSecond) /

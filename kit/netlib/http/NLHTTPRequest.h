@@ -138,7 +138,10 @@ public:
     [[nodiscard]] int retryCount() const { return m_retryCount; }
     [[nodiscard]] bool shouldRedirect() const { return m_shouldRedirect; }
     void setShouldRedirect(bool v) { m_shouldRedirect = v; }
-    [[nodiscard]] bool shouldUseRFC2616RedirectBehaviour() const { return m_shouldUseRFC2616RedirectBehaviour; }
+    [[nodiscard]] bool shouldUseRFC2616RedirectBehaviour() const
+    {
+        return m_shouldUseRFC2616RedirectBehaviour;
+    }
     void setShouldUseRFC2616RedirectBehaviour(bool v) { m_shouldUseRFC2616RedirectBehaviour = v; }
     [[nodiscard]] int redirectCount() const { return m_redirectCount; }
     [[nodiscard]] bool validatesSecureCertificate() const { return m_validatesSecureCertificate; }
@@ -146,9 +149,15 @@ public:
     void setValidatesSecureCertificate(bool v) { m_validatesSecureCertificate = v; }
     [[nodiscard]] bool useHTTPVersionOne() const { return m_useHTTPVersionOne; }
     void setUseHTTPVersionOne(bool v) { m_useHTTPVersionOne = v; }
-    [[nodiscard]] bool shouldAttemptPersistentConnection() const { return m_shouldAttemptPersistentConnection; }
+    [[nodiscard]] bool shouldAttemptPersistentConnection() const
+    {
+        return m_shouldAttemptPersistentConnection;
+    }
     void setShouldAttemptPersistentConnection(bool v) { m_shouldAttemptPersistentConnection = v; }
-    [[nodiscard]] double persistentConnectionTimeoutSeconds() const { return m_persistentConnectionTimeoutSeconds; }
+    [[nodiscard]] double persistentConnectionTimeoutSeconds() const
+    {
+        return m_persistentConnectionTimeoutSeconds;
+    }
     void setPersistentConnectionTimeoutSeconds(double s) { m_persistentConnectionTimeoutSeconds = s; }
     [[nodiscard]] std::string runLoopMode() const;
     void setRunLoopMode(const std::string& mode);
@@ -198,7 +207,10 @@ public:
     [[nodiscard]] NLProgressDelegate* downloadProgressDelegate() const { return m_downloadProgressDelegate; }
     // Which delegate method each event sends (nullopt sends none).
     void setDidStartSelector(std::optional<NLSelector> s) { m_didStartSelector = s; }
-    void setDidReceiveResponseHeadersSelector(std::optional<NLSelector> s) { m_didReceiveResponseHeadersSelector = s; }
+    void setDidReceiveResponseHeadersSelector(std::optional<NLSelector> s)
+    {
+        m_didReceiveResponseHeadersSelector = s;
+    }
     void setDidFinishSelector(std::optional<NLSelector> s) { m_didFinishSelector = s; }
     void setDidFailSelector(std::optional<NLSelector> s) { m_didFailSelector = s; }
     void setDidReceiveDataSelector(std::optional<NLSelector> s) { m_didReceiveDataSelector = s; }
@@ -208,7 +220,10 @@ public:
     [[nodiscard]] int queuePriority() const { return m_queuePriority; }
     void setQueuePriority(int p) { m_queuePriority = p; }
     void addDependency(const platform::Ref<NLHTTPRequest>& other);
-    [[nodiscard]] const std::vector<platform::Ref<NLHTTPRequest>>& dependencies() const { return m_dependencies; }
+    [[nodiscard]] const std::vector<platform::Ref<NLHTTPRequest>>& dependencies() const
+    {
+        return m_dependencies;
+    }
     // Told when the request ends (or is skipped) as an operation: the queue's hook.
     void setFinishObserver(std::function<void()> observer);
 
@@ -223,7 +238,8 @@ public:
     [[nodiscard]] std::uint64_t streamBytesWritten() const;
 
     // ---- Progress, bandwidth, compression (class-wide)
-    static void updateProgressIndicator(NLProgressDelegate* indicator, std::uint64_t progress, std::uint64_t total);
+    static void updateProgressIndicator(NLProgressDelegate* indicator, std::uint64_t progress,
+                                        std::uint64_t total);
     void updateProgressIndicators();
     void updateUploadProgress();
     void updateDownloadProgress();
@@ -369,11 +385,12 @@ private:
     std::shared_ptr<NLInputStream> m_postBodyReadStream;
     int m_responseStatusCode = 0;
     std::string m_responseStatusMessage;
-    std::atomic<std::uint64_t> m_contentLength{0}, m_partialDownloadSize{0}, m_postLength{0}, m_totalBytesRead{0},
-        m_totalBytesSent{0};
+    std::atomic<std::uint64_t> m_contentLength{0}, m_partialDownloadSize{0}, m_postLength{0},
+        m_totalBytesRead{0}, m_totalBytesSent{0};
     std::uint64_t m_lastBytesRead = 0, m_lastBytesSent = 0;
     std::optional<NLSelector> m_didStartSelector = NLSelector::RequestStarted;
-    std::optional<NLSelector> m_didReceiveResponseHeadersSelector = NLSelector::RequestReceivedResponseHeaders;
+    std::optional<NLSelector> m_didReceiveResponseHeadersSelector =
+        NLSelector::RequestReceivedResponseHeaders;
     std::optional<NLSelector> m_didFinishSelector = NLSelector::RequestFinished;
     std::optional<NLSelector> m_didFailSelector = NLSelector::RequestFailed;
     std::optional<NLSelector> m_didReceiveDataSelector = NLSelector::RequestDidReceiveData;

@@ -15,7 +15,8 @@ class NLInputStream : public platform::net::HTTPBodySource
 {
 public:
     // nullptr when the file cannot be opened.
-    static std::shared_ptr<NLInputStream> inputStreamWithFileAtPath(const std::string& path, NLHTTPRequest* request);
+    static std::shared_ptr<NLInputStream> inputStreamWithFileAtPath(const std::string& path,
+                                                                    NLHTTPRequest* request);
     static std::shared_ptr<NLInputStream> inputStreamWithData(std::shared_ptr<const platform::Data> data,
                                                               NLHTTPRequest* request);
     ~NLInputStream() override;

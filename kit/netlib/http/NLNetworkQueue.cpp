@@ -75,8 +75,9 @@ void NLNetworkQueue::addOperation(const Ref<platform::Object>& operation)
 {
     Ref<NLHTTPRequest> request = platform::ref_cast<NLHTTPRequest>(operation);
     if (!request)
-        throw platform::Exception("AttemptToAddInvalidRequest",
-                                  "Attempted to add an object that was not an NLHTTPRequest to an NLNetworkQueue");
+        throw platform::Exception(
+            "AttemptToAddInvalidRequest",
+            "Attempted to add an object that was not an NLHTTPRequest to an NLNetworkQueue");
     ++m_requestsCount;
     if (m_showAccurateProgress)
     {
@@ -118,8 +119,10 @@ void NLNetworkQueue::addOperation(const Ref<platform::Object>& operation)
                     auto core = weak.lock();
                     if (!core)
                         return;
-                    std::erase_if(core->running, [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
-                    std::erase_if(core->pending, [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
+                    std::erase_if(core->running,
+                                  [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
+                    std::erase_if(core->pending,
+                                  [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
                     if (core->queue)
                         core->queue->startMore();
                 },
@@ -150,7 +153,8 @@ void NLNetworkQueue::addHEADOperation(const Ref<platform::Object>& operation)
                     auto core = weak.lock();
                     if (!core)
                         return;
-                    std::erase_if(core->running, [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
+                    std::erase_if(core->running,
+                                  [raw](const Ref<NLHTTPRequest>& r) { return r.get() == raw; });
                     if (core->queue)
                         core->queue->startMore();
                 },
@@ -170,11 +174,13 @@ void NLNetworkQueue::startMore()
         auto ready = [](const Ref<NLHTTPRequest>& r)
         {
             return std::all_of(r->dependencies().begin(), r->dependencies().end(),
-                               [](const Ref<NLHTTPRequest>& d) { return d->isFinished() && !d->inProgress(); });
+                               [](const Ref<NLHTTPRequest>& d)
+                               { return d->isFinished() && !d->inProgress(); });
         };
         auto best = m_core->pending.end();
         for (auto it = m_core->pending.begin(); it != m_core->pending.end(); ++it)
-            if (ready(*it) && (best == m_core->pending.end() || (*it)->queuePriority() > (*best)->queuePriority()))
+            if (ready(*it) &&
+                (best == m_core->pending.end() || (*it)->queuePriority() > (*best)->queuePriority()))
                 best = it;
         if (best == m_core->pending.end())
             return;
@@ -315,7 +321,8 @@ void NLNetworkQueue::requestDidSendBytes(NLHTTPRequest&, std::int64_t amount)
 {
     m_bytesUploadedSoFar += static_cast<std::uint64_t>(amount);
     if (m_uploadProgressDelegate)
-        NLHTTPRequest::updateProgressIndicator(m_uploadProgressDelegate, m_bytesUploadedSoFar, m_totalBytesToUpload);
+        NLHTTPRequest::updateProgressIndicator(m_uploadProgressDelegate, m_bytesUploadedSoFar,
+                                               m_totalBytesToUpload);
 }
 
 void NLNetworkQueue::requestDidReceiveBytes(NLHTTPRequest&, std::int64_t amount)

@@ -38,7 +38,10 @@ public:
     void setDelegate(NLHTTPRequestDelegate* delegate) { m_delegate = delegate; }
     [[nodiscard]] NLHTTPRequestDelegate* delegate() const { return m_delegate; }
     void setRequestDidStartSelector(RequestAction a) { m_requestDidStart = a; }
-    void setRequestDidReceiveResponseHeadersSelector(RequestAction a) { m_requestDidReceiveResponseHeaders = a; }
+    void setRequestDidReceiveResponseHeadersSelector(RequestAction a)
+    {
+        m_requestDidReceiveResponseHeaders = a;
+    }
     void setRequestDidFinishSelector(RequestAction a) { m_requestDidFinish = a; }
     void setRequestDidFailSelector(RequestAction a) { m_requestDidFail = a; }
     void setQueueDidFinishSelector(QueueAction a) { m_queueDidFinish = a; }
