@@ -200,6 +200,7 @@ struct SocketStream::Impl
             return false;
         }
         SSL_set_fd(ssl, fd);
+        SSL_set_connect_state(ssl);
         const bool ip = url::isIPAddress(host);
         if (!ip)
             SSL_set_tlsext_host_name(ssl, host.c_str());

@@ -62,13 +62,14 @@ public:
             return;
         }
         std::ofstream conf(d + "/nginx.conf");
-        conf << "daemon off;\nworker_processes 1;\npid " << d << "/nginx.pid;\nerror_log " << d
-             << "/error.log;\nevents { worker_connections 256; }\n"
+        conf << (::geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\npid " << d
+             << "/nginx.pid;\nerror_log " << d << "/error.log;\nevents { worker_connections 256; }\n"
              << "http {\n  log_format conn '$connection \"$request\" $status';\n  access_log " << m_log
              << " conn;\n  default_type text/plain;\n"
              << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
              << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
-             << "  scgi_temp_path " << d << "/scgi;\n  keepalive_requests 10000;\n"
+             << "  scgi_temp_path " << d
+             << "/scgi;\n  keepalive_requests 10000;\n  client_max_body_size 64m;\n"
              << "  server {\n    listen 127.0.0.1:" << m_port << ";\n    listen 127.0.0.1:" << m_tlsPort
              << " ssl;\n    ssl_certificate " << d << "/server.pem;\n    ssl_certificate_key " << d
              << "/server.key;\n    root " << d << "/www;\n"
