@@ -220,6 +220,59 @@ TEST_F(FaultyPeer, RequestsStartedOnOtherThreadsShareThePool)
     EXPECT_EQ(conn(a), conn(b));
 }
 
+TEST_F(FaultyPeer, GzipIsRecognisedWhateverItsCase)
+{
+    for (const char* enc : {"gzip", "GZIP", "x-gzip"})
+    {
+        SCOPED_TRACE(enc);
+        Ref<NLHTTPRequest> r = get(std::string("/gzip?enc=") + enc);
+        r->startAsynchronous();
+        ASSERT_TRUE(finish(r));
+        EXPECT_TRUE(r->isResponseCompressed());
+        EXPECT_TRUE(platform::hasPrefix(body(r), "inflated conn="));
+    }
+}
+
+TEST_F(FaultyPeer, CredentialsAndCookiesDoNotFollowARedirectToAnotherOrigin)
+{
+    // 127.0.0.1 and localhost are different origins on the same server.
+    struct Case
+    {
+        std::string to;
+        bool sameOrigin;
+    };
+    const Case cases[] = {{server.url("/echo", "localhost"), false}, {server.url("/echo"), true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        std::string to = platform::percentEscapeUnreserved(c.to);
+        Ref<NLHTTPRequest> r = get("/redirect?code=307&to=" + to);
+        r->addRequestHeader("Authorization", "Bearer secret-token");
+        r->addRequestHeader("Cookie", "sid=1");
+        r->addRequestHeader("X-Other", "kept");
+        r->startAsynchronous();
+        ASSERT_TRUE(finish(r));
+        ASSERT_FALSE(r->error());
+        EXPECT_EQ(r->redirectCount(), 1);
+        std::string echoed = body(r);
+        EXPECT_NE(echoed.find("x-other: kept"), std::string::npos);
+        EXPECT_EQ(echoed.find("authorization: Bearer secret-token") != std::string::npos, c.sameOrigin);
+        EXPECT_EQ(echoed.find("cookie: sid=1") != std::string::npos, c.sameOrigin);
+    }
+}
+
+TEST_F(FaultyPeer, HeaderValuesThatWouldSplitTheMessageAreRefused)
+{
+    Ref<NLHTTPRequest> r = get("/echo");
+    r->addRequestHeader("X-Injected", "a\r\nX-Evil: 1");
+    r->startAsynchronous();
+    ASSERT_TRUE(finish(r));
+    ASSERT_TRUE(r->error());
+    EXPECT_EQ(r->error()->code, NLInternalErrorWhileBuildingRequestType);
+    EXPECT_EQ(r->error()->localizedDescription(), "Unable to start HTTP connection");
+    EXPECT_EQ(stat("path:/echo"), 0);
+}
+
 // ---- time-outs under the virtual clock
 
 class VirtualTimeOut : public FaultyPeer

@@ -131,6 +131,10 @@ def handle(conn):
             elif path == "/redirect":
                 reply(conn, f"{params.get('code', '302')} Moved", b"moved",
                       [("Location", params.get("to", "/echo"))])
+            elif path == "/gzip":
+                import gzip as gz
+                reply(conn, "200 OK", gz.compress(b"inflated " + tag),
+                      [("Content-Encoding", params.get("enc", "gzip"))])
             elif path == "/status":
                 reply(conn, f"{params.get('code', '200')} Status", tag)
             elif path == "/set-cookie":
