@@ -326,16 +326,22 @@ struct HTTPMessageStream::Impl
         }
     }
     bool outIsBody = false;
+    std::unique_ptr<char[]> readBuffer;
 
     void pumpReads()
     {
         if (status != Status::Open || !socket)
             return;
-        char buf[64 * 1024];
-        std::size_t budget = 1024 * 1024;
-        while (budget > 0 && status == Status::Open && socket && !parser->complete())
+        constexpr std::size_t kReadSize = 256 * 1024;
+        if (!readBuffer)
+            readBuffer.reset(new char[kReadSize]);
+        char* buf = readBuffer.get();
+        std::size_t budget = 4 * kReadSize;
+        // Reads stop while a megabyte of body waits for the client, so the buffer stays small.
+        while (budget > 0 && status == Status::Open && socket && !parser->complete() &&
+               bodyBuffer.size() - bodyOffset < 1024 * 1024)
         {
-            SocketStream::IO io = socket->read(buf, sizeof buf);
+            SocketStream::IO io = socket->read(buf, kReadSize);
             if (io.kind == SocketStream::IO::WouldBlock)
                 break;
             if (io.kind == SocketStream::IO::Failed)
@@ -615,6 +621,11 @@ long HTTPMessageStream::read(void* buffer, std::size_t length)
     if (d.bodyOffset == d.bodyBuffer.size())
     {
         d.bodyBuffer.clear();
+        d.bodyOffset = 0;
+    }
+    else if (d.bodyOffset > 1024 * 1024)
+    {
+        d.bodyBuffer.erase(0, d.bodyOffset);
         d.bodyOffset = 0;
     }
     return static_cast<long>(n);

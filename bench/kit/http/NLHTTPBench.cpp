@@ -68,8 +68,9 @@ struct Nginx
              << "http {\n  access_log off;\n  keepalive_requests 1000000;\n  sendfile on;\n"
              << "  types { application/octet-stream bin; text/plain txt; }\n"
              << "  client_body_temp_path " << dir << "/b;\n  proxy_temp_path " << dir << "/p;\n"
-             << "  fastcgi_temp_path " << dir << "/f;\n  uwsgi_temp_path " << dir << "/u;\n  scgi_temp_path " << dir
-             << "/s;\n  server {\n    listen 127.0.0.1:" << port << ";\n    root " << dir << "/www;\n  }\n}\n";
+             << "  fastcgi_temp_path " << dir << "/f;\n  uwsgi_temp_path " << dir << "/u;\n  scgi_temp_path "
+             << dir << "/s;\n  server {\n    listen 127.0.0.1:" << port << ";\n    root " << dir
+             << "/www;\n  }\n}\n";
         conf.close();
         std::string env = "NGINX=" + std::to_string(fd) + ";";
         std::vector<char*> envp;
@@ -97,7 +98,10 @@ struct Nginx
         if (!dir.empty())
             std::system(("rm -rf '" + dir + "'").c_str());
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 };
 
 std::size_t curlAppend(char* p, std::size_t size, std::size_t n, void* user)
@@ -202,10 +206,10 @@ int main(int argc, char** argv)
         curlMB = std::max(curlMB, curlThroughput(nginx.url("/big.bin"), bytes));
         nlMB = std::max(nlMB, nlThroughput(nginx.url("/big.bin"), bytes));
     }
-    std::printf("keep-alive GET: NLHTTPRequest %.0f req/s, libcurl %.0f req/s, ratio %.2f\n", nlGets, curlGets,
-                nlGets / curlGets);
-    std::printf("%zu MB download to memory: NLHTTPRequest %.0f MB/s, libcurl %.0f MB/s, ratio %.2f\n", megabytes, nlMB,
-                curlMB, nlMB / curlMB);
+    std::printf("keep-alive GET: NLHTTPRequest %.0f req/s, libcurl %.0f req/s, ratio %.2f\n", nlGets,
+                curlGets, nlGets / curlGets);
+    std::printf("%zu MB download to memory: NLHTTPRequest %.0f MB/s, libcurl %.0f MB/s, ratio %.2f\n",
+                megabytes, nlMB, curlMB, nlMB / curlMB);
     curl_global_cleanup();
     return 0;
 }

@@ -1369,8 +1369,10 @@ void NLHTTPRequest::handleBytesAvailable()
                 bufferSize = 1;
         }
     }
-    std::vector<std::uint8_t> buffer(bufferSize);
-    long n = m_readStream->read(buffer.data(), bufferSize);
+    if (!m_readBuffer)
+        m_readBuffer.reset(new std::uint8_t[262144]); // one uninitialised buffer for every read
+    std::uint8_t* buffer = m_readBuffer.get();
+    long n = m_readStream->read(buffer, bufferSize);
     if (n < 0)
     {
         handleStreamError();
@@ -1387,9 +1389,8 @@ void NLHTTPRequest::handleBytesAvailable()
     NLHTTPRequestDelegate* d = m_delegate;
     if (m_didReceiveDataSelector && d && d->respondsToSelector(*m_didReceiveDataSelector))
     {
-        buffer.resize(count);
         Ref<NLHTTPRequest> self(this);
-        auto chunk = std::make_shared<Data>(std::move(buffer));
+        auto chunk = std::make_shared<Data>(buffer, count);
         auto deliver = [self, chunk]
         {
             NLHTTPRequestDelegate* del;
@@ -1408,11 +1409,13 @@ void NLHTTPRequest::handleBytesAvailable()
     }
     if (!downloadDestinationPath().empty())
     {
-        writeDownloadBytes(buffer.data(), count);
+        writeDownloadBytes(buffer, count);
         return;
     }
     std::lock_guard props(m_propsMutex);
-    m_rawResponseData.append(buffer.data(), count);
+    if (m_rawResponseData.empty() && m_contentLength > count)
+        m_rawResponseData.vector().reserve(std::min<std::uint64_t>(m_contentLength, 256ull << 20));
+    m_rawResponseData.append(buffer, count);
 }
 
 void NLHTTPRequest::writeDownloadBytes(const std::uint8_t* bytes, std::size_t n)
