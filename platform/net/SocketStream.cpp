@@ -32,11 +32,12 @@ namespace
 SSL_CTX* sharedContext(const std::string& extraCA)
 {
     static std::mutex mutex;
-    static std::map<std::string, SSL_CTX*> contexts;
+    // Freed at exit; a connection still open then holds its own reference to its context.
+    static std::map<std::string, std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>> contexts;
     std::lock_guard lock(mutex);
     auto it = contexts.find(extraCA);
     if (it != contexts.end())
-        return it->second;
+        return it->second.get();
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     if (!ctx)
         return nullptr;
@@ -45,7 +46,7 @@ SSL_CTX* sharedContext(const std::string& extraCA)
     if (!extraCA.empty() && SSL_CTX_load_verify_locations(ctx, extraCA.c_str(), nullptr) != 1)
         logf("SocketStream: cannot read the extra CA file %s", extraCA.c_str());
     SSL_CTX_set_mode(ctx, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    contexts.emplace(extraCA, ctx);
+    contexts.emplace(extraCA, std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>(ctx, &SSL_CTX_free));
     return ctx;
 }
 

@@ -809,8 +809,17 @@ void NLHTTPRequest::markAsFinished()
     }
     if (observer)
         observer();
-    if (m_spinDepth > 0 && m_ownerThread == std::this_thread::get_id())
-        platform::RunLoop::current().stop();
+    if (m_ownerThread == std::this_thread::get_id())
+    {
+        // The timer holds the request: it goes with the request's end (on the request's thread).
+        if (m_statusTimer)
+        {
+            m_statusTimer->invalidate();
+            m_statusTimer.reset();
+        }
+        if (m_spinDepth > 0)
+            platform::RunLoop::current().stop();
+    }
 }
 
 // ---------------------------------------------------------------- cancellation and clean-up
@@ -1149,6 +1158,11 @@ void NLHTTPRequest::spinUntilComplete()
     while (!m_complete)
         platform::RunLoop::current().runMode(mode, 0.5, true);
     --m_spinDepth;
+    if (m_spinDepth == 0 && m_statusTimer)
+    {
+        m_statusTimer->invalidate();
+        m_statusTimer.reset();
+    }
 }
 
 // ---------------------------------------------------------------- connection pool
