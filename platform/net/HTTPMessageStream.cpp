@@ -608,16 +608,28 @@ void HTTPMessageStream::close()
         d.status = Status::Closed;
 }
 
+std::string_view HTTPMessageStream::peek(std::size_t length) const
+{
+    const Impl& d = *m_impl;
+    return std::string_view(d.bodyBuffer).substr(d.bodyOffset, length);
+}
+
 long HTTPMessageStream::read(void* buffer, std::size_t length)
 {
-    Impl& d = *m_impl;
-    if (d.status == Status::Error)
+    if (m_impl->status == Status::Error)
         return -1;
-    std::size_t n = std::min(length, d.bodyBuffer.size() - d.bodyOffset);
-    if (n == 0)
+    std::string_view bytes = peek(length);
+    if (bytes.empty())
         return 0;
-    std::memcpy(buffer, d.bodyBuffer.data() + d.bodyOffset, n);
-    d.bodyOffset += n;
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    consume(bytes.size());
+    return static_cast<long>(bytes.size());
+}
+
+void HTTPMessageStream::consume(std::size_t n)
+{
+    Impl& d = *m_impl;
+    d.bodyOffset += std::min(n, d.bodyBuffer.size() - d.bodyOffset);
     if (d.bodyOffset == d.bodyBuffer.size())
     {
         d.bodyBuffer.clear();
@@ -628,7 +640,6 @@ long HTTPMessageStream::read(void* buffer, std::size_t length)
         d.bodyBuffer.erase(0, d.bodyOffset);
         d.bodyOffset = 0;
     }
-    return static_cast<long>(n);
 }
 
 bool HTTPMessageStream::hasBytesAvailable() const

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,10 @@ public:
 
     // Response body bytes: the count read, 0 when none is buffered now (see status()), -1 on error.
     long read(void* buffer, std::size_t length);
+    // The same without a copy: up to length buffered body bytes, valid until the next call on the
+    // stream; consume() then drops the first n of them.
+    [[nodiscard]] std::string_view peek(std::size_t length) const;
+    void consume(std::size_t n);
     [[nodiscard]] bool hasBytesAvailable() const;
     // The response head once it is complete.
     [[nodiscard]] const HTTPResponseHead* responseHeader() const;

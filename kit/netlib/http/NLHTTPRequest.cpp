@@ -817,8 +817,8 @@ void NLHTTPRequest::markAsFinished()
             m_statusTimer->invalidate();
             m_statusTimer.reset();
         }
-        if (m_spinDepth > 0)
-            platform::RunLoop::current().stop();
+        // No stop() here: the spin returns after the source that got here, and a stop left
+        // pending would cut short the next run of whoever uses this loop afterwards.
     }
 }
 
@@ -1383,18 +1383,24 @@ void NLHTTPRequest::handleBytesAvailable()
                 bufferSize = 1;
         }
     }
-    if (!m_readBuffer)
-        m_readBuffer.reset(new std::uint8_t[262144]); // one uninitialised buffer for every read
-    std::uint8_t* buffer = m_readBuffer.get();
-    long n = m_readStream->read(buffer, bufferSize);
-    if (n < 0)
+    if (m_readStream->status() == net::HTTPMessageStream::Status::Error)
     {
         handleStreamError();
         return;
     }
-    if (n == 0)
+    // The bytes are taken from the stream's buffer without a copy of their own.
+    Ref<net::HTTPMessageStream> stream = m_readStream;
+    std::string_view bytes = stream->peek(bufferSize);
+    if (bytes.empty())
         return;
-    const std::size_t count = static_cast<std::size_t>(n);
+    const auto* buffer = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t count = bytes.size();
+    struct Consume
+    {
+        net::HTTPMessageStream& s;
+        std::size_t n;
+        ~Consume() { s.consume(n); }
+    } consumeAfter{*stream, count};
     m_totalBytesRead += count;
     m_lastActivityTime = now();
     incrementBandwidthUsedInLastSecond(static_cast<std::uint32_t>(count));
@@ -1620,6 +1626,7 @@ void NLHTTPRequest::updateStatus()
             m_statusTimer->invalidate();
             m_statusTimer.reset();
         }
+        // A timer is not a source: the spin's run is stopped so that it sees the end now.
         if (m_spinDepth > 0)
             platform::RunLoop::current().stop();
     }

@@ -438,7 +438,6 @@ private:
     platform::Ref<platform::Thread> m_runningThread;
     std::optional<platform::Error> m_pendingFileError;
     std::thread::id m_ownerThread;
-    std::unique_ptr<std::uint8_t[]> m_readBuffer;
     platform::Ref<platform::net::HTTPMessageStream> m_previousStreamToClose;
     int m_spinDepth = 0;
 };

@@ -5,6 +5,7 @@
 #include "kit/netlib/http/NLHTTPRequest.h"
 #include "platform/foundation/Clock.h"
 #include "tests/kit/netlib/http/HTTPPeers.h"
+#include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,59 @@ TEST_F(FaultyPeer, HeaderValuesThatWouldSplitTheMessageAreRefused)
     EXPECT_EQ(r->error()->code, NLInternalErrorWhileBuildingRequestType);
     EXPECT_EQ(r->error()->localizedDescription(), "Unable to start HTTP connection");
     EXPECT_EQ(stat("path:/echo"), 0);
+}
+
+TEST_F(FaultyPeer, ADataDelegateGetsEveryChunkAndNothingIsStored)
+{
+    Recorder rec;
+    rec.wantsData = true;
+    Ref<NLHTTPRequest> r = get("/echo?data", &rec);
+    r->startAsynchronous();
+    ASSERT_TRUE(finish(r));
+    ASSERT_FALSE(r->error());
+    EXPECT_TRUE(r->rawResponseData().empty());
+    EXPECT_TRUE(platform::hasPrefix(rec.received, "GET /echo?data"));
+    EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "data"), rec.events.end());
+}
+
+TEST_F(FaultyPeer, ASynchronousRequestRunsInItsPrivateMode)
+{
+    Recorder rec;
+    Ref<NLHTTPRequest> r = get("/keepalive", &rec);
+    r->startSynchronous();
+    EXPECT_TRUE(r->complete());
+    EXPECT_FALSE(r->inProgress());
+    EXPECT_EQ(r->runLoopMode(), NLHTTPRequestRunLoopMode);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"started", "headers", "finished"}));
+}
+
+TEST_F(FaultyPeer, CancellingARunningRequestReportsOneFailure)
+{
+    Recorder rec;
+    Ref<NLHTTPRequest> r = get("/stall-silent", &rec);
+    r->startAsynchronous();
+    ASSERT_TRUE(bdtest::runUntil([&] { return stat("path:/stall-silent") == 1; }, 10));
+    r->cancel();
+    r->cancel();
+    ASSERT_TRUE(finish(r));
+    ASSERT_TRUE(r->error());
+    EXPECT_EQ(r->error()->code, NLRequestCancelledErrorType);
+    EXPECT_EQ(r->error()->localizedDescription(), "The request was cancelled");
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "failed:4"), 1);
+    EXPECT_FALSE(rec.finished);
+}
+
+TEST_F(FaultyPeer, TheEnvironmentsProxyCarriesPlainHTTP)
+{
+    ::setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(server.port())).c_str(), 1);
+    Ref<NLHTTPRequest> r = NLHTTPRequest::requestWithURL(u("http://proxied.invalid/via-proxy"));
+    r->startAsynchronous();
+    bool done = finish(r);
+    ::unsetenv("http_proxy");
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(r->error()) << r->error()->localizedDescription();
+    EXPECT_EQ(r->responseStatusCode(), 404); // the peer saw the absolute URL as its path
+    EXPECT_EQ(stat("path:http://proxied.invalid/via-proxy"), 1);
 }
 
 // ---- time-outs under the virtual clock

@@ -348,6 +348,29 @@ TEST_F(NginxPeer, AnUploadReportsItsProgressInOrder)
     EXPECT_NE(lastProgress, e.rend());
 }
 
+TEST_F(NginxPeer, AnUploadFromAFileIsSentAndItsTemporaryFileRemoved)
+{
+    const std::string source = dir.file("upload.bin");
+    std::ofstream(source, std::ios::binary) << binary;
+    Recorder rec;
+    std::string bodyFile;
+    Ref<NLHTTPRequest> r = run(
+        nginx->url("/target"),
+        [&](NLHTTPRequest& q)
+        {
+            q.setShouldStreamPostDataFromDisk(true);
+            q.appendPostDataFromFile(source);
+            q.setUploadProgressDelegate(&rec);
+            bodyFile = q.postBodyFilePath();
+        },
+        &rec);
+    ASSERT_FALSE(r->error()) << r->error()->localizedDescription();
+    EXPECT_EQ(body(r), "method=POST length=" + std::to_string(binary.size()) + "\n");
+    EXPECT_EQ(rec.events[1], "upload-size:" + std::to_string(binary.size()));
+    EXPECT_EQ(rec.events.back(), "finished");
+    EXPECT_FALSE(platform::FileManager::defaultManager().fileExistsAtPath(bodyFile));
+}
+
 TEST_F(NginxPeer, TLSChainAndHostAreVerified)
 {
     platform::net::setExtraCAFile("");
