@@ -10,6 +10,7 @@
 #include "tests/support/TempDir.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,14 +102,27 @@ public:
             lines.push_back(line);
         return lines;
     }
-    // The distinct server-side connections that served requests whose line contains needle.
-    [[nodiscard]] std::vector<std::string> connectionsFor(const std::string& needle) const
+    // The distinct server-side connections that served the `requests` requests whose line contains
+    // needle. nginx writes a line after the reply went out, so this waits (at most 10 s) until all
+    // of them are in the log.
+    [[nodiscard]] std::vector<std::string> connectionsFor(const std::string& needle,
+                                                          std::size_t requests) const
     {
-        std::vector<std::string> ids;
-        for (const auto& line : log())
+        std::vector<std::string> lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
         {
-            if (line.find(needle) == std::string::npos)
-                continue;
+            lines.clear();
+            for (const auto& line : log())
+                if (line.find(needle) != std::string::npos)
+                    lines.push_back(line);
+            if (lines.size() >= requests || std::chrono::steady_clock::now() > deadline)
+                break;
+            ::poll(nullptr, 0, 5);
+        }
+        std::vector<std::string> ids;
+        for (const auto& line : lines)
+        {
             std::string id = line.substr(0, line.find(' '));
             if (std::find(ids.begin(), ids.end(), id) == ids.end())
                 ids.push_back(id);

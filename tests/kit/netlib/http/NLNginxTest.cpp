@@ -121,11 +121,11 @@ TEST_F(NginxPeer, SequentialRequestsShareOneServerConnectionAndNonPersistentOnes
         ASSERT_FALSE(r->error());
         EXPECT_EQ(body(r), text);
     }
-    EXPECT_EQ(nginx->connectionsFor("/text.txt?shared").size(), 1u);
+    EXPECT_EQ(nginx->connectionsFor("/text.txt?shared", 3).size(), 1u);
     for (int i = 0; i < 3; ++i)
         run(nginx->url("/text.txt?single"),
             [](NLHTTPRequest& r) { r.setShouldAttemptPersistentConnection(false); });
-    EXPECT_EQ(nginx->connectionsFor("/text.txt?single").size(), 3u);
+    EXPECT_EQ(nginx->connectionsFor("/text.txt?single", 3).size(), 3u);
 }
 
 TEST_F(NginxPeer, GzipAndChunkedRepliesAreDecoded)
