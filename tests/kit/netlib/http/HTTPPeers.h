@@ -185,9 +185,11 @@ public:
         failed = true;
         events.push_back("failed:" + std::to_string(r.error() ? r.error()->code : 0));
     }
+    std::vector<std::size_t> chunkSizes;
     void requestDidReceiveData(NLHTTPRequest&, const platform::Data& d) override
     {
         received += d.toString();
+        chunkSizes.push_back(d.length());
         events.push_back("data");
     }
     void requestIncrementUploadSizeBy(NLHTTPRequest&, std::int64_t n) override

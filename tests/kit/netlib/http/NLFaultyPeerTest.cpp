@@ -287,6 +287,31 @@ TEST_F(FaultyPeer, ADataDelegateGetsEveryChunkAndNothingIsStored)
     EXPECT_NE(std::find(rec.events.begin(), rec.events.end(), "data"), rec.events.end());
 }
 
+TEST_F(FaultyPeer, ReadsAreSizedByTheAnnouncedLength)
+{
+    struct Case
+    {
+        std::string query;
+        std::size_t bytes;
+        std::size_t largestRead;
+    };
+    const Case cases[] = {
+        {"n=300000", 300000, 262144}, {"n=70000", 70000, 65536}, {"n=70000&close=1", 70000, 16384}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.query);
+        Recorder rec;
+        rec.wantsData = true;
+        Ref<NLHTTPRequest> r = get("/bytes?" + c.query, &rec);
+        r->startAsynchronous();
+        ASSERT_TRUE(finish(r));
+        ASSERT_FALSE(r->error());
+        EXPECT_EQ(rec.received.size(), c.bytes);
+        ASSERT_FALSE(rec.chunkSizes.empty());
+        EXPECT_EQ(*std::max_element(rec.chunkSizes.begin(), rec.chunkSizes.end()), c.largestRead);
+    }
+}
+
 TEST_F(FaultyPeer, ASynchronousRequestRunsInItsPrivateMode)
 {
     Recorder rec;

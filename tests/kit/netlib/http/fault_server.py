@@ -131,6 +131,12 @@ def handle(conn):
             elif path == "/redirect":
                 reply(conn, f"{params.get('code', '302')} Moved", b"moved",
                       [("Location", params.get("to", "/echo"))])
+            elif path == "/bytes":
+                n = int(params.get("n", "0"))
+                if params.get("close"):
+                    conn.sendall(b"HTTP/1.0 200 OK\r\n\r\n" + b"b" * n)
+                    return
+                reply(conn, "200 OK", b"b" * n)
             elif path == "/gzip":
                 import gzip as gz
                 reply(conn, "200 OK", gz.compress(b"inflated " + tag),
