@@ -1262,7 +1262,7 @@ void NLHTTPRequest::chooseConnection(const Ref<net::HTTPMessageStream>& stream)
     if (previous)
     {
         // The old stream of this connection is closed once the new one has taken its socket: the
-        // socket is taken when the new stream opens, so close it right after open (R11).
+        // socket is taken when the new stream opens, so it is closed right after that open.
         m_previousStreamToClose = previous;
     }
 }
