@@ -155,7 +155,7 @@ bool runOne(const std::string& url, std::size_t* bodyBytes)
     r->setTimeOutSeconds(60);
     r->startSynchronous();
     if (bodyBytes)
-        *bodyBytes = r->rawResponseData().length();
+        *bodyBytes = r->totalBytesRead(); // the body stays in the request: no copy is timed
     return !r->error() && r->responseStatusCode() == 200;
 }
 
@@ -198,8 +198,17 @@ int main(int argc, char** argv)
         ::usleep(10000);
 
     const std::size_t bytes = megabytes << 20;
-    double curlGets = curlRate(nginx.url("/small.txt"), requests);
-    double nlGets = nlRate(nginx.url("/small.txt"), requests);
+    // Rounds alternate between the two clients so that a busy machine slows both alike; the rate
+    // of each is the harmonic mean over its rounds.
+    const int rounds = 6;
+    double curlTime = 0, nlTime = 0;
+    for (int i = 0; i < rounds; ++i)
+    {
+        curlTime += (requests / rounds) / curlRate(nginx.url("/small.txt"), requests / rounds);
+        nlTime += (requests / rounds) / nlRate(nginx.url("/small.txt"), requests / rounds);
+    }
+    double curlGets = (requests / rounds) * rounds / curlTime;
+    double nlGets = (requests / rounds) * rounds / nlTime;
     double curlMB = 0, nlMB = 0;
     for (int i = 0; i < 3; ++i) // best of three
     {
