@@ -4,12 +4,14 @@
 
 #include "kit/netlib/http/NLHTTPRequest.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileLocations.h"
 #include "tests/kit/netlib/http/HTTPPeers.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace httptest;
@@ -310,6 +312,28 @@ TEST_F(FaultyPeer, ReadsAreSizedByTheAnnouncedLength)
         ASSERT_FALSE(rec.chunkSizes.empty());
         EXPECT_EQ(*std::max_element(rec.chunkSizes.begin(), rec.chunkSizes.end()), c.largestRead);
     }
+}
+
+TEST_F(FaultyPeer, AResumedDownloadAsksForTheRestAndAppendsIt)
+{
+    bdtest::TempDir dir;
+    std::string whole;
+    for (int i = 0; i < 65536; ++i)
+        whole += static_cast<char>(i % 251);
+    const std::string partial = dir.file("partial");
+    std::ofstream(partial, std::ios::binary) << whole.substr(0, 1024);
+    Ref<NLHTTPRequest> r = get("/resumable");
+    r->setAllowResumeForFileDownloads(true);
+    r->setDownloadDestinationPath(dir.file("done"));
+    r->setTemporaryFileDownloadPath(partial);
+    r->startAsynchronous();
+    ASSERT_TRUE(finish(r));
+    ASSERT_FALSE(r->error()) << r->error()->localizedDescription();
+    EXPECT_EQ(r->responseStatusCode(), 206);
+    EXPECT_EQ(r->partialDownloadSize(), 1024u);
+    EXPECT_EQ(r->totalBytesRead(), 65536u - 1024u);
+    EXPECT_EQ(platform::Data::contentsOfFile(dir.file("done"))->toString(), whole);
+    EXPECT_FALSE(platform::FileManager::defaultManager().fileExistsAtPath(partial));
 }
 
 TEST_F(FaultyPeer, ASynchronousRequestRunsInItsPrivateMode)

@@ -117,6 +117,26 @@ TEST(NLHTTPRequest, ABodyStreamedFromDiskUsesAPrivateTemporaryFileThatGoesAway)
     EXPECT_FALSE(platform::FileManager::defaultManager().fileExistsAtPath(path));
 }
 
+TEST(NLHTTPRequest, ACopySharesTheBodyButNotTheHeadersCookiesQueueOrCompression)
+{
+    Recorder progress;
+    Ref<NLHTTPRequest> r = request();
+    r->appendPostData(Data::fromString("body"));
+    r->addRequestHeader("X-A", "1");
+    r->setShouldCompressRequestBody(true);
+    r->setUploadProgressDelegate(&progress);
+    r->setTimeOutSeconds(42);
+    Ref<NLHTTPRequest> c = r->copy();
+    EXPECT_EQ(c->postBody(), r->postBody()); // the same data object
+    EXPECT_EQ(c->uploadProgressDelegate(), &progress);
+    EXPECT_DOUBLE_EQ(c->timeOutSeconds(), 42);
+    EXPECT_FALSE(c->shouldCompressRequestBody());
+    EXPECT_EQ(c->queue(), nullptr);
+    c->addRequestHeader("X-B", "2");
+    EXPECT_EQ(r->requestHeaders().size(), 1u);
+    EXPECT_EQ(c->requestHeaders().size(), 2u);
+}
+
 TEST(NLHTTPRequest, AutomaticHeadersFollowTheSettings)
 {
     Ref<NLHTTPRequest> r = request();

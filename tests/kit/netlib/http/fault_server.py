@@ -131,6 +131,16 @@ def handle(conn):
             elif path == "/redirect":
                 reply(conn, f"{params.get('code', '302')} Moved", b"moved",
                       [("Location", params.get("to", "/echo"))])
+            elif path == "/resumable":
+                # 64 KiB of numbered bytes; honours "Range: bytes=N-".
+                data = bytes(i % 251 for i in range(65536))
+                rng = headers.get("range", "")
+                if rng.startswith("bytes=") and rng.endswith("-"):
+                    start = int(rng[6:-1])
+                    reply(conn, "206 Partial Content", data[start:],
+                          [("Content-Range", f"bytes {start}-{len(data) - 1}/{len(data)}")])
+                else:
+                    reply(conn, "200 OK", data)
             elif path == "/bytes":
                 n = int(params.get("n", "0"))
                 if params.get("close"):
