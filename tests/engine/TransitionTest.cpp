@@ -4,9 +4,11 @@
 
 #include "EngineTestSupport.h"
 
+#include "engine/GXGrid.h"
 #include "engine/GXLayer.h"
 #include "engine/GXTouchDispatcher.h"
 #include "engine/GXTransition.h"
+#include "engine/GXTransitionEffects.h"
 
 #include "platform/foundation/Clock.h"
 
@@ -204,11 +206,80 @@ const Kind kKinds[] = {
      [](gxTime d, GXScene* s) -> Ref<GXTransitionScene> {
          return GXTransitionFade::transitionWithDuration(d, s, gxColor3B{255, 255, 255});
      }},
+    {"CrossFade", plain<GXTransitionCrossFade>()},
+    {"TurnOffTiles", plain<GXTransitionTurnOffTiles>()},
+    {"SplitCols", plain<GXTransitionSplitCols>()},
+    {"SplitRows", plain<GXTransitionSplitRows>()},
+    {"FadeTR", plain<GXTransitionFadeTR>()},
+    {"FadeBL", plain<GXTransitionFadeBL>()},
+    {"FadeUp", plain<GXTransitionFadeUp>()},
+    {"FadeDown", plain<GXTransitionFadeDown>()},
+    {"PageTurn",
+     [](gxTime d, GXScene* s) -> Ref<GXTransitionScene>
+     { return GXTransitionPageTurn::transitionWithDuration(d, s, false); }},
+    {"PageTurnBack",
+     [](gxTime d, GXScene* s) -> Ref<GXTransitionScene>
+     { return GXTransitionPageTurn::transitionWithDuration(d, s, true); }},
+    {"RadialCCW", plain<GXTransitionRadialCCW>()},
+    {"RadialCW", plain<GXTransitionRadialCW>()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransitionKindTest, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind>& info)
                          { return std::string(info.param.name); });
+
+// The tile kinds size their grid from the window: 480 x 320 gives 18 by 12; a square window turns
+// its page on 12 by 16.
+class TransitionGridTest : public enginetest::EngineTest
+{
+};
+
+TEST_F(TransitionGridTest, GridsFollowTheWindow)
+{
+    ENGINE_REQUIRE_GL();
+    struct Case
+    {
+        float w, h;
+        Maker make;
+        bool onOutgoing;
+        gxGridSize grid;
+    };
+    const Case cases[] = {
+        {480, 320, plain<GXTransitionFadeTR>(), true, {18, 12}},
+        {480, 320, plain<GXTransitionTurnOffTiles>(), true, {18, 12}},
+        {320, 480, plain<GXTransitionFadeUp>(), true, {8, 12}},
+        {200,
+         200,
+         [](gxTime d, GXScene* s) -> Ref<GXTransitionScene>
+         { return GXTransitionPageTurn::transitionWithDuration(d, s, false); },
+         true,
+         {12, 16}},
+        {480,
+         320,
+         [](gxTime d, GXScene* s) -> Ref<GXTransitionScene>
+         { return GXTransitionPageTurn::transitionWithDuration(d, s, true); },
+         false,
+         {16, 12}},
+    };
+    for (const Case& c : cases)
+    {
+        enginetest::resetEngine();
+        auto view = enginetest::attachHeadlessView(c.w, c.h);
+        GXDirector* director = GXDirector::sharedDirector();
+        auto out = RecordingScene::make("out", kRed, nullptr);
+        auto in = RecordingScene::make("in", kBlue, nullptr);
+        director->runWithScene(out.get());
+        director->drawScene();
+        auto t = c.make(1, in.get());
+        director->replaceScene(t.get());
+        director->drawScene();
+        director->drawScene();
+        auto* grid = dynamic_cast<GXGridBase*>((c.onOutgoing ? out : in)->grid());
+        ASSERT_TRUE(grid) << c.w << "x" << c.h;
+        EXPECT_EQ(grid->gridSize(), c.grid) << c.w << "x" << c.h;
+        director->end();
+    }
+}
 
 // The scenes as a transition needs them, without drawing.
 class TransitionHandOverTest : public enginetest::EngineTest
@@ -298,6 +369,14 @@ TEST_F(TransitionHandOverTest, DrawOrderFollowsTheSceneOrder)
     in->visits = out->visits = &visits;
     auto over = GXTransitionMoveInL::transitionWithDuration(1, in.get());
     over->draw();
+    EXPECT_EQ(visits, (Log{"out", "in"}));
+    visits.clear();
+    auto under = GXTransitionFadeTR::transitionWithDuration(1, in.get());
+    under->draw();
+    EXPECT_EQ(visits, (Log{"in", "out"}));
+    visits.clear();
+    auto back = GXTransitionPageTurn::transitionWithDuration(1, in.get(), true);
+    back->draw();
     EXPECT_EQ(visits, (Log{"out", "in"}));
 }
 
