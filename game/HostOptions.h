@@ -26,6 +26,7 @@ struct HostOptions
     std::string dataDirectory;
     std::string resourcesDirectory;
     std::vector<platform::ScriptedTouch> touches;
+    std::string transition; // the title menu opens its scene through it; empty: directly
     bool help = false;
 };
 
