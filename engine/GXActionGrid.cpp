@@ -135,6 +135,16 @@ bool GXAmplitudeWrapper::initWithAction(const Ref<GXActionInterval>& action, gxT
     return true;
 }
 
+Ref<GXAction> GXAmplitudeWrapper::copy() const
+{
+    Ref<GXActionInterval> inner = gxCopyAction(other_.get());
+    Ref<GXAmplitudeWrapper> w = makeSame();
+    if (!w->initWithAction(inner, duration_))
+        return nullptr;
+    w->rate_ = rate_;
+    return w;
+}
+
 void GXAmplitudeWrapper::startWithTarget(GXNode* target)
 {
     GXActionInterval::startWithTarget(target);

@@ -100,6 +100,8 @@ class GXAmplitudeWrapper : public GXActionInterval
 {
 public:
     [[nodiscard]] bool initWithAction(const platform::Ref<GXActionInterval>& action, gxTime d);
+    // A copy carries a copy of the wrapped effect and the rate.
+    [[nodiscard]] platform::Ref<GXAction> copy() const override;
     void startWithTarget(GXNode* target) override;
     void update(float t) override;
     [[nodiscard]] platform::Ref<GXFiniteTimeAction> reverse() const override;

@@ -245,6 +245,12 @@ TEST_F(GridTest, AmplitudeWrappersRampTheRate)
     // The reverse is of the same class; an effect without amplitude raises at the first update.
     auto accel = GXAccelAmplitude::actionWithAction(GXWaves3D::actionWithWaves(1, 5, {2, 2}, 1), 1);
     EXPECT_TRUE(dynamic_cast<GXAccelAmplitude*>(accel->reverse().get()));
+    accel->setRate(3);
+    Ref<GXAmplitudeWrapper> copied = gxCopyAction(accel.get());
+    ASSERT_TRUE(dynamic_cast<GXAccelAmplitude*>(copied.get())) << "a copy keeps its class";
+    EXPECT_EQ(copied->rate(), 3.f);
+    EXPECT_TRUE(dynamic_cast<GXWaves3D*>(copied->other()));
+    EXPECT_NE(copied->other(), accel->other());
     auto lens = GXAccelAmplitude::actionWithAction(GXLens3D::actionWithPosition({1, 1}, 10, {2, 2}, 1), 1);
     lens->startWithTarget(node.get());
     EXPECT_THROW(lens->update(0.5f), platform::Exception);
