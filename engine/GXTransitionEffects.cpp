@@ -60,8 +60,11 @@ void GXTransitionCrossFade::onEnter()
     Ref<GXRenderTexture> outTexture = pictureTexture();
     if (!inTexture || !outTexture)
     {
-        // No pictures can be taken here: switch after the duration with nothing drawn between.
-        finishAfter(this, duration_);
+        // No pictures can be taken here: show the scenes themselves rather than nothing.
+        drawScenes_ = true;
+        inScene_->setVisible(false);
+        runAction(GXSequence::actions({GXDelayTime::actionWithDuration(duration_ / 2), showInAction(this),
+                                       GXDelayTime::actionWithDuration(duration_ / 2), finishAction(this)}));
         return;
     }
     inTexture->begin();
@@ -80,6 +83,12 @@ void GXTransitionCrossFade::onEnter()
     outTexture->sprite()->runAction(GXSequence::actions(
         {GXFadeTo::actionWithDuration(duration_, 0), showInAction(this), finishAction(this)}));
     addChild(layer.get(), 2, kGXSceneFadeTag);
+}
+
+void GXTransitionCrossFade::draw()
+{
+    if (drawScenes_)
+        GXTransitionScene::draw();
 }
 
 void GXTransitionCrossFade::onExit()

@@ -8,10 +8,14 @@
 class GXTransitionCrossFade : public GXTransitionKind<GXTransitionCrossFade, GXTransitionScene>
 {
 public:
-    // The scenes show only as the pictures taken when it starts.
-    void draw() override {}
+    // The scenes show only as the pictures taken when it starts (or, where no pictures can be
+    // taken, as themselves, switched at half time).
+    void draw() override;
     void onEnter() override;
     void onExit() override;
+
+private:
+    bool drawScenes_ = false;
 };
 
 // The outgoing scene, drawn over the incoming one, loses its tiles in a seeded order.
