@@ -85,7 +85,7 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
          double(screen.size.width), double(screen.size.height), double(scale),
          m_host ? "in a window" : "headless");
 
-    auto scene = host::makeMenuScene();
+    auto scene = host::makeMenuScene(m_options.transition);
     if (!scene)
     {
         log("brinedash: cannot make the menu scene");

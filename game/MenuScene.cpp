@@ -1,6 +1,7 @@
 #include "game/MenuScene.h"
 
 #include "game/FirstScene.h"
+#include "game/SceneTransitions.h"
 
 #include "engine/GXActionEase.h"
 #include "engine/GXActionInterval.h"
@@ -31,9 +32,10 @@ platform::Ref<GXNode> textFontLabel(const std::string& text, const std::string& 
 class TitleLayer : public GXLayer
 {
 public:
-    static platform::Ref<TitleLayer> layer()
+    static platform::Ref<TitleLayer> layer(const std::string& transition)
     {
         auto layer = platform::make<TitleLayer>();
+        layer->m_transition = transition;
         return layer->initTitle() ? layer : nullptr;
     }
 
@@ -41,7 +43,12 @@ public:
     {
         platform::log("brinedash: menu item Dive");
         if (platform::Ref<GXScene> first = makeFirstScene())
-            GXDirector::sharedDirector()->replaceScene(first.get());
+        {
+            if (!m_transition.empty())
+                platform::logf("brinedash: transition %s", m_transition.c_str());
+            platform::Ref<GXScene> next = withTransition(m_transition, kTransitionSeconds, first.get());
+            GXDirector::sharedDirector()->replaceScene(next.get());
+        }
     }
 
     void bubbles(GXMenuItem*)
@@ -119,17 +126,19 @@ private:
         return true;
     }
 
+    static constexpr gxTime kTransitionSeconds = 1.0f;
+    std::string m_transition;
     GXLabelBMFont* m_title = nullptr; // a child
     CGPoint m_titleHome{};
 };
 
 } // namespace
 
-platform::Ref<GXScene> makeMenuScene()
+platform::Ref<GXScene> makeMenuScene(const std::string& transition)
 {
     auto scene = GXScene::node();
     auto sea = GXLayerColor::layerWithColor(kSea);
-    auto title = TitleLayer::layer();
+    auto title = TitleLayer::layer(transition);
     if (!scene || !sea || !title)
         return {};
     scene->addChild(sea.get(), 0);

@@ -8,6 +8,8 @@
 
 #include "platform/foundation/Object.h"
 
+#include <string>
+
 namespace host
 {
 
@@ -21,6 +23,7 @@ struct MenuLayout
     static constexpr float kScoresY = -130;
 };
 
-[[nodiscard]] platform::Ref<GXScene> makeMenuScene();
+// With a transition name (see SceneTransitions.h), the Dive button opens the first scene through it.
+[[nodiscard]] platform::Ref<GXScene> makeMenuScene(const std::string& transition = {});
 
 } // namespace host

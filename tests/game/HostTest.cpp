@@ -428,6 +428,31 @@ TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
     EXPECT_NE(run.log.find("cannot write the screenshot"), std::string::npos) << run.log;
 }
 
+// The title menu's Dive button can open the first scene through any transition kind.
+TEST(Host, TheMenuOpensTheFirstSceneThroughTheChosenTransition)
+{
+    if (!bdtest::requireGL())
+        return;
+    for (const char* kind : {"pageturn", "radialcw", "splitrows"})
+    {
+        HostRun run = runHost({"--headless", "--frames", "40", "--transition", kind, "--touch", "160,240,3"});
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("brinedash: menu item Dive"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(std::string("brinedash: transition ") + kind), std::string::npos) << run.log;
+    }
+}
+
+TEST(HostOptions, TransitionNamesAreChecked)
+{
+    std::string error;
+    auto o = host::parseHostOptions({"--transition", "fadebl"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->transition, "fadebl");
+    EXPECT_FALSE(host::parseHostOptions({"--transition", "wobble"}, error));
+    EXPECT_EQ(error, "--transition does not know \"wobble\"");
+    EXPECT_FALSE(host::parseHostOptions({"--transition"}, error));
+}
+
 TEST(HostOptions, ReadsEveryOption)
 {
     std::string error;
