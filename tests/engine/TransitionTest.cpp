@@ -131,7 +131,8 @@ class TransitionKindTest : public enginetest::EngineTest, public ::testing::With
 // middle picture unlike both scenes, and a last one equal to the incoming scene run directly.
 TEST_P(TransitionKindTest, RunsToItsEnd)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     const platform::RGBAFrame red = directFrame(kRed);
     const platform::RGBAFrame blue = directFrame(kBlue);
     ASSERT_FALSE(red.empty());
@@ -236,7 +237,8 @@ class TransitionGridTest : public enginetest::EngineTest
 
 TEST_F(TransitionGridTest, GridsFollowTheWindow)
 {
-    ENGINE_REQUIRE_GL();
+    if (!bdtest::requireGL())
+        return;
     struct Case
     {
         float w, h;

@@ -10,6 +10,7 @@
 #include "platform/gl/GLContext.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 #include "tests/support/TempDir.h"
 
