@@ -133,7 +133,7 @@ void Control::touchesMoved(const TouchSet& touches, Event* event)
 {
     if (!m_tracking || touches.empty())
         return;
-    bool inside = isInsideWithSlop(touches.front()->locationInView(this));
+    bool inside = isInsideWithSlop(convertPointFromView(touches.front()->locationInWindow(), nullptr));
     unsigned events = inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside;
     if (inside != m_touchInside)
         events |= inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit;
@@ -147,7 +147,7 @@ void Control::touchesEnded(const TouchSet& touches, Event* event)
     if (!m_tracking || touches.empty())
         return;
     m_tracking = false;
-    bool inside = isInsideWithSlop(touches.front()->locationInView(this));
+    bool inside = isInsideWithSlop(convertPointFromView(touches.front()->locationInWindow(), nullptr));
     m_touchInside = false;
     setHighlighted(false);
     if (m_enabled)

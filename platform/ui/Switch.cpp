@@ -42,7 +42,7 @@ void Switch::touchesEnded(const TouchSet& touches, Event* event)
         Control::touchesEnded(touches, event);
         return;
     }
-    bool inside = isInsideWithSlop(touches.front()->locationInView(this));
+    bool inside = isInsideWithSlop(convertPointFromView(touches.front()->locationInWindow(), nullptr));
     Control::touchesEnded(touches, event);
     if (inside && isEnabled())
     {
