@@ -9,8 +9,14 @@ const char* usage()
 {
     return "usage: brinedash [--headless] [--frames N] [--screenshot FILE] [--device phone|tablet]\n"
            "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
+           "                 [--ui-script FILE] [--virtual-clock]\n"
            "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
-           "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n";
+           "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
+           "  --ui-script FILE           run UI commands (tap \"Label\", type \"text\", wait 0.5, dump "
+           "F.json,\n"
+           "                             snapshot F.png, ...); headless, the host ends after the script\n"
+           "  --virtual-clock            time moves only by the script's waits\n"
+           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)
@@ -87,6 +93,13 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             if (!value(o.resourcesDirectory))
                 return std::nullopt;
         }
+        else if (a == "--ui-script")
+        {
+            if (!value(o.uiScript))
+                return std::nullopt;
+        }
+        else if (a == "--virtual-clock")
+            o.virtualClock = true;
         else if (a == "--touch")
         {
             if (!value(v))

@@ -26,6 +26,8 @@ struct HostOptions
     std::string dataDirectory;
     std::string resourcesDirectory;
     std::vector<platform::ScriptedTouch> touches;
+    std::string uiScript;
+    bool virtualClock = false;
     bool help = false;
 };
 
