@@ -40,3 +40,11 @@ platform::Rect dashboardBounds()
 }
 
 } // namespace vz::ui
+
+namespace vz::ui
+{
+VZPointer<VZHttpService> createProviderHttpService()
+{
+    return answers().createHttpService ? answers().createHttpService() : VZPointer<VZHttpService>{};
+}
+} // namespace vz::ui
