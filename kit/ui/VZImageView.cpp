@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZDownloadedImage.h"
+#include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -159,6 +160,22 @@ void VZImageView::setDefaultImage(VZPointer<PlatformImage> image)
     m_defaultImage = image;
     resetView(image);
     setNeedsDisplay();
+}
+
+void VZImageView::useProfilePictureFromUser(const Object* user)
+{
+    const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user);
+    if (!facts)
+    {
+        setDefaultImage(VZImageLoader::loadImage("VZProfileIconDefault.png"));
+        setImageUrl("");
+        return;
+    }
+    m_imageFrameFileName.clear();
+    setDefaultImage(VZImageLoader::loadImage(facts->isLocalUser() ? "VZProfileIconDefaultSelf.png"
+                                                                  : "VZProfileIconDefault.png"));
+    setUseFacebookOverlay(facts->usesFacebookProfilePicture());
+    setImageUrl(facts->profilePictureUrl());
 }
 
 void VZImageView::useLocalPlayerProfilePictureDefault()

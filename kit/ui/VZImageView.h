@@ -50,6 +50,10 @@ public:
     void setImageUrl(const std::string& url, bool crossFading);
     void setImage(VZPointer<platform::PlatformImage> image);
     void setDefaultImage(VZPointer<platform::PlatformImage> image);
+    // The user's picture: their own default image, the badge when they use the social network's
+    // picture, then their picture's URL. Nothing (or an object that is not a player): the
+    // other-player default and no URL.
+    void useProfilePictureFromUser(const platform::Object* user);
     void useLocalPlayerProfilePictureDefault();
     void useOtherPlayerProfilePictureDefault();
     void useGameCenterProfilePicture();

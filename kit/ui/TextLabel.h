@@ -13,11 +13,11 @@
 namespace vz::ui
 {
 
-class TextLine : public platform::View
+class TextLabel : public platform::View
 {
 public:
-    TextLine();
-    static platform::Ref<TextLine> lineWithFrame(platform::Rect frame);
+    TextLabel();
+    static platform::Ref<TextLabel> lineWithFrame(platform::Rect frame);
 
     [[nodiscard]] const std::string& text() const { return m_text; }
     void setText(std::string text);

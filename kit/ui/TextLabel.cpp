@@ -1,4 +1,4 @@
-#include "kit/ui/TextLine.h"
+#include "kit/ui/TextLabel.h"
 
 #include <cmath>
 
@@ -7,62 +7,62 @@ namespace vz::ui
 
 using namespace platform;
 
-TextLine::TextLine() : m_font(Font::systemFontOfSize(17)), m_textColor(Color::blackColor())
+TextLabel::TextLabel() : m_font(Font::systemFontOfSize(17)), m_textColor(Color::blackColor())
 {
     setUserInteractionEnabled(false);
 }
 
-Ref<TextLine> TextLine::lineWithFrame(Rect frame)
+Ref<TextLabel> TextLabel::lineWithFrame(Rect frame)
 {
-    auto l = make<TextLine>();
+    auto l = make<TextLabel>();
     if (!l->initWithFrame(frame))
         return {};
     return l;
 }
 
-void TextLine::setText(std::string text)
+void TextLabel::setText(std::string text)
 {
     m_text = std::move(text);
     setNeedsDisplay();
 }
 
-void TextLine::setFont(Ref<Font> font)
+void TextLabel::setFont(Ref<Font> font)
 {
     if (font)
         m_font = std::move(font);
     setNeedsDisplay();
 }
 
-void TextLine::setTextColor(Ref<Color> color)
+void TextLabel::setTextColor(Ref<Color> color)
 {
     m_textColor = std::move(color);
     setNeedsDisplay();
 }
 
-void TextLine::setShadowColor(Ref<Color> color)
+void TextLabel::setShadowColor(Ref<Color> color)
 {
     m_shadowColor = std::move(color);
     setNeedsDisplay();
 }
 
-void TextLine::setShadowOffset(Size offset)
+void TextLabel::setShadowOffset(Size offset)
 {
     m_shadowOffset = offset;
     setNeedsDisplay();
 }
 
-void TextLine::setTextAlignment(TextAlignment alignment)
+void TextLabel::setTextAlignment(TextAlignment alignment)
 {
     m_alignment = alignment;
     setNeedsDisplay();
 }
 
-Size TextLine::sizeThatFits(Size) const
+Size TextLabel::sizeThatFits(Size) const
 {
     return m_text.empty() ? Size{} : sizeWithFont(m_text, *m_font);
 }
 
-void TextLine::drawRect(Rect)
+void TextLabel::drawRect(Rect)
 {
     GraphicsContext* ctx = currentContext();
     if (!ctx || m_text.empty())
