@@ -1,6 +1,7 @@
 #include "kit/ui/VZUIContext.h"
 
 #include "platform/foundation/Device.h"
+#include "platform/ui/Window.h"
 
 namespace vz::ui
 {
@@ -46,5 +47,38 @@ namespace vz::ui
 VZPointer<VZHttpService> createProviderHttpService()
 {
     return answers().createHttpService ? answers().createHttpService() : VZPointer<VZHttpService>{};
+}
+} // namespace vz::ui
+
+namespace vz::ui
+{
+bool isDisabled()
+{
+    return answers().isDisabled && answers().isDisabled();
+}
+
+bool isDashboardHubOpen()
+{
+    return answers().isDashboardHubOpen && answers().isDashboardHubOpen();
+}
+
+platform::Window* topApplicationWindow()
+{
+    return answers().topApplicationWindow ? answers().topApplicationWindow() : platform::Window::keyWindow();
+}
+
+int notificationPosition()
+{
+    return answers().notificationPosition ? answers().notificationPosition() : 1;
+}
+
+int dashboardOrientation()
+{
+    return answers().dashboardOrientation ? answers().dashboardOrientation() : 1;
+}
+
+VZNotificationDelegate* notificationDelegate()
+{
+    return answers().notificationDelegate ? answers().notificationDelegate() : nullptr;
 }
 } // namespace vz::ui

@@ -8,6 +8,12 @@
 
 #include <functional>
 
+class VZNotificationDelegate;
+namespace platform
+{
+class Window;
+}
+
 namespace vz::ui
 {
 
@@ -18,6 +24,13 @@ struct FacadeAnswers
     std::function<platform::Rect()> dashboardBounds;
     // The provider's service for paths on the kit's server.
     std::function<VZPointer<VZHttpService>()> createHttpService;
+    // For the in-game notices.
+    std::function<bool()> isDisabled;
+    std::function<bool()> isDashboardHubOpen;
+    std::function<platform::Window*()> topApplicationWindow;
+    std::function<int()> notificationPosition;
+    std::function<int()> dashboardOrientation;
+    std::function<VZNotificationDelegate*()> notificationDelegate;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -26,6 +39,14 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] bool isLargeScreen();
 [[nodiscard]] bool isInLandscapeMode();
 [[nodiscard]] platform::Rect dashboardBounds();
+// Notices: not disabled, the hub closed, the key window, position 1 (the facade's reading before
+// start-up), orientation 1, no delegate, unless the facade answers.
+[[nodiscard]] bool isDisabled();
+[[nodiscard]] bool isDashboardHubOpen();
+[[nodiscard]] platform::Window* topApplicationWindow();
+[[nodiscard]] int notificationPosition();
+[[nodiscard]] int dashboardOrientation();
+[[nodiscard]] VZNotificationDelegate* notificationDelegate();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 

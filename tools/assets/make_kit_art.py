@@ -148,6 +148,29 @@ def segment(active):
     return fn
 
 
+def notice_background(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, fill=(20, 22, 26, 235))
+    d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=5 * s, outline=(120, 124, 130, 255),
+                        width=s)
+
+
+def failure_icon(d, s, img):
+    d.ellipse((0, 0, img.width - 1, img.height - 1), fill=RED)
+    d.line((img.width * 0.3, img.height * 0.3, img.width * 0.7, img.height * 0.7), fill=WHITE, width=2 * s)
+    d.line((img.width * 0.7, img.height * 0.3, img.width * 0.3, img.height * 0.7), fill=WHITE, width=2 * s)
+
+
+def star_icon(d, s, img):
+    import math
+    cx, cy, r = img.width / 2, img.height / 2, img.width / 2 - s
+    points = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    d.polygon(points, fill=(240, 200, 40, 255))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -187,6 +210,12 @@ def main():
     save("VZPlayerDedirPts", separator, (4, 44))
     save("VZPlayerFrame", player_frame, (42, 42))
     save("VZPlayerFrameIPad", player_frame, (62, 62))
+    save("VZNotificationBackgroundIPhoneTop", notice_background, (80, 44))
+    save("VZNotificationBackgroundIPhoneBottom", notice_background, (80, 44))
+    for corner in ("TopLeft", "BottomLeft", "TopRight", "BottomRight"):
+        save("VZNotificationBackgroundIPad" + corner, notice_background, (80, 60))
+    save("VadoZidorStatusIconNotificationFailure", failure_icon, (20, 20))
+    save("HighScoreNotificationIcon", star_icon, (32, 32))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,80 @@
+#include "kit/ui/VZNotification.h"
+
+#include "kit/ui/VZNotificationView.h"
+#include "kit/ui/VZUIContext.h"
+
+VZPointer<VZNotificationData> VZNotificationData::dataWithText(std::string text, int category, int type)
+{
+    auto d = platform::make<VZNotificationData>();
+    d->m_text = std::move(text);
+    d->m_category = category;
+    d->m_type = type;
+    return d;
+}
+
+VZNotification& VZNotification::sharedInstance()
+{
+    static VZNotification* instance = new VZNotification; // lives for the process
+    return *instance;
+}
+
+bool VZNotification::allowNotice(VZNotificationData& notice) const
+{
+    if (vz::ui::isDisabled())
+        return false;
+    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+        if (auto answer = d->isVadoZidorNotificationAllowed(notice))
+            return *answer;
+    return true;
+}
+
+void VZNotification::onNotificationWillShow(VZNotificationData& notice) const
+{
+    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+        d->notificationWillShow(notice);
+}
+
+void VZNotification::handleDisallowedNotification(VZNotificationData& notice) const
+{
+    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+        d->handleDisallowedNotification(notice);
+}
+
+void VZNotification::showBackgroundNotice(const VZPointer<VZNotificationData>& notice,
+                                          const std::string& status)
+{
+    if (!notice || vz::ui::isDashboardHubOpen())
+        return;
+    if (!allowNotice(*notice))
+    {
+        handleDisallowedNotification(*notice);
+        return;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (!window)
+        return;
+    onNotificationWillShow(*notice);
+    VZNotificationView::showNotificationWithText(notice->notificationText(), notice->imageName(), status,
+                                                 window);
+}
+
+void VZNotification::setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status)
+{
+    m_defaultNotice = std::move(notice);
+    m_defaultStatus = std::move(status);
+}
+
+void VZNotification::showDefaultNotice()
+{
+    VZPointer<VZNotificationData> notice = std::move(m_defaultNotice);
+    std::string status = std::move(m_defaultStatus);
+    clearDefaultNotice();
+    if (notice)
+        showBackgroundNotice(notice, status);
+}
+
+void VZNotification::clearDefaultNotice()
+{
+    m_defaultNotice = {};
+    m_defaultStatus.clear();
+}

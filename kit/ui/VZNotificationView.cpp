@@ -1,0 +1,333 @@
+#include "kit/ui/VZNotificationView.h"
+
+#include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZUIContext.h"
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <numbers>
+
+using namespace platform;
+
+namespace
+{
+bool isTop(int p)
+{
+    return p == 0 || p == 2;
+}
+
+// A large screen for the notices: the main screen reaches 768 points across.
+bool largeScreen()
+{
+    return Screen::mainScreen()->bounds().size.width >= 768;
+}
+
+Size statusBarSize()
+{
+    Application& app = Application::sharedApplication();
+    if (app.isStatusBarHidden())
+        return {};
+    return app.statusBarFrame().size;
+}
+} // namespace
+
+std::string VZNotificationView::backgroundImageName(int p, bool large)
+{
+    if (large)
+    {
+        static const char* names[] = {
+            "VZNotificationBackgroundIPadTopLeft.png", "VZNotificationBackgroundIPadBottomLeft.png",
+            "VZNotificationBackgroundIPadTopRight.png", "VZNotificationBackgroundIPadBottomRight.png"};
+        return names[std::clamp(p, 0, 3)];
+    }
+    return isTop(p) ? "VZNotificationBackgroundIPhoneTop.png" : "VZNotificationBackgroundIPhoneBottom.png";
+}
+
+VZPointer<VZNotificationView> VZNotificationView::loadNotificationView()
+{
+    bool large = largeScreen();
+    float h = large ? 60 : 44, w = 320;
+    auto v = make<VZNotificationView>();
+    if (!v->initWithFrame({0, 0, w, h}))
+        return {};
+    v->m_backgroundImage = VZImageView::imageViewWithFrame({0, 0, w, h});
+    v->m_backgroundImage->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    v->m_backgroundImage->setUserInteractionEnabled(false);
+    v->addSubview(v->m_backgroundImage.get());
+    v->m_viewToMove = View::viewWithFrame({0, 0, w, h});
+    v->m_viewToMove->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    v->addSubview(v->m_viewToMove.get());
+    float icon = h - 12;
+    v->m_notificationImage = VZImageView::imageViewWithFrame({8, 6, icon, icon});
+    v->m_notificationImage->setUserInteractionEnabled(false);
+    v->m_viewToMove->addSubview(v->m_notificationImage.get());
+    v->m_notice = vz::ui::TextLabel::lineWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
+    v->m_notice->setFont(Font::boldSystemFontOfSize(large ? 17 : 14));
+    v->m_notice->setTextColor(Color::whiteColor());
+    v->m_notice->setShadowColor(Color::blackColor());
+    v->m_notice->setAutoresizingMask(AutoresizingFlexibleWidth);
+    v->m_viewToMove->addSubview(v->m_notice.get());
+    float status = 20;
+    v->m_statusIndicator =
+        VZImageView::imageViewWithFrame({w - 8 - status, (h - status) / 2, status, status});
+    v->m_statusIndicator->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    v->m_statusIndicator->setUserInteractionEnabled(false);
+    v->m_viewToMove->addSubview(v->m_statusIndicator.get());
+    v->setUserInteractionEnabled(false);
+    return v;
+}
+
+void VZNotificationView::showNotificationWithText(const std::string& text, const std::string& imageName,
+                                                  const std::string& status, Window* view)
+{
+    Ref<Window> window(view);
+    // On the main thread's next pass, whatever thread asked.
+    auto timer = Timer::timer(0, false,
+                              [text, imageName, status, window](Timer&)
+                              {
+                                  auto banner = loadNotificationView();
+                                  if (banner)
+                                      banner->configureWithText(text, imageName, status, window.get());
+                              });
+    RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZNotificationView::setupDefaultImages()
+{
+    m_backgroundImage->setDefaultImage(
+        VZImageLoader::loadImage(backgroundImageName(vz::ui::notificationPosition(), largeScreen())));
+    m_backgroundImage->setUnframed(true);
+    m_backgroundImage->setUseSharpCorners(true);
+    m_statusIndicator->setUnframed(true);
+}
+
+void VZNotificationView::configureWithText(const std::string& text, const std::string& imageName,
+                                           const std::string& status, View* view)
+{
+    setupDefaultImages();
+    if (!imageName.empty())
+    {
+        m_notificationImage->setDefaultImage(VZImageLoader::loadImage(imageName));
+        m_notificationImage->setUnframed(true);
+        m_notificationImage->setUseSharpCorners(true);
+        m_notificationImage->setShouldScaleImageToFillRect(false);
+    }
+    setPresentationView(view);
+    buildViewWithText(text);
+    makeStatusIconActiveAndDismiss(status);
+}
+
+void VZNotificationView::setPresentationView(View* view)
+{
+    m_presentationView = Ref<View>(view);
+    calcFrameAndTransform();
+}
+
+void VZNotificationView::buildViewWithText(const std::string& text)
+{
+    m_statusIndicator->setHidden(true);
+    m_notice->setText(text);
+    m_backgroundImage->setContentMode(ContentMode::ScaleToFill);
+    m_backgroundImage->setShouldScaleImageToFillRect(true);
+    if (auto image = m_backgroundImage->image())
+        m_backgroundImage->setImage(
+            image->stretchableImageWithLeftCapWidth(int(std::max(0.f, image->size().width - 50)), 0));
+}
+
+void VZNotificationView::makeStatusIconActiveAndDismiss(const std::string& status)
+{
+    presentForDuration(kPlainDuration);
+    if (!status.empty())
+    {
+        m_statusIndicator->setDefaultImage(VZImageLoader::loadImage(status));
+        m_statusIndicator->setHidden(false);
+        return;
+    }
+    m_statusIndicator->setHidden(true);
+    if (!m_notificationImage->image())
+    {
+        // The text spreads over the icon's place.
+        Rect f = m_notice->frame();
+        float w = m_notificationImage->frame().size.width;
+        m_notice->setFrame({f.origin.x - w, f.origin.y, f.size.width + w, f.size.height});
+    }
+}
+
+bool VZNotificationView::isParentViewRotatedInternally(Size window, int o)
+{
+    Size screen = Screen::mainScreen()->bounds().size;
+    return (o == 3 || o == 4) && window.width <= (screen.width + screen.height) / 2;
+}
+
+VZNotificationView::Placement VZNotificationView::placementFor(Size window, float h, Size sb, int o, int p,
+                                                               bool large, const AffineTransform& current)
+{
+    Placement out;
+    float pw = window.width, ph = window.height;
+    out.rotatedInternally = isParentViewRotatedInternally(window, o);
+    if (!out.rotatedInternally)
+    {
+        float w = std::min(pw, kMaxWidth);
+        out.transform = o == 2 ? current.rotate(std::numbers::pi_v<float>) : current;
+        bool up = o != 2;
+        float x = 0, y = 0;
+        bool top = isTop(p);
+        bool left = p == 0 || p == 1;
+        if (!large)
+            x = (pw - w) / 2;
+        else if (up)
+            x = left ? 0 : pw - w;
+        else
+            x = left ? pw - w : 0;
+        if (up)
+        {
+            y = top ? sb.height : ph - h;
+            out.nudge = top ? -2.f : 2.f;
+        }
+        else
+        {
+            y = top ? ph - h - sb.height : 0;
+            out.nudge = top ? 2.f : -2.f;
+        }
+        out.frame = {x, y, w, h};
+        return out;
+    }
+    float w = std::min(ph, kMaxWidth);
+    out.frame = {-w / 2, -h / 2, w, h};
+    bool top = isTop(p);
+    float tx = 0, ty = 0;
+    if (o == 3)
+    {
+        tx = top ? pw - sb.width - h / 2 : h / 2;
+        out.nudge = top ? -2.f : 2.f;
+        if (!large)
+            ty = ph / 2;
+        else
+            ty = (p == 0 || p == 1) ? w / 2 : ph - w / 2;
+        out.transform = {0, 1, -1, 0, tx, ty};
+    }
+    else
+    {
+        tx = top ? sb.width + h / 2 : pw - h / 2;
+        out.nudge = top ? 2.f : -2.f;
+        if (!large)
+            ty = ph / 2;
+        else
+            ty = (p == 0 || p == 1) ? ph - w / 2 : w / 2;
+        out.transform = {0, -1, 1, 0, tx, ty};
+    }
+    return out;
+}
+
+Point VZNotificationView::offScreenPosition(Point at, float h, bool rotated, int o, int p)
+{
+    bool top = isTop(p);
+    if (!rotated)
+    {
+        bool up = (top && o != 2) || (!top && o == 2);
+        return {at.x, up ? at.y - h : at.y + h};
+    }
+    Point shift;
+    switch (o)
+    {
+    case 1:
+        shift = {0, h};
+        break;
+    case 2:
+        shift = {0, -h};
+        break;
+    case 3:
+        shift = {-h, 0};
+        break;
+    case 4:
+        shift = {h, 0};
+        break;
+    default:
+        break;
+    }
+    if (top)
+        shift = {-shift.x, -shift.y};
+    return {at.x + shift.x, at.y + shift.y};
+}
+
+void VZNotificationView::calcFrameAndTransform()
+{
+    if (!m_presentationView)
+        return;
+    Size window = m_presentationView->bounds().size;
+    float h = bounds().size.height;
+    int o = vz::ui::dashboardOrientation(), p = vz::ui::notificationPosition();
+    Placement pl = placementFor(window, h, statusBarSize(), o, p, largeScreen(), transform());
+    m_parentViewIsRotatedInternally = pl.rotatedInternally;
+    setTransform({});
+    setFrame(pl.frame);
+    setTransform(pl.transform);
+    Point c = m_viewToMove->center();
+    if (pl.rotatedInternally)
+        m_viewToMove->setCenter({c.x + pl.nudge, c.y});
+    else
+        m_viewToMove->setCenter({c.x, c.y + pl.nudge});
+}
+
+void VZNotificationView::animateFromPosition(Point from, Point to, double seconds, bool removeOnCompletion,
+                                             FillMode fillMode)
+{
+    auto animate = [&](const char* key, float a, float b)
+    {
+        auto anim = BasicAnimation::animationWithKeyPath(key);
+        anim->setFromValue(AnimationValue::number(a));
+        anim->setToValue(AnimationValue::number(b));
+        anim->setDuration(seconds);
+        anim->setTimingFunction(TimingFunction::functionWithName(kMediaTimingFunctionEaseOut));
+        anim->setDelegate(this);
+        anim->setRemovedOnCompletion(removeOnCompletion);
+        anim->setFillMode(fillMode);
+        layer()->addAnimation(anim, key);
+    };
+    if (from.x != to.x)
+        animate("position.x", from.x, to.x);
+    if (from.y != to.y)
+        animate("position.y", from.y, to.y);
+}
+
+void VZNotificationView::presentForDuration(double seconds)
+{
+    m_presenting = true;
+    m_notificationDuration = seconds;
+    Point at = layer()->position();
+    Point off = offScreenPosition(at, bounds().size.height, m_parentViewIsRotatedInternally,
+                                  vz::ui::dashboardOrientation(), vz::ui::notificationPosition());
+    animateFromPosition(off, at, kSlideIn, true, FillMode::Removed);
+    if (m_presentationView)
+        m_presentationView->addSubview(this);
+    m_presentationView = {};
+}
+
+void VZNotificationView::dismiss()
+{
+    m_dismissing = true;
+    Point at = layer()->position();
+    Point off = offScreenPosition(at, bounds().size.height, m_parentViewIsRotatedInternally,
+                                  vz::ui::dashboardOrientation(), vz::ui::notificationPosition());
+    animateFromPosition(at, off, kSlideOut, false, FillMode::Forwards);
+}
+
+void VZNotificationView::animationDidStop(Animation& animation, bool)
+{
+    Ref<VZNotificationView> keep(this);
+    auto* basic = dynamic_cast<BasicAnimation*>(&animation);
+    if (!m_dismissing)
+    {
+        m_presenting = false;
+        performAfterDelay(
+            this, [keep] { keep->dismiss(); }, m_notificationDuration);
+        return;
+    }
+    if (basic)
+        layer()->removeAnimationForKey(basic->keyPath());
+    removeFromSuperview();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The notice banner: a strip at most 480 points wide that slides in at one of the four corner
+// positions (0.25 s), stays (2.0 s for plain notices), slides out (0.5 s) and removes itself. It
+// copes with a landscape dashboard in a portrait-shaped window (it then turns itself) and with
+// the dashboard upside down.
+//
+// Its content is built in code here with the outlets of the "NotificationView" interface file
+// (label, status icon, background, icon, the content view that is nudged); the interface file
+// takes that place once the interface-file loader exists.
+
+#include "kit/kernel/VZDelegate.h"
+#include "kit/ui/TextLabel.h"
+#include "kit/ui/VZImageView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/View.h"
+
+#include <string>
+
+namespace platform
+{
+class Window;
+}
+
+class VZNotificationView : public platform::View, public VZCallbackable, public platform::AnimationDelegate
+{
+public:
+    static constexpr float kMaxWidth = 480;
+    static constexpr double kSlideIn = 0.25, kSlideOut = 0.5, kPlainDuration = 2.0;
+
+    // Builds, configures and shows a plain notice on the main run loop's next pass.
+    static void showNotificationWithText(const std::string& text, const std::string& imageName,
+                                         const std::string& status, platform::Window* view);
+    // The banner as its interface file would give it (height 44, or 60 on a large screen).
+    static VZPointer<VZNotificationView> loadNotificationView();
+
+    bool canReceiveCallbacksNow() override { return true; }
+
+    void configureWithText(const std::string& text, const std::string& imageName, const std::string& status,
+                           platform::View* view);
+
+    // --- placement ---
+    struct Placement
+    {
+        platform::Rect frame;
+        platform::AffineTransform transform;
+        float nudge = 0;
+        bool rotatedInternally = false;
+    };
+    // For a window of bounds `window`, a banner h high, a status bar frame of that size (zero
+    // when hidden), dashboard orientation o (1–4), position p (0–3), on a large screen or not;
+    // `current` is the banner's transform before.
+    [[nodiscard]] static Placement placementFor(platform::Size window, float h, platform::Size statusBar,
+                                                int o, int p, bool large,
+                                                const platform::AffineTransform& current);
+    [[nodiscard]] static bool isParentViewRotatedInternally(platform::Size window, int o);
+    // Where the banner waits off screen, from its position on screen.
+    [[nodiscard]] static platform::Point offScreenPosition(platform::Point onScreen, float h,
+                                                           bool rotatedInternally, int o, int p);
+    [[nodiscard]] static std::string backgroundImageName(int p, bool large);
+
+    [[nodiscard]] bool isPresenting() const { return m_presenting; }
+    [[nodiscard]] vz::ui::TextLabel* notice() const { return m_notice.get(); }
+    [[nodiscard]] VZImageView* statusIndicator() const { return m_statusIndicator.get(); }
+    [[nodiscard]] VZImageView* backgroundImage() const { return m_backgroundImage.get(); }
+    [[nodiscard]] VZImageView* notificationImage() const { return m_notificationImage.get(); }
+    [[nodiscard]] platform::View* viewToMove() const { return m_viewToMove.get(); }
+    [[nodiscard]] const char* className() const override { return "VZNotificationView"; }
+
+    void animationDidStop(platform::Animation& animation, bool finished) override;
+
+protected:
+    void setupDefaultImages();
+    void setPresentationView(platform::View* view);
+    void buildViewWithText(const std::string& text);
+    void makeStatusIconActiveAndDismiss(const std::string& status);
+    void presentForDuration(double seconds);
+    void dismiss();
+    void calcFrameAndTransform();
+    void animateFromPosition(platform::Point from, platform::Point to, double seconds,
+                             bool removeOnCompletion, platform::FillMode fillMode);
+
+    VZPointer<vz::ui::TextLabel> m_notice;
+    VZPointer<VZImageView> m_statusIndicator, m_backgroundImage, m_notificationImage;
+    VZPointer<platform::View> m_viewToMove;
+    bool m_parentViewIsRotatedInternally = false;
+    bool m_presenting = false;
+    bool m_dismissing = false;
+    double m_notificationDuration = 0;
+    platform::Ref<platform::View> m_presentationView;
+};

@@ -1,0 +1,302 @@
+#include "kit/ui/VZNotification.h"
+#include "kit/ui/VZNotificationView.h"
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "tests/kit/ui/KitUITestSupport.h"
+
+#include <numbers>
+
+using namespace platform;
+using Placement = VZNotificationView::Placement;
+
+namespace
+{
+
+struct PlacementCase
+{
+    const char* name;
+    bool large;
+    int o, p;
+    Rect frame;
+    AffineTransform transform;
+    float nudge;
+};
+
+// A phone window 320 × 480 (or a tablet's 768 × 1024), a banner 44 high, a status bar 320 × 20
+// (20 × 480 in landscape).
+TEST(NoticePlacement, FramesAndTurnsForEveryScreenPositionAndOrientation)
+{
+    constexpr float h = 44;
+    const AffineTransform pi = AffineTransform{}.rotate(std::numbers::pi_v<float>);
+    const PlacementCase cases[] = {
+        {"small top, upright", false, 1, 0, {0, 20, 320, h}, {}, -2},
+        {"small top-right, upright", false, 1, 2, {0, 20, 320, h}, {}, -2},
+        {"small bottom, upright", false, 1, 1, {0, 480 - h, 320, h}, {}, 2},
+        {"small top, upside down", false, 2, 0, {0, 480 - h - 20, 320, h}, pi, 2},
+        {"small bottom, upside down", false, 2, 3, {0, 0, 320, h}, pi, -2},
+        {"large top-left", true, 1, 0, {0, 20, 480, h}, {}, -2},
+        {"large bottom-left", true, 1, 1, {0, 1024 - h, 480, h}, {}, 2},
+        {"large top-right", true, 1, 2, {768 - 480, 20, 480, h}, {}, -2},
+        {"large bottom-right", true, 1, 3, {768 - 480, 1024 - h, 480, h}, {}, 2},
+        {"large top-left, upside down", true, 2, 0, {768 - 480, 1024 - h - 20, 480, h}, pi, 2},
+        {"large bottom-right, upside down", true, 2, 3, {0, 0, 480, h}, pi, -2},
+        // Landscape dashboards in a portrait-shaped window: the banner turns itself.
+        {"small top, orientation 3",
+         false,
+         3,
+         0,
+         {-240, -h / 2, 480, h},
+         {0, 1, -1, 0, 320 - 20 - h / 2, 240},
+         -2},
+        {"small bottom, orientation 3", false, 3, 1, {-240, -h / 2, 480, h}, {0, 1, -1, 0, h / 2, 240}, 2},
+        {"small top, orientation 4", false, 4, 2, {-240, -h / 2, 480, h}, {0, -1, 1, 0, 20 + h / 2, 240}, 2},
+        {"small bottom, orientation 4",
+         false,
+         4,
+         3,
+         {-240, -h / 2, 480, h},
+         {0, -1, 1, 0, 320 - h / 2, 240},
+         -2},
+        {"large top-left, orientation 3",
+         true,
+         3,
+         0,
+         {-240, -h / 2, 480, h},
+         {0, 1, -1, 0, 768 - 20 - h / 2, 240},
+         -2},
+        {"large bottom-right, orientation 3",
+         true,
+         3,
+         3,
+         {-240, -h / 2, 480, h},
+         {0, 1, -1, 0, h / 2, 1024 - 240},
+         2},
+        {"large top-right, orientation 4",
+         true,
+         4,
+         2,
+         {-240, -h / 2, 480, h},
+         {0, -1, 1, 0, 20 + h / 2, 240},
+         2},
+        {"large bottom-left, orientation 4",
+         true,
+         4,
+         1,
+         {-240, -h / 2, 480, h},
+         {0, -1, 1, 0, 768 - h / 2, 1024 - 240},
+         -2},
+    };
+    for (const PlacementCase& c : cases)
+    {
+        Device::setProfile(c.large ? DeviceProfile::tablet() : DeviceProfile::phone());
+        Size window = c.large ? Size{768, 1024} : Size{320, 480};
+        bool landscape = c.o == 3 || c.o == 4;
+        Size sb = landscape ? Size{20, window.height} : Size{window.width, 20};
+        Placement pl = VZNotificationView::placementFor(window, h, sb, c.o, c.p, c.large, {});
+        EXPECT_EQ(pl.rotatedInternally, landscape) << c.name;
+        EXPECT_EQ(pl.frame, c.frame) << c.name;
+        EXPECT_NEAR(pl.transform.a, c.transform.a, 1e-5) << c.name;
+        EXPECT_NEAR(pl.transform.b, c.transform.b, 1e-5) << c.name;
+        EXPECT_NEAR(pl.transform.c, c.transform.c, 1e-5) << c.name;
+        EXPECT_NEAR(pl.transform.d, c.transform.d, 1e-5) << c.name;
+        EXPECT_NEAR(pl.transform.tx, c.transform.tx, 1e-4) << c.name;
+        EXPECT_NEAR(pl.transform.ty, c.transform.ty, 1e-4) << c.name;
+        EXPECT_EQ(pl.nudge, c.nudge) << c.name;
+    }
+    Device::setProfile(DeviceProfile::phone());
+}
+
+TEST(NoticePlacement, OffScreenPointsAndBackgrounds)
+{
+    struct Case
+    {
+        bool rotated;
+        int o, p;
+        Point expected; // from (100, 100), h 44
+    };
+    for (const Case& c :
+         {Case{false, 1, 0, {100, 56}}, Case{false, 1, 1, {100, 144}}, Case{false, 2, 0, {100, 144}},
+          Case{false, 2, 3, {100, 56}}, Case{true, 3, 0, {144, 100}}, Case{true, 3, 1, {56, 100}},
+          Case{true, 4, 2, {56, 100}}, Case{true, 4, 3, {144, 100}}})
+        EXPECT_EQ(VZNotificationView::offScreenPosition({100, 100}, 44, c.rotated, c.o, c.p), c.expected)
+            << c.rotated << " " << c.o << " " << c.p;
+    EXPECT_EQ(VZNotificationView::backgroundImageName(2, false), "VZNotificationBackgroundIPhoneTop.png");
+    EXPECT_EQ(VZNotificationView::backgroundImageName(3, true),
+              "VZNotificationBackgroundIPadBottomRight.png");
+}
+
+// The game's delegate: refuses one category and type, records the rest.
+struct GameDelegate : VZNotificationDelegate
+{
+    int refuseCategory = VZNotificationData::kCategoryAchievement, refuseType = VZNotificationData::kTypeDone;
+    std::vector<std::string> asked, refused, shown;
+    std::optional<bool> isVadoZidorNotificationAllowed(VZNotificationData& n) override
+    {
+        asked.push_back(n.notificationText());
+        return !(n.notificationCategory() == refuseCategory && n.notificationType() == refuseType);
+    }
+    void handleDisallowedNotification(VZNotificationData& n) override
+    {
+        refused.push_back(n.notificationText());
+    }
+    void notificationWillShow(VZNotificationData& n) override { shown.push_back(n.notificationText()); }
+};
+
+class Notices : public kituitest::KitScreen
+{
+protected:
+    void SetUp() override
+    {
+        KitScreen::SetUp();
+        window = Window::windowWithFrame({0, 0, 320, 480});
+        driver.emplace(*window);
+        install();
+    }
+    void TearDown() override
+    {
+        VZNotification::sharedInstance().clearDefaultNotice();
+        KitScreen::TearDown();
+    }
+    void install()
+    {
+        vz::ui::FacadeAnswers a;
+        a.isLargeScreen = [] { return false; };
+        a.isDisabled = [this] { return disabled; };
+        a.isDashboardHubOpen = [this] { return hubOpen; };
+        a.topApplicationWindow = [this] { return window.get(); };
+        a.notificationPosition = [this] { return position; };
+        a.dashboardOrientation = [] { return 1; };
+        a.notificationDelegate = [this] { return &delegate; };
+        vz::ui::setFacadeAnswers(a);
+    }
+    VZNotificationView* banner() const
+    {
+        for (const auto& v : window->subviews())
+            if (auto* b = dynamic_cast<VZNotificationView*>(v.get()))
+                return b;
+        return nullptr;
+    }
+    ScopedVirtualClock clock;
+    Ref<Window> window;
+    std::optional<platform::testing::UIDriver> driver;
+    GameDelegate delegate;
+    bool disabled = false, hubOpen = false;
+    int position = 0;
+};
+
+TEST_F(Notices, APlainNoticeSlidesInStaysTwoSecondsAndSlidesOut)
+{
+    auto notice = VZNotificationData::dataWithText("New high score!", 4, 4);
+    notice->setImageName("HighScoreNotificationIcon.png");
+    VZNotification::sharedInstance().showBackgroundNotice(notice, VZNotificationStatusSuccess);
+    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New high score!"});
+    EXPECT_FALSE(banner()); // built on the next pass
+    driver->advance(0);
+    VZNotificationView* b = banner();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->notice()->text(), "New high score!");
+    EXPECT_TRUE(b->statusIndicator()->isHidden());
+    EXPECT_EQ(b->frame(), Rect(0, 0, 320, 44)); // the status bar is hidden
+    double t0 = platform::clock().now();
+    auto y = [&] { return b->layer()->presentationValues(platform::clock().now()).position.y; };
+    EXPECT_FLOAT_EQ(y(), 22 - 44); // starting above the top edge
+    EXPECT_TRUE(b->isPresenting());
+
+    driver->advance(0.25);
+    EXPECT_FALSE(b->isPresenting());
+    EXPECT_FLOAT_EQ(y(), 22);
+    driver->advance(1.99);
+    EXPECT_FLOAT_EQ(y(), 22);
+    driver->advance(0.01); // 2.0 s shown: the slide-out starts
+    driver->advance(0.25);
+    EXPECT_LT(y(), 22);
+    EXPECT_EQ(banner(), b);
+    driver->advance(0.25);
+    EXPECT_EQ(banner(), nullptr);
+    EXPECT_NEAR(platform::clock().now() - t0, 0.25 + 2.0 + 0.5, 1e-9);
+}
+
+TEST_F(Notices, TheStatusBarIsNeverCoveredAndFailureShowsItsIcon)
+{
+    Application::sharedApplication().setStatusBarHidden(false);
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::foreGroundDataWithText("Retrieving Data"), VZNotificationStatusFailure);
+    driver->advance(0);
+    ASSERT_TRUE(banner());
+    EXPECT_EQ(banner()->frame().origin.y, Application::sharedApplication().statusBarFrame().size.height);
+    EXPECT_FALSE(banner()->statusIndicator()->isHidden());
+    EXPECT_TRUE(banner()->statusIndicator()->image());
+    Application::sharedApplication().setStatusBarHidden(true);
+}
+
+TEST_F(Notices, WithoutAnIconASuccessTextSpreadsOverItsPlace)
+{
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::foreGroundDataWithText("Downloaded Friends"), VZNotificationStatusSuccess);
+    driver->advance(0);
+    ASSERT_TRUE(banner());
+    EXPECT_EQ(banner()->notice()->frame().origin.x, banner()->notificationImage()->frame().origin.x + 8);
+}
+
+TEST_F(Notices, TheDelegateRefusesACategoryAndIsToldOfIt)
+{
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::dataWithText("Achievement Unlocked!", 6, 4), VZNotificationStatusSuccess);
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::dataWithText("Achievement?", 6, 1), VZNotificationStatusSuccess);
+    driver->advance(0);
+    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Achievement Unlocked!"});
+    EXPECT_EQ(delegate.shown, std::vector<std::string>{"Achievement?"});
+    ASSERT_TRUE(banner());
+    EXPECT_EQ(banner()->notice()->text(), "Achievement?");
+}
+
+TEST_F(Notices, DisabledKitOrOpenHub)
+{
+    disabled = true;
+    VZNotification::sharedInstance().showBackgroundNotice(VZNotificationData::foreGroundDataWithText("A"),
+                                                          "");
+    EXPECT_TRUE(delegate.asked.empty()); // not consulted
+    EXPECT_EQ(delegate.refused, std::vector<std::string>{"A"});
+    disabled = false;
+    hubOpen = true;
+    VZNotification::sharedInstance().showBackgroundNotice(VZNotificationData::foreGroundDataWithText("B"),
+                                                          "");
+    EXPECT_TRUE(delegate.asked.empty());
+    EXPECT_EQ(delegate.refused.size(), 1u);
+    driver->advance(1);
+    EXPECT_FALSE(banner());
+}
+
+TEST_F(Notices, TheDefaultNoticeShowsOnceAndClears)
+{
+    VZNotification::sharedInstance().showDefaultNotice(); // nothing stored: nothing happens
+    EXPECT_TRUE(delegate.shown.empty());
+    VZNotification::sharedInstance().setDefaultBackgroundNotice(
+        VZNotificationData::dataWithText("New high score!", 4, 4), VZNotificationStatusSuccess);
+    VZNotification::sharedInstance().showDefaultNotice();
+    VZNotification::sharedInstance().showDefaultNotice();
+    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New high score!"});
+    EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
+}
+
+TEST_F(Notices, ANoticeAppearsInTheComposedPicture)
+{
+    window->setScreenScale(1);
+    position = 1; // bottom
+    VZNotification::sharedInstance().showBackgroundNotice(VZNotificationData::foreGroundDataWithText("Hello"),
+                                                          "");
+    driver->advance(0);
+    driver->advance(0.25);
+    RGBAFrame f = window->composedFrame();
+    // The banner's dark background at the bottom, black above it.
+    const std::uint8_t* in = f.pixel(160, 480 - 22);
+    EXPECT_GT(int(in[0]) + in[1] + in[2], 0);
+    EXPECT_EQ(f.rgba(160, 200), 0x000000FFu);
+}
+
+} // namespace
