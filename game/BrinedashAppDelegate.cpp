@@ -82,7 +82,7 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
     m_ui = std::make_unique<host::HostUI>(*m_window);
     if (m_sdlInput)
         m_ui->attachKeyboard(*m_sdlInput);
-    if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript))
+    if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript, m_options.resourcesDirectory))
     {
         m_exitCode = 2;
         application.quit();

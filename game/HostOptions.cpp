@@ -14,7 +14,8 @@ const char* usage()
            "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
            "  --ui-script FILE           run UI commands (tap \"Label\", type \"text\", wait 0.5, dump "
            "F.json,\n"
-           "                             snapshot F.png, ...); headless, the host ends after the script\n"
+           "                             snapshot F.png, notice \"text\", ...); headless, the host ends\n"
+           "                             after the script\n"
            "  --virtual-clock            time moves only by the script's waits\n"
            "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
 }

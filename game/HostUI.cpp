@@ -1,5 +1,7 @@
 #include "game/HostUI.h"
 
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 
@@ -8,10 +10,26 @@
 namespace host
 {
 
-bool HostUI::loadScript(const std::string& path)
+bool HostUI::loadScript(const std::string& path, const std::string& resourcesDirectory)
 {
+    // "notice \"text\"" shows a kit notice over the game, as the kit's services do.
+    platform::testing::UIScriptExtraCommands extras;
+    extras["notice"] = {1, [resourcesDirectory](const std::vector<std::string>& args)
+                        {
+                            // The kit's pictures, until the kit's start-up names its bundle.
+                            vz::HostFacts facts = vz::hostFacts();
+                            if (facts.kitBundlePath.empty())
+                            {
+                                facts.kitBundlePath = resourcesDirectory + "/VZResources.bundle";
+                                vz::setHostFacts(facts);
+                            }
+                            auto notice = VZNotificationData::foreGroundDataWithText(args[0]);
+                            VZNotification::sharedInstance().showBackgroundNotice(
+                                notice, VZNotificationStatusSuccess);
+                            return platform::testing::DriverResult{};
+                        }};
     std::string error;
-    auto script = platform::testing::UIScript::load(path, error);
+    auto script = platform::testing::UIScript::load(path, error, std::move(extras));
     if (!script)
     {
         platform::logf("brinedash: ui script %s: %s", path.c_str(), error.c_str());

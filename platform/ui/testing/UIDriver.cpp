@@ -394,8 +394,11 @@ void UIDriver::advance(double seconds)
     RunLoop& loop = RunLoop::current();
     if (c.isVirtual())
     {
+        // What is due now happens now, then time moves. A few passes each time: what fires may
+        // post or schedule more that is due at once.
+        for (int i = 0; i < 8; ++i)
+            loop.runMode(kDefaultRunLoopMode, 0);
         static_cast<VirtualClock&>(c).advance(seconds);
-        // A few passes: what fires may post or schedule more that is due at once.
         for (int i = 0; i < 8; ++i)
             loop.runMode(kDefaultRunLoopMode, 0);
     }

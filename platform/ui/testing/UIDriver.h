@@ -56,8 +56,8 @@ public:
     // No alerts exist yet in this toolkit: these fail, naming that.
     DriverResult answerAlert(std::string_view titleOrIndex);
 
-    // Advances the virtual clock (or, with the real clock, runs the loop for that long), then runs
-    // the main run loop until nothing more is due.
+    // Runs what is due now, advances the virtual clock (or, with the real clock, runs the loop for
+    // that long), then runs the main run loop until nothing more is due.
     void advance(double seconds);
     // Runs the run loop until done() holds or limit seconds of clock time passed.
     bool runUntil(const std::function<bool()>& done, double limit);

@@ -86,9 +86,11 @@ constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return"
 
 } // namespace
 
-std::optional<UIScript> UIScript::parse(const std::string& text, std::string& error)
+std::optional<UIScript> UIScript::parse(const std::string& text, std::string& error,
+                                        UIScriptExtraCommands extras)
 {
     UIScript script;
+    script.m_extras = std::move(extras);
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -108,6 +110,13 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
         for (const Shape& s : kShapes)
             if (words[0] == s.verb)
                 shape = &s;
+        Shape extraShape{nullptr, 0};
+        if (!shape)
+            if (auto it = script.m_extras.find(words[0]); it != script.m_extras.end())
+            {
+                extraShape = {it->first.c_str(), it->second.args};
+                shape = &extraShape;
+            }
         if (!shape)
         {
             error = "line " + std::to_string(number) + ": unknown command \"" + words[0] + "\"";
@@ -142,7 +151,8 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
     return script;
 }
 
-std::optional<UIScript> UIScript::load(const std::string& path, std::string& error)
+std::optional<UIScript> UIScript::load(const std::string& path, std::string& error,
+                                       UIScriptExtraCommands extras)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -152,7 +162,7 @@ std::optional<UIScript> UIScript::load(const std::string& path, std::string& err
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return parse(text.str(), error);
+    return parse(text.str(), error, std::move(extras));
 }
 
 bool UIScript::step(UIDriver& driver, std::string& error)
@@ -202,6 +212,8 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             if (!driver.snapshot(where(a), &why))
                 r = DriverResult::failure(why);
         }
+        else if (auto extra = m_extras.find(cmd.verb); extra != m_extras.end())
+            r = extra->second.run(cmd.args);
         else if (cmd.verb == "wait")
         {
             double s = 0;

@@ -9,6 +9,8 @@
 
 #include "platform/ui/testing/UIDriver.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,12 +25,23 @@ struct UIScriptCommand
     int line = 0;
 };
 
+// A command the program running the script adds (the host's "notice", say): its number of
+// arguments and what it does.
+struct UIScriptExtraCommand
+{
+    std::size_t args = 0;
+    std::function<DriverResult(const std::vector<std::string>& args)> run;
+};
+using UIScriptExtraCommands = std::map<std::string, UIScriptExtraCommand>;
+
 class UIScript
 {
 public:
     // Nothing, with the line and reason in error, when a line cannot be read.
-    static std::optional<UIScript> parse(const std::string& text, std::string& error);
-    static std::optional<UIScript> load(const std::string& path, std::string& error);
+    static std::optional<UIScript> parse(const std::string& text, std::string& error,
+                                         UIScriptExtraCommands extras = {});
+    static std::optional<UIScript> load(const std::string& path, std::string& error,
+                                        UIScriptExtraCommands extras = {});
 
     [[nodiscard]] const std::vector<UIScriptCommand>& commands() const { return m_commands; }
 
@@ -41,6 +54,7 @@ public:
 
 private:
     std::vector<UIScriptCommand> m_commands;
+    UIScriptExtraCommands m_extras;
     std::size_t m_next = 0;
     double m_waitUntil = -1;
     std::string m_base;
