@@ -1,6 +1,7 @@
 #include "kit/ui/VZDrawnViews.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 
 #include <cmath>
@@ -215,4 +216,21 @@ void VZTouchReceiverView::touchesEnded(const TouchSet& touches, Event*)
 {
     if (m_delegate && !touches.empty() && touches.front()->tapCount() == 1)
         m_delegate->touchReceiverWasTapped(this);
+}
+
+void VZUserRelationshipIndicator::setUser(const Object* user)
+{
+    const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user);
+    if (facts && facts->followedByLocalUser())
+    {
+        setImage(VZImageLoader::loadImage("VZFriendshipIndicatorFollowedByLocalUser.png"),
+                 "VZFriendshipIndicatorFollowedByLocalUser.png");
+        setHidden(false);
+    }
+    else
+    {
+        setImage({});
+        setHidden(true);
+    }
+    setNeedsDisplay();
 }

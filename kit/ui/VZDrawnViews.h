@@ -7,6 +7,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PlatformImage.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 
 #include <string>
@@ -134,4 +135,13 @@ public:
 
 private:
     VZTouchReceiverDelegate* m_delegate = nullptr;
+};
+
+// The friendship marker beside a user: shown when the local user follows them.
+class VZUserRelationshipIndicator : public platform::ImageView
+{
+public:
+    // A player resource (or nothing).
+    void setUser(const platform::Object* user);
+    [[nodiscard]] const char* className() const override { return "VZUserRelationshipIndicator"; }
 };

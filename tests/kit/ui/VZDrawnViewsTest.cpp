@@ -1,5 +1,6 @@
 #include "kit/ui/VZDrawnViews.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZPlayerFacts.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -141,6 +142,34 @@ TEST_F(DrawnViews, TheTouchReceiverReportsSingleTaps)
     input.begin(1, {5, 5});
     input.end(1, {5, 5});
     EXPECT_EQ(delegate.taps, 3);
+}
+
+TEST_F(DrawnViews, TheRelationshipMarkerShowsOnlyForAFollowedUser)
+{
+    struct User : Object, vz::ui::PlayerFacts
+    {
+        bool followed = false;
+        std::string name() const override { return "B"; }
+        unsigned gamerScore() const override { return 0; }
+        bool isLocalUser() const override { return false; }
+        bool online() const override { return false; }
+        std::string lastPlayedGameName() const override { return ""; }
+        std::string profilePictureUrl() const override { return ""; }
+        bool usesFacebookProfilePicture() const override { return false; }
+        bool followedByLocalUser() const override { return followed; }
+    };
+    auto user = make<User>();
+    auto marker = make<VZUserRelationshipIndicator>();
+    ASSERT_TRUE(marker->initWithFrame({0, 0, 16, 16}));
+    marker->setUser(user.get());
+    EXPECT_TRUE(marker->isHidden());
+    EXPECT_FALSE(marker->image());
+    user->followed = true;
+    marker->setUser(user.get());
+    EXPECT_FALSE(marker->isHidden());
+    EXPECT_EQ(marker->imageName(), "VZFriendshipIndicatorFollowedByLocalUser.png");
+    marker->setUser(nullptr);
+    EXPECT_TRUE(marker->isHidden());
 }
 
 } // namespace

@@ -162,6 +162,25 @@ TEST_F(Driver, AFailingLineStopsTheScriptAndSaysWhy)
     EXPECT_TRUE(script->finished());
 }
 
+TEST_F(Driver, AProgramAddsItsOwnCommands)
+{
+    std::vector<std::string> seen;
+    platform::testing::UIScriptExtraCommands extras;
+    extras["notice"] = {1, [&](const std::vector<std::string>& args)
+                        {
+                            seen.push_back(args[0]);
+                            return platform::testing::DriverResult{};
+                        }};
+    std::string error;
+    EXPECT_FALSE(UIScript::parse("notice \"a\"", error));
+    auto script = UIScript::parse("notice \"a\"\nnotice b\n", error, extras);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(UIScript::parse("notice", error, extras));
+    EXPECT_EQ(error, "line 1: notice takes 1 argument");
+}
+
 TEST(UIScriptParse, BadLinesAreRefusedWithTheirLineNumber)
 {
     struct Case
