@@ -282,10 +282,10 @@ TEST_F(ButtonPanel, SetButtonWrapsItAndIgnoresPositionsOutsideTheSlots)
     auto b = button();
     b->setEnabled(false);
     b->setHidden(true);
-    View* old = p->buttons()[1].get();
+    Ref<View> old = p->buttons()[1];
     p->setButton(b, 1);
     EXPECT_EQ(old->superview(), nullptr);
-    auto* entry = dynamic_cast<VZButtonPanelEntry*>(p->buttons()[1].get());
+    Ref<VZButtonPanelEntry> entry(dynamic_cast<VZButtonPanelEntry*>(p->buttons()[1].get()));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->button(), b.get());
     EXPECT_TRUE(b->isEnabled());

@@ -6,6 +6,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/ui/KitUITestSupport.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -22,13 +23,14 @@ protected:
         KitScreen::SetUp();
         window = Window::windowWithFrame({0, 0, 100, 100});
     }
-    const std::uint8_t* px(int x, int y)
+    // The pixel's four bytes in a fresh picture.
+    std::array<std::uint8_t, 4> px(int x, int y)
     {
-        frame = window->composedFrame();
-        return frame.pixel(x, y);
+        RGBAFrame frame = window->composedFrame();
+        const std::uint8_t* p = frame.pixel(x, y);
+        return {p[0], p[1], p[2], p[3]};
     }
     Ref<Window> window;
-    RGBAFrame frame;
 };
 
 TEST_F(DrawnViews, AGradientAtAQuarterTurnRunsTopToBottomOverTheHeight)

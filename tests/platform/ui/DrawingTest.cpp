@@ -100,8 +100,8 @@ TEST_F(Drawing, ClippingAlphaAndTransforms)
 
     // Half alpha over black.
     parent->setAlpha(0.5f);
-    const std::uint8_t* p = window->composedFrame().pixel(10, 10);
-    EXPECT_NEAR(p[2], 128, 2);
+    RGBAFrame half = window->composedFrame();
+    EXPECT_NEAR(half.pixel(10, 10)[2], 128, 2);
     parent->setAlpha(1);
 
     // A quarter turn about the centre: a 40 × 10 bar becomes a 10 × 40 one.
