@@ -58,6 +58,28 @@ void VZNotification::showBackgroundNotice(const VZPointer<VZNotificationData>& n
                                                  window);
 }
 
+void VZNotification::showBackgroundNoticeForLoader(const platform::Ref<OAuthAPIRequestLoader>& loader,
+                                                   const VZPointer<VZNotificationData>& notice)
+{
+    if (!loader)
+        return;
+    if (!notice || !allowNotice(*notice))
+    {
+        loader->loadSynchronously(false);
+        if (notice)
+            handleDisallowedNotification(*notice);
+        return;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (!window)
+    {
+        loader->loadSynchronously(false);
+        return;
+    }
+    onNotificationWillShow(*notice);
+    VZNotificationView::showNotificationWithRequest(loader, notice->notificationText(), window);
+}
+
 void VZNotification::setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status)
 {
     m_defaultNotice = std::move(notice);

@@ -4,6 +4,7 @@
 // notice may be shown, asks the delegate, picks the window and hands the notice to its view.
 
 #include "kit/kernel/VZSmartObject.h"
+#include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "platform/foundation/Object.h"
 
 #include <optional>
@@ -75,6 +76,10 @@ public:
 
     // Shows a plain notice now (dropped while the tabbed dashboard is open full screen).
     void showBackgroundNotice(const VZPointer<VZNotificationData>& notice, const std::string& status);
+    // A notice that follows a request: the banner starts the loader and shows the outcome. A
+    // refused notice (or no window) still sends the request, without a banner.
+    void showBackgroundNoticeForLoader(const platform::Ref<OAuthAPIRequestLoader>& loader,
+                                       const VZPointer<VZNotificationData>& notice);
     void setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status);
     // Shows the stored notice (by the plain path's rules), then clears it.
     void showDefaultNotice();

@@ -1,6 +1,7 @@
 #include "kit/ui/VZNotificationView.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Device.h"
@@ -94,6 +95,48 @@ void VZNotificationView::showNotificationWithText(const std::string& text, const
                                       banner->configureWithText(text, imageName, status, window.get());
                               });
     RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZNotificationView::showNotificationWithRequest(Ref<OAuthAPIRequestLoader> loader,
+                                                     const std::string& text, Window* view)
+{
+    Ref<Window> window(view);
+    auto timer = Timer::timer(0, false,
+                              [loader, text, window](Timer&)
+                              {
+                                  auto banner = loadNotificationView();
+                                  if (banner && loader)
+                                      banner->configureWithRequest(*loader, text, window.get());
+                                  else if (loader)
+                                      loader->loadSynchronously(false);
+                              });
+    RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZNotificationView::configureWithRequest(OAuthAPIRequestLoader& loader, const std::string& text,
+                                              View* view)
+{
+    setupDefaultImages();
+    setPresentationView(view);
+    buildViewWithText(text);
+    // Nothing shows while the request runs; its end slides the banner in, then hands on.
+    loader.setOnSuccess(VZDelegate(this, &VZNotificationView::requestSucceeded, loader.getOnSuccess()));
+    loader.setOnFailure(VZDelegate(this, &VZNotificationView::requestFailed, loader.getOnFailure()));
+    loader.loadSynchronously(false);
+}
+
+void VZNotificationView::requestSucceeded(OAuthAPIRequestLoader* loader, VZDelegateChained* next)
+{
+    makeStatusIconActiveAndDismiss(VZNotificationStatusSuccess);
+    if (next)
+        next->invokeWith(Ref<Object>(loader));
+}
+
+void VZNotificationView::requestFailed(OAuthAPIRequestLoader* loader, VZDelegateChained* next)
+{
+    makeStatusIconActiveAndDismiss(VZNotificationStatusFailure);
+    if (next)
+        next->invokeWith(Ref<Object>(loader));
 }
 
 void VZNotificationView::setupDefaultImages()

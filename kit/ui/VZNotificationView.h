@@ -9,6 +9,7 @@
 // takes that place once the interface-file loader exists.
 
 #include "kit/kernel/VZDelegate.h"
+#include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "kit/ui/TextLabel.h"
 #include "kit/ui/VZImageView.h"
 #include "platform/ui/Animation.h"
@@ -30,6 +31,10 @@ public:
     // Builds, configures and shows a plain notice on the main run loop's next pass.
     static void showNotificationWithText(const std::string& text, const std::string& imageName,
                                          const std::string& status, platform::Window* view);
+    // A notice that follows a request: the view starts the loader and slides in with the outcome
+    // (the failure icon, or none) when the request ends; then the loader's own callback runs.
+    static void showNotificationWithRequest(platform::Ref<OAuthAPIRequestLoader> loader,
+                                            const std::string& text, platform::Window* view);
     // The banner as its interface file would give it (height 44, or 60 on a large screen).
     static VZPointer<VZNotificationView> loadNotificationView();
 
@@ -37,6 +42,8 @@ public:
 
     void configureWithText(const std::string& text, const std::string& imageName, const std::string& status,
                            platform::View* view);
+
+    void configureWithRequest(OAuthAPIRequestLoader& loader, const std::string& text, platform::View* view);
 
     // --- placement ---
     struct Placement
@@ -69,6 +76,8 @@ public:
     void animationDidStop(platform::Animation& animation, bool finished) override;
 
 protected:
+    void requestSucceeded(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
+    void requestFailed(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void setupDefaultImages();
     void setPresentationView(platform::View* view);
     void buildViewWithText(const std::string& text);

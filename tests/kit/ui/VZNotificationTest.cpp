@@ -300,3 +300,95 @@ TEST_F(Notices, ANoticeAppearsInTheComposedPicture)
 }
 
 } // namespace
+
+#include "tests/kit/kernel/KernelTestSupport.h"
+
+#include <fstream>
+
+namespace
+{
+
+// The request's own callbacks, which the banner hands on to.
+struct Caller : platform::Object, VZCallbackable
+{
+    bool canReceiveCallbacksNow() override { return true; }
+    int succeeded = 0, failed = 0;
+    void ok(OAuthAPIRequestLoader*) { ++succeeded; }
+    void bad(OAuthAPIRequestLoader*) { ++failed; }
+};
+
+class RequestNotices : public Notices
+{
+protected:
+    void SetUp() override
+    {
+        Notices::SetUp();
+        // The request goes over loopback in real time.
+        platform::setClock(nullptr);
+        std::ofstream(folder.path() + "/friends.xml") << "<friends/>";
+        server.emplace(folder.path());
+        if (server->port() == 0)
+            GTEST_SKIP() << "python3's HTTP server could not start";
+        caller = make<Caller>();
+    }
+    Ref<OAuthAPIRequestLoader> loader(const std::string& file)
+    {
+        auto l = make<OAuthAPIRequestLoader>();
+        EXPECT_TRUE(l->initWithURL(URL::URLWithString(server->baseURL() + file)));
+        // A consumer of the test's own: python's server ignores the signature.
+        auto store = make<OAuthCredentialConcreteStore>();
+        (void)store->initWithCredentials({{kOAuthCredentialConsumerKey, "test-consumer"},
+                                          {kOAuthCredentialConsumerSecret, "test-secret"}});
+        store->setSignatureMethod("HMAC-SHA1");
+        l->setCredentials(store);
+        l->setOnSuccess(VZDelegate(caller.get(), &Caller::ok));
+        l->setOnFailure(VZDelegate(caller.get(), &Caller::bad));
+        return l;
+    }
+    bool runUntil(const std::function<bool()>& done)
+    {
+        return kerneltest::runUntil(
+            [&]
+            {
+                driver->advance(0);
+                return done();
+            });
+    }
+    bdtest::TempDir folder;
+    std::optional<kerneltest::LoopbackHttpServer> server;
+    Ref<Caller> caller;
+};
+
+TEST_F(RequestNotices, TheBannerWaitsForTheRequestThenShowsItsOutcome)
+{
+    VZNotification::sharedInstance().showBackgroundNoticeForLoader(
+        loader("friends.xml"), VZNotificationData::foreGroundDataWithText("Downloaded Friends"));
+    ASSERT_TRUE(runUntil([&] { return caller->succeeded == 1; }));
+    ASSERT_TRUE(banner());
+    EXPECT_TRUE(banner()->statusIndicator()->isHidden());
+    EXPECT_EQ(banner()->notice()->text(), "Downloaded Friends");
+
+    VZNotification::sharedInstance().showBackgroundNoticeForLoader(
+        loader("missing.xml"), VZNotificationData::foreGroundDataWithText("Retrieving Data"));
+    ASSERT_TRUE(runUntil([&] { return caller->failed == 1; }));
+    bool failureShown = false;
+    for (const auto& v : window->subviews())
+        if (auto* b = dynamic_cast<VZNotificationView*>(v.get());
+            b && b->notice()->text() == "Retrieving Data")
+            failureShown = !b->statusIndicator()->isHidden() && b->statusIndicator()->image();
+    EXPECT_TRUE(failureShown);
+}
+
+TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
+{
+    delegate.refuseCategory = 1;
+    delegate.refuseType = 0;
+    VZNotification::sharedInstance().showBackgroundNoticeForLoader(
+        loader("friends.xml"), VZNotificationData::foreGroundDataWithText("Downloaded Friends"));
+    ASSERT_TRUE(runUntil([&] { return caller->succeeded + caller->failed > 0; }));
+    EXPECT_EQ(caller->succeeded, 1) << caller->failed;
+    EXPECT_FALSE(banner());
+    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Downloaded Friends"});
+}
+
+} // namespace
