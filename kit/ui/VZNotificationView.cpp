@@ -6,10 +6,12 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 using namespace platform;
@@ -373,4 +375,55 @@ void VZNotificationView::animationDidStop(Animation& animation, bool)
     if (basic)
         layer()->removeAnimationForKey(basic->keyPath());
     removeFromSuperview();
+}
+
+VZPointer<VZDashboardNotificationView>
+VZDashboardNotificationView::notificationWithText(const std::string& text)
+{
+    auto v = make<VZDashboardNotificationView>();
+    if (!v->initWithText(text))
+        return {};
+    return v;
+}
+
+bool VZDashboardNotificationView::initWithText(const std::string& text)
+{
+    Size screen = Screen::mainScreen()->bounds().size;
+    float b = vz::ui::isInLandscapeMode() ? screen.height : screen.width;
+    if (!initWithFrame({0, 0, b, 21}))
+        return false;
+    auto backgroundImage = VZImageLoader::loadImage("VadoZidorDashboardNotificationBackground.png");
+    m_background = ImageView::imageViewWithImage(backgroundImage);
+    m_background->setImage(backgroundImage, "VadoZidorDashboardNotificationBackground.png");
+    m_background->setFrame({0, 0, b, 21});
+    m_background->setAutoresizingMask(AutoresizingFlexibleWidth);
+    addSubview(m_background.get());
+
+    auto font = Font::boldSystemFontOfSize(11);
+    auto arrowImage = VZImageLoader::loadImage("VadoZidorNotificationDisclosureArrow.png");
+    Size arrowSize = arrowImage ? arrowImage->size() : Size{};
+    float backgroundHeight = backgroundImage ? backgroundImage->size().height : 21;
+    float textWidth = sizeWithFont(text, *font, Size{b, backgroundHeight}).width;
+    float e = std::min(textWidth + arrowSize.width + 2, b);
+    float x = std::floor((b - e) / 2);
+
+    m_label = vz::ui::TextLabel::lineWithFrame({x, 2, b, 21});
+    m_label->setFont(font);
+    m_label->setText(text);
+    m_label->setTextColor(Color::colorWithWhite(0.615686f, 1));
+    m_label->setShadowColor(Color::colorWithWhite(0.168627f, 1));
+    m_label->setShadowOffset({1, 0});
+    m_label->setBackgroundColor(Color::clearColor());
+    m_label->setOpaque(false);
+    addSubview(m_label.get());
+
+    m_arrow = ImageView::imageViewWithImage(arrowImage);
+    m_arrow->setImage(arrowImage, "VadoZidorNotificationDisclosureArrow.png");
+    m_arrow->setFrame(
+        {x + e - arrowSize.width, 10.5f - arrowSize.height / 2 + 2, arrowSize.width, arrowSize.height});
+    addSubview(m_arrow.get());
+
+    setAutoresizesSubviews(true);
+    setAutoresizingMask(AutoresizingFlexibleTopMargin);
+    return true;
 }

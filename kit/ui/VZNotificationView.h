@@ -97,3 +97,21 @@ protected:
     double m_notificationDuration = 0;
     platform::Ref<platform::View> m_presentationView;
 };
+
+// The dashboard's one-line strip (built in code; no kit code shows it yet): a stretched background
+// 21 points high across the screen (its height in landscape), the text and a disclosure arrow
+// centred together.
+class VZDashboardNotificationView : public platform::View
+{
+public:
+    static VZPointer<VZDashboardNotificationView> notificationWithText(const std::string& text);
+    [[nodiscard]] bool initWithText(const std::string& text);
+    [[nodiscard]] vz::ui::TextLabel* label() const { return m_label.get(); }
+    [[nodiscard]] platform::ImageView* arrow() const { return m_arrow.get(); }
+    [[nodiscard]] platform::ImageView* background() const { return m_background.get(); }
+    [[nodiscard]] const char* className() const override { return "VZDashboardNotificationView"; }
+
+private:
+    VZPointer<vz::ui::TextLabel> m_label;
+    VZPointer<platform::ImageView> m_arrow, m_background;
+};

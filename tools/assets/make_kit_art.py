@@ -171,6 +171,15 @@ def star_icon(d, s, img):
     d.polygon(points, fill=(240, 200, 40, 255))
 
 
+def dashboard_strip(d, s, img):
+    d.rectangle((0, 0, img.width - 1, img.height - 1), fill=(34, 36, 40, 255))
+    d.line((0, 0, img.width, 0), fill=(80, 84, 90, 255), width=s)
+
+
+def disclosure_arrow(d, s, img):
+    d.polygon([(s, s), (img.width - s, img.height / 2), (s, img.height - s)], fill=(157, 157, 157, 255))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -216,6 +225,8 @@ def main():
         save("VZNotificationBackgroundIPad" + corner, notice_background, (80, 60))
     save("VadoZidorStatusIconNotificationFailure", failure_icon, (20, 20))
     save("HighScoreNotificationIcon", star_icon, (32, 32))
+    save("VadoZidorDashboardNotificationBackground", dashboard_strip, (20, 21))
+    save("VadoZidorNotificationDisclosureArrow", disclosure_arrow, (7, 10))
 
 
 if __name__ == "__main__":

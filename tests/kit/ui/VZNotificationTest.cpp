@@ -3,11 +3,13 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/ui/KitUITestSupport.h"
 
+#include <cmath>
 #include <numbers>
 
 using namespace platform;
@@ -282,6 +284,22 @@ TEST_F(Notices, TheDefaultNoticeShowsOnceAndClears)
     VZNotification::sharedInstance().showDefaultNotice();
     EXPECT_EQ(delegate.shown, std::vector<std::string>{"New high score!"});
     EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
+}
+
+TEST_F(Notices, TheDashboardStripCentresItsTextAndArrow)
+{
+    auto strip = VZDashboardNotificationView::notificationWithText("3 new messages");
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->frame(), Rect(0, 0, 320, 21));
+    float text = sizeWithFont("3 new messages", *Font::boldSystemFontOfSize(11), Size{320, 21}).width;
+    float e = text + 7 + 2;
+    float x = std::floor((320 - e) / 2);
+    EXPECT_EQ(strip->label()->frame(), Rect(x, 2, 320, 21));
+    EXPECT_EQ(strip->arrow()->frame(), Rect(x + e - 7, 10.5f - 5 + 2, 7, 10));
+    EXPECT_EQ(strip->autoresizingMask(), unsigned(AutoresizingFlexibleTopMargin));
+    setLargeScreen(true); // landscape: the screen's height across
+    auto wide = VZDashboardNotificationView::notificationWithText("x");
+    EXPECT_EQ(wide->frame().size.width, 480);
 }
 
 TEST_F(Notices, ANoticeAppearsInTheComposedPicture)
