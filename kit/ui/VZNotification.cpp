@@ -12,6 +12,19 @@ VZPointer<VZNotificationData> VZNotificationData::dataWithText(std::string text,
     return d;
 }
 
+VZPointer<VZUnlockedAchievementNotificationData>
+VZUnlockedAchievementNotificationData::dataWithAchievement(platform::Ref<platform::Object> achievement,
+                                                           double percent)
+{
+    auto d = platform::make<VZUnlockedAchievementNotificationData>();
+    d->setNotificationText("Achievement Unlocked!");
+    d->setNotificationCategory(kCategoryAchievement);
+    d->setNotificationType(kTypeDone);
+    d->m_achievement = std::move(achievement);
+    d->m_percentComplete = percent;
+    return d;
+}
+
 VZNotification& VZNotification::sharedInstance()
 {
     static VZNotification* instance = new VZNotification; // lives for the process
@@ -78,6 +91,23 @@ void VZNotification::showBackgroundNoticeForLoader(const platform::Ref<OAuthAPIR
     }
     onNotificationWillShow(*notice);
     VZNotificationView::showNotificationWithRequest(loader, notice->notificationText(), window);
+}
+
+void VZNotification::showAchievementNotice(platform::Ref<platform::Object> achievement,
+                                           double percentComplete)
+{
+    auto notice =
+        VZUnlockedAchievementNotificationData::dataWithAchievement(std::move(achievement), percentComplete);
+    if (!allowNotice(*notice))
+    {
+        handleDisallowedNotification(*notice);
+        return;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (!window)
+        return;
+    onNotificationWillShow(*notice);
+    VZAchievementNotificationView::showAchievementNotice(notice, window);
 }
 
 void VZNotification::setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status)

@@ -51,6 +51,21 @@ private:
     platform::Ref<platform::Object> m_userData;
 };
 
+// An unlocked achievement's notice: "Achievement Unlocked!", category 6, type 4.
+class VZUnlockedAchievementNotificationData : public VZNotificationData
+{
+public:
+    // The achievement is a resource that answers vz::ui::AchievementFacts.
+    static VZPointer<VZUnlockedAchievementNotificationData>
+    dataWithAchievement(platform::Ref<platform::Object> achievement, double percentComplete);
+    [[nodiscard]] const platform::Ref<platform::Object>& unlockedAchievement() const { return m_achievement; }
+    [[nodiscard]] double percentComplete() const { return m_percentComplete; }
+
+private:
+    platform::Ref<platform::Object> m_achievement;
+    double m_percentComplete = 0;
+};
+
 // The status a notice is shown with: the file name of a small status icon, or none.
 inline const std::string VZNotificationStatusSuccess;
 inline const std::string VZNotificationStatusFailure = "VadoZidorStatusIconNotificationFailure.png";
@@ -80,6 +95,8 @@ public:
     // refused notice (or no window) still sends the request, without a banner.
     void showBackgroundNoticeForLoader(const platform::Ref<OAuthAPIRequestLoader>& loader,
                                        const VZPointer<VZNotificationData>& notice);
+    // The unlocked-achievement notice (shown over the dashboard too).
+    void showAchievementNotice(platform::Ref<platform::Object> achievement, double percentComplete);
     void setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status);
     // Shows the stored notice (by the plain path's rules), then clears it.
     void showDefaultNotice();

@@ -1,6 +1,7 @@
 #include "kit/ui/VZNotificationView.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZAchievementFacts.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
@@ -50,13 +51,28 @@ std::string VZNotificationView::backgroundImageName(int p, bool large)
     return isTop(p) ? "VZNotificationBackgroundIPhoneTop.png" : "VZNotificationBackgroundIPhoneBottom.png";
 }
 
-VZPointer<VZNotificationView> VZNotificationView::loadNotificationView()
+namespace
+{
+template <class T> VZPointer<T> buildBanner()
 {
     bool large = largeScreen();
     float h = large ? 60 : 44, w = 320;
-    auto v = make<VZNotificationView>();
+    auto v = make<T>();
     if (!v->initWithFrame({0, 0, w, h}))
         return {};
+    v->buildContent(w, h, large);
+    return v;
+}
+} // namespace
+
+VZPointer<VZNotificationView> VZNotificationView::loadNotificationView()
+{
+    return buildBanner<VZNotificationView>();
+}
+
+void VZNotificationView::buildContent(float w, float h, bool large)
+{
+    VZNotificationView* v = this;
     v->m_backgroundImage = VZImageView::imageViewWithFrame({0, 0, w, h});
     v->m_backgroundImage->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     v->m_backgroundImage->setUserInteractionEnabled(false);
@@ -81,7 +97,6 @@ VZPointer<VZNotificationView> VZNotificationView::loadNotificationView()
     v->m_statusIndicator->setUserInteractionEnabled(false);
     v->m_viewToMove->addSubview(v->m_statusIndicator.get());
     v->setUserInteractionEnabled(false);
-    return v;
 }
 
 void VZNotificationView::showNotificationWithText(const std::string& text, const std::string& imageName,
@@ -426,4 +441,92 @@ bool VZDashboardNotificationView::initWithText(const std::string& text)
     setAutoresizesSubviews(true);
     setAutoresizingMask(AutoresizingFlexibleTopMargin);
     return true;
+}
+
+VZPointer<VZAchievementNotificationView> VZAchievementNotificationView::loadAchievementNotificationView()
+{
+    auto v = buildBanner<VZAchievementNotificationView>();
+    if (!v)
+        return {};
+    Rect status = v->m_statusIndicator->frame();
+    Rect notice = v->m_notice->frame();
+    v->m_notice->setFrame({notice.origin.x, notice.origin.y, notice.size.width - 40, notice.size.height});
+    v->m_valueText = vz::ui::TextLabel::lineWithFrame({status.origin.x - 44, 0, 42, v->bounds().size.height});
+    v->m_valueText->setFont(Font::boldSystemFontOfSize(14));
+    v->m_valueText->setTextColor(Color::whiteColor());
+    v->m_valueText->setTextAlignment(TextAlignment::Right);
+    v->m_valueText->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    v->m_viewToMove->addSubview(v->m_valueText.get());
+    return v;
+}
+
+void VZAchievementNotificationView::showAchievementNotice(
+    VZPointer<VZUnlockedAchievementNotificationData> notice, Window* view)
+{
+    if (!notice)
+        return;
+    Ref<Window> window(view);
+    auto timer = Timer::timer(0, false,
+                              [notice, window](Timer&)
+                              {
+                                  auto banner = loadAchievementNotificationView();
+                                  if (banner)
+                                      banner->configureWithNotificationData(*notice, window.get());
+                              });
+    RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZAchievementNotificationView::configureWithNotificationData(
+    const VZUnlockedAchievementNotificationData& notice, View* view)
+{
+    setPresentationView(view);
+    m_notice->setText(notice.notificationText());
+    setupDefaultImages();
+    m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZUnlockedAchievementIcon.png"));
+    m_notificationImage->setUnframed(true);
+    const auto* facts = dynamic_cast<const vz::ui::AchievementFacts*>(notice.unlockedAchievement().get());
+    if (!facts)
+    {
+        m_statusIndicator->setHidden(true);
+        m_valueText->setHidden(true);
+        iconFinishedDownloading();
+        return;
+    }
+    m_achievement = notice.unlockedAchievement();
+    m_notice->setText("'" + facts->title() + "'");
+    double percent = notice.percentComplete();
+    std::string icon;
+    if (percent == 100)
+    {
+        m_valueText->setText(std::to_string(facts->gamerscore()));
+        icon = "VZDedirPointsWhite.png";
+    }
+    else if (percent >= 0)
+    {
+        m_valueText->setText(std::to_string(static_cast<long long>(percent)) + "%");
+        icon = "ODedirPercentLockWhite.png";
+    }
+    else
+        m_valueText->setHidden(true);
+    m_statusIndicator->setDefaultImage(icon.empty() ? VZPointer<PlatformImage>{}
+                                                    : VZImageLoader::loadImage(icon));
+    m_statusIndicator->setUnframed(true);
+
+    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + facts->resourceId() + ".jpg"))
+        m_notificationImage->setDefaultImage(bundled);
+    else if (std::string url = facts->iconUrl(); !url.empty())
+    {
+        // Shown once the picture has arrived (or failed).
+        m_notificationImage->setImageDownloadFinishedDelegate(
+            VZDelegate(this, &VZAchievementNotificationView::iconFinishedDownloading));
+        m_notificationImage->setImageUrl(url);
+        return;
+    }
+    iconFinishedDownloading();
+}
+
+void VZAchievementNotificationView::iconFinishedDownloading()
+{
+    presentForDuration(kDuration);
+    m_notificationImage->setImageDownloadFinishedDelegate(VZDelegate());
 }

@@ -75,6 +75,9 @@ public:
 
     void animationDidStop(platform::Animation& animation, bool finished) override;
 
+    // Builds the content of the banner's interface file in code.
+    void buildContent(float width, float height, bool large);
+
 protected:
     void requestSucceeded(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void requestFailed(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
@@ -96,6 +99,30 @@ protected:
     bool m_dismissing = false;
     double m_notificationDuration = 0;
     platform::Ref<platform::View> m_presentationView;
+};
+
+class VZUnlockedAchievementNotificationData;
+
+// The unlocked-achievement banner: the achievement's title, its value (gamer score at 100 %, else
+// the percentage) with an icon, and its picture (from the bundle, or downloaded first); it stays
+// 4.0 s.
+class VZAchievementNotificationView : public VZNotificationView
+{
+public:
+    static constexpr double kDuration = 4.0;
+    static void showAchievementNotice(VZPointer<VZUnlockedAchievementNotificationData> notice,
+                                      platform::Window* view);
+    static VZPointer<VZAchievementNotificationView> loadAchievementNotificationView();
+    void configureWithNotificationData(const VZUnlockedAchievementNotificationData& notice,
+                                       platform::View* view);
+    [[nodiscard]] vz::ui::TextLabel* achievementValueText() const { return m_valueText.get(); }
+    [[nodiscard]] const platform::Ref<platform::Object>& achievement() const { return m_achievement; }
+    [[nodiscard]] const char* className() const override { return "VZAchievementNotificationView"; }
+
+private:
+    void iconFinishedDownloading();
+    VZPointer<vz::ui::TextLabel> m_valueText;
+    platform::Ref<platform::Object> m_achievement;
 };
 
 // The dashboard's one-line strip (built in code; no kit code shows it yet): a stretched background

@@ -180,6 +180,18 @@ def disclosure_arrow(d, s, img):
     d.polygon([(s, s), (img.width - s, img.height / 2), (s, img.height - s)], fill=(157, 157, 157, 255))
 
 
+def lock_icon(d, s, img):
+    d.rectangle((img.width * 0.2, img.height * 0.45, img.width * 0.8, img.height - s), fill=WHITE)
+    d.arc((img.width * 0.3, img.height * 0.1, img.width * 0.7, img.height * 0.7), 180, 360, fill=WHITE, width=2 * s)
+
+
+def trophy_icon(d, s, img):
+    gold = (230, 180, 40, 255)
+    d.pieslice((img.width * 0.15, -img.height * 0.2, img.width * 0.85, img.height * 0.6), 0, 180, fill=gold)
+    d.rectangle((img.width * 0.45, img.height * 0.4, img.width * 0.55, img.height * 0.75), fill=gold)
+    d.rectangle((img.width * 0.3, img.height * 0.75, img.width * 0.7, img.height * 0.85), fill=gold)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -227,6 +239,8 @@ def main():
     save("HighScoreNotificationIcon", star_icon, (32, 32))
     save("VadoZidorDashboardNotificationBackground", dashboard_strip, (20, 21))
     save("VadoZidorNotificationDisclosureArrow", disclosure_arrow, (7, 10))
+    save("VZUnlockedAchievementIcon", trophy_icon, (32, 32))
+    save("ODedirPercentLockWhite", lock_icon, (16, 16))
 
 
 if __name__ == "__main__":

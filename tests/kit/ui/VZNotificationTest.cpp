@@ -410,3 +410,104 @@ TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
 }
 
 } // namespace
+
+#include "kit/ui/VZAchievementFacts.h"
+
+namespace
+{
+
+struct Achievement : platform::Object, vz::ui::AchievementFacts
+{
+    std::string url;
+    std::string title() const override { return "Deep Diver"; }
+    int gamerscore() const override { return 25; }
+    std::string resourceId() const override { return "77"; }
+    std::string iconUrl() const override { return url; }
+};
+
+class AchievementNotices : public Notices
+{
+protected:
+    VZAchievementNotificationView* achievementBanner() const
+    {
+        for (const auto& v : window->subviews())
+            if (auto* b = dynamic_cast<VZAchievementNotificationView*>(v.get()))
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(AchievementNotices, TheValueFollowsThePercentage)
+{
+    delegate.refuseCategory = -1; // the game's delegate would refuse these; this one does not
+    struct Case
+    {
+        double percent;
+        const char* value; // nullptr: hidden
+        bool statusIcon;
+    };
+    for (const Case& c :
+         {Case{100, "25", true}, Case{99.9, "99%", true}, Case{0, "0%", true}, Case{-1, nullptr, false}})
+    {
+        VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), c.percent);
+        driver->advance(0);
+        VZAchievementNotificationView* b = achievementBanner();
+        ASSERT_TRUE(b) << c.percent;
+        EXPECT_EQ(b->notice()->text(), "'Deep Diver'");
+        if (c.value)
+        {
+            EXPECT_FALSE(b->achievementValueText()->isHidden()) << c.percent;
+            EXPECT_EQ(b->achievementValueText()->text(), c.value) << c.percent;
+        }
+        else
+            EXPECT_TRUE(b->achievementValueText()->isHidden()) << c.percent;
+        EXPECT_EQ(bool(b->statusIndicator()->image()), c.statusIcon) << c.percent;
+        b->removeFromSuperview();
+    }
+}
+
+TEST_F(AchievementNotices, StaysFourSecondsAndIsShownOverTheDashboard)
+{
+    delegate.refuseCategory = -1;
+    hubOpen = true;
+    VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), 100);
+    driver->advance(0);
+    ASSERT_TRUE(achievementBanner());
+    driver->advance(0.25);
+    driver->advance(3.99);
+    EXPECT_TRUE(achievementBanner());
+    driver->advance(0.01);
+    driver->advance(0.5);
+    EXPECT_FALSE(achievementBanner());
+}
+
+TEST_F(AchievementNotices, TheGamesDelegateRefusesUnlockedAchievements)
+{
+    VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), 100);
+    driver->advance(0);
+    EXPECT_FALSE(achievementBanner());
+    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Achievement Unlocked!"});
+}
+
+TEST_F(AchievementNotices, AnIconToDownloadIsWaitedFor)
+{
+    delegate.refuseCategory = -1;
+    auto a = make<Achievement>();
+    a->url = "local:icon"; // served by the image cache once stored
+    VZNotification::sharedInstance().showAchievementNotice(a, 100);
+    // Not cached and not fetchable: the failed download still shows the banner.
+    driver->advance(0);
+    driver->advance(1.0 / 30);
+    ASSERT_TRUE(achievementBanner());
+    achievementBanner()->removeFromSuperview();
+    beginImageContext({8, 8}, true, 1);
+    auto icon = imageFromCurrentImageContext();
+    endImageContext();
+    VZImageCache::sharedInstance()->store(icon, "local:icon");
+    VZNotification::sharedInstance().showAchievementNotice(a, 100);
+    driver->advance(0);
+    ASSERT_TRUE(achievementBanner());
+    EXPECT_EQ(achievementBanner()->notificationImage()->image(), icon);
+}
+
+} // namespace
