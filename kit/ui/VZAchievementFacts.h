@@ -1,5 +1,8 @@
 #pragma once
-// What the notices read of an achievement (the kit's achievement resource answers these).
+// What the notices read of an achievement and of a received challenge (the kit's resources
+// answer these).
+
+#include "platform/foundation/Object.h"
 
 #include <string>
 
@@ -14,6 +17,18 @@ public:
     [[nodiscard]] virtual int gamerscore() const = 0;
     [[nodiscard]] virtual std::string resourceId() const = 0;
     [[nodiscard]] virtual std::string iconUrl() const = 0;
+};
+
+// What the notices read of a received challenge (the kit's challenge-to-user resource).
+class ChallengeFacts
+{
+public:
+    virtual ~ChallengeFacts() = default;
+    // The challenging player (a resource that answers PlayerFacts).
+    [[nodiscard]] virtual platform::Ref<platform::Object> challenger() const = 0;
+    [[nodiscard]] virtual std::string challengerName() const = 0;
+    // The challenge definition's icon URL; empty for none.
+    [[nodiscard]] virtual std::string definitionIconUrl() const = 0;
 };
 
 } // namespace vz::ui

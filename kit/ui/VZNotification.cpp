@@ -25,6 +25,17 @@ VZUnlockedAchievementNotificationData::dataWithAchievement(platform::Ref<platfor
     return d;
 }
 
+VZPointer<VZReceivedChallengeNotificationData>
+VZReceivedChallengeNotificationData::dataWithChallengeToUser(platform::Ref<platform::Object> challenge)
+{
+    auto d = platform::make<VZReceivedChallengeNotificationData>();
+    d->setNotificationText("New Challenge!");
+    d->setNotificationCategory(kCategoryChallenge);
+    d->setNotificationType(kTypeNewItem);
+    d->m_challenge = std::move(challenge);
+    return d;
+}
+
 VZNotification& VZNotification::sharedInstance()
 {
     static VZNotification* instance = new VZNotification; // lives for the process
@@ -108,6 +119,21 @@ void VZNotification::showAchievementNotice(platform::Ref<platform::Object> achie
         return;
     onNotificationWillShow(*notice);
     VZAchievementNotificationView::showAchievementNotice(notice, window);
+}
+
+void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challengeToUser)
+{
+    auto notice = VZReceivedChallengeNotificationData::dataWithChallengeToUser(std::move(challengeToUser));
+    if (!allowNotice(*notice))
+    {
+        handleDisallowedNotification(*notice);
+        return;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (!window)
+        return;
+    onNotificationWillShow(*notice);
+    VZChallengeNotificationView::showChallengeNotice(notice, window);
 }
 
 void VZNotification::setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status)

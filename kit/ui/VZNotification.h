@@ -66,6 +66,22 @@ private:
     double m_percentComplete = 0;
 };
 
+// A received challenge's notice: "New Challenge!", category 3, type 5.
+class VZReceivedChallengeNotificationData : public VZNotificationData
+{
+public:
+    // The challenge is a resource that answers vz::ui::ChallengeFacts.
+    static VZPointer<VZReceivedChallengeNotificationData>
+    dataWithChallengeToUser(platform::Ref<platform::Object> challenge);
+    [[nodiscard]] const platform::Ref<platform::Object>& receivedChallengeToUser() const
+    {
+        return m_challenge;
+    }
+
+private:
+    platform::Ref<platform::Object> m_challenge;
+};
+
 // The status a notice is shown with: the file name of a small status icon, or none.
 inline const std::string VZNotificationStatusSuccess;
 inline const std::string VZNotificationStatusFailure = "VadoZidorStatusIconNotificationFailure.png";
@@ -97,6 +113,8 @@ public:
                                        const VZPointer<VZNotificationData>& notice);
     // The unlocked-achievement notice (shown over the dashboard too).
     void showAchievementNotice(platform::Ref<platform::Object> achievement, double percentComplete);
+    // The received-challenge notice (shown over the dashboard too).
+    void showChallengeNotice(platform::Ref<platform::Object> challengeToUser);
     void setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status);
     // Shows the stored notice (by the plain path's rules), then clears it.
     void showDefaultNotice();

@@ -530,3 +530,77 @@ void VZAchievementNotificationView::iconFinishedDownloading()
     presentForDuration(kDuration);
     m_notificationImage->setImageDownloadFinishedDelegate(VZDelegate());
 }
+
+VZPointer<VZChallengeNotificationView> VZChallengeNotificationView::loadChallengeNotificationView()
+{
+    auto v = buildBanner<VZChallengeNotificationView>();
+    if (!v)
+        return {};
+    float h = v->bounds().size.height;
+    Rect notice = v->m_notice->frame();
+    // The title on the upper half, the challenger's line under it, their picture on the right.
+    v->m_notice->setFrame({notice.origin.x, 0, notice.size.width, h / 2});
+    v->m_challengerText =
+        vz::ui::TextLabel::lineWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
+    v->m_challengerText->setFont(Font::systemFontOfSize(12));
+    v->m_challengerText->setTextColor(Color::colorWithWhite(0.85f, 1));
+    v->m_challengerText->setAutoresizingMask(AutoresizingFlexibleWidth);
+    v->m_viewToMove->addSubview(v->m_challengerText.get());
+    float side = h - 12;
+    v->m_challengerProfileImage =
+        VZImageView::imageViewWithFrame({v->bounds().size.width - side - 34, 6, side, side});
+    v->m_challengerProfileImage->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    v->m_challengerProfileImage->setUserInteractionEnabled(false);
+    v->m_viewToMove->addSubview(v->m_challengerProfileImage.get());
+    return v;
+}
+
+void VZChallengeNotificationView::showChallengeNotice(VZPointer<VZReceivedChallengeNotificationData> notice,
+                                                      Window* view)
+{
+    if (!notice)
+        return;
+    Ref<Window> window(view);
+    auto timer = Timer::timer(0, false,
+                              [notice, window](Timer&)
+                              {
+                                  auto banner = loadChallengeNotificationView();
+                                  if (banner)
+                                      banner->configureWithNotificationData(*notice, window.get());
+                              });
+    RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZChallengeNotificationView::configureWithNotificationData(
+    const VZReceivedChallengeNotificationData& notice, View* view)
+{
+    setPresentationView(view);
+    m_notice->setText(notice.notificationText());
+    setupDefaultImages();
+    m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
+    const auto* facts = dynamic_cast<const vz::ui::ChallengeFacts*>(notice.receivedChallengeToUser().get());
+    if (!facts)
+    {
+        m_statusIndicator->setHidden(true);
+        m_challengerProfileImage->setHidden(true);
+        m_challengerText->setHidden(true);
+        iconFinishedDownloading();
+        return;
+    }
+    m_challenge = notice.receivedChallengeToUser();
+    m_notificationImage->setImageDownloadFinishedDelegate(
+        VZDelegate(this, &VZChallengeNotificationView::iconFinishedDownloading));
+    m_challengerProfileImage->setUseSharpCorners(true);
+    m_challengerProfileImage->useProfilePictureFromUser(facts->challenger().get());
+    m_challengerText->setText(facts->challengerName() + " has challenged you!");
+    if (std::string url = facts->definitionIconUrl(); !url.empty())
+        m_notificationImage->setImageUrl(url);
+    else
+        iconFinishedDownloading();
+}
+
+void VZChallengeNotificationView::iconFinishedDownloading()
+{
+    presentForDuration(kDuration);
+    m_notificationImage->setImageDownloadFinishedDelegate(VZDelegate());
+}

@@ -125,6 +125,32 @@ private:
     platform::Ref<platform::Object> m_achievement;
 };
 
+class VZReceivedChallengeNotificationData;
+
+// The received-challenge banner: the challenge's icon (downloaded first when it has one), the
+// challenger's picture and "NAME has challenged you!"; it stays 4.0 s.
+class VZChallengeNotificationView : public VZNotificationView
+{
+public:
+    static constexpr double kDuration = 4.0;
+    static void showChallengeNotice(VZPointer<VZReceivedChallengeNotificationData> notice,
+                                    platform::Window* view);
+    static VZPointer<VZChallengeNotificationView> loadChallengeNotificationView();
+    void configureWithNotificationData(const VZReceivedChallengeNotificationData& notice,
+                                       platform::View* view);
+    [[nodiscard]] VZImageView* challengeIcon() const { return m_notificationImage.get(); }
+    [[nodiscard]] VZImageView* challengerProfileImage() const { return m_challengerProfileImage.get(); }
+    [[nodiscard]] vz::ui::TextLabel* challengerText() const { return m_challengerText.get(); }
+    [[nodiscard]] const platform::Ref<platform::Object>& challengeToUser() const { return m_challenge; }
+    [[nodiscard]] const char* className() const override { return "VZChallengeNotificationView"; }
+
+private:
+    void iconFinishedDownloading();
+    VZPointer<VZImageView> m_challengerProfileImage;
+    VZPointer<vz::ui::TextLabel> m_challengerText;
+    platform::Ref<platform::Object> m_challenge;
+};
+
 // The dashboard's one-line strip (built in code; no kit code shows it yet): a stretched background
 // 21 points high across the screen (its height in landscape), the text and a disclosure arrow
 // centred together.

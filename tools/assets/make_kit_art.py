@@ -241,6 +241,7 @@ def main():
     save("VadoZidorNotificationDisclosureArrow", disclosure_arrow, (7, 10))
     save("VZUnlockedAchievementIcon", trophy_icon, (32, 32))
     save("ODedirPercentLockWhite", lock_icon, (16, 16))
+    save("VZDefaultChallengeIcon", star_icon, (32, 32))
 
 
 if __name__ == "__main__":

@@ -412,6 +412,7 @@ TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
 } // namespace
 
 #include "kit/ui/VZAchievementFacts.h"
+#include "kit/ui/VZPlayerFacts.h"
 
 namespace
 {
@@ -508,6 +509,83 @@ TEST_F(AchievementNotices, AnIconToDownloadIsWaitedFor)
     driver->advance(0);
     ASSERT_TRUE(achievementBanner());
     EXPECT_EQ(achievementBanner()->notificationImage()->image(), icon);
+}
+
+} // namespace
+
+namespace
+{
+
+struct Challenger : platform::Object, vz::ui::PlayerFacts
+{
+    std::string name() const override { return "Bea"; }
+    unsigned gamerScore() const override { return 0; }
+    bool isLocalUser() const override { return false; }
+    bool online() const override { return true; }
+    std::string lastPlayedGameName() const override { return ""; }
+    std::string profilePictureUrl() const override { return ""; }
+    bool usesFacebookProfilePicture() const override { return false; }
+    bool followedByLocalUser() const override { return false; }
+};
+
+struct Challenge : platform::Object, vz::ui::ChallengeFacts
+{
+    std::string url;
+    platform::Ref<platform::Object> challenger() const override { return make<Challenger>(); }
+    std::string challengerName() const override { return "Bea"; }
+    std::string definitionIconUrl() const override { return url; }
+};
+
+class ChallengeNotices : public Notices
+{
+protected:
+    VZChallengeNotificationView* challengeBanner() const
+    {
+        for (const auto& v : window->subviews())
+            if (auto* b = dynamic_cast<VZChallengeNotificationView*>(v.get()))
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(ChallengeNotices, NamesTheChallengerAndStaysFourSeconds)
+{
+    VZNotification::sharedInstance().showChallengeNotice(make<Challenge>());
+    driver->advance(0);
+    VZChallengeNotificationView* b = challengeBanner();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->notice()->text(), "New Challenge!");
+    EXPECT_EQ(b->challengerText()->text(), "Bea has challenged you!");
+    EXPECT_TRUE(b->challengerProfileImage()->defaultImage());
+    EXPECT_TRUE(b->challengeIcon()->image());
+    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New Challenge!"});
+    driver->advance(0.25);
+    driver->advance(3.99);
+    EXPECT_TRUE(challengeBanner());
+    driver->advance(0.01);
+    driver->advance(0.5);
+    EXPECT_FALSE(challengeBanner());
+}
+
+TEST_F(ChallengeNotices, AnIconURLIsFetchedFirstAndNoChallengeHidesTheChallengerParts)
+{
+    beginImageContext({8, 8}, true, 1);
+    auto icon = imageFromCurrentImageContext();
+    endImageContext();
+    VZImageCache::sharedInstance()->store(icon, "local:challenge-icon");
+    auto c = make<Challenge>();
+    c->url = "local:challenge-icon";
+    VZNotification::sharedInstance().showChallengeNotice(c);
+    driver->advance(0);
+    ASSERT_TRUE(challengeBanner());
+    EXPECT_EQ(challengeBanner()->challengeIcon()->image(), icon);
+    challengeBanner()->removeFromSuperview();
+
+    VZNotification::sharedInstance().showChallengeNotice({});
+    driver->advance(0);
+    ASSERT_TRUE(challengeBanner());
+    EXPECT_TRUE(challengeBanner()->challengerText()->isHidden());
+    EXPECT_TRUE(challengeBanner()->challengerProfileImage()->isHidden());
 }
 
 } // namespace
