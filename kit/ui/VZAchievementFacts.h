@@ -31,4 +31,21 @@ public:
     [[nodiscard]] virtual std::string definitionIconUrl() const = 0;
 };
 
+// What the notices read of a notification pushed by the server (the kit's server-notification
+// resource). Empty texts stand for absent fields.
+class ServerNoticeFacts
+{
+public:
+    virtual ~ServerNoticeFacts() = default;
+    [[nodiscard]] virtual std::string text() const = 0;
+    [[nodiscard]] virtual std::string detail() const = 0;
+    [[nodiscard]] virtual std::string score() const = 0;
+    [[nodiscard]] virtual std::string backgroundDefaultImage() const = 0;
+    [[nodiscard]] virtual std::string backgroundImage() const = 0;
+    [[nodiscard]] virtual std::string statusDefaultImage() const = 0;
+    [[nodiscard]] virtual std::string statusImage() const = 0;
+    [[nodiscard]] virtual std::string iconDefaultImage() const = 0;
+    [[nodiscard]] virtual std::string iconImage() const = 0;
+};
+
 } // namespace vz::ui

@@ -1,5 +1,6 @@
 #include "kit/ui/VZNotification.h"
 
+#include "kit/ui/VZAchievementFacts.h"
 #include "kit/ui/VZNotificationView.h"
 #include "kit/ui/VZUIContext.h"
 
@@ -134,6 +135,29 @@ void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challen
         return;
     onNotificationWillShow(*notice);
     VZChallengeNotificationView::showChallengeNotice(notice, window);
+}
+
+void VZNotification::showServerNotification(platform::Ref<platform::Object> serverNotification)
+{
+    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(serverNotification.get());
+    if (!facts)
+        return;
+    auto notice = VZNotificationData::dataWithText(facts->text(), VZNotificationData::kCategoryPresence, 0);
+    if (m_defaultNotice)
+    {
+        notice->setNotificationCategory(m_defaultNotice->notificationCategory());
+        notice->setNotificationType(m_defaultNotice->notificationType());
+    }
+    if (!allowNotice(*notice))
+    {
+        handleDisallowedNotification(*notice);
+        return;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (!window)
+        return;
+    onNotificationWillShow(*notice);
+    VZServerNotificationView::showServerNotification(std::move(serverNotification), window);
 }
 
 void VZNotification::setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status)

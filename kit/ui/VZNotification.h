@@ -115,6 +115,10 @@ public:
     void showAchievementNotice(platform::Ref<platform::Object> achievement, double percentComplete);
     // The received-challenge notice (shown over the dashboard too).
     void showChallengeNotice(platform::Ref<platform::Object> challengeToUser);
+    // A notification pushed by the server (a resource that answers vz::ui::ServerNoticeFacts): the
+    // delegate sees its text with the pending default notice's category and type (or 8 and 0);
+    // shown, it replaces the pending default notice.
+    void showServerNotification(platform::Ref<platform::Object> serverNotification);
     void setDefaultBackgroundNotice(VZPointer<VZNotificationData> notice, std::string status);
     // Shows the stored notice (by the plain path's rules), then clears it.
     void showDefaultNotice();

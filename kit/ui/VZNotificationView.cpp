@@ -604,3 +604,134 @@ void VZChallengeNotificationView::iconFinishedDownloading()
     presentForDuration(kDuration);
     m_notificationImage->setImageDownloadFinishedDelegate(VZDelegate());
 }
+
+VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotificationView()
+{
+    auto v = buildBanner<VZServerNotificationView>();
+    if (!v)
+        return {};
+    float h = v->bounds().size.height;
+    Rect notice = v->m_notice->frame();
+    auto line = [&](float y, float height, float size)
+    {
+        auto l = vz::ui::TextLabel::lineWithFrame({notice.origin.x, y, notice.size.width - 40, height});
+        l->setFont(Font::boldSystemFontOfSize(size));
+        l->setTextColor(Color::whiteColor());
+        l->setAutoresizingMask(AutoresizingFlexibleWidth);
+        v->m_viewToMove->addSubview(l.get());
+        return l;
+    };
+    v->m_top = line(2, h / 2 - 2, 13);
+    v->m_bottom = line(h / 2, h / 2 - 2, 11);
+    Rect status = v->m_statusIndicator->frame();
+    v->m_number = vz::ui::TextLabel::lineWithFrame({status.origin.x - 60, 0, 40, h});
+    v->m_number->setFont(Font::boldSystemFontOfSize(14));
+    v->m_number->setTextColor(Color::whiteColor());
+    v->m_number->setTextAlignment(TextAlignment::Right);
+    v->m_number->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    v->m_viewToMove->addSubview(v->m_number.get());
+    auto points = VZImageLoader::loadImage("VZDedirPointsWhite.png");
+    v->m_smallDedirIcon = ImageView::imageViewWithImage(points);
+    v->m_smallDedirIcon->setFrame({status.origin.x - 18, (h - 16) / 2, 16, 16});
+    v->m_smallDedirIcon->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    v->m_viewToMove->addSubview(v->m_smallDedirIcon.get());
+    return v;
+}
+
+void VZServerNotificationView::showServerNotification(Ref<Object> serverNotification, Window* view)
+{
+    if (!serverNotification)
+        return;
+    VZNotification::sharedInstance().clearDefaultNotice();
+    Ref<Window> window(view);
+    auto timer = Timer::timer(0, false,
+                              [serverNotification, window](Timer&)
+                              {
+                                  auto banner = loadServerNotificationView();
+                                  if (banner)
+                                      banner->configureServerNotification(*serverNotification, window.get());
+                              });
+    RunLoop::main().addTimer(timer, kDefaultRunLoopMode);
+}
+
+void VZServerNotificationView::setImageViewImage(VZImageView& view, const std::string& fallback,
+                                                 const std::string& defaultName, const std::string& url)
+{
+    if (defaultName.empty() && url.empty())
+    {
+        view.setHidden(true);
+        return;
+    }
+    view.setDefaultImage(VZImageLoader::loadImage(fallback));
+    if (!defaultName.empty())
+        if (auto image = VZImageLoader::loadImage(defaultName))
+        {
+            float width = m_backgroundImage->image() ? m_backgroundImage->image()->size().width : 0;
+            view.setDefaultImage(image->stretchableImageWithLeftCapWidth(int(std::max(0.f, width - 18)), 0));
+            view.setContentMode(ContentMode::ScaleToFill);
+        }
+    if (!url.empty())
+    {
+        ++m_downloadsNeeded;
+        view.setImageDownloadFinishedDelegate(
+            VZDelegate(this, &VZServerNotificationView::imageFinishedDownloading));
+        view.setImageUrl(url);
+    }
+}
+
+void VZServerNotificationView::configureServerNotification(const Object& serverNotification, View* view)
+{
+    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(&serverNotification);
+    if (!facts)
+        return;
+    setPresentationView(view);
+    m_settingUpView = true;
+    m_backgroundImage->setUnframed(true);
+    m_statusIndicator->setUnframed(true);
+    m_notificationImage->setUnframed(true);
+    setImageViewImage(*m_backgroundImage, "VZNotificationBackground.png", facts->backgroundDefaultImage(),
+                      facts->backgroundImage());
+    setImageViewImage(*m_statusIndicator, "VadoZidorStatusIconNotificationFailure.png",
+                      facts->statusDefaultImage(), facts->statusImage());
+    setImageViewImage(*m_notificationImage, "VZProfileIconDefaultSelf.png", facts->iconDefaultImage(),
+                      facts->iconImage());
+
+    m_notice->setHidden(true);
+    m_top->setHidden(true);
+    m_bottom->setHidden(true);
+    std::string text = facts->text(), detail = facts->detail();
+    if (!text.empty() && !detail.empty())
+    {
+        m_top->setText(text);
+        m_bottom->setText(detail);
+        m_top->setHidden(false);
+        m_bottom->setHidden(false);
+    }
+    else if (!text.empty())
+    {
+        m_notice->setText(text);
+        m_notice->setHidden(false);
+    }
+
+    if (std::string score = facts->score(); !score.empty())
+        m_number->setText(score);
+    else
+    {
+        m_number->setHidden(true);
+        m_smallDedirIcon->setHidden(true);
+    }
+    m_settingUpView = false;
+    if (m_downloadsNeeded == m_downloadsDone)
+        presentForDuration(kDuration);
+}
+
+void VZServerNotificationView::imageFinishedDownloading()
+{
+    ++m_downloadsDone;
+    if (m_downloadsDone == m_downloadsNeeded && !m_settingUpView)
+    {
+        presentForDuration(kDuration);
+        m_backgroundImage->setImageDownloadFinishedDelegate(VZDelegate());
+        m_statusIndicator->setImageDownloadFinishedDelegate(VZDelegate());
+    }
+}

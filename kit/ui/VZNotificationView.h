@@ -151,6 +151,38 @@ private:
     platform::Ref<platform::Object> m_challenge;
 };
 
+// The banner of a notification pushed by the server: its pictures (bundle defaults, downloads
+// waited for), one or two lines of text and an optional score; it stays 4.0 s. Showing one clears
+// the pending default notice.
+class VZServerNotificationView : public VZNotificationView
+{
+public:
+    static constexpr double kDuration = 4.0;
+    // Nothing for an empty notification.
+    static void showServerNotification(platform::Ref<platform::Object> serverNotification,
+                                       platform::Window* view);
+    static VZPointer<VZServerNotificationView> loadServerNotificationView();
+    void configureServerNotification(const platform::Object& serverNotification, platform::View* view);
+
+    [[nodiscard]] VZImageView* icon() const { return m_notificationImage.get(); }
+    [[nodiscard]] vz::ui::TextLabel* twoLineTopLabel() const { return m_top.get(); }
+    [[nodiscard]] vz::ui::TextLabel* twoLineBottomLabel() const { return m_bottom.get(); }
+    [[nodiscard]] vz::ui::TextLabel* numberLabel() const { return m_number.get(); }
+    [[nodiscard]] platform::ImageView* smallDedirIconForNumber() const { return m_smallDedirIcon.get(); }
+    [[nodiscard]] int downloadsNeeded() const { return m_downloadsNeeded; }
+    [[nodiscard]] int downloadsDone() const { return m_downloadsDone; }
+    [[nodiscard]] const char* className() const override { return "VZServerNotificationView"; }
+
+private:
+    void setImageViewImage(VZImageView& view, const std::string& fallback, const std::string& defaultName,
+                           const std::string& url);
+    void imageFinishedDownloading();
+    VZPointer<vz::ui::TextLabel> m_top, m_bottom, m_number;
+    VZPointer<platform::ImageView> m_smallDedirIcon;
+    bool m_settingUpView = false;
+    int m_downloadsNeeded = 0, m_downloadsDone = 0;
+};
+
 // The dashboard's one-line strip (built in code; no kit code shows it yet): a stretched background
 // 21 points high across the screen (its height in landscape), the text and a disclosure arrow
 // centred together.

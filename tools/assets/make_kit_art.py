@@ -242,6 +242,7 @@ def main():
     save("VZUnlockedAchievementIcon", trophy_icon, (32, 32))
     save("ODedirPercentLockWhite", lock_icon, (16, 16))
     save("VZDefaultChallengeIcon", star_icon, (32, 32))
+    save("VZNotificationBackground", notice_background, (80, 44))
 
 
 if __name__ == "__main__":

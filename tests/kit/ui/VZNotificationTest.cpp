@@ -589,3 +589,142 @@ TEST_F(ChallengeNotices, AnIconURLIsFetchedFirstAndNoChallengeHidesTheChallenger
 }
 
 } // namespace
+
+namespace
+{
+
+struct ServerNotice : platform::Object, vz::ui::ServerNoticeFacts
+{
+    std::string t = "Bea beat your score", d, s, bgDefault, bgUrl, iconUrl;
+    std::string text() const override { return t; }
+    std::string detail() const override { return d; }
+    std::string score() const override { return s; }
+    std::string backgroundDefaultImage() const override { return bgDefault; }
+    std::string backgroundImage() const override { return bgUrl; }
+    std::string statusDefaultImage() const override { return ""; }
+    std::string statusImage() const override { return ""; }
+    std::string iconDefaultImage() const override { return ""; }
+    std::string iconImage() const override { return iconUrl; }
+};
+
+class ServerNotices : public Notices
+{
+protected:
+    VZServerNotificationView* serverBanner() const
+    {
+        for (const auto& v : window->subviews())
+            if (auto* b = dynamic_cast<VZServerNotificationView*>(v.get()))
+                return b;
+        return nullptr;
+    }
+};
+
+TEST_F(ServerNotices, ItTakesThePendingNoticesKindAndReplacesIt)
+{
+    VZNotification::sharedInstance().setDefaultBackgroundNotice(
+        VZNotificationData::dataWithText("New high score!", 4, 4), VZNotificationStatusSuccess);
+    struct Recorder : GameDelegate
+    {
+        int category = -1, type = -1;
+        void notificationWillShow(VZNotificationData& n) override
+        {
+            GameDelegate::notificationWillShow(n);
+            category = n.notificationCategory();
+            type = n.notificationType();
+        }
+    } recorder;
+    recorder.refuseCategory = -1;
+    vz::ui::FacadeAnswers a;
+    a.topApplicationWindow = [this] { return window.get(); };
+    a.notificationDelegate = [&recorder] { return &recorder; };
+    vz::ui::setFacadeAnswers(a);
+    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
+    EXPECT_EQ(recorder.shown, std::vector<std::string>{"Bea beat your score"});
+    EXPECT_EQ(recorder.category, 4);
+    EXPECT_EQ(recorder.type, 4);
+    EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
+    driver->advance(0);
+    ASSERT_TRUE(serverBanner());
+    EXPECT_EQ(serverBanner()->notice()->text(), "Bea beat your score");
+    EXPECT_TRUE(serverBanner()->twoLineTopLabel()->isHidden());
+    EXPECT_TRUE(serverBanner()->numberLabel()->isHidden());
+    EXPECT_TRUE(serverBanner()->smallDedirIconForNumber()->isHidden());
+    // Neither default name nor URL: the pictures are hidden.
+    EXPECT_TRUE(serverBanner()->icon()->isHidden());
+    VZNotification::sharedInstance().showDefaultNotice();
+    EXPECT_EQ(recorder.shown.size(), 1u); // the high-score notice does not come afterwards
+    install();
+}
+
+TEST_F(ServerNotices, ARefusedOneLeavesThePendingNoticeAndWithoutOneItIsPresence)
+{
+    delegate.refuseCategory = 8;
+    delegate.refuseType = 0;
+    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
+    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Bea beat your score"});
+    VZNotification::sharedInstance().setDefaultBackgroundNotice(VZNotificationData::dataWithText("x", 4, 4),
+                                                                "");
+    delegate.refuseCategory = 4;
+    delegate.refuseType = 4;
+    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
+    EXPECT_EQ(delegate.refused.size(), 2u);
+    EXPECT_TRUE(VZNotification::sharedInstance().defaultBackgroundNotice());
+    driver->advance(0);
+    EXPECT_FALSE(serverBanner());
+}
+
+TEST_F(ServerNotices, TwoLinesAScoreAndPicturesFromTheCache)
+{
+    beginImageContext({8, 8}, true, 1);
+    auto picture = imageFromCurrentImageContext();
+    endImageContext();
+    VZImageCache::sharedInstance()->store(picture, "local:bg");
+    VZImageCache::sharedInstance()->store(picture, "local:icon");
+    auto n = make<ServerNotice>();
+    n->d = "in Brine Dash";
+    n->s = "12";
+    n->bgDefault = "VZNotificationBackgroundIPhoneTop.png";
+    n->bgUrl = "local:bg";
+    n->iconUrl = "local:icon";
+    VZNotification::sharedInstance().showServerNotification(n);
+    driver->advance(0);
+    VZServerNotificationView* b = serverBanner();
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->downloadsNeeded(), 2);
+    EXPECT_EQ(b->downloadsDone(), 2);
+    EXPECT_TRUE(b->notice()->isHidden());
+    EXPECT_EQ(b->twoLineTopLabel()->text(), "Bea beat your score");
+    EXPECT_EQ(b->twoLineBottomLabel()->text(), "in Brine Dash");
+    EXPECT_EQ(b->numberLabel()->text(), "12");
+    EXPECT_EQ(b->icon()->image(), picture);
+    driver->advance(0.25);
+    driver->advance(3.99);
+    EXPECT_TRUE(serverBanner());
+    driver->advance(0.01); // four seconds shown: the slide-out starts
+    driver->advance(0.5);
+    EXPECT_FALSE(serverBanner());
+}
+
+TEST_F(RequestNotices, AServerBannerWaitsForItsDownloads)
+{
+    std::ofstream(folder.path() + "/icon.png", std::ios::binary) << std::string("\x89PNG", 4);
+    auto n = make<ServerNotice>();
+    n->iconUrl = server->baseURL() + "icon.png";
+    VZNotification::sharedInstance().showServerNotification(n);
+    driver->advance(0);
+    // The download is still on its way: nothing shows yet.
+    bool shownAtOnce = false;
+    for (const auto& v : window->subviews())
+        shownAtOnce = shownAtOnce || dynamic_cast<VZServerNotificationView*>(v.get());
+    EXPECT_FALSE(shownAtOnce);
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            for (const auto& v : window->subviews())
+                if (dynamic_cast<VZServerNotificationView*>(v.get()))
+                    return true;
+            return false;
+        }));
+}
+
+} // namespace
