@@ -29,6 +29,8 @@ struct HostOptions
     std::string kitSettings;
     std::vector<platform::ScriptedTouch> touches;
     std::string transition; // the title menu opens its scene through it; empty: directly
+    std::string uiScript;
+    bool virtualClock = false;
     bool help = false;
 };
 
