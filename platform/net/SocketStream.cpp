@@ -85,6 +85,16 @@ struct SocketStream::Impl
         unsigned events = 0;
     };
 
+    // One address the host name resolved to; a connection tries them in turn.
+    struct Address
+    {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        int family = 0;
+        int socktype = 0;
+        int protocol = 0;
+    };
+
     SocketStream* self = nullptr;
     std::string host;
     int port = 0;
@@ -93,6 +103,7 @@ struct SocketStream::Impl
     std::vector<Scheduled> scheduled;
     std::thread::id owner;
     int fd = -1;
+    std::vector<Address> addresses; // those not tried yet, in the resolver's order
     SSL* ssl = nullptr;
     Status status = Status::NotOpen;
     Error error;
@@ -161,7 +172,15 @@ struct SocketStream::Impl
             socklen_t len = sizeof err;
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
             if (err != 0)
-                return fail(posixError(err));
+            {
+                // A name with several addresses (IPv6 and IPv4 for one host) is served on any of
+                // them: the next one is tried before the connection counts as failed.
+                closeSocket();
+                if (!connectNext(err))
+                    return fail(posixError(err));
+                updateSources();
+                return;
+            }
             connected = true;
             if (!options.tls)
             {
@@ -269,6 +288,37 @@ struct SocketStream::Impl
         updateSources();
     }
 
+    // Starts a connection to the first untried address that accepts one; false, with the last
+    // error in lastErr, when none is left.
+    bool connectNext(int& lastErr)
+    {
+        while (!addresses.empty())
+        {
+            const Address a = addresses.front();
+            addresses.erase(addresses.begin());
+            int sock = ::socket(a.family, a.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol);
+            if (sock < 0)
+            {
+                lastErr = errno;
+                continue;
+            }
+            int one = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            ::setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+            if (options.keepAliveIdleSeconds > 0)
+                ::setsockopt(sock, IPPROTO_TCP, TCP_KEEPIDLE, &options.keepAliveIdleSeconds, sizeof(int));
+            int c = ::connect(sock, reinterpret_cast<const sockaddr*>(&a.storage), a.length);
+            if (c == 0 || errno == EINPROGRESS)
+            {
+                fd = sock;
+                return true;
+            }
+            lastErr = errno;
+            ::close(sock);
+        }
+        return false;
+    }
+
     void closeSocket()
     {
         if (ssl)
@@ -363,31 +413,22 @@ bool SocketStream::open()
         d.status = Status::Error;
         return false;
     }
-    int lastErr = 0;
+    d.addresses.clear();
     for (addrinfo* ai = list; ai; ai = ai->ai_next)
     {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0)
-        {
-            lastErr = errno;
+        if (ai->ai_addrlen > sizeof(sockaddr_storage))
             continue;
-        }
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-        if (d.options.keepAliveIdleSeconds > 0)
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &d.options.keepAliveIdleSeconds, sizeof(int));
-        int c = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
-        if (c == 0 || errno == EINPROGRESS)
-        {
-            d.fd = fd;
-            break;
-        }
-        lastErr = errno;
-        ::close(fd);
+        Impl::Address a;
+        std::memcpy(&a.storage, ai->ai_addr, ai->ai_addrlen);
+        a.length = ai->ai_addrlen;
+        a.family = ai->ai_family;
+        a.socktype = ai->ai_socktype;
+        a.protocol = ai->ai_protocol;
+        d.addresses.push_back(a);
     }
     ::freeaddrinfo(list);
-    if (d.fd < 0)
+    int lastErr = 0;
+    if (!d.connectNext(lastErr))
     {
         d.error = posixError(lastErr ? lastErr : ECONNREFUSED);
         d.status = Status::Error;
