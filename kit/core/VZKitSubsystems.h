@@ -11,6 +11,7 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,26 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     virtual void gameServerReachabilityChanged(int /*previous*/, int /*now*/) {}
+
+    // The request path's reactions. A server-pushed notice (a VZServerNotification) arrives on the
+    // thread that parsed the reply (the HTTP thread for service replies), as does the default notice
+    // a successful reply shows; the notice layer moves its view work to the main thread.
+    virtual void showServerNotification(const platform::Ref<platform::Object>& /*notification*/) {}
+    virtual void showDefaultNotice() {}
+    // A notice that starts the load itself (request types 1 and 2): the default starts it at once.
+    virtual void showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& /*loader*/,
+                                               const platform::Ref<platform::Object>& /*notice*/,
+                                               const std::function<void()>& startLoad)
+    {
+        startLoad();
+    }
+    // The error screens of a failed request (main thread).
+    virtual void showErrorMessageWithOfflineButton(const std::string& /*message*/) {}
+    virtual void showServerMaintenanceNotice(const std::string& /*replyXml*/) {}
+    [[nodiscard]] virtual bool isDashboardHubOpen() { return false; }
+    // The login flow for a request held back because it needs a logged-in user (an action
+    // request); the flow reports the problem and abandons the request.
+    virtual void launchLoginFlowForRequest(const platform::Ref<platform::Object>& /*request*/) {}
 };
 
 struct KitSubsystems
