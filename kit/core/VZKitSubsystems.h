@@ -134,9 +134,6 @@ public:
     virtual void showErrorMessageWithOfflineButton(const std::string& /*message*/) {}
     virtual void showServerMaintenanceNotice(const std::string& /*replyXml*/) {}
     [[nodiscard]] virtual bool isDashboardHubOpen() { return false; }
-    // The login flow for a request held back because it needs a logged-in user (an action
-    // request); the flow reports the problem and abandons the request.
-    virtual void launchLoginFlowForRequest(const platform::Ref<platform::Object>& /*request*/) {}
 };
 
 struct KitSubsystems

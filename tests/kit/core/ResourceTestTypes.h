@@ -10,6 +10,9 @@
 namespace kittest
 {
 
+// Notes the thread a score's field was set on (the thread that parsed the reply).
+void noteParseThread();
+
 class TestScore : public VZResource
 {
 public:
@@ -37,7 +40,11 @@ public:
     }
 
     const std::string& score() const { return mScore; }
-    void setScore(const std::string& v) { mScore = v; }
+    void setScore(const std::string& v)
+    {
+        noteParseThread();
+        mScore = v;
+    }
     const std::string& displayText() const { return mDisplayText; }
     void setDisplayText(const std::string& v) { mDisplayText = v; }
     const std::string& rank() const { return mRank; }
