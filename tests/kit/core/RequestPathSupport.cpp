@@ -1,5 +1,6 @@
 #include "RequestPathSupport.h"
 
+#include "kit/core/VZPoller.h"
 #include "kit/core/VZServerNotification.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "platform/foundation/Clock.h"
@@ -37,10 +38,13 @@ platform::Ref<platform::Object> PathRecorder::createProvider(const std::string& 
     return VZProvider::providerWithProductKey(key, secret);
 }
 
-platform::Ref<platform::Object> PathRecorder::createPoller(platform::Object*, const std::string& url)
+platform::Ref<platform::Object> PathRecorder::createPoller(platform::Object* provider, const std::string& url)
 {
     record("createPoller " + url);
-    return platform::make<platform::Object>();
+    auto poller = platform::make<VZPoller>();
+    if (!poller->initWithProvider(platform::Ref<VZProvider>(dynamic_cast<VZProvider*>(provider)), url))
+        return nullptr;
+    return poller;
 }
 
 void PathRecorder::showServerNotification(const platform::Ref<platform::Object>& n)
