@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class VadoZidor;
 
@@ -134,6 +135,23 @@ public:
     virtual void showErrorMessageWithOfflineButton(const std::string& /*message*/) {}
     virtual void showServerMaintenanceNotice(const std::string& /*replyXml*/) {}
     [[nodiscard]] virtual bool isDashboardHubOpen() { return false; }
+
+    // What a notice's input responses reach: a screen by its logical name (empty when none loads),
+    // the dashboard opened on a tab with screens pushed on it, and a screen pushed or presented on a
+    // navigation controller.
+    [[nodiscard]] virtual platform::Ref<platform::Object> loadController(const std::string& /*name*/)
+    {
+        return {};
+    }
+    virtual void
+    launchDashboard(const std::string& /*tab*/,
+                    const std::optional<std::vector<platform::Ref<platform::Object>>>& /*controllers*/)
+    {
+    }
+    virtual void showController(platform::Object* /*navController*/,
+                                const platform::Ref<platform::Object>& /*controller*/, bool /*modal*/)
+    {
+    }
 };
 
 struct KitSubsystems

@@ -117,9 +117,10 @@ void VZPoller::pollNow()
     VZHttpNestedQueryStringWriter params;
     for (const auto& [cls, type] : mChronologicalResourceTypes)
         params.io(type->idParameterName().c_str(), std::to_string(type->lastSeenId()));
-    auto handle = mProvider->performAction(mSourceUrl, params.getQueryParametersAsOAuthURLRequestParameters(), "GET",
-                                           VZDelegate(this, &VZPoller::_onSucceededDownloading),
-                                           VZDelegate(this, &VZPoller::_onFailedDownloading), 0, nullptr, true);
+    auto handle =
+        mProvider->performAction(mSourceUrl, params.getQueryParametersAsOAuthURLRequestParameters(), "GET",
+                                 VZDelegate(this, &VZPoller::_onSucceededDownloading),
+                                 VZDelegate(this, &VZPoller::_onFailedDownloading), 0, nullptr, true);
     // A poll the provider drops calls nothing back; without this the poller would stay "in poll"
     // and every later poll would only be queued.
     if (!handle)
@@ -158,8 +159,8 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
         platform::Dictionary info;
         info.set(VZPollerNotificationKeyForResources,
                  platform::Value(static_cast<std::int64_t>(type->newResources().size())));
-        platform::NotificationCenter::defaultCenter().postNotificationName(type->discoveryNotification(), type,
-                                                                            std::move(info));
+        platform::NotificationCenter::defaultCenter().postNotificationName(type->discoveryNotification(),
+                                                                           type, std::move(info));
         type->markNewResourcesOld();
     }
     _onPollComplete();
