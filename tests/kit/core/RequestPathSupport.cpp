@@ -89,7 +89,7 @@ void RequestPathTest::SetUp()
     m_recorder = m_path;
     VadoZidor::setSubsystems({m_path, m_path});
     VadoZidor::setUserApprovedDedir();
-    initializeKit();
+    initializeKit({}, delegates());
     ASSERT_TRUE(VZProvider::shared()) << "the kit made no provider";
 }
 

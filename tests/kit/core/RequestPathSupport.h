@@ -92,6 +92,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The game's delegates the kit starts with (none by default).
+    virtual platform::Ref<VZDelegatesContainer> delegates() { return nullptr; }
     // Bootstraps through the provider's raw path and keeps the access token the reply carries.
     bool authenticate();
     // Drives the main run loop until done() holds (bounded).

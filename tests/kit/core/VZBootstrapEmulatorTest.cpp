@@ -6,6 +6,7 @@
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZDelegatesContainer.h"
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,49 @@ TEST_F(BootstrapEmulatorTest, WithoutApprovalItFailsAtOnceAndSendsNothing)
     EXPECT_EQ(receiver->failures.load(), 1);
     EXPECT_FALSE(VZBootstrapService::bootstrapInProgress());
     EXPECT_TRUE(loggedRequests("bootstrap.xml").empty());
+}
+
+// The game's delegate, refusing one user.
+class RefusingDelegate : public VadoZidorDelegate
+{
+public:
+    bool respondsToSelector(Selector s) const override { return s == Selector::userAttemptingToLogin; }
+    bool userAttemptingToLogin(const VZUser& user) override
+    {
+        asked = user.userId();
+        return user.userId() != "4242";
+    }
+    std::string asked;
+};
+
+class BootstrapUserCheckTest : public BootstrapEmulatorTest
+{
+protected:
+    Ref<VZDelegatesContainer> delegates() override
+    {
+        auto container = VZDelegatesContainer::container();
+        container->vadoZidorDelegate = m_delegate;
+        return container;
+    }
+    Ref<RefusingDelegate> m_delegate = platform::make<RefusingDelegate>();
+};
+
+TEST_F(BootstrapUserCheckTest, ALoginTheGameRefusesFailsWithNothingApplied)
+{
+    VadoZidor::setMForceUserCheckOnBootstrap(true);
+    auto receiver = bootstrap(false, std::nullopt);
+    EXPECT_EQ(m_delegate->asked, "4242");
+    EXPECT_EQ(receiver->successes.load(), 0);
+    ASSERT_EQ(receiver->failures.load(), 1);
+    EXPECT_FALSE(receiver->failed) << "failed with nothing";
+    EXPECT_FALSE(VadoZidor::mForceUserCheckOnBootstrap());
+    EXPECT_FALSE(VZProvider::shared()->isAuthenticated()) << "the reply was not applied";
+    EXPECT_FALSE(VZBootstrapService::bootstrapInProgress());
+
+    // Without the check the same reply logs in.
+    auto again = bootstrap(false, std::nullopt);
+    EXPECT_EQ(again->successes.load(), 1);
+    EXPECT_TRUE(VZProvider::shared()->isAuthenticated());
 }
 
 } // namespace
