@@ -113,10 +113,9 @@ bool RequestPathTest::authenticate()
                                           VZDelegate(receiver.get(), &Receiver::onRawLoader),
                                           VZDelegate(receiver.get(), &Receiver::onLoader), 3, nullptr, false);
     if (!handle || !waitUntil([&] { return receiver->raws.load() > 0 || receiver->failures.load() > 0; }) ||
-        !receiver->raw)
+        !receiver->raw.present)
         return false;
-    const auto& data = receiver->raw->data();
-    auto doc = VZXmlDocument::xmlDocumentWithData(data);
+    auto doc = VZXmlDocument::xmlDocumentWithString(receiver->raw.body);
     if (!doc)
         return false;
     auto token = doc->getElementValue("resources.bootstrap.access_token");

@@ -42,6 +42,16 @@ public:
     std::atomic<std::thread::id> serverNotificationThread{};
 };
 
+// What a callback was given of a loader. Copies only: a loader keeps its callbacks' targets, so a
+// receiver holding the loader would never be freed.
+struct LoaderFacts
+{
+    bool present = false;
+    int status = 0;
+    std::optional<platform::Error> error;
+    std::string body;
+};
+
 // Receives a service call's callbacks and notes the thread of each.
 class Receiver : public platform::Object, public VZCallbackable
 {
@@ -55,22 +65,33 @@ public:
     }
     void onLoader(OAuthAPIRequestLoader* loader)
     {
-        failed = platform::Ref<OAuthAPIRequestLoader>(loader);
+        failed = factsOf(loader);
         failureThread = std::this_thread::get_id();
         ++failures;
     }
     // A raw provider call's success: the loader itself.
     void onRawLoader(OAuthAPIRequestLoader* loader)
     {
-        raw = platform::Ref<OAuthAPIRequestLoader>(loader);
+        raw = factsOf(loader);
         ++raws;
     }
+    static LoaderFacts factsOf(OAuthAPIRequestLoader* loader)
+    {
+        LoaderFacts f;
+        if (!loader)
+            return f;
+        f.present = true;
+        f.status = loader->oauthResponse()->statusCode();
+        f.error = loader->error();
+        f.body.assign(reinterpret_cast<const char*>(loader->data().bytes()), loader->data().length());
+        return f;
+    }
     std::atomic<int> raws{0};
-    platform::Ref<OAuthAPIRequestLoader> raw;
+    LoaderFacts raw;
     std::atomic<int> successes{0};
     std::atomic<int> failures{0};
     platform::Ref<VZPaginatedSeries> series;
-    platform::Ref<OAuthAPIRequestLoader> failed;
+    LoaderFacts failed;
     std::atomic<std::thread::id> successThread{};
     std::atomic<std::thread::id> failureThread{};
 };

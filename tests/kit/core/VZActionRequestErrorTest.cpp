@@ -75,8 +75,8 @@ TEST_P(StatusReaction, ShowsThePartsReactionAndFailsOnce)
     EXPECT_EQ(receiver->successes.load(), 0);
     ASSERT_EQ(receiver->failures.load(), 1);
     EXPECT_EQ(receiver->failureThread.load(), std::this_thread::get_id());
-    ASSERT_TRUE(receiver->failed);
-    EXPECT_EQ(receiver->failed->oauthResponse()->statusCode(), c.status);
+    ASSERT_TRUE(receiver->failed.present);
+    EXPECT_EQ(receiver->failed.status, c.status);
     EXPECT_EQ(shown(), c.shown);
     EXPECT_EQ(VZProvider::shared()->pendingRequestCount(), 0u);
 }
@@ -120,8 +120,8 @@ TEST_F(ErrorStatusTest, TransportFailureShowsTheErrorWithTheOfflineButtonOnlyInT
         m_path->clear();
         auto receiver = call("resources/scores.xml", 0, true);
         ASSERT_EQ(receiver->failures.load(), 1);
-        ASSERT_TRUE(receiver->failed && receiver->failed->error());
-        EXPECT_EQ(receiver->failed->error()->code, -1004);
+        ASSERT_TRUE(receiver->failed.present && receiver->failed.error);
+        EXPECT_EQ(receiver->failed.error->code, -1004);
         auto lines = shown();
         ASSERT_EQ(lines.size(), 1u);
         const std::string prefix = hub ? "showErrorMessageWithOfflineButton " : "error ";

@@ -159,7 +159,7 @@ TEST_F(BootstrapEmulatorTest, SecondStartFailsAtOnceAndLeavesTheFirstInPlace)
                                                   VZDelegate(second.get(), &Receiver::onSeries),
                                                   VZDelegate(second.get(), &Receiver::onLoader));
     EXPECT_EQ(second->failures.load(), 1) << "failed at once, on the main thread";
-    EXPECT_FALSE(second->failed);
+    EXPECT_FALSE(second->failed.present);
     ASSERT_TRUE(waitUntil([&] { return first->successes.load() + first->failures.load() > 0; }));
     EXPECT_EQ(first->successes.load(), 1);
     EXPECT_EQ(second->successes.load(), 0);
@@ -210,7 +210,7 @@ TEST_F(BootstrapUserCheckTest, ALoginTheGameRefusesFailsWithNothingApplied)
     EXPECT_EQ(m_delegate->asked, "4242");
     EXPECT_EQ(receiver->successes.load(), 0);
     ASSERT_EQ(receiver->failures.load(), 1);
-    EXPECT_FALSE(receiver->failed) << "failed with nothing";
+    EXPECT_FALSE(receiver->failed.present) << "failed with nothing";
     EXPECT_FALSE(VadoZidor::mForceUserCheckOnBootstrap());
     EXPECT_FALSE(VZProvider::shared()->isAuthenticated()) << "the reply was not applied";
     EXPECT_FALSE(VZBootstrapService::bootstrapInProgress());

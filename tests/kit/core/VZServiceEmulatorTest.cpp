@@ -128,8 +128,8 @@ TEST_F(ServiceEmulatorTest, UnreadableReplyFailsTheRequestAndDeliversNoSeries)
     EXPECT_EQ(receiver->successes.load(), 0);
     ASSERT_EQ(receiver->failures.load(), 1);
     EXPECT_EQ(receiver->failureThread.load(), std::this_thread::get_id());
-    ASSERT_TRUE(receiver->failed);
-    EXPECT_EQ(receiver->failed->oauthResponse()->statusCode(), 200);
+    ASSERT_TRUE(receiver->failed.present);
+    EXPECT_EQ(receiver->failed.status, 200);
     EXPECT_EQ(VZProvider::shared()->pendingRequestCount(), 0u);
 }
 
