@@ -117,20 +117,26 @@ TEST_F(ServiceEmulatorTest, CreatedStatusReachesTheSeries)
     EXPECT_NE(logged[0].find("[\"score\", \"10\"]"), std::string::npos) << logged[0];
 }
 
-TEST_F(ServiceEmulatorTest, UnreadableReplyFailsTheRequestAndDeliversNoSeries)
+TEST_F(ServiceEmulatorTest, UnreadableRepliesFailTheRequestAndDeliverNoSeries)
 {
     ASSERT_TRUE(authenticate());
-    auto receiver = platform::make<Receiver>();
-    ASSERT_TRUE(m_service->getAction("resources/broken.xml", nullptr,
-                                     VZDelegate(receiver.get(), &Receiver::onSeries),
-                                     VZDelegate(receiver.get(), &Receiver::onLoader), 0, nullptr));
-    ASSERT_TRUE(waitUntil([&] { return receiver->successes.load() + receiver->failures.load() > 0; }));
-    EXPECT_EQ(receiver->successes.load(), 0);
-    ASSERT_EQ(receiver->failures.load(), 1);
-    EXPECT_EQ(receiver->failureThread.load(), std::this_thread::get_id());
-    ASSERT_TRUE(receiver->failed.present);
-    EXPECT_EQ(receiver->failed.status, 200);
-    EXPECT_EQ(VZProvider::shared()->pendingRequestCount(), 0u);
+    // Not well-formed (cut short), and nested deeper than the XML reader allows.
+    for (const char* name : {"broken", "deep"})
+    {
+        auto receiver = platform::make<Receiver>();
+        ASSERT_TRUE(m_service->getAction(std::string("resources/") + name + ".xml", nullptr,
+                                         VZDelegate(receiver.get(), &Receiver::onSeries),
+                                         VZDelegate(receiver.get(), &Receiver::onLoader), 0, nullptr))
+            << name;
+        ASSERT_TRUE(waitUntil([&] { return receiver->successes.load() + receiver->failures.load() > 0; }))
+            << name;
+        EXPECT_EQ(receiver->successes.load(), 0) << name;
+        ASSERT_EQ(receiver->failures.load(), 1) << name;
+        EXPECT_EQ(receiver->failureThread.load(), std::this_thread::get_id()) << name;
+        ASSERT_TRUE(receiver->failed.present) << name;
+        EXPECT_EQ(receiver->failed.status, 200) << name;
+        EXPECT_EQ(VZProvider::shared()->pendingRequestCount(), 0u) << name;
+    }
 }
 
 TEST_F(ServiceEmulatorTest, DiscardedCallReturnsNothingAndSendsNothing)
