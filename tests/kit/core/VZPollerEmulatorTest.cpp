@@ -218,7 +218,10 @@ TEST_F(PollerEmulatorTest, PollsAtTheIntervalTheBootstrapStored)
 
     // Virtual monotonic time for the heartbeat; the wall clock stays real, so requests stay signed
     // with a time the emulator accepts.
-    platform::VirtualClock clock(1000.0, static_cast<double>(std::time(nullptr)));
+    // Static: the URL connections' own thread reads the installed clock, and may still do so just
+    // after the test puts the real clock back.
+    static platform::VirtualClock clock;
+    clock.setWallTime(static_cast<double>(std::time(nullptr)));
     platform::setClock(&clock);
     auto pass = [] { platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0); };
     auto waitVirtual = [&](const std::function<bool()>& done)
