@@ -12,6 +12,8 @@
 
 #include <string>
 
+class VZUser;
+
 class VadoZidorDelegate : public platform::Object
 {
 public:
@@ -26,6 +28,7 @@ public:
         userLoggedOut,
         showCustomVadoZidorApprovalScreen,
         privateIgnoreSocialNetworks,
+        userAttemptingToLogin,
     };
 
     [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
@@ -40,6 +43,8 @@ public:
     // True when the game shows an approval screen of its own.
     [[nodiscard]] virtual bool showCustomVadoZidorApprovalScreen() { return false; }
     [[nodiscard]] virtual bool privateIgnoreSocialNetworks() { return false; }
+    // Asked during a bootstrap that must check the user: false refuses the login.
+    [[nodiscard]] virtual bool userAttemptingToLogin(const VZUser& /*user*/) { return true; }
 };
 
 // Called by the notice dispatcher on the thread that raises the notice (not only the main thread).
