@@ -73,7 +73,7 @@ Value sample()
 // here to the same values.
 TEST(GXJSONWriter, OutputRoundTripsThroughPythonJson)
 {
-    if (!bdtest::requireTool("python3"))
+    if (!bdtest::requireTool("/usr/bin/python3"))
         return;
     const std::string text = GXJSONSerializer::serializer()->serializeObject(sample());
     const auto dir = std::filesystem::path(BD_BINARY_DIR) / "test-json-roundtrip";
@@ -88,7 +88,7 @@ TEST(GXJSONWriter, OutputRoundTripsThroughPythonJson)
                          "v=json.loads(open(sys.argv[1],'rb').read().decode('utf-8'),parse_constant=strict)\n"
                          "assert v['nan'] is None and v['text'].endswith('\\U0001F600')\n"
                          "sys.stdout.write(json.dumps(v,ensure_ascii=True,allow_nan=False))\n";
-    bdtest::ChildProcess python({bdtest::findTool("python3"), "-c", script, file.string()});
+    bdtest::ChildProcess python({"/usr/bin/python3", "-c", script, file.string()});
     ASSERT_TRUE(python.running());
     const std::string back = python.readAll();
     ASSERT_EQ(python.wait(), 0) << text;
