@@ -116,3 +116,13 @@ with open(os.path.join(out, "truncated.tmx"), "w") as f:
             '<data encoding="base64" compression="zlib">eJ')
 # Elements out of place: a tile, image, property and object before any parent.
 tmx("orphans.tmx", '<tile id="1"/><image source="x.png"/><object x="1" y="2"/>\n' + TILESET + layer("l", GIDS, "zlib"))
+
+# Tile map atlas: a 64 x 64 sheet of 16 x 16 tiles, and TGA maps (row 0 of the map at the bottom).
+Image.new("RGBA", (64, 64), (255, 255, 255, 255)).save(os.path.join(out, "atlas-sheet.png"))
+grid = Image.new("RGB", (3, 2), (0, 0, 0))
+grid.putpixel((0, 1), (6, 10, 20))  # cell (0, 0): bottom row
+grid.putpixel((0, 0), (2, 0, 0))    # cell (0, 1)
+grid.putpixel((2, 1), (1, 0, 0))    # cell (2, 0)
+grid.save(os.path.join(out, "map24.tga"))
+grid.convert("RGBA").save(os.path.join(out, "map32.tga"))
+grid.convert("L").save(os.path.join(out, "map8.tga"))
