@@ -3,7 +3,10 @@ JOBS ?= $(shell nproc)
 # Extra configure options, e.g. CMAKE_FLAGS=-DBD_WARNINGS_AS_ERRORS=ON (CI).
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test test-asan format-check clean
+.PHONY: deps build run test test-asan test-tsan format-check emulator clean
+
+# The host's kit settings (the game's product key and secret), shared by the host and the emulator.
+KIT_SETTINGS ?= $(or $(XDG_CONFIG_HOME),$(HOME)/.config)/brinedash/kit-settings.plist
 
 deps:
 	@scripts/install-deps
@@ -27,5 +30,32 @@ test-asan: deps
 format-check: deps
 	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
+# The local service emulator on 127.0.0.1:8800 (where the bundle's kit settings point), run by
+# Debian's Python, which the install script gives the emulator's libraries; it writes the host's
+# kit settings on first use.
+emulator: deps
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
+
+# The tests that cross threads (ctest label "threads") under ThreadSanitizer.
+test-tsan: deps
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
+
 clean:
 	rm -rf build
+
+# Fuzzing (clang and libFuzzer, see fuzz/README.md): every target over its seeds and regression
+# cases once (CI), or a search of FUZZ_SECONDS per target.
+.PHONY: fuzz fuzz-check
+FUZZ_SECONDS ?= 60
+FUZZ_CONFIGURE = cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_FUZZ=ON -DBD_BUILD_TESTS=OFF -DBD_BUILD_BENCH=OFF
+
+fuzz-check: deps
+	$(FUZZ_CONFIGURE)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz-check
+
+fuzz: deps
+	$(FUZZ_CONFIGURE) -DBD_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	cmake --build build/fuzz -j $(JOBS) --target fuzz

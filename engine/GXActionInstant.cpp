@@ -226,7 +226,12 @@ void GXCallFunc::execute()
 
 std::string GXCallFunc::description() const
 {
-    const std::string receiver = targetCallback_ ? gx::className(typeid(*targetCallback_)) : "(null)";
+    std::string receiver = "(null)";
+    if (targetCallback_)
+    {
+        const auto& target = *targetCallback_;
+        receiver = gx::className(typeid(target));
+    }
     const std::string selector = selectorType_ ? gx::className(*selectorType_) : "(null)";
     return gx::describePrefix(*this) + platform::format(" | Tag = %i | target = %s | selector = %s>", tag_,
                                                         receiver.c_str(), selector.c_str());

@@ -243,7 +243,7 @@ void GXActionManager::resumeTarget(GXNode* target)
 void GXActionManager::update(gxTime dt)
 {
     // A step may purge the shared manager: finish the pass first.
-    Ref<GXActionManager> keep(this);
+    Ref<GXActionManager> keep = platform::retainIfOwned(this);
     for (HashElement* element = first_; element; element = walkNext_)
     {
         currentTarget_ = element;

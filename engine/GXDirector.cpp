@@ -24,6 +24,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/gl/DisplayLink.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -400,7 +401,7 @@ float GXDirector::getZEye() const
 void GXDirectorIOS::drawScene()
 {
     // A callback of this frame may end the director; it stays alive until the frame is done.
-    Ref<GXDirector> keep(this);
+    Ref<GXDirector> keep = platform::retainIfOwned<GXDirector>(this);
     calculateDeltaTime();
     if (!isPaused_)
         GXScheduler::sharedScheduler()->tick(dt);
@@ -686,7 +687,7 @@ void GXDirectorFast::startAnimation()
 
 void GXDirectorFast::mainLoop()
 {
-    Ref<GXDirector> keep(this);
+    Ref<GXDirector> keep = platform::retainIfOwned<GXDirector>(this);
     platform::RunLoop& loop = platform::RunLoop::current();
     while (isRunning)
     {
@@ -736,8 +737,13 @@ void GXDirectorFastThreaded::mainLoop()
     {
         if (isRunning)
             platform::performOnMainThread([this] { drawScene(); }, true);
-        if (isPaused_)
-            ::usleep(250000);
+        // Paused (a frame every quarter second) or not running, the worker waits instead of
+        // spinning; stopAnimation() ends the wait at once.
+        if (isPaused_ || !isRunning)
+        {
+            std::unique_lock lock(waitMutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(250), [&] { return self->isCancelled(); });
+        }
     }
 }
 
@@ -748,6 +754,10 @@ void GXDirectorFastThreaded::stopAnimation()
     if (Ref<platform::Thread> t = std::move(thread_))
     {
         t->cancel();
+        {
+            std::lock_guard lock(waitMutex_);
+        }
+        wake_.notify_all();
         // The worker may be waiting for the main thread to draw its last frame: keep serving the
         // main run loop until it has returned.
         if (platform::RunLoop::isMainThread())

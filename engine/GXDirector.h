@@ -10,7 +10,9 @@
 #include "platform/foundation/Object.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -142,7 +144,8 @@ protected:
     gxTime accumDt_ = 0.f;
     float frameRate_ = 0.f;
     platform::Ref<GXLabelAtlas> FPSLabel_;
-    bool isPaused_ = false;
+    // Written on the main thread, read by the threaded director's worker.
+    std::atomic<bool> isPaused_{false};
     platform::Ref<GXScene> runningScene_;
     platform::Ref<GXNode> notificationNode_;
     platform::Ref<GXScene> nextScene_;
@@ -220,7 +223,7 @@ public:
 protected:
     friend class GXDirector;
     GXDirectorFast() = default;
-    bool isRunning = false;
+    std::atomic<bool> isRunning{false};
 };
 
 class GXDirectorFastThreaded : public GXDirectorIOS
@@ -239,6 +242,8 @@ protected:
     ~GXDirectorFastThreaded() override;
     std::atomic<bool> isRunning{false};
     platform::Ref<platform::Thread> thread_;
+    std::mutex waitMutex_;
+    std::condition_variable wake_;
 };
 
 class GXDirectorDisplayLink : public GXDirectorIOS

@@ -114,8 +114,18 @@ std::string gxRemoveHDSuffixFromFile(const std::string& path)
     std::string name = lastPathComponent(path);
     if (name.find("-hd") == std::string::npos)
         return path;
-    for (std::size_t at; (at = name.find("-hd")) != std::string::npos;)
-        name.erase(at, 3);
+    // Every occurrence, in one left-to-right pass: what the removal joins up is not looked at again
+    // ("x-h-hdd.png" gives "x-hd.png").
+    std::string kept;
+    for (std::size_t from = 0;;)
+    {
+        const std::size_t at = name.find("-hd", from);
+        kept.append(name, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos)
+            break;
+        from = at + 3;
+    }
+    name = std::move(kept);
     return appendingPathComponent(deletingLastPathComponent(path), name);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/GXDirector.h"
 #include "engine/GXPointExtension.h"
+#include "engine/GXTextureAtlas.h"
 #include "engine/GXTouchDispatcher.h"
 #include "engine/gxMacros.h"
 
@@ -182,6 +183,7 @@ void GXLayerColor::draw()
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, squareColors_);
 
     const bool isDefault = blendFunc_.src == GL_ONE && blendFunc_.dst == GL_ONE_MINUS_SRC_ALPHA;
+    gx::countDrawCall();
     if (isDefault && opacity_ == 255)
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     else

@@ -4,7 +4,7 @@
 #include "engine/GXTouchDispatcher.h"
 
 #include "platform/foundation/Application.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine/GXDirector.h"
 #include "engine/GXNode.h"
 
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 CGPoint GXNode::convertTouchToNodeSpace(const platform::Touch* touch)
 {

@@ -419,7 +419,7 @@ void GXScheduler::tick(gxTime dt)
 {
     Impl& d = *m_impl;
     // The scheduler may be purged by a callback; it stays alive until the tick returns.
-    Ref<GXScheduler> keep(this);
+    Ref<GXScheduler> keep = platform::retainIfOwned(this);
     if (m_timeScale != 1.f)
         dt *= m_timeScale;
 

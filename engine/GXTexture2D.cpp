@@ -2,6 +2,7 @@
 
 #include "engine/GXConfiguration.h"
 #include "engine/GXPointExtension.h"
+#include "engine/GXTextureAtlas.h"
 #include "engine/GXTexturePVR.h"
 #include "engine/gxMacros.h"
 
@@ -349,6 +350,7 @@ void GXTexture2D::drawAtPoint(CGPoint point) const
     glBindTexture(GL_TEXTURE_2D, name_);
     glVertexPointer(3, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
+    gx::countDrawCall();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     CHECK_GL_ERROR_DEBUG();
 }
@@ -363,6 +365,7 @@ void GXTexture2D::drawInRect(const CGRect& rect) const
     glBindTexture(GL_TEXTURE_2D, name_);
     glVertexPointer(2, GL_FLOAT, 0, vertices);
     glTexCoordPointer(2, GL_FLOAT, 0, coordinates);
+    gx::countDrawCall();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     CHECK_GL_ERROR_DEBUG();
 }

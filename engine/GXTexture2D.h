@@ -17,10 +17,14 @@
 #include <functional>
 #include <string>
 
+class TFFont;
+
 namespace platform
 {
+class Font;
 class PlatformImage;
-}
+enum class TextAlignment;
+} // namespace platform
 
 // Pixel format codes of a texture. PVR textures leave the format at 0.
 enum GXTexture2DPixelFormat : int
@@ -118,6 +122,21 @@ public:
     // From a platform image: drawn into the top-left of a power-of-two buffer in the format the
     // image calls for (see defaultAlphaPixelFormat). False for no image, or a side over the limit.
     bool initWithImage(const platform::PlatformImage* image);
+
+    // From text (GXTexture2DText.cpp): an A8 texture of the text drawn white, word-wrapped inside
+    // (0, 0, dimensions) with the alignment; the sides are the powers of two at or above the
+    // dimensions, and the content size is the dimensions (both clipped to the largest texture side,
+    // with a log line). The platform font of the name is used when there is one, else the bundle's
+    // font file through the font manager. False for no font, or an empty box.
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const platform::Font& font);
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const TFFont& font);
+    [[nodiscard]] bool initWithString(const std::string& text, CGSize dimensions,
+                                      platform::TextAlignment alignment, const std::string& fontName,
+                                      float fontSize);
+    // Sized to the text's own measured size, each line centred.
+    [[nodiscard]] bool initWithString(const std::string& text, const std::string& fontName, float fontSize);
 
     // Raw PVRTC data (false when the GL cannot take PVRTC, as here) and PVR files.
     bool initWithPVRTCData(const void* data, int level, int bpp, bool hasAlpha, int length);

@@ -4,6 +4,7 @@
 #include "engine/GXConfiguration.h"
 #include "engine/GXDirector.h"
 #include "engine/GXFileUtils.h"
+#include "platform/foundation/Text.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,19 +23,6 @@ namespace
 {
 
 GXTextureCache* s_sharedTextureCache = nullptr;
-
-std::string lowercase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool endsWith(const std::string& text, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
-}
 
 } // namespace
 
@@ -113,8 +101,9 @@ platform::Ref<GXTexture2D> GXTextureCache::addImageLocked(const std::string& pat
     if (auto cached = findLocked(key))
         return cached;
 
-    const std::string lowerKey = lowercase(key);
-    if (endsWith(lowerKey, ".pvr") || endsWith(lowerKey, ".pvr.gz") || endsWith(lowerKey, ".pvr.gxz"))
+    const std::string lowerKey = platform::asciiLowercase(key);
+    if (platform::hasSuffix(lowerKey, ".pvr") || platform::hasSuffix(lowerKey, ".pvr.gz") ||
+        platform::hasSuffix(lowerKey, ".pvr.gxz"))
         return addPVRImageLocked(key);
 
     const std::string fullPath = GXFileUtils::fullPathFromRelativePath(key);
@@ -122,7 +111,7 @@ platform::Ref<GXTexture2D> GXTextureCache::addImageLocked(const std::string& pat
     if (!image)
         return nullptr;
 
-    if ((endsWith(lowerKey, ".jpg") || endsWith(lowerKey, ".jpeg")) &&
+    if ((platform::hasSuffix(lowerKey, ".jpg") || platform::hasSuffix(lowerKey, ".jpeg")) &&
         GXConfiguration::sharedConfiguration()->OSVersion() > 0x03FFFFFF)
     {
         // From system 4.0 on, JPEG files go through a PNG encoding and a second decoding.

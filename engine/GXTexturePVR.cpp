@@ -4,6 +4,7 @@
 #include "engine/GXPointExtension.h"
 #include "engine/GXTexture2D.h"
 #include "engine/support/ZipUtils.h"
+#include "platform/foundation/Text.h"
 
 #include "engine/GXFileUtils.h"
 #include "engine/gxMacros.h"
@@ -59,17 +60,6 @@ std::uint32_t readLE32(const unsigned char* p)
            (std::uint32_t{p[3]} << 24);
 }
 
-bool endsWith(const std::string& text, const char* suffix)
-{
-    const std::size_t n = std::strlen(suffix);
-    if (text.size() < n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 GXTexturePVR::~GXTexturePVR()
@@ -106,9 +96,10 @@ bool GXTexturePVR::initWithContentsOfFile(const std::string& path)
 {
     unsigned char* data = nullptr;
     int length;
-    if (endsWith(path, ".gxz"))
+    const std::string lowerPath = platform::asciiLowercase(path);
+    if (platform::hasSuffix(lowerPath, ".gxz"))
         length = gxInflateGXZFile(path.c_str(), &data);
-    else if (endsWith(path, ".gz"))
+    else if (platform::hasSuffix(lowerPath, ".gz"))
         length = gxInflateGZipFile(path.c_str(), &data);
     else
         length = gxLoadFileIntoMemory(path.c_str(), &data);

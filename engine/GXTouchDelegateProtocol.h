@@ -5,7 +5,7 @@
 // handles through respondsTo*.
 
 #include "platform/foundation/Object.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 // The touches of one event, in the order the platform gave them.
 using GXTouchSet = platform::TouchSet;

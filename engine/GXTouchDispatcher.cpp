@@ -139,7 +139,7 @@ void GXTouchDispatcher::touches(const GXTouchSet& touches, platform::Event* even
     if (phase > 3)
         return;
     // A delegate may drop the last reference to the dispatcher while it runs.
-    Ref<GXTouchDispatcher> keep(this);
+    Ref<GXTouchDispatcher> keep = platform::retainIfOwned(this);
     locked_ = true;
     const int bit = 1 << phase;
     const std::size_t targetedCount = targetedHandlers_.size();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cxxabi.h>
 
-float __gxContentScaleFactor = 1.f;
+std::atomic<float> __gxContentScaleFactor{1.f};
 
 namespace gx
 {

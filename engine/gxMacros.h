@@ -4,12 +4,14 @@
 
 #include "engine/GXTypes.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
-// Pixels per point: 1, or 2 on a high-resolution display. Owned by the director.
-extern float __gxContentScaleFactor;
+// Pixels per point: 1, or 2 on a high-resolution display. Written by the director on the main
+// thread, read also by the texture loader's thread (file lookups), hence atomic.
+extern std::atomic<float> __gxContentScaleFactor;
 
 #define GX_CONTENT_SCALE_FACTOR() (__gxContentScaleFactor)
 #define GX_DEGREES_TO_RADIANS(angle) ((angle)*0.01745329252f)
@@ -20,22 +22,22 @@ namespace gx
 
 [[nodiscard]] inline CGPoint pointsToPixels(CGPoint p)
 {
-    const float s = __gxContentScaleFactor;
+    const float s = __gxContentScaleFactor.load(std::memory_order_relaxed);
     return s == 1.f ? p : CGPoint{p.x * s, p.y * s};
 }
 [[nodiscard]] inline CGPoint pixelsToPoints(CGPoint p)
 {
-    const float s = __gxContentScaleFactor;
+    const float s = __gxContentScaleFactor.load(std::memory_order_relaxed);
     return s == 1.f ? p : CGPoint{p.x * (1.f / s), p.y * (1.f / s)};
 }
 [[nodiscard]] inline CGSize pointsToPixels(CGSize z)
 {
-    const float s = __gxContentScaleFactor;
+    const float s = __gxContentScaleFactor.load(std::memory_order_relaxed);
     return s == 1.f ? z : CGSize{z.width * s, z.height * s};
 }
 [[nodiscard]] inline CGSize pixelsToPoints(CGSize z)
 {
-    const float s = __gxContentScaleFactor;
+    const float s = __gxContentScaleFactor.load(std::memory_order_relaxed);
     return s == 1.f ? z : CGSize{z.width / s, z.height / s};
 }
 [[nodiscard]] inline CGRect pointsToPixels(const CGRect& r)

@@ -1,5 +1,7 @@
 #include "game/FirstScene.h"
 
+#include "game/TitleLabel.h"
+
 #include "engine/EAGLView.h"
 #include "engine/GXActionNodeChange.h"
 #include "engine/GXAnimation.h"
@@ -11,7 +13,7 @@
 #include "engine/GXSpriteFrameCache.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <cstdint>
 #include <vector>
@@ -147,11 +149,13 @@ platform::Ref<GXScene> makeFirstScene()
     auto water = GXLayerColor::layerWithColor(kWater);
     auto sea = SeaLayer::layer();
     auto shoal = Shoal::shoal();
-    if (!scene || !water || !sea || !shoal)
+    auto title = makeTitleLabel(GXDirector::sharedDirector()->winSize());
+    if (!scene || !water || !sea || !shoal || !title)
         return {};
     scene->addChild(water.get(), 0);
     scene->addChild(sea.get(), 1);
     scene->addChild(shoal.get(), 2);
+    scene->addChild(title.get(), 3);
     return scene;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The host application's first scene, opened from the title menu until the game's own screens exist: a colour
-// layer and a gradient layer over the whole window (the gradient takes touches and logs where they land), and
-// a shoal of animated sprites from the bundle's sprite sheet in one batch node.
+// layer and a gradient layer over the whole window (the gradient takes touches and logs where they land), a
+// shoal of animated sprites from the bundle's sprite sheet in one batch node, and the game's title in a text
+// label at the top.
 
 #include "engine/GXScene.h"
 

@@ -2,12 +2,14 @@
 
 #include "game/ContentScene.h"
 #include "game/FirstScene.h"
+#include "game/SceneTransitions.h"
 
 #include "engine/GXActionEase.h"
 #include "engine/GXActionInterval.h"
 #include "engine/GXActionNodeChange.h"
 #include "engine/GXDirector.h"
 #include "engine/GXLabelBMFont.h"
+#include "engine/GXLabelTTF.h"
 #include "engine/GXLayer.h"
 #include "engine/GXMenu.h"
 #include "engine/GXMenuItem.h"
@@ -24,18 +26,19 @@ namespace
 constexpr gxColor4B kSea{0x1e, 0x5a, 0x8c, 0xff};
 constexpr const char* kFont = "menu-font.fnt";
 
-// Until text labels can draw TrueType fonts, text-font items show the bitmap font.
-platform::Ref<GXNode> bitmapFontLabel(const std::string& text, const std::string&, float)
+// Text-font items draw their text in a TrueType font.
+platform::Ref<GXNode> textFontLabel(const std::string& text, const std::string& fontName, float fontSize)
 {
-    return GXLabelBMFont::labelWithString(text, kFont);
+    return GXLabelTTF::labelWithString(text, fontName, fontSize);
 }
 
 class TitleLayer : public GXLayer
 {
 public:
-    static platform::Ref<TitleLayer> layer()
+    static platform::Ref<TitleLayer> layer(const std::string& transition)
     {
         auto layer = platform::make<TitleLayer>();
+        layer->m_transition = transition;
         return layer->initTitle() ? layer : nullptr;
     }
 
@@ -43,7 +46,12 @@ public:
     {
         platform::log("brinedash: menu item Dive");
         if (platform::Ref<GXScene> first = makeFirstScene())
-            GXDirector::sharedDirector()->replaceScene(first.get());
+        {
+            if (!m_transition.empty())
+                platform::logf("brinedash: transition %s", m_transition.c_str());
+            platform::Ref<GXScene> next = withTransition(m_transition, kTransitionSeconds, first.get());
+            GXDirector::sharedDirector()->replaceScene(next.get());
+        }
     }
 
     void bubbles(GXMenuItem*)
@@ -98,7 +106,7 @@ private:
         m_title = title.get();
 
         if (!GXMenuItemFont::hasLabelMaker())
-            GXMenuItemFont::setLabelMaker(bitmapFontLabel);
+            GXMenuItemFont::setLabelMaker(textFontLabel);
         auto dive = GXMenuItemImage::itemFromNormalImage("button.png", "button-pressed.png", "button-off.png",
                                                          this, &TitleLayer::dive);
         auto bubbles = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Bubbles", kFont).get(),
@@ -139,17 +147,19 @@ private:
         return true;
     }
 
+    static constexpr gxTime kTransitionSeconds = 1.0f;
+    std::string m_transition;
     GXLabelBMFont* m_title = nullptr; // a child
     CGPoint m_titleHome{};
 };
 
 } // namespace
 
-platform::Ref<GXScene> makeMenuScene()
+platform::Ref<GXScene> makeMenuScene(const std::string& transition)
 {
     auto scene = GXScene::node();
     auto sea = GXLayerColor::layerWithColor(kSea);
-    auto title = TitleLayer::layer();
+    auto title = TitleLayer::layer(transition);
     if (!scene || !sea || !title)
         return {};
     scene->addChild(sea.get(), 0);

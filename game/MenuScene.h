@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Object.h"
 
+#include <string>
+
 namespace host
 {
 
@@ -24,6 +26,7 @@ struct MenuLayout
     static constexpr float kReefY = -205;
 };
 
-[[nodiscard]] platform::Ref<GXScene> makeMenuScene();
+// With a transition name (see SceneTransitions.h), the Dive button opens the first scene through it.
+[[nodiscard]] platform::Ref<GXScene> makeMenuScene(const std::string& transition = {});
 
 } // namespace host

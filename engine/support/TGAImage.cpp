@@ -1,10 +1,25 @@
 #include "engine/support/TGAImage.h"
 
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
+
+// Bytes from the current position to the end of the file; -1 when that cannot be told.
+long remainingBytes(std::FILE* file)
+{
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    const long end = std::ftell(file);
+    if (std::fseek(file, here, SEEK_SET) != 0 || end < here)
+        return -1;
+    return end - here;
+}
 
 bool readBytes(std::FILE* file, void* into, std::size_t count)
 {
@@ -52,7 +67,8 @@ void tgaLoadHeader(std::FILE* file, sImageTGA* info)
     long skip = static_cast<long>(idLength);
     if (colorMapType != 0)
         skip += static_cast<long>(colorMapLength) * static_cast<long>((colorMapEntryBits + 7) / 8);
-    if (skip > 0 && std::fseek(file, skip, SEEK_CUR) != 0)
+    // A seek past the end would succeed; the file must hold what is skipped.
+    if (skip > 0 && (remainingBytes(file) < skip || std::fseek(file, skip, SEEK_CUR) != 0))
         info->status = TGA_ERROR_READING_FILE;
 }
 
@@ -78,12 +94,28 @@ void tgaLoadRLEImageData(std::FILE* file, sImageTGA* info)
         return;
     }
     const std::size_t count = static_cast<std::size_t>(info->width) * static_cast<std::size_t>(info->height);
+    // Without a buffer from the caller, one is grown as the runs decode, so that a short file that
+    // claims a large image costs only what it holds.
+    const bool grow = info->imageData == nullptr;
+    std::size_t capacity = grow ? 0 : count * bytesPerPixel;
     unsigned char pixel[4] = {};
     unsigned pending = 0;
     bool run = false;
-    unsigned char* out = info->imageData;
     for (std::size_t i = 0; i < count; ++i)
     {
+        if ((i + 1) * bytesPerPixel > capacity)
+        {
+            const std::size_t want =
+                std::min(count * bytesPerPixel, std::max<std::size_t>(capacity * 2, 65536));
+            auto* bigger = static_cast<unsigned char*>(std::realloc(info->imageData, want));
+            if (!bigger)
+            {
+                info->status = TGA_ERROR_MEMORY;
+                return;
+            }
+            info->imageData = bigger;
+            capacity = want;
+        }
         bool readPixel = true;
         if (pending > 0)
         {
@@ -111,8 +143,7 @@ void tgaLoadRLEImageData(std::FILE* file, sImageTGA* info)
             if (bytesPerPixel >= 3)
                 swapRedBlue(pixel, 1, bytesPerPixel);
         }
-        std::memcpy(out, pixel, bytesPerPixel);
-        out += bytesPerPixel;
+        std::memcpy(info->imageData + i * bytesPerPixel, pixel, bytesPerPixel);
     }
 }
 
@@ -166,20 +197,34 @@ sImageTGA* tgaLoad(const char* filename)
         return info;
     }
     const unsigned depth = info->pixelDepth;
-    if (info->width <= 0 || info->height <= 0 || (depth != 8 && depth != 16 && depth != 24 && depth != 32))
+    const auto limits = platform::imageLimits();
+    if (info->width <= 0 || info->height <= 0 || (depth != 8 && depth != 16 && depth != 24 && depth != 32) ||
+        static_cast<std::uint32_t>(info->width) > limits.maxWidth ||
+        static_cast<std::uint32_t>(info->height) > limits.maxHeight ||
+        imageBytes(info) > limits.maxDecodedBytes)
     {
         info->status = TGA_ERROR_BAD_DIMENSIONS;
         std::fclose(file);
         return info;
     }
-
-    // Zeroed, so that no pixel is ever left uninitialised.
-    info->imageData = static_cast<unsigned char*>(std::calloc(imageBytes(info), 1));
-    if (!info->imageData)
+    // Uncompressed pixels must all be in the file before their buffer is made.
+    if (info->type != 10 && remainingBytes(file) < static_cast<long>(imageBytes(info)))
     {
-        info->status = TGA_ERROR_MEMORY;
+        info->status = TGA_ERROR_READING_FILE;
         std::fclose(file);
         return info;
+    }
+
+    // Zeroed, so that no pixel is ever left uninitialised. Run-length data grows its own buffer.
+    if (info->type != 10)
+    {
+        info->imageData = static_cast<unsigned char*>(std::calloc(imageBytes(info), 1));
+        if (!info->imageData)
+        {
+            info->status = TGA_ERROR_MEMORY;
+            std::fclose(file);
+            return info;
+        }
     }
 
     if (info->type == 10)

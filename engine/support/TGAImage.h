@@ -14,7 +14,9 @@ enum
     TGA_ERROR_INDEXED_COLOR = 3,
     TGA_ERROR_MEMORY = 4,
     TGA_ERROR_COMPRESSED_FILE = 5, // any other image type
-    TGA_ERROR_BAD_DIMENSIONS = 6,  // a width or height not above 0, or a depth not 8, 16, 24 or 32
+    // A width or height not above 0, a size above platform::imageLimits() (sides or decoded
+    // bytes), or a depth not 8, 16, 24 or 32.
+    TGA_ERROR_BAD_DIMENSIONS = 6,
 };
 
 struct sImageTGA
@@ -34,6 +36,7 @@ sImageTGA* tgaLoad(const char* filename);
 // Reads the 18-byte header, then skips the image ID field and any colour map.
 void tgaLoadHeader(std::FILE* file, sImageTGA* info);
 void tgaLoadImageData(std::FILE* file, sImageTGA* info);
+// With imageData null, grows a buffer as the runs decode (imageData holds it, even on failure).
 void tgaLoadRLEImageData(std::FILE* file, sImageTGA* info);
 void tgaFlipImage(sImageTGA* info);
 void tgaDestroy(sImageTGA* info);

@@ -55,8 +55,13 @@ unsigned int gxInflateMemory(const unsigned char* in, unsigned int inLength, uns
     return gxInflateMemoryWithLimit(in, inLength, out, gx::inflateLimit());
 }
 
-unsigned int gxInflateMemoryWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
-                                      std::size_t limit, gx::InflateStatus* status)
+namespace
+{
+
+// Inflates one stream into a buffer that starts small and doubles up to limit as output arrives.
+// windowBits chooses the accepted headers (zlib's inflateInit2).
+unsigned int inflateGrowing(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                            std::size_t limit, gx::InflateStatus* status, int windowBits)
 {
     *out = nullptr;
     // The result is counted in an unsigned int.
@@ -83,8 +88,7 @@ unsigned int gxInflateMemoryWithLimit(const unsigned char* in, unsigned int inLe
     z_stream stream{};
     stream.next_in = const_cast<Bytef*>(in);
     stream.avail_in = inLength;
-    // 15 window bits + 32: a zlib or a gzip header, detected from the data.
-    if (inflateInit2(&stream, 15 + 32) != Z_OK)
+    if (inflateInit2(&stream, windowBits) != Z_OK)
     {
         std::free(buffer);
         setStatus(status, gx::InflateStatus::OutOfMemory);
@@ -145,6 +149,15 @@ unsigned int gxInflateMemoryWithLimit(const unsigned char* in, unsigned int inLe
     }
     *out = buffer;
     return static_cast<unsigned int>(produced);
+}
+
+} // namespace
+
+unsigned int gxInflateMemoryWithLimit(const unsigned char* in, unsigned int inLength, unsigned char** out,
+                                      std::size_t limit, gx::InflateStatus* status)
+{
+    // 15 window bits + 32: a zlib or a gzip header, detected from the data.
+    return inflateGrowing(in, inLength, out, limit, status, 15 + 32);
 }
 
 int gxInflateGZipFile(const char* path, unsigned char** out)
@@ -231,12 +244,16 @@ int gxInflateGXZData(const unsigned char* data, std::size_t length, unsigned cha
     if (expected > std::min<std::size_t>(gx::inflateLimit(), INT_MAX))
         return -1;
 
-    auto* buffer = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
-    if (!buffer)
+    if (length - 16 > UINT_MAX)
         return -1;
-    uLongf produced = expected;
-    const int err = uncompress(buffer, &produced, data + 16, static_cast<uLong>(length - 16));
-    if (err != Z_OK || produced != expected)
+    // The declared length only bounds the output: the buffer grows as the stream inflates, so a
+    // short file that claims a large length costs only what it holds. One byte past the claim tells
+    // a longer stream apart.
+    unsigned char* buffer = nullptr;
+    gx::InflateStatus status = gx::InflateStatus::Ok;
+    const unsigned produced = inflateGrowing(data + 16, static_cast<unsigned>(length - 16), &buffer,
+                                             std::size_t{expected} + 1, &status, 15);
+    if (status != gx::InflateStatus::Ok || produced != expected)
     {
         std::free(buffer);
         return -1;

@@ -17,11 +17,20 @@ void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter) const
 
 void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter, double delay) const
 {
+    invoke(parameter, delay, nullptr);
+}
+
+void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter, double delay,
+                        std::function<bool()> stillWanted) const
+{
     if (!isValid())
         return;
     // The copies keep target, user parameter and thread alive until the call has run.
-    auto call = [target = mTarget, callbackable = mCallbackable, fn = mCall, user = mUserParam, parameter]()
+    auto call = [target = mTarget, callbackable = mCallbackable, fn = mCall, user = mUserParam, parameter,
+                 stillWanted = std::move(stillWanted)]()
     {
+        if (stillWanted && !stillWanted())
+            return;
         if (callbackable->canReceiveCallbacksNow())
             fn(*target, parameter, user);
     };

@@ -120,6 +120,11 @@ public:
     void invoke(const platform::Ref<platform::Object>& parameter = nullptr) const;
     // The same, queued on the target thread's run loop after delay seconds (at once when delay <= 0).
     void invoke(const platform::Ref<platform::Object>& parameter, double delay) const;
+    // The same, delivered only if stillWanted() answers true on the target thread when the call is
+    // about to run: a sender that promises "no callback after cancel" checks its flag there, not
+    // only when it posts.
+    void invoke(const platform::Ref<platform::Object>& parameter, double delay,
+                std::function<bool()> stillWanted) const;
 
     [[nodiscard]] const platform::Ref<platform::Object>& target() const noexcept { return mTarget; }
     [[nodiscard]] const platform::Ref<platform::Object>& userParam() const noexcept { return mUserParam; }

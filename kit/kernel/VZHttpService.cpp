@@ -1,6 +1,7 @@
 #include "kit/kernel/VZHttpService.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/URL.h"
 
 #include <algorithm>
@@ -167,11 +168,20 @@ VZPointer<VZHttpRequest> VZHttpService::startRequest(const std::string& path, co
                                                      const VZPointer<VZHttpServiceObserver>& observer)
 {
     std::string text = m_baseURL + path;
+    auto vzRequest = platform::make<VZHttpRequest>();
+    vzRequest->m_service = this;
+    vzRequest->m_observer = observer;
+    vzRequest->m_userData = userData;
+    vzRequest->m_url = text;
+    m_requests.push_back(vzRequest);
+
     auto url = platform::URL::URLWithString(text);
     if (!url || url->host().empty())
     {
         platform::logf("VZHttpService: cannot make a URL of \"%s\"", text.c_str());
-        return nullptr;
+        failLater(vzRequest,
+                  platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL, "Bad URL"));
+        return vzRequest;
     }
     auto request = platform::URLRequest::requestWithURL(url);
     request->setHTTPMethod(method.empty() ? "GET" : method);
@@ -183,21 +193,28 @@ VZPointer<VZHttpRequest> VZHttpService::startRequest(const std::string& path, co
     if (!email.empty())
         request->setValue("Basic " + base64(email + ":" + password), "Authorization");
 
-    auto vzRequest = platform::make<VZHttpRequest>();
-    vzRequest->m_service = this;
-    vzRequest->m_observer = observer;
-    vzRequest->m_userData = userData;
-    vzRequest->m_url = text;
-    m_requests.push_back(vzRequest);
     vzRequest->m_connection = platform::URLConnection::connectionWithRequest(request, vzRequest.get());
     if (!vzRequest->m_connection)
     {
-        vzRequest->m_error = platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL, "Bad URL");
-        requestEnded(vzRequest.get());
-        vzRequest->m_service = nullptr;
-        return nullptr;
+        platform::logf("VZHttpService: cannot start a connection to \"%s\"", text.c_str());
+        failLater(vzRequest,
+                  platform::Error(platform::kURLErrorDomain, platform::kURLErrorBadURL, "Bad URL"));
     }
     return vzRequest;
+}
+
+// A request that could not start still reports, as a failure, on the caller's run loop once the
+// caller has the request in hand (as a connection's failure would).
+void VZHttpService::failLater(const VZPointer<VZHttpRequest>& request, platform::Error error)
+{
+    request->m_error = std::move(error);
+    platform::RunLoop::current().perform(
+        [request]
+        {
+            // Cancelled meanwhile (by the caller or with its service): no callback.
+            if (request->m_service || request->m_observer)
+                request->complete(true);
+        });
 }
 
 void VZHttpService::cancelAllRequests()

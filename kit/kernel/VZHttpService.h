@@ -76,8 +76,9 @@ public:
     VZHttpService(std::string baseURL, bool handleCookies);
     ~VZHttpService() override;
 
-    // Starts method on base URL + path (or path alone when the base is empty). Empty when the URL
-    // does not parse.
+    // Starts method on base URL + path (or path alone when the base is empty) and returns the
+    // request. Every started request reports to its observer: a URL that does not parse or a
+    // connection that cannot be made fails it on the calling thread's run loop, after this returns.
     VZPointer<VZHttpRequest> startRequest(const std::string& path, const std::string& method,
                                           const std::optional<platform::Data>& body,
                                           const VZPointer<VZHttpServiceObserver>& observer);
@@ -102,6 +103,7 @@ public:
 private:
     friend class VZHttpRequest;
     void requestEnded(VZHttpRequest* request);
+    static void failLater(const VZPointer<VZHttpRequest>& request, platform::Error error);
 
     std::string m_baseURL;
     bool m_handleCookies;

@@ -158,11 +158,14 @@ bool VZSqlQuery::bind(const char* name, const void* bytes, int size)
 
 int VZSqlQuery::stepWithRetry()
 {
+    // Once a row of this result has been read, a reset would start the result again and hand the
+    // caller rows it has already had: a busy step there fails instead of being retried.
+    const bool midResult = m_lastResult == kRow;
     int rc = SQLITE_OK;
     for (int attempt = 0;; ++attempt)
     {
         rc = sqlite3_step(m_statement);
-        if (!isBusy(rc) || attempt + 1 >= kRetries)
+        if (!isBusy(rc) || midResult || attempt + 1 >= kRetries)
             break;
         // A busy step must be reset before it is tried again.
         sqlite3_reset(m_statement);
@@ -220,7 +223,11 @@ bool VZSqlQuery::step()
         m_lastResult = kDone;
         return false;
     }
-    fail(isBusy(rc) ? "step (database busy after retries)" : "step", rc);
+    const bool midResult = m_lastResult == kRow;
+    fail(!isBusy(rc) ? "step"
+         : midResult ? "step (database busy in the middle of a result; not retried)"
+                     : "step (database busy after retries)",
+         rc);
     sqlite3_reset(m_statement);
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 
 #include <atomic>
 #include <cctype>
@@ -375,12 +376,8 @@ void Application::clearOpenedURLs()
 void Application::setHandledURLSchemes(std::set<std::string> schemes)
 {
     std::set<std::string> lower;
-    for (auto s : schemes)
-    {
-        for (char& c : s)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        lower.insert(std::move(s));
-    }
+    for (const auto& s : schemes)
+        lower.insert(asciiLowercase(s));
     std::lock_guard lock(m_mutex);
     m_handledSchemes = std::move(lower);
 }

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace platform
 {
@@ -45,6 +48,15 @@ void setClock(Clock* c)
     g_clock.store(c, std::memory_order_release);
     // Loops waiting under the old clock re-compute their waits under the new one.
     detail::wakeAllRunLoops();
+}
+
+VirtualClock& detail::lastingVirtualClock(double start)
+{
+    static std::mutex* m = new std::mutex;
+    static auto* clocks = new std::vector<std::unique_ptr<VirtualClock>>;
+    std::lock_guard lock(*m);
+    clocks->push_back(std::make_unique<VirtualClock>(start));
+    return *clocks->back();
 }
 
 VirtualClock::VirtualClock(double start, double wallStart) : m_now(start), m_wallOffset(wallStart - start) {}

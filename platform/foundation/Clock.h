@@ -44,11 +44,21 @@ private:
     std::atomic<double> m_wallOffset;
 };
 
+namespace detail
+{
+// A virtual clock that is never freed: threads of the process (the URL loader, run loops) may have
+// read the clock a moment before it is replaced and still use it.
+VirtualClock& lastingVirtualClock(double start);
+} // namespace detail
+
 // Installs a VirtualClock for the lifetime of this object.
 class ScopedVirtualClock
 {
 public:
-    explicit ScopedVirtualClock(double start = 1000.0) : m_clock(start) { setClock(&m_clock); }
+    explicit ScopedVirtualClock(double start = 1000.0) : m_clock(detail::lastingVirtualClock(start))
+    {
+        setClock(&m_clock);
+    }
     ~ScopedVirtualClock() { setClock(nullptr); }
     ScopedVirtualClock(const ScopedVirtualClock&) = delete;
     ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
@@ -56,7 +66,7 @@ public:
     VirtualClock* operator->() { return &m_clock; }
 
 private:
-    VirtualClock m_clock;
+    VirtualClock& m_clock;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -263,8 +264,13 @@ bool isNumericField(const Token& t)
 std::string padded(std::int64_t v, int width)
 {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*lld", width, static_cast<long long>(v));
-    return buf;
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(v < 0 ? -v : v));
+    std::string digits = buf;
+    std::string out = v < 0 ? "-" : "";
+    const int sign = v < 0 ? 1 : 0;
+    if (width - sign > static_cast<int>(digits.size()))
+        out.append(static_cast<std::size_t>(width - sign) - digits.size(), '0');
+    return out + digits;
 }
 
 // Matches one of the names at pos, case-insensitively; the longest match wins.
@@ -287,9 +293,16 @@ int matchName(std::string_view text, std::size_t& pos, const char* const* names,
     return best;
 }
 
+// More digits than this do not fit a 64-bit integer; a field that asks for more fails.
+constexpr int kMaxDigits = 18;
+
 bool readDigits(std::string_view text, std::size_t& pos, int minDigits, int maxDigits, std::int64_t& value,
                 int* digits = nullptr)
 {
+    if (minDigits > kMaxDigits)
+        return false;
+    const bool wantsMore = maxDigits > kMaxDigits;
+    maxDigits = std::min(maxDigits, kMaxDigits);
     std::size_t i = pos;
     std::int64_t v = 0;
     int n = 0;
@@ -299,7 +312,9 @@ bool readDigits(std::string_view text, std::size_t& pos, int minDigits, int maxD
         ++i;
         ++n;
     }
-    if (n < minDigits)
+    // A nineteenth digit the field would take does not fit: fail rather than stop short.
+    if (n < minDigits ||
+        (wantsMore && n == kMaxDigits && i < text.size() && text[i] >= '0' && text[i] <= '9'))
         return false;
     pos = i;
     value = v;
@@ -524,8 +539,11 @@ std::string DateFormatter::stringFromDate(Date date) const
             break;
         case 'S':
         {
-            const double scaled = std::floor(fraction * std::pow(10.0, t.count));
-            out += padded(static_cast<std::int64_t>(scaled), t.count);
+            // Digits past what a double holds are zeros; the scaled value must fit its integer.
+            const int precision = std::min(t.count, kMaxDigits);
+            const double scaled = std::floor(fraction * std::pow(10.0, precision));
+            out += padded(static_cast<std::int64_t>(scaled), precision);
+            out.append(static_cast<std::size_t>(t.count - precision), '0');
             break;
         }
         case 'a':
@@ -590,7 +608,8 @@ std::optional<Date> DateFormatter::dateFromString(std::string_view text) const
         case 'y':
         {
             int digits = 0;
-            if (!number(9, year, &digits))
+            // A year of ten or more digits is no date a Date can hold (and would overflow the day count).
+            if (!number(9, year, &digits) || year > 999999999)
                 return std::nullopt;
             // Two-digit years read within 1970–2069.
             if (t.count == 2 && digits == 2)

@@ -1,9 +1,12 @@
 #include "platform/foundation/PropertyList.h"
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyListGuard.h"
 
 #include <plist/plist.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,11 @@ namespace
 
 // Deeper nesting than this is refused rather than followed (our conversion recurses).
 constexpr int kMaxDepth = 512;
+// A binary file may share one object from many places; the reader copies it into each. This bounds
+// the tree such sharing can make from a small file.
+constexpr std::uint64_t kMaxBinaryValues = std::uint64_t{1} << 22;
+
+std::atomic<std::size_t> g_maxBytes{PropertyListLimits{}.maxBytes};
 
 struct PlistFree
 {
@@ -203,14 +211,40 @@ plist_t toPlist(const Value& v, int depth)
 
 } // namespace
 
+PropertyListLimits propertyListLimits()
+{
+    return {g_maxBytes.load()};
+}
+
+void setPropertyListLimits(PropertyListLimits limits)
+{
+    g_maxBytes = limits.maxBytes;
+}
+
 std::optional<Value> propertyListFromData(const Data& data, PropertyListFormat* format)
 {
-    if (data.empty() || data.length() > std::numeric_limits<uint32_t>::max())
+    if (data.empty())
         return std::nullopt;
+    if (data.length() > propertyListLimits().maxBytes || data.length() > std::numeric_limits<uint32_t>::max())
+    {
+        logf("PropertyList: refused %zu bytes, more than the %zu allowed", data.length(),
+             propertyListLimits().maxBytes);
+        return std::nullopt;
+    }
     const auto* bytes = reinterpret_cast<const char*>(data.bytes());
     const auto length = static_cast<uint32_t>(data.length());
     plist_t root = nullptr;
     const bool binary = plist_is_binary(bytes, length) != 0;
+    // The reading library recurses per level and asserts on some strings: check first.
+    const auto verdict =
+        binary ? plist_guard::checkBinary(data.bytes(), data.length(), kMaxDepth, kMaxBinaryValues)
+               : plist_guard::checkXML(bytes, data.length(), kMaxDepth + 2);
+    if (!verdict.ok())
+    {
+        logf("PropertyList: refused a %s property list: %s", binary ? "binary" : "XML",
+             verdict.reason.c_str());
+        return std::nullopt;
+    }
     if (binary)
         plist_from_bin(bytes, length, &root);
     else

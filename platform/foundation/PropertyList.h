@@ -10,6 +10,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,15 @@ enum class PropertyListFormat
     XML,
     Binary
 };
+
+// What reading accepts (a setting). Larger inputs are refused before they are parsed, with a log
+// line, as are inputs that nest deeper than 512 levels or hold a NUL inside a binary string.
+struct PropertyListLimits
+{
+    std::size_t maxBytes = std::size_t{32} << 20;
+};
+[[nodiscard]] PropertyListLimits propertyListLimits();
+void setPropertyListLimits(PropertyListLimits limits);
 
 // Reads either form (told apart by the binary header); none when the bytes are not a property list.
 [[nodiscard]] std::optional<Value> propertyListFromData(const Data& data,

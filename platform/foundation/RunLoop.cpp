@@ -103,10 +103,13 @@ struct PassScratch
     std::vector<Ref<Timer>> due;
 };
 
+struct LoopLink;
+
 struct LoopCore
 {
     RunLoop* owner = nullptr;
     int wakeFd = -1;
+    std::shared_ptr<LoopLink> link;
     std::atomic<bool> bound{false}; // some thread uses it as its current loop
 
     mutable std::mutex m;
@@ -137,6 +140,20 @@ struct LoopCore
     {
         std::uint64_t value;
         [[maybe_unused]] ssize_t n = ::read(wakeFd, &value, sizeof value);
+    }
+
+    // Queues fn unless the loop is closed; fn is left as it was when refused, so that the caller
+    // can destroy it outside any lock.
+    bool tryPost(std::function<void()>& fn, std::string_view mode)
+    {
+        {
+            std::lock_guard lock(m);
+            if (closed)
+                return false;
+            posted.push_back({nextSeq++, std::move(fn), std::string(mode)});
+        }
+        wake();
+        return true;
     }
 
     bool takeStop()
@@ -234,6 +251,13 @@ struct LoopCore
     }
 
     static bool fireScheduled(const Ref<Timer>& t, double passNow);
+};
+
+// What a handle holds: the loop's core while the loop exists, cleared (under m) by its destructor.
+struct LoopLink
+{
+    std::mutex m;
+    LoopCore* core = nullptr;
 };
 
 struct Registry
@@ -440,6 +464,8 @@ void Timer::fire()
 RunLoop::RunLoop() : m_impl(std::make_unique<Impl>())
 {
     m_impl->owner = this;
+    m_impl->link = std::make_shared<detail::LoopLink>();
+    m_impl->link->core = m_impl.get();
     m_impl->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_impl->wakeFd < 0)
         throw std::system_error(errno, std::generic_category(), "RunLoop: eventfd");
@@ -450,6 +476,11 @@ RunLoop::RunLoop() : m_impl(std::make_unique<Impl>())
 
 RunLoop::~RunLoop()
 {
+    {
+        // From here on, handles drop what they are given.
+        std::lock_guard lock(m_impl->link->m);
+        m_impl->link->core = nullptr;
+    }
     {
         auto& r = registry();
         std::lock_guard lock(r.m);
@@ -546,16 +577,86 @@ void RunLoop::perform(std::function<void()> fn, std::string_view mode)
 {
     if (!fn)
         return;
+    m_impl->tryPost(fn, mode); // a refused fn is destroyed here, outside the lock
+}
+
+RunLoopHandle RunLoop::handle() const
+{
+    return RunLoopHandle(m_impl->link);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RunLoopHandle
+
+bool RunLoopHandle::perform(std::function<void()> fn, std::string_view mode) const
+{
+    if (!fn || !m_link)
+        return false;
+    bool queued = false;
     {
-        std::unique_lock lock(m_impl->m);
-        if (m_impl->closed)
-        {
-            lock.unlock();
-            return; // fn is destroyed here, outside the lock
-        }
-        m_impl->posted.push_back({m_impl->nextSeq++, std::move(fn), std::string(mode)});
+        std::lock_guard lock(m_link->m);
+        if (m_link->core)
+            queued = m_link->core->tryPost(fn, mode);
     }
-    m_impl->wake();
+    if (!queued)
+        log("RunLoop: the run loop posted to has gone; the call is dropped");
+    return queued; // a dropped fn is destroyed here, outside the locks
+}
+
+bool RunLoopHandle::addTimer(const Ref<Timer>& timer, std::string_view mode) const
+{
+    if (!timer || !m_link)
+        return false;
+    bool added = false;
+    {
+        std::lock_guard lock(m_link->m);
+        if (m_link->core)
+        {
+            bool closed;
+            {
+                std::lock_guard coreLock(m_link->core->m);
+                closed = m_link->core->closed;
+            }
+            if (!closed)
+            {
+                m_link->core->owner->addTimer(timer, mode);
+                added = true;
+            }
+        }
+    }
+    if (!added)
+        log("RunLoop: the run loop for the timer has gone; the timer is not scheduled");
+    return added;
+}
+
+void RunLoopHandle::wakeUp() const
+{
+    if (!m_link)
+        return;
+    std::lock_guard lock(m_link->m);
+    if (m_link->core)
+        m_link->core->wake();
+}
+
+bool RunLoopHandle::isAlive() const
+{
+    if (!m_link)
+        return false;
+    std::lock_guard lock(m_link->m);
+    if (!m_link->core)
+        return false;
+    std::lock_guard coreLock(m_link->core->m);
+    return !m_link->core->closed;
+}
+
+bool RunLoopHandle::refersTo(const RunLoop& loop) const
+{
+    return m_link && m_link == loop.m_impl->link;
+}
+
+bool RunLoopHandle::isCurrent() const
+{
+    return refersTo(RunLoop::current());
 }
 
 void RunLoop::addTimer(const Ref<Timer>& timer, std::string_view mode)

@@ -21,10 +21,44 @@ inline constexpr std::string_view kDefaultRunLoopMode = "kCFRunLoopDefaultMode";
 inline constexpr std::string_view kRunLoopCommonModes = "kCFRunLoopCommonModes";
 
 class RunLoop;
+class Timer;
 namespace detail
 {
 struct LoopCore;
-}
+struct LoopLink;
+} // namespace detail
+
+// A handle to a run loop that may be kept, copied and used from any thread after the loop's thread
+// has ended: a post or a timer through it to a loop that has gone (or whose thread's body has
+// returned) is dropped and logged, never delivered to freed memory. Handles compare equal when they
+// name the same loop. An empty handle names no loop.
+class RunLoopHandle
+{
+public:
+    RunLoopHandle() = default;
+
+    // Queues a call on the loop; false (and a log line) when the loop has gone.
+    bool perform(std::function<void()> fn, std::string_view mode = kRunLoopCommonModes) const;
+    // Adds a timer to the loop; false (and a log line) when the loop has gone.
+    bool addTimer(const Ref<Timer>& timer, std::string_view mode = kDefaultRunLoopMode) const;
+    void wakeUp() const;
+    // The loop still exists and takes posts.
+    [[nodiscard]] bool isAlive() const;
+    [[nodiscard]] bool refersTo(const RunLoop& loop) const;
+    // This handle names the calling thread's current run loop.
+    [[nodiscard]] bool isCurrent() const;
+    explicit operator bool() const noexcept { return m_link != nullptr; }
+
+    friend bool operator==(const RunLoopHandle& a, const RunLoopHandle& b) noexcept
+    {
+        return a.m_link == b.m_link;
+    }
+
+private:
+    friend class RunLoop;
+    explicit RunLoopHandle(std::shared_ptr<detail::LoopLink> link) : m_link(std::move(link)) {}
+    std::shared_ptr<detail::LoopLink> m_link;
+};
 
 // A one-shot or repeating timer. It fires on the run loop it was added to, in the modes it was added
 // in; a repeating timer is re-armed at fireDate + interval (skipping missed beats, never firing twice
@@ -89,6 +123,9 @@ public:
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;
 
+    // A handle to this loop, for threads that post to it later (see RunLoopHandle).
+    [[nodiscard]] RunLoopHandle handle() const;
+
     // Queues a call (thread-safe). Calls run in the order posted, once, in any mode listed.
     void perform(std::function<void()> fn, std::string_view mode = kRunLoopCommonModes);
 
@@ -122,6 +159,7 @@ public:
 private:
     RunLoop();
     friend class Timer;
+    friend class RunLoopHandle;
     friend class VirtualClock;
     friend struct detail::LoopCore;
     friend void performAfterDelay(const void*, std::function<void()>, double,

@@ -804,6 +804,14 @@ std::string uppercase(std::string_view text)
 {
     return mapCase(text, toUpperCodePoint);
 }
+std::string asciiLowercase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 // ---- Comparison
 
@@ -824,6 +832,22 @@ ComparisonResult localizedCaseInsensitiveCompare(std::string_view a, std::string
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
+    // ASCII text (header names, keys) needs no Unicode folding: the same answer, much sooner.
+    auto ascii = [](std::string_view s)
+    { return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }); };
+    if (ascii(a) && ascii(b))
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+            char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+            if (x != y)
+                return false;
+        }
+        return true;
+    }
     return caseInsensitiveCompare(a, b) == ComparisonResult::Same;
 }
 

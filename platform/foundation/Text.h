@@ -143,6 +143,9 @@ enum class CharacterSet
 // other character is left as it is. Locale-independent.
 [[nodiscard]] std::string lowercase(std::string_view text);
 [[nodiscard]] std::string uppercase(std::string_view text);
+// A–Z to a–z only, every other byte as it is: for protocol names, host names, header names and
+// file suffixes, which are compared case-insensitively in ASCII alone.
+[[nodiscard]] std::string asciiLowercase(std::string_view text);
 [[nodiscard]] char32_t toLowerCodePoint(char32_t c);
 [[nodiscard]] char32_t toUpperCodePoint(char32_t c);
 

@@ -72,7 +72,7 @@ void Thread::start()
         m_impl->started = true;
     }
     // A thread made with make<>() keeps itself alive while its body runs.
-    Ref<Thread> keep = retainCount() > 0 ? Ref<Thread>(this) : Ref<Thread>();
+    Ref<Thread> keep = retainIfOwned(this);
     m_impl->thread = std::thread(
         [this, keep = std::move(keep)]() mutable
         {

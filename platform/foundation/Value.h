@@ -44,8 +44,10 @@ public:
     Dictionary& operator=(Dictionary&&) noexcept = default;
     ~Dictionary();
 
-    [[nodiscard]] std::size_t count() const noexcept { return m_entries.size(); }
-    [[nodiscard]] bool empty() const noexcept { return m_entries.empty(); }
+    // Defined below, once Value is complete: a vector's size needs its element type (clang
+    // instantiates it at the point of definition).
+    [[nodiscard]] std::size_t count() const noexcept;
+    [[nodiscard]] bool empty() const noexcept;
     // nullptr when absent.
     [[nodiscard]] const Value* find(std::string_view key) const;
     [[nodiscard]] Value* find(std::string_view key);
@@ -58,8 +60,8 @@ public:
     void clear();
     [[nodiscard]] std::vector<std::string> keys() const;
 
-    [[nodiscard]] auto begin() const noexcept { return m_entries.begin(); }
-    [[nodiscard]] auto end() const noexcept { return m_entries.end(); }
+    [[nodiscard]] std::vector<Entry>::const_iterator begin() const noexcept;
+    [[nodiscard]] std::vector<Entry>::const_iterator end() const noexcept;
 
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
@@ -156,5 +158,22 @@ private:
                  std::shared_ptr<platform::Array>, std::shared_ptr<platform::Dictionary>>
         m_v;
 };
+
+inline std::size_t Dictionary::count() const noexcept
+{
+    return m_entries.size();
+}
+inline bool Dictionary::empty() const noexcept
+{
+    return m_entries.empty();
+}
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const noexcept
+{
+    return m_entries.begin();
+}
+inline std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const noexcept
+{
+    return m_entries.end();
+}
 
 } // namespace platform

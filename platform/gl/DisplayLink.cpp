@@ -22,7 +22,7 @@ struct DisplayLink::Impl
 {
     struct Registration
     {
-        RunLoop* runLoop = nullptr;
+        RunLoopHandle runLoop; // by handle: the loop's thread may end while the link is on it
         std::vector<std::string> modes;
         Ref<Timer> timer; // timed pacing only
     };
@@ -109,7 +109,7 @@ void DisplayLink::Impl::armTimers(const std::shared_ptr<Impl>& impl)
                                });
         r.timer->setFireDate(clock().now() + interval - kBeatTolerance);
         for (const auto& mode : r.modes)
-            r.runLoop->addTimer(r.timer, mode);
+            r.runLoop.addTimer(r.timer, mode);
     }
 }
 
@@ -163,10 +163,10 @@ void DisplayLink::addToRunLoop(RunLoop& runLoop, std::string_view mode)
     if (!m_impl->valid)
         return;
     auto it = std::find_if(m_impl->registrations.begin(), m_impl->registrations.end(),
-                           [&](const Impl::Registration& r) { return r.runLoop == &runLoop; });
+                           [&](const Impl::Registration& r) { return r.runLoop.refersTo(runLoop); });
     if (it == m_impl->registrations.end())
     {
-        m_impl->registrations.push_back({&runLoop, {}, {}});
+        m_impl->registrations.push_back({runLoop.handle(), {}, {}});
         it = m_impl->registrations.end() - 1;
     }
     if (std::find(it->modes.begin(), it->modes.end(), mode) != it->modes.end())
@@ -181,7 +181,7 @@ void DisplayLink::removeFromRunLoop(RunLoop& runLoop, std::string_view mode)
     Ref<DisplayLink> released;
     std::lock_guard lock(m_impl->mutex);
     for (auto& r : m_impl->registrations)
-        if (r.runLoop == &runLoop)
+        if (r.runLoop.refersTo(runLoop))
             std::erase(r.modes, std::string(mode));
     for (auto& r : m_impl->registrations)
         if (r.modes.empty() && r.timer)
@@ -268,11 +268,11 @@ int DisplayLink::refresh()
     if (g_pacing.load() != Pacing::Manual)
         return 0;
     std::vector<std::shared_ptr<Impl>> links = Impl::liveLinks();
-    RunLoop* here = &RunLoop::current();
+    RunLoopHandle here = RunLoop::current().handle();
     int firedHere = 0;
     for (auto& l : links)
     {
-        std::vector<std::pair<RunLoop*, std::string>> elsewhere;
+        std::vector<std::pair<RunLoopHandle, std::string>> elsewhere;
         bool fireHere = false;
         {
             std::lock_guard lock(l->mutex);
@@ -297,7 +297,7 @@ int DisplayLink::refresh()
         for (auto& [loop, mode] : elsewhere)
         {
             std::weak_ptr<Impl> weak = l;
-            loop->perform(
+            loop.perform(
                 [weak]
                 {
                     if (auto strong = weak.lock())

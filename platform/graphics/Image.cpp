@@ -13,18 +13,20 @@ namespace
 
 std::atomic<std::uint32_t> g_maxWidth{16384};
 std::atomic<std::uint32_t> g_maxHeight{16384};
+std::atomic<std::uint64_t> g_maxDecodedBytes{ImageLimits{}.maxDecodedBytes};
 
 } // namespace
 
 ImageLimits imageLimits()
 {
-    return {g_maxWidth.load(), g_maxHeight.load()};
+    return {g_maxWidth.load(), g_maxHeight.load(), g_maxDecodedBytes.load()};
 }
 
 void setImageLimits(ImageLimits limits)
 {
     g_maxWidth = limits.maxWidth;
     g_maxHeight = limits.maxHeight;
+    g_maxDecodedBytes = limits.maxDecodedBytes;
 }
 
 Ref<ColorSpace> ColorSpace::deviceRGB()

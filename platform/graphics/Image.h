@@ -73,11 +73,14 @@ private:
     Model m_model;
 };
 
-// Limits that decoding and context creation enforce (settings; defaults 16384 × 16384).
+// Limits that decoding and context creation enforce (settings; defaults 16384 × 16384). A decoder
+// also refuses, before it allocates the frame, an image whose decoded pixels would take more than
+// maxDecodedBytes (default 256 MiB, an 8192 × 8192 RGBA image).
 struct ImageLimits
 {
     std::uint32_t maxWidth = 16384;
     std::uint32_t maxHeight = 16384;
+    std::uint64_t maxDecodedBytes = std::uint64_t{256} << 20;
 };
 [[nodiscard]] ImageLimits imageLimits();
 void setImageLimits(ImageLimits limits);

@@ -39,11 +39,23 @@ void onErrorExit(j_common_ptr cinfo)
 
 void onOutputMessage(j_common_ptr) {}
 
-// Warnings are ignored except the end of the data before the image ended: a truncated file fails
-// instead of being padded with grey.
+// Warnings of damaged data fail the decode: the library would otherwise fill the rest of the image
+// (grey or zeros, up to its declared size) and go on. A truncated file, a scan stopped at a marker,
+// a bad entropy code, a lost restart marker or a progression that does not add up all fail. Other
+// warnings (stray bytes between segments, odd but readable markers) are let through.
 void onEmitMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level >= 0)
+        return;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_EXTRANEOUS_DATA || code == JWRN_BOGUS_ICC)
+        return;
+    // The entropy-decoding warnings (which include the arithmetic-coding one only some builds
+    // define) all read "Corrupt JPEG data: ...".
+    const char* text =
+        code >= 0 && code <= cinfo->err->last_jpeg_message ? cinfo->err->jpeg_message_table[code] : nullptr;
+    const bool corrupt = text && std::strncmp(text, "Corrupt JPEG data", 17) == 0;
+    if (corrupt || code == JWRN_JPEG_EOF || code == JWRN_BOGUS_PROGRESSION)
         cinfo->err->error_exit(cinfo);
 }
 
@@ -92,6 +104,17 @@ bool readJpeg(const std::uint8_t* bytes, std::size_t length, ErrorManager* err, 
         cinfo.out_color_space = JCS_GRAYSCALE;
     else
         cinfo.out_color_space = JCS_RGB;
+    // The budget is checked before the library allocates its own buffers for the frame.
+    jpeg_calc_output_dimensions(&cinfo);
+    const int outComponents = cmyk ? 3 : cinfo.out_color_components;
+    if (static_cast<std::uint64_t>(cinfo.output_width) * cinfo.output_height * outComponents >
+        limits.maxDecodedBytes)
+    {
+        std::snprintf(err->message, sizeof err->message, "decoded image of %ux%u larger than allowed",
+                      cinfo.output_width, cinfo.output_height);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
     out->width = cinfo.output_width;
     out->height = cinfo.output_height;

@@ -9,7 +9,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +49,22 @@ void onError(png_structp png, png_const_charp msg)
 
 void onWarning(png_structp, png_const_charp) {}
 
+// Every allocation libpng makes while reading goes through here: one larger than the decoded-bytes
+// budget (at least 8 MiB) is refused (libpng then fails with "out of memory"), so that no chunk length a file
+// claims is allocated beyond what the budget allows.
+png_voidp boundedMalloc(png_structp png, png_alloc_size_t size)
+{
+    const auto* budget = static_cast<const std::uint64_t*>(png_get_mem_ptr(png));
+    if (budget && size > *budget)
+        return nullptr;
+    return std::malloc(size);
+}
+
+void boundedFree(png_structp, png_voidp p)
+{
+    std::free(p);
+}
+
 void readData(png_structp png, png_bytep out, png_size_t n)
 {
     auto src = static_cast<ReadSource*>(png_get_io_ptr(png));
@@ -57,9 +75,12 @@ void readData(png_structp png, png_bytep out, png_size_t n)
 }
 
 // Reads the whole file into the caller's buffers (handed in as plain pointers, see above).
-bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, std::vector<png_bytep>* rows)
+bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, std::vector<png_bytep>* rows,
+             const std::uint64_t* budget)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, facts, onError, onWarning);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, facts, onError, onWarning,
+                                 const_cast<std::uint64_t*>(budget), boundedMalloc, boundedFree);
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -105,6 +126,9 @@ bool readPng(ReadSource* src, Facts* facts, std::vector<std::uint8_t>* pixels, s
         png_error(png, "unsupported layout");
 
     std::size_t rowBytes = png_get_rowbytes(png, info);
+    // Checked before any frame is allocated: the interlaced branch needs the whole frame at once.
+    if (static_cast<std::uint64_t>(rowBytes) * height > limits.maxDecodedBytes)
+        png_error(png, "decoded image larger than allowed");
     if (interlace == PNG_INTERLACE_NONE)
     {
         // Row by row, so that a file that claims a large size but ends early costs only what
@@ -176,7 +200,10 @@ Ref<Image> Image::decodePNG(const Data& data)
     Facts facts;
     std::vector<std::uint8_t> pixels;
     std::vector<png_bytep> rows;
-    if (!readPng(&src, &facts, &pixels, &rows))
+    // libpng's own structures and row buffers stay allowed under a very small budget.
+    const std::uint64_t budget =
+        std::max<std::uint64_t>(imageLimits().maxDecodedBytes, std::uint64_t{8} << 20);
+    if (!readPng(&src, &facts, &pixels, &rows, &budget))
     {
         logf("Image: PNG decoding failed: %s", facts.message[0] ? facts.message : "out of memory");
         return {};

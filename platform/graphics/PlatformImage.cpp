@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 #include <cmath>
 #include <map>
@@ -16,11 +17,6 @@ namespace
 std::mutex g_namedLock;
 std::map<std::string, Ref<PlatformImage>> g_named;
 PlatformImage::ResourceFinder g_finder;
-
-bool endsWith(const std::string& s, const std::string& tail)
-{
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 } // namespace
 
@@ -52,7 +48,7 @@ Ref<PlatformImage> PlatformImage::imageWithContentsOfFile(const std::string& pat
     auto slash = stem.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
         stem = stem.substr(0, dot);
-    return imageWithCGImage(img, endsWith(stem, "@2x") ? 2.0f : 1.0f);
+    return imageWithCGImage(img, hasSuffix(stem, "@2x") ? 2.0f : 1.0f);
 }
 
 void PlatformImage::setResourceFinder(ResourceFinder finder)

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Object.h"
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <cstdint>
 #include <map>

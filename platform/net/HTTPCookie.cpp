@@ -267,6 +267,9 @@ bool domainMatches(std::string_view host, std::string_view domain)
 
 bool pathMatches(std::string_view requestPath, std::string_view cookiePath)
 {
+    // Every stored cookie has a path; an empty one matches nothing rather than being read from.
+    if (cookiePath.empty())
+        return false;
     if (requestPath == cookiePath)
         return true;
     if (requestPath.size() > cookiePath.size() && requestPath.substr(0, cookiePath.size()) == cookiePath)
@@ -655,6 +658,9 @@ bool HTTPCookieStorage::setPersistentStoragePath(const std::string& path)
         c->m_value = text(value);
         c->m_domain = text(domain);
         c->m_path = text(cpath);
+        // A cookie always has a path (an empty one is the default, "/", as when it was made).
+        if (c->m_path.empty())
+            c->m_path = "/";
         c->m_expires = doubleValue(expires);
         c->m_secure = secure == "1";
         c->m_httpOnly = httpOnly == "1";

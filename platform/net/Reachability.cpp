@@ -1,5 +1,6 @@
 #include "platform/net/Reachability.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/net/URL.h"
 
 #include <netdb.h>
@@ -19,7 +20,7 @@ namespace
 
 struct Registered
 {
-    RunLoop* loop;
+    RunLoopHandle loop; // the observer's thread may end before a change is reported
     std::string mode;
     std::shared_ptr<Reachability::Observer> fn;
 };
@@ -55,9 +56,7 @@ Registry& registry()
 
 bool isLoopbackName(const std::string& host)
 {
-    std::string h = host;
-    std::transform(h.begin(), h.end(), h.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string h = asciiLowercase(host);
     return h == "localhost" || (h.size() > 10 && h.compare(h.size() - 10, 10, ".localhost") == 0);
 }
 
@@ -83,7 +82,7 @@ void Reachability::State::change(Status s)
     for (auto& r : targets)
     {
         std::weak_ptr<Observer> weak = r.fn;
-        r.loop->perform(
+        r.loop.perform(
             [weak, previous, s]
             {
                 // Removing an observer drops its function, so a call already posted does nothing.
@@ -206,7 +205,7 @@ Reachability::ObserverId Reachability::addObserver(Observer observer, std::strin
 {
     std::lock_guard lock(m_state->mutex);
     ObserverId id = ++m_state->lastId;
-    m_state->observers.emplace(id, Registered{&RunLoop::current(), std::string(mode),
+    m_state->observers.emplace(id, Registered{RunLoop::current().handle(), std::string(mode),
                                               std::make_shared<Observer>(std::move(observer))});
     return id;
 }

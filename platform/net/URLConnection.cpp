@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/HTTPCookie.h"
 
 #include <curl/curl.h>
@@ -73,17 +74,9 @@ const std::string& systemCABundle()
     return bundle;
 }
 
-std::string lowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 bool sameOrigin(const URL& a, const URL& b)
 {
-    return a.scheme() == b.scheme() && lowerAscii(a.host()) == lowerAscii(b.host()) &&
+    return a.scheme() == b.scheme() && asciiLowercase(a.host()) == asciiLowercase(b.host()) &&
            a.effectivePort() == b.effectivePort();
 }
 
@@ -231,7 +224,7 @@ struct URLConnection::Core
     Ref<Object> owner;
     Ref<URLRequest> original;
     Ref<URLRequest> current;
-    std::vector<std::pair<RunLoop*, std::string>> schedule;
+    std::vector<std::pair<RunLoopHandle, std::string>> schedule;
     bool started = false;
     std::atomic<bool> done{false};
     bool draining = false;
@@ -250,6 +243,7 @@ struct URLConnection::Core
     void deliverFinal(URLConnection& self, const Ref<URLResponse>& response, const Data& body);
     void fail(URLConnection& self, const Error& error);
     void releaseDelegate();
+    void abandon();
     void setCurrent(const Ref<URLRequest>& r)
     {
         std::lock_guard lock(mutex);
@@ -525,7 +519,7 @@ private:
             if (end != cl->c_str() && v >= 0)
                 length = v;
         }
-        if (auto enc = t->headers.value("Content-Encoding"); enc && lowerAscii(*enc) != "identity")
+        if (auto enc = t->headers.value("Content-Encoding"); enc && asciiLowercase(*enc) != "identity")
             length = -1;
         t->response = make<HTTPURLResponse>(t->request->URL(), t->status, t->headers, length);
         if (t->request->HTTPShouldHandleCookies())
@@ -787,7 +781,7 @@ private:
 
 void URLConnection::Core::post(URLConnection* self, Event ev)
 {
-    std::vector<std::pair<RunLoop*, std::string>> targets;
+    std::vector<std::pair<RunLoopHandle, std::string>> targets;
     {
         std::lock_guard lock(mutex);
         if (cancelled && ev.kind != Event::Kind::Release)
@@ -796,15 +790,19 @@ void URLConnection::Core::post(URLConnection* self, Event ev)
         targets = schedule;
     }
     Ref<URLConnection> keep(self);
+    // The loops are held by handle: the thread that started the connection may have ended since.
+    bool queued = false;
     for (auto& [loop, mode] : targets)
-        loop->perform([keep] { keep->m_core->drain(*keep); }, mode);
+        queued |= loop.perform([keep] { keep->m_core->drain(*keep); }, mode);
+    if (!targets.empty() && !queued)
+        abandon();
 }
 
 bool URLConnection::Core::onScheduledLoop()
 {
     std::lock_guard lock(mutex);
     for (auto& [loop, mode] : schedule)
-        if (loop == &RunLoop::current())
+        if (loop.isCurrent())
             return true;
     return false;
 }
@@ -840,6 +838,20 @@ void URLConnection::Core::drain(URLConnection& self)
             continue;
         handle(self, ev);
     }
+}
+
+// No run loop is left to deliver to: the transfer stops and the delegate is let go here.
+void URLConnection::Core::abandon()
+{
+    if (!cancelled.exchange(true))
+        log("URLConnection: no run loop is left to receive the connection's callbacks; it is cancelled");
+    {
+        std::lock_guard lock(mutex);
+        events.clear();
+        done = true;
+    }
+    Loader::instance().cancel(transfer);
+    releaseDelegate();
 }
 
 void URLConnection::Core::releaseDelegate()
@@ -956,9 +968,9 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
                                                                            : "WWW-Authenticate")
                        .value_or("")
                  : std::string();
-        std::string scheme = lowerAscii(header.substr(0, header.find(' ')));
+        std::string scheme = asciiLowercase(header.substr(0, header.find(' ')));
         std::string realm;
-        if (auto r = lowerAscii(header).find("realm=\""); r != std::string::npos)
+        if (auto r = asciiLowercase(header).find("realm=\""); r != std::string::npos)
         {
             auto end = header.find('"', r + 7);
             realm = header.substr(r + 7, end == std::string::npos ? std::string::npos : end - r - 7);
@@ -1039,15 +1051,16 @@ void URLConnection::scheduleInRunLoop(RunLoop& runLoop, std::string_view mode)
 {
     std::lock_guard lock(m_core->mutex);
     for (auto& [loop, m] : m_core->schedule)
-        if (loop == &runLoop && m == mode)
+        if (loop.refersTo(runLoop) && m == mode)
             return;
-    m_core->schedule.emplace_back(&runLoop, std::string(mode));
+    m_core->schedule.emplace_back(runLoop.handle(), std::string(mode));
 }
 
 void URLConnection::unscheduleFromRunLoop(RunLoop& runLoop, std::string_view mode)
 {
     std::lock_guard lock(m_core->mutex);
-    std::erase_if(m_core->schedule, [&](const auto& s) { return s.first == &runLoop && s.second == mode; });
+    std::erase_if(m_core->schedule,
+                  [&](const auto& s) { return s.first.refersTo(runLoop) && s.second == mode; });
 }
 
 void URLConnection::start()
@@ -1058,7 +1071,7 @@ void URLConnection::start()
             return;
         m_core->started = true;
         if (m_core->schedule.empty())
-            m_core->schedule.emplace_back(&RunLoop::current(), std::string(kDefaultRunLoopMode));
+            m_core->schedule.emplace_back(RunLoop::current().handle(), std::string(kDefaultRunLoopMode));
     }
     m_core->post(this, Event{Event::Kind::Begin, {}, {}, {}, {}});
 }

@@ -68,7 +68,9 @@ TEST_F(InstantTest, EveryKindHasNoDurationAndIsDone)
         EXPECT_TRUE(a->isDone()) << a->description();
         // Their copies are of the same kind.
         auto c = a->copy();
-        EXPECT_TRUE(typeid(*c) == typeid(*a)) << a->description();
+        const auto& copy = *c;
+        const auto& original = *a;
+        EXPECT_TRUE(typeid(copy) == typeid(original)) << a->description();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"
 #include "tests/support/Require.h"
+#include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -326,12 +327,34 @@ TEST_F(DirectorTest, FastThreadedKindJoinsItsWorkerWhenStopped)
     ASSERT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeThreadMainLoop));
     auto s = CountingScene::make();
     director()->runWithScene(s.get());
-    while (s->enters == 0)
-        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    ASSERT_TRUE(bdtest::runUntil([&] { return s->enters > 0; }));
     director()->stopAnimation();
     const int enters = s->enters;
     platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
     EXPECT_EQ(s->enters, enters);
+}
+
+TEST_F(DirectorTest, FastThreadedKindIsPausedAndResumedFromMainWhileItsWorkerRuns)
+{
+    // The worker reads the pause flag that the main thread writes; paused, it waits rather than
+    // spins, and stopping it while paused ends the wait.
+    ASSERT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeThreadMainLoop));
+    auto s = CountingScene::make();
+    director()->runWithScene(s.get());
+    ASSERT_TRUE(bdtest::runUntil([&] { return s->enters > 0; }));
+    for (int i = 0; i < 3; ++i)
+    {
+        director()->pause();
+        EXPECT_TRUE(director()->isPaused());
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+        director()->resume();
+        EXPECT_FALSE(director()->isPaused());
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    }
+    director()->pause();
+    director()->stopAnimation();
+    director()->resume();
+    EXPECT_EQ(s->enters, 1);
 }
 
 TEST_F(DirectorTest, UnknownOrientationIsLoggedAndConvertsToZero)

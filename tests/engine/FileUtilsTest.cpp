@@ -88,6 +88,7 @@ TEST_F(FileUtilsTest, RemovingTheHDMarker)
     };
     const Case cases[] = {
         {"sea-hd-hd.png", "sea.png"},
+        {"x-h-hdd.png", "x-hd.png"}, // one pass: what the removal joins up stays
         {"images/boat-hd.png", "images/boat.png"},
         {"images-hd/boat-hd.png", "images-hd/boat.png"}, // the folder keeps its marker
         {"images-hd/boat.png", "images-hd/boat.png"},

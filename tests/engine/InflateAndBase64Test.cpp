@@ -6,6 +6,7 @@
 
 #include "engine/GXFileUtils.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
+#include "tests/support/LargestAllocation.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,48 @@ TEST_F(InflateTest, DamagedStreamsNeverCrash)
                 std::free(out);
             }
     }
+}
+
+TEST_F(InflateTest, GXZOutputGrowsAsItInflatesInsteadOfTakingTheClaimedLength)
+{
+    const auto payload = readBytes(fixture("payload.bin"));
+    const auto whole = readBytes(fixture("payload.gxz"));
+    ASSERT_GT(whole.size(), 16u);
+    // The same stream under claims of its own length, one byte less, one more, and the cap.
+    auto claiming = [&](std::uint32_t length)
+    {
+        auto bytes = whole;
+        for (int i = 0; i < 4; ++i)
+            bytes[12 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+        return bytes;
+    };
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    struct Case
+    {
+        std::uint32_t claim;
+        int result;
+    };
+    const Case cases[] = {{size, static_cast<int>(size)},
+                          {size - 1, -1},
+                          {size + 1, -1},
+                          {static_cast<std::uint32_t>(gx::inflateLimit()), -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.claim);
+        const auto bytes = claiming(c.claim);
+        unsigned char* out = nullptr;
+        bdtest::LargestAllocation largest;
+        const int n = gxInflateGXZData(bytes.data(), bytes.size(), &out);
+        Buffer owned(out);
+        EXPECT_EQ(n, c.result);
+        EXPECT_EQ(out == nullptr, c.result < 0);
+        if (largest.available())
+        {
+            EXPECT_LE(largest.bytes(), 2 * payload.size() + (256u << 10));
+        }
+    }
+    if (!bdtest::LargestAllocation().available())
+        GTEST_SKIP() << "allocation sizes are measured in the sanitizer build only";
 }
 
 } // namespace

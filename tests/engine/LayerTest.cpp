@@ -3,6 +3,7 @@
 #include "engine/GXLayer.h"
 #include "engine/GXPointExtension.h"
 #include "engine/GXScene.h"
+#include "engine/GXTextureAtlas.h"
 #include "engine/GXTouchDispatcher.h"
 
 #include "platform/foundation/Bundle.h"
@@ -282,6 +283,22 @@ TEST_F(LayerDrawTest, InvisibleLayerLeavesTheClearColour)
     scene->addChild(red.get());
     const platform::RGBAFrame f = frameOf(scene.get());
     expectNear(at(f, 160, 240), 0, 0, 0, 0);
+}
+
+TEST_F(LayerDrawTest, ColourAndGradientLayerDrawsCountAsDrawCalls)
+{
+    auto scene = GXScene::node();
+    auto opaque = GXLayerColor::layerWithColor(gxc4(0, 0, 255, 255), 160, 480);
+    auto translucent = GXLayerColor::layerWithColor(gxc4(255, 255, 255, 128));
+    auto gradient = GXLayerGradient::layerWithColor(gxc4(255, 0, 0, 255), gxc4(0, 255, 0, 255));
+    auto hidden = GXLayerColor::layerWithColor(gxc4(255, 0, 0, 255));
+    hidden->setVisible(false);
+    for (GXNode* layer : {static_cast<GXNode*>(opaque.get()), static_cast<GXNode*>(translucent.get()),
+                          static_cast<GXNode*>(gradient.get()), static_cast<GXNode*>(hidden.get())})
+        scene->addChild(layer);
+    gx::resetDrawCallCount();
+    (void)frameOf(scene.get());
+    EXPECT_EQ(gx::drawCallCount(), 3u) << "one per visible layer";
 }
 
 TEST_F(LayerDrawTest, FrameRateCounterIsDrawnAtTheOrigin)

@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 
+#include "engine/GXActionManager.h"
 #include "engine/GXScheduler.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +320,31 @@ TEST_F(SchedulerTest, UnknownAndNilTargetsAreIgnored)
     scheduler()->resumeTarget(nullptr);
     scheduler()->tick(0.1f);
     EXPECT_EQ(a->retainCount(), 1);
+}
+
+} // namespace
+
+namespace
+{
+
+// A scheduler and an action manager that no Ref owns (on the stack, as tests and embedders make
+// them) run a frame and are still there afterwards: keeping themselves alive through the frame
+// must not delete them at its end.
+TEST_F(SchedulerTest, ASchedulerAndAnActionManagerOnTheStackSurviveTheirFrame)
+{
+    GXScheduler onStack;
+    auto a = probe("A");
+    onStack.scheduleUpdateForTarget(a.get(), 0, false);
+    onStack.tick(0.1f);
+    onStack.tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(onStack.retainCount(), 0);
+    onStack.unscheduleAllSelectors();
+
+    GXActionManager manager;
+    manager.update(0.1f);
+    manager.update(0.1f);
+    EXPECT_EQ(manager.retainCount(), 0);
 }
 
 } // namespace

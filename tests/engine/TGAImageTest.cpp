@@ -3,7 +3,10 @@
 
 #include "engine/support/TGAImage.h"
 
+#include "platform/graphics/Image.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
+#include "tests/support/LargestAllocation.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +209,106 @@ TEST(TGAImageFileTest, DamagedFilesNeverCrash)
                 }
             }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// An 18-byte header: type, width, height, depth, then the rest of the file.
+std::vector<std::uint8_t> tgaFile(std::uint8_t type, int width, int height, std::uint8_t depth,
+                                  std::vector<std::uint8_t> rest = {}, std::uint8_t idLength = 0)
+{
+    std::vector<std::uint8_t> f(18);
+    f[0] = idLength;
+    f[2] = type;
+    f[12] = static_cast<std::uint8_t>(width & 0xFF);
+    f[13] = static_cast<std::uint8_t>(width >> 8);
+    f[14] = static_cast<std::uint8_t>(height & 0xFF);
+    f[15] = static_cast<std::uint8_t>(height >> 8);
+    f[16] = depth;
+    for (std::uint8_t b : rest)
+        f.push_back(b);
+    return f;
+}
+
+TEST(TGAImageFileTest, SmallFilesClaimingHugeImagesAreRefusedBeforeAllocating)
+{
+    bdtest::TempDir dir;
+    auto loadBytes = [&](const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = dir.file("claim.tga");
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return TGA(tgaLoad(path.c_str()));
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int status;
+    };
+    const Case cases[] = {
+        {"32767 x 32767, no pixels",
+         readBytes(bdtest::sourceDir() + "/tests/fixtures/bad-input/tga-18-byte-header-4GiB-calloc.tga"),
+         TGA_ERROR_BAD_DIMENSIONS},
+        {"sides above the image limits", tgaFile(2, 16385, 1, 8, std::vector<std::uint8_t>(16385)),
+         TGA_ERROR_BAD_DIMENSIONS},
+        {"more bytes than the budget", tgaFile(10, 16384, 16384, 32, {0xFF, 1, 2, 3, 4}),
+         TGA_ERROR_BAD_DIMENSIONS},
+        {"uncompressed, pixels missing", tgaFile(2, 8000, 8000, 24, {1, 2, 3}), TGA_ERROR_READING_FILE},
+        {"uncompressed, one byte short", tgaFile(3, 4, 4, 8, std::vector<std::uint8_t>(15)),
+         TGA_ERROR_READING_FILE},
+        {"run-length, runs end early", tgaFile(10, 8000, 8000, 24, {0xFF, 1, 2, 3}), TGA_ERROR_READING_FILE},
+        {"image ID past the end", tgaFile(2, 1, 1, 8, {7}, 200), TGA_ERROR_READING_FILE},
+        {"whole", tgaFile(3, 4, 4, 8, std::vector<std::uint8_t>(16, 9)), TGA_OK},
+        {"whole, with its ID", tgaFile(3, 1, 1, 8, {1, 2, 9}, 2), TGA_OK},
+        {"run-length, whole", tgaFile(10, 200, 1, 24, {0xFF, 1, 2, 3, 0xC7, 4, 5, 6}), TGA_OK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        bdtest::LargestAllocation largest;
+        const TGA tga = loadBytes(c.bytes);
+        ASSERT_TRUE(tga);
+        EXPECT_EQ(tga->status, c.status);
+        // What the file claims is never allocated (measured in the sanitizer build).
+        EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
+    }
+    const TGA rle = loadBytes(cases[9].bytes);
+    ASSERT_EQ(rle->status, TGA_OK);
+    EXPECT_EQ(rle->imageData[0], 3);
+    EXPECT_EQ(rle->imageData[199 * 3], 6);
+
+    // A skip past the end fails in the header reader itself.
+    const std::string path = dir.file("id.tga");
+    const auto header = tgaFile(2, 1, 1, 8, {}, 1);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(header.data(), 1, header.size(), f);
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "rb");
+    sImageTGA info{};
+    tgaLoadHeader(f, &info);
+    std::fclose(f);
+    EXPECT_EQ(info.status, TGA_ERROR_READING_FILE);
+}
+
+TEST(TGAImageFileTest, TheDecodedBytesBudgetIsTheImageLimitsSetting)
+{
+    bdtest::TempDir dir;
+    const std::string path = dir.file("small.tga");
+    const auto bytes = tgaFile(2, 4, 4, 24, std::vector<std::uint8_t>(48, 5));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const auto saved = platform::imageLimits();
+    platform::setImageLimits({saved.maxWidth, saved.maxHeight, 47});
+    EXPECT_EQ(TGA(tgaLoad(path.c_str()))->status, TGA_ERROR_BAD_DIMENSIONS);
+    platform::setImageLimits({saved.maxWidth, saved.maxHeight, 48});
+    EXPECT_EQ(TGA(tgaLoad(path.c_str()))->status, TGA_OK);
+    platform::setImageLimits(saved);
 }
 
 } // namespace

@@ -193,8 +193,9 @@ public:
 TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
 {
     auto receiver = platform::make<Receiver>();
-    const char* files[] = {"boat.png",   "missing.png", "images/alpha.png",
-                           "broken.png", "sea.png",     "boat.png"};
+    // Distinct files only: a second request for a file the loader has already finished would be
+    // answered from the cache at once, ahead of the others, however the threads are scheduled.
+    const char* files[] = {"boat.png", "missing.png", "images/alpha.png", "broken.png", "sea.png"};
     for (const char* file : files)
         cache()->addImageAsync(file, receiver.get(), &Receiver::loaded);
     EXPECT_TRUE(receiver->textures.empty()); // nothing was cached: all go to the loader
@@ -207,9 +208,9 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
     EXPECT_TRUE(receiver->textures[2]);
     EXPECT_FALSE(receiver->textures[3]);
     EXPECT_TRUE(receiver->textures[4]);
-    EXPECT_EQ(receiver->textures[5], receiver->textures[0]); // loaded once
     EXPECT_EQ(cache()->textureForKey("boat.png"), receiver->textures[0]);
     EXPECT_EQ(cache()->textureForKey("images/alpha.png"), receiver->textures[2]);
+    ASSERT_TRUE(receiver->textures[2]);
     EXPECT_EQ(receiver->textures[2]->pixelsWide(), 128u);
     EXPECT_EQ(cache()->pendingAsyncLoads(), 0u);
 
@@ -231,6 +232,21 @@ TEST_F(TextureCacheTest, AsyncLoadsCallBackOnTheMainThreadInOrder)
 
     receiver->textures.clear();
     EXPECT_TRUE(bdtest::runUntil([&] { return receiver->retainCount() == 1; }));
+}
+
+TEST_F(TextureCacheTest, TheContentScaleChangesOnMainWhileTheLoaderLooksUpFiles)
+{
+    // The loader thread reads the content scale in its file lookups while the main thread
+    // changes it: every load still ends, and the scale is shared without a data race.
+    auto receiver = platform::make<Receiver>();
+    const char* files[] = {"boat.png", "sea.png", "images/alpha.png", "missing.png"};
+    for (const char* file : files)
+        cache()->addImageAsync(file, receiver.get(), &Receiver::loaded);
+    for (int i = 0; i < 50; ++i)
+        __gxContentScaleFactor = (i % 2) ? 2.f : 1.f;
+    __gxContentScaleFactor = 1.f;
+    ASSERT_TRUE(bdtest::runUntil([&] { return receiver->textures.size() == std::size(files); }));
+    EXPECT_EQ(receiver->onMainThread, std::vector<bool>(std::size(files), true));
 }
 
 TEST_F(TextureCacheTest, PurgingWithLoadsQueuedStillCallsBack)

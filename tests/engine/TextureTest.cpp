@@ -5,6 +5,7 @@
 #include "engine/GXTexture2D.h"
 
 #include "engine/GXConfiguration.h"
+#include "engine/GXTextureAtlas.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
 
 #include "platform/foundation/Error.h"
@@ -374,6 +375,25 @@ TEST_F(TextureTest, DestroyingATextureDeletesItsName)
     ASSERT_TRUE(glIsTexture(name));
     texture = nullptr;
     EXPECT_FALSE(glIsTexture(name));
+}
+
+} // namespace
+
+namespace
+{
+
+// Every draw the engine issues counts, texture draws included (not only atlas and sprite draws).
+TEST_F(TextureTest, TextureDrawsCountAsDrawCalls)
+{
+    std::vector<std::uint8_t> data(16 * 8 * 4, 0x5A);
+    auto texture = platform::make<GXTexture2D>();
+    ASSERT_TRUE(
+        texture->initWithData(data.data(), kGXTexture2DPixelFormat_RGBA8888, 16, 8, CGSizeMake(16, 8)));
+    gx::resetDrawCallCount();
+    texture->drawAtPoint(CGPointMake(1, 2));
+    EXPECT_EQ(gx::drawCallCount(), 1u);
+    texture->drawInRect(CGRectMake(0, 0, 4, 4));
+    EXPECT_EQ(gx::drawCallCount(), 2u);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "engine/GXTouchDispatcher.h"
 
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include <gtest/gtest.h>
 

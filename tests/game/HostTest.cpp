@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -430,6 +432,31 @@ TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
     EXPECT_NE(run.log.find("cannot write the screenshot"), std::string::npos) << run.log;
 }
 
+// The title menu's Dive button can open the first scene through any transition kind.
+TEST(Host, TheMenuOpensTheFirstSceneThroughTheChosenTransition)
+{
+    if (!bdtest::requireGL())
+        return;
+    for (const char* kind : {"pageturn", "radialcw", "splitrows"})
+    {
+        HostRun run = runHost({"--headless", "--frames", "40", "--transition", kind, "--touch", "160,240,3"});
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("brinedash: menu item Dive"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(std::string("brinedash: transition ") + kind), std::string::npos) << run.log;
+    }
+}
+
+TEST(HostOptions, TransitionNamesAreChecked)
+{
+    std::string error;
+    auto o = host::parseHostOptions({"--transition", "fadebl"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->transition, "fadebl");
+    EXPECT_FALSE(host::parseHostOptions({"--transition", "wobble"}, error));
+    EXPECT_EQ(error, "--transition does not know \"wobble\"");
+    EXPECT_FALSE(host::parseHostOptions({"--transition"}, error));
+}
+
 TEST(HostOptions, ReadsEveryOption)
 {
     std::string error;
@@ -449,6 +476,59 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(o->touches[0].frame, 1); // a tap without a frame is on the first
     EXPECT_TRUE(o->touches[1].drag);
     EXPECT_EQ(o->touches[1].frame, 9);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    bdtest::TempDir dir;
+    {
+        std::ofstream script(dir.file("s.txt"));
+        script << "# a notice over the game\n"
+                  "wait 0.05\n"
+                  "notice \"New high score!\"\n"
+                  "wait 0.4\n"
+                  "snapshot shot.png\n"
+                  "dump tree.json\n";
+    }
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
+    platform::RGBAFrame png = bdtest::readPNG(dir.file("shot.png"));
+    ASSERT_FALSE(png.empty()) << run.log;
+    // The game's sea fills the top; the notice's dark strip covers the bottom 44 points.
+    expectFirstScene(png);
+    const std::uint8_t* strip = png.pixel(160, 480 - 22);
+    const std::uint8_t* sea = png.pixel(160, 300);
+    EXPECT_LT(int(strip[2]), int(sea[2]) - 40);
+    std::ifstream dump(dir.file("tree.json"));
+    std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"class\":\"VZNotificationView\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text\":\"New high score!\""), std::string::npos) << json;
+}
+
+TEST(HostUIScript, AFailingScriptLineFailsTheRunAndABadScriptStopsTheStart)
+{
+    if (!platform::gl::isAvailable())
+        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("fail.txt")) << "tap \"Nothing Here\"\n";
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("fail.txt"), "--virtual-clock", "--data-dir",
+                           dir.file("data")});
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("ui script failed: line 1: tap \"Nothing Here\": no visible view matches"),
+              std::string::npos)
+        << run.log;
+    std::ofstream(dir.file("bad.txt")) << "fly away\n";
+    run = runHost({"--headless", "--ui-script", dir.file("bad.txt"), "--data-dir", dir.file("data")});
+    EXPECT_EQ(run.status, 2) << run.log;
+    EXPECT_NE(run.log.find("unknown command \"fly\""), std::string::npos) << run.log;
 }
 
 } // namespace

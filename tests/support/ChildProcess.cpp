@@ -19,7 +19,8 @@ extern char** environ;
 namespace bdtest
 {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output)
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output,
+                           const std::vector<std::string>& extraEnvironment)
 {
     if (argv.empty())
         return;
@@ -36,7 +37,13 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output)
     if (output == Output::Pipe)
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    for (const auto& e : extraEnvironment)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (output == Output::Pipe)
         ::close(fds[1]);
@@ -137,22 +144,61 @@ int ChildProcess::wait()
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int freeLoopbackPort()
+namespace
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+
+// A TCP socket bound to 127.0.0.1 on a port the system chose; its port in *port.
+int boundLoopbackSocket(int flags, int* port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | flags, 0);
     if (fd < 0)
-        return 0;
+        return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    *port = ntohs(addr.sin_port);
+    return fd;
+}
+
+} // namespace
+
+RefusingPort::RefusingPort()
+{
     int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+    m_fd = boundLoopbackSocket(SOCK_CLOEXEC, &port);
+    m_port = m_fd >= 0 ? port : 0;
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+InheritedListener::InheritedListener()
+{
+    int port = 0;
+    m_fd = boundLoopbackSocket(0, &port);
+    if (m_fd >= 0 && ::listen(m_fd, 64) != 0)
+    {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_port = m_fd >= 0 ? port : 0;
+}
+
+InheritedListener::~InheritedListener()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace bdtest

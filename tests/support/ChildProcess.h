@@ -19,7 +19,9 @@ public:
     };
 
     // Starts argv[0] (a path) with the arguments; running() is false when it could not start.
-    explicit ChildProcess(const std::vector<std::string>& argv, Output output = Output::Pipe);
+    // extraEnvironment ("NAME=value" entries) is added to the test's own environment.
+    explicit ChildProcess(const std::vector<std::string>& argv, Output output = Output::Pipe,
+                          const std::vector<std::string>& extraEnvironment = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -47,7 +49,38 @@ private:
     int m_out = -1;
 };
 
-// A TCP port on 127.0.0.1 that was free a moment ago; 0 when none could be had.
-int freeLoopbackPort();
+// A TCP port on 127.0.0.1 that this object holds bound but not listening, for as long as it lives:
+// connections to it are refused, and no other program can take the port meanwhile (a port that
+// was merely free a moment ago may be taken by a parallel test's server). port() is 0 on failure.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A listening TCP socket on 127.0.0.1 on a port the system chose, for a server program that takes
+// it over (inherited across the start of the program: the descriptor is not close-on-exec).
+class InheritedListener
+{
+public:
+    InheritedListener();
+    ~InheritedListener();
+    InheritedListener(const InheritedListener&) = delete;
+    InheritedListener& operator=(const InheritedListener&) = delete;
+    [[nodiscard]] int fd() const { return m_fd; }
+    [[nodiscard]] int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 
 } // namespace bdtest

@@ -10,4 +10,8 @@ namespace bdtest
 // done() holds or `seconds` of real time have passed; true when done() held.
 bool runUntil(const std::function<bool()>& done, double seconds = 20);
 
+// Yields the calling thread (which runs no run loop: a worker held in place, a thread waiting for
+// another's flag) until done() holds or `seconds` of real time have passed; true when done() held.
+bool yieldUntil(const std::function<bool()>& done, double seconds = 20);
+
 } // namespace bdtest

@@ -19,8 +19,11 @@ A request is accepted when either check passes; the reply carries the rule that 
 header "X-Emulator-Signature-Rule" and each request is appended as one JSON line to the request
 log (--log), so that a test can say which rule it pins. Token values are not written to the log.
 
-Consumer keys and secrets come from the command line (--consumer KEY:SECRET) or a JSON config
-file (--config), never from this file:
+Consumer keys and secrets come from the command line (--consumer KEY:SECRET), a JSON config
+file (--config), or the host application's kit settings (--host-settings FILE, a property list
+holding "product-key" and "product-secret"), never from this file. With --host-settings naming a
+file that does not exist, the emulator first writes one (mode 0600) with a new random key and secret
+and the "server-url" it listens on, so that the host application and the emulator agree:
 
   {"consumers": {"KEY": "SECRET"}, "base_path": "/", "access_token_expires_in": 0}
 
@@ -407,6 +410,33 @@ class Handler(BaseHTTPRequestHandler):
         return 200, xml, "application/xml; charset=utf-8"
 
 
+def host_settings_consumer(path, port, base):
+    """The consumer named by the host's kit settings; a missing file is first made with new values."""
+    import os
+    import plistlib
+
+    if not os.path.exists(path):
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        settings = {
+            "product-key": secrets.token_hex(12),
+            "product-secret": secrets.token_hex(24),
+            "server-url": "http://127.0.0.1:%d%s" % (port, base),
+        }
+        tmp = path + ".tmp"
+        fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+        with os.fdopen(fd, "wb") as f:
+            plistlib.dump(settings, f)
+        os.replace(tmp, path)
+        print("emulator: wrote new kit settings to %s" % path, file=sys.stderr, flush=True)
+    with open(path, "rb") as f:
+        settings = plistlib.load(f)
+    key = settings.get("product-key") if isinstance(settings, dict) else None
+    secret = settings.get("product-secret") if isinstance(settings, dict) else None
+    if not isinstance(key, str) or not key or not isinstance(secret, str) or not secret:
+        raise SystemExit("emulator: %s lacks product-key or product-secret" % path)
+    return key, secret
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -421,6 +451,7 @@ def main(argv):
     ap.add_argument("--base-path")
     ap.add_argument("--access-token-expires-in", type=int)
     ap.add_argument("--log")
+    ap.add_argument("--host-settings", help="the host application's kit settings (property list)")
     args = ap.parse_args(argv)
 
     config = {}
@@ -443,6 +474,9 @@ def main(argv):
         expires = config.get("access_token_expires_in", 0)
 
     server = Server(("127.0.0.1", args.port), Handler)
+    if args.host_settings:
+        key, secret = host_settings_consumer(args.host_settings, server.server_address[1], base)
+        consumers[key] = secret
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.base_path = base
     port = server.server_address[1]

@@ -84,13 +84,13 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
     Ref<OAuthAPIRequestLoader> self(this);
     if (m_thread)
     {
-        m_runLoop = &m_thread->runLoop();
+        m_runLoop = m_thread->runLoop().handle();
         m_thread->perform([self] { self->loadAsynch(); }, false);
     }
     else
     {
-        m_runLoop = &platform::RunLoop::current();
-        m_runLoop->perform([self] { self->loadAsynch(); });
+        m_runLoop = platform::RunLoop::current().handle();
+        m_runLoop.perform([self] { self->loadAsynch(); });
     }
     return true;
 }
@@ -115,13 +115,13 @@ void OAuthAPIRequestLoader::cancel()
 {
     m_cancelled = true;
     // The connection and the callback records belong to the load thread: the rest is done there.
-    if (!m_runLoop || &platform::RunLoop::current() == m_runLoop)
+    if (!m_runLoop || m_runLoop.isCurrent())
     {
         cancelOnOwnThread();
         return;
     }
     Ref<OAuthAPIRequestLoader> self(this);
-    m_runLoop->perform([self] { self->cancelOnOwnThread(); });
+    m_runLoop.perform([self] { self->cancelOnOwnThread(); });
 }
 
 void OAuthAPIRequestLoader::cancelOnOwnThread()
@@ -175,13 +175,13 @@ void OAuthAPIRequestLoader::didFinishLoading(platform::URLConnection&)
         {
             if (status >= 200 && status <= 299)
             {
-                m_onSuccess.invoke(Ref<platform::Object>(this));
+                deliver(m_onSuccess);
             }
             else
             {
                 if (status != 403)
                     oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
-                m_onFailure.invoke(Ref<platform::Object>(this));
+                deliver(m_onFailure);
             }
         }
     }
@@ -202,7 +202,15 @@ void OAuthAPIRequestLoader::fail(const platform::Error& error)
         return;
     oauth::bridge::postNotification(OAuthNotificationErrorHasOccurred);
     if (!m_cancelled)
-        m_onFailure.invoke(Ref<platform::Object>(this));
+        deliver(m_onFailure);
+}
+
+void OAuthAPIRequestLoader::deliver(const VZDelegate& callback)
+{
+    // A cancel() that returns after this post and before the callback runs still stops it: the
+    // flag is read again on the thread the callback is delivered on.
+    Ref<OAuthAPIRequestLoader> self(this);
+    callback.invoke(self, 0.0, [self] { return !self->isCancelled(); });
 }
 
 void OAuthAPIRequestLoader::didReceiveAuthenticationChallenge(platform::URLConnection&,

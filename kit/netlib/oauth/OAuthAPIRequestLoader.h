@@ -91,6 +91,7 @@ private:
     void reset();
     void loadAsynch();
     void fail(const platform::Error& error);
+    void deliver(const VZDelegate& callback);
     void cancelOnOwnThread();
     void _interrogateResponseForOAuthData();
 
@@ -106,5 +107,6 @@ private:
     std::atomic<bool> m_cancelled{false};
     // The thread the asynchronous load runs on, from its start.
     platform::Ref<platform::Thread> m_thread;
-    platform::RunLoop* m_runLoop = nullptr;
+    // Its run loop, by handle: the thread that started a load without a load thread may end first.
+    platform::RunLoopHandle m_runLoop;
 };

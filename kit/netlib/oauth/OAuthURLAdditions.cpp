@@ -48,19 +48,6 @@ bool isIPAddress(std::string_view text)
     return parts == 4;
 }
 
-namespace
-{
-
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-} // namespace
-
 std::optional<URLParts> parseURL(std::string_view url)
 {
     URLParts parts;
@@ -73,7 +60,7 @@ std::optional<URLParts> parseURL(std::string_view url)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'))
             return std::nullopt;
     }
-    parts.scheme = lower(url.substr(0, colon));
+    parts.scheme = platform::asciiLowercase(url.substr(0, colon));
     std::string_view rest = url.substr(colon + 1);
     if (rest.substr(0, 2) != "//")
         return std::nullopt;
@@ -149,18 +136,21 @@ bool domainMatches(std::string_view url, std::string_view domain)
     auto parts = parseURL(url);
     if (!parts || domain.empty())
         return false;
-    std::string host = lower(parts->host);
-    std::string dom = lower(domain);
+    const std::string host = platform::asciiLowercase(parts->host);
+    const std::string dom = platform::asciiLowercase(domain);
     if (isIPAddress(host))
         return host == dom;
-    if (dom.front() == '.')
-        dom.erase(0, 1);
-    if (dom.empty())
-        return false;
-    if (host == dom)
-        return true;
-    return host.size() > dom.size() && host.compare(host.size() - dom.size(), dom.size(), dom) == 0 &&
-           host[host.size() - dom.size() - 1] == '.';
+    // The host within the domain: longer than it, with the first occurrence of the domain ending
+    // the host, and on a label boundary (a plain suffix such as "evilexample.com" is no match).
+    if (host.size() > dom.size())
+    {
+        const std::size_t at = host.find(dom);
+        return at != std::string::npos && at + dom.size() == host.size() &&
+               (dom.front() == '.' || host[at - 1] == '.');
+    }
+    // A domain of one more character: ".example.com" for the host "example.com" (the extra
+    // character must be the dot). A host equal to the domain is no match.
+    return dom.size() == host.size() + 1 && dom.front() == '.' && dom.compare(1, host.size(), host) == 0;
 }
 
 namespace
@@ -309,7 +299,7 @@ std::optional<std::string> resolveURL(std::string_view relative, std::string_vie
 
 std::string decodeResponseText(const platform::Data& data, std::string_view charset)
 {
-    std::string name = lower(charset);
+    std::string name = platform::asciiLowercase(charset);
     if (name == "iso-8859-1" || name == "latin1" || name == "iso_8859-1" || name == "l1")
     {
         std::string out;

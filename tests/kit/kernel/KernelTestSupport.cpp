@@ -22,11 +22,6 @@ std::string runProgram(const std::vector<std::string>& argv, int* status)
     return text;
 }
 
-int freePort()
-{
-    return bdtest::freeLoopbackPort();
-}
-
 std::string fixture(const std::string& name)
 {
     return bdtest::sourceDir() + "/tests/kit/kernel/fixtures/" + name;

@@ -17,9 +17,6 @@ bool runUntil(const std::function<bool()>& done, double limit = 10.0);
 // Runs a program and returns its standard output; exit status in *status.
 std::string runProgram(const std::vector<std::string>& argv, int* status = nullptr);
 
-// A free TCP port on 127.0.0.1.
-int freePort();
-
 // The kernel's fixtures folder.
 std::string fixture(const std::string& name);
 

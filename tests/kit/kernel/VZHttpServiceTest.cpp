@@ -109,26 +109,69 @@ TEST_F(VZHttpServiceTest, CancelledRequestsNeverReport)
     EXPECT_EQ(completed.size(), 1u);
 }
 
-TEST_F(VZHttpServiceTest, ConnectionFailureAndBadURL)
+TEST_F(VZHttpServiceTest, AConnectionThatCannotBeMadeFails)
 {
-    platform::LogCapture log;
+    bdtest::RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
     auto recorder = platform::make<Recorder>();
-    auto closed = platform::make<VZHttpService>(
-        "http://127.0.0.1:" + std::to_string(kerneltest::freePort()) + "/", false);
+    auto closed =
+        platform::make<VZHttpService>("http://127.0.0.1:" + std::to_string(refusing.port()) + "/", false);
     auto request = closed->startRequest("x", "GET", std::nullopt, recorder);
     ASSERT_TRUE(request);
     ASSERT_TRUE(kerneltest::runUntil([&] { return recorder->reports() == 1; }));
     ASSERT_EQ(recorder->failed.size(), 1u);
     EXPECT_TRUE(request->error().has_value());
     EXPECT_EQ(request->statusCode(), 0);
+}
 
+// A request that cannot even start (no URL, or nothing that can load it) still reports its
+// failure, after startRequest has returned it, so that a caller waiting for it does not wait forever.
+TEST_F(VZHttpServiceTest, ARequestThatCannotStartStillReportsItsFailure)
+{
+    struct Case
+    {
+        std::string base, path, logged;
+        long code;
+    };
+    const Case cases[] = {
+        {"", "not a url", "VZHttpService: cannot make a URL", platform::kURLErrorBadURL},
+        {"http://", "", "VZHttpService: cannot make a URL", platform::kURLErrorBadURL},
+        {"", "ftp://127.0.0.1/file", "VZHttpService: ftp://127.0.0.1/file failed",
+         platform::kURLErrorUnsupportedURL},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.base + c.path);
+        platform::LogCapture log;
+        completed.clear();
+        auto recorder = platform::make<Recorder>();
+        auto service = platform::make<VZHttpService>(c.base, false);
+        auto request = service->startRequest(c.path, "GET", std::nullopt, recorder);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(recorder->reports(), 0u) << "reported before the caller had the request";
+        ASSERT_TRUE(kerneltest::runUntil([&] { return recorder->reports() == 1; }));
+        EXPECT_TRUE(log.contains(c.logged));
+        ASSERT_EQ(recorder->failed.size(), 1u);
+        EXPECT_EQ(recorder->failed[0].get(), request.get());
+        ASSERT_TRUE(request->error().has_value());
+        EXPECT_EQ(request->error()->code, c.code);
+        EXPECT_EQ(completed.size(), 1u);
+        EXPECT_EQ(service->runningRequestCount(), 0u);
+    }
+}
+
+TEST_F(VZHttpServiceTest, ARequestThatCannotStartAndIsCancelledDoesNotReport)
+{
+    auto recorder = platform::make<Recorder>();
     auto empty = platform::make<VZHttpService>("", false);
-    EXPECT_FALSE(empty->startRequest("not a url", "GET", std::nullopt, recorder));
-    EXPECT_TRUE(log.contains("VZHttpService: cannot make a URL"));
-    // An absolute URL on a service with an empty base.
+    auto request = empty->startRequest("not a url", "GET", std::nullopt, recorder);
+    ASSERT_TRUE(request);
+    empty->cancelAllRequests();
+    // A later request completes; the cancelled one stays silent.
     auto absolute = empty->startRequest(server.baseURL() + "hello.txt", "GET", std::nullopt, recorder);
     ASSERT_TRUE(absolute);
     ASSERT_TRUE(kerneltest::runUntil([&] { return recorder->finished.size() == 1; }));
+    EXPECT_TRUE(recorder->failed.empty());
 }
 
 TEST_F(VZHttpServiceTest, BlobObserverInBothModes)

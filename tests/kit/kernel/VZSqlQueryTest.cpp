@@ -185,6 +185,61 @@ TEST_F(VZSqlQueryTest, BusyDatabaseIsRetriedThenReportedAsFailure)
     sqlite3_close_v2(other);
 }
 
+// A function that answers "busy" once, at the row whose value is its second argument: a step in
+// the middle of a result that meets a busy database.
+void busyOnceAt(sqlite3_context* context, int, sqlite3_value** args)
+{
+    auto* pending = static_cast<int*>(sqlite3_user_data(context));
+    if (*pending > 0 && sqlite3_value_int(args[0]) == sqlite3_value_int(args[1]))
+    {
+        --*pending;
+        sqlite3_result_error_code(context, SQLITE_BUSY);
+        return;
+    }
+    sqlite3_result_int(context, sqlite3_value_int(args[0]));
+}
+
+TEST_F(VZSqlQueryTest, ABusyStepInTheMiddleOfAResultFailsWithoutReplayingRows)
+{
+    for (int score : {1, 2, 3})
+    {
+        VZSqlQuery insert(main, "INSERT INTO scores(user, score) VALUES('u', :score)");
+        insert.bind(":score", std::to_string(score));
+        ASSERT_FALSE(insert.execute());
+    }
+    struct Case
+    {
+        int busyAt;
+        std::vector<int> rows; // read before the step that fails (or all, when none fails)
+        bool fails;
+    };
+    const Case cases[] = {
+        {1, {1, 2, 3}, false}, // busy on the first step: nothing was read, the retry is safe
+        {2, {1}, true},
+        {3, {1, 2}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.busyAt);
+        int pending = 1;
+        ASSERT_EQ(sqlite3_create_function(main, "busy_once_at", 2, SQLITE_UTF8, &pending, busyOnceAt, nullptr,
+                                          nullptr),
+                  SQLITE_OK);
+        platform::LogCapture log;
+        VZSqlQuery select(main, "SELECT busy_once_at(score, :at) AS score FROM scores");
+        select.bind(":at", std::to_string(c.busyAt));
+        std::vector<int> rows;
+        while (select.step())
+            rows.push_back(select.getInt("score"));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(select.failed(), c.fails);
+        if (c.fails)
+        {
+            EXPECT_TRUE(log.contains("busy in the middle of a result"));
+        }
+    }
+}
+
 TEST_F(VZSqlQueryTest, OpenedInWriteAheadMode)
 {
     VZSqlQuery mode(main, "PRAGMA journal_mode");

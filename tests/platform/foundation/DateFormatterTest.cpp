@@ -191,4 +191,62 @@ for line in open(sys.argv[1]):
     }
 }
 
+// Format, text and (when present) zone, one a line, as the fuzzing cases store them.
+struct DateCase
+{
+    std::string format, text, zone;
+};
+
+DateCase readCase(const std::string& name)
+{
+    std::ifstream in(bdtest::sourceDir() + "/tests/fixtures/bad-input/" + name);
+    DateCase c;
+    std::getline(in, c.format);
+    std::getline(in, c.text);
+    std::getline(in, c.zone);
+    return c;
+}
+
+TEST(DateParseTest, NumbersOfMoreThanEighteenDigitsFail)
+{
+    const DateCase c = readCase("date-readDigits-int64-overflow.txt");
+    ASSERT_EQ(c.format, std::string(24, 'd'));
+    EXPECT_EQ(DateFormatter(c.format).dateFromString(c.text), std::nullopt);
+    struct Case
+    {
+        const char* format;
+        std::string text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"dddddddddddddddddd", std::string(17, '0') + "1", true},   // 18 digits
+        {"ddddddddddddddddddd", std::string(18, '0') + "1", false}, // 19 digits
+        {"d", std::string(18, '0') + "1", false},                   // more than the field takes
+        {"SSSSSSSSSSSSSSSSSSS", std::string(19, '1'), false},
+        {"SSSSSSSSSSSSSSSSSS", "5" + std::string(17, '0'), true},
+        {"yyyyyyyyyyyyyyyyyy", "000000000000002010", true},
+        {"yyyyyyyyyyyyyyyyyy", "999999999999999999", false}, // a year no date holds
+        {"ddddddddddddddddddddMM", std::string(20, '0') + "01", false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(DateFormatter(k.format).dateFromString(k.text).has_value(), k.reads)
+            << k.format << " " << k.text;
+    EXPECT_EQ(DateFormatter(std::string(18, 'S')).dateFromString("5" + std::string(17, '0')), (Date{0.5}));
+}
+
+TEST(DateFormatTest, LongFractionPatternsKeepTheirWidthWithoutOverflow)
+{
+    const DateCase c = readCase("date-fraction-cast-overflow.txt");
+    ASSERT_EQ(c.format, std::string(21, 'S'));
+    DateFormatter f(c.format);
+    const auto d = f.dateFromString(c.text);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_DOUBLE_EQ(d->secondsSince1970, 0.1);
+    EXPECT_EQ(f.stringFromDate(*d), "1" + std::string(20, '0'));
+    EXPECT_EQ(DateFormatter("SSS").stringFromDate(Date{0.25}), "250");
+    // Wide numeric fields are padded to their whole width.
+    EXPECT_EQ(DateFormatter(std::string(40, 'd')).stringFromDate(Date{0}), std::string(39, '0') + "1");
+    EXPECT_EQ(DateFormatter("yyyyy").stringFromDate(Date{0}), "01970");
+}
+
 } // namespace

@@ -409,3 +409,49 @@ TEST_F(RunLoopTest, IdlePassesDoNotAllocate)
     loop.removeSource(id);
 #endif
 }
+
+// A handle kept after the loop's thread has ended: posts and timers through it are dropped and
+// logged, never run on freed memory, and whatever they captured is released.
+TEST(RunLoopHandleTest, PostsToALoopWhoseThreadHasEndedAreDroppedAndLogged)
+{
+    RunLoopHandle handle;
+    std::thread([&] { handle = RunLoop::current().handle(); }).join();
+    ASSERT_TRUE(handle);
+    EXPECT_FALSE(handle.isAlive());
+    EXPECT_FALSE(handle.isCurrent());
+
+    LogCapture log;
+    auto captured = std::make_shared<int>(1);
+    std::weak_ptr<int> weak = captured;
+    bool ran = false;
+    EXPECT_FALSE(handle.perform([&ran, captured] { ran = true; }));
+    captured.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.contains("the run loop posted to has gone"));
+
+    EXPECT_FALSE(handle.addTimer(Timer::timer(0, false, [&](Timer&) { ran = true; })));
+    EXPECT_TRUE(log.contains("the timer is not scheduled"));
+    handle.wakeUp(); // harmless
+}
+
+TEST(RunLoopHandleTest, ALiveLoopTakesPostsAndHandlesNameTheirLoop)
+{
+    RunLoopHandle here = RunLoop::current().handle();
+    EXPECT_TRUE(here.isAlive());
+    EXPECT_TRUE(here.isCurrent());
+    EXPECT_TRUE(here.refersTo(RunLoop::current()));
+    EXPECT_EQ(here, RunLoop::current().handle());
+    EXPECT_FALSE(RunLoopHandle().isAlive());
+    EXPECT_FALSE(RunLoopHandle().perform([] {}));
+
+    int ran = 0;
+    EXPECT_TRUE(here.perform([&] { ++ran; }));
+    RunLoop::current().runMode(kDefaultRunLoopMode, 0);
+    EXPECT_EQ(ran, 1);
+
+    // From another thread, to this one.
+    std::thread([&] { EXPECT_TRUE(here.perform([&] { ++ran; })); }).join();
+    RunLoop::current().runMode(kDefaultRunLoopMode, 0);
+    EXPECT_EQ(ran, 2);
+}

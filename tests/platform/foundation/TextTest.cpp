@@ -401,3 +401,17 @@ TEST(TextIdentifierTest, UuidsAreVersion4UpperCaseAndDistinct)
 }
 
 } // namespace
+
+TEST(TextAsciiCase, OnlyAsciiLettersAreLowered)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP://Example.COM", "http://example.com"},
+        {"Content-Encoding", "content-encoding"},
+        {"MAP.PVR.GZ", "map.pvr.gz"},
+        {"\xC3\x89T\xC3\x89", "\xC3\x89t\xC3\x89"}, // "ÉTÉ": the non-ASCII letters stay
+        {"", ""},
+        {"@[`{", "@[`{"}, // the bytes around A-Z and a-z
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(platform::asciiLowercase(in), out) << in;
+}

@@ -2,6 +2,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 
+#include "tests/support/RunLoopWait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,8 +74,12 @@ TEST(ThreadTest, CancelIsSeenByAPollingBody)
         [&]
         {
             running.open();
-            while (!Thread::current()->isCancelled())
-                ++loops, std::this_thread::yield();
+            bdtest::yieldUntil(
+                [&]
+                {
+                    ++loops;
+                    return Thread::current()->isCancelled();
+                });
         });
     running.wait();
     EXPECT_TRUE(t->isExecuting());

@@ -1,6 +1,7 @@
 #include "platform/gl/DisplayLink.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,24 @@ TEST_F(ManualPacing, ALinkOnAnotherThreadsLoopIsPostedThere)
     link->invalidate();
     worker->cancel();
     worker->join();
+}
+
+// The link stays on the loop of a thread that has ended (its Thread released): a refresh then
+// finds the loop gone and drops the frame with a log line, instead of posting to freed memory.
+TEST_F(ManualPacing, ALinkOnTheLoopOfAThreadThatHasEndedDropsItsFrames)
+{
+    std::atomic<int> ticks{0};
+    auto link = DisplayLink::displayLink([&](DisplayLink&) { ++ticks; });
+    auto worker = make<Thread>([&] { link->addToRunLoop(RunLoop::current()); }, "short-lived");
+    worker->start();
+    worker->join();
+    worker.reset();
+
+    LogCapture log;
+    EXPECT_EQ(DisplayLink::refresh(), 0);
+    EXPECT_EQ(ticks.load(), 0);
+    EXPECT_TRUE(log.contains("the run loop posted to has gone"));
+    link->invalidate();
 }
 
 } // namespace

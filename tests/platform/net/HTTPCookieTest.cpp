@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <memory>
 
 using namespace platform;
 
@@ -279,6 +280,45 @@ TEST(HTTPCookieStorage, ADamagedFileIsLeftInPlace)
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "something else");
+}
+
+TEST(HTTPCookieStorage, AStoredCookieWithAnEmptyPathGetsTheDefaultPath)
+{
+    bdtest::TempDir dir;
+    const std::string path = dir.file("Cookies.txt");
+    {
+        std::ifstream in(bdtest::sourceDir() + "/tests/fixtures/bad-input/cookiefile-empty-path.cookies");
+        std::ofstream out(path);
+        out << in.rdbuf();
+    }
+    HTTPCookieStorage store;
+    ASSERT_TRUE(store.setPersistentStoragePath(path));
+    const auto all = store.cookies();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->name(), "sid");
+    EXPECT_EQ(all[0]->path(), "/");
+    EXPECT_EQ(store.cookieHeaderForURL(*u("http://www.example.com/any/where")), "sid=abc");
+}
+
+TEST(HTTPCookie, AnEmptyCookiePathMatchesNothingAndIsNeverRead)
+{
+    // The empty path lies at the very start of its own allocation: a read before it is caught.
+    const auto empty = std::make_unique<char[]>(0);
+    const std::string_view none(empty.get(), 0);
+    for (const char* request : {"", "/", "/a", "a"})
+        EXPECT_FALSE(net::pathMatches(request, none)) << request;
+    struct Case
+    {
+        const char* request;
+        const char* cookie;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"/", "/", true},      {"/a/b", "/a", true}, {"/a/b", "/a/", true}, {"/ab", "/a", false},
+        {"/a", "/a/b", false}, {"/a", "/a", true},   {"/x", "/", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(net::pathMatches(c.request, c.cookie), c.matches) << c.request << " " << c.cookie;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,18 +23,6 @@ using namespace platform;
 
 namespace
 {
-
-bool accepts(int port)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class NginxTest : public ::testing::Test
 {
@@ -52,12 +41,21 @@ protected:
         std::ofstream(root + "/text.txt") << text;
         std::ofstream(root + "/dir/index.html") << "<p>index</p>";
 
-        m_port = bdtest::freeLoopbackPort();
-        m_tlsPort = bdtest::freeLoopbackPort();
+        // nginx takes over two sockets this test already listens on (its NGINX variable), so
+        // no other program can take the ports between choosing them and nginx starting. (With
+        // inherited sockets nginx needs its master process: without one it crashes at start.)
+        ASSERT_GT(m_plain.port(), 0);
+        ASSERT_GT(m_tls.port(), 0);
+        m_port = m_plain.port();
+        m_tlsPort = m_tls.port();
         std::string d = m_dir.path();
         std::ofstream conf(d + "/nginx.conf");
-        conf << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << d << "/nginx.pid;\n"
-             << "error_log " << d << "/error.log;\nevents { worker_connections 64; }\n"
+        // The worker runs as this test's own user (a root master would hand it to "nobody").
+        const passwd* self = ::getpwuid(::getuid());
+        ASSERT_TRUE(self);
+        conf << "daemon off;\nuser " << self->pw_name << ";\nworker_processes 1;\npid " << d
+             << "/nginx.pid;\n"
+             << "error_log " << d << "/error.log notice;\nevents { worker_connections 64; }\n"
              << "http {\n  access_log off;\n  default_type text/plain;\n"
              << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
              << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
@@ -74,15 +72,16 @@ protected:
 
         m_nginx = std::make_unique<bdtest::ChildProcess>(
             std::vector<std::string>{"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf"},
-            bdtest::ChildProcess::Output::Inherit);
+            bdtest::ChildProcess::Output::Inherit,
+            std::vector<std::string>{"NGINX=" + std::to_string(m_plain.fd()) + ";" +
+                                     std::to_string(m_tls.fd()) + ";"});
         ASSERT_TRUE(m_nginx->running());
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!(accepts(m_port) && accepts(m_tlsPort)) && std::chrono::steady_clock::now() < deadline)
-        {
-            ASSERT_FALSE(m_nginx->hasExited()) << "nginx exited";
-            ::poll(nullptr, 0, 20);
-        }
-        ASSERT_TRUE(accepts(m_port)) << "nginx did not start";
+        // The sockets listen already: a first request waits in their queue until nginx takes them
+        // over and answers it.
+        Error error;
+        auto ready = URLConnection::sendSynchronousRequest(request(url("/dir/index.html")), nullptr, &error);
+        ASSERT_FALSE(m_nginx->hasExited()) << "nginx exited";
+        ASSERT_TRUE(ready) << "nginx did not answer: " << error.localizedDescription();
         net::setExtraCAFile(m_dir.file("ca.pem"));
     }
 
@@ -105,6 +104,8 @@ protected:
     }
 
     bdtest::TempDir m_dir;
+    bdtest::InheritedListener m_plain;
+    bdtest::InheritedListener m_tls;
     std::string m_text;
     std::unique_ptr<bdtest::ChildProcess> m_nginx;
     int m_port = 0;

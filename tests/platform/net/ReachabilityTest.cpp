@@ -87,8 +87,7 @@ TEST(Reachability, AnObserverOnAWorkerThreadIsCalledThere)
             runUntil([&] { return called.load(); });
         });
     worker->start();
-    while (!registered)
-        std::this_thread::yield();
+    ASSERT_TRUE(bdtest::yieldUntil([&] { return registered.load(); }));
     r->setStatus(Reachability::NotReachable);
     worker->join();
     EXPECT_TRUE(called);

@@ -217,6 +217,33 @@ TEST_F(URLConnectionTest, CallbacksGoToTheRunLoopOfAnotherStartingThread)
     EXPECT_NE(workerId, std::this_thread::get_id());
 }
 
+TEST_F(URLConnectionTest, AReplyForAThreadThatHasEndedIsDroppedAndTheDelegateLetGo)
+{
+    // A thread starts a load, runs one pass of its run loop and ends; its Thread object goes
+    // with it (and so does its run loop) before the server answers.
+    LogCapture log;
+    auto r = make<Recorder>();
+    Ref<URLConnection> c;
+    auto worker = make<Thread>(
+        [&]
+        {
+            c = URLConnection::connectionWithRequest(request(url("/held")), r.get());
+            RunLoop::current().runMode(kDefaultRunLoopMode, 0);
+        },
+        "short-lived");
+    worker->start();
+    worker->join();
+    worker.reset();
+    ASSERT_TRUE(c);
+
+    // Now the reply comes: its delivery finds the run loop gone.
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(request(url("/release")), nullptr, nullptr));
+    ASSERT_TRUE(runUntil([&] { return log.contains("no run loop is left"); }));
+    EXPECT_TRUE(log.contains("the run loop posted to has gone"));
+    ASSERT_TRUE(runUntil([&] { return r->retainCount() == 1; })) << "the delegate is still held";
+    EXPECT_EQ(r->events, std::vector<std::string>{"send"});
+}
+
 TEST_F(URLConnectionTest, ScheduledInAPrivateModeDeliversOnlyWhenThatModeRuns)
 {
     auto r = make<Recorder>();
@@ -421,7 +448,8 @@ TEST_F(URLConnectionTest, ServerThatNeverAnswersTimesOut)
 
 TEST_F(URLConnectionTest, ClosedPortCannotConnect)
 {
-    // A port that was free a moment ago and has nobody listening.
+    // A port this test holds bound but not listening: connections are refused, and no other
+    // program can take the port meanwhile.
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -430,8 +458,8 @@ TEST_F(URLConnectionTest, ClosedPortCannotConnect)
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     int port = ntohs(addr.sin_port);
-    ::close(fd);
     auto r = load(request("http://127.0.0.1:" + std::to_string(port) + "/"));
+    ::close(fd);
     ASSERT_TRUE(r->error);
     EXPECT_EQ(r->error->code, kURLErrorCannotConnectToHost);
 }

@@ -13,6 +13,8 @@ Paths:
   /echo              200, the request's method, headers and body as JSON
   /trailer           200 "hello", chunked, with a trailer field
   /auth              401 with WWW-Authenticate: Basic realm="test"
+  /held              200 "held reply", sent only once /release was requested (or after 30 s)
+  /release           200 "released"; lets every held reply go
 """
 import argparse
 import gzip
@@ -20,10 +22,14 @@ import json
 import select
 import ssl
 import sys
+import threading
 import time
 import urllib.parse
 import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+RELEASED = threading.Event()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -96,6 +102,12 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"HTTP/1.1 200 OK\r\nX-Folded: a\r\n b\r\nX-Blank: c\r\n \t\r\n"
                              b"Content-Length: 2\r\n\r\nok")
             self.close_connection = True
+        elif path == "/held":
+            RELEASED.wait(30)
+            self.reply(200, b"held reply", [("Content-Type", "text/plain")])
+        elif path == "/release":
+            RELEASED.set()
+            self.reply(200, b"released", [("Content-Type", "text/plain")])
         elif path == "/auth":
             self.reply(401, b"who are you", [("WWW-Authenticate", 'Basic realm="test"')])
         else:

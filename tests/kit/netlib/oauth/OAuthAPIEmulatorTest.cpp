@@ -15,6 +15,8 @@
 #include "platform/security/Keychain.h"
 #include "tests/support/TempDir.h"
 
+#include "tests/support/RunLoopWait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -432,8 +434,8 @@ TEST_F(OAuthEmulatorTest, CancelBeforeTheLoadThreadStartsLeavesNoCallback)
     m_loadThread->perform(
         [&]
         {
-            while (!release.load())
-                std::this_thread::yield();
+            // Bounded: a failing test that never releases it does not leave it spinning.
+            bdtest::yieldUntil([&] { return release.load(); });
         },
         false);
     auto loader = api->createLoaderForRequestToken();

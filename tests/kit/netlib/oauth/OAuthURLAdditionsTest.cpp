@@ -34,14 +34,16 @@ TEST(OAuthURLAdditions, IsIPAddress)
 TEST(OAuthURLAdditions, DomainMatchesOnADotBoundary)
 {
     const std::tuple<const char*, const char*, bool> cases[] = {
-        {"http://example.com/", "example.com", true},
+        {"http://example.com/", "example.com", false}, // a host equal to the domain is no match
         {"http://www.example.com/", "example.com", true},
         {"http://www.example.com/", ".example.com", true},
         {"http://example.com/", ".example.com", true},
         {"http://WWW.Example.COM/", "example.com", true},
         {"http://evilexample.com/", "example.com", false}, // a plain suffix is not a match
         {"http://example.com.evil.org/", "example.com", false},
-        {"http://a.com.com/", ".com", true}, // the last occurrence counts
+        {"http://a.com.com/", ".com", false},           // the first occurrence must end the host
+        {"http://example.com/", "xexample.com", false}, // one more character, but not a dot
+        {"http://www.example.com/", "www.example.com", false},
         {"http://example.com/", "www.example.com", false},
         {"http://10.0.0.1/", "10.0.0.1", true},
         {"http://110.0.0.1/", "0.0.0.1", false}, // IP addresses only match exactly

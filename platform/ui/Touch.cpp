@@ -1,4 +1,4 @@
-#include "platform/input/Touch.h"
+#include "platform/ui/Touch.h"
 
 #include "platform/ui/View.h"
 

@@ -1,0 +1,100 @@
+#include "game/KitStartup.h"
+
+#include "game/SampleVZDelegate.h"
+#include "game/SampleVZNotificationDelegate.h"
+
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZHostFacts.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace host
+{
+
+std::string defaultKitSettingsPath()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string config;
+    if (xdg && *xdg == '/')
+        config = xdg;
+    else
+        config = std::string(home && *home ? home : "/tmp") + "/.config";
+    return config + "/brinedash/kit-settings.plist";
+}
+
+std::optional<KitSettings> readKitSettings(const std::string& path, std::string& error)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        error = "there is no file " + path;
+        return std::nullopt;
+    }
+    auto dictionary = platform::dictionaryWithContentsOfFile(path);
+    if (!dictionary)
+    {
+        error = path + " is not a property list dictionary";
+        return std::nullopt;
+    }
+    auto text = [&](const char* key) -> std::optional<std::string>
+    {
+        const platform::Value* v = dictionary->find(key);
+        if (!v || !v->isString() || v->string().empty())
+            return std::nullopt;
+        return v->string();
+    };
+    KitSettings settings;
+    auto key = text("product-key");
+    auto secret = text("product-secret");
+    if (!key || !secret)
+    {
+        error = path + " lacks \"product-key\" or \"product-secret\"";
+        return std::nullopt;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO))
+        platform::logf("brinedash: warning: %s holds the kit's secret and is open to other users (chmod 600)",
+                       path.c_str());
+    settings.productKey = *key;
+    settings.productSecret = *secret;
+    settings.serverUrl = text("server-url");
+    return settings;
+}
+
+bool startKit(const HostOptions& options)
+{
+    const std::string path = options.kitSettings.empty() ? defaultKitSettingsPath() : options.kitSettings;
+    std::string error;
+    auto settings = readKitSettings(path, error);
+    if (!settings)
+    {
+        platform::logf("brinedash: the social kit is not started: %s (see the README's options)",
+                       error.c_str());
+        return false;
+    }
+    if (settings->serverUrl)
+    {
+        vz::HostFacts facts = vz::hostFacts();
+        facts.settingsOverrides.set("server-url", *settings->serverUrl);
+        vz::setHostFacts(facts);
+    }
+    auto delegates = VZDelegatesContainer::container();
+    delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();
+    delegates->notificationDelegate = platform::make<SampleVZNotificationDelegate>();
+    VadoZidor::initializeWithProductKey(settings->productKey, settings->productSecret, "Brinedash",
+                                        {{std::string(VadoZidorSettingDashboardOrientation), 1}}, delegates);
+    return true;
+}
+
+void stopKit()
+{
+    VadoZidor::shutdown();
+}
+
+} // namespace host

@@ -1,0 +1,40 @@
+#pragma once
+// Starting and stopping the social kit for the host application. The game's product key and
+// secret come from a settings file of the host (a property list, mode 0600), never from code:
+//
+//   product-key     the game's key on the service
+//   product-secret  its secret
+//   server-url      optional: the service's base URL (ending in "/"), replacing the one of the
+//                   kit's settings file in the bundle (the local service emulator by default)
+//
+// The default file is $XDG_CONFIG_HOME/brinedash/kit-settings.plist ($HOME/.config/... when
+// XDG_CONFIG_HOME is not set); the local service emulator writes one with a new key and secret
+// when it is started with --host-settings on a missing file.
+
+#include "game/HostOptions.h"
+
+#include <optional>
+#include <string>
+
+namespace host
+{
+
+struct KitSettings
+{
+    std::string productKey;
+    std::string productSecret;
+    std::optional<std::string> serverUrl;
+};
+
+[[nodiscard]] std::string defaultKitSettingsPath();
+
+// The settings in the file, or nothing (error says why: missing, unreadable, a key absent or empty).
+[[nodiscard]] std::optional<KitSettings> readKitSettings(const std::string& path, std::string& error);
+
+// Initialises the kit with the game's delegates; false (logged) when the settings cannot be read,
+// and the game then runs without the kit.
+bool startKit(const HostOptions& options);
+// Shuts the kit down (nothing when it was not started).
+void stopKit();
+
+} // namespace host

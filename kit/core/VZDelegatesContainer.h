@@ -1,0 +1,87 @@
+#pragma once
+// The game's delegates, handed to the kit at initialisation: the kit delegate (dashboard
+// appearance, login, the approval screen), the notification delegate (which in-game notices may
+// show), and the challenge and brag delegates.
+//
+// Every method of the two protocols is optional: the kit sends one only when
+// respondsToSelector() answers true for it. The defaults answer false and do nothing.
+
+#include "kit/core/VZNotificationData.h"
+
+#include "platform/foundation/Object.h"
+
+#include <string>
+
+class VadoZidorDelegate : public platform::Object
+{
+public:
+    enum class Selector
+    {
+        dashboardWillAppear,
+        dashboardDidAppear,
+        dashboardWillDisappear,
+        dashboardDidDisappear,
+        userLoggedIn,
+        offlineUserLoggedIn,
+        userLoggedOut,
+        showCustomVadoZidorApprovalScreen,
+        privateIgnoreSocialNetworks,
+    };
+
+    [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
+
+    virtual void dashboardWillAppear() {}
+    virtual void dashboardDidAppear() {}
+    virtual void dashboardWillDisappear() {}
+    virtual void dashboardDidDisappear() {}
+    virtual void userLoggedIn(const std::string& /*userId*/) {}
+    virtual void offlineUserLoggedIn(const std::string& /*userId*/) {}
+    virtual void userLoggedOut(const std::string& /*userId*/) {}
+    // True when the game shows an approval screen of its own.
+    [[nodiscard]] virtual bool showCustomVadoZidorApprovalScreen() { return false; }
+    [[nodiscard]] virtual bool privateIgnoreSocialNetworks() { return false; }
+};
+
+// Called by the notice dispatcher on the thread that raises the notice (not only the main thread).
+class VZNotificationDelegate : public platform::Object
+{
+public:
+    enum class Selector
+    {
+        isVadoZidorNotificationAllowed,
+        handleDisallowedNotification,
+        notificationWillShow,
+    };
+
+    [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
+
+    [[nodiscard]] virtual bool isVadoZidorNotificationAllowed(const VZNotificationData& /*notice*/)
+    {
+        return true;
+    }
+    virtual void handleDisallowedNotification(const VZNotificationData& /*notice*/) {}
+    virtual void notificationWillShow(const VZNotificationData& /*notice*/) {}
+};
+
+// The challenge and brag protocols belong to the pages that call them; here they are opaque.
+class VZChallengeDelegate : public platform::Object
+{
+};
+class VZBragDelegate : public platform::Object
+{
+};
+
+// Holds each delegate retained; a new container holds none.
+class VZDelegatesContainer : public platform::Object
+{
+public:
+    [[nodiscard]] static platform::Ref<VZDelegatesContainer> container()
+    {
+        return platform::make<VZDelegatesContainer>();
+    }
+
+    platform::Ref<VadoZidorDelegate> vadoZidorDelegate;
+    platform::Ref<VZNotificationDelegate> notificationDelegate;
+    platform::Ref<VZChallengeDelegate> challengeDelegate;
+    platform::Ref<VZBragDelegate> bragDelegate;
+};

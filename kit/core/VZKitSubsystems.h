@@ -1,0 +1,127 @@
+#pragma once
+// The kit's later subsystems as the facade's start-up, shutdown and private state reach them: the
+// services and their resources, the request path (provider, poller, session), add-ons, location and
+// Game Center on one side; the screen framework, the dashboard, notices and the life-cycle reactions
+// on the other. The facade calls them in the order its start-up and shutdown fix; each default does
+// nothing and answers "none", so the kit runs (offline, without screens) before they are filled.
+//
+// The facade holds the one set in use (VadoZidor::setSubsystems); every call comes from the thread
+// named at the method, the main thread unless said otherwise.
+
+#include "platform/foundation/Object.h"
+#include "platform/foundation/Value.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class VadoZidor;
+
+namespace vz
+{
+
+class KitServices
+{
+public:
+    virtual ~KitServices() = default;
+
+    // Add-ons, before anything else and after the services; shut down after the threads.
+    virtual void preInitializeAddOns(const platform::Dictionary& /*settings*/) {}
+    virtual void initializeAddOns(const platform::Dictionary& /*settings*/) {}
+    virtual void shutdownAddOns() {}
+
+    // One service class's initializeService / shutdownService, by class name. Initialising
+    // "VZOfflineService" opens the offline database (VadoZidor::setupOfflineDatabase); shutting it
+    // down closes it (teardownOfflineDatabase).
+    virtual void initializeService(std::string_view /*serviceClass*/) {}
+    virtual void shutdownService(std::string_view /*serviceClass*/) {}
+
+    // Cloud storage's compression switches (the service's and the class-wide ones).
+    virtual void cloudStorageDisableCompression() {}
+    virtual void cloudStorageEnableVerboseCompression() {}
+    virtual void cloudStorageUseLegacyHeaderlessCompression() {}
+    virtual void compressableDataSetDisableCompression(bool /*disable*/) {}
+    virtual void compressableDataSetVerbose(bool /*verbose*/) {}
+
+    virtual void webViewManifestUpdateToManifest() {}
+
+    // The request path; the facade holds what these return.
+    virtual platform::Ref<platform::Object> createProvider(const std::string& /*productKey*/,
+                                                           const std::string& /*secret*/)
+    {
+        return {};
+    }
+    virtual void providerDestroyAllPendingRequests(platform::Object* /*provider*/) {}
+    virtual void providerDestroyLocalCredentials(platform::Object* /*provider*/) {}
+    virtual platform::Ref<platform::Object> createPoller(platform::Object* /*provider*/,
+                                                         const std::string& /*sourceUrl*/)
+    {
+        return {};
+    }
+    // The new session has the facade added as its priority observer; the session reports to
+    // VadoZidor::sessionDidLoginUser / sessionDidLogoutUser / sessionFailureWithException.
+    virtual platform::Ref<platform::Object>
+    createSession(const std::string& /*productKey*/, const std::string& /*secret*/, VadoZidor& /*observer*/)
+    {
+        return {};
+    }
+    virtual void sessionRemoveObserver(platform::Object* /*session*/, VadoZidor& /*observer*/) {}
+    virtual void sessionLoginNewUser(platform::Object* /*session*/) {}
+    virtual void sessionLoginUserId(platform::Object* /*session*/, const std::string& /*userId*/) {}
+    // registerPolledResources: on that service's shared instance.
+    virtual void registerPolledResources(std::string_view /*serviceClass*/, platform::Object* /*poller*/) {}
+
+    // Location updates (a location updater the facade holds; empty when none starts).
+    virtual platform::Ref<platform::Object> startLocation() { return {}; }
+    virtual void initializeGameCenter() {}
+    virtual void releaseGameCenter() {}
+
+    virtual void notifyAddOnsUserLoggedInPostIntro() {}
+    virtual void notifyAddOnsOfflineUserLoggedInPostIntro() {}
+    virtual void offlineServiceSendPendingData(const std::string& /*userId*/) {}
+    virtual void announcementsDownload() {}
+    [[nodiscard]] virtual unsigned unreadAnnouncements() { return 0; }
+};
+
+class KitScreens
+{
+public:
+    virtual ~KitScreens() = default;
+
+    // The controller loader's names (an empty optional is nil).
+    virtual void setAssetFileSuffix(const std::string& /*suffix*/) {}
+    virtual void setClassNamePrefix(const std::string& /*prefix*/) {}
+    virtual void setOverrideAssetFileSuffix(const std::optional<std::string>& /*suffix*/) {}
+    virtual void setOverrideClassNamePrefix(const std::optional<std::string>& /*prefix*/) {}
+
+    virtual void presentUserDedirApprovalModal() {}
+    virtual void switchToOnlineDashboard() {}
+    virtual void switchToOfflineDashboard() {}
+    // The link-social-networks screen over the game, for a new session (true when shown).
+    virtual bool presentLinkSocialNetworks() { return false; }
+    virtual void dismissRootControllerOrItsModal() {}
+    [[nodiscard]] virtual bool isShowingFullScreen() { return false; }
+    [[nodiscard]] virtual bool hasSessionSeenLinkSocialNetworksScreen() { return false; }
+    virtual void invalidateSessionSeenLinkSocialNetworksScreen() {}
+
+    // A background in-game notice (category, type, success or failure status).
+    virtual void showNotice(const std::string& /*text*/, int /*category*/, int /*type*/, bool /*success*/) {}
+    // A dead-end error screen with this text, in the active navigation controller.
+    virtual void showErrorMessage(const std::string& /*message*/, bool /*hideBackButton*/) {}
+
+    // Life-cycle and reachability reactions of the facade.
+    virtual void applicationWillResignActive() {}
+    virtual void applicationDidBecomeActive() {}
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void gameServerReachabilityChanged(int /*previous*/, int /*now*/) {}
+};
+
+struct KitSubsystems
+{
+    std::shared_ptr<KitServices> services = std::make_shared<KitServices>();
+    std::shared_ptr<KitScreens> screens = std::make_shared<KitScreens>();
+};
+
+} // namespace vz

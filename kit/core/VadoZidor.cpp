@@ -1,0 +1,1171 @@
+#include "kit/core/VadoZidor.h"
+
+#include "kit/kernel/VZImageCache.h"
+#include "kit/kernel/VZReachability.h"
+#include "kit/kernel/VZSettings.h"
+#include "kit/kernel/VZSystem.h"
+#include "kit/kernel/VZXmlDocument.h"
+
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
+
+#include <sqlite3.h>
+
+using platform::logf;
+
+namespace
+{
+
+// initializeService, in start-up order.
+constexpr std::string_view kServiceStartOrder[] = {
+    "VZOfflineService",
+    "VZBootstrapService",
+    "VZUserSettingService",
+    "VZHighScoreService",
+    "VZSocialNotificationService",
+    "VZPushNotificationService",
+    "VZLeaderboardService",
+    "VZApplicationDescriptionService",
+    "VZChatRoomDefinitionService",
+    "VZChatRoomInstanceService",
+    "VZChatMessageService",
+    "VZProfileService",
+    "VZClientApplicationService",
+    "VZUserService",
+    "VZAchievementService",
+    "VZChallengeService",
+    "VZChallengeDefinitionService",
+    "VZUsersCredentialService",
+    "VZFriendsService",
+    "VZForumService",
+    "VZAnnouncementService",
+    "VZGameDiscoveryService",
+    "VZSubscriptionService",
+    "VZConversationService",
+    "VZTickerService",
+    "VZCloudStorageService",
+    "VZPresenceService",
+    "VZInviteService",
+    "VZWebViewManifestService",
+    "VZTimeStampService",
+};
+
+// shutdownService, in shutdown order.
+constexpr std::string_view kServiceShutdownOrder[] = {
+    "VZGameDiscoveryService",
+    "VZConversationService",
+    "VZSubscriptionService",
+    "VZAnnouncementService",
+    "VZForumService",
+    "VZFriendsService",
+    "VZUsersCredentialService",
+    "VZChallengeDefinitionService",
+    "VZChallengeService",
+    "VZAchievementService",
+    "VZUserService",
+    "VZClientApplicationService",
+    "VZProfileService",
+    "VZChatMessageService",
+    "VZChatRoomInstanceService",
+    "VZChatRoomDefinitionService",
+    "VZApplicationDescriptionService",
+    "VZLeaderboardService",
+    "VZHighScoreService",
+    "VZPushNotificationService",
+    "VZSocialNotificationService",
+    "VZUserSettingService",
+    "VZTickerService",
+    "VZCloudStorageService",
+    "VZBootstrapService",
+    "VZOfflineService",
+    "VZInviteService",
+    "VZWebViewManifestService",
+    "VZTimeStampService",
+    "VZPresenceService",
+};
+
+// A run-loop pass with no other limit (the loop also returns when the thread is cancelled).
+constexpr double kDistantFuture = 1e9;
+
+std::mutex& instanceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+platform::Ref<VadoZidor>& gInstance()
+{
+    static platform::Ref<VadoZidor> instance;
+    return instance;
+}
+
+std::mutex& subsystemsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+vz::KitSubsystems& gSubsystems()
+{
+    static vz::KitSubsystems s;
+    return s;
+}
+
+// Set when a bootstrap's login succeeds; kept across shutdown.
+std::atomic<bool> s_BootstrapCompleted{false};
+
+bool boolSetting(const platform::Dictionary& settings, std::string_view key, bool absent)
+{
+    const platform::Value* v = settings.find(key);
+    return v && !v->isNull() ? v->boolValue() : absent;
+}
+
+std::int64_t intSetting(const platform::Dictionary& settings, std::string_view key, std::int64_t absent)
+{
+    const platform::Value* v = settings.find(key);
+    return v && !v->isNull() ? v->integerValue() : absent;
+}
+
+std::optional<std::string> stringSetting(const platform::Dictionary& settings, std::string_view key)
+{
+    const platform::Value* v = settings.find(key);
+    if (!v || !v->isString())
+        return std::nullopt;
+    return v->string();
+}
+
+sqlite3* openOfflineDatabase(const std::string& path, const char* which)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+    {
+        logf("VadoZidor: cannot open the offline database (%s connection): %s", which,
+             db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The two connections share the file from two threads: a writer waits for the other instead of
+    // failing at once, and readers do not block the writer.
+    rc = sqlite3_busy_timeout(db, VadoZidor::kOfflineDatabaseBusyTimeoutMs);
+    char* error = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error);
+    if (rc != SQLITE_OK)
+    {
+        logf("VadoZidor: cannot set up the offline database (%s connection): %s", which,
+             error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void closeOfflineDatabase(sqlite3*& db, const char* which)
+{
+    if (!db)
+        return;
+    if (sqlite3_close(db) != SQLITE_OK)
+    {
+        // A statement left unfinalized: close when it goes, rather than leak the connection.
+        logf("VadoZidor: the offline database (%s connection) closes late: %s", which, sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+    }
+    db = nullptr;
+}
+
+} // namespace
+
+// Forwards game-server reachability changes to the facade's reaction (on the main thread, where the
+// reachability singleton reports).
+class VadoZidor::ReachabilityForwarder : public VZIReachabilityObserver
+{
+public:
+    ReachabilityForwarder()
+    {
+        if (VZReachability* r = VZReachability::Instance())
+            r->addObserver(this);
+    }
+    ~ReachabilityForwarder() override
+    {
+        if (VZReachability* r = VZReachability::Instance())
+            r->removeObserver(this);
+    }
+    void onGameServerReachabilityChanges(int previous, int now) override
+    {
+        VadoZidor::subsystems().screens->gameServerReachabilityChanged(previous, now);
+    }
+};
+
+VadoZidor::~VadoZidor() = default;
+
+void VadoZidor::setSubsystems(vz::KitSubsystems subsystems)
+{
+    if (!subsystems.services)
+        subsystems.services = std::make_shared<vz::KitServices>();
+    if (!subsystems.screens)
+        subsystems.screens = std::make_shared<vz::KitScreens>();
+    std::lock_guard lock(subsystemsMutex());
+    gSubsystems() = std::move(subsystems);
+}
+
+vz::KitSubsystems VadoZidor::subsystems()
+{
+    std::lock_guard lock(subsystemsMutex());
+    return gSubsystems();
+}
+
+platform::Ref<VadoZidor> VadoZidor::sharedInstance()
+{
+    std::lock_guard lock(instanceMutex());
+    return gInstance();
+}
+
+void VadoZidor::createSharedInstance()
+{
+    std::lock_guard lock(instanceMutex());
+    gInstance() = platform::Ref<VadoZidor>(new VadoZidor());
+}
+
+void VadoZidor::initializeWithProductKey(const std::string& key, const std::string& secret,
+                                         const std::string& displayName, const platform::Dictionary& settings,
+                                         platform::Ref<VZDelegatesContainer> delegates)
+{
+    if (sharedInstance())
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    sub.services->preInitializeAddOns(settings);
+    createSharedInstance();
+    platform::Ref<VadoZidor> self = sharedInstance();
+    VZImageCache::initializeCache();
+    sub.screens->setAssetFileSuffix("Of");
+    sub.screens->setClassNamePrefix("VZ");
+    for (std::string_view service : kServiceStartOrder)
+        sub.services->initializeService(service);
+
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mCachedLocalUser = nullptr;
+        self->mDelegatesContainer = delegates ? std::move(delegates) : VZDelegatesContainer::container();
+        self->mDisplayName = displayName;
+        self->mPushNotificationsEnabled =
+            isTargetAndSystemVersionThreeOh() &&
+            boolSetting(settings, VadoZidorSettingEnablePushNotifications, false);
+    }
+    intiailizeUserStats();
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mNotificationPosition = int(intSetting(settings, VadoZidorSettingNotificationPosition, 0));
+        self->mDisableUGC = boolSetting(settings, VadoZidorSettingDisableUserGeneratedContent, false);
+        self->mAllowErrorScreens = true;
+        self->mRequireOnlineStatus = boolSetting(settings, VadoZidorSettingRequireOnlineStatus, false);
+    }
+
+    const bool disableCompression =
+        boolSetting(settings, VadoZidorSettingDisableCloudStorageCompression, false);
+    const bool verboseCompression =
+        boolSetting(settings, VadoZidorSettingOutputCloudStorageCompressionRatio, false);
+    if (disableCompression)
+        sub.services->cloudStorageDisableCompression();
+    if (verboseCompression)
+        sub.services->cloudStorageEnableVerboseCompression();
+    if (boolSetting(settings, VadoZidorSettingCloudStorageLegacyHeaderlessCompression, false))
+        sub.services->cloudStorageUseLegacyHeaderlessCompression();
+    sub.services->compressableDataSetDisableCompression(disableCompression);
+    sub.services->compressableDataSetVerbose(verboseCompression);
+
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mIsUsingGameCenter =
+            is4Point1SystemVersion() && boolSetting(settings, VadoZidorSettingGameCenterEnabled, false);
+    }
+    setDashboardOrientation(int(intSetting(settings, VadoZidorSettingDashboardOrientation, 1)));
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mShortDisplayName =
+            stringSetting(settings, VadoZidorSettingShortDisplayName).value_or(displayName);
+        self->mSessionId = platform::uuidString();
+        self->mSessionStartDate = platform::clock().wallTime();
+    }
+    reserveMemory();
+    intiailizeUserOptions();
+    intiailizeSettings();
+
+    // The kit's settings file may name other credentials for a test server. They are honoured only
+    // in debug builds, and their values are never written anywhere.
+    VZSettings::Initialize();
+    std::string productKey = key;
+    std::string productSecret = secret;
+    if (VZSettings* s = VZSettings::Instance())
+    {
+        const auto overrideKey = s->getSetting("debug-override-key");
+        const auto overrideSecret = s->getSetting("debug-override-secret");
+#ifdef NDEBUG
+        if (overrideKey || overrideSecret)
+            platform::log("VadoZidor: the settings file's debug overrides of the product key and secret are "
+                          "ignored in a release build");
+#else
+        if (overrideKey)
+        {
+            productKey = *overrideKey;
+            platform::log(
+                "VadoZidor: warning: the settings file's debug-override-key replaces the product key");
+        }
+        if (overrideSecret)
+        {
+            productSecret = *overrideSecret;
+            platform::log(
+                "VadoZidor: warning: the settings file's debug-override-secret replaces the secret");
+        }
+#endif
+    }
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mProductKeyValue = productKey;
+    }
+    VZReachability::Initialize();
+    sub.services->webViewManifestUpdateToManifest();
+
+    platform::Ref<platform::Object> provider = sub.services->createProvider(productKey, productSecret);
+    platform::Ref<platform::Object> poller =
+        sub.services->createPoller(provider.get(), "users/@me/activities.xml");
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mProvider = provider;
+        self->mPoller = poller;
+    }
+    platform::Ref<platform::Object> session = sub.services->createSession(productKey, productSecret, *self);
+    auto http = platform::make<platform::Thread>(&VadoZidor::_mainDefault, "VZ HTTP");
+    auto bootstrap = platform::make<platform::Thread>(&VadoZidor::_mainDefault, "VZ bootstrap");
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mSession = session;
+        self->mHttpThread = http;
+        self->mBootstrapThread = bootstrap;
+    }
+    http->start();
+    bootstrap->start();
+
+    sub.services->registerPolledResources("VZHighScoreService", poller.get());
+    sub.services->registerPolledResources("VZChatMessageService", poller.get());
+    setUnviewedChallengesCount(0);
+    setPendingFriendsCount(0);
+    sub.screens->setOverrideAssetFileSuffix(stringSetting(settings, VadoZidorSettingOverrideSuffixString));
+    sub.screens->setOverrideClassNamePrefix(
+        stringSetting(settings, VadoZidorSettingOverrideClassNamePrefixString));
+
+    const auto initialUserId = stringSetting(settings, VadoZidorSettingInitialUserId);
+    const std::string userId =
+        initialUserId && !initialUserId->empty() ? *initialUserId : lastLoggedInUserId();
+    if (doneWithGetTheMost())
+        startLocationManagerIfAllowed();
+    sub.services->initializeAddOns(settings);
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mDisableLocationServices =
+            boolSetting(settings, VadoZidorSettingDisableLocationServices, false);
+        self->mSnapDashboardRotation = boolSetting(settings, VadoZidorSettingSnapDashboardRotation, false);
+    }
+    if (boolSetting(settings, VadoZidorSettingPromptUserForLogin, true) || hasUserSetDedirAccess())
+    {
+        setMForceUserCheckOnBootstrap(true);
+        doBootstrapAsUserId(userId, VZDelegate(), VZDelegate());
+    }
+
+    std::string serverUrl;
+    if (VZSettings* s = VZSettings::Instance())
+        serverUrl = s->getSetting("server-url").value_or("");
+    logf("Using VadoZidor version %d (%s). %s", versionNumber(), releaseVersionString(), serverUrl.c_str());
+
+    self->reachabilityOb = std::make_unique<ReachabilityForwarder>();
+    self->observeApplication();
+}
+
+void VadoZidor::observeApplication()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_lifeCycleTokens.push_back(center.addObserver(this, &VadoZidor::applicationWillResignActive,
+                                                   platform::UIApplicationWillResignActiveNotification));
+    m_lifeCycleTokens.push_back(center.addObserver(this, &VadoZidor::applicationDidBecomeActive,
+                                                   platform::UIApplicationDidBecomeActiveNotification));
+    if (is4PointOhSystemVersion())
+    {
+        m_lifeCycleTokens.push_back(
+            center.addObserver(this, &VadoZidor::applicationDidEnterBackground,
+                               platform::UIApplicationDidEnterBackgroundNotification));
+        m_lifeCycleTokens.push_back(
+            center.addObserver(this, &VadoZidor::applicationWillEnterForeground,
+                               platform::UIApplicationWillEnterForegroundNotification));
+    }
+}
+
+void VadoZidor::applicationWillResignActive(const platform::Notification&)
+{
+    subsystems().screens->applicationWillResignActive();
+}
+void VadoZidor::applicationDidBecomeActive(const platform::Notification&)
+{
+    subsystems().screens->applicationDidBecomeActive();
+}
+void VadoZidor::applicationDidEnterBackground(const platform::Notification&)
+{
+    subsystems().screens->applicationDidEnterBackground();
+}
+void VadoZidor::applicationWillEnterForeground(const platform::Notification&)
+{
+    subsystems().screens->applicationWillEnterForeground();
+}
+
+void VadoZidor::shutdown()
+{
+    platform::Ref<VadoZidor> self = sharedInstance();
+    if (!self)
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    platform::Ref<platform::Object> provider;
+    bool usingGameCenter;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mProductKeyValue.reset();
+        provider = self->mProvider;
+        usingGameCenter = self->mIsUsingGameCenter;
+    }
+    sub.services->providerDestroyAllPendingRequests(provider.get());
+    if (usingGameCenter)
+        sub.services->releaseGameCenter();
+    for (auto token : self->m_lifeCycleTokens)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+    self->m_lifeCycleTokens.clear();
+
+    // Wake both threads and wait for them: nothing below may be torn down while a pass still runs.
+    platform::Ref<platform::Thread> http, bootstrap;
+    {
+        std::lock_guard lock(self->m_mutex);
+        http = std::move(self->mHttpThread);
+        bootstrap = std::move(self->mBootstrapThread);
+    }
+    for (auto* thread : {http.get(), bootstrap.get()})
+        if (thread)
+            thread->cancel();
+    for (auto* thread : {http.get(), bootstrap.get()})
+        if (thread)
+            thread->join();
+    http.reset();
+    bootstrap.reset();
+
+    sessionClosed();
+    sub.services->shutdownAddOns();
+    shutdownUserStats();
+    for (std::string_view service : kServiceShutdownOrder)
+        sub.services->shutdownService(service);
+    VZImageCache::shutdownCache();
+    destroySharedInstance();
+}
+
+void VadoZidor::destroySharedInstance()
+{
+    platform::Ref<VadoZidor> self;
+    {
+        std::lock_guard lock(instanceMutex());
+        self = std::move(gInstance());
+    }
+    if (!self)
+        return;
+    platform::Ref<platform::Object> session;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mCachedLocalUser = nullptr;
+        self->mDisplayName.clear();
+        self->mShortDisplayName.clear();
+        self->mProvider = nullptr;
+        self->mPoller = nullptr;
+        self->mDelegatesContainer = nullptr;
+        self->mLocation = nullptr;
+        self->mSessionId.clear();
+        self->mSessionStartDate = 0;
+        session = std::move(self->mSession);
+    }
+    if (session)
+        subsystems().services->sessionRemoveObserver(session.get(), *self);
+    session.reset();
+    self->reachabilityOb.reset();
+    if (VZSettings::Instance())
+        VZSettings::Shutdown();
+    if (VZReachability::Instance())
+        VZReachability::Shutdown();
+    std::lock_guard lock(self->m_mutex);
+    self->mBootstrapSuccessDelegates.clear();
+    self->mBootstrapFailureDelegates.clear();
+}
+
+// --- Threads and database handles.
+
+void VadoZidor::_mainDefault()
+{
+    platform::Thread* thread = platform::Thread::current();
+    while (thread && !thread->isCancelled())
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, kDistantFuture);
+}
+
+platform::Ref<platform::Thread> VadoZidor::getHttpThread()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mHttpThread;
+}
+
+platform::Ref<platform::Thread> VadoZidor::getBootstrapThread()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mBootstrapThread;
+}
+
+void VadoZidor::setupOfflineDatabase()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    const std::string path = VZTransactionalSaveFile::getSavePathForFile("dedir_offline");
+    sqlite3* main = openOfflineDatabase(path, "main");
+    sqlite3* boot = openOfflineDatabase(path, "bootstrap");
+    std::lock_guard lock(self->m_mutex);
+    closeOfflineDatabase(self->mOfflineDatabaseHandle, "main");
+    closeOfflineDatabase(self->mBootstrapThreadOfflineDatabaseHandle, "bootstrap");
+    self->mOfflineDatabaseHandle = main;
+    self->mBootstrapThreadOfflineDatabaseHandle = boot;
+}
+
+void VadoZidor::teardownOfflineDatabase()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    std::lock_guard lock(self->m_mutex);
+    closeOfflineDatabase(self->mOfflineDatabaseHandle, "main");
+    closeOfflineDatabase(self->mBootstrapThreadOfflineDatabaseHandle, "bootstrap");
+}
+
+sqlite3* VadoZidor::getOfflineDatabaseHandle()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    std::lock_guard lock(self->m_mutex);
+    return self->mOfflineDatabaseHandle;
+}
+
+sqlite3* VadoZidor::getBootstrapThreadOfflineDatabaseHandle()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    std::lock_guard lock(self->m_mutex);
+    return self->mBootstrapThreadOfflineDatabaseHandle;
+}
+
+// --- Bootstrap and session.
+
+void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, const VZDelegate& onSuccess,
+                                    const VZDelegate& onFailure)
+{
+    doBootstrapAsUserId(userId, false, onSuccess, onFailure);
+}
+
+void VadoZidor::doBootstrapAsNewUserOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    doBootstrapAsUserId(std::nullopt, true, onSuccess, onFailure);
+}
+
+void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, bool newUser,
+                                    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (self && self->isBootstrapInProgressValue.load())
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    if (hasUserApprovedDedir())
+    {
+        addBootstrapDelegates(onSuccess, onFailure);
+        if (!self)
+            return;
+        self->isBootstrapInProgressValue.store(true);
+        platform::Ref<platform::Object> session;
+        {
+            std::lock_guard lock(self->m_mutex);
+            session = self->mSession;
+        }
+        if (newUser)
+            sub.services->sessionLoginNewUser(session.get());
+        else
+            sub.services->sessionLoginUserId(session.get(), userId.value_or(""));
+        return;
+    }
+    setMForceUserCheckOnBootstrap(false);
+    if (hasUserSetDedirAccess())
+        sub.services->initializeGameCenter();
+    else
+        sub.screens->presentUserDedirApprovalModal();
+}
+
+void VadoZidor::addBootstrapDelegates(const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    std::lock_guard lock(self->m_mutex);
+    self->mBootstrapSuccessDelegates.push_back(onSuccess);
+    self->mBootstrapFailureDelegates.push_back(onFailure);
+}
+
+void VadoZidor::invokeAndClearBootstrapDelegates(bool success)
+{
+    std::vector<VZDelegate> list;
+    {
+        std::lock_guard lock(m_mutex);
+        list = success ? std::move(mBootstrapSuccessDelegates) : std::move(mBootstrapFailureDelegates);
+        mBootstrapSuccessDelegates.clear();
+        mBootstrapFailureDelegates.clear();
+    }
+    for (const VZDelegate& d : list)
+        d.invoke(nullptr);
+}
+
+void VadoZidor::abortBootstrap()
+{
+    if (auto self = sharedInstance())
+        self->isBootstrapInProgressValue.store(false);
+}
+
+bool VadoZidor::isBootstrapInProgress()
+{
+    auto self = sharedInstance();
+    return self && self->isBootstrapInProgressValue.load();
+}
+
+bool VadoZidor::isSuccessfullyBootstrapped()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return false;
+    std::lock_guard lock(self->m_mutex);
+    return self->mSuccessfullyBootstrapped;
+}
+
+bool VadoZidor::hasBootstrapCompleted()
+{
+    return s_BootstrapCompleted.load();
+}
+
+void VadoZidor::invalidateBootstrap()
+{
+    s_BootstrapCompleted.store(false);
+}
+
+bool VadoZidor::mForceUserCheckOnBootstrap()
+{
+    auto self = sharedInstance();
+    return self && self->mForceUserCheckOnBootstrapValue.load();
+}
+
+void VadoZidor::setMForceUserCheckOnBootstrap(bool force)
+{
+    if (auto self = sharedInstance())
+        self->mForceUserCheckOnBootstrapValue.store(force);
+}
+
+std::string VadoZidor::sessionId()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return "0";
+    std::lock_guard lock(self->m_mutex);
+    return self->mSessionId;
+}
+
+double VadoZidor::sessionStartDate()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return platform::clock().wallTime();
+    std::lock_guard lock(self->m_mutex);
+    return self->mSessionStartDate;
+}
+
+platform::Ref<platform::Object> VadoZidor::session()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mSession;
+}
+
+platform::Ref<platform::Object> VadoZidor::provider()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mProvider;
+}
+
+platform::Ref<platform::Object> VadoZidor::poller()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mPoller;
+}
+
+std::optional<std::string> VadoZidor::mProductKey()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return std::nullopt;
+    std::lock_guard lock(self->m_mutex);
+    return self->mProductKeyValue;
+}
+
+bool VadoZidor::isOnline()
+{
+    if (!isSuccessfullyBootstrapped())
+        return false;
+    VZReachability* r = VZReachability::Instance();
+    return r && r->isGameServerReachable();
+}
+
+void VadoZidor::sessionDidLoginUser(const platform::Ref<VZUser>&, const platform::Ref<VZUser>&)
+{
+    if (!isBootstrapInProgressValue.load())
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    bool pushEnabled;
+    {
+        std::lock_guard lock(m_mutex);
+        mSuccessfullyBootstrapped = true;
+        pushEnabled = mPushNotificationsEnabled;
+    }
+    s_BootstrapCompleted.store(true);
+    invokeAndClearBootstrapDelegates(true);
+    sub.screens->switchToOnlineDashboard();
+    if (pushEnabled && isTargetAndSystemVersionThreeOh())
+        platform::Application::sharedApplication().registerForRemoteNotificationTypes(
+            platform::Application::RemoteNotificationTypeBadge |
+            platform::Application::RemoteNotificationTypeSound |
+            platform::Application::RemoteNotificationTypeAlert);
+    auto delegate = getDelegate();
+    const bool ignoreSocial =
+        delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::privateIgnoreSocialNetworks) &&
+        delegate->privateIgnoreSocialNetworks();
+    if (ignoreSocial || isDisabled())
+    {
+        _invokeLoggedInDelegate();
+        if (isConfirmAccountFlowActive)
+            sub.screens->dismissRootControllerOrItsModal();
+    }
+    else
+    {
+        if (!doneWithGetTheMost() && !sub.screens->hasSessionSeenLinkSocialNetworksScreen() &&
+            !sub.screens->isShowingFullScreen())
+        {
+            isConfirmAccountFlowActive = true;
+            if (!sub.screens->presentLinkSocialNetworks())
+                isConfirmAccountFlowActive = false;
+        }
+        _invokeLoggedInDelegate();
+    }
+    isBootstrapInProgressValue.store(false);
+}
+
+void VadoZidor::sessionFailureWithException(bool isSslFailure)
+{
+    if (!isBootstrapInProgressValue.load())
+        return;
+    loginWasAborted(isSslFailure);
+    invokeAndClearBootstrapDelegates(false);
+    _invokeLoggedInDelegate();
+    isBootstrapInProgressValue.store(false);
+}
+
+void VadoZidor::sessionDidLogoutUser(const platform::Ref<VZUser>&)
+{
+    const std::string lastUserId = lastLoggedInUserId();
+    const vz::KitSubsystems sub = subsystems();
+    setLocalUser(VZUser::invalidUser());
+    sub.services->providerDestroyLocalCredentials(provider().get());
+    setUserDeniedDedir();
+    sub.screens->switchToOfflineDashboard();
+    {
+        std::lock_guard lock(m_mutex);
+        mSuccessfullyBootstrapped = false;
+    }
+    invalidateBootstrap();
+    setDoneWithGetTheMost(false);
+    sub.screens->invalidateSessionSeenLinkSocialNetworksScreen();
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::userLoggedOut))
+        delegate->userLoggedOut(lastUserId);
+}
+
+void VadoZidor::_invokeLoggedInDelegate()
+{
+    if (isConfirmAccountFlowActive)
+    {
+        hasDeferredLoginDelegate = true;
+        return;
+    }
+    const vz::KitSubsystems sub = subsystems();
+    sub.services->initializeGameCenter();
+    auto delegate = getDelegate();
+    const std::string userId = lastLoggedInUserId();
+    if (isOnline())
+    {
+        if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::userLoggedIn))
+            delegate->userLoggedIn(userId);
+        sub.services->notifyAddOnsUserLoggedInPostIntro();
+    }
+    else
+    {
+        if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::offlineUserLoggedIn))
+            delegate->offlineUserLoggedIn(userId);
+        sub.services->notifyAddOnsOfflineUserLoggedInPostIntro();
+    }
+}
+
+void VadoZidor::loginWasAborted(bool sslFailure)
+{
+    const vz::KitSubsystems sub = subsystems();
+    if (sslFailure)
+    {
+        auto screens = sub.screens;
+        auto schedule = [screens]
+        {
+            platform::performAfterDelay(
+                nullptr, [screens] { screens->showNotice("Check your date & time settings.", 2, 4, false); },
+                3.0);
+        };
+        if (platform::RunLoop::isMainThread())
+            schedule();
+        else
+            platform::performOnMainThread(schedule, false);
+    }
+    incrementNumberOfGameSessions();
+    if (isUsingGameCenter())
+    {
+        sub.services->initializeGameCenter();
+        return;
+    }
+    const std::string name = lastLoggedInUserName();
+    if (lastLoggedInUserId() == "0" || name.empty())
+        sub.screens->showNotice("Not Logged In To VadoZidor", 2, 4, false);
+    else
+        sub.screens->showNotice("Welcome back, " + name + ", you are OFFLINE", 2, 4, false);
+}
+
+void VadoZidor::loginShowNotifications()
+{
+    const vz::KitSubsystems sub = subsystems();
+    if (sub.screens->isShowingFullScreen())
+        return;
+    const std::string name = lastLoggedInUserName();
+    auto line = [&](unsigned count, const char* what)
+    { return "Hi " + name + "! You have " + std::to_string(count) + " " + what + (count > 1 ? "s." : "."); };
+    std::string text;
+    if (unsigned n = unviewedChallengesCount())
+        text = line(n, "new challenge");
+    else if (unsigned n = unreadInviteCount())
+        text = line(n, "new invitation");
+    else if (unsigned n = unreadInboxTotal())
+        text = line(n, "unread conversation");
+    else if (unsigned n = pendingFriendsCount())
+        text = line(n, "pending friend");
+    else
+        text = "Welcome back, " + name;
+    sub.screens->showNotice(text, 2, 4, true);
+}
+
+void VadoZidor::loginGameCenterCheck()
+{
+    incrementNumberOfOnlineGameSessions();
+    incrementNumberOfGameSessions();
+    if (!isUsingGameCenter() && isSuccessfullyBootstrapped())
+        loginShowNotifications();
+    const vz::KitSubsystems sub = subsystems();
+    sub.services->offlineServiceSendPendingData(lastLoggedInUserId());
+    sub.services->announcementsDownload();
+}
+
+// --- Delegates, screens and utilities.
+
+platform::Ref<VadoZidorDelegate> VadoZidor::getDelegate()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    if (self->mLaunchDelegate)
+        return platform::Ref<VadoZidorDelegate>(self->mLaunchDelegate);
+    return self->mDelegatesContainer ? self->mDelegatesContainer->vadoZidorDelegate : nullptr;
+}
+
+platform::Ref<VZNotificationDelegate> VadoZidor::getNotificationDelegate()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mDelegatesContainer ? self->mDelegatesContainer->notificationDelegate : nullptr;
+}
+
+platform::Ref<VZChallengeDelegate> VadoZidor::getChallengeDelegate()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mDelegatesContainer ? self->mDelegatesContainer->challengeDelegate : nullptr;
+}
+
+platform::Ref<VZBragDelegate> VadoZidor::getBragDelegate()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mDelegatesContainer ? self->mDelegatesContainer->bragDelegate : nullptr;
+}
+
+int VadoZidor::notificationPosition()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return 1;
+    std::lock_guard lock(self->m_mutex);
+    return self->mNotificationPosition;
+}
+
+bool VadoZidor::invertNotifications()
+{
+    if (!sharedInstance())
+        return false;
+    const int p = notificationPosition();
+    return p == 0 || p == 2;
+}
+
+bool VadoZidor::allowUserGeneratedContent()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return true;
+    bool disabled;
+    {
+        std::lock_guard lock(self->m_mutex);
+        disabled = self->mDisableUGC;
+    }
+    return !disabled && loggedInUserHasChatEnabled();
+}
+
+#define VZ_FIELD_GETTER(method, field, absent)                                                               \
+    bool VadoZidor::method()                                                                                 \
+    {                                                                                                        \
+        auto self = sharedInstance();                                                                        \
+        if (!self)                                                                                           \
+            return absent;                                                                                   \
+        std::lock_guard lock(self->m_mutex);                                                                 \
+        return self->field;                                                                                  \
+    }
+VZ_FIELD_GETTER(isUsingGameCenter, mIsUsingGameCenter, false)
+VZ_FIELD_GETTER(pushNotificationsEnabled, mPushNotificationsEnabled, false)
+VZ_FIELD_GETTER(requireOnlineStatus, mRequireOnlineStatus, false)
+VZ_FIELD_GETTER(disableLocationServices, mDisableLocationServices, false)
+VZ_FIELD_GETTER(snapDashboardRotation, mSnapDashboardRotation, false)
+VZ_FIELD_GETTER(areErrorScreensAllowed, mAllowErrorScreens, false)
+VZ_FIELD_GETTER(dashboardVisible, mDashboardVisable, false)
+#undef VZ_FIELD_GETTER
+
+int VadoZidor::dashboardOrientation()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return 1;
+    std::lock_guard lock(self->m_mutex);
+    return self->mDashboardOrientation;
+}
+
+void VadoZidor::setDashboardOrientation(int orientation)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    // With no dashboard on screen yet, the value is only stored; the rotation comes with the dashboard.
+    std::lock_guard lock(self->m_mutex);
+    self->mDashboardOrientation = orientation;
+}
+
+void VadoZidor::allowErrorScreens(bool allow)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    std::lock_guard lock(self->m_mutex);
+    self->mAllowErrorScreens = allow;
+}
+
+void VadoZidor::startLocationManagerIfAllowed()
+{
+    auto self = sharedInstance();
+    if (!self || userDistanceUnit() == 1 || !_hasUserApprovedDedir())
+        return;
+    auto location = subsystems().services->startLocation();
+    std::lock_guard lock(self->m_mutex);
+    self->mLocation = std::move(location);
+}
+
+void VadoZidor::updateApplicationBadge()
+{
+    platform::Application::sharedApplication().setApplicationIconBadgeNumber(unviewedChallengesCount());
+}
+
+bool VadoZidor::isLargeScreen()
+{
+    const platform::Rect bounds = platform::Screen::mainScreen()->bounds();
+    return bounds.origin.x + bounds.size.width >= 768;
+}
+
+bool VadoZidor::isTargetAndSystemVersionThreeOh()
+{
+    return is3PointOhSystemVersion();
+}
+
+std::string VadoZidor::upgradeRequiredMessage(const std::string& errorMessage, const std::string& displayName)
+{
+    std::string out;
+    std::size_t from = 0;
+    for (;;)
+    {
+        const std::size_t at = errorMessage.find("%@", from);
+        if (at == std::string::npos)
+            break;
+        out.append(errorMessage, from, at - from).append(displayName);
+        from = at + 2;
+    }
+    out.append(errorMessage, from, std::string::npos);
+    return out;
+}
+
+void VadoZidor::displayUpgradeRequiredErrorMessage(const std::string& replyXml)
+{
+    const vz::KitSubsystems sub = subsystems();
+    if (!sub.screens->isShowingFullScreen())
+        return;
+    auto doc = VZXmlDocument::xmlDocumentWithString(replyXml);
+    std::string message;
+    if (doc)
+        message = doc->getElementValue("error_message").value_or("");
+    sub.screens->showErrorMessage(upgradeRequiredMessage(message, applicationDisplayName().value_or("")),
+                                  true);
+}
+
+void VadoZidor::dashboardWillAppear()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    auto& app = platform::Application::sharedApplication();
+    int orientation;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mPreviousOrientation = app.statusBarOrientation();
+        self->mPreviousStatusBarHidden = app.isStatusBarHidden();
+        orientation = self->mDashboardOrientation;
+    }
+    // The dashboard covers a phone's whole screen; on a tablet the status bar stays.
+    app.setStatusBarHidden(!isLargeScreen(), true);
+    app.setStatusBarOrientation(orientation);
+    releaseReservedMemory();
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardWillAppear))
+        delegate->dashboardWillAppear();
+}
+
+void VadoZidor::dashboardDidAppear()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mDashboardVisable = true;
+    }
+    dashboardLaunched();
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardDidAppear))
+        delegate->dashboardDidAppear();
+}
+
+void VadoZidor::dashboardWillDisappear()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    auto& app = platform::Application::sharedApplication();
+    int previousOrientation;
+    bool previousHidden;
+    {
+        std::lock_guard lock(self->m_mutex);
+        previousOrientation = self->mPreviousOrientation;
+        previousHidden = self->mPreviousStatusBarHidden;
+    }
+    if (!isLargeScreen())
+        app.setStatusBarOrientation(previousOrientation, true);
+    app.setStatusBarHidden(previousHidden, true);
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardWillDisappear))
+        delegate->dashboardWillDisappear();
+}
+
+platform::Ref<platform::Bundle> VadoZidor::getResourceBundle()
+{
+    // Found once per process: the first of the kit's resource bundles inside the main bundle that
+    // opens, else the main bundle itself.
+    static const platform::Ref<platform::Bundle> bundle = []
+    {
+        auto main = platform::Bundle::mainBundle();
+        for (const char* name : {"VZResources_Universal", "VZResources_iPhone_Universal", "VZResources_iPad",
+                                 "VZResources_iPhone_Portrait", "VZResources_iPhone_Landscape"})
+        {
+            if (!main)
+                break;
+            if (auto path = main->pathForResource(name, "bundle"))
+                if (auto found = platform::Bundle::bundleWithPath(*path))
+                    return found;
+        }
+        return main;
+    }();
+    return bundle;
+}
+
+void VadoZidor::dashboardDidDisappear()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mDashboardVisable = false;
+    }
+    dashboardClosed();
+    reserveMemory();
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::dashboardDidDisappear))
+        delegate->dashboardDidDisappear();
+}

@@ -1,0 +1,170 @@
+// The socket and TLS stream on its own, against loopback servers: TLS peers are checked by chain
+// and by host name, and the chain switch never turns the name check off.
+
+#include "platform/net/SocketStream.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/URLConnection.h"
+#include "tests/platform/net/TestServer.h"
+#include "tests/support/RunLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace platform;
+using platform::net::SocketStream;
+
+namespace
+{
+
+// Opens a stream and runs the loop until it opened or failed; the event it ended with.
+unsigned openAndWait(const Ref<SocketStream>& s)
+{
+    unsigned last = 0;
+    s->setClient([&](SocketStream::Event e) { last = e; });
+    s->scheduleInRunLoop(RunLoop::current(), kDefaultRunLoopMode);
+    if (!s->open())
+        return SocketStream::ErrorOccurred;
+    bdtest::runUntil([&] { return last != 0; }, 20);
+    return last;
+}
+
+// A certificate signed by the test CA that names only other.example.
+bool makeOtherNameCertificate(const std::string& dir)
+{
+    std::string cmd =
+        "cd '" + dir +
+        "' && printf 'subjectAltName=DNS:other.example\\n' > other.ext && "
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
+        "-out other.csr -subj '/CN=other.example' >/dev/null 2>&1 && "
+        "openssl x509 -req -in other.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out other.pem "
+        "-days 2 -extfile other.ext >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+class SocketStreamTLS : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
+        ASSERT_TRUE(makeOtherNameCertificate(dir.path()));
+        net::setExtraCAFile(dir.file("ca.pem"));
+    }
+    void TearDown() override { net::setExtraCAFile(""); }
+    bdtest::TempDir dir;
+};
+
+TEST_F(SocketStreamTLS, APeerIsAcceptedOnlyWithATrustedChainAndItsOwnName)
+{
+    bdtest::TestServer good(dir.file("server.pem"), dir.file("server.key"));
+    bdtest::TestServer misnamed(dir.file("other.pem"), dir.file("other.key"));
+    ASSERT_TRUE(good.ok() && misnamed.ok());
+    struct Case
+    {
+        const char* name;
+        int port;
+        std::string host;
+        bool validatesChain;
+        std::string extraCA;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"trusted, named", good.port(), "localhost", true, dir.file("ca.pem"), true},
+        {"trusted, by IP", good.port(), "127.0.0.1", true, dir.file("ca.pem"), true},
+        {"untrusted chain", good.port(), "localhost", true, "", false},
+        {"chain off, named", good.port(), "localhost", false, "", true},
+        {"wrong name", misnamed.port(), "localhost", true, dir.file("ca.pem"), false},
+        {"chain off, wrong name", misnamed.port(), "localhost", false, "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        net::setExtraCAFile(c.extraCA);
+        net::SocketOptions options;
+        options.tls = true;
+        options.validatesCertificateChain = c.validatesChain;
+        Ref<SocketStream> s = SocketStream::create(c.host, c.port, options);
+        unsigned event = openAndWait(s);
+        EXPECT_EQ(event == SocketStream::OpenCompleted, c.opens);
+        if (!c.opens)
+        {
+            EXPECT_EQ(s->error().domain, net::kOSStatusErrorDomain);
+            EXPECT_GE(s->error().code, -9818);
+            EXPECT_LE(s->error().code, -9800);
+        }
+        s->close();
+    }
+}
+
+TEST(SocketStream, ExchangesBytesAndSeesTheEnd)
+{
+    bdtest::TestServer server;
+    ASSERT_TRUE(server.ok());
+    Ref<SocketStream> s = SocketStream::create("127.0.0.1", server.port());
+    std::string reply;
+    bool ended = false;
+    const std::string request = "GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    std::size_t sent = 0;
+    s->setClient(
+        [&](SocketStream::Event e)
+        {
+            if (e == SocketStream::OpenCompleted)
+                s->setWantsWrite(true);
+            if (e == SocketStream::CanAcceptBytes)
+            {
+                auto io = s->write(request.data() + sent, request.size() - sent);
+                sent += io.count;
+                if (sent == request.size())
+                    s->setWantsWrite(false);
+            }
+            if (e == SocketStream::HasBytesAvailable)
+            {
+                char buf[512];
+                for (;;)
+                {
+                    auto io = s->read(buf, sizeof buf);
+                    if (io.kind == SocketStream::IO::Bytes)
+                        reply.append(buf, io.count);
+                    else
+                    {
+                        ended = io.kind == SocketStream::IO::End;
+                        break;
+                    }
+                }
+            }
+        });
+    s->scheduleInRunLoop(RunLoop::current(), kDefaultRunLoopMode);
+    ASSERT_TRUE(s->open());
+    ASSERT_TRUE(bdtest::runUntil([&] { return ended; }, 20));
+    EXPECT_NE(reply.find("hello world"), std::string::npos);
+    EXPECT_EQ(s->status(), SocketStream::Status::AtEnd);
+}
+
+TEST(SocketStream, ARefusedConnectionIsAnError)
+{
+    // A port that was bound and is now closed: nothing listens there.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    Ref<SocketStream> s = SocketStream::create("127.0.0.1", ntohs(addr.sin_port));
+    EXPECT_EQ(openAndWait(s), SocketStream::ErrorOccurred);
+    ::close(fd);
+    EXPECT_EQ(s->error().domain, net::kPOSIXErrorDomain);
+}
+
+TEST(SocketStream, AnUnknownHostFailsToOpen)
+{
+    Ref<SocketStream> s = SocketStream::create("no-such-host.invalid", 80);
+    EXPECT_FALSE(s->open());
+    EXPECT_EQ(s->status(), SocketStream::Status::Error);
+    EXPECT_EQ(s->error().domain, net::kNetDBErrorDomain);
+}
+
+} // namespace
