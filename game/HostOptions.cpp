@@ -24,8 +24,7 @@ const char* usage()
            "                             fadedown, pageturn, radialccw, radialcw\n"
            "  --ui-script FILE           run UI commands (tap \"Label\", type \"text\", wait 0.5,\n"
            "                             dump F.json, snapshot F.png, notice \"text\", ...); headless,\n"
-           "                             the host ends\n"
-           "                             after the script\n"
+           "                             the host ends after the script\n"
            "  --virtual-clock            time moves only by the script's waits\n"
            "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
 }

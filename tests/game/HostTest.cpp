@@ -485,8 +485,8 @@ namespace
 
 TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     {
         std::ofstream script(dir.file("s.txt"));
@@ -497,7 +497,9 @@ TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
                   "snapshot shot.png\n"
                   "dump tree.json\n";
     }
-    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
+    // The title menu's Dive button (the window's centre) opens the first scene on frame 3.
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data"),
+                           "--touch", "160,240,3"});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
     platform::RGBAFrame png = bdtest::readPNG(dir.file("shot.png"));
@@ -515,8 +517,8 @@ TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
 
 TEST(HostUIScript, AFailingScriptLineFailsTheRunAndABadScriptStopsTheStart)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     std::ofstream(dir.file("fail.txt")) << "tap \"Nothing Here\"\n";
     HostRun run = runHost({"--headless", "--ui-script", dir.file("fail.txt"), "--virtual-clock", "--data-dir",

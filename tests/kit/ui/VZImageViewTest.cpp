@@ -227,8 +227,7 @@ protected:
         write("avatar.png", pngData(40, 40));
         write("huge.png", claimedPNG(60000, 60000));
         server.emplace(dir.path());
-        if (server->port() == 0)
-            GTEST_SKIP() << "python3's HTTP server could not start";
+        ASSERT_NE(server->port(), 0) << "python3's HTTP server could not start";
         view->setDefaultImage(solid(5, 5));
     }
     bdtest::TempDir dir;

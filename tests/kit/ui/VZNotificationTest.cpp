@@ -345,8 +345,7 @@ protected:
         platform::setClock(nullptr);
         std::ofstream(folder.path() + "/friends.xml") << "<friends/>";
         server.emplace(folder.path());
-        if (server->port() == 0)
-            GTEST_SKIP() << "python3's HTTP server could not start";
+        ASSERT_NE(server->port(), 0) << "python3's HTTP server could not start";
         caller = make<Caller>();
     }
     Ref<OAuthAPIRequestLoader> loader(const std::string& file)
