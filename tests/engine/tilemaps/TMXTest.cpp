@@ -198,9 +198,10 @@ TEST_F(TMXTest, ChangingCellsKeepsQuadsAndSpritesConsistent)
         }
     };
     check();
-    GXSprite* last = layer->tileAt(gxp(2, 1)); // cell 5, quad 4
+    // Held here: removing the tile below lets the layer drop it.
+    Ref<GXSprite> last(layer->tileAt(gxp(2, 1))); // cell 5, quad 4
     ASSERT_TRUE(last);
-    EXPECT_EQ(layer->tileAt(gxp(2, 1)), last);
+    EXPECT_EQ(layer->tileAt(gxp(2, 1)), last.get());
     EXPECT_EQ(last->atlasIndex(), 4u);
     EXPECT_EQ(last->tag(), 5);
     EXPECT_FALSE(layer->tileAt(gxp(1, 0)));
