@@ -258,10 +258,14 @@ void GXTMXMapInfo::parserDidStartElement(platform::XMLParser&, const std::string
         if (a.contains("type"))
             object.set("type", attribute(a, "type"));
         const CGPoint offset = group.positionOffset();
-        object.set("x", platform::Value(intAttribute(a, "x") + static_cast<int>(offset.x)));
-        const int mapHeight = static_cast<int>(mapSize_.height * tileSize_.height);
-        const int y =
-            mapHeight - (intAttribute(a, "y") + static_cast<int>(offset.y)) - intAttribute(a, "height");
+        // In 64 bits: sizes and offsets from the file may be as large as an int each.
+        object.set("x",
+                   platform::Value(std::int64_t{intAttribute(a, "x")} + static_cast<std::int64_t>(offset.x)));
+        const auto mapHeight =
+            static_cast<std::int64_t>(mapSize_.height) * static_cast<std::int64_t>(tileSize_.height);
+        const std::int64_t y = mapHeight -
+                               (std::int64_t{intAttribute(a, "y")} + static_cast<std::int64_t>(offset.y)) -
+                               intAttribute(a, "height");
         object.set("y", platform::Value(y));
         if (a.contains("width"))
             object.set("width", attribute(a, "width"));
