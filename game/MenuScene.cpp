@@ -1,5 +1,6 @@
 #include "game/MenuScene.h"
 
+#include "game/ContentScene.h"
 #include "game/FirstScene.h"
 #include "game/SceneTransitions.h"
 
@@ -14,6 +15,8 @@
 #include "engine/GXMenuItem.h"
 
 #include "platform/foundation/Log.h"
+
+#include <tuple>
 
 namespace host
 {
@@ -76,6 +79,14 @@ public:
 
     void scores(GXMenuItem*) { platform::log("brinedash: menu item Scores"); }
 
+    void show(GXMenuItem* sender)
+    {
+        const bool fire = sender->tag() == 1;
+        platform::logf("brinedash: menu item %s", fire ? "Fire" : "Reef");
+        if (auto scene = fire ? makeParticleScene() : makeTileMapScene())
+            GXDirector::sharedDirector()->replaceScene(scene.get());
+    }
+
 private:
     bool initTitle()
     {
@@ -122,6 +133,16 @@ private:
         auto menu = GXMenu::menuWithItems({dive.get(), bubbles.get(), spin.get(), sound.get(), scores.get()});
         if (!menu)
             return false;
+        for (const auto& [name, tag, y] :
+             {std::tuple{"Fire", 1, MenuLayout::kFireY}, {"Reef", 2, MenuLayout::kReefY}})
+        {
+            auto item = GXMenuItemFont::itemFromString(name, this, &TitleLayer::show);
+            if (!item)
+                return false;
+            item->setTag(tag);
+            item->setPosition(CGPointMake(0, y));
+            menu->addChild(item.get(), 0);
+        }
         addChild(menu.get(), 2);
         return true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The host application's title screen, the scene it starts on: the game's name in the bitmap font
 // over the sea, and a menu of an image button that dives into the first scene, a bitmap-font label
-// item and a text-font item that set the title moving, a sound toggle, and a disabled scores item.
+// item and a text-font item that set the title moving, a sound toggle, a disabled scores item,
+// and two items that open the particle and tile map showcases.
 // Every tapped item logs "brinedash: menu item <name>".
 
 #include "engine/GXScene.h"
@@ -21,6 +22,8 @@ struct MenuLayout
     static constexpr float kSpinY = -50;
     static constexpr float kSoundY = -90;
     static constexpr float kScoresY = -130;
+    static constexpr float kFireY = -170; // the particle and tile map showcases
+    static constexpr float kReefY = -205;
 };
 
 // With a transition name (see SceneTransitions.h), the Dive button opens the first scene through it.

@@ -276,15 +276,17 @@ TEST_P(HostMenu, TouchesThroughTheWindowActivateTheItemsUnderThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, HostMenu,
-    testing::Values(MenuTouchCase{"ImageLabelFontAndToggleItems",
-                                  {"160,180,3", "160,290,5", "160,330,7", "160,330,9"},
-                                  {"Bubbles", "Spin", "Sound off", "Sound on"}},
-                    MenuTouchCase{"ADisabledItemDoesNothing", {"160,370,3", "160,180,6"}, {"Bubbles"}},
-                    MenuTouchCase{"ADragActivatesOnlyTheItemItEndsOn", {"160,180>160,290,3"}, {"Spin"}},
-                    MenuTouchCase{"ADragOffEveryItemActivatesNothing", {"160,180>300,20,3"}, {}},
-                    MenuTouchCase{"BesideTheItemsNothing", {"20,240,3", "300,180,5"}, {}},
-                    MenuTouchCase{
-                        "TheImageItemDivesIntoTheFirstScene", {"160,240,3", "160,180,6"}, {"Dive"}}),
+    testing::Values(
+        MenuTouchCase{"ImageLabelFontAndToggleItems",
+                      {"160,180,3", "160,290,5", "160,330,7", "160,330,9"},
+                      {"Bubbles", "Spin", "Sound off", "Sound on"}},
+        MenuTouchCase{"ADisabledItemDoesNothing", {"160,370,3", "160,180,6"}, {"Bubbles"}},
+        MenuTouchCase{"ADragActivatesOnlyTheItemItEndsOn", {"160,180>160,290,3"}, {"Spin"}},
+        MenuTouchCase{"ADragOffEveryItemActivatesNothing", {"160,180>300,20,3"}, {}},
+        MenuTouchCase{"BesideTheItemsNothing", {"20,240,3", "300,180,5"}, {}},
+        MenuTouchCase{"TheImageItemDivesIntoTheFirstScene", {"160,240,3", "160,180,6"}, {"Dive"}},
+        MenuTouchCase{"TheFireItemShowsParticlesAndBackReturns", {"160,410,3", "160,30,8"}, {"Fire", "Back"}},
+        MenuTouchCase{"TheReefItemShowsTheTileMap", {"160,445,3"}, {"Reef"}}),
     [](const testing::TestParamInfo<MenuTouchCase>& i) { return std::string(i.param.name); });
 
 TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
