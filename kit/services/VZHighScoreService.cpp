@@ -8,6 +8,8 @@
 
 #include "platform/foundation/NumericText.h"
 
+#include <sqlite3.h>
+
 namespace
 {
 
@@ -153,6 +155,16 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
             *shouldSubmit = true;
         return false;
     }
+    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
+    // commit per statement made every write wait for the disk several times. The write lock is
+    // taken first, so that the other handle's writer is waited for before anything is read (a read
+    // snapshot that the other side commits past can no longer write and fails after the retries).
+    // Inside a transaction already open on this handle (the leaderboard sync, an aggregate's own
+    // write) a savepoint nests instead.
+    sqlite3* handle = vz::offline::currentHandle();
+    const bool outermost = handle && sqlite3_get_autocommit(handle);
+    bool inTransaction =
+        vz::offline::run(handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT local_set_high_score");
     const bool descending = definition->descendingSortOrder();
     const bool allowLower = definition->allowPostingLowerScores();
     const std::string user = vz::offline::storedUserId(userId);
@@ -228,6 +240,8 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
                               vz::offline::now(), true);
     }
 
+    if (inTransaction)
+        vz::offline::run(handle, outermost ? "COMMIT" : "RELEASE local_set_high_score");
     if (shouldSubmit)
         *shouldSubmit = submit;
     return finished;

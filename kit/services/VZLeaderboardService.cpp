@@ -104,7 +104,9 @@ void VZLeaderboardService::synchLeaderboardsList(
             query.bindNull(":server_sync_at");
     };
 
-    vz::offline::run(handle, "BEGIN TRANSACTION");
+    // The write lock first: the other handle's writer is waited for here, never halfway through with a
+    // read snapshot that can no longer write.
+    vz::offline::run(handle, "BEGIN IMMEDIATE TRANSACTION");
     auto& agg = s.serverSynchAgg.current();
     for (const auto& aggregation : aggregations)
     {
