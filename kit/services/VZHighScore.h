@@ -50,12 +50,32 @@ public:
     [[nodiscard]] const std::optional<platform::Data>& blob() const noexcept { return m_blob; }
     void setBlob(std::optional<platform::Data> blob) { m_blob = std::move(blob); }
     [[nodiscard]] const std::optional<std::string>& blobUrl() const noexcept { return m_blobUrl; }
-    void setBlobUrl(std::optional<std::string> url) { m_blobUrl = std::move(url); }
     // The stored text or "99,999+".
     [[nodiscard]] std::string toHighRankText() const;
-    void setToHighRankText(std::optional<std::string> text) { m_toHighRankText = std::move(text); }
     // A blob is held or the blob URL is not empty.
     [[nodiscard]] bool hasBlob() const;
+
+    [[nodiscard]] std::uint32_t gameCenterSeconds() const noexcept { return m_gameCenterSeconds; }
+    [[nodiscard]] const std::string& gameCenterId() const noexcept { return m_gameCenterId; }
+    void setGameCenterId(std::string id) { m_gameCenterId = std::move(id); }
+    [[nodiscard]] const std::string& gameCenterName() const noexcept { return m_gameCenterName; }
+    void setGameCenterName(std::string name) { m_gameCenterName = std::move(name); }
+    [[nodiscard]] double latitude() const noexcept { return m_latitude; }
+    [[nodiscard]] double longitude() const noexcept { return m_longitude; }
+    [[nodiscard]] double distance() const noexcept { return m_distance; }
+
+    // The setters that take a reply's element texts.
+    void _setScore(const std::string& text);
+    void setRank(const std::string& text);
+    // An empty text stores none.
+    void _setDisplayText(const std::string& text);
+    void _setCustomData(const std::string& text);
+    void setBlobUrl(const std::string& text);
+    void setToHighRankText(const std::string& text);
+    void setGameCenterSeconds(const std::string& text);
+    void setLatitude(const std::string& text);
+    void setLongitude(const std::string& text);
+    void setDistance(const std::string& text);
 
 private:
     std::string m_resourceId;
@@ -68,6 +88,51 @@ private:
     std::optional<platform::Data> m_blob;
     std::optional<std::string> m_blobUrl;
     std::optional<std::string> m_toHighRankText;
+    std::uint32_t m_gameCenterSeconds = 0;
+    std::string m_gameCenterId;
+    std::string m_gameCenterName;
+    double m_latitude = 0;
+    double m_longitude = 0;
+    double m_distance = 0;
+};
+
+// A light score row with the player's name and picture, where a full user is not sent. Its picture
+// loading comes with the score pages.
+class VZAbridgedHighScore : public platform::Object
+{
+public:
+    static constexpr const char* kResourceName = "abridged_score";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_abridged_high_score_discovered";
+
+    [[nodiscard]] std::int64_t score() const noexcept { return m_score; }
+    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_leaderboardId; }
+    // The stored text, or the score in decimal when there is none.
+    [[nodiscard]] std::string displayText() const;
+    [[nodiscard]] const std::optional<std::string>& userId() const noexcept { return m_userId; }
+    [[nodiscard]] const std::optional<std::string>& userName() const noexcept { return m_userName; }
+    [[nodiscard]] const std::optional<std::string>& userProfilePictureUrl() const noexcept
+    {
+        return m_userProfilePictureUrl;
+    }
+    [[nodiscard]] std::uint32_t userGamerScore() const noexcept { return m_userGamerScore; }
+
+    // The setters that take a reply's element texts; the four user texts store none when empty.
+    void setScore(const std::string& text);
+    void setLeaderboardId(const std::string& text) { m_leaderboardId = text; }
+    void setDisplayText(const std::string& text);
+    void setUserId(const std::string& text);
+    void setUserName(const std::string& text);
+    void setUserProfilePictureUrl(const std::string& text);
+    void setUserGamerScore(const std::string& text);
+
+private:
+    std::int64_t m_score = 0;
+    std::string m_leaderboardId;
+    std::optional<std::string> m_displayText;
+    std::optional<std::string> m_userId;
+    std::optional<std::string> m_userName;
+    std::optional<std::string> m_userProfilePictureUrl;
+    std::uint32_t m_userGamerScore = 0;
 };
 
 // A leaderboard with the current and the compared player's best scores.
