@@ -104,9 +104,7 @@ void VZLeaderboardService::synchLeaderboardsList(
             query.bindNull(":server_sync_at");
     };
 
-    // The write lock first: the other handle's writer is waited for here, never halfway through with a
-    // read snapshot that can no longer write.
-    vz::offline::run(handle, "BEGIN IMMEDIATE TRANSACTION");
+    vz::offline::run(handle, "BEGIN TRANSACTION");
     auto& agg = s.serverSynchAgg.current();
     for (const auto& aggregation : aggregations)
     {
