@@ -23,8 +23,10 @@ struct HighScoreStatements
 
 HighScoreStatements& statements()
 {
-    static HighScoreStatements s;
-    return s;
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new HighScoreStatements;
+    return *s;
 }
 
 constexpr const char* kColumnsAndValues =

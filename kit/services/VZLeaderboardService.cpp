@@ -30,8 +30,10 @@ struct LeaderboardStatements
 
 LeaderboardStatements& statements()
 {
-    static LeaderboardStatements s;
-    return s;
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new LeaderboardStatements;
+    return *s;
 }
 
 std::string flagText(bool flag)

@@ -26,8 +26,10 @@ struct OfflineState
 
 OfflineState& state()
 {
-    static OfflineState s;
-    return s;
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new OfflineState;
+    return *s;
 }
 
 } // namespace

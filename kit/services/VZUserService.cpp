@@ -14,8 +14,10 @@ struct UserStatements
 
 UserStatements& statements()
 {
-    static UserStatements s;
-    return s;
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new UserStatements;
+    return *s;
 }
 
 } // namespace
