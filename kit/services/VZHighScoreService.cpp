@@ -363,3 +363,38 @@ VZHighScoreService::collectPendingHighScores(const std::string& userId)
     query.resetQuery();
     return pending;
 }
+
+namespace
+{
+
+std::vector<platform::Ref<VZPendingBlob>>& pendingBlobs()
+{
+    static auto* blobs = new std::vector<platform::Ref<VZPendingBlob>>;
+    return *blobs;
+}
+
+} // namespace
+
+void VZHighScoreService::setPendingBlob(const platform::Data& blob, const std::string& leaderboardId,
+                                        std::int64_t score)
+{
+    removePendingBlobForLeaderboard(leaderboardId);
+    auto pending = platform::make<VZPendingBlob>();
+    (void)pending->initWithLeaderboardId(leaderboardId, score, blob);
+    pendingBlobs().push_back(pending);
+}
+
+platform::Ref<VZPendingBlob>
+VZHighScoreService::getPendingBlobForLeaderboard(const std::string& leaderboardId, std::int64_t score)
+{
+    for (const auto& pending : pendingBlobs())
+        if (pending->score() == score && pending->leaderboardId() == leaderboardId)
+            return pending;
+    return nullptr;
+}
+
+void VZHighScoreService::removePendingBlobForLeaderboard(const std::string& leaderboardId)
+{
+    std::erase_if(pendingBlobs(),
+                  [&](const auto& pending) { return pending->leaderboardId() == leaderboardId; });
+}

@@ -6,6 +6,7 @@
 // of pending scores come with the kit's request path.
 
 #include "kit/services/VZHighScore.h"
+#include "kit/services/VZHighScoreBatchEntry.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
@@ -77,4 +78,14 @@ public:
     // (empty result); gives the rows stored without a user to this user, leaving only the best of each
     // such board pending; then reads every pending row of the user.
     [[nodiscard]] static std::vector<PendingScore> collectPendingHighScores(const std::string& userId);
+
+    // Attachments waiting for the server to ask for them, at most one per leaderboard (a new one
+    // replaces the board's older one), on the main thread. They are not kept across a restart: the
+    // score itself is stored with its blob.
+    static void setPendingBlob(const platform::Data& blob, const std::string& leaderboardId,
+                               std::int64_t score);
+    // The board's pending blob for exactly that score, or empty.
+    [[nodiscard]] static platform::Ref<VZPendingBlob>
+    getPendingBlobForLeaderboard(const std::string& leaderboardId, std::int64_t score);
+    static void removePendingBlobForLeaderboard(const std::string& leaderboardId);
 };

@@ -1,5 +1,6 @@
 #include "kit/services/VZHighScoreBatchEntry.h"
 #include "kit/netlib/oauth/OAuthURLRequestParameter.h"
+#include "kit/services/VZHighScoreService.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
@@ -62,6 +63,24 @@ TEST(VZHighScoreBatchEntryTest, PendingBlobKeepsItsScore)
     EXPECT_EQ(pending.leaderboardId(), "4");
     EXPECT_EQ(pending.score(), 9000000000LL);
     EXPECT_EQ(pending.blob().toString(), "att");
+}
+
+TEST(VZHighScoreBatchEntryTest, OnePendingBlobPerBoardFoundByExactScore)
+{
+    using S = VZHighScoreService;
+    S::setPendingBlob(platform::Data::fromString("old"), "1", 100);
+    S::setPendingBlob(platform::Data::fromString("new"), "1", 120);
+    S::setPendingBlob(platform::Data::fromString("two"), "2", 9000000000LL);
+    EXPECT_FALSE(S::getPendingBlobForLeaderboard("1", 100));
+    ASSERT_TRUE(S::getPendingBlobForLeaderboard("1", 120));
+    EXPECT_EQ(S::getPendingBlobForLeaderboard("1", 120)->blob().toString(), "new");
+    EXPECT_FALSE(S::getPendingBlobForLeaderboard("2", 9000000001LL));
+    EXPECT_FALSE(S::getPendingBlobForLeaderboard("12", 120));
+    ASSERT_TRUE(S::getPendingBlobForLeaderboard("2", 9000000000LL));
+    S::removePendingBlobForLeaderboard("1");
+    EXPECT_FALSE(S::getPendingBlobForLeaderboard("1", 120));
+    EXPECT_TRUE(S::getPendingBlobForLeaderboard("2", 9000000000LL));
+    S::removePendingBlobForLeaderboard("2");
 }
 
 } // namespace
