@@ -84,6 +84,25 @@ public:
     {
         return platform::make<VZDelegatesContainer>();
     }
+    // Only the kit delegate set.
+    [[nodiscard]] static platform::Ref<VZDelegatesContainer>
+    containerWithVadoZidorDelegate(platform::Ref<VadoZidorDelegate> delegate)
+    {
+        auto c = container();
+        c->vadoZidorDelegate = std::move(delegate);
+        return c;
+    }
+    // The first three set; the brag delegate only through its member.
+    [[nodiscard]] static platform::Ref<VZDelegatesContainer>
+    containerWithVadoZidorDelegate(platform::Ref<VadoZidorDelegate> delegate,
+                                   platform::Ref<VZChallengeDelegate> challengeDelegate,
+                                   platform::Ref<VZNotificationDelegate> notificationDelegate)
+    {
+        auto c = containerWithVadoZidorDelegate(std::move(delegate));
+        c->challengeDelegate = std::move(challengeDelegate);
+        c->notificationDelegate = std::move(notificationDelegate);
+        return c;
+    }
 
     platform::Ref<VadoZidorDelegate> vadoZidorDelegate;
     platform::Ref<VZNotificationDelegate> notificationDelegate;
