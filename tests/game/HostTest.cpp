@@ -308,7 +308,9 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
     // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
-    HostRun run = runHost({"--frames", "10", "--screenshot", shot, "--touch", "160,240,3"}, {},
+    // The title menu's Dive button opens the first scene; a slow build may take some frames to
+    // bring the menu in, so the tap comes on frame 5 and the picture well after.
+    HostRun run = runHost({"--frames", "20", "--screenshot", shot, "--touch", "160,240,5"}, {},
                           {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
