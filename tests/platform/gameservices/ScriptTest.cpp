@@ -92,6 +92,14 @@ protected:
     }
 };
 
+// The virtual clock is installed before the game-services thread is made and removed after
+// the fixture's reset has joined it, so no thread waits on a clock that goes away.
+class ScriptClockTest : public ScriptTest
+{
+protected:
+    ScopedVirtualClock m_clock;
+};
+
 } // namespace
 
 TEST_F(ScriptTest, EveryCallAnswersOnTheThreadTheScriptNames)
@@ -178,10 +186,9 @@ TEST_F(ScriptTest, WithoutASignedInPlayerEveryCallFailsNotAuthenticated)
     EXPECT_TRUE(GamePlayerStore::allPlayerIDs().empty());
 }
 
-TEST_F(ScriptTest, ADelayedAnswerComesWhenTheVirtualClockReachesIt)
+TEST_F(ScriptClockTest, ADelayedAnswerComesWhenTheVirtualClockReachesIt)
 {
     signIn();
-    ScopedVirtualClock clock;
     for (const auto where : {CompletionThread::Other, CompletionThread::Main})
     {
         SCOPED_TRACE(where == CompletionThread::Main ? "main" : "other");
@@ -192,11 +199,11 @@ TEST_F(ScriptTest, ADelayedAnswerComesWhenTheVirtualClockReachesIt)
         GameServices::shared().waitUntilIdle();
         RunLoop::current().runMode(kDefaultRunLoopMode, 0);
         EXPECT_EQ(a.count(), 0);
-        clock->advance(1.5);
+        m_clock->advance(1.5);
         GameServices::shared().waitUntilIdle();
         RunLoop::current().runMode(kDefaultRunLoopMode, 0);
         EXPECT_EQ(a.count(), 0);
-        clock->advance(0.5);
+        m_clock->advance(0.5);
         ASSERT_TRUE(a.wait());
         EXPECT_FALSE(a.error());
         EXPECT_EQ(a.onMain(), where == CompletionThread::Main);
@@ -207,10 +214,9 @@ TEST_F(ScriptTest, ADelayedAnswerComesWhenTheVirtualClockReachesIt)
     }
 }
 
-TEST_F(ScriptTest, ResetDropsAnswersStillPending)
+TEST_F(ScriptClockTest, ResetDropsAnswersStillPending)
 {
     signIn();
-    ScopedVirtualClock clock;
     for (const auto where : {CompletionThread::Other, CompletionThread::Main})
     {
         GameServices::shared().setCompletionThread(where);
@@ -219,7 +225,7 @@ TEST_F(ScriptTest, ResetDropsAnswersStillPending)
         start(GameServiceCall::LoadAchievements, a);
         GameServices::shared().waitUntilIdle();
         GameServices::shared().reset();
-        clock->advance(5);
+        m_clock->advance(5);
         // A fresh call after the reset still answers; the dropped one never does.
         Answer after;
         start(GameServiceCall::Authenticate, after);
