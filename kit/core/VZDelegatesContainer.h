@@ -26,6 +26,7 @@ public:
         userLoggedOut,
         showCustomVadoZidorApprovalScreen,
         privateIgnoreSocialNetworks,
+        userLoggedInToGameCenter,
     };
 
     [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
@@ -40,6 +41,7 @@ public:
     // True when the game shows an approval screen of its own.
     [[nodiscard]] virtual bool showCustomVadoZidorApprovalScreen() { return false; }
     [[nodiscard]] virtual bool privateIgnoreSocialNetworks() { return false; }
+    virtual void userLoggedInToGameCenter() {}
 };
 
 // Called by the notice dispatcher on the thread that raises the notice (not only the main thread).

@@ -27,12 +27,13 @@ Value toValue(const GamePlayerRecord& r)
         friends.emplace_back(f);
     Array scores;
     for (const auto& s : r.scores)
-        scores.emplace_back(Dictionary{{"category", s.category}, {"value", s.value}, {"date", s.date}});
+        scores.emplace_back(
+            Dictionary{{"category", s.category}, {"value", s.value}, {"date", s.date.secondsSince1970}});
     Array achievements;
     for (const auto& a : r.achievements)
         achievements.emplace_back(Dictionary{{"identifier", a.identifier},
                                              {"percentComplete", a.percentComplete},
-                                             {"lastReportedDate", a.lastReportedDate}});
+                                             {"lastReportedDate", a.lastReportedDate.secondsSince1970}});
     return Dictionary{{"playerID", r.playerID},
                       {"alias", r.alias},
                       {"friends", std::move(friends)},
@@ -58,19 +59,21 @@ std::optional<GamePlayerRecord> fromValue(const Value& v, const std::string& exp
     }
     for (const auto& s : v["scores"].array())
     {
-        if (!s["category"].isString() || !s["value"].isInteger() || !s["date"].isDate())
+        if (!s["category"].isString() || !s["value"].isInteger() || !s["date"].isReal() ||
+            !std::isfinite(s["date"].doubleValue()))
             return std::nullopt;
-        r.scores.push_back({s["category"].string(), s["value"].integerValue(), s["date"].date()});
+        r.scores.push_back(
+            {s["category"].string(), s["value"].integerValue(), Date{s["date"].doubleValue()}});
     }
     for (const auto& a : v["achievements"].array())
     {
         if (!a["identifier"].isString() || !a["percentComplete"].isNumber() ||
-            !a["lastReportedDate"].isDate())
+            !a["lastReportedDate"].isReal() || !std::isfinite(a["lastReportedDate"].doubleValue()))
             return std::nullopt;
         const double p = a["percentComplete"].doubleValue();
         if (!std::isfinite(p) || p < 0 || p > 100)
             return std::nullopt;
-        r.achievements.push_back({a["identifier"].string(), p, a["lastReportedDate"].date()});
+        r.achievements.push_back({a["identifier"].string(), p, Date{a["lastReportedDate"].doubleValue()}});
     }
     return r;
 }

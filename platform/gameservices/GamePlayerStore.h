@@ -1,7 +1,8 @@
 #pragma once
 // One player's record in the local game-services store: alias, friends, reported scores and
 // achievements. Each player is one binary property-list file under the application's
-// Library/GameServices/ folder, written atomically (mode 0600). Used only from the game-services
+// Library/GameServices/ folder, written atomically (mode 0600). Dates are kept as real seconds
+// since 1970, so a score read back has exactly the date it was made with. Used only from the game-services
 // thread, so reads and writes of a file never interleave.
 
 #include "platform/foundation/Value.h"

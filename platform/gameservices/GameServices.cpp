@@ -153,6 +153,7 @@ void GameServices::reset()
         m_delays.clear();
         m_ascending.clear();
         m_completionThread = CompletionThread::Other;
+        m_callLog.clear();
         thread = std::move(m_thread);
     }
     if (thread)
@@ -161,6 +162,12 @@ void GameServices::reset()
         thread->join();
     }
     LocalGamePlayer::localPlayer()->signOut();
+}
+
+std::vector<GameServices::CallRecord> GameServices::callLog() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_callLog;
 }
 
 void GameServices::waitUntilIdle()
@@ -178,6 +185,7 @@ void GameServices::dispatch(GameServiceCall call,
     Ref<Thread> thread;
     {
         std::lock_guard lock(m_mutex);
+        m_callLog.push_back({call, Thread::isMainThread()});
         auto& queue = m_errors[call];
         if (!queue.empty())
         {

@@ -93,6 +93,14 @@ public:
     // Blocks until the game-services thread has handled everything posted to it before this call
     // (not the delayed answers still waiting for their time).
     void waitUntilIdle();
+    // Every call made since the last reset, in order, with whether it was made on the main thread
+    // (for tests that check where calls start).
+    struct CallRecord
+    {
+        GameServiceCall call;
+        bool onMainThread;
+    };
+    [[nodiscard]] std::vector<CallRecord> callLog() const;
     // The game-services thread (for tests that check which thread answers).
     [[nodiscard]] Ref<Thread> serviceThread();
 
@@ -122,6 +130,7 @@ private:
     std::map<GameServiceCall, double> m_delays;
     std::set<std::string> m_ascending;
     CompletionThread m_completionThread = CompletionThread::Other;
+    std::vector<CallRecord> m_callLog;
 };
 
 } // namespace platform

@@ -125,11 +125,10 @@ TEST_F(StoreTest, ADamagedFileIsMovedAsideAndThePlayerStartsAfresh)
         {"another player's record", withField("playerID", "G:2")},
         {"scores of the wrong kind", withField("scores", "many")},
         {"a score without a value",
-         withField("scores", Array{Dictionary{{"category", "depth"}, {"date", Date{1}}}})},
-        {"a percentage above 100",
-         withField("achievements",
-                   Array{Dictionary{
-                       {"identifier", "x"}, {"percentComplete", 250.0}, {"lastReportedDate", Date{1}}}})},
+         withField("scores", Array{Dictionary{{"category", "depth"}, {"date", 1.0}}})},
+        {"a percentage above 100", withField("achievements", Array{Dictionary{{"identifier", "x"},
+                                                                              {"percentComplete", 250.0},
+                                                                              {"lastReportedDate", 1.0}}})},
     };
     for (const auto& c : cases)
     {
