@@ -161,6 +161,7 @@ void GameServices::reset()
         thread->cancel();
         thread->join();
     }
+    m_pending.clear(); // only the joined thread used it
     LocalGamePlayer::localPlayer()->signOut();
 }
 
@@ -226,13 +227,30 @@ void GameServices::dispatch(GameServiceCall call,
     thread->perform(
         [this, run = std::move(run), due]() mutable
         {
-            const double left = due - clock().now();
-            if (left > 0)
-                performAfterDelay(this, std::move(run), left);
-            else
-                run();
+            m_pending.emplace(due, std::move(run));
+            if (due <= clock().now())
+            {
+                runDueAnswers();
+                return;
+            }
+            // Armed at the absolute due time: a delay measured again here would move the answer
+            // past a clock advanced in between.
+            auto timer = Timer::timer(due - clock().now(), false, [this](Timer&) { runDueAnswers(); });
+            timer->setFireDate(due);
+            RunLoop::current().addTimer(timer);
         },
         false);
+}
+
+void GameServices::runDueAnswers()
+{
+    // Answers due at the same time go out in the order the calls were made.
+    while (!m_pending.empty() && m_pending.begin()->first <= clock().now())
+    {
+        auto answer = std::move(m_pending.begin()->second);
+        m_pending.erase(m_pending.begin());
+        answer();
+    }
 }
 
 } // namespace platform

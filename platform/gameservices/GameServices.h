@@ -121,6 +121,7 @@ private:
     GameServices() = default;
     void onServiceThread(std::function<void()> fn); // waits until done
     Ref<Thread> threadLocked();
+    void runDueAnswers(); // on the game-services thread
 
     mutable std::mutex m_mutex;
     Ref<Thread> m_thread;
@@ -131,6 +132,8 @@ private:
     std::set<std::string> m_ascending;
     CompletionThread m_completionThread = CompletionThread::Other;
     std::vector<CallRecord> m_callLog;
+    // Answers waiting for their time, by due time; used on the game-services thread only.
+    std::multimap<double, std::function<void()>> m_pending;
 };
 
 } // namespace platform
