@@ -16,6 +16,7 @@ bool SampleVZDelegate::respondsToSelector(Selector selector) const
     case Selector::offlineUserLoggedIn:
     case Selector::userLoggedOut:
     case Selector::privateIgnoreSocialNetworks:
+    case Selector::userLoggedInToGameCenter:
         return false;
     }
     return false;
