@@ -17,6 +17,7 @@ bool SampleVZDelegate::respondsToSelector(Selector selector) const
     case Selector::userLoggedOut:
     case Selector::privateIgnoreSocialNetworks:
     case Selector::userAttemptingToLogin:
+    case Selector::userLoggedInToGameCenter:
         return false;
     }
     return false;

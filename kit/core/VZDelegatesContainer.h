@@ -29,6 +29,7 @@ public:
         showCustomVadoZidorApprovalScreen,
         privateIgnoreSocialNetworks,
         userAttemptingToLogin,
+        userLoggedInToGameCenter,
     };
 
     [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
@@ -45,6 +46,7 @@ public:
     [[nodiscard]] virtual bool privateIgnoreSocialNetworks() { return false; }
     // Asked during a bootstrap that must check the user: false refuses the login.
     [[nodiscard]] virtual bool userAttemptingToLogin(const VZUser& /*user*/) { return true; }
+    virtual void userLoggedInToGameCenter() {}
 };
 
 // Called by the notice dispatcher on the thread that raises the notice (not only the main thread).
