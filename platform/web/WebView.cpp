@@ -156,7 +156,14 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 
 RGBAFrame WebView::picture()
 {
-    return m_engine->snapshot();
+    RGBAFrame frame = m_engine->snapshot();
+    if (frame.empty())
+        return frame;
+    if (!glLayer())
+        setGLLayer(GLLayer::layer());
+    glLayer()->setBounds({{0, 0}, {float(frame.width), float(frame.height)}});
+    glLayer()->present(std::make_shared<const RGBAFrame>(frame));
+    return frame;
 }
 
 void WebView::engineDecideNavigation(const std::string& url, const std::string& method,
@@ -196,6 +203,7 @@ void WebView::engineDidFinishLoad()
     auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
     for (const auto& cookie : m_engine->cookies())
         store.setCookie(cookie);
+    (void)picture();
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);
 }

@@ -66,7 +66,9 @@ public:
     [[nodiscard]] bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
 
-    // The page's picture at the view's size (pixels = points here).
+    // The page's picture at the view's size (pixels = points here), taken now. It is also what the
+    // window's picture shows in this view's frame: the view's layer gets it after each finished
+    // load and at each call.
     [[nodiscard]] RGBAFrame picture();
 
     [[nodiscard]] WebEngine& engine() const { return *m_engine; }

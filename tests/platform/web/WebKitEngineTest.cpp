@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 #include "platform/web/WebView.h"
 #include "tests/platform/net/TestServer.h"
@@ -208,6 +209,20 @@ TEST_F(EngineTest, ThePictureShowsThePageAtTheViewsSize)
     ASSERT_EQ(picture.height, 100);
     EXPECT_EQ(picture.rgba(10, 50), 0xff0000ffu);
     EXPECT_EQ(picture.rgba(150, 50), 0x0000ffffu);
+}
+
+TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    view->setFrame({{20, 40}, {200, 100}});
+    window->addSubview(view.get());
+    ASSERT_TRUE(loadHTML("<html><body style='margin:0;background:#00ff00'></body></html>"));
+    RGBAFrame shot = window->composedFrame();
+    EXPECT_EQ(shot.rgba(20, 40), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(219, 139), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(19, 40), 0x000000ffu);
+    EXPECT_EQ(shot.rgba(220, 139), 0x000000ffu);
 }
 
 // nginx on loopback sets a cookie with its own Set-Cookie and echoes the Cookie header it receives.

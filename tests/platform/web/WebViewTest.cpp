@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/Window.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/platform/web/Recorder.h"
@@ -146,6 +147,29 @@ TEST_F(WebViewFixture, ScriptsAndThePictureComeFromTheEngineAtTheViewsSize)
     EXPECT_EQ(picture.width, 200);
     EXPECT_EQ(picture.height, 120);
     EXPECT_EQ(picture.rgba(199, 119), 0x336699ffu);
+}
+
+TEST_F(WebViewFixture, ThePictureAppearsInTheWindowsPictureAtTheViewsFrame)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    view->setFrame({{10, 20}, {100, 50}});
+    window->addSubview(view.get());
+    engine->pictureColor = 0x00ff00ff;
+    view->loadHTMLString("<body style='background:#0f0'></body>", nullptr);
+    settle();
+    ASSERT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    // The finished page's picture is in the window's, without asking for it.
+    RGBAFrame shot = window->composedFrame();
+    EXPECT_EQ(shot.rgba(10, 20), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(109, 69), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(9, 20), 0x000000ffu);
+    EXPECT_EQ(shot.rgba(110, 69), 0x000000ffu);
+    EXPECT_EQ(shot.rgba(109, 70), 0x000000ffu);
+    // A picture taken later replaces it.
+    engine->pictureColor = 0xff0000ffu;
+    (void)view->picture();
+    EXPECT_EQ(window->composedFrame().rgba(50, 40), 0xff0000ffu);
 }
 
 // POST against the loopback test server: the body and the store's cookies reach the server through
