@@ -325,6 +325,74 @@ void MapView::updateAnnotationViews()
     }
 }
 
+void MapView::touchesBegan(const TouchSet& touches, Event*)
+{
+    if (!m_panTouch && !touches.empty())
+    {
+        m_panTouch = touches.front();
+        m_panned = false;
+    }
+}
+
+void MapView::touchesMoved(const TouchSet& touches, Event*)
+{
+    for (const Touch* t : touches)
+    {
+        if (t != m_panTouch)
+            continue;
+        const Point now = t->locationInView(this), before = t->previousLocationInView(this);
+        if (now == before)
+            continue;
+        // The coordinate under the finger follows it: the centre moves the other way.
+        const Rect b = bounds();
+        const Point centre{b.origin.x + b.size.width / 2 - (now.x - before.x),
+                           b.origin.y + b.size.height / 2 - (now.y - before.y)};
+        if (m_animation)
+            endAnimation(false);
+        m_region = regionThatFits({convertPointToCoordinateFromView(centre, this), m_region.span});
+        m_panned = true;
+        updateAnnotationViews();
+    }
+}
+
+void MapView::touchesEnded(const TouchSet& touches, Event*)
+{
+    for (const Touch* t : touches)
+    {
+        if (t != m_panTouch)
+            continue;
+        m_panTouch = nullptr;
+        if (m_panned)
+        {
+            m_panned = false;
+            regionChanged(false);
+        }
+        else if (t->tapCount() == 2)
+        {
+            // Half the span, about the tapped point: the new centre is halfway to it.
+            const Rect b = bounds();
+            const Point tap = t->locationInView(this);
+            const Point centre{(b.origin.x + b.size.width / 2 + tap.x) / 2,
+                               (b.origin.y + b.size.height / 2 + tap.y) / 2};
+            setRegion({convertPointToCoordinateFromView(centre, this),
+                       {m_region.span.latitudeDelta / 2, m_region.span.longitudeDelta / 2}},
+                      true);
+        }
+    }
+}
+
+void MapView::touchesCancelled(const TouchSet& touches, Event*)
+{
+    for (const Touch* t : touches)
+        if (t == m_panTouch)
+        {
+            m_panTouch = nullptr;
+            if (m_panned)
+                regionChanged(false);
+            m_panned = false;
+        }
+}
+
 double MapView::graticuleStep() const
 {
     const double width = bounds().size.width;

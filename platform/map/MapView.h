@@ -12,6 +12,10 @@
 // tests); an animation replaced by another before its end reports its change at that moment
 // (animated NO). Setting the region it already shows is no change.
 //
+// Touches: a drag pans the map (the coordinate under the finger follows it) and reports one region
+// change when the finger lifts; a double tap zooms in twice about the tapped point, as an animated
+// region change.
+//
 // Annotation views exist for the annotations whose point lies within the bounds (and a margin of
 // the view's own size); views of annotations that leave them, or are removed, wait for reuse under
 // their reuse identifier.
@@ -181,6 +185,10 @@ public:
 
     void setFrame(Rect frame) override;
     void layoutSubviews() override;
+    void touchesBegan(const TouchSet& touches, Event* event) override;
+    void touchesMoved(const TouchSet& touches, Event* event) override;
+    void touchesEnded(const TouchSet& touches, Event* event) override;
+    void touchesCancelled(const TouchSet& touches, Event* event) override;
 
     MapView() = default;
 
@@ -202,6 +210,8 @@ private:
     std::map<const MapAnnotation*, Ref<AnnotationView>> m_views;
     std::map<std::string, std::vector<Ref<AnnotationView>>> m_reusable;
     bool m_announcedLoad = false;
+    const Touch* m_panTouch = nullptr;
+    bool m_panned = false;
 };
 
 } // namespace platform

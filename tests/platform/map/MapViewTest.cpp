@@ -207,6 +207,73 @@ TEST_F(MapViewTest, ViewsLeavingTheRegionOrRemovedAreReused)
     EXPECT_EQ(map->annotations().size(), 1u);
 }
 
+// Touches made by hand and sent through the window, as the touch input does.
+struct Finger
+{
+    Window& window;
+    View& view;
+    Ref<Touch> touch;
+    Finger(Window& w, View& v, Point at, unsigned taps = 1) : window(w), view(v)
+    {
+        touch = make<Touch>(1, &w, at, platform::clock().now(), taps);
+        touch->setView(&v, {});
+        send(TouchPhase::Began);
+    }
+    void send(TouchPhase phase)
+    {
+        touch->setPhase(phase, platform::clock().now());
+        auto event = make<Event>(platform::clock().now(), std::vector<Ref<Touch>>{touch});
+        window.sendEvent(event.get());
+    }
+    void moveTo(Point p)
+    {
+        touch->moveTo(p);
+        send(TouchPhase::Moved);
+    }
+    void lift() { send(TouchPhase::Ended); }
+};
+
+TEST_F(MapViewTest, ADragPansWithOneRegionChangeAndADoubleTapZoomsAboutThePoint)
+{
+    ScopedVirtualClock clock;
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}}); // 10 points a degree
+    calls.regionChanges.clear();
+    auto pin = make<PointAnnotation>(LocationCoordinate2D{0, 5});
+    map->addAnnotation(pin);
+
+    Finger drag(*window, *map, {200, 200});
+    drag.moveTo({250, 200});
+    drag.moveTo({300, 200});
+    EXPECT_TRUE(calls.regionChanges.empty()) << "not while the finger is down";
+    EXPECT_NEAR(map->viewForAnnotation(pin)->center().x, 350, 0.05) << "pins follow the map";
+    drag.lift();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false}));
+    EXPECT_NEAR(map->centerCoordinate().longitude, -10, 1e-4);
+    EXPECT_NEAR(map->region().span.longitudeDelta, 40, 1e-9);
+
+    // A double tap at the pin: half the span, and the pin stays under the finger.
+    const Point before = map->convertCoordinateToPointToView(pin->coordinate(), map.get());
+    Finger tap(*window, *map, before, 2);
+    tap.lift();
+    EXPECT_NEAR(map->region().span.longitudeDelta, 20, 1e-6);
+    const Point after = map->convertCoordinateToPointToView(pin->coordinate(), map.get());
+    EXPECT_NEAR(after.x, before.x, 0.05);
+    EXPECT_NEAR(after.y, before.y, 0.05);
+    EXPECT_EQ(calls.regionChanges.size(), 1u);
+    clock->advance(map->regionAnimationDuration());
+    settle();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false, true}));
+
+    // A single tap changes nothing.
+    Finger single(*window, *map, {100, 100});
+    single.lift();
+    clock->advance(1);
+    settle();
+    EXPECT_EQ(calls.regionChanges.size(), 2u);
+}
+
 TEST_F(MapViewTest, FinishedLoadingOnceAfterItIsInAWindow)
 {
     settle();
