@@ -318,6 +318,15 @@ TEST(PrivateXServer, EndsWhenTheProcessIsKilled)
     EXPECT_TRUE(bdtest::yieldUntil([&] { return !running(); }, 20));
 }
 
+// Where no X server can be had, the engine says why and every load fails with the engine's
+// "cannot show" error (nothing hangs, nothing crashes).
+TEST(PrivateXServer, WithoutAnyDisplayLoadsFailWithTheEnginesError)
+{
+    bdtest::ChildProcess child({BD_XSERVER_CHILD, "unavailable"});
+    EXPECT_EQ(child.readFirstLine(30), "FAILED WebKitErrorDomain 101");
+    EXPECT_EQ(child.wait(), 0);
+}
+
 // The engine leaves the rest of the platform headless when it brought its own X server.
 TEST_F(EngineTest, APrivateXServerIsNoDisplayForWindows)
 {
