@@ -102,6 +102,7 @@ struct SocketStream::Impl
     bool sslWantsRead = false;
     bool sslWantsWrite = false;
     bool delivering = false;
+    bool upgrading = false; // a TLS handshake begun by startTLS() on an open stream
 
     unsigned interest() const
     {
@@ -249,7 +250,9 @@ struct SocketStream::Impl
             handshook = true;
             status = Status::Open;
             updateSources();
-            emit(OpenCompleted);
+            const bool upgraded = upgrading;
+            upgrading = false;
+            emit(upgraded ? SecureCompleted : OpenCompleted);
             if (status == Status::Open && wantsWrite)
                 emit(CanAcceptBytes);
             return;
@@ -394,6 +397,21 @@ bool SocketStream::open()
         return false;
     }
     d.updateSources();
+    return true;
+}
+
+bool SocketStream::startTLS(bool validatesCertificateChain)
+{
+    Impl& d = *m_impl;
+    if (d.status != Status::Open || d.ssl || d.fd < 0)
+        return false;
+    d.options.tls = true;
+    d.options.validatesCertificateChain = validatesCertificateChain;
+    d.handshook = false;
+    d.upgrading = true;
+    d.status = Status::Opening;
+    Ref<SocketStream> keep(this);
+    d.startTLS();
     return true;
 }
 
