@@ -6,7 +6,8 @@ Usage: stomp_broker.py CERT KEY LOGFILE
 Listens on 127.0.0.1 port 0 twice: with TLS (CERT, KEY) for the client under test, and in the
 clear for the test's own peers (python3-stomp). Prints "TLS <port> PLAIN <port>" on one line.
 
-Frames: CONNECT (answered with CONNECTED and a session id), SUBSCRIBE, UNSUBSCRIBE, SEND (handed to
+Frames: CONNECT (answered with CONNECTED and a session id; with the passcode "refused-token", with
+ERROR), SUBSCRIBE, UNSUBSCRIBE, SEND (handed to
 every subscriber of its destination as MESSAGE with a message-id and the frame's own headers, or
 kept until one subscribes), ACK, DISCONNECT. Every frame received is appended to LOGFILE as one
 JSON line {"conn": n, "tls": bool, "command": ..., "headers": {...}, "body": ...}.
@@ -114,7 +115,9 @@ def main():
     def handle(c, command, headers, body):
         log.write(json.dumps({"conn": c.number, "tls": c.tls, "command": command,
                               "headers": headers, "body": body}) + "\n")
-        if command == "CONNECT" or command == "STOMP":
+        if (command == "CONNECT" or command == "STOMP") and headers.get("passcode") == "refused-token":
+            send(c, "ERROR", {"message": "bad credentials"}, "the passcode was refused")
+        elif command == "CONNECT" or command == "STOMP":
             send(c, "CONNECTED", {"session": "session-%d" % c.number})
         elif command == "SUBSCRIBE":
             dest = headers.get("destination", "")
