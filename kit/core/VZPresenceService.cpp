@@ -373,6 +373,19 @@ void VZPresenceService::wrapUrlConnection(const Ref<platform::URLConnection>& co
                                           platform::URLConnectionDelegate* delegate,
                                           Ref<platform::Object> delegateOwner)
 {
+    // Filed on the requesting thread's next turn: the caller (the OAuth connection inside its
+    // loader) finishes recording the connection before any reply can reach its delegate.
+    Ref<VZPresenceService> self(this);
+    platform::RunLoop::current().perform(
+        [self, connection, request, delegate, delegateOwner]
+        { self->fileHttpRequest(connection, request, delegate, delegateOwner); });
+}
+
+void VZPresenceService::fileHttpRequest(const Ref<platform::URLConnection>& connection,
+                                        const Ref<platform::URLRequest>& request,
+                                        platform::URLConnectionDelegate* delegate,
+                                        const Ref<platform::Object>& delegateOwner)
+{
     const std::string requestId = platform::uuidString();
     bool sent = false;
     {

@@ -102,7 +102,8 @@ public:
     void disconnect();
     [[nodiscard]] bool isActive() const { return m_isPresenceActive; }
 
-    // Files the request under a new id and sends it from the presence thread.
+    // Files the request under a new id (on the calling thread's next run-loop turn) and sends it
+    // from the presence thread.
     void wrapUrlConnection(const platform::Ref<platform::URLConnection>& connection,
                            const platform::Ref<platform::URLRequest>& request,
                            platform::URLConnectionDelegate* delegate,
@@ -144,6 +145,10 @@ private:
     void onPresenceQueueLoaded(const std::vector<platform::Ref<platform::Object>>& resources);
     void presenceMain();
     void reconnect();
+    void fileHttpRequest(const platform::Ref<platform::URLConnection>& connection,
+                         const platform::Ref<platform::URLRequest>& request,
+                         platform::URLConnectionDelegate* delegate,
+                         const platform::Ref<platform::Object>& delegateOwner);
     void sendHttpRequest(const std::string& requestId);
     void failPendingRequest(const std::string& requestId, long urlErrorCode);
     void failAllPendingRequests();
