@@ -101,6 +101,13 @@ void ScriptedServer::run()
             while (!m_stop)
                 readSome(50);
         }
+        else if (step.kind == Step::Stall)
+        {
+            int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            while (!m_stop)
+                ::poll(nullptr, 0, 50);
+        }
     }
     if (fd >= 0)
     {

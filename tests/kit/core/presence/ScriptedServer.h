@@ -20,6 +20,7 @@ struct Step
         Await, // read until `text` has been seen (a sync point), at most 5 s
         Close, // close the connection
         Hold,  // keep the connection open until the server is destroyed
+        Stall, // keep it open but read nothing more (the client's writes back up)
     } kind;
     std::string text;
 };

@@ -261,6 +261,10 @@ TEST_F(VZPresenceBroker, ConnectsWithTheUserAndTokenAndAnnouncesPushedUsersOnThe
     EXPECT_TRUE(logHas({"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\""}));
     EXPECT_FALSE(logHas({"\"SUBSCRIBE\"", "\"ack\""}));
     EXPECT_EQ(s.service->retriesAttempted(), 0); // reset by CONNECTED
+    // connect while connected: the connection stays, the pipe is off until the next CONNECTED.
+    s.service->connect();
+    EXPECT_TRUE(s.service->isActive());
+    EXPECT_FALSE(VZPresenceService::isHttpPipeEnabled());
 
     ASSERT_TRUE(broker.push("queue-4242", "<resources>"
                                           "<user><id>1</id><name>Ann</name><online>true</online></user>"

@@ -200,6 +200,8 @@ TEST_F(VZStompBroker, ConnectsOverVerifiedTLSSubscribesAndPipesARequest)
     Recorder d;
     d.onConnect = [](VZStompClient& c)
     {
+        c.subscribeToDestination("queue-auto");
+        c.subscribeToDestination("queue-client", 1);
         c.subscribeToDestination("queue-u42",
                                  VZStompHeaderList{{"auto-delete", "true"}, {"exclusive", "true"}});
         c.pipeHttpRequest("req-1", "GET", "application/x-www-form-urlencoded", "https://api.test/users/401",
@@ -223,6 +225,8 @@ TEST_F(VZStompBroker, ConnectsOverVerifiedTLSSubscribesAndPipesARequest)
     EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\"",
                                 "\"destination\": \"queue-u42\""}));
     EXPECT_FALSE(logHas(broker, {"\"SUBSCRIBE\"", "queue-u42", "\"ack\""}));
+    EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"ack\": \"auto\"", "queue-auto"}));
+    EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"ack\": \"client\"", "queue-client"}));
     EXPECT_TRUE(logHas(broker, {"\"SEND\"", "\"X-HTTP-METHOD\": \"GET\"", "\"X-HTTP-REQUEST\": \"req-1\"",
                                 "\"X-HTTP-CONTENT-TYPE\": \"application/x-www-form-urlencoded\""}));
     client->disconnect();

@@ -346,6 +346,24 @@ TEST(VZStreamSocketTimeouts, ReadTimeOutsRunOnTheVirtualClock)
                                         "will disconnect StreamSocketErrorDomain 4", "disconnected"}));
 }
 
+TEST(VZStreamSocketTimeouts, AWriteThePeerDoesNotTakeTimesOutOnTheVirtualClock)
+{
+    platform::ScopedVirtualClock clock;
+    ScriptedServer server(std::vector<Step>{{Step::Stall, {}}});
+    Connection conn;
+    conn.connect(server.port());
+    ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
+    // Far more than the socket buffers on both sides can hold while the peer reads nothing.
+    conn.socket->writeData(Data(std::vector<std::uint8_t>(64 * 1024 * 1024, 'x')), 5, 11);
+    turnUntil([] { return false; }, 20);
+    EXPECT_FALSE(conn.delegate.disconnected);
+    clock->advance(5.1);
+    ASSERT_TRUE(turnUntil([&] { return conn.delegate.disconnected; }));
+    EXPECT_EQ(conn.delegate.lastError.code, VZStreamSocketWriteTimeoutError);
+    EXPECT_EQ(std::find(conn.delegate.events.begin(), conn.delegate.events.end(), "wrote 11"),
+              conn.delegate.events.end());
+}
+
 TEST(VZStreamSocketTimeouts, NegativeTimeOutNeverFiresAndZeroFiresOnTheNextTurn)
 {
     platform::ScopedVirtualClock clock;
