@@ -397,3 +397,27 @@ TEST_F(VZPresenceBroker, AnErrorFrameDisconnectsWithoutReconnecting)
     EXPECT_FALSE(logHas({"\"CONNECT\""}, 2));
     EXPECT_FALSE(VZPresenceService::isHttpPipeEnabled());
 }
+
+TEST_F(VZPresenceBroker, ARequestWithAContentTypeIsNeverPiped)
+{
+    s.service->connect();
+    ASSERT_TRUE(connectedAndSubscribed());
+    struct Delegate : platform::Object, platform::URLConnectionDelegate
+    {
+        std::atomic<bool> failed{false};
+        void didFailWithError(platform::URLConnection&, const platform::Error&) override { failed = true; }
+    };
+    bdtest::RefusingPort refusing;
+    auto delegate = platform::make<Delegate>();
+    const std::string url = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/form";
+    auto request = platform::URLRequest::requestWithURL(platform::URL::URLWithString(url));
+    request->setHTTPMethod("POST");
+    request->setValue("application/x-www-form-urlencoded", "Content-Type");
+    request->setHTTPBody(platform::Data::fromString("a=1"));
+    auto connection = platform::URLConnection::connectionWithRequest(request, delegate.get(), false);
+    s.service->wrapUrlConnection(connection, request, delegate.get(), delegate);
+    // Sent as plain HTTP from the presence thread: the refused port answers, the broker sees nothing.
+    ASSERT_TRUE(pumpUntil([&] { return delegate->failed.load(); }));
+    EXPECT_FALSE(logHas({"/form"}));
+    EXPECT_EQ(s.service->pendingHttpRequestCount(), 0u);
+}
