@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -18,6 +19,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -73,6 +75,43 @@ std::string opensslReason()
 
 } // namespace
 
+// TLS writes go through write(2), which raises SIGPIPE when the peer has closed: that would end the
+// process. The signal is blocked on this thread for the call, and one that it raised is taken off.
+class NoSigPipe
+{
+public:
+    NoSigPipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~NoSigPipe()
+    {
+        if (!m_wasPending)
+        {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1)
+            {
+                timespec none{0, 0};
+                sigtimedwait(&m_pipe, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    NoSigPipe(const NoSigPipe&) = delete;
+    NoSigPipe& operator=(const NoSigPipe&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+
 struct SocketStream::Impl
 {
     struct Scheduled
@@ -113,6 +152,7 @@ struct SocketStream::Impl
     bool sslWantsRead = false;
     bool sslWantsWrite = false;
     bool delivering = false;
+    bool upgrading = false; // a TLS handshake begun by startTLS() on an open stream
 
     unsigned interest() const
     {
@@ -258,7 +298,11 @@ struct SocketStream::Impl
     void stepHandshake()
     {
         ERR_clear_error();
-        int r = SSL_do_handshake(ssl);
+        int r = 0;
+        {
+            NoSigPipe guard;
+            r = SSL_do_handshake(ssl);
+        }
         sslWantsRead = sslWantsWrite = false;
         if (r == 1)
         {
@@ -268,7 +312,9 @@ struct SocketStream::Impl
             handshook = true;
             status = Status::Open;
             updateSources();
-            emit(OpenCompleted);
+            const bool upgraded = upgrading;
+            upgrading = false;
+            emit(upgraded ? SecureCompleted : OpenCompleted);
             if (status == Status::Open && wantsWrite)
                 emit(CanAcceptBytes);
             return;
@@ -438,6 +484,21 @@ bool SocketStream::open()
     return true;
 }
 
+bool SocketStream::startTLS(bool validatesCertificateChain)
+{
+    Impl& d = *m_impl;
+    if (d.status != Status::Open || d.ssl || d.fd < 0)
+        return false;
+    d.options.tls = true;
+    d.options.validatesCertificateChain = validatesCertificateChain;
+    d.handshook = false;
+    d.upgrading = true;
+    d.status = Status::Opening;
+    Ref<SocketStream> keep(this);
+    d.startTLS();
+    return true;
+}
+
 void SocketStream::close()
 {
     Impl& d = *m_impl;
@@ -457,7 +518,11 @@ SocketStream::IO SocketStream::read(void* buffer, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n = SSL_read(d.ssl, buffer, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        int n = 0;
+        {
+            NoSigPipe guard; // a read may write (a key update)
+            n = SSL_read(d.ssl, buffer, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        }
         if (n > 0)
         {
             if (d.sslWantsWrite)
@@ -517,7 +582,11 @@ SocketStream::IO SocketStream::write(const void* bytes, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n = SSL_write(d.ssl, bytes, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        int n = 0;
+        {
+            NoSigPipe guard;
+            n = SSL_write(d.ssl, bytes, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        }
         if (n > 0)
             return {IO::Bytes, static_cast<std::size_t>(n)};
         int e = SSL_get_error(d.ssl, n);
