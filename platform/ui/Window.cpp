@@ -53,15 +53,23 @@ void Window::setRootViewController(Ref<ViewController> controller)
 {
     if (controller == m_rootViewController)
         return;
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->removeFromSuperview();
+    if (Ref<ViewController> old = m_rootViewController; old && old->isViewLoaded())
+    {
+        old->viewWillDisappear(false);
+        old->view()->removeFromSuperview();
+        old->viewDidDisappear(false);
+    }
     m_rootViewController = std::move(controller);
     if (!m_rootViewController)
         return;
-    View* v = m_rootViewController->view();
-    if (m_rootViewController->wantsFullScreenLayout())
+    // The window is a container: its root hears that it appears.
+    Ref<ViewController> root = m_rootViewController;
+    View* v = root->view();
+    if (root->wantsFullScreenLayout())
         v->setFrame(bounds());
+    root->viewWillAppear(false);
     insertSubview(v, 0);
+    root->viewDidAppear(false);
 }
 
 void Window::sendEvent(Event* event)

@@ -6,6 +6,7 @@
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
@@ -219,6 +220,9 @@ std::string UIDriver::dumpTree() const
     j.boolean(false);
     j.key("navigation");
     j.beginArray();
+    if (auto* nav = dynamic_cast<NavigationController*>(m_window.rootViewController()))
+        for (const auto& page : nav->viewControllers())
+            j.str(page->navigationItem()->title());
     j.endArray();
     Application& app = Application::sharedApplication();
     j.key("statusBar");
