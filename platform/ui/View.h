@@ -199,8 +199,8 @@ public:
 
     // --- first responder (typed text goes to the window's first responder) ---
     [[nodiscard]] virtual bool canBecomeFirstResponder() const { return false; }
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
     [[nodiscard]] bool isFirstResponder() const;
     // Typed text, backspace and return while first responder.
     virtual void insertText(const std::string& text) {}

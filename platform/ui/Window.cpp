@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 
 #include <algorithm>
@@ -70,6 +71,13 @@ void Window::setRootViewController(Ref<ViewController> controller)
     root->viewWillAppear(false);
     insertSubview(v, 0);
     root->viewDidAppear(false);
+}
+
+void Window::setFirstResponder(View* view)
+{
+    m_firstResponder = view;
+    if (!m_holdKeyboard)
+        Keyboard::shared().firstResponderChanged(*this);
 }
 
 void Window::sendEvent(Event* event)

@@ -3,9 +3,11 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
@@ -217,7 +219,7 @@ std::string UIDriver::dumpTree() const
     j.beginArray();
     j.endArray();
     j.key("keyboard");
-    j.boolean(false);
+    j.boolean(Keyboard::shared().isVisible());
     j.key("navigation");
     j.beginArray();
     if (auto* nav = dynamic_cast<NavigationController*>(m_window.rootViewController()))
@@ -356,7 +358,17 @@ DriverResult UIDriver::type(std::string_view text)
     View* r = m_window.firstResponder();
     if (!r)
         return DriverResult::failure("type: no view is first responder");
-    r->insertText(std::string(text));
+    if (!isValidUTF8(text))
+        return DriverResult::failure("type: the text is not UTF-8");
+    // One key at a time, as a person types: each character is its own insertion.
+    const std::u16string units = toUTF16(text);
+    for (std::size_t i = 0; i < units.size();)
+    {
+        const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size();
+        const std::size_t n = pair ? 2 : 1;
+        r->insertText(fromUTF16(std::u16string_view(units).substr(i, n)));
+        i += n;
+    }
     settle();
     return {};
 }
