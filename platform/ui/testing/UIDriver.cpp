@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -217,6 +218,20 @@ std::string UIDriver::dumpTree() const
     j.beginMap();
     j.key("alerts");
     j.beginArray();
+    for (const auto& alert : AlertBase::shown())
+    {
+        j.beginMap();
+        j.key("buttons");
+        j.beginArray();
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            j.str(alert->buttonTitleAtIndex(i));
+        j.endArray();
+        j.key("message");
+        j.str(alert->message());
+        j.key("title");
+        j.str(alert->title());
+        j.endMap();
+    }
     j.endArray();
     j.key("keyboard");
     j.boolean(Keyboard::shared().isVisible());
@@ -396,7 +411,33 @@ DriverResult UIDriver::rotate(InterfaceOrientation o)
 
 DriverResult UIDriver::answerAlert(std::string_view titleOrIndex)
 {
-    return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": no alert is shown");
+    AlertBase* alert = AlertBase::topmost();
+    if (!alert)
+        return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": no alert is shown");
+    int index = -1;
+    for (int i = 0; i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == titleOrIndex)
+            index = i;
+    if (index < 0 && !titleOrIndex.empty() &&
+        std::all_of(titleOrIndex.begin(), titleOrIndex.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        titleOrIndex.size() < 4)
+        index = std::stoi(std::string(titleOrIndex));
+    if (index < 0 || index >= alert->numberOfButtons())
+        return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": \"" + alert->title() +
+                                     "\" has no such button");
+    alert->pressButtonAtIndex(index);
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::cancelAlertBySystem()
+{
+    AlertBase* alert = AlertBase::topmost();
+    if (!alert)
+        return DriverResult::failure("cancel: no alert is shown");
+    alert->cancelBySystem();
+    settle();
+    return {};
 }
 
 void UIDriver::settle()
