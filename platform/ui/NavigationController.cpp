@@ -16,12 +16,16 @@ double s_pushDuration = 0.35;
 Ref<NavigationController> NavigationController::controllerWithRootViewController(Ref<ViewController> root)
 {
     auto nav = make<NavigationController>();
-    if (root)
-    {
-        root->setParentViewController(nav.get());
-        nav->m_stack.push_back(std::move(root));
-    }
+    nav->initWithRootViewController(std::move(root));
     return nav;
+}
+
+void NavigationController::initWithRootViewController(Ref<ViewController> root)
+{
+    if (!root || !m_stack.empty())
+        return;
+    root->setParentViewController(this);
+    m_stack.push_back(std::move(root));
 }
 
 NavigationController::~NavigationController()

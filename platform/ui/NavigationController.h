@@ -26,6 +26,8 @@ class NavigationController : public ViewController
 {
 public:
     static Ref<NavigationController> controllerWithRootViewController(Ref<ViewController> root);
+    // For subclasses made with make<>: the first page, before the view is loaded.
+    void initWithRootViewController(Ref<ViewController> root);
     ~NavigationController() override;
 
     [[nodiscard]] const std::vector<Ref<ViewController>>& viewControllers() const { return m_stack; }

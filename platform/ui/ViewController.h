@@ -36,6 +36,12 @@ public:
     virtual void viewWillDisappear(bool animated) {}
     virtual void viewDidDisappear(bool animated) {}
 
+    // Orientations 1-4 (portrait, upside down, landscape left and right); portrait by default.
+    [[nodiscard]] virtual bool shouldAutorotateToInterfaceOrientation(int orientation) const
+    {
+        return orientation == 1;
+    }
+
     [[nodiscard]] const std::string& title() const { return m_title; }
     // Also the navigation item's title.
     virtual void setTitle(const std::string& title);
