@@ -38,7 +38,7 @@ public:
     ~ScrollView() override;
 
     [[nodiscard]] Size contentSize() const { return m_contentSize; }
-    void setContentSize(Size size);
+    virtual void setContentSize(Size size);
     [[nodiscard]] Point contentOffset() const { return bounds().origin; }
     // Overridable: every offset change (drag, deceleration, animation) goes through it.
     virtual void setContentOffset(Point offset);
