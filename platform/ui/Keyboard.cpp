@@ -52,9 +52,28 @@ Dictionary userInfo(Rect f)
 }
 } // namespace
 
+void Keyboard::windowWillClose(Window& window)
+{
+    if (m_window != &window)
+        return;
+    m_window = nullptr;
+    if (m_panel)
+        m_panel->removeFromSuperview();
+    if (!m_visible)
+        return;
+    m_visible = false;
+    const Rect from = m_frame;
+    m_frame = {};
+    NotificationCenter::defaultCenter().postNotificationName(KeyboardWillHideNotification, nullptr,
+                                                             userInfo(from));
+    NotificationCenter::defaultCenter().postNotificationName(KeyboardDidHideNotification, nullptr,
+                                                             userInfo(from));
+}
+
 void Keyboard::show(Window& window)
 {
     m_visible = true;
+    m_window = &window;
     const int o = Application::sharedApplication().statusBarOrientation();
     const bool landscape = o == 3 || o == 4;
     const bool tablet = userInterfaceIdiom() == UserInterfaceIdiom::Pad;

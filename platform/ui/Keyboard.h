@@ -40,6 +40,8 @@ public:
 
     // The window's first responder changed; shows or hides the panel.
     void firstResponderChanged(Window& window);
+    // The window goes away: a keyboard shown in it hides at once (will and did).
+    void windowWillClose(Window& window);
 
 private:
     void show(Window& window);
@@ -48,6 +50,7 @@ private:
     bool m_visible = false;
     Rect m_frame{};
     Ref<View> m_panel;
+    Window* m_window = nullptr;
 };
 
 } // namespace platform

@@ -24,6 +24,7 @@ Window::~Window()
 {
     Window* self = this;
     g_keyWindow.compare_exchange_strong(self, nullptr);
+    Keyboard::shared().windowWillClose(*this);
 }
 
 Ref<Window> Window::windowWithFrame(Rect frame)

@@ -159,3 +159,26 @@ TEST_F(TextInput, ATextViewTakesNewLinesAndSecureFieldsShowDots)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(KeyboardWindow, AWindowThatGoesAwayTakesItsKeyboardWith)
+{
+    ScopedVirtualClock clock;
+    {
+        auto window = Window::windowWithFrame({0, 0, 320, 480});
+        auto field = TextField::textFieldWithFrame({0, 0, 100, 30});
+        window->addSubview(field.get());
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_TRUE(Keyboard::shared().isVisible());
+        field->removeFromSuperview();
+        EXPECT_FALSE(Keyboard::shared().isVisible());
+        window->addSubview(field.get());
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ASSERT_TRUE(Keyboard::shared().isVisible());
+    }
+    EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+} // namespace
