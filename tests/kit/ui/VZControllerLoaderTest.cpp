@@ -1,5 +1,6 @@
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/ui/VZKitUIScreens.h"
 #include "kit/ui/VZNibLoader.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Bundle.h"
@@ -233,6 +234,20 @@ TEST_F(Loader, ViewsTryLandscapeEvenOnALargeScreenAndHaveNoClassRoad)
     EXPECT_EQ(tried, (std::vector<std::string>{"nib ScoresOf"}));
     // A name that would leave the bundle is not looked up.
     EXPECT_FALSE(VZControllerLoader::loadView("../Game/LeaderboardControllerGame", nullptr));
+}
+
+TEST_F(Loader, TheStartUpNamesReachTheLoaderThroughTheScreenSubsystem)
+{
+    VZKitUIScreens screens;
+    screens.setAssetFileSuffix("Game");
+    screens.setClassNamePrefix("GM");
+    tried.clear();
+    EXPECT_TRUE(VZControllerLoader::load("Leaderboard", nullptr));
+    EXPECT_EQ(tried, (std::vector<std::string>{"nib LeaderboardControllerGame"}));
+    screens.setOverrideClassNamePrefix("XX");
+    EXPECT_EQ(VZControllerLoader::getControllerClass("Leaderboard")->name(), "GMLeaderboardController");
+    screens.setAssetFileSuffix("Of");
+    screens.setClassNamePrefix("VZ");
 }
 
 TEST(ResourceControllerMap, TheFirstEntryForExactlyTheClassWins)
