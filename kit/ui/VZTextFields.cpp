@@ -1,5 +1,6 @@
 #include "kit/ui/VZTextFields.h"
 
+#include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/StringDrawing.h"
@@ -287,4 +288,40 @@ void VZMultilineTextField::setContentInset(platform::EdgeInsetsF inset)
 {
     inset.top = 4;
     platform::TextView::setContentInset(inset);
+}
+
+Ref<VZDefaultTextView> VZDefaultTextView::textViewWithFrame(platform::Rect frame)
+{
+    auto v = platform::make<VZDefaultTextView>();
+    v->initWithFrame(frame);
+    return v;
+}
+
+void VZDefaultTextView::didMoveToSuperview()
+{
+    platform::TextView::didMoveToSuperview();
+    platform::View* parent = superview();
+    if (!parent || m_bgView)
+        return;
+    Ref<platform::PlatformImage> frameImage = VZImageLoader::loadImage("VZTextViewFrame.png");
+    m_bgView = platform::make<platform::ImageView>();
+    m_bgView->initWithFrame(frame());
+    if (frameImage)
+        m_bgView->setImage(frameImage->stretchableImageWithLeftCapWidth(7, 7));
+    parent->insertSubviewBelow(m_bgView.get(), this);
+}
+
+void VZDefaultTextView::setFrame(platform::Rect frame)
+{
+    platform::TextView::setFrame(frame);
+    if (m_bgView)
+        m_bgView->setFrame(frame);
+}
+
+void VZDefaultTextView::removeFromSuperview()
+{
+    if (m_bgView)
+        m_bgView->removeFromSuperview();
+    m_bgView = nullptr;
+    platform::TextView::removeFromSuperview();
 }

@@ -118,3 +118,21 @@ public:
 private:
     platform::Ref<platform::TextField> m_background;
 };
+
+// A text view drawn inside the stretchable frame picture "VZTextViewFrame.png" (caps 7 and 7): an
+// image view of the same frame, just below it in the same superview, following its frame and
+// leaving with it.
+class VZDefaultTextView : public platform::TextView
+{
+public:
+    static platform::Ref<VZDefaultTextView> textViewWithFrame(platform::Rect frame);
+    void setFrame(platform::Rect frame) override;
+    void removeFromSuperview() override;
+    [[nodiscard]] platform::ImageView* bgView() const { return m_bgView.get(); }
+
+protected:
+    void didMoveToSuperview() override;
+
+private:
+    platform::Ref<platform::ImageView> m_bgView;
+};

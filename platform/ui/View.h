@@ -129,7 +129,7 @@ public:
     void insertSubviewBelow(View* view, View* sibling);
     void bringSubviewToFront(View* view);
     void sendSubviewToBack(View* view);
-    void removeFromSuperview();
+    virtual void removeFromSuperview();
     [[nodiscard]] bool isDescendantOfView(const View* view) const;
     [[nodiscard]] int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

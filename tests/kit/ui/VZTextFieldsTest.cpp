@@ -126,4 +126,22 @@ TEST_F(KitTextFields, TheMultilineBorderStaysStillWhileTheTextScrolls)
     EXPECT_EQ(field->contentInset(), (EdgeInsetsF{4, 1, 2, 3}));
 }
 
+TEST_F(KitTextFields, TheFramedTextViewKeepsItsFrameImageJustBelowIt)
+{
+    auto parent = View::viewWithFrame({0, 0, 320, 480});
+    auto other = View::viewWithFrame({});
+    parent->addSubview(other.get());
+    auto text = VZDefaultTextView::textViewWithFrame({10, 10, 200, 80});
+    parent->addSubview(text.get());
+    ImageView* bg = text->bgView();
+    ASSERT_NE(bg, nullptr);
+    ASSERT_EQ(parent->subviews().size(), 3u);
+    EXPECT_EQ(parent->subviews()[1].get(), bg);
+    EXPECT_EQ(parent->subviews()[2].get(), text.get());
+    text->setFrame({20, 30, 100, 40});
+    EXPECT_EQ(bg->frame(), (Rect{20, 30, 100, 40}));
+    text->removeFromSuperview();
+    EXPECT_EQ(parent->subviews().size(), 1u);
+}
+
 } // namespace
