@@ -4,6 +4,8 @@
 #include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
 
 #include <filesystem>
 
@@ -70,6 +72,12 @@ void HostUI::attachKeyboard(platform::SDLInput& input)
             if (platform::View* responder = m_driver.window().firstResponder())
                 responder->insertText(text);
         });
+    // SDL composes typed text only while the keyboard shows.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(platform::KeyboardWillShowNotification, nullptr,
+                       [](const platform::Notification&) { platform::SDLInput::setTextInputActive(true); });
+    center.addObserver(platform::KeyboardWillHideNotification, nullptr,
+                       [](const platform::Notification&) { platform::SDLInput::setTextInputActive(false); });
 }
 
 bool HostUI::step()

@@ -46,7 +46,7 @@ public:
     [[nodiscard]] const platform::Ref<platform::Object>& user() const { return m_user; }
     void profilePictureTouched();
     // Also removes the picture frame, which lives two levels up.
-    void removeFromSuperview();
+    void removeFromSuperview() override;
     void layoutSubviews() override;
     [[nodiscard]] const char* className() const override { return "VZPlayerBannerCell"; }
 

@@ -1,5 +1,7 @@
 #include "kit/ui/VZUIContext.h"
 
+#include "kit/core/VadoZidor.h"
+
 #include "platform/foundation/Device.h"
 #include "platform/ui/Window.h"
 
@@ -81,4 +83,9 @@ VZNotificationDelegate* notificationDelegate()
 {
     return answers().notificationDelegate ? answers().notificationDelegate() : nullptr;
 }
+platform::Ref<platform::Bundle> resourceBundle()
+{
+    return answers().resourceBundle ? answers().resourceBundle() : VadoZidor::getResourceBundle();
+}
+
 } // namespace vz::ui

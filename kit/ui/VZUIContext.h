@@ -4,6 +4,7 @@
 // platform's device profile answers (a tablet is a large screen, and a large screen is in landscape mode).
 
 #include "kit/kernel/VZHttpService.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Geometry.h"
 
 #include <functional>
@@ -31,6 +32,8 @@ struct FacadeAnswers
     std::function<int()> notificationPosition;
     std::function<int()> dashboardOrientation;
     std::function<VZNotificationDelegate*()> notificationDelegate;
+    // The kit's resource bundle (interface files, pictures).
+    std::function<platform::Ref<platform::Bundle>()> resourceBundle;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -47,6 +50,8 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] int notificationPosition();
 [[nodiscard]] int dashboardOrientation();
 [[nodiscard]] VZNotificationDelegate* notificationDelegate();
+// The facade's resource bundle unless answered.
+[[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 

@@ -192,4 +192,12 @@ bool SDLInput::pump()
     return !m_impl->quit;
 }
 
+void SDLInput::setTextInputActive(bool active)
+{
+    if (active)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 } // namespace platform

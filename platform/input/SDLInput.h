@@ -40,6 +40,8 @@ public:
     void setKeyObserver(KeyObserver observer);
     using TextObserver = std::function<void(const std::string& text)>;
     void setTextObserver(TextObserver observer);
+    // SDL's text input (composed characters, SDL_TEXTINPUT) on while the on-screen keyboard shows.
+    static void setTextInputActive(bool active);
 
     // The tilt one arrow key gives, in g.
     static constexpr double kKeyTilt = 0.5;

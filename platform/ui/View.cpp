@@ -249,8 +249,14 @@ bool View::becomeFirstResponder()
     if (w->firstResponder() == this)
         return true;
     if (View* old = w->firstResponder())
-        if (!old->resignFirstResponder())
+    {
+        // The keyboard stays up while first responder moves from one view to another.
+        w->holdKeyboard(true);
+        const bool resigned = old->resignFirstResponder();
+        w->holdKeyboard(false);
+        if (!resigned)
             return false;
+    }
     w->setFirstResponder(this);
     return true;
 }

@@ -129,7 +129,7 @@ public:
     void insertSubviewBelow(View* view, View* sibling);
     void bringSubviewToFront(View* view);
     void sendSubviewToBack(View* view);
-    void removeFromSuperview();
+    virtual void removeFromSuperview();
     [[nodiscard]] bool isDescendantOfView(const View* view) const;
     [[nodiscard]] int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
@@ -199,8 +199,8 @@ public:
 
     // --- first responder (typed text goes to the window's first responder) ---
     [[nodiscard]] virtual bool canBecomeFirstResponder() const { return false; }
-    bool becomeFirstResponder();
-    bool resignFirstResponder();
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
     [[nodiscard]] bool isFirstResponder() const;
     // Typed text, backspace and return while first responder.
     virtual void insertText(const std::string& text) {}

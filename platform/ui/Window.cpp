@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Compositor.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ Window::~Window()
 {
     Window* self = this;
     g_keyWindow.compare_exchange_strong(self, nullptr);
+    Keyboard::shared().windowWillClose(*this);
 }
 
 Ref<Window> Window::windowWithFrame(Rect frame)
@@ -53,15 +55,30 @@ void Window::setRootViewController(Ref<ViewController> controller)
 {
     if (controller == m_rootViewController)
         return;
-    if (m_rootViewController && m_rootViewController->isViewLoaded())
-        m_rootViewController->view()->removeFromSuperview();
+    if (Ref<ViewController> old = m_rootViewController; old && old->isViewLoaded())
+    {
+        old->viewWillDisappear(false);
+        old->view()->removeFromSuperview();
+        old->viewDidDisappear(false);
+    }
     m_rootViewController = std::move(controller);
     if (!m_rootViewController)
         return;
-    View* v = m_rootViewController->view();
-    if (m_rootViewController->wantsFullScreenLayout())
+    // The window is a container: its root hears that it appears.
+    Ref<ViewController> root = m_rootViewController;
+    View* v = root->view();
+    if (root->wantsFullScreenLayout())
         v->setFrame(bounds());
+    root->viewWillAppear(false);
     insertSubview(v, 0);
+    root->viewDidAppear(false);
+}
+
+void Window::setFirstResponder(View* view)
+{
+    m_firstResponder = view;
+    if (!m_holdKeyboard)
+        Keyboard::shared().firstResponderChanged(*this);
 }
 
 void Window::sendEvent(Event* event)

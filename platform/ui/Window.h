@@ -59,7 +59,9 @@ public:
 
     // The first responder (typed text goes there), or nullptr.
     [[nodiscard]] View* firstResponder() const { return m_firstResponder; }
-    void setFirstResponder(View* view) { m_firstResponder = view; }
+    // Shows or hides the keyboard, unless held (while first responder moves between views).
+    void setFirstResponder(View* view);
+    void holdKeyboard(bool hold) { m_holdKeyboard = hold; }
 
     [[nodiscard]] const char* className() const override { return "Window"; }
 
@@ -82,6 +84,7 @@ private:
     mutable std::uint64_t m_composeCount = 0;
     mutable RGBAFrame m_lastFrame;
     View* m_firstResponder = nullptr;
+    bool m_holdKeyboard = false;
 };
 
 } // namespace platform

@@ -3,9 +3,13 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
@@ -214,11 +218,28 @@ std::string UIDriver::dumpTree() const
     j.beginMap();
     j.key("alerts");
     j.beginArray();
+    for (const auto& alert : AlertBase::shown())
+    {
+        j.beginMap();
+        j.key("buttons");
+        j.beginArray();
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            j.str(alert->buttonTitleAtIndex(i));
+        j.endArray();
+        j.key("message");
+        j.str(alert->message());
+        j.key("title");
+        j.str(alert->title());
+        j.endMap();
+    }
     j.endArray();
     j.key("keyboard");
-    j.boolean(false);
+    j.boolean(Keyboard::shared().isVisible());
     j.key("navigation");
     j.beginArray();
+    if (auto* nav = dynamic_cast<NavigationController*>(m_window.rootViewController()))
+        for (const auto& page : nav->viewControllers())
+            j.str(page->navigationItem()->title());
     j.endArray();
     Application& app = Application::sharedApplication();
     j.key("statusBar");
@@ -352,7 +373,17 @@ DriverResult UIDriver::type(std::string_view text)
     View* r = m_window.firstResponder();
     if (!r)
         return DriverResult::failure("type: no view is first responder");
-    r->insertText(std::string(text));
+    if (!isValidUTF8(text))
+        return DriverResult::failure("type: the text is not UTF-8");
+    // One key at a time, as a person types: each character is its own insertion.
+    const std::u16string units = toUTF16(text);
+    for (std::size_t i = 0; i < units.size();)
+    {
+        const bool pair = units[i] >= 0xD800 && units[i] <= 0xDBFF && i + 1 < units.size();
+        const std::size_t n = pair ? 2 : 1;
+        r->insertText(fromUTF16(std::u16string_view(units).substr(i, n)));
+        i += n;
+    }
     settle();
     return {};
 }
@@ -380,7 +411,33 @@ DriverResult UIDriver::rotate(InterfaceOrientation o)
 
 DriverResult UIDriver::answerAlert(std::string_view titleOrIndex)
 {
-    return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": no alert is shown");
+    AlertBase* alert = AlertBase::topmost();
+    if (!alert)
+        return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": no alert is shown");
+    int index = -1;
+    for (int i = 0; i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == titleOrIndex)
+            index = i;
+    if (index < 0 && !titleOrIndex.empty() &&
+        std::all_of(titleOrIndex.begin(), titleOrIndex.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        titleOrIndex.size() < 4)
+        index = std::stoi(std::string(titleOrIndex));
+    if (index < 0 || index >= alert->numberOfButtons())
+        return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": \"" + alert->title() +
+                                     "\" has no such button");
+    alert->pressButtonAtIndex(index);
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::cancelAlertBySystem()
+{
+    AlertBase* alert = AlertBase::topmost();
+    if (!alert)
+        return DriverResult::failure("cancel: no alert is shown");
+    alert->cancelBySystem();
+    settle();
+    return {};
 }
 
 void UIDriver::settle()

@@ -53,8 +53,10 @@ public:
     DriverResult pressReturn();
     // Turns the root controller's view (and the status bar state) to the orientation.
     DriverResult rotate(InterfaceOrientation o);
-    // No alerts exist yet in this toolkit: these fail, naming that.
+    // Presses a button of the topmost alert or sheet, by its title or its index.
     DriverResult answerAlert(std::string_view titleOrIndex);
+    // The system cancels the topmost alert or sheet.
+    DriverResult cancelAlertBySystem();
 
     // Runs what is due now, advances the virtual clock (or, with the real clock, runs the loop for
     // that long), then runs the main run loop until nothing more is due.

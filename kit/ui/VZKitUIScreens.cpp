@@ -1,0 +1,23 @@
+#include "kit/ui/VZKitUIScreens.h"
+
+#include "kit/ui/VZControllerLoader.h"
+
+void VZKitUIScreens::setAssetFileSuffix(const std::string& suffix)
+{
+    VZControllerLoader::setAssetFileSuffix(suffix);
+}
+
+void VZKitUIScreens::setClassNamePrefix(const std::string& prefix)
+{
+    VZControllerLoader::setClassNamePrefix(prefix);
+}
+
+void VZKitUIScreens::setOverrideAssetFileSuffix(const std::optional<std::string>& suffix)
+{
+    VZControllerLoader::setOverrideAssetFileSuffix(suffix);
+}
+
+void VZKitUIScreens::setOverrideClassNamePrefix(const std::optional<std::string>& prefix)
+{
+    VZControllerLoader::setOverrideClassNamePrefix(prefix);
+}

@@ -1,0 +1,123 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/graphics/Font.h"
+
+#include <algorithm>
+
+namespace platform
+{
+
+Ref<TextView> TextView::textViewWithFrame(Rect frame)
+{
+    auto v = make<TextView>();
+    v->initWithFrame(frame);
+    return v;
+}
+
+bool TextView::initWithFrame(Rect frame)
+{
+    ScrollView::initWithFrame(frame);
+    setClipsToBounds(true);
+    setBackgroundColor(Color::whiteColor());
+    m_label = Label::labelWithFrame({8, 8, frame.size.width - 16, frame.size.height - 16});
+    m_label->setNumberOfLines(0);
+    m_label->setFont(Font::systemFontOfSize(17));
+    m_label->setBackgroundColor(Color::clearColor());
+    m_label->setUserInteractionEnabled(false);
+    addSubview(m_label.get());
+    return true;
+}
+
+void TextView::setTextViewDelegate(TextViewDelegate* delegate)
+{
+    m_delegate = delegate;
+    setDelegate(delegate);
+}
+
+void TextView::setText(const std::string& text)
+{
+    m_text = text;
+    showText();
+}
+
+void TextView::setFont(Ref<Font> font)
+{
+    m_label->setFont(std::move(font));
+    showText();
+}
+
+void TextView::showText()
+{
+    m_label->setText(m_text);
+    setNeedsLayout();
+}
+
+void TextView::layoutSubviews()
+{
+    const float w = bounds().size.width - 16;
+    Size s = m_label->sizeThatFits({w, 100000});
+    const float h = std::max(s.height, bounds().size.height - 16);
+    m_label->setFrame({8, 8, w, h});
+    setContentSize({bounds().size.width, h + 16});
+}
+
+bool TextView::becomeFirstResponder()
+{
+    if (isFirstResponder())
+        return true;
+    if (!canBecomeFirstResponder() || !window())
+        return false;
+    if (m_delegate && !m_delegate->textViewShouldBeginEditing(*this))
+        return false;
+    if (!ScrollView::becomeFirstResponder())
+        return false;
+    if (m_delegate)
+        m_delegate->textViewDidBeginEditing(*this);
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    if (!isFirstResponder())
+        return true;
+    if (m_delegate && !m_delegate->textViewShouldEndEditing(*this))
+        return false;
+    ScrollView::resignFirstResponder();
+    if (m_delegate)
+        m_delegate->textViewDidEndEditing(*this);
+    return true;
+}
+
+void TextView::replace(Range range, const std::string& replacement)
+{
+    if (m_delegate && !m_delegate->shouldChangeTextInRange(*this, range, replacement))
+        return;
+    m_text = replacingUTF16Range(m_text, range, replacement);
+    showText();
+    if (m_delegate)
+        m_delegate->textViewDidChange(*this);
+}
+
+void TextView::insertText(const std::string& text)
+{
+    if (!isValidUTF8(text) || !m_editable)
+        return;
+    replace(insertionRangeAtEnd(m_text), text);
+}
+
+void TextView::deleteBackward()
+{
+    const Range r = lastCharacterRange(m_text);
+    if (r.location != kNotFound && m_editable)
+        replace(r, "");
+}
+
+void TextView::touchesEnded(const TouchSet& touches, Event* event)
+{
+    const bool dragged = touchIsDrag();
+    ScrollView::touchesEnded(touches, event);
+    if (!dragged)
+        becomeFirstResponder();
+}
+
+} // namespace platform

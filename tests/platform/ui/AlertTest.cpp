@@ -1,0 +1,131 @@
+#include "platform/foundation/Clock.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+struct Answers : AlertDelegate
+{
+    std::vector<std::string> calls;
+    void clickedButtonAtIndex(AlertBase&, int i) override { calls.push_back("clicked " + std::to_string(i)); }
+    void willDismissWithButtonIndex(AlertBase&, int i) override
+    {
+        calls.push_back("will " + std::to_string(i));
+    }
+    void didDismissWithButtonIndex(AlertBase&, int i) override
+    {
+        calls.push_back("did " + std::to_string(i));
+    }
+    void alertCancelled(AlertBase&) override { calls.push_back("cancel"); }
+};
+
+class Alerts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = Window::windowWithFrame({0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        driver.emplace(*window);
+    }
+    Ref<Window> window;
+    Answers answers;
+    std::optional<platform::testing::UIDriver> driver;
+};
+
+TEST_F(Alerts, ButtonIndicesFollowThePlatformsOrder)
+{
+    struct Case
+    {
+        bool sheet;
+        std::string cancel, destructive;
+        std::vector<std::string> others;
+        std::vector<std::string> order;
+        int cancelIndex;
+    };
+    const std::vector<Case> cases = {
+        {false, "Cancel", "", {"OK", "Retry"}, {"Cancel", "OK", "Retry"}, 0},
+        {false, "", "", {"OK"}, {"OK"}, -1},
+        {true, "Cancel", "Delete", {"Edit"}, {"Delete", "Edit", "Cancel"}, 2},
+        {true, "Cancel", "", {}, {"Cancel"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<AlertBase> a;
+        if (c.sheet)
+            a = ActionSheet::sheetWithTitle("T", nullptr, c.cancel, c.destructive, c.others);
+        else
+            a = AlertView::alertWithTitle("T", "M", nullptr, c.cancel, c.others);
+        std::vector<std::string> order;
+        for (int i = 0; i < a->numberOfButtons(); ++i)
+            order.push_back(a->buttonTitleAtIndex(i));
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(a->cancelButtonIndex(), c.cancelIndex);
+    }
+    // A button added to a sheet goes before its cancel button.
+    auto sheet = ActionSheet::sheetWithTitle("T", nullptr, "Cancel", "", {"A"});
+    EXPECT_EQ(sheet->addButtonWithTitle("B"), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+}
+
+TEST_F(Alerts, ATapClicksThenDismissesAndTheDriverSeesTheAlert)
+{
+    auto alert = AlertView::alertWithTitle("Network Error", "Try again?", &answers, "Cancel", {"Retry"});
+    alert->show();
+    const std::string dump = driver->dumpTree();
+    EXPECT_NE(
+        dump.find(
+            R"("alerts":[{"buttons":["Cancel","Retry"],"message":"Try again?","title":"Network Error"}])"),
+        std::string::npos)
+        << dump;
+    ASSERT_TRUE(driver->tap("Retry"));
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+    EXPECT_EQ(alert->superview(), nullptr);
+    EXPECT_FALSE(driver->answerAlert("OK"));
+    // By index through the driver, and a cancel by the system.
+    alert->show();
+    answers.calls.clear();
+    ASSERT_TRUE(driver->answerAlert("0"));
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"clicked 0", "will 0", "did 0"}));
+    auto sheet = ActionSheet::sheetWithTitle("Remove?", &answers, "Cancel", "Remove", {});
+    sheet->showInView(window.get());
+    answers.calls.clear();
+    ASSERT_TRUE(driver->cancelAlertBySystem());
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel", "will 1", "did 1"}));
+    EXPECT_EQ(AlertBase::topmost(), nullptr);
+}
+
+TEST_F(Alerts, ASegmentTapSelectsAndSendsValueChanged)
+{
+    auto seg =
+        SegmentedControl::controlWithItems({std::string("Day"), std::string("Week"), std::string("All")});
+    seg->setFrame({10, 10, 300, 30});
+    window->addSubview(seg.get());
+    std::vector<int> changes;
+    seg->addTarget(
+        this, [&](Control&, Event*) { changes.push_back(seg->selectedSegmentIndex()); },
+        ControlEventValueChanged);
+    EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+    ASSERT_TRUE(driver->tapAt({250, 25}));
+    ASSERT_TRUE(driver->tapAt({150, 25}));
+    EXPECT_EQ(changes, (std::vector<int>{2, 1}));
+    seg->setSelectedSegmentIndex(7);
+    EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+    seg->setMomentary(true);
+    ASSERT_TRUE(driver->tapAt({50, 25}));
+    EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+    EXPECT_EQ(changes, (std::vector<int>{2, 1, 0}));
+}
+
+} // namespace
