@@ -1,0 +1,244 @@
+// Score submission against the service emulator on loopback: scores submitted close together on the
+// virtual clock travel in one POST (read back from the emulator's request log by Python's own
+// query-string parser), offline scores wait in the store with their notice and are sent once when
+// the player is back online.
+
+#include "../core/RequestPathSupport.h"
+#include "OfflineTestSupport.h"
+
+#include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZOfflineService.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace
+{
+
+using testing::Contains;
+using testing::Not;
+
+// Reaches the store tests' board definitions.
+struct Boards : offlinetest::OfflineStoreTest
+{
+    using OfflineStoreTest::define;
+};
+
+class Callbacks : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(platform::Ref<platform::Object>) { ++successes; }
+    void failed(platform::Ref<platform::Object>) { ++failures; }
+    int successes = 0;
+    int failures = 0;
+};
+
+class HighScoreSubmissionTest : public kittest::RequestPathTest
+{
+protected:
+    void SetUp() override
+    {
+        RequestPathTest::SetUp();
+        if (!m_emulator)
+            return;
+        ASSERT_TRUE(authenticate());
+        VZOfflineService::initializeService();
+        ASSERT_TRUE(VZOfflineService::sharedInstance());
+        Boards::define({{"1"}, {"2"}});
+        VZHighScoreService::initializeService();
+        ASSERT_TRUE(VZHighScoreService::sharedInstance());
+        // Virtual monotonic time for the dispatch delay; the wall clock stays real, so requests stay
+        // signed with a time the emulator accepts. Static: the URL connections' own thread reads the
+        // installed clock and may still do so just after the test puts the real clock back.
+        static platform::VirtualClock clock;
+        clock.setWallTime(static_cast<double>(std::time(nullptr)));
+        platform::setClock(&clock);
+        m_clock = &clock;
+        m_callbacks = platform::make<Callbacks>();
+    }
+    void TearDown() override
+    {
+        VZHighScoreService::shutdownService();
+        VZOfflineService::shutdownService();
+        platform::setClock(nullptr);
+        RequestPathTest::TearDown();
+    }
+
+    static void goOnline()
+    {
+        auto user = platform::make<VZUser>();
+        user->setResourceId(std::string("4242"));
+        VadoZidor::doBootstrapAsUserId(std::string("4242"), VZDelegate(), VZDelegate());
+        VadoZidor::sharedInstance()->sessionDidLoginUser(user, nullptr);
+        VadoZidor::setLocalUser(user);
+    }
+    static void goOffline()
+    {
+        VadoZidor::sharedInstance()->sessionFailureWithException(false);
+        auto user = platform::make<VZUser>();
+        user->setResourceId(std::string("4242"));
+        VadoZidor::setLocalUser(user);
+    }
+
+    static void pass() { platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0); }
+    // Runs the main loop without moving the virtual clock, until done() holds (bounded).
+    static bool waitVirtual(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            pass();
+            std::this_thread::yield();
+        }
+        return done();
+    }
+
+    void submit(std::int64_t score, const std::string& board, bool silently = false)
+    {
+        VZHighScoreService::setHighScore(score, board, silently,
+                                         VZDelegate(m_callbacks.get(), &Callbacks::succeeded),
+                                         VZDelegate(m_callbacks.get(), &Callbacks::failed));
+    }
+
+    std::size_t posts() const { return loggedRequests("client_applications/@me/high_scores.xml").size(); }
+    // Every score POST that reached the emulator, each read by Python's parse_qs: one JSON line per
+    // POST, its keys sorted.
+    std::string postedBodies() const
+    {
+        bdtest::ChildProcess python(
+            {"/usr/bin/python3", "-c",
+             "import json, sys, urllib.parse\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    e = json.loads(line)\n"
+             "    if e['path'].endswith('/client_applications/@me/high_scores.xml'):\n"
+             "        q = urllib.parse.parse_qs(e['body'], keep_blank_values=True,\n"
+             "                                  strict_parsing=True)\n"
+             "        print(json.dumps({k: v for k, v in q.items() if k.startswith('high_scores')}, "
+             "sort_keys=True))\n",
+             m_dir.file("requests.log")});
+        std::string out = python.readAll();
+        EXPECT_EQ(python.wait(), 0);
+        return out;
+    }
+    static bool nothingPending() { return VZHighScoreService::collectPendingHighScores("4242").empty(); }
+
+    platform::VirtualClock* m_clock = nullptr;
+    platform::Ref<Callbacks> m_callbacks;
+};
+
+TEST_F(HighScoreSubmissionTest, ScoresSubmittedCloseTogetherTravelInOnePost)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    ASSERT_TRUE(VadoZidor::isOnline());
+    m_recorder->clear();
+
+    submit(100, "1");
+    m_clock->advance(0.02);
+    pass();
+    submit(9000000000LL, "2");
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 2u);
+    // The second submission pushed the dispatch back: 0.049 s after it nothing has gone.
+    m_clock->advance(0.049);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 2u);
+    m_clock->advance(0.002);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 1 && nothingPending(); }));
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\", \"false\"], "
+                              "\"high_scores[][leaderboard_id]\": [\"1\", \"2\"], "
+                              "\"high_scores[][score]\": [\"100\", \"9000000000\"]}\n");
+    EXPECT_EQ(m_callbacks->successes, 2);
+    EXPECT_THAT(m_recorder->calls(),
+                Contains("defaultNotice New high score! 4/4 HighScoreNotificationIcon.png success"));
+
+    // A third score 0.1 s later goes in a POST of its own.
+    m_clock->advance(0.1);
+    submit(150, "1", true);
+    m_clock->advance(0.06);
+    pass();
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 2 && nothingPending(); }));
+    // A score that is not better goes nowhere.
+    submit(120, "1");
+    m_clock->advance(0.06);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    EXPECT_EQ(posts(), 2u);
+}
+
+TEST_F(HighScoreSubmissionTest, AnOfflineScoreWaitsWithItsNoticeAndIsSentOnceBackOnline)
+{
+    if (!m_emulator)
+        return;
+    goOffline();
+    ASSERT_FALSE(VadoZidor::isOnline());
+    m_recorder->clear();
+
+    submit(300, "1");
+    EXPECT_EQ(m_callbacks->successes, 1) << "the callbacks report the store";
+    EXPECT_THAT(m_recorder->calls(), Contains("notice New high score! Saving locally. 4/4 success"));
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    m_clock->advance(1.0);
+    pass();
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr)
+        << "nothing is sent while offline";
+
+    goOnline();
+    auto sent = platform::make<Callbacks>();
+    EXPECT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_TRUE(nothingPending());
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr)
+        << "a score the server stored is not sent again";
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
+                              "[\"1\"], \"high_scores[][score]\": [\"300\"]}\n");
+}
+
+TEST_F(HighScoreSubmissionTest, ADeferredScoreOnlineWaitsInTheStore)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    m_recorder->clear();
+    VZHighScoreService::setHighScore(500, std::nullopt, std::nullopt, "2", false, true,
+                                     VZDelegate(m_callbacks.get(), &Callbacks::succeeded),
+                                     VZDelegate(m_callbacks.get(), &Callbacks::failed));
+    m_clock->advance(1.0);
+    pass();
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_FALSE(nothingPending());
+    EXPECT_THAT(
+        m_recorder->calls(),
+        Contains("defaultNotice New high score! Saving locally. 4/4 HighScoreNotificationIcon.png success"));
+}
+
+TEST_F(HighScoreSubmissionTest, ABatchWithoutLeaderboardIdsFailsWithoutARequest)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    VZHighScoreService::Batch batch{
+        platform::make<VZHighScoreBatchEntry>("", 5, std::nullopt, std::nullopt, std::nullopt)};
+    EXPECT_EQ(VZHighScoreService::submitHighScoreBatch(batch, {}, std::nullopt, true, VZDelegate(),
+                                                       VZDelegate(m_callbacks.get(), &Callbacks::failed)),
+              nullptr);
+    EXPECT_EQ(m_callbacks->failures, 1);
+    EXPECT_EQ(posts(), 0u);
+}
+
+} // namespace
