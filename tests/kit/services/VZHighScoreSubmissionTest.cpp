@@ -17,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace
 {
@@ -40,6 +44,45 @@ public:
     int successes = 0;
     int failures = 0;
 };
+
+void logInOnline()
+{
+    auto user = platform::make<VZUser>();
+    user->setResourceId(std::string("4242"));
+    VadoZidor::doBootstrapAsUserId(std::string("4242"), VZDelegate(), VZDelegate());
+    VadoZidor::sharedInstance()->sessionDidLoginUser(user, nullptr);
+    VadoZidor::setLocalUser(user);
+}
+
+constexpr const char* kStoreDirVariable = "BD_HIGH_SCORE_STORE_DIR";
+
+// Started by the kill test as a program of its own: stores a score online, so that its dispatch is
+// scheduled, then dies by SIGKILL before the dispatch runs.
+class HighScoreKilledProcess : public kittest::KitTest
+{
+};
+
+TEST_F(HighScoreKilledProcess, DISABLED_SaveThenDie)
+{
+    const char* dir = std::getenv(kStoreDirVariable);
+    ASSERT_TRUE(dir) << "only the kill test runs this";
+    auto facts = vz::hostFacts();
+    facts.documentsDirectory = dir;
+    vz::setHostFacts(facts);
+    VadoZidor::setUserApprovedDedir();
+    initializeKit();
+    VZOfflineService::initializeService();
+    ASSERT_TRUE(VZOfflineService::sharedInstance());
+    Boards::define({{"1"}, {"2"}});
+    VZHighScoreService::initializeService();
+    logInOnline();
+    ASSERT_TRUE(VadoZidor::isOnline());
+    VZHighScoreService::setHighScore(777, "1", true, VZDelegate(), VZDelegate());
+    ASSERT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 1u);
+    std::printf("saved\n");
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
 
 class HighScoreSubmissionTest : public kittest::RequestPathTest
 {
@@ -72,14 +115,7 @@ protected:
         RequestPathTest::TearDown();
     }
 
-    static void goOnline()
-    {
-        auto user = platform::make<VZUser>();
-        user->setResourceId(std::string("4242"));
-        VadoZidor::doBootstrapAsUserId(std::string("4242"), VZDelegate(), VZDelegate());
-        VadoZidor::sharedInstance()->sessionDidLoginUser(user, nullptr);
-        VadoZidor::setLocalUser(user);
-    }
+    static void goOnline() { logInOnline(); }
     static void goOffline()
     {
         VadoZidor::sharedInstance()->sessionFailureWithException(false);
@@ -207,6 +243,39 @@ TEST_F(HighScoreSubmissionTest, AnOfflineScoreWaitsWithItsNoticeAndIsSentOnceBac
     EXPECT_EQ(posts(), 1u);
     EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
                               "[\"1\"], \"high_scores[][score]\": [\"300\"]}\n");
+}
+
+TEST_F(HighScoreSubmissionTest, AScoreSavedByAProcessKilledBeforeSendingIsSentOnceAfterARestart)
+{
+    if (!m_emulator)
+        return;
+    VZHighScoreService::shutdownService();
+    VZOfflineService::shutdownService();
+    {
+        bdtest::ChildProcess killed(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=HighScoreKilledProcess.DISABLED_SaveThenDie"},
+            bdtest::ChildProcess::Output::Pipe,
+            {std::string(kStoreDirVariable) + "=" + vz::hostFacts().documentsDirectory});
+        const std::string out = killed.readAll();
+        EXPECT_NE(out.find("\nsaved\n"), std::string::npos) << out;
+        EXPECT_EQ(killed.wait(), -1) << "it died by the signal";
+    }
+    EXPECT_EQ(posts(), 0u);
+
+    VZOfflineService::initializeService();
+    VZHighScoreService::initializeService();
+    goOnline();
+    auto sent = platform::make<Callbacks>();
+    EXPECT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr);
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
+                              "[\"1\"], \"high_scores[][score]\": [\"777\"]}\n");
 }
 
 TEST_F(HighScoreSubmissionTest, ADeferredScoreOnlineWaitsInTheStore)
