@@ -48,7 +48,7 @@ bool VZLeaderboard::initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZHigh
                                      platform::Ref<VZHighScore> comparedUserScore)
 {
     m_name = row.getText("name");
-    m_resourceId = row.getText("id");
+    setResourceId(row.getText("id"));
     m_descendingScoreOrder = row.getInt("descending_sort_order") != 0;
     m_currentUserScore = std::move(localUserScore);
     m_comparedUserScore = std::move(comparedUserScore);
@@ -201,6 +201,34 @@ const VZResourceDataMap& VZAbridgedHighScore::getDataMap() const
         m.addField("user_name", &VZAbridgedHighScore::setUserName);
         m.addField("user_profile_picture_url", &VZAbridgedHighScore::setUserProfilePictureUrl);
         m.addField("user_gamer_score", &VZAbridgedHighScore::setUserGamerScore);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZLeaderboard::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZLeaderboard>("VZLeaderboard", VZResource::resourceClass());
+    return cls;
+}
+
+void VZLeaderboard::setDescendingScoreOrderText(const std::string& text)
+{
+    m_descendingScoreOrder = platform::boolValue(text);
+}
+
+const VZResourceDataMap& VZLeaderboard::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("name", &VZLeaderboard::setName);
+        m.addField("descending_sort_order", &VZLeaderboard::setDescendingScoreOrderText);
+        m.addNestedResourceField("current_user_high_score", &VZLeaderboard::setCurrentUsersScore,
+                                 VZHighScore::resourceClassRecord());
+        m.addNestedResourceField("compared_user_high_score", &VZLeaderboard::setComparedToUsersScore,
+                                 VZHighScore::resourceClassRecord());
         return m;
     }();
     return map;

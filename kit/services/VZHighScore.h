@@ -150,9 +150,19 @@ private:
 };
 
 // A leaderboard with the current and the compared player's best scores.
-class VZLeaderboard : public platform::Object
+class VZLeaderboard : public VZResource
 {
 public:
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    // The reply's text of "descending_sort_order".
+    void setDescendingScoreOrderText(const std::string& text);
+
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
 
@@ -160,11 +170,9 @@ public:
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZHighScore> localUserScore,
                                         platform::Ref<VZHighScore> comparedUserScore);
 
-    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_resourceId; }
-    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
-    void setResourceId(std::string id) { m_resourceId = std::move(id); }
+    [[nodiscard]] std::string leaderboardId() const { return resourceId(); }
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(const std::string& name) { m_name = name; }
     [[nodiscard]] bool descendingScoreOrder() const noexcept { return m_descendingScoreOrder; }
     void setDescendingScoreOrder(bool descending) { m_descendingScoreOrder = descending; }
     [[nodiscard]] const platform::Ref<VZHighScore>& currentUserScore() const noexcept
@@ -180,7 +188,6 @@ public:
     [[nodiscard]] bool isComparison() const noexcept { return static_cast<bool>(m_comparedUserScore); }
 
 private:
-    std::string m_resourceId;
     std::string m_name;
     bool m_descendingScoreOrder = false;
     platform::Ref<VZHighScore> m_currentUserScore;

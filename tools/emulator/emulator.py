@@ -472,6 +472,17 @@ class Handler(BaseHTTPRequestHandler):
                          % (len(items) + 1, html.escape(board), html.escape(score)))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
+    def leaderboards(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        return 200, fixture("leaderboards.xml"), XML
+
+    def users(self, req, oauth, token_kind):
+        # Users and their credentials: the bootstrap's player whatever was asked.
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        return 200, fixture("users.xml"), XML
+
     def status(self, req, oauth, token_kind):
         code = int(req["route_match"].group(1))
         if not 400 <= code <= 599:
@@ -493,6 +504,11 @@ ROUTES = [
     (re.compile(r"resources/([a-z0-9_]+)\.xml"), "resources"),
     (re.compile(r"status/([0-9]{3})\.xml"), "status"),
     (re.compile(r"client_applications/@me/high_scores\.xml"), "high_scores"),
+    (re.compile(r"client_applications/[^/]+/leaderboards\.xml"), "leaderboards"),
+    (re.compile(r"users/[^/]+/"), "users"),
+    (re.compile(r"users/[^/]+/set_location\.xml"), "users"),
+    (re.compile(r"users(/for_device)?\.xml"), "users"),
+    (re.compile(r"http_basic_credentials/[^/]+\.xml"), "users"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores"}
