@@ -6,6 +6,7 @@
 #include "../core/RequestPathSupport.h"
 #include "OfflineTestSupport.h"
 
+#include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
 
@@ -276,6 +277,66 @@ TEST_F(HighScoreSubmissionTest, AScoreSavedByAProcessKilledBeforeSendingIsSentOn
     EXPECT_EQ(posts(), 1u);
     EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
                               "[\"1\"], \"high_scores[][score]\": [\"777\"]}\n");
+}
+
+TEST_F(HighScoreSubmissionTest, AnAttachmentIsKeptForUploadUpToItsLimit)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    const struct
+    {
+        std::size_t length;
+        bool kept;
+    } cases[] = {{51200, true}, {51201, false}};
+    std::int64_t score = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        VZHighScoreService::setHighScore(++score, std::nullopt, std::nullopt,
+                                         platform::Data::fromString(std::string(c.length, 'b')), "1", true,
+                                         false, VZDelegate(), VZDelegate());
+        EXPECT_EQ(static_cast<bool>(VZHighScoreService::getPendingBlobForLeaderboard("1", score)), c.kept);
+        m_clock->advance(0.06);
+        pass();
+        ASSERT_TRUE(waitVirtual([&] { return nothingPending(); }));
+    }
+}
+
+// The phone's game service, logged in, noting what it was given.
+class LoggedInGameCenter : public VZGameCenterBridge
+{
+public:
+    bool isLoggedIntoGameCenter() override { return true; }
+    std::optional<std::string> getGameCenterLeaderboardCategory(const std::string& id) override
+    {
+        if (id == "2")
+            return std::nullopt;
+        return "category." + id;
+    }
+    void submitScoreToGameCenter(std::int64_t score, const std::string& category,
+                                 std::function<void(bool)> handler) override
+    {
+        submitted.push_back(category + " " + std::to_string(score));
+        handler(true);
+    }
+    std::vector<std::string> submitted;
+};
+
+TEST_F(HighScoreSubmissionTest, APlayerWhoDidNotApproveTheKitReachesGameCenterFirst)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    auto gameCenter = std::make_shared<LoggedInGameCenter>();
+    VZGameCenterBridge::setShared(gameCenter);
+    VadoZidor::setUserDeniedDedir();
+    submit(10, "1");
+    submit(5, "1");  // not better: still goes to the game service, once
+    submit(10, "2"); // a board the game maps to no category
+    VZGameCenterBridge::setShared(nullptr);
+    EXPECT_EQ(gameCenter->submitted, (std::vector<std::string>{"category.1 10", "category.1 5"}));
+    EXPECT_EQ(m_callbacks->successes, 3) << "the store kept each score";
 }
 
 TEST_F(HighScoreSubmissionTest, ADeferredScoreOnlineWaitsInTheStore)
