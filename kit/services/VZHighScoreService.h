@@ -129,6 +129,11 @@ public:
     // The local user's best ten on the board, best first, ranked 1, 2, 3 ...
     [[nodiscard]] static std::vector<platform::Ref<VZHighScore>>
     getHighScoresLocal(const std::string& leaderboardId);
+    // The same as a series, to onSuccess (it never fails); getLocalHighScores forwards to it.
+    static void getHighScoresLocal(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                   const VZDelegate& onFailure);
+    static void getLocalHighScores(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                   const VZDelegate& onFailure);
     // That user's best stored score with rank 1, or empty.
     [[nodiscard]] static platform::Ref<VZHighScore>
     getHighScoreForUser(const VZUser& user, const std::string& leaderboardId, bool descendingSortOrder);

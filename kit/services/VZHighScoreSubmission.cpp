@@ -302,3 +302,18 @@ platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const s
         return nullptr;
     return batchSetHighScores(std::move(batch), true, success, onFailure, std::nullopt, true);
 }
+
+void VZHighScoreService::getHighScoresLocal(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                            const VZDelegate& /*onFailure*/)
+{
+    VZObjectList objects;
+    for (const auto& score : getHighScoresLocal(leaderboardId))
+        objects.push_back(score);
+    onSuccess.invoke(VZPaginatedSeries::paginatedSeriesFromArray(objects));
+}
+
+void VZHighScoreService::getLocalHighScores(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                            const VZDelegate& onFailure)
+{
+    getHighScoresLocal(leaderboardId, onSuccess, onFailure);
+}

@@ -6,6 +6,7 @@
 #include "../core/RequestPathSupport.h"
 #include "OfflineTestSupport.h"
 
+#include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
@@ -84,6 +85,14 @@ TEST_F(HighScoreKilledProcess, DISABLED_SaveThenDie)
     std::fflush(stdout);
     std::raise(SIGKILL);
 }
+
+class SeriesReceiver : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void received(platform::Ref<VZPaginatedSeries> s) { series = std::move(s); }
+    platform::Ref<VZPaginatedSeries> series;
+};
 
 class HighScoreSubmissionTest : public kittest::RequestPathTest
 {
@@ -244,6 +253,17 @@ TEST_F(HighScoreSubmissionTest, AnOfflineScoreWaitsWithItsNoticeAndIsSentOnceBac
     EXPECT_EQ(posts(), 1u);
     EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
                               "[\"1\"], \"high_scores[][score]\": [\"300\"]}\n");
+
+    // The page of local scores shows it.
+    auto local = platform::make<SeriesReceiver>();
+    VZHighScoreService::getLocalHighScores("1", VZDelegate(local.get(), &SeriesReceiver::received),
+                                           VZDelegate());
+    ASSERT_TRUE(waitVirtual([&] { return static_cast<bool>(local->series); }));
+    ASSERT_EQ(local->series->objects().size(), 1u);
+    auto score = platform::ref_cast<VZHighScore>(local->series->objects()[0]);
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->score(), 300);
+    EXPECT_EQ(score->rank(), 1);
 }
 
 TEST_F(HighScoreSubmissionTest, AScoreSavedByAProcessKilledBeforeSendingIsSentOnceAfterARestart)
