@@ -109,6 +109,11 @@ public:
 
     // A background in-game notice (category, type, success or failure status).
     virtual void showNotice(const std::string& /*text*/, int /*category*/, int /*type*/, bool /*success*/) {}
+    // The background notice the next successful request shows (with its icon's image name).
+    virtual void setDefaultBackgroundNotice(const std::string& /*text*/, int /*category*/, int /*type*/,
+                                            const std::string& /*imageName*/, bool /*success*/)
+    {
+    }
     // A dead-end error screen with this text, in the active navigation controller.
     virtual void showErrorMessage(const std::string& /*message*/, bool /*hideBackButton*/) {}
 

@@ -25,7 +25,7 @@ bool VZHighScore::initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZUser> 
     if (!row.isNull("custom_data"))
         m_customData.emplace(row.getText("custom_data"));
     m_rank = rank;
-    m_resourceId = std::string("1"); // a move: g++ 12 misreads the copy of a literal here
+    setResourceId(std::string("1"));
     return true;
 }
 
@@ -48,7 +48,7 @@ bool VZLeaderboard::initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZHigh
                                      platform::Ref<VZHighScore> comparedUserScore)
 {
     m_name = row.getText("name");
-    m_resourceId = row.getText("id");
+    setResourceId(row.getText("id"));
     m_descendingScoreOrder = row.getInt("descending_sort_order") != 0;
     m_currentUserScore = std::move(localUserScore);
     m_comparedUserScore = std::move(comparedUserScore);
@@ -151,4 +151,85 @@ void VZAbridgedHighScore::setUserProfilePictureUrl(const std::string& text)
 void VZAbridgedHighScore::setUserGamerScore(const std::string& text)
 {
     m_userGamerScore = static_cast<std::uint32_t>(platform::integerValue(text));
+}
+
+const VZClass* VZHighScore::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZHighScore>("VZHighScore", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZHighScore::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceField("user", &VZHighScore::setUser, VZUser::resourceClassRecord());
+        m.addField("score", &VZHighScore::_setScore);
+        m.addField("rank", static_cast<void (VZHighScore::*)(const std::string&)>(&VZHighScore::setRank));
+        m.addField("leaderboard_id", &VZHighScore::setLeaderboardId);
+        m.addField("display_text", &VZHighScore::_setDisplayText);
+        m.addField("custom_data", &VZHighScore::_setCustomData);
+        m.addField("blob_url", &VZHighScore::setBlobUrl);
+        m.addField("to_high_rank_text", &VZHighScore::setToHighRankText);
+        m.addField("gamecenter_timestamp", &VZHighScore::setGameCenterSeconds);
+        m.addField("lat", &VZHighScore::setLatitude);
+        m.addField("lng", &VZHighScore::setLongitude);
+        m.addField("distance", &VZHighScore::setDistance);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZAbridgedHighScore::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZAbridgedHighScore>(
+        "VZAbridgedHighScore", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZAbridgedHighScore::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("score", &VZAbridgedHighScore::setScore);
+        m.addField("leaderboard_id", &VZAbridgedHighScore::setLeaderboardId);
+        m.addField("display_text", &VZAbridgedHighScore::setDisplayText);
+        m.addField("user_id", &VZAbridgedHighScore::setUserId);
+        m.addField("user_name", &VZAbridgedHighScore::setUserName);
+        m.addField("user_profile_picture_url", &VZAbridgedHighScore::setUserProfilePictureUrl);
+        m.addField("user_gamer_score", &VZAbridgedHighScore::setUserGamerScore);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZLeaderboard::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZLeaderboard>("VZLeaderboard", VZResource::resourceClass());
+    return cls;
+}
+
+void VZLeaderboard::setDescendingScoreOrderText(const std::string& text)
+{
+    m_descendingScoreOrder = platform::boolValue(text);
+}
+
+const VZResourceDataMap& VZLeaderboard::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("name", &VZLeaderboard::setName);
+        m.addField("descending_sort_order", &VZLeaderboard::setDescendingScoreOrderText);
+        m.addNestedResourceField("current_user_high_score", &VZLeaderboard::setCurrentUsersScore,
+                                 VZHighScore::resourceClassRecord());
+        m.addNestedResourceField("compared_user_high_score", &VZLeaderboard::setComparedToUsersScore,
+                                 VZHighScore::resourceClassRecord());
+        return m;
+    }();
+    return map;
 }

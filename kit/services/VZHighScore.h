@@ -1,7 +1,8 @@
 #pragma once
-// One score on a leaderboard: its player, rank, texts and attachment. Made from rows of the offline
-// store here; the mapping of reply elements onto its setters is added with the kit's resource base.
+// One score on a leaderboard: its player, rank, texts and attachment, read from the service's replies
+// through its data map or made from rows of the offline store.
 
+#include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
 
 #include "platform/foundation/Data.h"
@@ -13,9 +14,17 @@
 
 class VZSqlQuery;
 
-class VZHighScore : public platform::Object
+class VZHighScore : public VZResource
 {
 public:
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
     static constexpr const char* kResourceName = "high_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_high_score_discovered";
     static constexpr const char* kDefaultToHighRankText = "99,999+";
@@ -27,16 +36,14 @@ public:
     // has no server id).
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZUser> user, int rank);
 
-    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
-    void setResourceId(std::string id) { m_resourceId = std::move(id); }
-    [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
+    [[nodiscard]] platform::Ref<VZUser> user() const { return m_user; }
     void setUser(platform::Ref<VZUser> user) { m_user = std::move(user); }
     [[nodiscard]] std::int64_t score() const noexcept { return m_score; }
     void setScore(std::int64_t score) { m_score = score; }
     [[nodiscard]] int rank() const noexcept { return m_rank; }
     void setRank(int rank) { m_rank = rank; }
     [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_leaderboardId; }
-    void setLeaderboardId(std::string id) { m_leaderboardId = std::move(id); }
+    void setLeaderboardId(const std::string& id) { m_leaderboardId = id; }
 
     // The stored text, or the score in decimal when there is none.
     [[nodiscard]] std::string displayText() const;
@@ -78,7 +85,6 @@ public:
     void setDistance(const std::string& text);
 
 private:
-    std::string m_resourceId;
     platform::Ref<VZUser> m_user;
     std::int64_t m_score = 0;
     int m_rank = 0;
@@ -98,9 +104,17 @@ private:
 
 // A light score row with the player's name and picture, where a full user is not sent. Its picture
 // loading comes with the score pages.
-class VZAbridgedHighScore : public platform::Object
+class VZAbridgedHighScore : public VZResource
 {
 public:
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
     static constexpr const char* kResourceName = "abridged_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_abridged_high_score_discovered";
 
@@ -136,9 +150,19 @@ private:
 };
 
 // A leaderboard with the current and the compared player's best scores.
-class VZLeaderboard : public platform::Object
+class VZLeaderboard : public VZResource
 {
 public:
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    // The reply's text of "descending_sort_order".
+    void setDescendingScoreOrderText(const std::string& text);
+
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
 
@@ -146,11 +170,9 @@ public:
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZHighScore> localUserScore,
                                         platform::Ref<VZHighScore> comparedUserScore);
 
-    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_resourceId; }
-    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
-    void setResourceId(std::string id) { m_resourceId = std::move(id); }
+    [[nodiscard]] std::string leaderboardId() const { return resourceId(); }
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(const std::string& name) { m_name = name; }
     [[nodiscard]] bool descendingScoreOrder() const noexcept { return m_descendingScoreOrder; }
     void setDescendingScoreOrder(bool descending) { m_descendingScoreOrder = descending; }
     [[nodiscard]] const platform::Ref<VZHighScore>& currentUserScore() const noexcept
@@ -166,7 +188,6 @@ public:
     [[nodiscard]] bool isComparison() const noexcept { return static_cast<bool>(m_comparedUserScore); }
 
 private:
-    std::string m_resourceId;
     std::string m_name;
     bool m_descendingScoreOrder = false;
     platform::Ref<VZHighScore> m_currentUserScore;

@@ -2,9 +2,11 @@
 // The high-score store of the offline store: every score the game submits is written here first.
 // It decides whether a score is worth sending, keeps each player's best ten per board, leaves at most
 // one pending score per player and board, adds a score's improvement to the aggregate boards that
-// collect it, and answers the local reads of the score pages. The batch submission and the sending
-// of pending scores come with the kit's request path.
+// collect it, and answers the local reads of the score pages. As a service it submits scores: the
+// scores submitted within a short delay of each other travel in one batch POST, and the pending
+// scores of the store are sent again when the player is back online.
 
+#include "kit/core/VZService.h"
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZHighScoreBatchEntry.h"
 
@@ -12,13 +14,79 @@
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-class VZHighScoreService
+class VZPaginatedSeries;
+
+class VZHighScoreService : public VZService
 {
 public:
+    using Batch = std::vector<platform::Ref<VZHighScoreBatchEntry>>;
+
+    // The service singleton (main thread).
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZHighScoreService> sharedInstance();
+
+    static constexpr double kDispatchDelay = 0.05;
+    static constexpr std::size_t kMaxUploadedBlobLength = 51200;
+    static constexpr const char* kHighScoresAction = "client_applications/@me/high_scores.xml";
+
+    // Submits one score: stored first; a score worth sending goes into the next batch (after the
+    // dispatch delay) or, offline or deferred, waits in the store. The callbacks report the store:
+    // onSuccess when it kept the score, else onFailure (both with nothing).
+    static void setHighScore(std::int64_t score, const std::string& leaderboardId,
+                             const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    static void setHighScore(std::int64_t score, const std::string& leaderboardId, bool silently,
+                             const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    static void setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                             const std::string& leaderboardId, bool silently, const VZDelegate& onSuccess,
+                             const VZDelegate& onFailure);
+    static void setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                             const std::optional<std::string>& customData, const std::string& leaderboardId,
+                             bool silently, bool deferred, const VZDelegate& onSuccess,
+                             const VZDelegate& onFailure);
+    static void setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                             const std::optional<std::string>& customData,
+                             const std::optional<platform::Data>& blob, const std::string& leaderboardId,
+                             bool silently, bool deferred, const VZDelegate& onSuccess,
+                             const VZDelegate& onFailure);
+
+    // A batch: stored first unless it came from the store (fromSynch); the request handle of the
+    // POST, or nothing (onFailure called) when nothing is sent.
+    static platform::Ref<VZRequestHandle>
+    batchSetHighScores(Batch batch, bool silently, const VZDelegate& onSuccess, const VZDelegate& onFailure,
+                       const std::optional<std::string>& optionalMessage, bool fromSynch = false);
+    static platform::Ref<VZRequestHandle>
+    submitHighScoreBatch(const Batch& batch, bool silently, const VZDelegate& onSuccess,
+                         const VZDelegate& onFailure, const std::optional<std::string>& optionalMessage);
+    // The POST itself. Entries without a leaderboard id are dropped; the others get their Game
+    // Center acceptance date from the map.
+    static platform::Ref<VZRequestHandle>
+    submitHighScoreBatch(Batch batch, const std::map<std::string, platform::Date>& gameCenterDates,
+                         const std::optional<std::string>& message, bool silently,
+                         const VZDelegate& onSuccess, const VZDelegate& onFailure);
+
+    // Sends the user's pending scores (online only, for a real user id); the handle of the batch
+    // sent, or nothing.
+    static platform::Ref<VZRequestHandle> sendPendingHighScores(const std::string& userId, bool silently,
+                                                                const VZDelegate& onSuccess,
+                                                                const VZDelegate& onFailure);
+
+    void populateKnownResources(VZResourceNameMap& map) override;
+
+    // The delayed dispatch of the scores gathered since the last one.
+    void dispatchPendingScores();
+    [[nodiscard]] std::size_t pendingScoreCount() const noexcept { return mPendingScores.size(); }
+    void _onSetHighScore(platform::Ref<VZPaginatedSeries> series, platform::Ref<VZDelegateChained> nextCall);
+    // A batch POST's success: the reply's scores are stored as known, then the caller's callback.
+    void _onBatchPosted(platform::Ref<VZPaginatedSeries> series, platform::Ref<VZDelegateChained> nextCall);
+    // The scores the server stored: each is stored again locally as known to the server.
+    void _uploadBlobs(const platform::Ref<VZPaginatedSeries>& series);
+
     static constexpr int kKeptScores = 10;
     static constexpr const char* kCreateTableSql =
         "CREATE TABLE IF NOT EXISTS high_scores(user_id INTEGER NOT NULL,leaderboard_id INTEGER NOT "
@@ -61,6 +129,11 @@ public:
     // The local user's best ten on the board, best first, ranked 1, 2, 3 ...
     [[nodiscard]] static std::vector<platform::Ref<VZHighScore>>
     getHighScoresLocal(const std::string& leaderboardId);
+    // The same as a series, to onSuccess (it never fails); getLocalHighScores forwards to it.
+    static void getHighScoresLocal(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                   const VZDelegate& onFailure);
+    static void getLocalHighScores(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                   const VZDelegate& onFailure);
     // That user's best stored score with rank 1, or empty.
     [[nodiscard]] static platform::Ref<VZHighScore>
     getHighScoreForUser(const VZUser& user, const std::string& leaderboardId, bool descendingSortOrder);
@@ -88,4 +161,7 @@ public:
     [[nodiscard]] static platform::Ref<VZPendingBlob>
     getPendingBlobForLeaderboard(const std::string& leaderboardId, std::int64_t score);
     static void removePendingBlobForLeaderboard(const std::string& leaderboardId);
+
+private:
+    Batch mPendingScores;
 };

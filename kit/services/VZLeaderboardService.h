@@ -1,8 +1,10 @@
 #pragma once
 // The leaderboard definitions and aggregate links of the offline store: what the high-score store
 // reads for each board (sort direction, posting of lower scores, the aggregates that collect it)
-// and what the dashboard lists offline. The service's requests come with the kit's request path.
+// and what the dashboard lists offline. As a service it fetches a game's leaderboards (online), or
+// answers them from the store (offline).
 
+#include "kit/core/VZService.h"
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZLeaderboardSync.h"
 
@@ -10,9 +12,31 @@
 #include <string>
 #include <vector>
 
-class VZLeaderboardService
+class VZLeaderboardService : public VZService
 {
 public:
+    // The service singleton (main thread).
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZLeaderboardService> sharedInstance();
+    void populateKnownResources(VZResourceNameMap& map) override;
+
+    // Online: GET "client_applications/<id>/leaderboards.xml" (the id as one escaped segment, "@me"
+    // when none is given), with "compared_user_id" when one is given. Offline: the local list at
+    // once. The handle of the request, or nothing.
+    static platform::Ref<VZRequestHandle>
+    getLeaderboardsForApplication(const std::optional<std::string>& applicationId,
+                                  const std::optional<std::string>& comparedToUserId,
+                                  const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> getLeaderboardsComparisonWithUser(const std::string& userId,
+                                                                            const VZDelegate& onSuccess,
+                                                                            const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> getIndex(const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    // The notice of a finished download: "Downloaded Leaderboards", category 5, type 2.
+    [[nodiscard]] static platform::Ref<VZNotificationData> getDownloadNotification();
+    // The local list as a series, to onSuccess.
+    static void getLeaderboardsLocal(const VZDelegate& onSuccess, const VZDelegate& onFailure);
+
     static constexpr const char* kCreateLeaderboardsSql =
         "CREATE TABLE IF NOT EXISTS leaderboards(id INTEGER NOT NULL,name TEXT DEFAULT "
         "NULL,descending_sort_order "

@@ -1,14 +1,46 @@
 #pragma once
-// The users table of the offline store: the last players who bootstrapped, so that they can be
-// shown offline. The service's requests come with the kit's request path.
+// The user service: a player fetched from the service (or, offline, from the users table of the
+// offline store, which keeps the last players who bootstrapped), a player's e-mail, location,
+// search by name and the players of this device.
 
+#include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
 
+#include <optional>
 #include <string>
 
-class VZUserService
+class VZUserService : public VZService
 {
 public:
+    // The service singleton (main thread).
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZUserService> sharedInstance();
+    void populateKnownResources(VZResourceNameMap& map) override;
+
+    // The local user (an empty id or the local user's own) is answered at once, offline a stored
+    // user from the table; otherwise GET "users/<id>/". The handle of the request, or nothing.
+    static platform::Ref<VZRequestHandle> getUser(const std::string& userId, const VZDelegate& onSuccess,
+                                                  const VZDelegate& onFailure);
+    // The ids go into the path as one escaped segment, "@me" when none is given; an id that names
+    // no segment sends nothing and reports failure.
+    static platform::Ref<VZRequestHandle> getEmailForUser(const std::optional<std::string>& userId,
+                                                          const VZDelegate& onSuccess,
+                                                          const VZDelegate& onFailure);
+    // The coordinates go only when the player allows sharing the location.
+    static platform::Ref<VZRequestHandle> setUserLocation(const std::optional<std::string>& userId,
+                                                          double latitude, double longitude, bool allowed,
+                                                          const VZDelegate& onSuccess,
+                                                          const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> findUsersByName(const std::string& name, int pageIndex,
+                                                          const VZDelegate& onSuccess,
+                                                          const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> findUsersForLocalDevice(const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure);
+    // A stored user goes to onSuccess as a series of one; otherwise onFailure gets nothing.
+    static void getLocalUser(const std::string& userId, const VZDelegate& onSuccess,
+                             const VZDelegate& onFailure);
+
     static constexpr const char* kCreateTableSql = "CREATE TABLE IF NOT EXISTS users(id INTEGER NOT "
                                                    "NULL,name TEXT DEFAULT NULL,profile_picture_url TEXT "
                                                    "DEFAULT NULL)";

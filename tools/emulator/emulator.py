@@ -53,6 +53,7 @@ import email.parser
 import email.policy
 import hashlib
 import hmac
+import html
 import json
 import os
 import re
@@ -333,10 +334,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.authorize(req, entry)
                 return
             handler = None
+            route_name = None
             for pattern, name in ROUTES:
                 match = pattern.fullmatch(route)
                 if match:
                     handler = getattr(self, name)
+                    route_name = name
                     req["route_match"] = match
                     break
             if handler is None:
@@ -350,6 +353,9 @@ class Handler(BaseHTTPRequestHandler):
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
             status, body, ctype = handler(req, oauth, token_kind)
+            if route_name in RECORDED_BODIES:
+                # The body as it arrived, for a test that reads it with a parser of its own.
+                entry["body"] = req["body"].decode("utf-8", "replace")
             entry["status"] = status
             state.log(entry)
             self.reply(status, body, ctype, {"X-Emulator-Signature-Rule": rule})
@@ -447,6 +453,36 @@ class Handler(BaseHTTPRequestHandler):
             raise Problem(404, "not_found")
         return (201 if name == "created" else 200), fixture(path), XML
 
+    def high_scores(self, req, oauth, token_kind):
+        # Each submitted score comes back as stored, under the bootstrap's player (4242).
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        if req["method"] != "POST":
+            raise Problem(404, "not_found")
+        form = urllib.parse.parse_qs(req["body"].decode("utf-8"), keep_blank_values=True, strict_parsing=True,
+                                     separator="&")
+        boards = form.get("high_scores[][leaderboard_id]", [])
+        scores = form.get("high_scores[][score]", [])
+        if not boards or len(boards) != len(scores):
+            raise Problem(400, "parameter_rejected")
+        items = []
+        for board, score in zip(boards, scores):
+            items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
+                         "<user><id>4242</id><name>Emulated Player</name></user></high_score>"
+                         % (len(items) + 1, html.escape(board), html.escape(score)))
+        return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
+
+    def leaderboards(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        return 200, fixture("leaderboards.xml"), XML
+
+    def users(self, req, oauth, token_kind):
+        # Users and their credentials: the bootstrap's player whatever was asked.
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        return 200, fixture("users.xml"), XML
+
     def status(self, req, oauth, token_kind):
         code = int(req["route_match"].group(1))
         if not 400 <= code <= 599:
@@ -467,7 +503,15 @@ ROUTES = [
     (re.compile(r"users/@me/activities\.xml"), "activities"),
     (re.compile(r"resources/([a-z0-9_]+)\.xml"), "resources"),
     (re.compile(r"status/([0-9]{3})\.xml"), "status"),
+    (re.compile(r"client_applications/@me/high_scores\.xml"), "high_scores"),
+    (re.compile(r"client_applications/[^/]+/leaderboards\.xml"), "leaderboards"),
+    (re.compile(r"users/[^/]+/"), "users"),
+    (re.compile(r"users/[^/]+/set_location\.xml"), "users"),
+    (re.compile(r"users(/for_device)?\.xml"), "users"),
+    (re.compile(r"http_basic_credentials/[^/]+\.xml"), "users"),
 ]
+# Routes whose request bodies go into the request log whole.
+RECORDED_BODIES = {"high_scores"}
 
 
 def fixture_exists(name):

@@ -109,6 +109,12 @@ public:
         record("invalidateSessionSeenLinkSocialNetworksScreen");
     }
     void showNotice(const std::string& text, int category, int type, bool success) override;
+    void setDefaultBackgroundNotice(const std::string& text, int category, int type, const std::string& image,
+                                    bool success) override
+    {
+        record("defaultNotice " + text + " " + std::to_string(category) + "/" + std::to_string(type) + " " +
+               image + (success ? " success" : " failure"));
+    }
     void showErrorMessage(const std::string& message, bool hideBack) override;
     void applicationWillResignActive() override { record("applicationWillResignActive"); }
     void applicationDidBecomeActive() override { record("applicationDidBecomeActive"); }

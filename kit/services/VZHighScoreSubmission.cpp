@@ -1,0 +1,319 @@
+// Score submission: the single-score road, batches, the delayed dispatch that gathers scores
+// submitted close together into one POST, the POST itself and the handling of its reply.
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZGameCenterBridge.h"
+#include "kit/services/VZHighScoreService.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace
+{
+constexpr const char* kDispatchTag = "dispatchPendingScores";
+constexpr const char* kSavedLocally = "New high score! Saving locally.";
+constexpr const char* kNewHighScore = "New high score!";
+constexpr const char* kSubmittedHighScores = "Submitted High Scores";
+constexpr const char* kNoticeImage = "HighScoreNotificationIcon.png";
+constexpr int kNoticeCategory = 4;
+
+platform::Ref<VZHighScoreService>& instance()
+{
+    static platform::Ref<VZHighScoreService> service;
+    return service;
+}
+
+bool shouldServeGameCenterOnly()
+{
+    return !VadoZidor::hasUserApprovedDedir() && VZGameCenterBridge::shared()->isLoggedIntoGameCenter();
+}
+
+VZHighScoreService::Batch oneEntryBatch(const std::string& leaderboardId, std::int64_t score)
+{
+    return {platform::make<VZHighScoreBatchEntry>(leaderboardId, score, std::nullopt, std::nullopt,
+                                                  std::nullopt)};
+}
+
+void submitToGameCenterOnly(const VZHighScoreService::Batch& batch)
+{
+    platform::make<VZSubmitHighScoreToGameCenterOnly>()->submitToGameCenterOnlyWithScores(batch);
+}
+} // namespace
+
+void VZHighScoreService::initializeService()
+{
+    if (instance())
+        return;
+    auto service = platform::make<VZHighScoreService>();
+    if (service->init())
+        instance() = service;
+}
+
+void VZHighScoreService::shutdownService()
+{
+    if (instance())
+        platform::cancelPreviousPerformRequests(instance().get(), kDispatchTag);
+    instance() = nullptr;
+}
+
+platform::Ref<VZHighScoreService> VZHighScoreService::sharedInstance()
+{
+    return instance();
+}
+
+void VZHighScoreService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZHighScore::kResourceName, VZHighScore::resourceClassRecord());
+    map.addResource(VZAbridgedHighScore::kResourceName, VZAbridgedHighScore::resourceClassRecord());
+}
+
+void VZHighScoreService::setHighScore(std::int64_t score, const std::string& leaderboardId,
+                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    setHighScore(score, std::nullopt, std::nullopt, std::nullopt, leaderboardId, false, false, onSuccess,
+                 onFailure);
+}
+
+void VZHighScoreService::setHighScore(std::int64_t score, const std::string& leaderboardId, bool silently,
+                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    setHighScore(score, std::nullopt, std::nullopt, std::nullopt, leaderboardId, silently, false, onSuccess,
+                 onFailure);
+}
+
+void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                                      const std::string& leaderboardId, bool silently,
+                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    setHighScore(score, displayText, std::nullopt, std::nullopt, leaderboardId, silently, false, onSuccess,
+                 onFailure);
+}
+
+void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                                      const std::optional<std::string>& customData,
+                                      const std::string& leaderboardId, bool silently, bool deferred,
+                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    setHighScore(score, displayText, customData, std::nullopt, leaderboardId, silently, deferred, onSuccess,
+                 onFailure);
+}
+
+void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<std::string>& displayText,
+                                      const std::optional<std::string>& customData,
+                                      const std::optional<platform::Data>& blob,
+                                      const std::string& leaderboardId, bool silently, bool deferred,
+                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    bool gameCenterServed = false;
+    if (shouldServeGameCenterOnly())
+    {
+        submitToGameCenterOnly(oneEntryBatch(leaderboardId, score));
+        gameCenterServed = true;
+    }
+    const std::string userId = VadoZidor::lastLoggedInUserId();
+    bool shouldSubmit = true;
+    const bool stored = localSetHighScore(score, leaderboardId, userId, displayText, customData, blob,
+                                          std::nullopt, false, &shouldSubmit, true);
+    if (shouldSubmit)
+    {
+        const bool online = VadoZidor::isOnline();
+        std::string message;
+        if (deferred || !online)
+        {
+            // The score waits in the store as a pending score.
+            message = kSavedLocally;
+        }
+        else
+        {
+            if (blob && blob->length() <= kMaxUploadedBlobLength)
+                setPendingBlob(*blob, leaderboardId, score);
+            else
+                removePendingBlobForLeaderboard(leaderboardId);
+            if (auto service = sharedInstance())
+            {
+                platform::cancelPreviousPerformRequests(service.get(), kDispatchTag);
+                platform::performAfterDelay(
+                    service.get(), kDispatchTag, [service] { service->dispatchPendingScores(); },
+                    kDispatchDelay);
+                service->mPendingScores.push_back(platform::make<VZHighScoreBatchEntry>(
+                    leaderboardId, score, displayText, customData, blob));
+            }
+            message = kNewHighScore;
+        }
+        if (!silently)
+        {
+            auto screens = VadoZidor::subsystems().screens;
+            if (online)
+                screens->setDefaultBackgroundNotice(message, kNoticeCategory, 4, kNoticeImage, true);
+            else
+                screens->showNotice(message, kNoticeCategory, 4, true);
+        }
+    }
+    else if (!gameCenterServed && VZGameCenterBridge::shared()->isLoggedIntoGameCenter())
+    {
+        submitToGameCenterOnly(oneEntryBatch(leaderboardId, score));
+    }
+    if (stored)
+        onSuccess.invoke(nullptr);
+    else
+        onFailure.invoke(nullptr);
+}
+
+void VZHighScoreService::dispatchPendingScores()
+{
+    Batch batch;
+    batch.swap(mPendingScores);
+    submitHighScoreBatch(batch, true, VZDelegate(this, &VZHighScoreService::_onSetHighScore), VZDelegate(),
+                         std::nullopt);
+}
+
+void VZHighScoreService::_onSetHighScore(platform::Ref<VZPaginatedSeries> series,
+                                         platform::Ref<VZDelegateChained> nextCall)
+{
+    if (nextCall)
+        nextCall->invokeWith(series);
+}
+
+platform::Ref<VZRequestHandle>
+VZHighScoreService::batchSetHighScores(Batch batch, bool silently, const VZDelegate& onSuccess,
+                                       const VZDelegate& onFailure, const std::optional<std::string>& message,
+                                       bool fromSynch)
+{
+    if (shouldServeGameCenterOnly())
+        submitToGameCenterOnly(batch);
+    bool result = true;
+    if (!fromSynch)
+    {
+        const std::string userId = VadoZidor::lastLoggedInUserId();
+        for (auto it = batch.size(); it-- > 0;)
+        {
+            const auto& entry = batch[it];
+            bool shouldSubmit = true;
+            result =
+                entry && localSetHighScore(entry->score, entry->leaderboardId, userId, entry->displayText,
+                                           entry->customData, std::nullopt, false, &shouldSubmit);
+            if (!entry || !shouldSubmit)
+                batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(it));
+        }
+    }
+    for (const auto& entry : batch)
+    {
+        if (entry->blob)
+            setPendingBlob(*entry->blob, entry->leaderboardId, entry->score);
+        else
+            removePendingBlobForLeaderboard(entry->leaderboardId);
+    }
+    if (!result)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    return submitHighScoreBatch(batch, silently, onSuccess, onFailure,
+                                message.value_or(std::string(kSubmittedHighScores)));
+}
+
+platform::Ref<VZRequestHandle>
+VZHighScoreService::submitHighScoreBatch(const Batch& batch, bool silently, const VZDelegate& onSuccess,
+                                         const VZDelegate& onFailure,
+                                         const std::optional<std::string>& message)
+{
+    // Scores the phone's game service accepted first would carry its dates; with no player logged in
+    // there, none are.
+    return submitHighScoreBatch(batch, {}, message, silently, onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle>
+VZHighScoreService::submitHighScoreBatch(Batch batch,
+                                         const std::map<std::string, platform::Date>& gameCenterDates,
+                                         const std::optional<std::string>& message, bool silently,
+                                         const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    std::erase_if(batch, [](const auto& entry) { return !entry || entry->leaderboardId.empty(); });
+    for (const auto& entry : batch)
+    {
+        auto date = gameCenterDates.find(entry->leaderboardId);
+        if (date != gameCenterDates.end())
+            entry->gameCenterDate = date->second;
+    }
+    auto service = sharedInstance();
+    if (batch.empty() || !service)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    VZHttpNestedQueryStringWriter parameters;
+    parameters.serialize("high_scores", "entry", batch);
+    // The player's location is not sent: the facade keeps none that the player agreed to share.
+    auto notice = VZNotificationData::dataWithText(message.value_or(std::string()), kNoticeCategory, 1);
+    return service->postAction(kHighScoresAction, &parameters,
+                               VZDelegate(service.get(), &VZHighScoreService::_onBatchPosted, onSuccess),
+                               onFailure, silently ? 0 : 1, notice);
+}
+
+void VZHighScoreService::_onBatchPosted(platform::Ref<VZPaginatedSeries> series,
+                                        platform::Ref<VZDelegateChained> nextCall)
+{
+    _uploadBlobs(series);
+    if (nextCall)
+        nextCall->invokeWith(series);
+}
+
+void VZHighScoreService::_uploadBlobs(const platform::Ref<VZPaginatedSeries>& series)
+{
+    if (!series)
+        return;
+    for (const auto& object : series->objects())
+    {
+        auto score = platform::ref_cast<VZHighScore>(object);
+        if (!score)
+            continue;
+        auto pending = getPendingBlobForLeaderboard(score->leaderboardId(), score->score());
+        // The upload of an attachment the server asks for goes through the cloud storage service,
+        // which is not here yet: the score is stored as known either way.
+        std::optional<platform::Data> blob;
+        if (pending)
+            blob = pending->blob();
+        const std::string userId = score->user() ? score->user()->resourceId() : std::string();
+        localSetHighScore(score->score(), score->leaderboardId(), userId, score->storedDisplayText(),
+                          score->customData(), blob, platform::Date{platform::clock().wallTime()}, false,
+                          nullptr, true);
+        removePendingBlobForLeaderboard(score->leaderboardId());
+    }
+}
+
+platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const std::string& userId,
+                                                                         bool /*silently*/,
+                                                                         const VZDelegate& onSuccess,
+                                                                         const VZDelegate& onFailure)
+{
+    if (!VadoZidor::isOnline())
+        return nullptr;
+    auto service = sharedInstance();
+    if (!service)
+        return nullptr;
+    const VZDelegate success(service.get(), &VZHighScoreService::_onSetHighScore, onSuccess);
+    Batch batch;
+    for (auto& pending : collectPendingHighScores(userId))
+        batch.push_back(platform::make<VZHighScoreBatchEntry>(
+            std::move(pending.leaderboardId), pending.score, std::move(pending.displayText),
+            std::move(pending.customData), std::move(pending.blob)));
+    if (batch.empty())
+        return nullptr;
+    return batchSetHighScores(std::move(batch), true, success, onFailure, std::nullopt, true);
+}
+
+void VZHighScoreService::getHighScoresLocal(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                            const VZDelegate& /*onFailure*/)
+{
+    VZObjectList objects;
+    for (const auto& score : getHighScoresLocal(leaderboardId))
+        objects.push_back(score);
+    onSuccess.invoke(VZPaginatedSeries::paginatedSeriesFromArray(objects));
+}
+
+void VZHighScoreService::getLocalHighScores(const std::string& leaderboardId, const VZDelegate& onSuccess,
+                                            const VZDelegate& onFailure)
+{
+    getHighScoresLocal(leaderboardId, onSuccess, onFailure);
+}

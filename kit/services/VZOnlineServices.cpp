@@ -1,0 +1,220 @@
+// The requests of the user and leaderboard services. Every id put into a request path is one
+// escaped segment; a call that sends nothing reports failure.
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZLeaderboardService.h"
+#include "kit/services/VZPathSegment.h"
+#include "kit/services/VZUserService.h"
+
+#include "platform/foundation/Device.h"
+
+namespace
+{
+constexpr const char* kMe = "@me";
+
+template <class S> platform::Ref<S>& instanceOf()
+{
+    static platform::Ref<S> service;
+    return service;
+}
+
+template <class S> void initialize()
+{
+    if (instanceOf<S>())
+        return;
+    auto service = platform::make<S>();
+    if (service->init())
+        instanceOf<S>() = service;
+}
+
+// The segment of an optional id: "@me" when none (or an empty one) is given.
+std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
+{
+    if (!id || id->empty())
+        return std::string(kMe);
+    return vz::pathSegment(*id);
+}
+
+platform::Ref<VZRequestHandle> refused(const VZDelegate& onFailure)
+{
+    onFailure.invoke(nullptr);
+    return nullptr;
+}
+} // namespace
+
+// ---- user service
+
+void VZUserService::initializeService()
+{
+    initialize<VZUserService>();
+}
+
+void VZUserService::shutdownService()
+{
+    instanceOf<VZUserService>() = nullptr;
+}
+
+platform::Ref<VZUserService> VZUserService::sharedInstance()
+{
+    return instanceOf<VZUserService>();
+}
+
+void VZUserService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource("user", VZUser::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZUserService::getUser(const std::string& userId, const VZDelegate& onSuccess,
+                                                      const VZDelegate& onFailure)
+{
+    auto local = VadoZidor::localUser();
+    if (userId.empty() || (local && userId == local->resourceId()))
+    {
+        onSuccess.invoke(VZPaginatedSeries::paginatedSeriesWithObject(local));
+        return nullptr;
+    }
+    if (!VadoZidor::isOnline())
+    {
+        getLocalUser(userId, onSuccess, onFailure);
+        return nullptr;
+    }
+    auto service = sharedInstance();
+    auto segment = vz::pathSegment(userId);
+    if (!service || !segment)
+        return refused(onFailure);
+    return service->getAction("users/" + *segment + "/", nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUserService::getEmailForUser(const std::optional<std::string>& userId,
+                                                              const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    auto segment = segmentOrMe(userId);
+    if (!service || !segment)
+        return refused(onFailure);
+    return service->getAction("http_basic_credentials/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
+                              nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUserService::setUserLocation(const std::optional<std::string>& userId,
+                                                              double latitude, double longitude, bool allowed,
+                                                              const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    auto segment = segmentOrMe(userId);
+    if (!service || !segment)
+        return refused(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    if (allowed)
+    {
+        parameters.io("lat", latitude);
+        parameters.io("lng", longitude);
+        parameters.io("allowed", std::string("1"));
+    }
+    return service->postAction("users/" + *segment + "/set_location.xml", &parameters, onSuccess, onFailure,
+                               0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUserService::findUsersByName(const std::string& name, int pageIndex,
+                                                              const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    if (!service)
+        return refused(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    parameters.io("name", name);
+    parameters.io("page", pageIndex);
+    return service->getAction("users.xml", &parameters, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDelegate& onSuccess,
+                                                                      const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    if (!service)
+        return refused(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
+    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr);
+}
+
+void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& onSuccess,
+                                 const VZDelegate& onFailure)
+{
+    if (auto user = getLocalUser(userId))
+        onSuccess.invoke(VZPaginatedSeries::paginatedSeriesWithObject(user));
+    else
+        onFailure.invoke(nullptr);
+}
+
+// ---- leaderboard service
+
+void VZLeaderboardService::initializeService()
+{
+    initialize<VZLeaderboardService>();
+}
+
+void VZLeaderboardService::shutdownService()
+{
+    instanceOf<VZLeaderboardService>() = nullptr;
+}
+
+platform::Ref<VZLeaderboardService> VZLeaderboardService::sharedInstance()
+{
+    return instanceOf<VZLeaderboardService>();
+}
+
+void VZLeaderboardService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZLeaderboard::kResourceName, VZLeaderboard::resourceClassRecord());
+}
+
+platform::Ref<VZNotificationData> VZLeaderboardService::getDownloadNotification()
+{
+    return VZNotificationData::dataWithText("Downloaded Leaderboards", 5, 2);
+}
+
+void VZLeaderboardService::getLeaderboardsLocal(const VZDelegate& onSuccess, const VZDelegate& /*onFailure*/)
+{
+    VZObjectList objects;
+    for (const auto& board : getLeaderboardsLocal())
+        objects.push_back(board);
+    onSuccess.invoke(VZPaginatedSeries::paginatedSeriesFromArray(objects));
+}
+
+platform::Ref<VZRequestHandle>
+VZLeaderboardService::getLeaderboardsForApplication(const std::optional<std::string>& applicationId,
+                                                    const std::optional<std::string>& comparedToUserId,
+                                                    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    if (!VadoZidor::isOnline())
+    {
+        getLeaderboardsLocal(onSuccess, onFailure);
+        return nullptr;
+    }
+    auto service = sharedInstance();
+    auto segment = segmentOrMe(applicationId);
+    if (!service || !segment)
+        return refused(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    if (comparedToUserId && !comparedToUserId->empty())
+        parameters.io("compared_user_id", *comparedToUserId);
+    return service->getAction("client_applications/" + *segment + "/leaderboards.xml", &parameters, onSuccess,
+                              onFailure, 2, getDownloadNotification());
+}
+
+platform::Ref<VZRequestHandle> VZLeaderboardService::getLeaderboardsComparisonWithUser(
+    const std::string& userId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    return getLeaderboardsForApplication(std::nullopt, userId, onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle> VZLeaderboardService::getIndex(const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    return getLeaderboardsForApplication(std::nullopt, std::nullopt, onSuccess, onFailure);
+}

@@ -1,0 +1,394 @@
+// Score submission against the service emulator on loopback: scores submitted close together on the
+// virtual clock travel in one POST (read back from the emulator's request log by Python's own
+// query-string parser), offline scores wait in the store with their notice and are sent once when
+// the player is back online.
+
+#include "../core/RequestPathSupport.h"
+#include "OfflineTestSupport.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/services/VZGameCenterBridge.h"
+#include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZOfflineService.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace
+{
+
+using testing::Contains;
+using testing::Not;
+
+// Reaches the store tests' board definitions.
+struct Boards : offlinetest::OfflineStoreTest
+{
+    using OfflineStoreTest::define;
+};
+
+class Callbacks : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(platform::Ref<platform::Object>) { ++successes; }
+    void failed(platform::Ref<platform::Object>) { ++failures; }
+    int successes = 0;
+    int failures = 0;
+};
+
+void logInOnline()
+{
+    auto user = platform::make<VZUser>();
+    user->setResourceId(std::string("4242"));
+    VadoZidor::doBootstrapAsUserId(std::string("4242"), VZDelegate(), VZDelegate());
+    VadoZidor::sharedInstance()->sessionDidLoginUser(user, nullptr);
+    VadoZidor::setLocalUser(user);
+}
+
+constexpr const char* kStoreDirVariable = "BD_HIGH_SCORE_STORE_DIR";
+
+// Started by the kill test as a program of its own: stores a score online, so that its dispatch is
+// scheduled, then dies by SIGKILL before the dispatch runs.
+class HighScoreKilledProcess : public kittest::KitTest
+{
+};
+
+TEST_F(HighScoreKilledProcess, DISABLED_SaveThenDie)
+{
+    const char* dir = std::getenv(kStoreDirVariable);
+    ASSERT_TRUE(dir) << "only the kill test runs this";
+    auto facts = vz::hostFacts();
+    facts.documentsDirectory = dir;
+    vz::setHostFacts(facts);
+    VadoZidor::setUserApprovedDedir();
+    initializeKit();
+    VZOfflineService::initializeService();
+    ASSERT_TRUE(VZOfflineService::sharedInstance());
+    Boards::define({{"1"}, {"2"}});
+    VZHighScoreService::initializeService();
+    logInOnline();
+    ASSERT_TRUE(VadoZidor::isOnline());
+    VZHighScoreService::setHighScore(777, "1", true, VZDelegate(), VZDelegate());
+    ASSERT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 1u);
+    std::printf("saved\n");
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
+
+class SeriesReceiver : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void received(platform::Ref<VZPaginatedSeries> s) { series = std::move(s); }
+    platform::Ref<VZPaginatedSeries> series;
+};
+
+class HighScoreSubmissionTest : public kittest::RequestPathTest
+{
+protected:
+    void SetUp() override
+    {
+        RequestPathTest::SetUp();
+        if (!m_emulator)
+            return;
+        ASSERT_TRUE(authenticate());
+        VZOfflineService::initializeService();
+        ASSERT_TRUE(VZOfflineService::sharedInstance());
+        Boards::define({{"1"}, {"2"}});
+        VZHighScoreService::initializeService();
+        ASSERT_TRUE(VZHighScoreService::sharedInstance());
+        // Virtual monotonic time for the dispatch delay; the wall clock stays real, so requests stay
+        // signed with a time the emulator accepts. Static: the URL connections' own thread reads the
+        // installed clock and may still do so just after the test puts the real clock back.
+        static platform::VirtualClock clock;
+        clock.setWallTime(static_cast<double>(std::time(nullptr)));
+        platform::setClock(&clock);
+        m_clock = &clock;
+        m_callbacks = platform::make<Callbacks>();
+    }
+    void TearDown() override
+    {
+        VZHighScoreService::shutdownService();
+        VZOfflineService::shutdownService();
+        platform::setClock(nullptr);
+        RequestPathTest::TearDown();
+    }
+
+    static void goOnline() { logInOnline(); }
+    static void goOffline()
+    {
+        VadoZidor::sharedInstance()->sessionFailureWithException(false);
+        auto user = platform::make<VZUser>();
+        user->setResourceId(std::string("4242"));
+        VadoZidor::setLocalUser(user);
+    }
+
+    static void pass() { platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0); }
+    // Runs the main loop without moving the virtual clock, until done() holds (bounded).
+    static bool waitVirtual(const std::function<bool()>& done)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            pass();
+            std::this_thread::yield();
+        }
+        return done();
+    }
+
+    void submit(std::int64_t score, const std::string& board, bool silently = false)
+    {
+        VZHighScoreService::setHighScore(score, board, silently,
+                                         VZDelegate(m_callbacks.get(), &Callbacks::succeeded),
+                                         VZDelegate(m_callbacks.get(), &Callbacks::failed));
+    }
+
+    std::size_t posts() const { return loggedRequests("client_applications/@me/high_scores.xml").size(); }
+    // Every score POST that reached the emulator, each read by Python's parse_qs: one JSON line per
+    // POST, its keys sorted.
+    std::string postedBodies() const
+    {
+        bdtest::ChildProcess python(
+            {"/usr/bin/python3", "-c",
+             "import json, sys, urllib.parse\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    e = json.loads(line)\n"
+             "    if e['path'].endswith('/client_applications/@me/high_scores.xml'):\n"
+             "        q = urllib.parse.parse_qs(e['body'], keep_blank_values=True,\n"
+             "                                  strict_parsing=True)\n"
+             "        print(json.dumps({k: v for k, v in q.items() if k.startswith('high_scores')}, "
+             "sort_keys=True))\n",
+             m_dir.file("requests.log")});
+        std::string out = python.readAll();
+        EXPECT_EQ(python.wait(), 0);
+        return out;
+    }
+    static bool nothingPending() { return VZHighScoreService::collectPendingHighScores("4242").empty(); }
+
+    platform::VirtualClock* m_clock = nullptr;
+    platform::Ref<Callbacks> m_callbacks;
+};
+
+TEST_F(HighScoreSubmissionTest, ScoresSubmittedCloseTogetherTravelInOnePost)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    ASSERT_TRUE(VadoZidor::isOnline());
+    m_recorder->clear();
+
+    submit(100, "1");
+    m_clock->advance(0.02);
+    pass();
+    submit(9000000000LL, "2");
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 2u);
+    // The second submission pushed the dispatch back: 0.049 s after it nothing has gone.
+    m_clock->advance(0.049);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 2u);
+    m_clock->advance(0.002);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 1 && nothingPending(); }));
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\", \"false\"], "
+                              "\"high_scores[][leaderboard_id]\": [\"1\", \"2\"], "
+                              "\"high_scores[][score]\": [\"100\", \"9000000000\"]}\n");
+    EXPECT_EQ(m_callbacks->successes, 2);
+    EXPECT_THAT(m_recorder->calls(),
+                Contains("defaultNotice New high score! 4/4 HighScoreNotificationIcon.png success"));
+
+    // A third score 0.1 s later goes in a POST of its own.
+    m_clock->advance(0.1);
+    submit(150, "1", true);
+    m_clock->advance(0.06);
+    pass();
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 2 && nothingPending(); }));
+    // A score that is not better goes nowhere.
+    submit(120, "1");
+    m_clock->advance(0.06);
+    pass();
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    EXPECT_EQ(posts(), 2u);
+}
+
+TEST_F(HighScoreSubmissionTest, AnOfflineScoreWaitsWithItsNoticeAndIsSentOnceBackOnline)
+{
+    if (!m_emulator)
+        return;
+    goOffline();
+    ASSERT_FALSE(VadoZidor::isOnline());
+    m_recorder->clear();
+
+    submit(300, "1");
+    EXPECT_EQ(m_callbacks->successes, 1) << "the callbacks report the store";
+    EXPECT_THAT(m_recorder->calls(), Contains("notice New high score! Saving locally. 4/4 success"));
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
+    m_clock->advance(1.0);
+    pass();
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr)
+        << "nothing is sent while offline";
+
+    goOnline();
+    auto sent = platform::make<Callbacks>();
+    EXPECT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_TRUE(nothingPending());
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr)
+        << "a score the server stored is not sent again";
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
+                              "[\"1\"], \"high_scores[][score]\": [\"300\"]}\n");
+
+    // The page of local scores shows it.
+    auto local = platform::make<SeriesReceiver>();
+    VZHighScoreService::getLocalHighScores("1", VZDelegate(local.get(), &SeriesReceiver::received),
+                                           VZDelegate());
+    ASSERT_TRUE(waitVirtual([&] { return static_cast<bool>(local->series); }));
+    ASSERT_EQ(local->series->objects().size(), 1u);
+    auto score = platform::ref_cast<VZHighScore>(local->series->objects()[0]);
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->score(), 300);
+    EXPECT_EQ(score->rank(), 1);
+}
+
+TEST_F(HighScoreSubmissionTest, AScoreSavedByAProcessKilledBeforeSendingIsSentOnceAfterARestart)
+{
+    if (!m_emulator)
+        return;
+    VZHighScoreService::shutdownService();
+    VZOfflineService::shutdownService();
+    {
+        bdtest::ChildProcess killed(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=HighScoreKilledProcess.DISABLED_SaveThenDie"},
+            bdtest::ChildProcess::Output::Pipe,
+            {std::string(kStoreDirVariable) + "=" + vz::hostFacts().documentsDirectory});
+        const std::string out = killed.readAll();
+        EXPECT_NE(out.find("\nsaved\n"), std::string::npos) << out;
+        EXPECT_EQ(killed.wait(), -1) << "it died by the signal";
+    }
+    EXPECT_EQ(posts(), 0u);
+
+    VZOfflineService::initializeService();
+    VZHighScoreService::initializeService();
+    goOnline();
+    auto sent = platform::make<Callbacks>();
+    EXPECT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr);
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
+                              "[\"1\"], \"high_scores[][score]\": [\"777\"]}\n");
+}
+
+TEST_F(HighScoreSubmissionTest, AnAttachmentIsKeptForUploadUpToItsLimit)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    const struct
+    {
+        std::size_t length;
+        bool kept;
+    } cases[] = {{51200, true}, {51201, false}};
+    std::int64_t score = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        VZHighScoreService::setHighScore(++score, std::nullopt, std::nullopt,
+                                         platform::Data::fromString(std::string(c.length, 'b')), "1", true,
+                                         false, VZDelegate(), VZDelegate());
+        EXPECT_EQ(static_cast<bool>(VZHighScoreService::getPendingBlobForLeaderboard("1", score)), c.kept);
+        m_clock->advance(0.06);
+        pass();
+        ASSERT_TRUE(waitVirtual([&] { return nothingPending(); }));
+    }
+}
+
+// The phone's game service, logged in, noting what it was given.
+class LoggedInGameCenter : public VZGameCenterBridge
+{
+public:
+    bool isLoggedIntoGameCenter() override { return true; }
+    std::optional<std::string> getGameCenterLeaderboardCategory(const std::string& id) override
+    {
+        if (id == "2")
+            return std::nullopt;
+        return "category." + id;
+    }
+    void submitScoreToGameCenter(std::int64_t score, const std::string& category,
+                                 std::function<void(bool)> handler) override
+    {
+        submitted.push_back(category + " " + std::to_string(score));
+        handler(true);
+    }
+    std::vector<std::string> submitted;
+};
+
+TEST_F(HighScoreSubmissionTest, APlayerWhoDidNotApproveTheKitReachesGameCenterFirst)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    auto gameCenter = std::make_shared<LoggedInGameCenter>();
+    VZGameCenterBridge::setShared(gameCenter);
+    VadoZidor::setUserDeniedDedir();
+    submit(10, "1");
+    submit(5, "1");  // not better: still goes to the game service, once
+    submit(10, "2"); // a board the game maps to no category
+    VZGameCenterBridge::setShared(nullptr);
+    EXPECT_EQ(gameCenter->submitted, (std::vector<std::string>{"category.1 10", "category.1 5"}));
+    EXPECT_EQ(m_callbacks->successes, 3) << "the store kept each score";
+}
+
+TEST_F(HighScoreSubmissionTest, ADeferredScoreOnlineWaitsInTheStore)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    m_recorder->clear();
+    VZHighScoreService::setHighScore(500, std::nullopt, std::nullopt, "2", false, true,
+                                     VZDelegate(m_callbacks.get(), &Callbacks::succeeded),
+                                     VZDelegate(m_callbacks.get(), &Callbacks::failed));
+    m_clock->advance(1.0);
+    pass();
+    EXPECT_EQ(posts(), 0u);
+    EXPECT_FALSE(nothingPending());
+    EXPECT_THAT(
+        m_recorder->calls(),
+        Contains("defaultNotice New high score! Saving locally. 4/4 HighScoreNotificationIcon.png success"));
+}
+
+TEST_F(HighScoreSubmissionTest, ABatchWithoutLeaderboardIdsFailsWithoutARequest)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    VZHighScoreService::Batch batch{
+        platform::make<VZHighScoreBatchEntry>("", 5, std::nullopt, std::nullopt, std::nullopt)};
+    EXPECT_EQ(VZHighScoreService::submitHighScoreBatch(batch, {}, std::nullopt, true, VZDelegate(),
+                                                       VZDelegate(m_callbacks.get(), &Callbacks::failed)),
+              nullptr);
+    EXPECT_EQ(m_callbacks->failures, 1);
+    EXPECT_EQ(posts(), 0u);
+}
+
+} // namespace
