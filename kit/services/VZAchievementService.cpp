@@ -1,6 +1,7 @@
 #include "kit/services/VZAchievementService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/gamecenter/VadoZidorGameCenter.h"
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZOfflineStore.h"
 
@@ -342,4 +343,83 @@ void VZAchievementService::adoptUnlocksWithoutUser(const std::string& userId)
     query.bind(":user_id", userId);
     query.execute();
     query.resetQuery();
+}
+
+platform::Ref<platform::Object>
+VZAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
+                                        VZGameCenterAchievement::Outcome onSuccess,
+                                        VZGameCenterAchievement::Outcome onFailure)
+{
+    auto held = heldPercentage(percentComplete);
+    if (!held)
+    {
+        if (onFailure)
+            onFailure(nullptr);
+        return nullptr;
+    }
+    if (VadoZidor::hasUserApprovedDedir())
+    {
+        const std::string user = VadoZidor::lastLoggedInUserId();
+        if (*held <= getPercentComplete(achievementId, user))
+        {
+            if (onFailure)
+                onFailure(nullptr);
+            return nullptr;
+        }
+        if (user.empty() || user == "0")
+        {
+            // Nothing is stored or sent; the caller still hears of it.
+            if (onFailure)
+                onFailure(nullptr);
+            return nullptr;
+        }
+        localUpdateAchievement(achievementId, user, *held);
+        auto submission = platform::make<VZGameCenterAchievement>();
+        submission->achievementIds = {achievementId};
+        submission->percentsComplete = {static_cast<double>(static_cast<float>(*held))};
+        // The service leg goes out with the kit's pending-unlock send.
+        submission->submit(std::move(onSuccess), std::move(onFailure), {});
+        return submission;
+    }
+    if (VadoZidorGameCenter::isLoggedIntoGameCenter())
+    {
+        auto submission = platform::make<VZSubmitAchievementToGameCenterOnly>();
+        auto success = [onSuccess]
+        {
+            if (onSuccess)
+                onSuccess(nullptr);
+        };
+        auto failure = [onFailure]
+        {
+            if (onFailure)
+                onFailure(nullptr);
+        };
+        submission->submitToGameCenterOnlyWithIds({achievementId}, {*held}, success, failure);
+        return nullptr;
+    }
+    if (onFailure)
+        onFailure(nullptr);
+    return nullptr;
+}
+
+void VZAchievementService::syncOfflineAchievements(const platform::Ref<VZPaginatedSeries>& page)
+{
+    if (!page)
+        return;
+    const std::string user = VadoZidor::lastLoggedInUserId();
+    for (std::size_t i = 0; i < page->count(); ++i)
+    {
+        auto unlocked = platform::ref_cast<VZUnlockedAchievement>(page->objectAtIndex(i));
+        if (!unlocked || unlocked->isInvalidResult || !unlocked->achievement)
+            continue;
+        const auto& def = *unlocked->achievement;
+        synchUnlockedAchievement(def.resourceId, user, std::to_string(static_cast<int>(def.gamerscore)),
+                                 def.unlockDate ? *def.unlockDate : vz::offline::now(),
+                                 unlocked->percentComplete);
+    }
+}
+
+void VZAchievementService::finishAchievementsPage(const platform::Ref<VZPaginatedSeries>& /*page*/,
+                                                  bool /*duringSync*/, bool /*fromBatch*/)
+{
 }

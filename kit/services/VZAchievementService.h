@@ -2,7 +2,9 @@
 // The achievement side of the offline store: the unlocked_achievements, synch-date and
 // achievement_definitions tables, their migration, and the store operations of the unlock road.
 
+#include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZAchievement.h"
+#include "kit/services/VZGameCenterAchievement.h"
 
 #include <optional>
 #include <string>
@@ -69,6 +71,21 @@ public:
     [[nodiscard]] static std::vector<std::string> pendingUnlocks(const std::string& userId);
     // Gives unlocks stored without a user (0 or NULL) to that user.
     static void adoptUnlocksWithoutUser(const std::string& userId);
+    // --- The unlock road (main thread).
+    // Where an update goes: an approved kit with a user stores it (pending) and submits it to the
+    // service and Game Center; a player who has not approved the kit but is in Game Center sends
+    // it to Game Center only; otherwise nothing happens. A percentage that does not raise the
+    // stored one fails at once. Returns the submission, when one was made.
+    static platform::Ref<platform::Object> updateAchievement(const std::string& achievementId,
+                                                             double percentComplete,
+                                                             VZGameCenterAchievement::Outcome onSuccess,
+                                                             VZGameCenterAchievement::Outcome onFailure);
+    // The service's answer: each valid unlock of the page is stored as synched for the last user.
+    static void syncOfflineAchievements(const platform::Ref<VZPaginatedSeries>& page);
+    // After a successful service leg; the completion notice belongs to the screens.
+    static void finishAchievementsPage(const platform::Ref<VZPaginatedSeries>& page, bool duringSync,
+                                       bool fromBatch);
+
     // The percentage a definition may be stored with: within 0–100; empty when not a number.
     [[nodiscard]] static std::optional<double> heldPercentage(double percentComplete);
 };
