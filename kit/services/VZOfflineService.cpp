@@ -2,6 +2,7 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSettings.h"
+#include "kit/services/VZAchievementService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineStore.h"
@@ -70,6 +71,7 @@ VZOfflineService::~VZOfflineService()
     VZHighScoreService::destroyOfflineStatements();
     VZLeaderboardService::destroyOfflineStatements();
     VZUserService::destroyOfflineStatements();
+    VZAchievementService::destroyOfflineStatements();
     VadoZidor::teardownOfflineDatabase();
 }
 
@@ -85,6 +87,7 @@ void VZOfflineService::setupOfflineSupport()
     // A plain insert: an existing row (the store was set up before) makes it fail and change nothing.
     vz::offline::run(handle,
                      "INSERT INTO table_versions (name, version) values ('unlocked_achievements', 1)");
+    VZAchievementService::setupOfflineSupport(false);
     VZHighScoreService::setupOfflineSupport(false);
     VZLeaderboardService::setupOfflineSupport(false);
     VZUserService::setupOfflineSupport(false);

@@ -14,11 +14,12 @@ namespace
 
 using offlinetest::OfflineStoreTest;
 
-const char* kVersionsOfNewStore = "high_scores|3\n"
+const char* kVersionsOfNewStore = "achievement_definitions|3\n"
+                                  "high_scores|3\n"
                                   "leaderboard_aggregations|1\n"
                                   "leaderboards|1\n"
                                   "table_versions|1\n"
-                                  "unlocked_achievements|1\n"
+                                  "unlocked_achievements|3\n"
                                   "users|1\n";
 
 TEST_F(OfflineStoreTest, NewStoreHasTheTablesVersionsAndSeedRows)
@@ -66,7 +67,7 @@ TEST_F(OfflineStoreTest, SecondStartKeepsRowsAndVersions)
     stopStore();
     EXPECT_EQ(sqlite("SELECT user_id, leaderboard_id, score FROM high_scores"), "7|1|42\n");
     EXPECT_EQ(sqlite("SELECT id, name FROM leaderboards"), "1|Board 1\n");
-    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM table_versions"), "6\n");
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM table_versions"), "7\n");
 }
 
 struct MigrationCase
