@@ -81,7 +81,7 @@ protected:
         ends.apiSecureBase = base;
         ends.videoSecureBase = base;
         ends.webBase = base;
-        ends.networkDomains = {"localhost"};
+        ends.networkDomains = {"localhost", "snnet.test"};
         ends.errorDomain = "localhost";
         SNSession::setEndpoints(ends);
         m_base = base;
