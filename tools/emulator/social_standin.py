@@ -8,6 +8,7 @@ case, "name=value" joined with nothing, then the secret), the get-session proxy 
 navigates to "snclient://success?auth_token=…"), and the locale table
 "/translations/AppleToFbLocales.plist".
 
+Without --cert it speaks plain HTTP (for a page engine that trusts no test CA).
 Prints "port N" on its first line once it listens. Each request is appended to the --log file as
 one JSON line: {"path", "method", "params", "sig_ok", "time"}.
 """
@@ -198,17 +199,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--port", type=int, default=0)
-    ap.add_argument("--cert", required=True)
-    ap.add_argument("--key", required=True)
+    ap.add_argument("--cert", help="with --key: speak TLS (the default for the REST endpoint)")
+    ap.add_argument("--key")
     ap.add_argument("--app", action="append", default=[], help="KEY:SECRET (SECRET may be empty)")
     ap.add_argument("--log")
     args = ap.parse_args(argv)
     apps = dict(a.split(":", 1) for a in args.app)
     Handler.state = State(apps, args.log)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("port %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
