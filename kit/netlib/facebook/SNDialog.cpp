@@ -278,8 +278,34 @@ void SNLoginDialog::dialogWillDisappear()
         m_session->cancelLogin();
 }
 
+SNPermissionDialog::~SNPermissionDialog()
+{
+    if (m_reloadTimer)
+        m_reloadTimer->invalidate();
+}
+
+void SNPermissionDialog::dialogDidSucceed(const std::string& url)
+{
+    if (m_renewing)
+        return SNLoginDialog::dialogDidSucceed(url);
+    if (m_permission == "offline_access" && url == "snclient:success")
+    {
+        // The timer is invalidated in the destructor, so the raw pointer never outlives the dialog.
+        m_reloadTimer = platform::Timer::scheduledTimer(0.01, false,
+                                                        [this](platform::Timer&)
+                                                        {
+                                                            m_reloadTimer = Ref<platform::Timer>();
+                                                            m_renewing = true;
+                                                            SNLoginDialog::load();
+                                                        });
+        return;
+    }
+    dismissWithSuccess(true, true);
+}
+
 void SNPermissionDialog::load()
 {
+    m_renewing = false;
     platform::Dictionary get;
     get.set("display", "touch");
     get.set("api_key", m_session ? m_session->apiKey() : std::string());

@@ -104,14 +104,22 @@ private:
     platform::Ref<SNRequest> m_getSessionRequest;
 };
 
-class SNPermissionDialog : public SNDialog
+// For "offline_access" the granted permission is followed by the login page in the same dialog, so
+// that the session is renewed.
+class SNPermissionDialog : public SNLoginDialog
 {
 public:
-    using SNDialog::SNDialog;
+    using SNLoginDialog::SNLoginDialog;
+    ~SNPermissionDialog() override;
     void setPermission(std::string permission) { m_permission = std::move(permission); }
     [[nodiscard]] const std::string& permission() const { return m_permission; }
     void load() override;
 
+protected:
+    void dialogDidSucceed(const std::string& url) override;
+
 private:
     std::string m_permission;
+    bool m_renewing = false;
+    platform::Ref<platform::Timer> m_reloadTimer;
 };

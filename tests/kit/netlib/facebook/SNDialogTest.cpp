@@ -229,6 +229,26 @@ TEST_F(SNDialogTest, PermissionPageParametersAreFullyEscaped)
     EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
 }
 
+TEST_F(SNDialogTest, OfflineAccessShowsTheLoginPageAndRenewsTheSession)
+{
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    session->begin(1, "old-key", std::nullopt, std::nullopt);
+    auto dialog = platform::make<SNPermissionDialog>(session, m_engine);
+    dialog->setDelegate(&m_events);
+    dialog->setPermission("offline_access");
+    dialog->show();
+    pump();
+    navigate("snclient:success");
+    EXPECT_TRUE(m_events.events.empty());
+    ASSERT_TRUE(waitUntil([&] { return m_engine->loads().size() == 2; }));
+    EXPECT_EQ(m_engine->loads()[1].url.rfind(m_base + "/login.php?snclient=1", 0), 0u);
+    pump();
+    navigate("snclient://success?auth_token=R&x=1");
+    ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }));
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
+    EXPECT_EQ(session->sessionKey(), "sk-R");
+}
+
 TEST_F(SNDialogTest, RealEngineLoginPageEndsInAConnectedSession)
 {
     std::string why;
