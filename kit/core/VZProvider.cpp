@@ -1,5 +1,7 @@
 #include "kit/core/VZProvider.h"
 
+#include "kit/kernel/VZHttpService.h"
+
 #include "kit/core/VZActionRequest.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSettings.h"
@@ -27,8 +29,20 @@ platform::Thread* httpThread()
 
 void VZRequestHandle::cancel()
 {
-    if (auto provider = VZProvider::shared())
-        provider->cancelRequest(mLoader.get());
+    // Held while cancelling: a completion that detaches this handle must not free the request
+    // under the call.
+    platform::Ref<platform::Object> request = m_request;
+    if (!request)
+        return;
+    if (auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(request.get()))
+    {
+        if (auto provider = VZProvider::shared())
+            provider->cancelRequest(loader);
+        else
+            loader->cancel();
+    }
+    else if (auto* http = dynamic_cast<VZHttpRequest*>(request.get()))
+        http->cancelImmediately();
 }
 
 platform::Ref<VZProvider> VZProvider::providerWithProductKey(const std::string& key,

@@ -32,32 +32,6 @@ template <class Fn> void onMain(Fn&& fn)
 
 } // namespace
 
-platform::Ref<VZRequestHandle> VZRequestHandle::requestHandle(platform::Ref<platform::Object> request)
-{
-    auto handle = platform::make<VZRequestHandle>();
-    (void)handle->initWithRequest(std::move(request));
-    return handle;
-}
-
-bool VZRequestHandle::initWithRequest(platform::Ref<platform::Object> request)
-{
-    m_request = std::move(request);
-    return true;
-}
-
-void VZRequestHandle::cancel()
-{
-    // Held while cancelling: a completion that detaches this handle must not free the request
-    // under the call.
-    platform::Ref<platform::Object> request = m_request;
-    if (!request)
-        return;
-    if (auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(request.get()))
-        loader->cancel();
-    else if (auto* http = dynamic_cast<VZHttpRequest*>(request.get()))
-        http->cancelImmediately();
-}
-
 void VZRequestHandlesForModule::addHandle(platform::Ref<VZRequestHandle> handle, const std::string& module)
 {
     if (!handle)

@@ -8,28 +8,11 @@
 // the request completes, so it never names a request that has gone: a later cancel acts on a live
 // request or on nothing.
 
+#include "kit/core/VZRequestHandle.h"
 #include "platform/foundation/Object.h"
 
 #include <string>
 #include <vector>
-
-class VZRequestHandle : public platform::Object
-{
-public:
-    [[nodiscard]] static platform::Ref<VZRequestHandle>
-    requestHandle(platform::Ref<platform::Object> request);
-    [[nodiscard]] bool initWithRequest(platform::Ref<platform::Object> request);
-
-    // Cancels an OAuth request loader or a plain kit HTTP request; anything else, or none, is left.
-    // The handle stays registered until the request reports its completion.
-    void cancel();
-
-    [[nodiscard]] const platform::Ref<platform::Object>& request() const noexcept { return m_request; }
-    void setRequest(platform::Ref<platform::Object> request) { m_request = std::move(request); }
-
-private:
-    platform::Ref<platform::Object> m_request;
-};
 
 class VZRequestHandlesForModule : public platform::Object
 {
