@@ -1,5 +1,7 @@
 #include "kit/core/VZProvider.h"
 
+#include "kit/kernel/VZHttpService.h"
+
 #include "kit/core/VZActionRequest.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHttpService.h"
@@ -169,12 +171,31 @@ bool VZProvider::isPending(const OAuthAPIRequestLoader* loader) const
                        [loader](const auto& l) { return l.get() == loader; });
 }
 
+namespace
+{
+std::mutex sCompletionHookMutex;
+std::function<void(OAuthAPIRequestLoader*)> sCompletionHook;
+} // namespace
+
+void VZProvider::setLoaderCompletionHook(std::function<void(OAuthAPIRequestLoader*)> hook)
+{
+    std::lock_guard lock(sCompletionHookMutex);
+    sCompletionHook = std::move(hook);
+}
+
 void VZProvider::_loaderFinished(OAuthAPIRequestLoader* loader, VZDelegateChained* nextCall)
 {
     platform::Ref<OAuthAPIRequestLoader> keep(loader);
     forgetRequest(loader);
     if (nextCall)
         nextCall->invokeWith(keep);
+    std::function<void(OAuthAPIRequestLoader*)> hook;
+    {
+        std::lock_guard lock(sCompletionHookMutex);
+        hook = sCompletionHook;
+    }
+    if (hook)
+        hook(loader);
 }
 
 void VZProvider::setAccessToken(const std::string& token, const std::string& secret)

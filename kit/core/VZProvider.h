@@ -13,6 +13,7 @@
 #include "kit/kernel/VZHttpService.h"
 #include "kit/netlib/oauth/OAuthAPI.h"
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ public:
 
     // Nothing when the loader is not pending.
     void cancelRequest(OAuthAPIRequestLoader* loader);
+
+    // Called with each loader after it finished and its callback was handed on (the kit's
+    // request-handle registry installs it).
+    static void setLoaderCompletionHook(std::function<void(OAuthAPIRequestLoader*)> hook);
     void destroyAllPendingRequests();
     // Drops a loader that will never start (its request was abandoned) without cancelling it.
     void forgetRequest(OAuthAPIRequestLoader* loader);

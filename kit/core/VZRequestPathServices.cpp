@@ -1,5 +1,7 @@
 #include "kit/core/VZRequestPathServices.h"
 
+#include "kit/kernel/VZCompressableData.h"
+
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZProvider.h"
 
@@ -34,6 +36,11 @@ platform::Ref<platform::Object> RequestPathServices::createPoller(platform::Obje
     if (!poller->initWithProvider(platform::Ref<VZProvider>(p), sourceUrl))
         return nullptr;
     return poller;
+}
+
+void RequestPathServices::compressableDataSetDisableCompression(bool disable)
+{
+    VZCompressableData::setDisableCompression(disable);
 }
 
 } // namespace vz

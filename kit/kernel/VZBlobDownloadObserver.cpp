@@ -1,32 +1,11 @@
 #include "kit/kernel/VZBlobDownloadObserver.h"
 
+#include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZValueObject.h"
-
-#include <mutex>
-
-namespace
-{
-std::mutex& uncompressorMutex()
-{
-    static std::mutex m;
-    return m;
-}
-VZBlobDownloadObserver::Uncompressor& uncompressor()
-{
-    static VZBlobDownloadObserver::Uncompressor u;
-    return u;
-}
-} // namespace
 
 VZBlobDownloadObserver::VZBlobDownloadObserver(VZDelegate onSuccess, VZDelegate onFailure, bool responseMode)
     : m_onSuccess(std::move(onSuccess)), m_onFailure(std::move(onFailure)), m_responseMode(responseMode)
 {
-}
-
-void VZBlobDownloadObserver::setUncompressor(Uncompressor u)
-{
-    std::lock_guard lock(uncompressorMutex());
-    uncompressor() = std::move(u);
 }
 
 void VZBlobDownloadObserver::onFinishedDownloading(const VZPointer<VZHttpRequest>& request)
@@ -44,13 +23,8 @@ void VZBlobDownloadObserver::onFinishedDownloading(const VZPointer<VZHttpRequest
         m_onSuccess.invoke(response);
         return;
     }
-    Uncompressor u;
-    {
-        std::lock_guard lock(uncompressorMutex());
-        u = uncompressor();
-    }
     std::optional<platform::Data> body =
-        u ? u(request->data()) : std::optional<platform::Data>(request->data());
+        VZCompressableData::uncompressedDataFromSerializedData(request->data());
     if (!body)
     {
         m_onFailure.invoke(nullptr);

@@ -1,5 +1,6 @@
 #include "kit/services/VZRequestHandle.h"
 
+#include "kit/core/VZProvider.h"
 #include "kit/kernel/VZHttpService.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -36,6 +38,15 @@ void VZRequestHandlesForModule::addHandle(platform::Ref<VZRequestHandle> handle,
 {
     if (!handle)
         return;
+    // Requests of both kinds detach from their handles when they finish.
+    static std::once_flag hooks;
+    std::call_once(hooks,
+                   []
+                   {
+                       VZProvider::setLoaderCompletionHook([](OAuthAPIRequestLoader* l)
+                                                           { completeRequest(l); });
+                       VZHttpService::setRequestCompletionHook([](VZHttpRequest* r) { completeRequest(r); });
+                   });
     onMain(
         [handle = std::move(handle), module]
         {

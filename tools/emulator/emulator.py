@@ -41,6 +41,19 @@ Paths under base_path:
                         "created"; any method
   status/CODE.xml       any signed request: status CODE with fixtures/status-CODE.xml as body (a
                         short XML error otherwise); CODE is 400 to 599
+  cloud_stores          POST, needs an access token: a multipart form with "key" and the file field
+                        "blob"; the blob is kept under the key (fixtures/cloud-store-created.xml)
+  cloud_stores/KEY.blob GET, needs an access token: the bytes kept under KEY, or 404
+  cloud_stores.xml      GET, needs an access token: fixtures/cloud-stores.xml
+  users.xml, users/ID/following.xml, invites/new/invitable_friends
+                        needs an access token: fixtures/users.xml (follow actions: 200, same body)
+  storage/upload        not signed (the storage server's own form): a multipart POST of the form
+                        fields and the file field "file"; the file is kept under the field "key"; 204
+  storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
+
+Every logged request also carries its raw query ("raw_query") and, for a form-encoded body, the
+raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
+its own.
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
 
@@ -130,6 +143,8 @@ class State:
         self.handles = {}          # session handle -> access token
         self.nonces = set()
         self.polls = 0
+        self.cloud = {}            # key -> bytes (cloud_stores)
+        self.storage = {}          # key -> bytes (storage/upload)
         self.log_path = log_path
 
     def log(self, entry):
@@ -330,8 +345,17 @@ class Handler(BaseHTTPRequestHandler):
             if not path.startswith(base):
                 raise Problem(404, "not_found")
             route = path[len(base):]
+            # The signing parameters (token values among them) stay out of the raw texts.
+            def without_oauth(text):
+                return "&".join(p for p in text.split("&") if p and not p.startswith("oauth_"))
+            entry.update(raw_query=without_oauth(req["query"]))
+            if req["kind"] == "form":
+                entry.update(raw_form=without_oauth(req["body"].decode("utf-8", "replace")))
             if route == "oauth/authorize":
                 self.authorize(req, entry)
+                return
+            if route.startswith("storage/"):
+                self.storage(req, route, entry)
                 return
             handler = None
             route_name = None
@@ -383,6 +407,71 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(401, "oauth_problem=token_rejected", "application/x-www-form-urlencoded")
         else:
             self.reply(200, "<html><body>Authorised.</body></html>", "text/html; charset=utf-8")
+
+    def storage(self, req, route, entry):
+        """The storage server stand-in: no OAuth, a form of its own."""
+        state = self.server.state
+        if route == "storage/upload" and req["method"] == "POST":
+            if req["kind"] != "multipart":
+                raise Problem(400, "multipart_expected")
+            fields = dict(req["form"])
+            files = {n: (f, t, d) for n, f, t, d in req["files"]}
+            if "file" not in files or "key" not in fields:
+                raise Problem(400, "storage_form_incomplete")
+            with state.lock:
+                state.storage[fields["key"]] = files["file"][2]
+            entry.update(params=sorted(req["form"]),
+                         files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
+                                 "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]],
+                         status=204)
+            state.log(entry)
+            self.reply(204, b"", "text/plain")
+            return
+        match = re.fullmatch(r"storage/blob/([A-Za-z0-9_-]+)", route)
+        if match and req["method"] == "GET":
+            with state.lock:
+                data = state.storage.get(match.group(1))
+            entry["status"] = 200 if data is not None else 404
+            state.log(entry)
+            if data is None:
+                self.reply(404, "<Error><Code>NoSuchKey</Code></Error>", XML)
+            else:
+                self.reply(200, data, "application/octet-stream")
+            return
+        raise Problem(404, "not_found")
+
+    def need_access(self, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+
+    def cloud_store_upload(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        if req["method"] != "POST":
+            raise Problem(405, "method_not_allowed")
+        fields = dict(req["form"])
+        files = {n: d for n, _, _, d in req["files"]}
+        if "key" not in fields or "blob" not in files:
+            raise Problem(400, "cloud_store_incomplete")
+        with self.server.state.lock:
+            self.server.state.cloud[fields["key"]] = files["blob"]
+        return 201, fixture("cloud-store-created.xml"), XML
+
+    def cloud_store_blob(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        key = unquote(req["route_match"].group(1))
+        with self.server.state.lock:
+            data = self.server.state.cloud.get(key)
+        if data is None:
+            return 404, "<error><status>404</status></error>", XML
+        return 200, data, "application/octet-stream"
+
+    def cloud_store_index(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        return 200, fixture("cloud-stores.xml"), XML
+
+    def users(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        return 200, fixture("users.xml"), XML
 
     def request_token(self, req, oauth, token_kind):
         if token_kind is not None:
@@ -509,6 +598,12 @@ ROUTES = [
     (re.compile(r"users/[^/]+/set_location\.xml"), "users"),
     (re.compile(r"users(/for_device)?\.xml"), "users"),
     (re.compile(r"http_basic_credentials/[^/]+\.xml"), "users"),
+    (re.compile(r"cloud_stores"), "cloud_store_upload"),
+    (re.compile(r"cloud_stores/([^/]+)\.blob"), "cloud_store_blob"),
+    (re.compile(r"cloud_stores\.xml"), "cloud_store_index"),
+    (re.compile(r"users\.xml"), "users"),
+    (re.compile(r"users/([^/]+)/following\.xml"), "users"),
+    (re.compile(r"invites/new/invitable_friends"), "users"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores"}

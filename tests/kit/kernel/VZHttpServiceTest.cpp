@@ -1,5 +1,6 @@
 #include "kit/kernel/VZHttpService.h"
 #include "kit/kernel/VZBlobDownloadObserver.h"
+#include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZValueObject.h"
 
 #include "KernelTestSupport.h"
@@ -199,24 +200,28 @@ TEST_F(VZHttpServiceTest, BlobObserverInBothModes)
     EXPECT_EQ(bad->statusCode(), 404);
     EXPECT_FALSE(bad->data());
 
-    // Data mode: the uncompressed body, or nil.
+    // Data mode: the body read as a serialized blob (written here by Python's zlib), or nil for a
+    // missing blob and for one whose declared length lies.
     callbacks->successes.clear();
     callbacks->failures.clear();
-    VZBlobDownloadObserver::setUncompressor(
-        [](const platform::Data& d) -> std::optional<platform::Data>
-        { return platform::Data::fromString("unpacked:" + std::to_string(d.length())); });
+    VZCompressableData::setDisableCompression(false);
     auto dataMode = platform::make<VZBlobDownloadObserver>(success, failure, false);
-    service->startRequest("blob.bin", "GET", std::nullopt, dataMode);
+    service->startRequest("packed.blob", "GET", std::nullopt, dataMode);
     service->startRequest("nothing.bin", "GET", std::nullopt, dataMode);
+    service->startRequest("lying.blob", "GET", std::nullopt, dataMode);
     ASSERT_TRUE(
-        kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 2; }));
-    VZBlobDownloadObserver::setUncompressor(nullptr);
+        kerneltest::runUntil([&] { return callbacks->successes.size() + callbacks->failures.size() == 3; }));
+    VZCompressableData::setDisableCompression(true);
     ASSERT_EQ(callbacks->successes.size(), 1u);
     auto body = platform::ref_cast<vz::ValueObject>(callbacks->successes[0]);
     ASSERT_TRUE(body);
-    EXPECT_EQ(body->value().data().toString(), "unpacked:70000");
-    ASSERT_EQ(callbacks->failures.size(), 1u);
+    std::string expected;
+    for (int i = 0; i < 500; ++i)
+        expected += "unpacked blob ";
+    EXPECT_EQ(body->value().data().toString(), expected);
+    ASSERT_EQ(callbacks->failures.size(), 2u);
     EXPECT_FALSE(callbacks->failures[0]);
+    EXPECT_FALSE(callbacks->failures[1]);
 }
 
 } // namespace

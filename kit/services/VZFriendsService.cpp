@@ -1,0 +1,257 @@
+#include "kit/services/VZFriendsService.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZPathSegment.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace
+{
+std::mutex sInstanceMutex;
+platform::Ref<VZFriendsService> sInstance;
+
+platform::Ref<VZNotificationData> notice(const char* text)
+{
+    return VZNotificationData::dataWithText(text, 1, 0);
+}
+
+std::string userOrMe(const VZFriendsService::Id& id)
+{
+    return id && !id->empty() ? *id : std::string("me");
+}
+
+bool refuse(const VZDelegate& onFailure)
+{
+    onFailure.invoke(nullptr);
+    return false;
+}
+
+bool idsOk(const VZFriendsService::Id& id, const VZDelegate& onFailure)
+{
+    if (!id || id->empty() || VZFriendsService::isValidUserId(*id))
+        return true;
+    return refuse(onFailure);
+}
+
+std::string followingPath(const std::string& userId)
+{
+    return "users/" + vz::escapedPathSegment(userId) + "/following.xml";
+}
+} // namespace
+
+const VZClass* VZGamePlayer::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZGamePlayer>("VZGamePlayer", VZResource::resourceClass());
+    return cls;
+}
+
+void VZGamePlayer::setApplicationGamerscoreText(const std::string& v)
+{
+    m_gamerscore = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+}
+
+void VZGamePlayer::setFavoriteText(const std::string& v)
+{
+    m_favorite = !v.empty() &&
+                 (v[0] == 't' || v[0] == 'T' || v[0] == 'y' || v[0] == 'Y' || (v[0] >= '1' && v[0] <= '9'));
+}
+
+const VZResourceDataMap& VZGamePlayer::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("app_id", &VZGamePlayer::setApplicationId);
+        m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
+        m.addField("favorite", &VZGamePlayer::setFavoriteText);
+        m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());
+        return m;
+    }();
+    return map;
+}
+
+void VZFriendsService::initializeService()
+{
+    std::lock_guard lock(sInstanceMutex);
+    if (sInstance)
+        return;
+    auto service = platform::make<VZFriendsService>();
+    if (service->init())
+        sInstance = service;
+}
+
+void VZFriendsService::shutdownService()
+{
+    platform::Ref<VZFriendsService> gone;
+    std::lock_guard lock(sInstanceMutex);
+    gone = std::move(sInstance);
+    sInstance = nullptr;
+}
+
+platform::Ref<VZFriendsService> VZFriendsService::sharedInstance()
+{
+    std::lock_guard lock(sInstanceMutex);
+    return sInstance;
+}
+
+void VZFriendsService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZGamePlayer::kResourceName, VZGamePlayer::resourceClassRecord());
+}
+
+bool VZFriendsService::isValidUserId(const std::string& id)
+{
+    if (id == "me" || id == "@me")
+        return true;
+    return !id.empty() && id.size() <= 20 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserFollow(const std::string& userId,
+                                                                     const VZDelegate& onSuccess,
+                                                                     const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
+        return nullptr;
+    return self->postAction(followingPath(userId), nullptr, onSuccess, onFailure, 2, notice("Followed"));
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserStopFollowing(const std::string& userId,
+                                                                            const VZDelegate& onSuccess,
+                                                                            const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
+        return nullptr;
+    return self->deleteAction(followingPath(userId), nullptr, onSuccess, onFailure, 2,
+                              notice("Stopped Following"));
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::removeLocalUsersFollower(const std::string& userId,
+                                                                          const VZDelegate& onSuccess,
+                                                                          const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("follower", std::string("yes"));
+    return self->deleteAction(followingPath(userId), &w, onSuccess, onFailure, 2, notice("Removed Follower"));
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id& userId,
+                                                                        VZHttpNestedQueryStringWriter params,
+                                                                        const VZDelegate& onSuccess,
+                                                                        const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || !idsOk(userId, onFailure))
+        return nullptr;
+    params.io("user_id", userOrMe(userId));
+    params.io("scope", std::string("people-of-interest"));
+    return self->getAction("users.xml", &params, onSuccess, onFailure, 2, notice("Downloaded Friends"));
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id& userId, int pageIndex,
+                                                                        const VZDelegate& onSuccess,
+                                                                        const VZDelegate& onFailure)
+{
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    return getUsersFollowedByUser(userId, std::move(w), onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle>
+VZFriendsService::getAllUsersFollowedByUserAlphabetical(const Id& userId, const VZDelegate& onSuccess,
+                                                        const VZDelegate& onFailure)
+{
+    VZHttpNestedQueryStringWriter w;
+    w.io("full_alphabetical_list", true);
+    return getUsersFollowedByUser(userId, std::move(w), onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::getAllUsersWithApp(const std::string& applicationId,
+                                                                    const Id& userId,
+                                                                    const VZDelegate& onSuccess,
+                                                                    const VZDelegate& onFailure)
+{
+    VZHttpNestedQueryStringWriter w;
+    w.io("full_alphabetical_list", true);
+    w.io("with_client_application",
+         applicationId.empty() ? VadoZidor::clientApplicationId().value_or("") : applicationId);
+    w.io("not_sectioned", std::string("yes"));
+    return getUsersFollowedByUser(userId, std::move(w), onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle>
+VZFriendsService::getUsersWithAppFollowedByUser(const Id& applicationId, const Id& userId, int pageIndex,
+                                                const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || !idsOk(userId, onFailure))
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    w.io("user_id", userOrMe(userId));
+    w.io("scope", std::string("people-of-interest"));
+    w.io("with_client_application",
+         applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""));
+    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, notice("Downloaded Friends"));
+}
+
+platform::Ref<VZRequestHandle>
+VZFriendsService::getUsersFollowingUser(const Id& userId, bool excludeUsersFollowedByTarget, int pageIndex,
+                                        const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || !idsOk(userId, onFailure))
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    if (userId && !userId->empty())
+        w.io("user_id", *userId);
+    w.io("scope", std::string("followers"));
+    if (excludeUsersFollowedByTarget)
+        w.io("im-not-following", true);
+    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, notice("Downloaded Followers"));
+}
+
+platform::Ref<VZRequestHandle> VZFriendsService::isLocalUserFollowingAnyone(const VZDelegate& onSuccess,
+                                                                            const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", 1);
+    w.io("per_page", 1);
+    w.io("user_id", std::string("me"));
+    w.io("scope", std::string("people-of-interest"));
+    VZDelegate hook(self.get(), &VZFriendsService::_onFollowingAnyone, onSuccess);
+    return self->getAction("users.xml", &w, hook, onFailure, 0, nullptr);
+}
+
+void VZFriendsService::_onFollowingAnyone(platform::Object* page, VZDelegateChained* nextCall)
+{
+    auto* series = dynamic_cast<VZPaginatedSeries*>(page);
+    const bool any = series && series->count() > 0;
+    if (nextCall)
+        nextCall->invokeWith(vz::ValueObject::with(platform::Value(any)));
+}
+
+platform::Ref<VZRequestHandle>
+VZFriendsService::getInvitableFriends(int pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    return self->getAction("invites/new/invitable_friends", &w, onSuccess, onFailure, 0, nullptr);
+}

@@ -1,0 +1,254 @@
+// Every service call of the table against the service emulator: the method, the path and the
+// parameters the emulator received (the raw query or form decoded by Python's own parser, the
+// multipart fields by its email parser), the notice shown while it ran, and that it went signed
+// with the player's access token (the emulator's routes refuse anything else).
+
+#include "../core/RequestPathSupport.h"
+
+#include "kit/kernel/VZCompressableData.h"
+#include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/services/VZPathSegment.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace kittest
+{
+namespace
+{
+
+using Call = std::function<platform::Ref<VZRequestHandle>(const VZDelegate&, const VZDelegate&)>;
+
+struct WireCase
+{
+    const char* what;
+    Call call;
+    const char* method;
+    const char* path;
+    const char* params; // "name=value" pairs joined by "&", in order, as decoded
+    const char* notice; // the notice shown while it runs, or "" for none
+};
+
+class ServicesWireTest : public RequestPathTest
+{
+protected:
+    void SetUp() override
+    {
+        RequestPathTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        VZCompressableData::setDisableCompression(false);
+        VadoZidor::setClientApplicationId(std::string("app-9"));
+        VZCloudStorageService::initializeService();
+        VZFriendsService::initializeService();
+    }
+    void TearDown() override
+    {
+        VZFriendsService::shutdownService();
+        VZCloudStorageService::shutdownService();
+        VZCompressableData::setDisableCompression(true);
+        RequestPathTest::TearDown();
+    }
+
+    // One line per logged request: "METHOD PATH STATUS|decoded parameters|files", decoded by Python;
+    // the parameters every request of the kit carries (client information, session, signing) are
+    // left out.
+    std::vector<std::string> decodedLog() const
+    {
+        bdtest::ChildProcess python(
+            {"/usr/bin/python3", "-c",
+             "import json, sys, urllib.parse\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    e = json.loads(line)\n"
+             "    if e.get('kind') == 'multipart':\n"
+             "        pairs = [p for p in e.get('params', []) if not p[0].endswith('_signature')]\n"
+             "    else:\n"
+             "        raw = e.get('raw_form') or e.get('raw_query') or ''\n"
+             "        pairs = urllib.parse.parse_qsl(raw, keep_blank_values=True, strict_parsing=bool(raw))\n"
+             "    pairs = [(k, v) for k, v in pairs if not k.startswith(('info_client_', 'oauth_')) and k != "
+             "'session_id']\n"
+             "    files = ','.join(f['name'] + ':' + f['content_type'] for f in e.get('files', []))\n"
+             "    print('%s %s %s|%s|%s' % (e['method'], e['path'], e.get('status'),\n"
+             "          '&'.join(k + '=' + v for k, v in pairs), files))\n",
+             m_dir.file("requests.log")});
+        std::vector<std::string> lines;
+        std::string out = python.readAll();
+        EXPECT_EQ(python.wait(), 0);
+        std::size_t at = 0;
+        while (at < out.size())
+        {
+            auto end = out.find('\n', at);
+            lines.push_back(out.substr(at, end - at));
+            at = end == std::string::npos ? out.size() : end + 1;
+        }
+        return lines;
+    }
+};
+
+TEST(VZPathSegment, EscapesEverythingThatCouldChangeThePath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"77", "77"},     {"@me", "%40me"},       {"../x?y=1", "..%2Fx%3Fy%3D1"}, {"..", "%2E%2E"},
+        {".", "%2E"},     {"a/b", "a%2Fb"},       {"a%2Fb", "a%252Fb"},           {"a#b", "a%23b"},
+        {"a b", "a%20b"}, {"\xC3\xA9", "%C3%A9"}, {"level-3_b.~", "level-3_b.~"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(vz::escapedPathSegment(in), out) << in;
+}
+
+TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
+{
+    ASSERT_TRUE(authenticate());
+    auto receiver = platform::make<Receiver>();
+    const WireCase cases[] = {
+        {"cloud key list", [](auto& s, auto& f) { return VZCloudStorageService::getIndexOnSuccess(s, f); },
+         "GET", "/cloud_stores.xml", "", ""},
+        {"cloud upload",
+         [](auto& s, auto& f)
+         { return VZCloudStorageService::uploadBlob(platform::Data::fromString("abc"), "k1", s, f); },
+         "POST", "/cloud_stores", "key=k1", ""},
+        {"cloud download",
+         [](auto& s, auto& f) { return VZCloudStorageService::downloadBlobWithKey("k1", s, f); }, "GET",
+         "/cloud_stores/k1.blob", "", ""},
+        {"follow", [](auto& s, auto& f) { return VZFriendsService::makeLocalUserFollow("77", s, f); }, "POST",
+         "/users/77/following.xml", "", "Followed"},
+        {"stop following",
+         [](auto& s, auto& f) { return VZFriendsService::makeLocalUserStopFollowing("77", s, f); }, "DELETE",
+         "/users/77/following.xml", "", "Stopped Following"},
+        {"remove follower",
+         [](auto& s, auto& f) { return VZFriendsService::removeLocalUsersFollower("77", s, f); }, "DELETE",
+         "/users/77/following.xml", "follower=yes", "Removed Follower"},
+        {"followed, page, no user",
+         [](auto& s, auto& f) { return VZFriendsService::getUsersFollowedByUser(std::nullopt, 3, s, f); },
+         "GET", "/users.xml", "page=3&user_id=me&scope=people-of-interest", "Downloaded Friends"},
+        {"followed by the local user, shorthand",
+         [](auto& s, auto& f) { return VZFriendsService::getUsersFollowedByLocalUser(2, s, f); }, "GET",
+         "/users.xml", "page=2&user_id=me&scope=people-of-interest", "Downloaded Friends"},
+        {"followed, alphabetical",
+         [](auto& s, auto& f)
+         { return VZFriendsService::getAllUsersFollowedByUserAlphabetical(std::string("77"), s, f); },
+         "GET", "/users.xml", "full_alphabetical_list=true&user_id=77&scope=people-of-interest",
+         "Downloaded Friends"},
+        {"with app, empty application id",
+         [](auto& s, auto& f) { return VZFriendsService::getAllUsersWithApp("", std::nullopt, s, f); }, "GET",
+         "/users.xml",
+         "full_alphabetical_list=true&with_client_application=app-9&not_sectioned=yes&user_id=me&scope="
+         "people-"
+         "of-interest",
+         "Downloaded Friends"},
+        {"with app, page, no application id",
+         [](auto& s, auto& f)
+         { return VZFriendsService::getUsersWithAppFollowedByUser(std::nullopt, std::nullopt, 2, s, f); },
+         "GET", "/users.xml", "page=2&user_id=me&scope=people-of-interest&with_client_application=app-9",
+         "Downloaded Friends"},
+        {"with app, page, empty application id kept",
+         [](auto& s, auto& f) {
+             return VZFriendsService::getUsersWithAppFollowedByUser(std::string(""), std::string("5"), 1, s,
+                                                                    f);
+         },
+         "GET", "/users.xml",
+         "page=1&user_id=5&scope=people-of-interest&with_client_application=", "Downloaded Friends"},
+        {"followers of the local user, not followed back",
+         [](auto& s, auto& f) { return VZFriendsService::getUsersFollowingLocalUser(1, true, s, f); }, "GET",
+         "/users.xml", "page=1&scope=followers&im-not-following=true", "Downloaded Followers"},
+        {"followers of a user",
+         [](auto& s, auto& f)
+         { return VZFriendsService::getUsersFollowingUser(std::string("77"), false, 2, s, f); },
+         "GET", "/users.xml", "page=2&user_id=77&scope=followers", "Downloaded Followers"},
+        {"following anyone",
+         [](auto& s, auto& f) { return VZFriendsService::isLocalUserFollowingAnyone(s, f); }, "GET",
+         "/users.xml", "page=1&per_page=1&user_id=me&scope=people-of-interest", ""},
+        {"invitable friends", [](auto& s, auto& f) { return VZFriendsService::getInvitableFriends(4, s, f); },
+         "GET", "/invites/new/invitable_friends", "page=4", ""},
+    };
+    std::size_t logged = decodedLog().size();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::size_t noticesBefore = m_path->calls().size();
+        auto handle = c.call(VZDelegate(receiver.get(), &Receiver::onRawLoader),
+                             VZDelegate(receiver.get(), &Receiver::onLoader));
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(waitUntil([&] { return decodedLog().size() == logged + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return VZProvider::shared()->pendingRequestCount() == 0; }));
+        auto lines = decodedLog();
+        logged = lines.size();
+        const std::string line = lines.back();
+        const std::string head = line.substr(0, line.find('|'));
+        EXPECT_EQ(head.substr(0, head.rfind(' ')), std::string(c.method) + " " + c.path) << line;
+        const std::string status = head.substr(head.rfind(' ') + 1);
+        EXPECT_TRUE(status == "200" || status == "201") << "signed with the access token: " << line;
+        const auto firstBar = line.find('|');
+        const auto secondBar = line.find('|', firstBar + 1);
+        EXPECT_EQ(line.substr(firstBar + 1, secondBar - firstBar - 1), c.params);
+        if (std::string(c.path) == "/cloud_stores")
+        {
+            EXPECT_EQ(line.substr(secondBar + 1), "blob:application/octet-stream");
+        }
+        auto calls = m_path->calls();
+        std::vector<std::string> shown;
+        for (std::size_t i = noticesBefore; i < calls.size(); ++i)
+            if (calls[i].rfind("showBackgroundNoticeForLoader ", 0) == 0)
+                shown.push_back(calls[i].substr(30));
+        if (*c.notice)
+        {
+            EXPECT_EQ(shown, std::vector<std::string>{c.notice});
+        }
+        else
+        {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        }
+    }
+}
+
+TEST_F(ServicesWireTest, IdsThatWouldChangeThePathAreRefusedBeforeAnythingIsSent)
+{
+    ASSERT_TRUE(authenticate());
+    const std::size_t logged = decodedLog().size();
+    auto receiver = platform::make<Receiver>();
+    VZDelegate s(receiver.get(), &Receiver::onRawLoader);
+    VZDelegate f(receiver.get(), &Receiver::onLoader);
+    const char* ids[] = {"../x?y=1", "77/../1", "a%2F", "77#frag", "..", "7 7", "-1", "1e3"};
+    int expected = 0;
+    for (const char* id : ids)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(VZFriendsService::makeLocalUserFollow(id, s, f));
+        EXPECT_FALSE(VZFriendsService::makeLocalUserStopFollowing(id, s, f));
+        EXPECT_FALSE(VZFriendsService::removeLocalUsersFollower(id, s, f));
+        EXPECT_FALSE(VZFriendsService::getUsersFollowedByUser(std::string(id), 1, s, f));
+        EXPECT_FALSE(VZFriendsService::getUsersFollowingUser(std::string(id), false, 1, s, f));
+        expected += 5;
+        EXPECT_EQ(receiver->failures.load(), expected) << "each refusal is reported at once";
+    }
+    EXPECT_EQ(decodedLog().size(), logged);
+}
+
+TEST_F(ServicesWireTest, FollowingAnyoneAnswersYesFromAPageOfUsers)
+{
+    ASSERT_TRUE(authenticate());
+    auto receiver = platform::make<Receiver>();
+    struct Yes : public platform::Object, public VZCallbackable
+    {
+        bool canReceiveCallbacksNow() override { return true; }
+        void onAnswer(platform::Object* o)
+        {
+            auto* v = dynamic_cast<vz::ValueObject*>(o);
+            answer = v ? (v->value().boolValue() ? 1 : 0) : -1;
+        }
+        std::atomic<int> answer{-2};
+    };
+    auto yes = platform::make<Yes>();
+    ASSERT_TRUE(VZFriendsService::isLocalUserFollowingAnyone(
+        VZDelegate(yes.get(), &Yes::onAnswer), VZDelegate(receiver.get(), &Receiver::onLoader)));
+    ASSERT_TRUE(waitUntil([&] { return yes->answer.load() != -2 || receiver->failures.load() > 0; }));
+    EXPECT_EQ(yes->answer.load(), 1);
+    EXPECT_EQ(receiver->failures.load(), 0);
+}
+
+} // namespace
+} // namespace kittest
