@@ -45,8 +45,8 @@ Paths under base_path:
                         "blob"; the blob is kept under the key (fixtures/cloud-store-created.xml)
   cloud_stores/KEY.blob GET, needs an access token: the bytes kept under KEY, or 404
   cloud_stores.xml      GET, needs an access token: fixtures/cloud-stores.xml
-  users.xml, users/ID/following.xml, invites/new/invitable_friends
-                        needs an access token: fixtures/users.xml (follow actions: 200, same body)
+  users/ID/following.xml, invites/new/invitable_friends
+                        needs an access token: fixtures/friends.xml (follow actions: 200, same body)
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
@@ -469,9 +469,9 @@ class Handler(BaseHTTPRequestHandler):
         self.need_access(token_kind)
         return 200, fixture("cloud-stores.xml"), XML
 
-    def users(self, req, oauth, token_kind):
+    def friends(self, req, oauth, token_kind):
         self.need_access(token_kind)
-        return 200, fixture("users.xml"), XML
+        return 200, fixture("friends.xml"), XML
 
     def request_token(self, req, oauth, token_kind):
         if token_kind is not None:
@@ -601,9 +601,8 @@ ROUTES = [
     (re.compile(r"cloud_stores"), "cloud_store_upload"),
     (re.compile(r"cloud_stores/([^/]+)\.blob"), "cloud_store_blob"),
     (re.compile(r"cloud_stores\.xml"), "cloud_store_index"),
-    (re.compile(r"users\.xml"), "users"),
-    (re.compile(r"users/([^/]+)/following\.xml"), "users"),
-    (re.compile(r"invites/new/invitable_friends"), "users"),
+    (re.compile(r"users/([^/]+)/following\.xml"), "friends"),
+    (re.compile(r"invites/new/invitable_friends"), "friends"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores"}
