@@ -542,10 +542,12 @@ Ref<VZResourceRequest> VZResourceRequest::resourceRequest(const Ref<VZXPRequest>
     if (!built)
         return r;
     r->m_path = built->path();
-    r->setRequest(built->httpRequest());
+    // Detached from the built request first: detaching clears the HTTP request's links.
+    Ref<NLHTTPRequest> http = built->httpRequest();
+    built->setRequest(nullptr);
+    r->setRequest(http);
     if (!r->m_request)
         r->m_setupFailure = "The server-url is missing or not https";
-    built->setRequest(nullptr);
     return r;
 }
 

@@ -10,7 +10,9 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -22,6 +24,55 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+namespace
+{
+
+// OpenSSL writes to the socket with write(): a peer that closed the connection would end the
+// process with SIGPIPE. While TLS works on the socket the signal is blocked on this thread, and a
+// SIGPIPE it raised is taken off the thread's pending set before the mask is restored (the error
+// itself comes back from OpenSSL as EPIPE).
+class BlockSigPipe
+{
+public:
+    BlockSigPipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        m_blocked = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old) == 0;
+    }
+    ~BlockSigPipe()
+    {
+        if (!m_blocked)
+            return;
+        if (!m_wasPending)
+        {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1)
+            {
+                const timespec none{0, 0};
+                while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR)
+                {
+                }
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    BlockSigPipe(const BlockSigPipe&) = delete;
+    BlockSigPipe& operator=(const BlockSigPipe&) = delete;
+
+private:
+    sigset_t m_pipe{};
+    sigset_t m_old{};
+    bool m_wasPending = false;
+    bool m_blocked = false;
+};
+
+} // namespace
 
 namespace platform::net
 {
@@ -239,7 +290,11 @@ struct SocketStream::Impl
     void stepHandshake()
     {
         ERR_clear_error();
-        int r = SSL_do_handshake(ssl);
+        int r;
+        {
+            BlockSigPipe guard;
+            r = SSL_do_handshake(ssl);
+        }
         sslWantsRead = sslWantsWrite = false;
         if (r == 1)
         {
@@ -416,7 +471,11 @@ SocketStream::IO SocketStream::read(void* buffer, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n = SSL_read(d.ssl, buffer, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        int n;
+        {
+            BlockSigPipe guard;
+            n = SSL_read(d.ssl, buffer, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        }
         if (n > 0)
         {
             if (d.sslWantsWrite)
@@ -476,7 +535,11 @@ SocketStream::IO SocketStream::write(const void* bytes, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n = SSL_write(d.ssl, bytes, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        int n;
+        {
+            BlockSigPipe guard;
+            n = SSL_write(d.ssl, bytes, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
+        }
         if (n > 0)
             return {IO::Bytes, static_cast<std::size_t>(n)};
         int e = SSL_get_error(d.ssl, n);
