@@ -97,9 +97,11 @@ public:
     }
 };
 
-// The bootstrap the session runs, answered by the test's script on the next run-loop pass.
+// The bootstrap the session runs, answered by the test's script from the main run loop a moment
+// later (the kit's bootstrap answers from another thread, never inside the call).
 struct ScriptedBootstrap
 {
+    static constexpr double kAnswerDelay = 0.001;
     std::vector<std::string> calls;
     bool succeed = true;
     std::string userId = "42";
@@ -117,12 +119,12 @@ struct ScriptedBootstrap
             user->setResourceId(userId);
             VadoZidor::setLocalUser(user);
             result->userId = userId;
-            ok.invoke(result, 0);
+            ok.invoke(result, kAnswerDelay);
         }
         else
         {
             result->transportErrorCode = failureCode;
-            failed.invoke(result, 0);
+            failed.invoke(result, kAnswerDelay);
         }
     }
 };
