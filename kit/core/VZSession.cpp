@@ -68,7 +68,7 @@ void VZSession::performRequest(const Ref<VZXPRequest>& request)
     if (m_sessionChangeInProgress)
         m_queuedRequests.push_back(request);
     else if (request->httpRequest())
-        request->httpRequest()->startAsynchronous();
+        request->startHTTPRequest();
     else
         request->failWithExceptionClass("", "The request has no HTTP request", 0);
 }

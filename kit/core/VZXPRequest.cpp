@@ -54,13 +54,13 @@ Ref<NLHTTPRequest> ExtendedGetRequest::copy() const
 
 void ExtendedGetRequest::setXpRequest(VZXPRequest* owner)
 {
-    m_xpRequest = Ref<VZXPRequest>(owner);
+    m_xpRequest = owner;
 }
 
 void ExtendedGetRequest::requestFinished()
 {
-    if (Ref<VZXPRequest> owner = m_xpRequest)
-        owner->requestFinishedOnRequestThread(*this);
+    if (m_xpRequest)
+        m_xpRequest->requestFinishedOnRequestThread(*this);
     NLHTTPRequest::requestFinished();
 }
 
@@ -86,13 +86,13 @@ Ref<NLHTTPRequest> ExtendedFormRequest::copy() const
 
 void ExtendedFormRequest::setXpRequest(VZXPRequest* owner)
 {
-    m_xpRequest = Ref<VZXPRequest>(owner);
+    m_xpRequest = owner;
 }
 
 void ExtendedFormRequest::requestFinished()
 {
-    if (Ref<VZXPRequest> owner = m_xpRequest)
-        owner->requestFinishedOnRequestThread(*this);
+    if (m_xpRequest)
+        m_xpRequest->requestFinishedOnRequestThread(*this);
     NLHTTPRequest::requestFinished();
 }
 
@@ -517,10 +517,21 @@ void VZXPRequest::answerReceivers(int responseCode)
         m_json->onResponseJSON(m_responseAsJson, responseCode);
 }
 
+void VZXPRequest::startHTTPRequest()
+{
+    if (!m_request)
+        return;
+    m_running = Ref<VZXPRequest>(this);
+    Ref<NLHTTPRequest> http = m_request;
+    http->startAsynchronous();
+}
+
 void VZXPRequest::releaseRequest()
 {
+    Ref<VZXPRequest> keep(this);
     setRequest(nullptr);
     dropReceivers();
+    m_running = {};
 }
 
 void VZXPRequest::dropReceivers()

@@ -44,6 +44,8 @@ public:
 };
 
 // The HTTP request classes an XP request uses: they tell their owner first when the answer is in.
+// The link back to the owner is not retained (a request that is never sent would otherwise keep
+// itself and its owner forever); the owner holds itself while its HTTP request runs.
 class ExtendedRequest
 {
 public:
@@ -57,12 +59,13 @@ class ExtendedGetRequest : public NLHTTPRequest, public ExtendedRequest
 public:
     static platform::Ref<ExtendedGetRequest> requestWithURL(const platform::Ref<platform::URL>& url);
     [[nodiscard]] platform::Ref<NLHTTPRequest> copy() const override;
-    [[nodiscard]] VZXPRequest* xpRequest() const override { return m_xpRequest.get(); }
+    [[nodiscard]] VZXPRequest* xpRequest() const override { return m_xpRequest; }
     void setXpRequest(VZXPRequest* owner) override;
     void requestFinished() override;
 
 private:
-    platform::Ref<VZXPRequest> m_xpRequest;
+    // Not retained: the XP request keeps itself alive while this request runs.
+    VZXPRequest* m_xpRequest = nullptr;
 };
 
 class ExtendedFormRequest : public NLFormDataRequest, public ExtendedRequest
@@ -70,12 +73,13 @@ class ExtendedFormRequest : public NLFormDataRequest, public ExtendedRequest
 public:
     static platform::Ref<ExtendedFormRequest> requestWithURL(const platform::Ref<platform::URL>& url);
     [[nodiscard]] platform::Ref<NLHTTPRequest> copy() const override;
-    [[nodiscard]] VZXPRequest* xpRequest() const override { return m_xpRequest.get(); }
+    [[nodiscard]] VZXPRequest* xpRequest() const override { return m_xpRequest; }
     void setXpRequest(VZXPRequest* owner) override;
     void requestFinished() override;
 
 private:
-    platform::Ref<VZXPRequest> m_xpRequest;
+    // Not retained: the XP request keeps itself alive while this request runs.
+    VZXPRequest* m_xpRequest = nullptr;
 };
 
 // Receives the arguments of a dictionary, walked with nested names.
@@ -183,6 +187,8 @@ public:
     void retry();
     // Lets the request go unanswered (its HTTP request and receivers are released).
     void abandon() { releaseRequest(); }
+    // Starts the HTTP request (the session's gate does); the request holds itself until answered.
+    void startHTTPRequest();
 
     // Called by the HTTP request classes on the thread that ran the request.
     void requestFinishedOnRequestThread(NLHTTPRequest& request);
@@ -219,6 +225,7 @@ protected:
     void dropReceivers();
 
     platform::Ref<NLHTTPRequest> m_request;
+    platform::Ref<VZXPRequest> m_running;
     std::string m_path;
     std::optional<std::string> m_setupFailure;
     platform::Ref<platform::Object> m_textHolder, m_dataHolder, m_jsonHolder;
