@@ -1,6 +1,7 @@
 #include "XPTestSupport.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <gmock/gmock.h>
 
@@ -289,4 +290,60 @@ TEST_F(XPTimeOut, TimeOutRetriesResendOnlyWhatTheClientsRetryRuleAllows)
         EXPECT_EQ(rec->exception()->className(), "ServerException");
         EXPECT_EQ(rec->exception()->message(), "The request timed out");
     }
+}
+
+// ---- the facade's login
+
+namespace
+{
+
+class Callbacks : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded() { calls.push_back("succeeded"); }
+    void failed() { calls.push_back("failed"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+TEST_F(XPTest, TheFacadesLoginRunsTheBootstrapThenTheUserSessionAndHearsTheOutcome)
+{
+    platform::UserDefaults::standardUserDefaults()->setObject(platform::Value(std::string("YES")),
+                                                              "VadoZidorUserOptionUserDedirApproval");
+    auto first = platform::make<Callbacks>();
+    VadoZidor::doBootstrapAsUserId(std::string("42"), VZDelegate(first.get(), &Callbacks::succeeded),
+                                   VZDelegate(first.get(), &Callbacks::failed));
+    EXPECT_TRUE(VadoZidor::isBootstrapInProgress());
+    ASSERT_TRUE(bdtest::runUntil([&] { return !first->calls.empty(); }, 20));
+    EXPECT_THAT(first->calls, ElementsAre("succeeded"));
+    EXPECT_TRUE(VadoZidor::isSuccessfullyBootstrapped());
+    EXPECT_FALSE(VadoZidor::isBootstrapInProgress());
+    EXPECT_THAT(bootstrap().calls, ElementsAre("user 42"));
+    EXPECT_THAT(calls(), ElementsAre("POST /xp/devices 200", "POST /xp/sessions 200"));
+    EXPECT_EQ(VadoZidor::lastLoggedInUserId(), "42");
+
+    // A login whose bootstrap fails reaches the facade's failure callbacks.
+    bootstrap().succeed = false;
+    auto second = platform::make<Callbacks>();
+    VadoZidor::doBootstrapAsUserId(std::string("42"), VZDelegate(second.get(), &Callbacks::succeeded),
+                                   VZDelegate(second.get(), &Callbacks::failed));
+    ASSERT_TRUE(bdtest::runUntil([&] { return !second->calls.empty(); }, 20));
+    EXPECT_THAT(second->calls, ElementsAre("failed"));
+    EXPECT_FALSE(VadoZidor::isBootstrapInProgress());
+    EXPECT_TRUE(session().sessionChangeAllowed());
+}
+
+TEST_F(XPTest, WithoutABootstrapServiceTheDefaultLoginFailsInsteadOfWaiting)
+{
+    // The session asks the kit's services for the bootstrap; their default has none to run.
+    auto session = VZSession::sessionWithProductKey("game-key", "game-secret");
+    auto observer = platform::make<xptest::Observer>();
+    session->addObserver(observer);
+    session->loginNewUser();
+    ASSERT_TRUE(bdtest::runUntil([&] { return !observer->told.empty(); }, 20));
+    EXPECT_THAT(observer->told, ElementsAre("failure none"));
+    EXPECT_TRUE(session->sessionChangeAllowed());
+    EXPECT_TRUE(session->createdDeviceSession());
 }

@@ -152,6 +152,17 @@ public:
     {
         vz::KitServices::sessionRemoveObserver(s, facade);
     }
+    // The facade's logins reach the session, as with the kit's own services.
+    void sessionLoginNewUser(platform::Object* s) override
+    {
+        record("session loginNewUser");
+        vz::KitServices::sessionLoginNewUser(s);
+    }
+    void sessionLoginUserId(platform::Object* s, const std::string& userId) override
+    {
+        record("session loginUserId " + userId);
+        vz::KitServices::sessionLoginUserId(s, userId);
+    }
 };
 
 // One logged request of the emulator.
