@@ -2,6 +2,7 @@
 
 #include "engine/GXActionNodeChange.h"
 #include "engine/GXNode.h"
+#include "engine/GXProgressTimer.h"
 #include "engine/GXProtocols.h"
 
 #include <map>
@@ -31,6 +32,14 @@ Registry makeRegistry()
             if (p)
                 p->setOpacity(gxActionByte(v));
             return p != nullptr;
+        });
+    add("percentage",
+        [](GXNode* n, float v)
+        {
+            auto* timer = dynamic_cast<GXProgressTimer*>(n);
+            if (timer)
+                timer->setPercentage(v);
+            return timer != nullptr;
         });
     return r;
 }

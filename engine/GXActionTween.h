@@ -1,9 +1,9 @@
 #pragma once
 // An interval action that animates a float property of its target, named by a key, from one value
 // to another. The keys are those of a registry of the float properties nodes have ("rotation",
-// "scale", "scaleX", "scaleY", "opacity", "vertexZ"); a kind of node can register more. An unknown
-// key is refused when the action is made, not at its first step, and a target that lacks the
-// property (a node without opacity) is left alone.
+// "scale", "scaleX", "scaleY", "opacity", "vertexZ", a progress timer's "percentage"); a kind of node can
+// register more. An unknown key is refused when the action is made, not at its first step, and a target that
+// lacks the property (a node without opacity) is left alone.
 
 #include "engine/GXActionInterval.h"
 

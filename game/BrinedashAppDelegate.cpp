@@ -80,12 +80,21 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale,
                                                           [host = m_host.get()](float x, float y)
                                                           { return host->pictureFromWindow(x, y); });
+    m_ui = std::make_unique<host::HostUI>(*m_window);
+    if (m_sdlInput)
+        m_ui->attachKeyboard(*m_sdlInput);
+    if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript, m_options.resourcesDirectory))
+    {
+        m_exitCode = 2;
+        application.quit();
+        return;
+    }
     logf("brinedash: %s, %s %gx%g points at scale %g, %s", platform::gl::describe().c_str(),
          platform::userInterfaceIdiom() == platform::UserInterfaceIdiom::Pad ? "tablet" : "phone",
          double(screen.size.width), double(screen.size.height), double(scale),
          m_host ? "in a window" : "headless");
 
-    auto scene = host::makeMenuScene();
+    auto scene = host::makeMenuScene(m_options.transition);
     if (!scene)
     {
         log("brinedash: cannot make the menu scene");
@@ -137,9 +146,20 @@ void BrinedashAppDelegate::iterate(platform::Application& application)
         return;
     }
     injectTouchesBeforeFrame(presented + 1);
+    if (m_ui && m_ui->hasScript() && presented > 0)
+    {
+        if (!m_ui->step())
+            m_exitCode = 1;
+        // Headless, a script's end (or failure) ends the run.
+        if (!m_host && m_ui->scriptFinished())
+        {
+            application.quit();
+            return;
+        }
+    }
     m_window->layoutIfNeeded();
     platform::DisplayLink::refresh();
-    if (m_host && m_window->frameCount() != m_shownFrames)
+    if (m_host && (m_window->frameCount() != m_shownFrames || m_window->needsCompose()))
     {
         m_shownFrames = m_window->frameCount();
         m_host->show();

@@ -4,6 +4,7 @@
 // an SDL window); tears the engine down at termination.
 
 #include "game/HostOptions.h"
+#include "game/HostUI.h"
 
 #include "platform/foundation/Application.h"
 #include "platform/input/SDLInput.h"
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<platform::WindowHost> m_host;
     std::unique_ptr<platform::TouchInput> m_touches;
     std::unique_ptr<platform::SDLInput> m_sdlInput;
+    std::unique_ptr<host::HostUI> m_ui;
     std::uint64_t m_shownFrames = 0;
     bool m_screenshotWritten = false;
     int m_exitCode = 0;

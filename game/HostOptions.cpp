@@ -1,5 +1,7 @@
 #include "game/HostOptions.h"
 
+#include "game/SceneTransitions.h"
+
 #include <charconv>
 
 namespace host
@@ -9,11 +11,22 @@ const char* usage()
 {
     return "usage: brinedash [--headless] [--frames N] [--screenshot FILE] [--device phone|tablet]\n"
            "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
-           "                 [--kit-settings FILE]\n"
+           "                 [--kit-settings FILE] [--transition KIND]\n"
+           "                 [--ui-script FILE] [--virtual-clock]\n"
            "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
            "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
            "  --kit-settings FILE        the social kit's product key and secret (a property list;\n"
-           "                             default $XDG_CONFIG_HOME/brinedash/kit-settings.plist)\n";
+           "                             default $XDG_CONFIG_HOME/brinedash/kit-settings.plist)\n"
+           "  --transition KIND          the title menu opens its scene through this transition:\n"
+           "                             fade, crossfade, rotozoom, jumpzoom, movein, slidein, shrinkgrow,\n"
+           "                             flipx, flipy, flipangular, zoomflipx, zoomflipy, zoomflipangular,\n"
+           "                             turnofftiles, splitcols, splitrows, fadetr, fadebl, fadeup,\n"
+           "                             fadedown, pageturn, radialccw, radialcw\n"
+           "  --ui-script FILE           run UI commands (tap \"Label\", type \"text\", wait 0.5,\n"
+           "                             dump F.json, snapshot F.png, notice \"text\", ...); headless,\n"
+           "                             the host ends after the script\n"
+           "  --virtual-clock            time moves only by the script's waits\n"
+           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)
@@ -95,6 +108,24 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
             if (!value(o.resourcesDirectory))
                 return std::nullopt;
         }
+        else if (a == "--transition")
+        {
+            if (!value(v))
+                return std::nullopt;
+            if (!isTransitionName(v))
+            {
+                error = "--transition does not know \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.transition = v;
+        }
+        else if (a == "--ui-script")
+        {
+            if (!value(o.uiScript))
+                return std::nullopt;
+        }
+        else if (a == "--virtual-clock")
+            o.virtualClock = true;
         else if (a == "--touch")
         {
             if (!value(v))

@@ -28,6 +28,9 @@ struct HostOptions
     // The social kit's settings file (product key and secret); empty means the default place.
     std::string kitSettings;
     std::vector<platform::ScriptedTouch> touches;
+    std::string transition; // the title menu opens its scene through it; empty: directly
+    std::string uiScript;
+    bool virtualClock = false;
     bool help = false;
 };
 

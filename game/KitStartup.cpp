@@ -3,6 +3,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
+#include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 
@@ -84,6 +85,10 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
+    // The request path (provider and poller) is real; the other subsystems keep their defaults.
+    vz::KitSubsystems subsystems = VadoZidor::subsystems();
+    subsystems.services = std::make_shared<vz::RequestPathServices>();
+    VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();
     delegates->notificationDelegate = platform::make<SampleVZNotificationDelegate>();

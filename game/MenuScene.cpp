@@ -1,6 +1,8 @@
 #include "game/MenuScene.h"
 
+#include "game/ContentScene.h"
 #include "game/FirstScene.h"
+#include "game/SceneTransitions.h"
 
 #include "engine/GXActionEase.h"
 #include "engine/GXActionInterval.h"
@@ -13,6 +15,8 @@
 #include "engine/GXMenuItem.h"
 
 #include "platform/foundation/Log.h"
+
+#include <tuple>
 
 namespace host
 {
@@ -31,9 +35,10 @@ platform::Ref<GXNode> textFontLabel(const std::string& text, const std::string& 
 class TitleLayer : public GXLayer
 {
 public:
-    static platform::Ref<TitleLayer> layer()
+    static platform::Ref<TitleLayer> layer(const std::string& transition)
     {
         auto layer = platform::make<TitleLayer>();
+        layer->m_transition = transition;
         return layer->initTitle() ? layer : nullptr;
     }
 
@@ -41,7 +46,12 @@ public:
     {
         platform::log("brinedash: menu item Dive");
         if (platform::Ref<GXScene> first = makeFirstScene())
-            GXDirector::sharedDirector()->replaceScene(first.get());
+        {
+            if (!m_transition.empty())
+                platform::logf("brinedash: transition %s", m_transition.c_str());
+            platform::Ref<GXScene> next = withTransition(m_transition, kTransitionSeconds, first.get());
+            GXDirector::sharedDirector()->replaceScene(next.get());
+        }
     }
 
     void bubbles(GXMenuItem*)
@@ -68,6 +78,14 @@ public:
     }
 
     void scores(GXMenuItem*) { platform::log("brinedash: menu item Scores"); }
+
+    void show(GXMenuItem* sender)
+    {
+        const bool fire = sender->tag() == 1;
+        platform::logf("brinedash: menu item %s", fire ? "Fire" : "Reef");
+        if (auto scene = fire ? makeParticleScene() : makeTileMapScene())
+            GXDirector::sharedDirector()->replaceScene(scene.get());
+    }
 
 private:
     bool initTitle()
@@ -115,21 +133,33 @@ private:
         auto menu = GXMenu::menuWithItems({dive.get(), bubbles.get(), spin.get(), sound.get(), scores.get()});
         if (!menu)
             return false;
+        for (const auto& [name, tag, y] :
+             {std::tuple{"Fire", 1, MenuLayout::kFireY}, {"Reef", 2, MenuLayout::kReefY}})
+        {
+            auto item = GXMenuItemFont::itemFromString(name, this, &TitleLayer::show);
+            if (!item)
+                return false;
+            item->setTag(tag);
+            item->setPosition(CGPointMake(0, y));
+            menu->addChild(item.get(), 0);
+        }
         addChild(menu.get(), 2);
         return true;
     }
 
+    static constexpr gxTime kTransitionSeconds = 1.0f;
+    std::string m_transition;
     GXLabelBMFont* m_title = nullptr; // a child
     CGPoint m_titleHome{};
 };
 
 } // namespace
 
-platform::Ref<GXScene> makeMenuScene()
+platform::Ref<GXScene> makeMenuScene(const std::string& transition)
 {
     auto scene = GXScene::node();
     auto sea = GXLayerColor::layerWithColor(kSea);
-    auto title = TitleLayer::layer();
+    auto title = TitleLayer::layer(transition);
     if (!scene || !sea || !title)
         return {};
     scene->addChild(sea.get(), 0);

@@ -1,12 +1,15 @@
 #pragma once
 // The host application's title screen, the scene it starts on: the game's name in the bitmap font
 // over the sea, and a menu of an image button that dives into the first scene, a bitmap-font label
-// item and a text-font item that set the title moving, a sound toggle, and a disabled scores item.
+// item and a text-font item that set the title moving, a sound toggle, a disabled scores item,
+// and two items that open the particle and tile map showcases.
 // Every tapped item logs "brinedash: menu item <name>".
 
 #include "engine/GXScene.h"
 
 #include "platform/foundation/Object.h"
+
+#include <string>
 
 namespace host
 {
@@ -19,8 +22,11 @@ struct MenuLayout
     static constexpr float kSpinY = -50;
     static constexpr float kSoundY = -90;
     static constexpr float kScoresY = -130;
+    static constexpr float kFireY = -170; // the particle and tile map showcases
+    static constexpr float kReefY = -205;
 };
 
-[[nodiscard]] platform::Ref<GXScene> makeMenuScene();
+// With a transition name (see SceneTransitions.h), the Dive button opens the first scene through it.
+[[nodiscard]] platform::Ref<GXScene> makeMenuScene(const std::string& transition = {});
 
 } // namespace host

@@ -16,6 +16,8 @@ bool SampleVZDelegate::respondsToSelector(Selector selector) const
     case Selector::offlineUserLoggedIn:
     case Selector::userLoggedOut:
     case Selector::privateIgnoreSocialNetworks:
+    case Selector::userAttemptingToLogin:
+    case Selector::userLoggedInToGameCenter:
         return false;
     }
     return false;

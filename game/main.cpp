@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv)
     platform::log("brinedash: starting");
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),
                    platform::FileLocations::dataDirectory().c_str());
+
+    // Under a virtual clock, time moves only by the UI script's waits.
+    std::optional<platform::ScopedVirtualClock> virtualClock;
+    if (options->virtualClock)
+        virtualClock.emplace();
 
     BrinedashAppDelegate delegate(*options);
     platform::Application& application = platform::Application::sharedApplication();

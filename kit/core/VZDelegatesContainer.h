@@ -12,6 +12,8 @@
 
 #include <string>
 
+class VZUser;
+
 class VadoZidorDelegate : public platform::Object
 {
 public:
@@ -26,6 +28,8 @@ public:
         userLoggedOut,
         showCustomVadoZidorApprovalScreen,
         privateIgnoreSocialNetworks,
+        userAttemptingToLogin,
+        userLoggedInToGameCenter,
     };
 
     [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
@@ -40,6 +44,9 @@ public:
     // True when the game shows an approval screen of its own.
     [[nodiscard]] virtual bool showCustomVadoZidorApprovalScreen() { return false; }
     [[nodiscard]] virtual bool privateIgnoreSocialNetworks() { return false; }
+    // Asked during a bootstrap that must check the user: false refuses the login.
+    [[nodiscard]] virtual bool userAttemptingToLogin(const VZUser& /*user*/) { return true; }
+    virtual void userLoggedInToGameCenter() {}
 };
 
 // Called by the notice dispatcher on the thread that raises the notice (not only the main thread).
@@ -78,6 +85,25 @@ public:
     [[nodiscard]] static platform::Ref<VZDelegatesContainer> container()
     {
         return platform::make<VZDelegatesContainer>();
+    }
+    // Only the kit delegate set.
+    [[nodiscard]] static platform::Ref<VZDelegatesContainer>
+    containerWithVadoZidorDelegate(platform::Ref<VadoZidorDelegate> delegate)
+    {
+        auto c = container();
+        c->vadoZidorDelegate = std::move(delegate);
+        return c;
+    }
+    // The first three set; the brag delegate only through its member.
+    [[nodiscard]] static platform::Ref<VZDelegatesContainer>
+    containerWithVadoZidorDelegate(platform::Ref<VadoZidorDelegate> delegate,
+                                   platform::Ref<VZChallengeDelegate> challengeDelegate,
+                                   platform::Ref<VZNotificationDelegate> notificationDelegate)
+    {
+        auto c = containerWithVadoZidorDelegate(std::move(delegate));
+        c->challengeDelegate = std::move(challengeDelegate);
+        c->notificationDelegate = std::move(notificationDelegate);
+        return c;
     }
 
     platform::Ref<VadoZidorDelegate> vadoZidorDelegate;

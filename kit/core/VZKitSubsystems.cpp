@@ -1,6 +1,10 @@
 #include "kit/core/VZKitSubsystems.h"
 
+#include "kit/core/VZBootstrap.h"
+#include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZSession.h"
+#include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 
 namespace vz
 {
@@ -43,10 +47,53 @@ void KitServices::sessionLoginUserId(platform::Object* session, const std::strin
         s->loginUserId(userId, std::nullopt);
 }
 
-void KitServices::sessionBootstrap(bool, const std::optional<std::string>&, const VZDelegate&,
-                                   const VZDelegate& onFailed)
+namespace
 {
-    onFailed.invoke(platform::make<VZSessionBootstrapResult>());
+
+// Turns the bootstrap service's outcome (its reply's resources, or the failed loader) into what
+// the XP session reads: the bootstrapped user's id, or the transport error code.
+class BootstrapRelay : public platform::Object, public VZCallbackable
+{
+public:
+    BootstrapRelay(VZDelegate succeeded, VZDelegate failed)
+        : m_succeeded(std::move(succeeded)), m_failed(std::move(failed))
+    {
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(platform::Ref<VZPaginatedSeries> series)
+    {
+        auto result = platform::make<VZSessionBootstrapResult>();
+        for (std::size_t i = 0; series && i < series->count(); ++i)
+            if (auto b = platform::ref_cast<VZBootstrap>(series->objectAtIndex(i)))
+            {
+                if (b->user)
+                    result->userId = b->user->userId();
+                break;
+            }
+        m_succeeded.invoke(result);
+    }
+    void failed(platform::Ref<platform::Object> loaderOrNothing)
+    {
+        auto result = platform::make<VZSessionBootstrapResult>();
+        if (auto loader = platform::ref_cast<OAuthAPIRequestLoader>(loaderOrNothing))
+            if (loader->error())
+                result->transportErrorCode = loader->error()->code;
+        m_failed.invoke(result);
+    }
+
+private:
+    VZDelegate m_succeeded, m_failed;
+};
+
+} // namespace
+
+void KitServices::sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
+                                   const VZDelegate& onSucceeded, const VZDelegate& onFailed)
+{
+    auto relay = platform::make<BootstrapRelay>(onSucceeded, onFailed);
+    VZBootstrapService::doBootstrapWithNewAccount(newAccount, userId,
+                                                  VZDelegate(relay.get(), &BootstrapRelay::succeeded),
+                                                  VZDelegate(relay.get(), &BootstrapRelay::failed));
 }
 
 } // namespace vz

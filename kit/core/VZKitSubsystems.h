@@ -12,10 +12,12 @@
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class VadoZidor;
 
@@ -69,8 +71,8 @@ public:
     virtual void sessionLoginNewUser(platform::Object* session);
     virtual void sessionLoginUserId(platform::Object* session, const std::string& userId);
     // The kit's bootstrap as the XP session's login runs it (a new account, or the user id); it
-    // answers onSucceeded or onFailed with a VZSessionBootstrapResult on the main thread. The
-    // default has no bootstrap to run and answers onFailed at once.
+    // answers onSucceeded or onFailed with a VZSessionBootstrapResult on the main thread. By default
+    // the kit's bootstrap service (which fails at once while it is not running).
     virtual void sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
                                   const VZDelegate& onSucceeded, const VZDelegate& onFailed);
     // registerPolledResources: on that service's shared instance.
@@ -120,6 +122,40 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     virtual void gameServerReachabilityChanged(int /*previous*/, int /*now*/) {}
+
+    // The request path's reactions. A server-pushed notice (a VZServerNotification) arrives on the
+    // thread that parsed the reply (the HTTP thread for service replies), as does the default notice
+    // a successful reply shows; the notice layer moves its view work to the main thread.
+    virtual void showServerNotification(const platform::Ref<platform::Object>& /*notification*/) {}
+    virtual void showDefaultNotice() {}
+    // A notice that starts the load itself (request types 1 and 2): the default starts it at once.
+    virtual void showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& /*loader*/,
+                                               const platform::Ref<platform::Object>& /*notice*/,
+                                               const std::function<void()>& startLoad)
+    {
+        startLoad();
+    }
+    // The error screens of a failed request (main thread).
+    virtual void showErrorMessageWithOfflineButton(const std::string& /*message*/) {}
+    virtual void showServerMaintenanceNotice(const std::string& /*replyXml*/) {}
+    [[nodiscard]] virtual bool isDashboardHubOpen() { return false; }
+
+    // What a notice's input responses reach: a screen by its logical name (empty when none loads),
+    // the dashboard opened on a tab with screens pushed on it, and a screen pushed or presented on a
+    // navigation controller.
+    [[nodiscard]] virtual platform::Ref<platform::Object> loadController(const std::string& /*name*/)
+    {
+        return {};
+    }
+    virtual void
+    launchDashboard(const std::string& /*tab*/,
+                    const std::optional<std::vector<platform::Ref<platform::Object>>>& /*controllers*/)
+    {
+    }
+    virtual void showController(platform::Object* /*navController*/,
+                                const platform::Ref<platform::Object>& /*controller*/, bool /*modal*/)
+    {
+    }
 };
 
 struct KitSubsystems

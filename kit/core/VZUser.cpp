@@ -1,5 +1,7 @@
 #include "kit/core/VZUser.h"
 
+#include "platform/foundation/NumericText.h"
+
 #include "kit/core/VadoZidor.h"
 
 #include "platform/foundation/PropertyList.h"
@@ -50,7 +52,7 @@ bool flag(const platform::Dictionary& d, const char* key)
 platform::Ref<VZUser> VZUser::invalidUser()
 {
     auto user = platform::make<VZUser>();
-    user->mResourceId = "0";
+    user->setResourceId("0");
     user->mName = "Not Logged In";
     user->mLastPlayedGameName = "VadoZidor Game";
     return user;
@@ -58,7 +60,7 @@ platform::Ref<VZUser> VZUser::invalidUser()
 
 platform::Data VZUser::archive() const
 {
-    return archiveDictionary({{"id", mResourceId},
+    return archiveDictionary({{"id", resourceId()},
                               {"name", mName},
                               {"last_played_game_name", mLastPlayedGameName},
                               {"profile_picture_url", mProfilePictureUrl},
@@ -73,7 +75,7 @@ platform::Ref<VZUser> VZUser::unarchive(const platform::Data& data)
     if (!fields)
         return {};
     auto user = platform::make<VZUser>();
-    user->mResourceId = text(*fields, "id");
+    user->setResourceId(text(*fields, "id"));
     user->mName = text(*fields, "name");
     user->mLastPlayedGameName = text(*fields, "last_played_game_name");
     user->mProfilePictureUrl = text(*fields, "profile_picture_url");
@@ -124,4 +126,36 @@ platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::unarchive(const plat
     info->hasAchievements = flag(*fields, "has_achievements");
     info->ownedByLocalPlayer = flag(*fields, "owned_by_local_player");
     return info;
+}
+
+const VZClass* VZUser::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZUser>("VZUser", VZResource::resourceClass());
+    return cls;
+}
+
+void VZUser::setUsesFacebookProfilePictureText(const std::string& text)
+{
+    mUsesFacebookProfilePicture = platform::boolValue(text);
+}
+
+void VZUser::setOnlineText(const std::string& text)
+{
+    mOnline = platform::boolValue(text);
+}
+
+const VZResourceDataMap& VZUser::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("name", &VZUser::setName, &VZUser::name);
+        m.addField("last_played_game_name", &VZUser::setLastPlayedGameName, &VZUser::lastPlayedGameName);
+        m.addField("profile_picture_url", &VZUser::setProfilePictureUrl, &VZUser::profilePictureUrl);
+        m.addField("uses_facebook_profile_picture", &VZUser::setUsesFacebookProfilePictureText);
+        m.addField("online", &VZUser::setOnlineText);
+        return m;
+    }();
+    return map;
 }

@@ -3,15 +3,25 @@
 // login and options read, and a keyed archive of them (a binary property list of one dictionary).
 // The resource layer grows this class with the rest of the user resource.
 
+#include "kit/core/VZResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 
 #include <optional>
 #include <string>
 
-class VZUser : public platform::Object
+class VZUser : public VZResource
 {
 public:
+    static constexpr const char* kResourceName = "user";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    // "name", "last_played_game_name", "profile_picture_url", "uses_facebook_profile_picture",
+    // "online"; the texts are written back, the flags only read.
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    void setUsesFacebookProfilePictureText(const std::string& text);
+    void setOnlineText(const std::string& text);
+
     // A new user standing for no logged-in user: id "0", name "Not Logged In", last played game
     // "VadoZidor Game".
     [[nodiscard]] static platform::Ref<VZUser> invalidUser();
@@ -21,10 +31,8 @@ public:
     // Empty when the data is not an archive of a user.
     [[nodiscard]] static platform::Ref<VZUser> unarchive(const platform::Data& data);
 
-    [[nodiscard]] const std::string& resourceId() const noexcept { return mResourceId; }
-    void setResourceId(std::string id) { mResourceId = std::move(id); }
     // The user id text (also the presence login): the resource id.
-    [[nodiscard]] const std::string& userId() const noexcept { return mResourceId; }
+    [[nodiscard]] std::string userId() const { return resourceId(); }
     [[nodiscard]] const std::string& name() const noexcept { return mName; }
     void setName(std::string name) { mName = std::move(name); }
     [[nodiscard]] const std::string& lastPlayedGameName() const noexcept { return mLastPlayedGameName; }
@@ -37,7 +45,6 @@ public:
     void setOnline(bool online) { mOnline = online; }
 
 private:
-    std::string mResourceId;
     std::string mName;
     std::string mLastPlayedGameName;
     std::string mProfilePictureUrl;

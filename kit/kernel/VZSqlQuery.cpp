@@ -131,6 +131,30 @@ bool VZSqlQuery::bind(const char* name, const std::string& text)
     return true;
 }
 
+bool VZSqlQuery::bindNull(const char* name)
+{
+    if (!m_statement)
+    {
+        fail("bind without a statement", SQLITE_MISUSE);
+        return false;
+    }
+    int index = sqlite3_bind_parameter_index(m_statement, name);
+    if (index == 0)
+    {
+        platform::logf("VZSqlQuery: no parameter named %s", name);
+        m_failed = true;
+        m_lastResult = SQLITE_RANGE;
+        return false;
+    }
+    int rc = sqlite3_bind_null(m_statement, index);
+    if (rc != SQLITE_OK)
+    {
+        fail("bind", rc);
+        return false;
+    }
+    return true;
+}
+
 bool VZSqlQuery::bind(const char* name, const void* bytes, int size)
 {
     if (!m_statement)

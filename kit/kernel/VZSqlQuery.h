@@ -36,6 +36,8 @@ public:
     // is missing, the name unknown or SQLite refuses.
     bool bind(const char* name, const std::string& text);
     bool bind(const char* name, const void* bytes, int size);
+    // Binds SQL NULL, so that a statement kept for reuse does not carry an earlier value.
+    bool bindNull(const char* name);
 
     // Steps the statement (busy: retried). On done it resets at once and the kept result is 0; true
     // when a row is available (kept result 100).

@@ -65,12 +65,11 @@ Ref<Thread> Thread::detachNew(std::function<void()> body, std::string name)
 
 void Thread::start()
 {
-    {
-        std::lock_guard lock(m_impl->m);
-        if (m_impl->started)
-            return;
-        m_impl->started = true;
-    }
+    // The system thread is made under the lock, so a join() that sees it started also sees it.
+    std::lock_guard lock(m_impl->m);
+    if (m_impl->started)
+        return;
+    m_impl->started = true;
     // A thread made with make<>() keeps itself alive while its body runs.
     Ref<Thread> keep = retainIfOwned(this);
     m_impl->thread = std::thread(
@@ -151,6 +150,10 @@ void Thread::join()
     if (!m_impl->started)
         return;
     m_impl->cv.wait(lock, [&] { return m_impl->finished.load(); });
+    // The body is over; wait for the system thread too, so that a joined thread is gone however
+    // long something else keeps this object.
+    if (m_impl->thread.joinable() && m_impl->thread.get_id() != std::this_thread::get_id())
+        m_impl->thread.join();
 }
 
 RunLoop& Thread::runLoop()

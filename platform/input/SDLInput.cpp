@@ -19,6 +19,8 @@ struct SDLInput::Impl
     bool quit = false;
     int keyX = 0, keyY = 0; // -1, 0, 1 per axis from the arrow keys
     std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    KeyObserver keyObserver;
+    TextObserver textObserver;
 
     Impl(TouchInput& t, float s, PictureFromWindow map)
         : touches(t), scale(s > 0 ? s : 1), toPicture(std::move(map))
@@ -89,6 +91,10 @@ struct SDLInput::Impl
                 touches.end(finger, p);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (textObserver)
+                textObserver(e.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
         {
@@ -110,6 +116,16 @@ struct SDLInput::Impl
                 keyY = on ? -1 : (keyY < 0 ? 0 : keyY);
                 break;
             default:
+                if (on && keyObserver)
+                {
+                    SDL_Keycode k = e.key.keysym.sym;
+                    if (k >= SDLK_F1 && k <= SDLK_F12)
+                        keyObserver(Key::Function, int(k - SDLK_F1) + 1);
+                    else if (k == SDLK_BACKSPACE)
+                        keyObserver(Key::Backspace, 8);
+                    else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+                        keyObserver(Key::Return, 13);
+                }
                 return;
             }
             tiltFromKeys();
@@ -156,6 +172,16 @@ SDLInput::~SDLInput()
     for (auto& [id, c] : m_impl->controllers)
         SDL_GameControllerClose(c);
     SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+void SDLInput::setKeyObserver(KeyObserver observer)
+{
+    m_impl->keyObserver = std::move(observer);
+}
+
+void SDLInput::setTextObserver(TextObserver observer)
+{
+    m_impl->textObserver = std::move(observer);
 }
 
 bool SDLInput::pump()

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform
 {
@@ -26,6 +27,19 @@ public:
 
     // Handles every pending event. False once the user asked to quit (window closed).
     bool pump();
+
+    // Keys other than the arrows: F-keys as their number (F12 → 12), Backspace as 8, Return as
+    // 13; and typed text (UTF-8).
+    enum class Key
+    {
+        Function,
+        Backspace,
+        Return
+    };
+    using KeyObserver = std::function<void(Key key, int number)>;
+    void setKeyObserver(KeyObserver observer);
+    using TextObserver = std::function<void(const std::string& text)>;
+    void setTextObserver(TextObserver observer);
 
     // The tilt one arrow key gives, in g.
     static constexpr double kKeyTilt = 0.5;

@@ -252,6 +252,8 @@ struct HTTPMessageStream::Impl
         case SocketStream::ErrorOccurred:
             socketFailed(socket ? socket->error() : Error(kPOSIXErrorDomain, EIO, "I/O error"));
             break;
+        case SocketStream::SecureCompleted: // only after startTLS(), which this stream never calls
+            break;
         }
     }
 

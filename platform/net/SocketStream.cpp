@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -20,59 +19,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-namespace
-{
-
-// OpenSSL writes to the socket with write(): a peer that closed the connection would end the
-// process with SIGPIPE. While TLS works on the socket the signal is blocked on this thread, and a
-// SIGPIPE it raised is taken off the thread's pending set before the mask is restored (the error
-// itself comes back from OpenSSL as EPIPE).
-class BlockSigPipe
-{
-public:
-    BlockSigPipe()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
-        m_blocked = pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old) == 0;
-    }
-    ~BlockSigPipe()
-    {
-        if (!m_blocked)
-            return;
-        if (!m_wasPending)
-        {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1)
-            {
-                const timespec none{0, 0};
-                while (sigtimedwait(&m_pipe, nullptr, &none) < 0 && errno == EINTR)
-                {
-                }
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-    }
-    BlockSigPipe(const BlockSigPipe&) = delete;
-    BlockSigPipe& operator=(const BlockSigPipe&) = delete;
-
-private:
-    sigset_t m_pipe{};
-    sigset_t m_old{};
-    bool m_wasPending = false;
-    bool m_blocked = false;
-};
-
-} // namespace
 
 namespace platform::net
 {
@@ -124,6 +75,43 @@ std::string opensslReason()
 
 } // namespace
 
+// TLS writes go through write(2), which raises SIGPIPE when the peer has closed: that would end the
+// process. The signal is blocked on this thread for the call, and one that it raised is taken off.
+class NoSigPipe
+{
+public:
+    NoSigPipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~NoSigPipe()
+    {
+        if (!m_wasPending)
+        {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1)
+            {
+                timespec none{0, 0};
+                sigtimedwait(&m_pipe, nullptr, &none);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+    NoSigPipe(const NoSigPipe&) = delete;
+    NoSigPipe& operator=(const NoSigPipe&) = delete;
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+    bool m_wasPending = false;
+};
+
 struct SocketStream::Impl
 {
     struct Scheduled
@@ -136,6 +124,16 @@ struct SocketStream::Impl
         unsigned events = 0;
     };
 
+    // One address the host name resolved to; a connection tries them in turn.
+    struct Address
+    {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        int family = 0;
+        int socktype = 0;
+        int protocol = 0;
+    };
+
     SocketStream* self = nullptr;
     std::string host;
     int port = 0;
@@ -144,6 +142,7 @@ struct SocketStream::Impl
     std::vector<Scheduled> scheduled;
     std::thread::id owner;
     int fd = -1;
+    std::vector<Address> addresses; // those not tried yet, in the resolver's order
     SSL* ssl = nullptr;
     Status status = Status::NotOpen;
     Error error;
@@ -153,6 +152,7 @@ struct SocketStream::Impl
     bool sslWantsRead = false;
     bool sslWantsWrite = false;
     bool delivering = false;
+    bool upgrading = false; // a TLS handshake begun by startTLS() on an open stream
 
     unsigned interest() const
     {
@@ -212,7 +212,15 @@ struct SocketStream::Impl
             socklen_t len = sizeof err;
             ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
             if (err != 0)
-                return fail(posixError(err));
+            {
+                // A name with several addresses (IPv6 and IPv4 for one host) is served on any of
+                // them: the next one is tried before the connection counts as failed.
+                closeSocket();
+                if (!connectNext(err))
+                    return fail(posixError(err));
+                updateSources();
+                return;
+            }
             connected = true;
             if (!options.tls)
             {
@@ -290,9 +298,9 @@ struct SocketStream::Impl
     void stepHandshake()
     {
         ERR_clear_error();
-        int r;
+        int r = 0;
         {
-            BlockSigPipe guard;
+            NoSigPipe guard;
             r = SSL_do_handshake(ssl);
         }
         sslWantsRead = sslWantsWrite = false;
@@ -304,7 +312,9 @@ struct SocketStream::Impl
             handshook = true;
             status = Status::Open;
             updateSources();
-            emit(OpenCompleted);
+            const bool upgraded = upgrading;
+            upgrading = false;
+            emit(upgraded ? SecureCompleted : OpenCompleted);
             if (status == Status::Open && wantsWrite)
                 emit(CanAcceptBytes);
             return;
@@ -322,6 +332,37 @@ struct SocketStream::Impl
             return fail(sslError(kSSLProtocolError, opensslReason()));
         }
         updateSources();
+    }
+
+    // Starts a connection to the first untried address that accepts one; false, with the last
+    // error in lastErr, when none is left.
+    bool connectNext(int& lastErr)
+    {
+        while (!addresses.empty())
+        {
+            const Address a = addresses.front();
+            addresses.erase(addresses.begin());
+            int sock = ::socket(a.family, a.socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol);
+            if (sock < 0)
+            {
+                lastErr = errno;
+                continue;
+            }
+            int one = 1;
+            ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            ::setsockopt(sock, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+            if (options.keepAliveIdleSeconds > 0)
+                ::setsockopt(sock, IPPROTO_TCP, TCP_KEEPIDLE, &options.keepAliveIdleSeconds, sizeof(int));
+            int c = ::connect(sock, reinterpret_cast<const sockaddr*>(&a.storage), a.length);
+            if (c == 0 || errno == EINPROGRESS)
+            {
+                fd = sock;
+                return true;
+            }
+            lastErr = errno;
+            ::close(sock);
+        }
+        return false;
     }
 
     void closeSocket()
@@ -418,37 +459,43 @@ bool SocketStream::open()
         d.status = Status::Error;
         return false;
     }
-    int lastErr = 0;
+    d.addresses.clear();
     for (addrinfo* ai = list; ai; ai = ai->ai_next)
     {
-        int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0)
-        {
-            lastErr = errno;
+        if (ai->ai_addrlen > sizeof(sockaddr_storage))
             continue;
-        }
-        int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
-        if (d.options.keepAliveIdleSeconds > 0)
-            ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &d.options.keepAliveIdleSeconds, sizeof(int));
-        int c = ::connect(fd, ai->ai_addr, ai->ai_addrlen);
-        if (c == 0 || errno == EINPROGRESS)
-        {
-            d.fd = fd;
-            break;
-        }
-        lastErr = errno;
-        ::close(fd);
+        Impl::Address a;
+        std::memcpy(&a.storage, ai->ai_addr, ai->ai_addrlen);
+        a.length = ai->ai_addrlen;
+        a.family = ai->ai_family;
+        a.socktype = ai->ai_socktype;
+        a.protocol = ai->ai_protocol;
+        d.addresses.push_back(a);
     }
     ::freeaddrinfo(list);
-    if (d.fd < 0)
+    int lastErr = 0;
+    if (!d.connectNext(lastErr))
     {
         d.error = posixError(lastErr ? lastErr : ECONNREFUSED);
         d.status = Status::Error;
         return false;
     }
     d.updateSources();
+    return true;
+}
+
+bool SocketStream::startTLS(bool validatesCertificateChain)
+{
+    Impl& d = *m_impl;
+    if (d.status != Status::Open || d.ssl || d.fd < 0)
+        return false;
+    d.options.tls = true;
+    d.options.validatesCertificateChain = validatesCertificateChain;
+    d.handshook = false;
+    d.upgrading = true;
+    d.status = Status::Opening;
+    Ref<SocketStream> keep(this);
+    d.startTLS();
     return true;
 }
 
@@ -471,9 +518,9 @@ SocketStream::IO SocketStream::read(void* buffer, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n;
+        int n = 0;
         {
-            BlockSigPipe guard;
+            NoSigPipe guard; // a read may write (a key update)
             n = SSL_read(d.ssl, buffer, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
         }
         if (n > 0)
@@ -535,9 +582,9 @@ SocketStream::IO SocketStream::write(const void* bytes, std::size_t length)
     if (d.ssl)
     {
         ERR_clear_error();
-        int n;
+        int n = 0;
         {
-            BlockSigPipe guard;
+            NoSigPipe guard;
             n = SSL_write(d.ssl, bytes, static_cast<int>(std::min<std::size_t>(length, 1 << 30)));
         }
         if (n > 0)

@@ -62,7 +62,9 @@ public:
         HasBytesAvailable = 2,
         CanAcceptBytes = 4,
         ErrorOccurred = 8,
-        EndEncountered = 16
+        EndEncountered = 16,
+        // The TLS handshake that startTLS() began on an open stream is done (the peer verified).
+        SecureCompleted = 32
     };
     // The outcome of one read or write.
     struct IO
@@ -91,6 +93,10 @@ public:
     // Looks the host up and starts connecting; false (status Error) when the lookup fails or no
     // socket can be made. OpenCompleted follows once connected (and the TLS handshake is done).
     bool open();
+    // Upgrades an open plain stream to TLS, verified as the options say (host name always). Reads
+    // and writes are not to be made until SecureCompleted; a failed handshake is ErrorOccurred.
+    // False when the stream is not open in the clear.
+    bool startTLS(bool validatesCertificateChain = true);
     // Closes the socket; no event follows. Also unschedules it.
     void close();
 

@@ -1,17 +1,47 @@
 #include "platform/ui/View.h"
 
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform
 {
 
-View::View() = default;
+namespace detail
+{
+void recordAnimatedChange(View* view, const char* key);
+extern thread_local bool t_baseDrawRectCalled;
+} // namespace detail
+
+std::optional<AccessibilityTraits> accessibilityTraitNamed(std::string_view name)
+{
+    static const std::pair<std::string_view, AccessibilityTraits> names[] = {
+        {"UIAccessibilityTraitNone", AccessibilityTraitNone},
+        {"UIAccessibilityTraitButton", AccessibilityTraitButton},
+        {"UIAccessibilityTraitLink", AccessibilityTraitLink},
+        {"UIAccessibilityTraitImage", AccessibilityTraitImage},
+        {"UIAccessibilityTraitSelected", AccessibilityTraitSelected},
+        {"UIAccessibilityTraitPlaysSound", AccessibilityTraitPlaysSound},
+        {"UIAccessibilityTraitKeyboardKey", AccessibilityTraitKeyboardKey},
+        {"UIAccessibilityTraitStaticText", AccessibilityTraitStaticText},
+        {"UIAccessibilityTraitSummaryElement", AccessibilityTraitSummaryElement},
+        {"UIAccessibilityTraitNotEnabled", AccessibilityTraitNotEnabled},
+        {"UIAccessibilityTraitUpdatesFrequently", AccessibilityTraitUpdatesFrequently},
+    };
+    for (const auto& [n, v] : names)
+        if (n == name)
+            return v;
+    return std::nullopt;
+}
+
+View::View() : m_layer(make<Layer>(this)) {}
 
 View::~View()
 {
+    m_layer->detach();
     for (auto& v : m_subviews)
         v->m_superview = nullptr;
     if (m_glLayer)
@@ -34,29 +64,209 @@ bool View::initWithFrame(Rect frame)
 
 Rect View::frame() const
 {
-    return {{m_center.x - m_bounds.size.width / 2, m_center.y - m_bounds.size.height / 2}, m_bounds.size};
+    Rect plain{{m_center.x - m_bounds.size.width / 2, m_center.y - m_bounds.size.height / 2}, m_bounds.size};
+    if (m_transform.isIdentity())
+        return plain;
+    // The box around the transformed bounds, about the centre.
+    Rect around{{-m_bounds.size.width / 2, -m_bounds.size.height / 2}, m_bounds.size};
+    Rect r = m_transform.apply(around);
+    return {{r.origin.x + m_center.x, r.origin.y + m_center.y}, r.size};
 }
 
 void View::setFrame(Rect frame)
 {
-    bool resized = !(frame.size == m_bounds.size);
-    m_center = {frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
-    m_bounds.size = frame.size;
-    if (resized)
+    frame = rectStandardize(frame);
+    Size oldSize = m_bounds.size;
+    Size size = frame.size;
+    if (!m_transform.isIdentity())
+    {
+        // Under a transform the frame's box is the transformed bounds: keep the bounds' shape
+        // when only a rotation by quarter turns is involved (sides swapped), else move only.
+        if (std::fabs(m_transform.a) < 1e-6f && std::fabs(m_transform.d) < 1e-6f)
+            size = {frame.size.height, frame.size.width};
+        else if (!(std::fabs(m_transform.b) < 1e-6f && std::fabs(m_transform.c) < 1e-6f))
+            size = m_bounds.size;
+        else
+            size = {frame.size.width / std::fabs(m_transform.a),
+                    frame.size.height / std::fabs(m_transform.d)};
+    }
+    Point center{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    if (!(center == m_center))
+        recordChange("position");
+    if (!(size == m_bounds.size))
+        recordChange("bounds");
+    m_center = center;
+    m_bounds.size = size;
+    appearanceChanged();
+    if (!(oldSize == size))
+    {
+        autoresizeSubviews(oldSize);
         sizeOrScaleChanged();
+    }
 }
 
 void View::setBounds(Rect bounds)
 {
-    bool resized = !(bounds.size == m_bounds.size);
+    Size oldSize = m_bounds.size;
+    if (!(bounds == m_bounds))
+        recordChange("bounds");
     m_bounds = bounds;
-    if (resized)
+    appearanceChanged();
+    if (!(oldSize == bounds.size))
+    {
+        autoresizeSubviews(oldSize);
         sizeOrScaleChanged();
+    }
 }
 
 void View::setCenter(Point center)
 {
+    if (!(center == m_center))
+        recordChange("position");
     m_center = center;
+    appearanceChanged();
+}
+
+void View::setTransform(const AffineTransform& t)
+{
+    if (!(t == m_transform))
+        recordChange("transform");
+    m_transform = t;
+    appearanceChanged();
+}
+
+void View::recordChange(const char* key)
+{
+    detail::recordAnimatedChange(this, key);
+}
+
+void View::appearanceChanged()
+{
+    if (Window* w = window())
+        w->setNeedsCompose();
+}
+
+namespace
+{
+// Shares delta among the flexible parts of one axis (lengths a, b, c with flags), in proportion to
+// their lengths, or equally when those lengths are all zero.
+void share(float delta, float& a, bool fa, float& b, bool fb, float& c, bool fc)
+{
+    int n = int(fa) + int(fb) + int(fc);
+    if (n == 0 || delta == 0)
+        return;
+    float sum = (fa ? std::max(a, 0.f) : 0) + (fb ? std::max(b, 0.f) : 0) + (fc ? std::max(c, 0.f) : 0);
+    auto part = [&](float len) { return sum > 0 ? delta * std::max(len, 0.f) / sum : delta / float(n); };
+    float da = fa ? part(a) : 0, db = fb ? part(b) : 0, dc = fc ? part(c) : 0;
+    a += da;
+    b += db;
+    c += dc;
+}
+} // namespace
+
+void View::autoresizeSubviews(Size oldSize)
+{
+    if (!m_autoresizesSubviews)
+        return;
+    Size newSize = m_bounds.size;
+    std::vector<Ref<View>> children = m_subviews;
+    for (auto& child : children)
+    {
+        unsigned mask = child->m_autoresizingMask;
+        if (mask == AutoresizingNone)
+            continue;
+        Rect f = child->frame();
+        float left = f.origin.x, width = f.size.width, right = oldSize.width - f.origin.x - f.size.width;
+        share(newSize.width - oldSize.width, left, mask & AutoresizingFlexibleLeftMargin, width,
+              mask & AutoresizingFlexibleWidth, right, mask & AutoresizingFlexibleRightMargin);
+        float top = f.origin.y, height = f.size.height, bottom = oldSize.height - f.origin.y - f.size.height;
+        share(newSize.height - oldSize.height, top, mask & AutoresizingFlexibleTopMargin, height,
+              mask & AutoresizingFlexibleHeight, bottom, mask & AutoresizingFlexibleBottomMargin);
+        child->setFrame({left, top, std::max(width, 0.f), std::max(height, 0.f)});
+    }
+}
+
+void View::setHidden(bool hidden)
+{
+    if (hidden == m_hidden)
+        return;
+    m_hidden = hidden;
+    appearanceChanged();
+}
+
+void View::setBackgroundColor(Ref<Color> color)
+{
+    m_backgroundColor = std::move(color);
+    setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    m_clipsToBounds = clips;
+    appearanceChanged();
+}
+
+void View::setContentMode(ContentMode mode)
+{
+    m_contentMode = mode;
+    setNeedsDisplay();
+}
+
+void View::drawRect(Rect)
+{
+    detail::t_baseDrawRectCalled = true;
+}
+
+void View::setNeedsDisplay()
+{
+    m_layer->setNeedsDisplay();
+    appearanceChanged();
+}
+
+void View::setNeedsDisplayInRect(Rect)
+{
+    // The whole bitmap is redrawn: damage rectangles are not kept.
+    setNeedsDisplay();
+}
+
+Size View::sizeThatFits(Size) const
+{
+    return m_bounds.size;
+}
+
+void View::sizeToFit()
+{
+    Rect f = frame();
+    Size s = sizeThatFits(m_bounds.size);
+    setFrame({f.origin, s});
+}
+
+bool View::becomeFirstResponder()
+{
+    Window* w = window();
+    if (!w || !canBecomeFirstResponder())
+        return false;
+    if (w->firstResponder() == this)
+        return true;
+    if (View* old = w->firstResponder())
+        if (!old->resignFirstResponder())
+            return false;
+    w->setFirstResponder(this);
+    return true;
+}
+
+bool View::resignFirstResponder()
+{
+    Window* w = window();
+    if (w && w->firstResponder() == this)
+        w->setFirstResponder(nullptr);
+    return true;
+}
+
+bool View::isFirstResponder() const
+{
+    Window* w = window();
+    return w && w->firstResponder() == this;
 }
 
 void View::setContentScaleFactor(float scale)
@@ -70,25 +280,27 @@ void View::setContentScaleFactor(float scale)
 void View::sizeOrScaleChanged()
 {
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void View::setAlpha(float alpha)
 {
     if (std::isnan(alpha))
         return;
-    m_alpha = std::clamp(alpha, 0.f, 1.f);
+    alpha = std::clamp(alpha, 0.f, 1.f);
+    if (alpha != m_alpha)
+        recordChange("opacity");
+    m_alpha = alpha;
+    appearanceChanged();
 }
 
 // ---- coordinates ----
 
 namespace
 {
-// The offset that takes a point of v's own space to its superview's space.
 Point toSuperview(const View* v, Point p)
 {
-    Rect f = v->frame();
-    Rect b = v->bounds();
-    return {p.x - b.origin.x + f.origin.x, p.y - b.origin.y + f.origin.y};
+    return v->transformToSuperview().apply(p);
 }
 
 Point toWindowSpace(const View* v, Point p)
@@ -104,14 +316,25 @@ Point fromWindowSpace(const View* v, Point p)
     for (; v && v->superview(); v = v->superview())
         chain.push_back(v);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    {
-        Rect f = (*it)->frame();
-        Rect b = (*it)->bounds();
-        p = {p.x - f.origin.x + b.origin.x, p.y - f.origin.y + b.origin.y};
-    }
+        p = (*it)->transformToSuperview().invert().apply(p);
     return p;
 }
 } // namespace
+
+AffineTransform View::transformToSuperview() const
+{
+    Rect b = m_bounds;
+    return AffineTransform::makeTranslation(-b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2)
+        .concat(m_transform)
+        .concat(AffineTransform::makeTranslation(m_center.x, m_center.y));
+}
+
+Rect View::convertRectFromView(Rect r, const View* view) const
+{
+    Point a = convertPointFromView(r.origin, view);
+    Point b = convertPointFromView({r.origin.x + r.size.width, r.origin.y + r.size.height}, view);
+    return rectStandardize({a, {b.x - a.x, b.y - a.y}});
+}
 
 // Window coordinates are the root's own coordinates.
 Point View::convertPointToView(Point p, const View* view) const
@@ -128,7 +351,9 @@ Point View::convertPointFromView(Point p, const View* view) const
 
 Rect View::convertRectToView(Rect r, const View* view) const
 {
-    return {convertPointToView(r.origin, view), r.size};
+    Point a = convertPointToView(r.origin, view);
+    Point b = convertPointToView({r.origin.x + r.size.width, r.origin.y + r.size.height}, view);
+    return rectStandardize({a, {b.x - a.x, b.y - a.y}});
 }
 
 // ---- hierarchy ----
@@ -163,6 +388,12 @@ void View::notifyWindowChange(Window* oldWindow, Window* newWindow)
 {
     if (oldWindow == newWindow)
         return;
+    if (oldWindow && oldWindow->firstResponder() == this)
+        oldWindow->setFirstResponder(nullptr);
+    if (oldWindow)
+        oldWindow->setNeedsCompose();
+    if (newWindow)
+        newWindow->setNeedsCompose();
     didMoveToWindow();
     for (auto& v : m_subviews)
         v->notifyWindowChange(oldWindow, newWindow);
@@ -179,6 +410,7 @@ void View::detachFromSuperview()
     if (it != siblings.end())
         siblings.erase(it);
     m_superview = nullptr;
+    parent->appearanceChanged();
 }
 
 void View::insertAt(View* view, std::size_t index)
@@ -201,6 +433,7 @@ void View::insertAt(View* view, std::size_t index)
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + std::ptrdiff_t(index), keep);
     view->m_superview = this;
+    appearanceChanged();
     if (!sameParent)
     {
         view->setNeedsLayout();
@@ -320,9 +553,7 @@ View* View::hitTest(Point p, Event* event)
     for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it)
     {
         View* child = it->get();
-        Rect f = child->frame();
-        Rect b = child->bounds();
-        Point inChild{p.x - f.origin.x + b.origin.x, p.y - f.origin.y + b.origin.y};
+        Point inChild = child->transformToSuperview().invert().apply(p);
         if (View* hit = child->hitTest(inChild, event))
             return hit;
     }

@@ -1,5 +1,9 @@
 #include "platform/ui/Window.h"
 
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Compositor.h"
+#include "platform/ui/Layer.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,77 +15,6 @@ namespace
 {
 std::atomic<Window*> g_keyWindow{nullptr};
 
-int pixelsOf(float points, float scale)
-{
-    float v = std::round(points * scale);
-    return v > 0 && v < 65536 ? int(v) : 0;
-}
-
-// Draws src over the frame's pixel rectangle [x0, x0+w) × [y0, y0+h), scaling by nearest pixel.
-void drawFrame(RGBAFrame& into, const RGBAFrame& src, int x0, int y0, int w, int h, float alpha, bool opaque)
-{
-    if (src.empty() || w <= 0 || h <= 0 || alpha <= 0)
-        return;
-    int xs = std::max(0, x0), ys = std::max(0, y0);
-    int xe = std::min(into.width, x0 + w), ye = std::min(into.height, y0 + h);
-    const bool sameSize = src.width == w && src.height == h;
-    for (int y = ys; y < ye; ++y)
-    {
-        if (sameSize && opaque && alpha >= 1)
-        {
-            // The common case: a full-size opaque frame, copied row by row with alpha made opaque.
-            const std::uint8_t* in = src.pixels.data() + (std::size_t(y - y0) * src.width + (xs - x0)) * 4;
-            std::uint8_t* out = into.pixels.data() + (std::size_t(y) * into.width + xs) * 4;
-            std::size_t bytes = std::size_t(xe - xs) * 4;
-            std::memcpy(out, in, bytes);
-            for (std::size_t i = 3; i < bytes; i += 4)
-                out[i] = 255;
-            continue;
-        }
-        int sy = int((long long)(y - y0) * src.height / h);
-        std::uint8_t* out = into.pixels.data() + (std::size_t(y) * into.width + xs) * 4;
-        for (int x = xs; x < xe; ++x, out += 4)
-        {
-            int sx = int((long long)(x - x0) * src.width / w);
-            const std::uint8_t* in = src.pixels.data() + (std::size_t(sy) * src.width + sx) * 4;
-            if (opaque && alpha >= 1)
-            {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                continue;
-            }
-            // Premultiplied source over an opaque destination.
-            float a = (opaque ? 1.f : in[3] / 255.f) * alpha;
-            for (int c = 0; c < 3; ++c)
-            {
-                float v = in[c] * alpha + out[c] * (1 - a);
-                out[c] = std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
-            }
-        }
-    }
-}
-
-void composeView(const View* view, float parentAlpha, RGBAFrame& into, float scale)
-{
-    if (view->isHidden())
-        return;
-    float alpha = parentAlpha * view->alpha();
-    if (GLLayer* layer = view->glLayer())
-    {
-        auto shared = layer->sharedLastPresentedFrame();
-        static const RGBAFrame none;
-        const RGBAFrame& frame = shared ? *shared : none;
-        Rect b = view->bounds();
-        Point origin = view->convertPointToView(b.origin, nullptr);
-        int x0 = int(std::lround(origin.x * scale));
-        int y0 = int(std::lround(origin.y * scale));
-        drawFrame(into, frame, x0, y0, pixelsOf(b.size.width, scale), pixelsOf(b.size.height, scale), alpha,
-                  layer->isOpaque());
-    }
-    for (const auto& child : view->subviews())
-        composeView(child.get(), alpha, into, scale);
-}
 } // namespace
 
 Window::Window() = default;
@@ -177,22 +110,34 @@ void Window::setScreenScale(float scale)
         m_screenScale = scale;
 }
 
+namespace
+{
+bool anyRunningAnimation(const View& v)
+{
+    if (v.isHidden())
+        return false;
+    if (v.layer()->hasRunningAnimations())
+        return true;
+    for (const auto& c : v.subviews())
+        if (anyRunningAnimation(*c))
+            return true;
+    return false;
+}
+} // namespace
+
+bool Window::needsCompose() const
+{
+    return m_needsCompose || m_lastFrame.empty() || anyRunningAnimation(*this);
+}
+
 RGBAFrame Window::composedFrame() const
 {
-    RGBAFrame out;
-    Rect b = bounds();
-    out.width = pixelsOf(b.size.width, m_screenScale);
-    out.height = pixelsOf(b.size.height, m_screenScale);
-    if (out.width == 0 || out.height == 0)
-        return {};
-    out.pixels.assign(std::size_t(out.width) * out.height * 4, 0);
-    for (std::size_t i = 3; i < out.pixels.size(); i += 4)
-        out.pixels[i] = 255;
-    if (isHidden())
-        return out;
-    for (const auto& child : subviews())
-        composeView(child.get(), alpha(), out, m_screenScale);
-    return out;
+    if (!needsCompose())
+        return m_lastFrame;
+    m_needsCompose = false;
+    ++m_composeCount;
+    m_lastFrame = compositor::composeWindow(const_cast<Window&>(*this), platform::clock().now());
+    return m_lastFrame;
 }
 
 bool Window::writeScreenshot(const std::string& path, std::string* error) const
@@ -203,6 +148,7 @@ bool Window::writeScreenshot(const std::string& path, std::string* error) const
 void Window::glLayerDidPresent()
 {
     ++m_frameCount;
+    m_needsCompose = true;
     if (m_frameObserver)
         m_frameObserver(*this);
 }

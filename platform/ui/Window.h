@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,12 +42,26 @@ public:
     [[nodiscard]] float screenScale() const { return m_screenScale; }
     void setScreenScale(float scale);
 
-    // The picture as it is now: window bounds × screen scale pixels, black where nothing is drawn,
-    // each visible GL view's last presented frame in its frame (scaled to fit when the sizes differ),
-    // alpha applied, views in tree order. Opaque everywhere.
+    // The picture as it is now (composed by the compositor at the clock's time): window bounds ×
+    // screen scale pixels, black where nothing is drawn, each visible GL view's last presented
+    // frame in its frame (scaled to fit when the sizes differ), then each view's drawing, alpha and
+    // transforms applied, views in tree order. Opaque everywhere.
     [[nodiscard]] RGBAFrame composedFrame() const;
     // Writes composedFrame() as PNG.
     bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
+
+    // Something in the window changed: the next composedFrame() composes again (otherwise it
+    // returns the last picture). Running animations keep the window composing.
+    void setNeedsCompose() { m_needsCompose = true; }
+    [[nodiscard]] bool needsCompose() const;
+    // How many times the picture was composed (not served from the last one).
+    [[nodiscard]] std::uint64_t composeCount() const { return m_composeCount; }
+
+    // The first responder (typed text goes there), or nullptr.
+    [[nodiscard]] View* firstResponder() const { return m_firstResponder; }
+    void setFirstResponder(View* view) { m_firstResponder = view; }
+
+    [[nodiscard]] const char* className() const override { return "Window"; }
 
     // Counts the presents of every GL view in the window (the picture changed).
     [[nodiscard]] std::uint64_t frameCount() const { return m_frameCount; }
@@ -63,6 +78,10 @@ private:
     float m_screenScale = 1;
     std::uint64_t m_frameCount = 0;
     FrameObserver m_frameObserver;
+    mutable std::atomic<bool> m_needsCompose{true};
+    mutable std::uint64_t m_composeCount = 0;
+    mutable RGBAFrame m_lastFrame;
+    View* m_firstResponder = nullptr;
 };
 
 } // namespace platform

@@ -23,6 +23,9 @@ struct WindowHost::Impl
 bool WindowHost::displayAvailable()
 {
     const char* x = std::getenv("DISPLAY");
+    // The page engine's private X server (platform/web) is no display for windows.
+    if (const char* web = std::getenv("BD_PRIVATE_WEB_DISPLAY"); x && web && std::strcmp(x, web) == 0)
+        x = nullptr;
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
 }

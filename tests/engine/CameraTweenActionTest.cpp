@@ -134,7 +134,7 @@ TEST_F(ActionTest, TweenKeysComeFromTheRegistry)
     fade->update(1);
 
     // Unknown keys are refused when the action is made.
-    for (const char* key : {"", "Scale", "position", "percentage", "opacity "})
+    for (const char* key : {"", "Scale", "position", "Percentage", "opacity "})
         EXPECT_FALSE(GXActionTween::actionWithDuration(1, key, 0, 1)) << '"' << key << '"';
     GXActionTween::registerFloatProperty("testSkewX", [](GXNode* n, float v)
                                          { return n->setPosition(CGPointMake(v, 0)), true; });

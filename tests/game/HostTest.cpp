@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -274,15 +276,17 @@ TEST_P(HostMenu, TouchesThroughTheWindowActivateTheItemsUnderThem)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, HostMenu,
-    testing::Values(MenuTouchCase{"ImageLabelFontAndToggleItems",
-                                  {"160,180,3", "160,290,5", "160,330,7", "160,330,9"},
-                                  {"Bubbles", "Spin", "Sound off", "Sound on"}},
-                    MenuTouchCase{"ADisabledItemDoesNothing", {"160,370,3", "160,180,6"}, {"Bubbles"}},
-                    MenuTouchCase{"ADragActivatesOnlyTheItemItEndsOn", {"160,180>160,290,3"}, {"Spin"}},
-                    MenuTouchCase{"ADragOffEveryItemActivatesNothing", {"160,180>300,20,3"}, {}},
-                    MenuTouchCase{"BesideTheItemsNothing", {"20,240,3", "300,180,5"}, {}},
-                    MenuTouchCase{
-                        "TheImageItemDivesIntoTheFirstScene", {"160,240,3", "160,180,6"}, {"Dive"}}),
+    testing::Values(
+        MenuTouchCase{"ImageLabelFontAndToggleItems",
+                      {"160,180,3", "160,290,5", "160,330,7", "160,330,9"},
+                      {"Bubbles", "Spin", "Sound off", "Sound on"}},
+        MenuTouchCase{"ADisabledItemDoesNothing", {"160,370,3", "160,180,6"}, {"Bubbles"}},
+        MenuTouchCase{"ADragActivatesOnlyTheItemItEndsOn", {"160,180>160,290,3"}, {"Spin"}},
+        MenuTouchCase{"ADragOffEveryItemActivatesNothing", {"160,180>300,20,3"}, {}},
+        MenuTouchCase{"BesideTheItemsNothing", {"20,240,3", "300,180,5"}, {}},
+        MenuTouchCase{"TheImageItemDivesIntoTheFirstScene", {"160,240,3", "160,180,6"}, {"Dive"}},
+        MenuTouchCase{"TheFireItemShowsParticlesAndBackReturns", {"160,410,3", "160,30,8"}, {"Fire", "Back"}},
+        MenuTouchCase{"TheReefItemShowsTheTileMap", {"160,445,3"}, {"Reef"}}),
     [](const testing::TestParamInfo<MenuTouchCase>& i) { return std::string(i.param.name); });
 
 TEST(Host, EndsCleanlyOnSigtermAndStillWritesItsScreenshot)
@@ -304,7 +308,9 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
     // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
-    HostRun run = runHost({"--frames", "10", "--screenshot", shot, "--touch", "160,240,3"}, {},
+    // The title menu's Dive button opens the first scene; a slow build may take some frames to
+    // bring the menu in, so the tap comes on frame 5 and the picture well after.
+    HostRun run = runHost({"--frames", "20", "--screenshot", shot, "--touch", "160,240,5"}, {},
                           {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
@@ -428,6 +434,31 @@ TEST(Host, AScreenshotThatCannotBeWrittenFailsTheRun)
     EXPECT_NE(run.log.find("cannot write the screenshot"), std::string::npos) << run.log;
 }
 
+// The title menu's Dive button can open the first scene through any transition kind.
+TEST(Host, TheMenuOpensTheFirstSceneThroughTheChosenTransition)
+{
+    if (!bdtest::requireGL())
+        return;
+    for (const char* kind : {"pageturn", "radialcw", "splitrows"})
+    {
+        HostRun run = runHost({"--headless", "--frames", "40", "--transition", kind, "--touch", "160,240,3"});
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("brinedash: menu item Dive"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find(std::string("brinedash: transition ") + kind), std::string::npos) << run.log;
+    }
+}
+
+TEST(HostOptions, TransitionNamesAreChecked)
+{
+    std::string error;
+    auto o = host::parseHostOptions({"--transition", "fadebl"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->transition, "fadebl");
+    EXPECT_FALSE(host::parseHostOptions({"--transition", "wobble"}, error));
+    EXPECT_EQ(error, "--transition does not know \"wobble\"");
+    EXPECT_FALSE(host::parseHostOptions({"--transition"}, error));
+}
+
 TEST(HostOptions, ReadsEveryOption)
 {
     std::string error;
@@ -447,6 +478,61 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(o->touches[0].frame, 1); // a tap without a frame is on the first
     EXPECT_TRUE(o->touches[1].drag);
     EXPECT_EQ(o->touches[1].frame, 9);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    {
+        std::ofstream script(dir.file("s.txt"));
+        script << "# a notice over the game\n"
+                  "wait 0.05\n"
+                  "notice \"New high score!\"\n"
+                  "wait 0.4\n"
+                  "snapshot shot.png\n"
+                  "dump tree.json\n";
+    }
+    // The title menu's Dive button (the window's centre) opens the first scene on frame 3.
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data"),
+                           "--touch", "160,240,3"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
+    platform::RGBAFrame png = bdtest::readPNG(dir.file("shot.png"));
+    ASSERT_FALSE(png.empty()) << run.log;
+    // The game's sea fills the top; the notice's dark strip covers the bottom 44 points.
+    expectFirstScene(png);
+    const std::uint8_t* strip = png.pixel(160, 480 - 22);
+    const std::uint8_t* sea = png.pixel(160, 300);
+    EXPECT_LT(int(strip[2]), int(sea[2]) - 40);
+    std::ifstream dump(dir.file("tree.json"));
+    std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"class\":\"VZNotificationView\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text\":\"New high score!\""), std::string::npos) << json;
+}
+
+TEST(HostUIScript, AFailingScriptLineFailsTheRunAndABadScriptStopsTheStart)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("fail.txt")) << "tap \"Nothing Here\"\n";
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("fail.txt"), "--virtual-clock", "--data-dir",
+                           dir.file("data")});
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_NE(run.log.find("ui script failed: line 1: tap \"Nothing Here\": no visible view matches"),
+              std::string::npos)
+        << run.log;
+    std::ofstream(dir.file("bad.txt")) << "fly away\n";
+    run = runHost({"--headless", "--ui-script", dir.file("bad.txt"), "--data-dir", dir.file("data")});
+    EXPECT_EQ(run.status, 2) << run.log;
+    EXPECT_NE(run.log.find("unknown command \"fly\""), std::string::npos) << run.log;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/gl/GLContext.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 #include "tests/support/TempDir.h"
 
@@ -179,8 +180,8 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
 
 TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     bdtest::TempDir dir;
     const std::string settings = dir.file("config/brinedash/kit-settings.plist");
     // The emulator writes the host's settings (a new key and secret) and serves on loopback.

@@ -9,6 +9,8 @@
 #include "tests/support/PNGReader.h"
 #include "tests/support/TempDir.h"
 
+#include "tests/support/Require.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,8 +44,8 @@ bool isTitleColour(const std::uint8_t* p)
 
 TEST_P(HostTitle, TheScreenshotShowsTheTitleWhereItsMeasuredBoxSays)
 {
-    if (!platform::gl::isAvailable())
-        GTEST_SKIP() << "no OpenGL ES 1 context can be made here";
+    if (!bdtest::requireGL())
+        return;
     const TitleCase& c = GetParam();
     const float scale = std::stof(c.scale);
     bdtest::TempDir dir;

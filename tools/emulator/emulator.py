@@ -33,8 +33,18 @@ Paths under base_path:
   oauth/access_token    signed with an authorised request token: an access token, its secret and a
                         session handle; signed with an access token and carrying
                         oauth_session_handle: a refreshed access token
-  users/@me/activities.xml   a signed resource (any method); needs an access token
+  bootstrap.xml         signed with the consumer (an access token may come along): a new access token
+                        and its secret inside the bootstrap reply (fixtures/bootstrap.xml)
+  users/@me/activities.xml   needs an access token; the Nth poll answers fixtures/activities-N.xml
+                        when that file exists, else fixtures/activities.xml
+  resources/NAME.xml    needs an access token: fixtures/resources-NAME.xml, status 201 for NAME
+                        "created"; any method
+  status/CODE.xml       any signed request: status CODE with fixtures/status-CODE.xml as body (a
+                        short XML error otherwise); CODE is 400 to 599
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
+
+Replies are files under fixtures/ (next to this program), so a test names what the service says.
 
 With --tls-cert and --tls-key (PEM files) it speaks HTTPS only; the TLS handshake of each
 connection runs on that connection's own thread.
@@ -49,6 +59,8 @@ import email.policy
 import hashlib
 import hmac
 import json
+import os
+import re
 import secrets
 import sys
 import threading
@@ -124,6 +136,7 @@ class State:
         self.access_tokens = {}    # token -> {"secret", "consumer", "handle"}
         self.handles = {}          # session handle -> access token
         self.nonces = set()
+        self.polls = 0
         self.log_path = log_path
 
     def log(self, entry):
@@ -161,7 +174,7 @@ class Handler(BaseHTTPRequestHandler):
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
         target = self.path
         path, _, query = target.partition("?")
-        uri = "http://" + host + target
+        uri = ("https://" if self.server.tls is not None else "http://") + host + target
         ctype = self.headers.get("Content-Type", "")
         form = []          # decoded text fields of the body
         files = []         # (name, filename, content type, bytes)
@@ -334,12 +347,13 @@ class Handler(BaseHTTPRequestHandler):
             if route == "oauth/authorize":
                 self.authorize(req, entry)
                 return
-            routes = {
-                "oauth/request_token": self.request_token,
-                "oauth/access_token": self.access_token,
-                "users/@me/activities.xml": self.resource,
-            }
-            handler = routes.get(route)
+            handler = None
+            for pattern, name in ROUTES:
+                match = pattern.fullmatch(route)
+                if match:
+                    handler = getattr(self, name)
+                    req["route_match"] = match
+                    break
             if handler is None:
                 raise Problem(404, "not_found")
             rule, oauth, token_kind = self.verify(req)
@@ -417,11 +431,67 @@ class Handler(BaseHTTPRequestHandler):
             body += "&oauth_expires_in=%d" % state.expires_in
         return 200, body, "application/x-www-form-urlencoded"
 
-    def resource(self, req, oauth, token_kind):
+    def bootstrap(self, req, oauth, token_kind):
+        if token_kind == "request":
+            raise Problem(401, "token_rejected")
+        state = self.server.state
+        token, secret, handle = secrets.token_hex(16), secrets.token_hex(16), secrets.token_hex(16)
+        with state.lock:
+            state.access_tokens[token] = {"secret": secret, "consumer": oauth["oauth_consumer_key"],
+                                          "handle": handle}
+            state.handles[handle] = token
+        body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
+        return 200, body, XML
+
+    def activities(self, req, oauth, token_kind):
         if token_kind != "access":
             raise Problem(401, "token_rejected")
-        xml = '<?xml version="1.0" encoding="UTF-8"?>\n<activities type="array"></activities>\n'
-        return 200, xml, "application/xml; charset=utf-8"
+        state = self.server.state
+        with state.lock:
+            state.polls += 1
+            n = state.polls
+        name = "activities-%d.xml" % n
+        return 200, fixture(name if fixture_exists(name) else "activities.xml"), XML
+
+    def resources(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        name = req["route_match"].group(1)
+        path = "resources-%s.xml" % name
+        if not fixture_exists(path):
+            raise Problem(404, "not_found")
+        return (201 if name == "created" else 200), fixture(path), XML
+
+    def status(self, req, oauth, token_kind):
+        code = int(req["route_match"].group(1))
+        if not 400 <= code <= 599:
+            raise Problem(404, "not_found")
+        path = "status-%d.xml" % code
+        body = fixture(path) if fixture_exists(path) else "<error><status>%d</status></error>" % code
+        return code, body, XML
+
+
+XML = "application/xml; charset=utf-8"
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+# The signed paths under base_path and the handler of each, tried in order.
+ROUTES = [
+    (re.compile(r"oauth/request_token"), "request_token"),
+    (re.compile(r"oauth/access_token"), "access_token"),
+    (re.compile(r"bootstrap\.xml"), "bootstrap"),
+    (re.compile(r"users/@me/activities\.xml"), "activities"),
+    (re.compile(r"resources/([a-z0-9_]+)\.xml"), "resources"),
+    (re.compile(r"status/([0-9]{3})\.xml"), "status"),
+]
+
+
+def fixture_exists(name):
+    return os.path.isfile(os.path.join(FIXTURES, name))
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+        return f.read()
 
 
 def host_settings_consumer(path, port, base, scheme="http"):

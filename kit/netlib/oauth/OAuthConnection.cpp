@@ -1,5 +1,7 @@
 #include "kit/netlib/oauth/OAuthConnection.h"
 
+#include <mutex>
+
 #include "platform/foundation/Log.h"
 
 using platform::Ref;
@@ -72,6 +74,24 @@ OAuthConnection::configuredRequest(const Ref<OAuthURLRequest>& request,
     return signedRequest;
 }
 
+namespace
+{
+std::mutex gPipeMutex;
+std::shared_ptr<OAuthConnectionPipe> gPipe;
+} // namespace
+
+void setOAuthConnectionPipe(std::shared_ptr<OAuthConnectionPipe> pipe)
+{
+    std::lock_guard<std::mutex> lock(gPipeMutex);
+    gPipe = std::move(pipe);
+}
+
+std::shared_ptr<OAuthConnectionPipe> oauthConnectionPipe()
+{
+    std::lock_guard<std::mutex> lock(gPipeMutex);
+    return gPipe;
+}
+
 Ref<OAuthConnection> OAuthConnection::connectionWithRequest(
     const Ref<OAuthURLRequest>& request, platform::URLConnectionDelegate* delegate,
     Ref<platform::Object> delegateOwner, const Ref<OAuthCredentialConcreteStore>& credentials,
@@ -93,13 +113,17 @@ bool OAuthConnection::initWithRequest(const Ref<OAuthURLRequest>& request,
     if (!signedRequest)
         return false;
     m_credentials = credentials;
-    m_connection = platform::URLConnection::create(signedRequest, delegate, std::move(delegateOwner), true);
+    std::shared_ptr<OAuthConnectionPipe> pipe = oauthConnectionPipe();
+    const bool piped = pipe && pipe->isHttpPipeEnabled();
+    m_connection = platform::URLConnection::create(signedRequest, delegate, delegateOwner, !piped);
     if (!m_connection)
     {
         if (error)
             *error = platform::net::urlError(platform::kURLErrorBadURL, signedRequest->URL().get());
         return false;
     }
+    if (piped)
+        pipe->wrapUrlConnection(m_connection, signedRequest, delegate, std::move(delegateOwner));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLRequest.h"
 
+#include <memory>
 #include <optional>
 
 // The reply of an OAuth request: the platform response and the OAuth pairs found in its text.
@@ -36,6 +37,24 @@ enum OAuthErrorCode : long
     // The request could not be signed or its body built (see OAuthURLRequest::lastSigningFailure).
     kOAuthErrorRequestNotSigned = 1,
 };
+
+// The presence connection's HTTP pipe as the OAuth connection sees it. The presence service
+// registers one; this library does not depend on it. Every signed request asks isHttpPipeEnabled();
+// when it answers true the platform connection is made without starting it and handed over, and
+// the pipe later calls the same delegate (response, data, finish, or failure).
+class OAuthConnectionPipe
+{
+public:
+    virtual ~OAuthConnectionPipe() = default;
+    [[nodiscard]] virtual bool isHttpPipeEnabled() = 0;
+    virtual void wrapUrlConnection(const platform::Ref<platform::URLConnection>& connection,
+                                   const platform::Ref<platform::URLRequest>& request,
+                                   platform::URLConnectionDelegate* delegate,
+                                   platform::Ref<platform::Object> delegateOwner) = 0;
+};
+// Thread-safe; an empty pointer removes the pipe.
+void setOAuthConnectionPipe(std::shared_ptr<OAuthConnectionPipe> pipe);
+[[nodiscard]] std::shared_ptr<OAuthConnectionPipe> oauthConnectionPipe();
 
 class OAuthConnection : public platform::Object
 {

@@ -251,3 +251,29 @@ TEST_F(VZSqlQueryTest, OpenedInWriteAheadMode)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(VZSqlQueryTest, NullBindingReplacesAnEarlierValueOfAKeptStatement)
+{
+    VZSqlQuery insert(main, "INSERT INTO scores(user, score, note) VALUES(:user, :score, :note)");
+    insert.bind(":user", std::string("a"));
+    insert.bind(":score", std::string("1"));
+    insert.bind(":note", std::string("first"));
+    insert.execute();
+    insert.bind(":score", std::string("2"));
+    ASSERT_TRUE(insert.bindNull(":note"));
+    insert.execute();
+    EXPECT_FALSE(insert.failed());
+    EXPECT_FALSE(insert.bindNull(":missing"));
+
+    VZSqlQuery select(main, "SELECT score, note FROM scores WHERE user = 'a' ORDER BY score");
+    ASSERT_TRUE(select.execute());
+    EXPECT_FALSE(select.isNull("note"));
+    ASSERT_TRUE(select.step());
+    EXPECT_EQ(select.getInt("score"), 2);
+    EXPECT_TRUE(select.isNull("note"));
+}
+
+} // namespace

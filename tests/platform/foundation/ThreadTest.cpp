@@ -66,6 +66,31 @@ TEST(ThreadTest, StartRunsTheBodyOnANewThreadAndJoinWaitsForIt)
     EXPECT_EQ(t->name(), "worker");
 }
 
+// Set when the thread's own thread-local objects are destroyed, the last thing a system thread does.
+std::atomic<bool> g_threadLocalsGone{false};
+struct ThreadLocalWatch
+{
+    ~ThreadLocalWatch() { g_threadLocalsGone.store(true); }
+};
+
+TEST(ThreadTest, JoinWaitsForTheSystemThreadItselfWhileTheObjectLivesOn)
+{
+    g_threadLocalsGone.store(false);
+    auto thread = platform::make<platform::Thread>(
+        []
+        {
+            static thread_local ThreadLocalWatch watch;
+            (void)&watch;
+        },
+        "joined");
+    platform::Ref<platform::Thread> other = thread; // someone else keeps the object
+    thread->start();
+    thread->join();
+    EXPECT_TRUE(g_threadLocalsGone.load()) << "join returned before the system thread ended";
+    thread->join(); // a second join returns at once
+    EXPECT_TRUE(thread->isFinished());
+}
+
 TEST(ThreadTest, CancelIsSeenByAPollingBody)
 {
     Gate running;

@@ -168,3 +168,27 @@ TEST(SocketStream, AnUnknownHostFailsToOpen)
 }
 
 } // namespace
+
+TEST_F(SocketStreamTLS, WritingToAPeerThatHasClosedFailsWithoutEndingTheProcess)
+{
+    bdtest::TestServer server(dir.file("server.pem"), dir.file("server.key"));
+    ASSERT_TRUE(server.ok());
+    Ref<SocketStream> s = SocketStream::create("localhost", server.port(), net::SocketOptions{true});
+    ASSERT_EQ(openAndWait(s), SocketStream::OpenCompleted);
+    s->setClient([](SocketStream::Event) {}); // the reply is left unread
+    const std::string request = "GET /hello HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(s->write(request.data(), request.size()).kind, SocketStream::IO::Bytes);
+    // The server answers and closes; the reply is left unread.
+    ASSERT_TRUE(bdtest::runUntil([&] { return s->isStale(); }, 20));
+    SocketStream::IO io;
+    const std::string more(16 * 1024, 'x');
+    for (int i = 0; i < 200; ++i)
+    {
+        io = s->write(more.data(), more.size());
+        if (io.kind == SocketStream::IO::Failed)
+            break;
+        RunLoop::current().runMode(kDefaultRunLoopMode, 0.01);
+    }
+    // Before, the write(2) under OpenSSL raised SIGPIPE here, which ended the test program.
+    EXPECT_EQ(io.kind, SocketStream::IO::Failed);
+}

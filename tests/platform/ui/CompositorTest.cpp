@@ -115,3 +115,35 @@ TEST_F(Compositor, AFrameOfAnotherSizeIsScaledIntoTheView)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Compositor, KitViewsAreDrawnOverTheGLFrameInOnePicture)
+{
+    GLSurfaceView gl;
+    ASSERT_TRUE(gl.make({{0, 0}, {40, 60}}, 2, 0, 0, 1));
+    window->addSubview(gl.view.get());
+    auto badge = View::viewWithFrame({10, 10, 10, 10});
+    badge->setBackgroundColor(Color::colorWithRed(1, 1, 0, 1));
+    window->addSubview(badge.get());
+    auto translucent = View::viewWithFrame({0, 40, 40, 20});
+    translucent->setBackgroundColor(Color::colorWithWhite(1, 0.5f));
+    window->addSubview(translucent.get());
+    RGBAFrame f = window->composedFrame();
+    EXPECT_EQ(f.rgba(4, 4), 0x0000FFFFu);   // the GL frame
+    EXPECT_EQ(f.rgba(25, 25), 0xFFFF00FFu); // the kit view over it
+    const std::uint8_t* p = f.pixel(4, 100);
+    EXPECT_NEAR(p[0], 128, 2); // half white over blue
+    EXPECT_NEAR(p[2], 255, 1);
+    // A new GL frame recomposes under the kit views.
+    GLContext::setCurrentContext(gl.context);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ASSERT_TRUE(gl.present());
+    f = window->composedFrame();
+    EXPECT_EQ(f.rgba(4, 4), 0x00FF00FFu);
+    EXPECT_EQ(f.rgba(25, 25), 0xFFFF00FFu);
+}
+
+} // namespace

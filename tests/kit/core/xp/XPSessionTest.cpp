@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/security/Keychain.h"
 
 #include <gmock/gmock.h>
 
@@ -335,9 +336,9 @@ TEST_F(XPTest, TheFacadesLoginRunsTheBootstrapThenTheUserSessionAndHearsTheOutco
     EXPECT_TRUE(session().sessionChangeAllowed());
 }
 
-TEST_F(XPTest, WithoutABootstrapServiceTheDefaultLoginFailsInsteadOfWaiting)
+TEST_F(XPTest, WhileTheBootstrapServiceIsNotRunningTheDefaultLoginFails)
 {
-    // The session asks the kit's services for the bootstrap; their default has none to run.
+    // The session asks the kit's services for the bootstrap: the service is not running here.
     auto session = VZSession::sessionWithProductKey("game-key", "game-secret");
     auto observer = platform::make<xptest::Observer>();
     session->addObserver(observer);
@@ -346,4 +347,55 @@ TEST_F(XPTest, WithoutABootstrapServiceTheDefaultLoginFailsInsteadOfWaiting)
     EXPECT_THAT(observer->told, ElementsAre("failure none"));
     EXPECT_TRUE(session->sessionChangeAllowed());
     EXPECT_TRUE(session->createdDeviceSession());
+}
+
+// ---- the kit's own bootstrap
+
+namespace
+{
+
+class XPRealBootstrapTest : public XPTest
+{
+protected:
+    bool useRealBootstrap() const override { return true; }
+    void SetUp() override
+    {
+        platform::RunLoop::setMainThread();
+        platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
+        XPTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        VZBootstrapService::initializeService();
+        ASSERT_TRUE(VZBootstrapService::sharedInstance());
+    }
+    void TearDown() override
+    {
+        VZBootstrapService::shutdownService();
+        XPTest::TearDown();
+        platform::Keychain::setDefaultPath("");
+    }
+};
+
+} // namespace
+
+TEST_F(XPRealBootstrapTest, LoginRunsTheKitsBootstrapOverTLSThenTheUserSession)
+{
+    VadoZidor::setUserApprovedDedir(); // the kit sends nothing for a player who has not approved it
+    session().loginUserId("1234", std::nullopt);
+    ASSERT_TRUE(bdtest::runUntil([&] { return !told().empty(); }, 20));
+    std::string seen;
+    for (const auto& c : calls())
+        seen += c + "; ";
+    ASSERT_TRUE(session().createdUserSession()) << told()[0] << " after " << seen;
+    const std::string userId = VadoZidor::lastLoggedInUserId();
+    EXPECT_FALSE(userId.empty());
+    EXPECT_THAT(told(), ElementsAre("login " + userId));
+    auto log = logged();
+    std::vector<std::string> order;
+    for (const auto& l : log)
+        order.push_back(l.method + " " + l.path + " " + std::to_string(l.status));
+    EXPECT_THAT(order,
+                ElementsAre("POST /xp/devices 200", "POST /bootstrap.xml 200", "POST /xp/sessions 200"));
+    EXPECT_EQ(log.back().entry["user_id"].stringValue(), userId)
+        << "the user session names the bootstrapped user";
 }

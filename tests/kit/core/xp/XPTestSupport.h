@@ -5,6 +5,8 @@
 
 #include "../KitTestSupport.h"
 
+#include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZProvider.h"
 #include "kit/core/VZSession.h"
 #include "kit/core/VZXPRequest.h"
 #include "kit/kernel/VZJsonCoder.h"
@@ -135,15 +137,24 @@ public:
     std::shared_ptr<ScriptedBootstrap> bootstrap = std::make_shared<ScriptedBootstrap>();
     platform::Ref<Observer> observer = platform::make<Observer>();
     platform::Ref<VZSession> session;
+    // The kit's own provider and bootstrap service instead of the script.
+    bool realBootstrap = false;
 
+    platform::Ref<platform::Object> createProvider(const std::string& key, const std::string& secret) override
+    {
+        if (!realBootstrap)
+            return kittest::Recorder::createProvider(key, secret);
+        return VZProvider::providerWithProductKey(key, secret);
+    }
     platform::Ref<platform::Object> createSession(const std::string& key, const std::string& secret,
                                                   VadoZidor& facade) override
     {
         auto script = bootstrap;
-        session = VZSession::sessionWithProductKey(key, secret,
-                                                   [script](bool n, const std::optional<std::string>& id,
-                                                            const VZDelegate& ok, const VZDelegate& failed)
-                                                   { script->run(n, id, ok, failed); });
+        VZSession::Bootstrap scripted = [script](bool n, const std::optional<std::string>& id,
+                                                 const VZDelegate& ok, const VZDelegate& failed)
+        { script->run(n, id, ok, failed); };
+        session =
+            VZSession::sessionWithProductKey(key, secret, realBootstrap ? VZSession::Bootstrap() : scripted);
         session->addPriorityObserver(platform::make<VZFacadeSessionObserver>(facade));
         session->addObserver(observer);
         return session;
@@ -196,6 +207,7 @@ protected:
         platform::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
         NLHTTPRequest::setSessionCookies({});
         m_services = std::make_shared<XPServices>();
+        m_services->realBootstrap = useRealBootstrap();
         m_recorder = m_services;
         VadoZidor::setSubsystems({m_services, m_services});
         initializeKit();
@@ -211,6 +223,7 @@ protected:
         vz::xp::resetServiceRoot();
     }
 
+    [[nodiscard]] virtual bool useRealBootstrap() const { return false; }
     [[nodiscard]] std::string root() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/"; }
     [[nodiscard]] VZSession& session() const { return *m_services->session; }
     [[nodiscard]] ScriptedBootstrap& bootstrap() const { return *m_services->bootstrap; }

@@ -1,0 +1,22 @@
+#include "engine/gxRandom.h"
+
+#include <random>
+
+namespace
+{
+std::mt19937& generator()
+{
+    static std::mt19937 g(1u);
+    return g;
+}
+} // namespace
+
+int gx::random()
+{
+    return static_cast<int>(generator()() & static_cast<unsigned>(kRandomMax));
+}
+
+void gx::seedRandom(unsigned seed)
+{
+    generator().seed(seed);
+}

@@ -1,0 +1,106 @@
+#include "game/ContentScene.h"
+
+#include "game/MenuScene.h"
+
+#include "engine/GXDirector.h"
+#include "engine/GXLabelBMFont.h"
+#include "engine/GXLayer.h"
+#include "engine/GXMenu.h"
+#include "engine/GXMenuItem.h"
+#include "engine/GXParticleExamples.h"
+#include "engine/GXParticleSystemQuad.h"
+#include "engine/GXTMXTiledMap.h"
+#include "engine/GXTextureCache.h"
+
+#include "platform/foundation/Log.h"
+
+namespace host
+{
+namespace
+{
+
+constexpr gxColor4B kDeep{0x0c, 0x2a, 0x48, 0xff};
+
+class BackLayer : public GXLayer
+{
+public:
+    static platform::Ref<BackLayer> layer()
+    {
+        auto layer = platform::make<BackLayer>();
+        if (!layer->init())
+            return nullptr;
+        auto back = GXMenuItemLabel::itemWithLabel(
+            GXLabelBMFont::labelWithString("Back", "menu-font.fnt").get(), layer.get(), &BackLayer::back);
+        if (!back)
+            return nullptr;
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        back->setPosition(CGPointMake(0, win.height / 2 - 30));
+        auto menu = GXMenu::menuWithItems({back.get()});
+        if (!menu)
+            return nullptr;
+        layer->addChild(menu.get(), 10);
+        return layer;
+    }
+
+    void back(GXMenuItem*)
+    {
+        platform::log("brinedash: menu item Back");
+        if (auto title = makeMenuScene())
+            GXDirector::sharedDirector()->replaceScene(title.get());
+    }
+};
+
+platform::Ref<GXScene> sceneWith(GXNode* content, const char* name)
+{
+    auto scene = GXScene::node();
+    auto sea = GXLayerColor::layerWithColor(kDeep);
+    auto back = BackLayer::layer();
+    if (!scene || !sea || !back || !content)
+        return {};
+    scene->addChild(sea.get(), 0);
+    scene->addChild(content, 1);
+    scene->addChild(back.get(), 2);
+    platform::logf("brinedash: showing %s", name);
+    return scene;
+}
+
+} // namespace
+
+platform::Ref<GXScene> makeParticleScene()
+{
+    auto fire = GXParticleFire::node();
+    if (!fire)
+        return {};
+    // A quad-drawn trail of bubbles rising beside the fire.
+    auto bubbles = platform::make<GXParticleSystemQuad>();
+    if (!bubbles->initWithTotalParticles(60))
+        return {};
+    const CGSize win = GXDirector::sharedDirector()->winSize();
+    bubbles->setDuration(kGXParticleDurationInfinity);
+    bubbles->setLife(4);
+    bubbles->setLifeVar(1);
+    bubbles->setEmissionRate(12);
+    bubbles->setAngle(90);
+    bubbles->setAngleVar(10);
+    bubbles->setSpeed(50);
+    bubbles->setSpeedVar(10);
+    bubbles->setStartSize(14);
+    bubbles->setStartSizeVar(6);
+    bubbles->setEndSize(kGXParticleStartSizeEqualToEndSize);
+    bubbles->setStartColor({0.7f, 0.85f, 1, 0.9f});
+    bubbles->setEndColor({0.7f, 0.85f, 1, 0});
+    bubbles->setPosition(CGPointMake(win.width * 0.75f, 20));
+    bubbles->setPosVar(CGPointMake(20, 0));
+    bubbles->setTexture(GXTextureCache::sharedTextureCache()->addImage("fire.png").get());
+    fire->addChild(bubbles.get());
+    bubbles->setPosition(CGPointMake(win.width * 0.25f, -40)); // relative to the fire
+    return sceneWith(fire.get(), "particles");
+}
+
+platform::Ref<GXScene> makeTileMapScene()
+{
+    auto map = GXTMXTiledMap::tiledMapWithTMXFile("reef.tmx");
+    return map ? sceneWith(map.get(), "tile map") : nullptr;
+}
+
+} // namespace host

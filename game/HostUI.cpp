@@ -1,0 +1,104 @@
+#include "game/HostUI.h"
+
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/ui/VZNotification.h"
+#include "platform/foundation/FileLocations.h"
+#include "platform/foundation/Log.h"
+
+#include <filesystem>
+
+namespace host
+{
+
+bool HostUI::loadScript(const std::string& path, const std::string& resourcesDirectory)
+{
+    // "notice \"text\"" shows a kit notice over the game, as the kit's services do.
+    platform::testing::UIScriptExtraCommands extras;
+    extras["notice"] = {1, [resourcesDirectory](const std::vector<std::string>& args)
+                        {
+                            // The kit's pictures, until the kit's start-up names its bundle.
+                            vz::HostFacts facts = vz::hostFacts();
+                            if (facts.kitBundlePath.empty())
+                            {
+                                facts.kitBundlePath = resourcesDirectory + "/VZResources.bundle";
+                                vz::setHostFacts(facts);
+                            }
+                            auto notice = VZNotificationData::foreGroundDataWithText(args[0]);
+                            VZNotification::sharedInstance().showBackgroundNotice(
+                                notice, VZNotificationStatusSuccess);
+                            return platform::testing::DriverResult{};
+                        }};
+    std::string error;
+    auto script = platform::testing::UIScript::load(path, error, std::move(extras));
+    if (!script)
+    {
+        platform::logf("brinedash: ui script %s: %s", path.c_str(), error.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::absolute(path, ec).parent_path();
+    script->setBaseFolder(base.string());
+    m_script = std::move(*script);
+    return true;
+}
+
+void HostUI::attachKeyboard(platform::SDLInput& input)
+{
+    input.setKeyObserver(
+        [this](platform::SDLInput::Key key, int number)
+        {
+            platform::View* responder = m_driver.window().firstResponder();
+            switch (key)
+            {
+            case platform::SDLInput::Key::Function:
+                if (number == 12)
+                    writeDumpAndSnapshot();
+                break;
+            case platform::SDLInput::Key::Backspace:
+                if (responder)
+                    responder->deleteBackward();
+                break;
+            case platform::SDLInput::Key::Return:
+                if (responder)
+                    responder->returnKey();
+                break;
+            }
+        });
+    input.setTextObserver(
+        [this](const std::string& text)
+        {
+            if (platform::View* responder = m_driver.window().firstResponder())
+                responder->insertText(text);
+        });
+}
+
+bool HostUI::step()
+{
+    if (!m_script || m_failed || m_script->finished())
+        return !m_failed;
+    std::string error;
+    if (!m_script->step(m_driver, error))
+    {
+        m_failed = true;
+        platform::logf("brinedash: ui script failed: %s", error.c_str());
+        return false;
+    }
+    if (m_script->finished())
+        platform::log("brinedash: ui script finished");
+    return true;
+}
+
+void HostUI::writeDumpAndSnapshot()
+{
+    ++m_dumps;
+    std::string dir = platform::FileLocations::dataDirectory();
+    std::string dump = dir + "/ui-dump-" + std::to_string(m_dumps) + ".json";
+    std::string shot = dir + "/ui-snapshot-" + std::to_string(m_dumps) + ".png";
+    std::string error;
+    if (m_driver.writeDump(dump, &error) && m_driver.snapshot(shot, &error))
+        platform::logf("brinedash: wrote %s and %s", dump.c_str(), shot.c_str());
+    else
+        platform::logf("brinedash: cannot write the ui dump: %s", error.c_str());
+}
+
+} // namespace host

@@ -1,0 +1,41 @@
+#pragma once
+// The host's UI helpers: the --ui-script runner (one step per pass of the loop), F12 (a dump of
+// the view tree and a snapshot into the data directory) and typing from the SDL keyboard into
+// the first responder.
+
+#include "platform/input/SDLInput.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/testing/UIScript.h"
+
+#include <optional>
+#include <string>
+
+namespace host
+{
+
+class HostUI
+{
+public:
+    explicit HostUI(platform::Window& window) : m_driver(window) {}
+
+    // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
+    // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
+    // resources folder's kit bundle).
+    bool loadScript(const std::string& path, const std::string& resourcesDirectory);
+    void attachKeyboard(platform::SDLInput& input);
+    // Runs the script up to its next wait. False once it failed (logged).
+    bool step();
+    [[nodiscard]] bool scriptFinished() const { return !m_script || m_script->finished(); }
+    [[nodiscard]] bool hasScript() const { return m_script.has_value(); }
+    // F12: "ui-dump-N.json" and "ui-snapshot-N.png" in the data directory.
+    void writeDumpAndSnapshot();
+
+private:
+    platform::testing::UIDriver m_driver;
+    std::optional<platform::testing::UIScript> m_script;
+    int m_dumps = 0;
+    bool m_failed = false;
+};
+
+} // namespace host

@@ -1,0 +1,20 @@
+#pragma once
+// The scene transitions by the names the host's --transition option takes.
+
+#include "engine/GXScene.h"
+#include "engine/GXTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace host
+{
+
+// "fade", "crossfade", "pageturn", … in the order --help lists them.
+[[nodiscard]] const std::vector<std::string>& transitionNames();
+[[nodiscard]] bool isTransitionName(const std::string& name);
+// The scene wrapped in the named transition of the given length; the scene itself for an empty
+// or unknown name, or when the transition cannot be made.
+[[nodiscard]] platform::Ref<GXScene> withTransition(const std::string& name, gxTime duration, GXScene* scene);
+
+} // namespace host

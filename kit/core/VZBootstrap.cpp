@@ -1,0 +1,90 @@
+#include "kit/core/VZBootstrap.h"
+
+#include "platform/foundation/NumericText.h"
+
+namespace
+{
+
+// A field description that converts the element's text into one member of the bootstrap.
+VZFieldDescription textField(std::string name, std::function<void(VZBootstrap&, const std::string&)> set)
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.textSetter = [set = std::move(set)](platform::Object& o, const std::string& text)
+    {
+        if (auto* b = dynamic_cast<VZBootstrap*>(&o))
+            set(*b, text);
+    };
+    return f;
+}
+
+VZFieldDescription count(std::string name, unsigned VZBootstrap::*member)
+{
+    return textField(std::move(name), [member](VZBootstrap& b, const std::string& t)
+                     { b.*member = static_cast<unsigned>(platform::intValue(t)); });
+}
+
+VZFieldDescription flag(std::string name, bool VZBootstrap::*member)
+{
+    return textField(std::move(name),
+                     [member](VZBootstrap& b, const std::string& t) { b.*member = platform::boolValue(t); });
+}
+
+VZFieldDescription text(std::string name, std::string VZBootstrap::*member)
+{
+    return textField(std::move(name), [member](VZBootstrap& b, const std::string& t) { b.*member = t; });
+}
+
+} // namespace
+
+const VZClass* VZBootstrap::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZBootstrap>("VZBootstrap", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZBootstrap::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using B = VZBootstrap;
+        VZResourceDataMap m;
+        m.addFieldDescription(
+            count("minimum_vadozidor_version_supported", &B::minimumVadoZidorVersionSupported));
+        m.addFieldDescription(count("polling_frequency_in_chat", &B::pollingFrequencyInChat));
+        m.addFieldDescription(count("polling_frequency_default", &B::pollingFrequencyDefault));
+        m.addNestedResourceField("user", &B::setUser, VZUser::resourceClassRecord());
+        m.addFieldDescription(flag("logged_in_user_has_set_name", &B::loggedInUserHasSetName));
+        m.addFieldDescription(flag("logged_in_user_has_friends", &B::loggedInUserHadFriendsOnBootup));
+        m.addFieldDescription(flag("logged_in_user_is_new_user", &B::loggedInUserIsNewUser));
+        m.addFieldDescription(flag("logged_in_user_has_chat_enabled", &B::loggedInUserHasChatEnabled));
+        m.addFieldDescription(text("access_token", &B::accessToken));
+        m.addFieldDescription(text("access_token_secret", &B::accessTokenSecret));
+        m.addFieldDescription(
+            flag("logged_in_user_has_http_basic_credential", &B::loggedInUserHasHttpBasicCredential));
+        m.addFieldDescription(
+            flag("logged_in_user_has_snclient_credential", &B::loggedInUserHasSnclientCredential));
+        m.addFieldDescription(
+            flag("logged_in_user_has_twitter_credential", &B::loggedInUserHasTwitterCredential));
+        m.addFieldDescription(text("client_application_id", &B::clientApplicationId));
+        m.addFieldDescription(text("client_application_icon_url", &B::clientApplicationIconUrl));
+        m.addFieldDescription(count("unviewed_challenges_count", &B::unviewedChallengesCount));
+        m.addFieldDescription(count("pending_friends_count", &B::pendingFriendsCount));
+        m.addFieldDescription(count("ims_unread_count", &B::imsUnreadCount));
+        m.addFieldDescription(count("subscribed_threads_unread_count", &B::subscribedThreadsUnreadCount));
+        m.addFieldDescription(count("invites_unread_count", &B::invitesUnreadCount));
+        m.addFieldDescription(count("unfulfilled_invites_count", &B::unfulfilledInvitesCount));
+        m.addFieldDescription(text("topic_app_suggestions_id", &B::suggestionsForumId));
+        m.addFieldDescription(text("initial_dashboard_screen", &B::initialDashboardScreen));
+        m.addFieldDescription(
+            text("initial_dashboard_modal_content_url", &B::initialDashboardModalContentURL));
+        m.addFieldDescription(flag("initialize_presence_service", &B::initializePresenceService));
+        m.addFieldDescription(flag("pipe_http_over_presence_service", &B::pipeHttpOverPresenceService));
+        m.addFieldDescription(text("presence_queue", &B::presenceQueue));
+        m.addFieldDescription(
+            flag("logged_in_user_has_share_location_enabled", &B::loggedInUserHasShareLocationEnabled));
+        return m;
+    }();
+    return map;
+}

@@ -1,0 +1,201 @@
+#include "kit/core/VZBootstrapService.h"
+
+#include "kit/core/VZBootstrap.h"
+#include "kit/core/VZDelegatesContainer.h"
+#include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZSerializer.h"
+#include "kit/kernel/VZSettings.h"
+#include "kit/kernel/VZSystem.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace
+{
+
+std::mutex& instanceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+platform::Ref<VZBootstrapService>& instance()
+{
+    static platform::Ref<VZBootstrapService> s;
+    return s;
+}
+
+} // namespace
+
+void VZBootstrapService::initializeService()
+{
+    std::lock_guard lock(instanceMutex());
+    if (instance())
+        return;
+    auto service = platform::make<VZBootstrapService>();
+    if (service->init())
+        instance() = service;
+}
+
+void VZBootstrapService::shutdownService()
+{
+    std::lock_guard lock(instanceMutex());
+    instance() = nullptr;
+}
+
+platform::Ref<VZBootstrapService> VZBootstrapService::sharedInstance()
+{
+    std::lock_guard lock(instanceMutex());
+    return instance();
+}
+
+bool VZBootstrapService::bootstrapInProgress()
+{
+    auto service = sharedInstance();
+    return service && service->isInProgress();
+}
+
+void VZBootstrapService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZBootstrap::kResourceName, VZBootstrap::resourceClassRecord());
+}
+
+void VZBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::optional<std::string>& userId,
+                                                   const VZDelegate& onSucceededLoggingIn,
+                                                   const VZDelegate& onFailedLoggingIn)
+{
+    auto service = sharedInstance();
+    if (!service)
+    {
+        onFailedLoggingIn.invoke(nullptr);
+        return;
+    }
+    service->start(newAccount, userId, onSucceededLoggingIn, onFailedLoggingIn);
+}
+
+void VZBootstrapService::start(bool newAccount, const std::optional<std::string>& userId,
+                               const VZDelegate& success, const VZDelegate& failure)
+{
+    // Test and set in one step, so two starts on different threads cannot both go ahead.
+    if (VZProvider::willSilentlyDiscardAction() || mBootstrapInProgress.exchange(true))
+    {
+        failure.invoke(nullptr);
+        return;
+    }
+    {
+        std::lock_guard lock(mDelegatesMutex);
+        mSuccess = success;
+        mFailure = failure;
+    }
+    VZHttpNestedQueryStringWriter params;
+    params.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
+    std::optional<std::string> sentUserId;
+    if (userId && *userId != "0")
+    {
+        sentUserId = userId;
+        params.io("user_id", *userId);
+    }
+    if (newAccount)
+        params.io("create_new_account", true);
+    params.io("device_hardware_version", getHardwareVersion());
+    auto* settings = VZSettings::Instance();
+    params.io("device_os_version", settings ? settings->systemVersion() : std::string());
+    VadoZidor::getUserStatsParams(params);
+    VadoZidor::postBootstrapBegan(sentUserId);
+
+    auto bootstrapThread = VadoZidor::getBootstrapThread();
+    auto handle = _performAction(
+        "bootstrap.xml", &params, "POST",
+        VZDelegate(this, &VZBootstrapService::bootstrapSucceededOnBootstrapThread, bootstrapThread.get()),
+        VZDelegate(this, &VZBootstrapService::bootstrapFailed), 0, nullptr, false);
+    if (!handle) // no provider: nothing was sent, so nothing would ever end the bootstrap
+        failOnMain();
+}
+
+void VZBootstrapService::failOnMain()
+{
+    platform::Ref<VZBootstrapService> self(this);
+    platform::performOnMainThread([self] { self->bootstrapFailed(nullptr); }, false);
+}
+
+void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPaginatedSeries> series)
+{
+    auto bootstrap =
+        series && series->count() > 0 ? platform::ref_cast<VZBootstrap>(series->objectAtIndex(0)) : nullptr;
+    if (!bootstrap)
+    {
+        failOnMain();
+        return;
+    }
+    if (VadoZidor::mForceUserCheckOnBootstrap())
+    {
+        VadoZidor::setMForceUserCheckOnBootstrap(false);
+        auto delegate = VadoZidor::getDelegate();
+        if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::userAttemptingToLogin) &&
+            bootstrap->user && !delegate->userAttemptingToLogin(*bootstrap->user))
+        {
+            platform::performOnMainThread([] { VadoZidor::abortBootstrap(); }, false);
+            failOnMain();
+            return;
+        }
+    }
+
+    VadoZidor::storePollingFrequencyDefault(bootstrap->pollingFrequencyDefault);
+    VadoZidor::storePollingFrequencyInChat(bootstrap->pollingFrequencyInChat);
+    if (auto provider = VZProvider::shared())
+        provider->setAccessToken(bootstrap->accessToken, bootstrap->accessTokenSecret);
+    VadoZidor::setLoggedInUserHasSetName(bootstrap->loggedInUserHasSetName);
+    VadoZidor::setLoggedInUserHasChatEnabled(bootstrap->loggedInUserHasChatEnabled);
+    VadoZidor::setLoggedInUserHadFriendsOnBootup(bootstrap->loggedInUserHadFriendsOnBootup);
+    VadoZidor::setLoggedInUserHasHttpBasicCredential(bootstrap->loggedInUserHasHttpBasicCredential);
+    VadoZidor::setLoggedInUserHasSnclientCredential(bootstrap->loggedInUserHasSnclientCredential);
+    VadoZidor::setLoggedInUserHasTwitterCredential(bootstrap->loggedInUserHasTwitterCredential);
+    VadoZidor::setLoggedInUserHasNonDeviceCredential(bootstrap->loggedInUserHasHttpBasicCredential ||
+                                                     bootstrap->loggedInUserHasSnclientCredential ||
+                                                     bootstrap->loggedInUserHasTwitterCredential);
+    VadoZidor::setLoggedInUserIsNewUser(bootstrap->loggedInUserIsNewUser);
+    VadoZidor::setClientApplicationId(bootstrap->clientApplicationId);
+    VadoZidor::setClientApplicationIconUrl(bootstrap->clientApplicationIconUrl);
+    VadoZidor::setUnviewedChallengesCount(bootstrap->unviewedChallengesCount);
+    VadoZidor::setPendingFriendsCount(bootstrap->pendingFriendsCount);
+    if (bootstrap->user)
+        VadoZidor::setLocalUser(bootstrap->user);
+    VadoZidor::setSuggestionsForumId(platform::Value(bootstrap->suggestionsForumId));
+    VadoZidor::setInitialDashboardScreen(bootstrap->initialDashboardScreen);
+    VadoZidor::setInitialDashboardModalContentURL(
+        platform::Value(bootstrap->initialDashboardModalContentURL));
+    VadoZidor::setLoggedInUserSharesOnlineStatus(bootstrap->initializePresenceService);
+    VadoZidor::setUnreadIMCount(bootstrap->imsUnreadCount, bootstrap->subscribedThreadsUnreadCount,
+                                bootstrap->invitesUnreadCount);
+    VadoZidor::setUserDistanceUnit(bootstrap->loggedInUserHasShareLocationEnabled ? 2 : 1);
+
+    platform::Ref<VZBootstrapService> self(this);
+    platform::performOnMainThread([self, series] { self->bootstrapSucceeded(series); }, false);
+}
+
+void VZBootstrapService::bootstrapSucceeded(platform::Ref<VZPaginatedSeries> series)
+{
+    VZDelegate success;
+    {
+        std::lock_guard lock(mDelegatesMutex);
+        success = std::exchange(mSuccess, VZDelegate());
+        mFailure = VZDelegate();
+    }
+    mBootstrapInProgress = false;
+    VadoZidor::postBootstrapSucceeded();
+    success.invoke(series);
+}
+
+void VZBootstrapService::bootstrapFailed(platform::Ref<platform::Object> loaderOrNothing)
+{
+    VZDelegate failure;
+    {
+        std::lock_guard lock(mDelegatesMutex);
+        failure = std::exchange(mFailure, VZDelegate());
+        mSuccess = VZDelegate();
+    }
+    mBootstrapInProgress = false;
+    VadoZidor::postBootstrapFailed();
+    failure.invoke(loaderOrNothing);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The kit's services as far as the request path fills them: the real provider and poller, made and
+// driven by the facade through vz::KitServices. The other services keep the do-nothing defaults
+// until their layers exist.
+
+#include "kit/core/VZKitSubsystems.h"
+
+namespace vz
+{
+
+class RequestPathServices : public KitServices
+{
+public:
+    platform::Ref<platform::Object> createProvider(const std::string& productKey,
+                                                   const std::string& secret) override;
+    void providerDestroyAllPendingRequests(platform::Object* provider) override;
+    void providerDestroyLocalCredentials(platform::Object* provider) override;
+    platform::Ref<platform::Object> createPoller(platform::Object* provider,
+                                                 const std::string& sourceUrl) override;
+};
+
+} // namespace vz

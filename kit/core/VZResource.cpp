@@ -1,0 +1,182 @@
+#include "kit/core/VZResource.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZServerNotification.h"
+#include "kit/core/VZTableSectionDescription.h"
+#include "kit/core/VZXmlResourceWriter.h"
+#include "kit/core/VadoZidor.h"
+
+bool VZResource::initWithId(std::optional<std::string> id)
+{
+    mResourceId = std::move(id);
+    return true;
+}
+
+const VZResourceDataMap& VZResource::getDataMap() const
+{
+    static const VZResourceDataMap empty;
+    return empty;
+}
+
+const VZClass* VZResource::resourceClass()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZResource>("VZResource");
+    return cls;
+}
+
+namespace
+{
+
+// Shows a server-pushed notice through the screens and keeps it out of the series.
+void showServerNotification(VZXmlElement& element)
+{
+    VZResourceNameMap map;
+    map.addResource(VZServerNotification::kResourceName, VZServerNotification::resourceClassRecord());
+    auto notification =
+        VZResource::buildIdentifiedResource(element, VZServerNotification::resourceClassRecord(), map);
+    if (notification)
+        VadoZidor::subsystems().screens->showServerNotification(notification);
+}
+
+// The children of a "table_meta_data" element as resources.
+VZObjectList readTableMetaData(VZXmlElement& element, const VZResourceNameMap& map)
+{
+    return VZResource::parseNestedResourceArrayFromElement(element, map);
+}
+
+} // namespace
+
+platform::Ref<VZPaginatedSeries> VZResource::resourcesFromXml(VZXmlDocument& document,
+                                                              const VZResourceNameMap& map)
+{
+    if (!document.pushNextUnreadScopeWithNameIfAvailable("resource_sections"))
+        return pagintedSeriesFromXmlDocument(document, map);
+    auto series = VZPaginatedSeries::paginatedSeries();
+    if (document.pushNextUnreadScopeWithNameIfAvailable("table_meta_data"))
+    {
+        series->setTableMetaDataObjects(parseNestedResourceArrayFromDocument(document, map));
+        document.popScope();
+    }
+    while (document.pushNextUnreadScopeWithNameIfAvailable("resource_section"))
+    {
+        series->addObject(parseSection(document, map));
+        document.popScope();
+    }
+    document.popScope();
+    return series;
+}
+
+platform::Ref<VZPaginatedSeries> VZResource::pagintedSeriesFromXmlDocument(VZXmlDocument& document,
+                                                                           const VZResourceNameMap& map)
+{
+    auto series = VZPaginatedSeries::paginatedSeries();
+    if (!document.pushNextUnreadScopeWithNameIfAvailable("resources"))
+        return series;
+    while (auto element = document.readNextElement())
+    {
+        const std::string& name = element->name();
+        if (name == "table_meta_data")
+            series->setTableMetaDataObjects(readTableMetaData(*element, map));
+        else if (name == VZPaginatedSeriesHeader::getElementName())
+            series->setHeader(VZPaginatedSeriesHeader::paginationHeaderWithXmlElement(*element));
+        else if (name == VZServerNotification::kResourceName)
+            showServerNotification(*element);
+        else if (auto resource = parseResource(*element, map))
+            series->addObject(resource);
+    }
+    document.popScope();
+    return series;
+}
+
+platform::Ref<VZTableSectionDescription> VZResource::parseSection(VZXmlDocument& document,
+                                                                  const VZResourceNameMap& map)
+{
+    auto section = VZTableSectionDescription::create();
+    std::string text;
+    if (document.currentScope()->getValueWithName("name", text))
+        section->title = text;
+    if (document.currentScope()->getValueWithName("identifier", text))
+        section->identifier = text;
+    section->page = pagintedSeriesFromXmlDocument(document, map);
+    return section;
+}
+
+platform::Ref<VZResource> VZResource::parseResource(VZXmlElement& element, const VZResourceNameMap& map)
+{
+    const VZClass* cls = map.getTypeNamed(element.name());
+    if (!cls)
+        return nullptr;
+    return buildIdentifiedResource(element, cls, map);
+}
+
+platform::Ref<VZResource> VZResource::buildIdentifiedResource(VZXmlElement& element,
+                                                              const VZClass* resourceClass,
+                                                              const VZResourceNameMap& map)
+{
+    if (!resourceClass)
+        return nullptr;
+    auto resource = platform::ref_cast<VZResource>(resourceClass->make());
+    if (!resource)
+        return nullptr;
+    resource->populateFromXml(element, map);
+    return resource;
+}
+
+void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap& map)
+{
+    mResourceId.reset();
+    std::string id;
+    if (element.getValueWithName("id", id))
+        mResourceId = id;
+    const VZResourceDataMap& fields = getDataMap();
+    while (auto child = element.dequeueNextUnreadChild())
+    {
+        const VZFieldDescription* field = fields.getFieldDescription(child->name());
+        if (!field)
+            continue;
+        if (field->isArray)
+        {
+            if (field->arraySetter)
+                field->arraySetter(*this, parseNestedResourceArrayFromElement(*child, map));
+        }
+        else if (field->isNested())
+        {
+            auto nested = buildIdentifiedResource(*child, field->nestedClass, map);
+            if (field->objectSetter)
+                field->objectSetter(*this, platform::Ref<platform::Object>(nested));
+        }
+        else if (field->textSetter)
+            field->textSetter(*this, child->text());
+    }
+}
+
+VZObjectList VZResource::parseNestedResourceArrayFromElement(VZXmlElement& element,
+                                                             const VZResourceNameMap& map)
+{
+    VZObjectList list;
+    while (auto child = element.dequeueNextUnreadChild())
+        if (auto resource = parseResource(*child, map))
+            list.push_back(resource);
+    return list;
+}
+
+VZObjectList VZResource::parseNestedResourceArrayFromDocument(VZXmlDocument& document,
+                                                              const VZResourceNameMap& map)
+{
+    VZObjectList list;
+    while (auto child = document.readNextElement())
+        if (auto resource = parseResource(*child, map))
+            list.push_back(resource);
+    return list;
+}
+
+std::string VZResource::resourcesToXml(const VZObjectList& resources)
+{
+    return VZXmlResourceWriter::xmlStringFromResources(resources);
+}
+
+std::string VZResource::toResourceArrayXml() const
+{
+    return VZXmlResourceWriter::xmlStringFromResources(
+        {platform::Ref<platform::Object>(const_cast<VZResource*>(this))});
+}

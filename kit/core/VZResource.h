@@ -1,0 +1,64 @@
+#pragma once
+// The base of every object the service describes: its server id, the class-level description the
+// reply parser needs (element name, field map, discovered notification), and the reader that turns
+// one XML reply of the kit's API into resources (a paginated series).
+
+#include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZResourceMaps.h"
+#include "kit/kernel/VZXmlDocument.h"
+#include "platform/foundation/Object.h"
+
+#include <optional>
+#include <string>
+
+class VZPaginatedSeries;
+class VZTableSectionDescription;
+
+class VZResource : public platform::Object
+{
+public:
+    VZResource() = default;
+    [[nodiscard]] bool initWithId(std::optional<std::string> id);
+
+    // Empty when the object did not come from the server (or its reply carried no "id").
+    [[nodiscard]] std::string resourceId() const { return mResourceId.value_or(std::string()); }
+    [[nodiscard]] bool hasResourceId() const noexcept { return mResourceId.has_value(); }
+    void setResourceId(std::optional<std::string> id) { mResourceId = std::move(id); }
+
+    // The class-level description, answered alike by every instance of a class.
+    [[nodiscard]] virtual std::string getResourceName() const { return {}; }
+    [[nodiscard]] virtual const VZResourceDataMap& getDataMap() const;
+    [[nodiscard]] virtual std::string getResourceDiscoveredNotification() const { return {}; }
+
+    // The record of VZResource itself; resource classes name it as their superclass.
+    [[nodiscard]] static const VZClass* resourceClass();
+
+    // Reading a reply: the sectioned form ("resource_sections") gives a series of section
+    // descriptions, anything else the plain form ("resources"); another root gives an empty series.
+    [[nodiscard]] static platform::Ref<VZPaginatedSeries> resourcesFromXml(VZXmlDocument& document,
+                                                                           const VZResourceNameMap& map);
+    [[nodiscard]] static platform::Ref<VZPaginatedSeries>
+    pagintedSeriesFromXmlDocument(VZXmlDocument& document, const VZResourceNameMap& map);
+    // With a "resource_section" open as the current scope.
+    [[nodiscard]] static platform::Ref<VZTableSectionDescription> parseSection(VZXmlDocument& document,
+                                                                               const VZResourceNameMap& map);
+    // Empty when the element's name is not in the map.
+    [[nodiscard]] static platform::Ref<VZResource> parseResource(VZXmlElement& element,
+                                                                 const VZResourceNameMap& map);
+    // Empty when the class does not make a VZResource.
+    [[nodiscard]] static platform::Ref<VZResource> buildIdentifiedResource(VZXmlElement& element,
+                                                                           const VZClass* resourceClass,
+                                                                           const VZResourceNameMap& map);
+    void populateFromXml(VZXmlElement& element, const VZResourceNameMap& map);
+    [[nodiscard]] static VZObjectList parseNestedResourceArrayFromElement(VZXmlElement& element,
+                                                                          const VZResourceNameMap& map);
+    [[nodiscard]] static VZObjectList parseNestedResourceArrayFromDocument(VZXmlDocument& document,
+                                                                           const VZResourceNameMap& map);
+
+    // Writing: the plain reply form of the resources.
+    [[nodiscard]] static std::string resourcesToXml(const VZObjectList& resources);
+    [[nodiscard]] std::string toResourceArrayXml() const;
+
+private:
+    std::optional<std::string> mResourceId;
+};

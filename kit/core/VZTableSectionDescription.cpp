@@ -1,0 +1,76 @@
+#include "kit/core/VZTableSectionDescription.h"
+
+#include "kit/core/VZResource.h"
+#include "platform/foundation/NumericText.h"
+
+#include <cstdint>
+
+namespace
+{
+
+// A resource's id as a 64-bit number; 0 for no id, a non-number or an object that is no resource.
+std::uint64_t idOf(const platform::Ref<platform::Object>& o)
+{
+    auto* resource = dynamic_cast<const VZResource*>(o.get());
+    if (!resource)
+        return 0;
+    return static_cast<std::uint64_t>(platform::integerValue(resource->resourceId()));
+}
+
+} // namespace
+
+VZObjectList VZTableSectionDescription::arrayWithoutDuplicates(const VZTableSectionDescription& other,
+                                                               bool areSortedDescending) const
+{
+    VZObjectList fresh;
+    if (!other.page)
+        return fresh;
+    for (const auto& candidate : other.page->objects())
+    {
+        const std::uint64_t id = idOf(candidate);
+        if (id == 0 || !page)
+        {
+            fresh.push_back(candidate);
+            continue;
+        }
+        for (const auto& known : page->objects())
+        {
+            const std::uint64_t knownId = idOf(known);
+            if (areSortedDescending && id > knownId)
+                break;
+            if (id == knownId)
+                return fresh; // everything from the first repeated object on is already known
+        }
+        fresh.push_back(candidate);
+    }
+    return fresh;
+}
+
+unsigned VZTableSectionDescription::addContentsOfSectionWhereUnique(const VZTableSectionDescription& other,
+                                                                    bool areSortedDescending,
+                                                                    bool shouldPrependContents)
+{
+    if (!page)
+    {
+        page = other.page;
+        return page ? static_cast<unsigned>(page->count()) : 0;
+    }
+    VZObjectList fresh = arrayWithoutDuplicates(other, areSortedDescending);
+    if (fresh.empty())
+        return 0;
+    auto header = other.page ? other.page->header() : nullptr;
+    VZObjectList merged;
+    if (shouldPrependContents)
+    {
+        merged = fresh;
+        merged.insert(merged.end(), page->objects().begin(), page->objects().end());
+    }
+    else
+    {
+        merged = page->objects();
+        merged.insert(merged.end(), fresh.begin(), fresh.end());
+    }
+    page->setObjects(std::move(merged));
+    page->setHeader(header);
+    return static_cast<unsigned>(fresh.size());
+}

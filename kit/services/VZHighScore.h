@@ -1,0 +1,174 @@
+#pragma once
+// One score on a leaderboard: its player, rank, texts and attachment. Made from rows of the offline
+// store here; the mapping of reply elements onto its setters is added with the kit's resource base.
+
+#include "kit/core/VZUser.h"
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Object.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class VZSqlQuery;
+
+class VZHighScore : public platform::Object
+{
+public:
+    static constexpr const char* kResourceName = "high_score";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_high_score_discovered";
+    static constexpr const char* kDefaultToHighRankText = "99,999+";
+
+    // A score the game means to submit.
+    [[nodiscard]] bool initForSubmissionWithScore(std::int64_t score);
+    // A high_scores row: leaderboard id, score, display text only when not empty, blob only when not
+    // empty, custom data when present, the given user and rank, and resource id "1" (a local score
+    // has no server id).
+    [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZUser> user, int rank);
+
+    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
+    void setResourceId(std::string id) { m_resourceId = std::move(id); }
+    [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
+    void setUser(platform::Ref<VZUser> user) { m_user = std::move(user); }
+    [[nodiscard]] std::int64_t score() const noexcept { return m_score; }
+    void setScore(std::int64_t score) { m_score = score; }
+    [[nodiscard]] int rank() const noexcept { return m_rank; }
+    void setRank(int rank) { m_rank = rank; }
+    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_leaderboardId; }
+    void setLeaderboardId(std::string id) { m_leaderboardId = std::move(id); }
+
+    // The stored text, or the score in decimal when there is none.
+    [[nodiscard]] std::string displayText() const;
+    [[nodiscard]] const std::optional<std::string>& storedDisplayText() const noexcept
+    {
+        return m_displayText;
+    }
+    void setDisplayText(std::optional<std::string> text) { m_displayText = std::move(text); }
+    [[nodiscard]] const std::optional<std::string>& customData() const noexcept { return m_customData; }
+    void setCustomData(std::optional<std::string> data) { m_customData = std::move(data); }
+    [[nodiscard]] const std::optional<platform::Data>& blob() const noexcept { return m_blob; }
+    void setBlob(std::optional<platform::Data> blob) { m_blob = std::move(blob); }
+    [[nodiscard]] const std::optional<std::string>& blobUrl() const noexcept { return m_blobUrl; }
+    // The stored text or "99,999+".
+    [[nodiscard]] std::string toHighRankText() const;
+    // A blob is held or the blob URL is not empty.
+    [[nodiscard]] bool hasBlob() const;
+
+    [[nodiscard]] std::uint32_t gameCenterSeconds() const noexcept { return m_gameCenterSeconds; }
+    [[nodiscard]] const std::string& gameCenterId() const noexcept { return m_gameCenterId; }
+    void setGameCenterId(std::string id) { m_gameCenterId = std::move(id); }
+    [[nodiscard]] const std::string& gameCenterName() const noexcept { return m_gameCenterName; }
+    void setGameCenterName(std::string name) { m_gameCenterName = std::move(name); }
+    [[nodiscard]] double latitude() const noexcept { return m_latitude; }
+    [[nodiscard]] double longitude() const noexcept { return m_longitude; }
+    [[nodiscard]] double distance() const noexcept { return m_distance; }
+
+    // The setters that take a reply's element texts.
+    void _setScore(const std::string& text);
+    void setRank(const std::string& text);
+    // An empty text stores none.
+    void _setDisplayText(const std::string& text);
+    void _setCustomData(const std::string& text);
+    void setBlobUrl(const std::string& text);
+    void setToHighRankText(const std::string& text);
+    void setGameCenterSeconds(const std::string& text);
+    void setLatitude(const std::string& text);
+    void setLongitude(const std::string& text);
+    void setDistance(const std::string& text);
+
+private:
+    std::string m_resourceId;
+    platform::Ref<VZUser> m_user;
+    std::int64_t m_score = 0;
+    int m_rank = 0;
+    std::string m_leaderboardId;
+    std::optional<std::string> m_displayText;
+    std::optional<std::string> m_customData;
+    std::optional<platform::Data> m_blob;
+    std::optional<std::string> m_blobUrl;
+    std::optional<std::string> m_toHighRankText;
+    std::uint32_t m_gameCenterSeconds = 0;
+    std::string m_gameCenterId;
+    std::string m_gameCenterName;
+    double m_latitude = 0;
+    double m_longitude = 0;
+    double m_distance = 0;
+};
+
+// A light score row with the player's name and picture, where a full user is not sent. Its picture
+// loading comes with the score pages.
+class VZAbridgedHighScore : public platform::Object
+{
+public:
+    static constexpr const char* kResourceName = "abridged_score";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_abridged_high_score_discovered";
+
+    [[nodiscard]] std::int64_t score() const noexcept { return m_score; }
+    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_leaderboardId; }
+    // The stored text, or the score in decimal when there is none.
+    [[nodiscard]] std::string displayText() const;
+    [[nodiscard]] const std::optional<std::string>& userId() const noexcept { return m_userId; }
+    [[nodiscard]] const std::optional<std::string>& userName() const noexcept { return m_userName; }
+    [[nodiscard]] const std::optional<std::string>& userProfilePictureUrl() const noexcept
+    {
+        return m_userProfilePictureUrl;
+    }
+    [[nodiscard]] std::uint32_t userGamerScore() const noexcept { return m_userGamerScore; }
+
+    // The setters that take a reply's element texts; the four user texts store none when empty.
+    void setScore(const std::string& text);
+    void setLeaderboardId(const std::string& text) { m_leaderboardId = text; }
+    void setDisplayText(const std::string& text);
+    void setUserId(const std::string& text);
+    void setUserName(const std::string& text);
+    void setUserProfilePictureUrl(const std::string& text);
+    void setUserGamerScore(const std::string& text);
+
+private:
+    std::int64_t m_score = 0;
+    std::string m_leaderboardId;
+    std::optional<std::string> m_displayText;
+    std::optional<std::string> m_userId;
+    std::optional<std::string> m_userName;
+    std::optional<std::string> m_userProfilePictureUrl;
+    std::uint32_t m_userGamerScore = 0;
+};
+
+// A leaderboard with the current and the compared player's best scores.
+class VZLeaderboard : public platform::Object
+{
+public:
+    static constexpr const char* kResourceName = "leaderboard";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
+
+    // A leaderboards row (name, id, sort direction) and the two scores, either of which may be empty.
+    [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row, platform::Ref<VZHighScore> localUserScore,
+                                        platform::Ref<VZHighScore> comparedUserScore);
+
+    [[nodiscard]] const std::string& leaderboardId() const noexcept { return m_resourceId; }
+    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
+    void setResourceId(std::string id) { m_resourceId = std::move(id); }
+    [[nodiscard]] const std::string& name() const noexcept { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    [[nodiscard]] bool descendingScoreOrder() const noexcept { return m_descendingScoreOrder; }
+    void setDescendingScoreOrder(bool descending) { m_descendingScoreOrder = descending; }
+    [[nodiscard]] const platform::Ref<VZHighScore>& currentUserScore() const noexcept
+    {
+        return m_currentUserScore;
+    }
+    [[nodiscard]] const platform::Ref<VZHighScore>& comparedUserScore() const noexcept
+    {
+        return m_comparedUserScore;
+    }
+    void setCurrentUsersScore(platform::Ref<VZHighScore> score) { m_currentUserScore = std::move(score); }
+    void setComparedToUsersScore(platform::Ref<VZHighScore> score) { m_comparedUserScore = std::move(score); }
+    [[nodiscard]] bool isComparison() const noexcept { return static_cast<bool>(m_comparedUserScore); }
+
+private:
+    std::string m_resourceId;
+    std::string m_name;
+    bool m_descendingScoreOrder = false;
+    platform::Ref<VZHighScore> m_currentUserScore;
+    platform::Ref<VZHighScore> m_comparedUserScore;
+};

@@ -1,0 +1,400 @@
+#include "kit/services/VZHighScoreService.h"
+
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZLeaderboardService.h"
+#include "kit/services/VZOfflineService.h"
+#include "kit/services/VZOfflineStore.h"
+#include "kit/services/VZUserService.h"
+
+#include "platform/foundation/NumericText.h"
+
+#include <sqlite3.h>
+
+namespace
+{
+
+struct HighScoreStatements
+{
+    vz::offline::QueryPair makeOnlyOneSynch;
+    VZSqlQuery pendingHighScores;
+    VZSqlQuery changeNullUser;
+    VZSqlQuery nullUserLeaderboards;
+};
+
+HighScoreStatements& statements()
+{
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new HighScoreStatements;
+    return *s;
+}
+
+constexpr const char* kColumnsAndValues =
+    "INTO high_scores (user_id, leaderboard_id, score, display_text, custom_data, blob, server_sync_at) "
+    "VALUES(:user_id, :leaderboard_id, :score, :display_text, :custom_data, :blob, :server_sync_at)";
+
+// The statements below are built for the board's direction and prepared on the calling thread's
+// handle each time.
+VZSqlQuery buildSetHighScoreQuery(bool overrideExisting)
+{
+    std::string sql = std::string(overrideExisting ? "REPLACE " : "INSERT OR IGNORE ") + kColumnsAndValues;
+    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+}
+
+VZSqlQuery buildScoreToKeepQuery(bool descending)
+{
+    std::string sql =
+        std::string("SELECT ") + (descending ? "min" : "max") + "(x.score) AS keep_score, " +
+        (descending ? "max" : "min") +
+        "(x.score) AS high_score FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND "
+        "leaderboard_id = :leaderboard_id ORDER BY score " +
+        (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
+        ") AS x";
+    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+}
+
+// Scores worse than the tenth best go, except the one chosen to stay pending: that score has not
+// reached the server yet.
+VZSqlQuery buildDeleteScoresQuery(bool descending)
+{
+    std::string sql = std::string("DELETE FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
+                                  ":leaderboard_id AND score ") +
+                      (descending ? "<" : ">") + " :score AND score != :pending_score";
+    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+}
+
+VZSqlQuery buildGetHighScoresQuery(bool descending, int limit)
+{
+    std::string sql =
+        std::string("SELECT * FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
+                    ":user_id ORDER BY score ") +
+        (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
+    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+}
+
+bool isBetter(std::int64_t score, std::int64_t than, bool descending)
+{
+    return descending ? score > than : score < than;
+}
+
+void makeOnlyOnePending(const std::string& userId, const std::string& leaderboardId, const std::string& score,
+                        const std::string& syncTime)
+{
+    auto& query = statements().makeOnlyOneSynch.current();
+    query.bind(":server_sync_at", syncTime);
+    query.bind(":user_id", userId);
+    query.bind(":leaderboard_id", leaderboardId);
+    query.bind(":score", score);
+    query.execute();
+    query.resetQuery();
+}
+
+std::string localUserId()
+{
+    auto user = VadoZidor::localUser();
+    return user ? user->resourceId() : std::string();
+}
+
+} // namespace
+
+void VZHighScoreService::setupOfflineSupport(bool recreate)
+{
+    sqlite3* handle = vz::offline::mainHandle();
+    if (recreate)
+        vz::offline::run(handle, "DROP TABLE IF EXISTS high_scores");
+    // Fails, harmlessly, when the column exists or there is no table yet.
+    vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN display_text TEXT DEFAULT NULL");
+    switch (VZOfflineService::getTableVersion("high_scores"))
+    {
+    case 1:
+        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN custom_data TEXT DEFAULT NULL");
+        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN blob BLOB DEFAULT NULL");
+        break;
+    case 2:
+        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN blob BLOB DEFAULT NULL");
+        break;
+    default:
+        vz::offline::run(handle, kCreateTableSql);
+        vz::offline::run(handle, kCreateIndexSql);
+        break;
+    }
+    VZOfflineService::setTableVersion("high_scores", 3);
+
+    auto& s = statements();
+    s.makeOnlyOneSynch.prepare("UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = "
+                               ":user_id AND leaderboard_id = "
+                               ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
+    s.pendingHighScores.reset(handle, "SELECT leaderboard_id, score, display_text, custom_data, blob FROM "
+                                      "high_scores WHERE user_id = :user_id AND server_sync_at IS NULL");
+    s.changeNullUser.reset(handle,
+                           "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0");
+    s.nullUserLeaderboards.reset(
+        handle, "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0");
+}
+
+void VZHighScoreService::destroyOfflineStatements()
+{
+    auto& s = statements();
+    s.makeOnlyOneSynch.destroy();
+    s.pendingHighScores.destroyQueryNow();
+    s.changeNullUser.destroyQueryNow();
+    s.nullUserLeaderboards.destroyQueryNow();
+}
+
+bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string& leaderboardId,
+                                           const std::string& userId,
+                                           const std::optional<std::string>& displayText,
+                                           const std::optional<std::string>& customData,
+                                           const std::optional<platform::Data>& blob,
+                                           const std::optional<platform::Date>& serverDate,
+                                           bool addToExisting, bool* shouldSubmit, bool overrideExisting)
+{
+    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    if (!definition || (definition->isAggregate() && !addToExisting))
+    {
+        // Without a definition nothing can be decided here: the server decides.
+        if (shouldSubmit)
+            *shouldSubmit = true;
+        return false;
+    }
+    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
+    // commit per statement made every write wait for the disk several times. The write lock is
+    // taken first, so that the other handle's writer is waited for before anything is read (a read
+    // snapshot that the other side commits past can no longer write and fails after the retries).
+    // Inside a transaction already open on this handle (the leaderboard sync, an aggregate's own
+    // write) a savepoint nests instead.
+    sqlite3* handle = vz::offline::currentHandle();
+    const bool outermost = handle && sqlite3_get_autocommit(handle);
+    bool inTransaction =
+        vz::offline::run(handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT local_set_high_score");
+    const bool descending = definition->descendingSortOrder();
+    const bool allowLower = definition->allowPostingLowerScores();
+    const std::string user = vz::offline::storedUserId(userId);
+    std::optional<std::string> serverDateText;
+    if (serverDate)
+        serverDateText = vz::offline::secondsText(*serverDate);
+    const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
+
+    std::int64_t previous = 0;
+    const bool hasPrevious = getPreviousHighScoreLocal(previous, leaderboardId, user);
+    if (hasPrevious && addToExisting)
+        score += previous;
+
+    bool submit = allowLower || !hasPrevious || isBetter(score, previous, descending) ||
+                  (score == previous && blob.has_value());
+
+    // The score itself. One not worth sending is stored as already known.
+    bool finished = false;
+    {
+        VZSqlQuery set = buildSetHighScoreQuery(overrideExisting);
+        set.bind(":user_id", user);
+        set.bind(":leaderboard_id", leaderboardId);
+        set.bind(":score", vz::offline::int64Text(score));
+        displayText ? set.bind(":display_text", *displayText) : set.bindNull(":display_text");
+        customData ? set.bind(":custom_data", *customData) : set.bindNull(":custom_data");
+        if (serverDateText)
+            set.bind(":server_sync_at", *serverDateText);
+        else if (!submit)
+            set.bind(":server_sync_at", vz::offline::nowText());
+        else
+            set.bindNull(":server_sync_at");
+        if (blob)
+            set.bind(":blob", blob->bytes(), static_cast<int>(blob->length()));
+        if (!set.failed())
+        {
+            set.execute();
+            finished = !set.failed();
+        }
+    }
+
+    // The score to stay pending is chosen first, so that keeping the best ten never deletes it.
+    {
+        VZSqlQuery keep = buildScoreToKeepQuery(descending);
+        keep.bind(":user_id", user);
+        keep.bind(":leaderboard_id", leaderboardId);
+        if (keep.execute() && !keep.isNull("keep_score"))
+        {
+            const std::string keepScore = keep.getText("keep_score");
+            const std::string pending =
+                allowLower ? vz::offline::int64Text(score) : keep.getText("high_score");
+            keep.resetQuery();
+            VZSqlQuery remove = buildDeleteScoresQuery(descending);
+            remove.bind(":user_id", user);
+            remove.bind(":leaderboard_id", leaderboardId);
+            remove.bind(":score", keepScore);
+            remove.bind(":pending_score", pending);
+            remove.execute();
+            if (!allowLower || !serverDate)
+                makeOnlyOnePending(user, leaderboardId, pending, lastSync);
+        }
+    }
+
+    // Aggregates collect the improvement only, in the direction of this board: a worse score adds
+    // nothing. They never wait as pending: the server computes them itself.
+    std::int64_t improvement = score;
+    if (hasPrevious)
+        improvement =
+            isBetter(score, previous, descending) ? (descending ? score - previous : previous - score) : 0;
+    if (improvement != 0)
+    {
+        for (const auto& parent : VZLeaderboardService::getAggregateParents(leaderboardId))
+            localSetHighScore(improvement, parent->resourceId(), userId, std::nullopt, std::nullopt,
+                              vz::offline::now(), true);
+    }
+
+    if (inTransaction)
+        vz::offline::run(handle, outermost ? "COMMIT" : "RELEASE local_set_high_score");
+    if (shouldSubmit)
+        *shouldSubmit = submit;
+    return finished;
+}
+
+bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string& leaderboardId,
+                                           const std::string& userId,
+                                           const std::optional<std::string>& displayText,
+                                           const std::optional<std::string>& customData,
+                                           const std::optional<platform::Date>& serverDate,
+                                           bool addToExisting, bool* shouldSubmit)
+{
+    return localSetHighScore(score, leaderboardId, userId, displayText, customData, std::nullopt, serverDate,
+                             addToExisting, shouldSubmit, true);
+}
+
+bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string& leaderboardId,
+                                           const std::string& userId)
+{
+    return localSetHighScore(score, leaderboardId, userId, std::nullopt, std::nullopt, std::nullopt, false);
+}
+
+bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId,
+                                                   const std::string& userId)
+{
+    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    VZSqlQuery get = buildGetHighScoresQuery(definition && definition->descendingSortOrder(), 1);
+    get.bind(":leaderboard_id", leaderboardId);
+    get.bind(":user_id", vz::offline::storedUserId(userId));
+    bool found = get.execute();
+    score = found ? get.getInt64("score") : 0;
+    return found;
+}
+
+bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId)
+{
+    return getPreviousHighScoreLocal(score, leaderboardId, localUserId());
+}
+
+namespace
+{
+
+std::vector<platform::Ref<VZHighScore>> readScores(const std::string& leaderboardId,
+                                                   const std::string& userId, bool descending, int limit)
+{
+    VZSqlQuery get = buildGetHighScoresQuery(descending, limit);
+    get.bind(":leaderboard_id", leaderboardId);
+    get.bind(":user_id", vz::offline::storedUserId(userId));
+    std::vector<platform::Ref<VZHighScore>> scores;
+    int rank = 1;
+    for (bool row = get.execute(); row; row = get.step())
+    {
+        auto score = platform::make<VZHighScore>();
+        (void)score->initWithLocalSQL(get, VZUserService::getLocalUser(get.getText("user_id")), rank++);
+        scores.push_back(score);
+    }
+    return scores;
+}
+
+} // namespace
+
+std::vector<platform::Ref<VZHighScore>>
+VZHighScoreService::getHighScoresLocal(const std::string& leaderboardId)
+{
+    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    return readScores(leaderboardId, localUserId(), definition && definition->descendingSortOrder(),
+                      kKeptScores);
+}
+
+platform::Ref<VZHighScore> VZHighScoreService::getHighScoreForUser(const VZUser& user,
+                                                                   const std::string& leaderboardId,
+                                                                   bool descendingSortOrder)
+{
+    auto scores = readScores(leaderboardId, user.resourceId(), descendingSortOrder, 1);
+    return scores.empty() ? nullptr : scores.front();
+}
+
+std::vector<VZHighScoreService::PendingScore>
+VZHighScoreService::collectPendingHighScores(const std::string& userId)
+{
+    if (userId == "Invalid" || platform::integerValue(userId) <= 0)
+        return {};
+    auto& s = statements();
+    const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(userId);
+
+    std::vector<std::string> boards;
+    for (bool row = s.nullUserLeaderboards.execute(); row; row = s.nullUserLeaderboards.step())
+        boards.push_back(std::to_string(s.nullUserLeaderboards.getInt("leaderboard_id")));
+    s.nullUserLeaderboards.resetQuery();
+    s.changeNullUser.bind(":user_id", userId);
+    s.changeNullUser.execute();
+    s.changeNullUser.resetQuery();
+    for (const auto& board : boards)
+    {
+        std::int64_t best = 0;
+        if (getPreviousHighScoreLocal(best, board, userId))
+            makeOnlyOnePending(userId, board, vz::offline::int64Text(best), lastSync);
+    }
+
+    std::vector<PendingScore> pending;
+    auto& query = s.pendingHighScores;
+    query.bind(":user_id", userId);
+    for (bool row = query.execute(); row; row = query.step())
+    {
+        PendingScore entry;
+        entry.leaderboardId = std::to_string(query.getInt("leaderboard_id"));
+        entry.score = query.getInt64("score");
+        if (!query.isNull("display_text"))
+            entry.displayText.emplace(query.getText("display_text"));
+        if (!query.isNull("custom_data"))
+            entry.customData.emplace(query.getText("custom_data"));
+        platform::Data blob = query.getBlob("blob");
+        if (!blob.empty())
+            entry.blob = std::move(blob);
+        pending.push_back(std::move(entry));
+    }
+    query.resetQuery();
+    return pending;
+}
+
+namespace
+{
+
+std::vector<platform::Ref<VZPendingBlob>>& pendingBlobs()
+{
+    static auto* blobs = new std::vector<platform::Ref<VZPendingBlob>>;
+    return *blobs;
+}
+
+} // namespace
+
+void VZHighScoreService::setPendingBlob(const platform::Data& blob, const std::string& leaderboardId,
+                                        std::int64_t score)
+{
+    removePendingBlobForLeaderboard(leaderboardId);
+    auto pending = platform::make<VZPendingBlob>();
+    (void)pending->initWithLeaderboardId(leaderboardId, score, blob);
+    pendingBlobs().push_back(pending);
+}
+
+platform::Ref<VZPendingBlob>
+VZHighScoreService::getPendingBlobForLeaderboard(const std::string& leaderboardId, std::int64_t score)
+{
+    for (const auto& pending : pendingBlobs())
+        if (pending->score() == score && pending->leaderboardId() == leaderboardId)
+            return pending;
+    return nullptr;
+}
+
+void VZHighScoreService::removePendingBlobForLeaderboard(const std::string& leaderboardId)
+{
+    std::erase_if(pendingBlobs(),
+                  [&](const auto& pending) { return pending->leaderboardId() == leaderboardId; });
+}

@@ -1,0 +1,267 @@
+#include "kit/services/VZLeaderboardService.h"
+
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZOfflineService.h"
+#include "kit/services/VZOfflineStore.h"
+
+#include "platform/foundation/Log.h"
+
+namespace
+{
+
+constexpr const char* kLastSynchSql =
+    "SELECT datetime(MAX(server_sync_at), 'unixepoch') last_sync_date, MAX(server_sync_at) last_sync_unix "
+    "FROM "
+    "(SELECT MIN(server_sync_at) AS server_sync_at FROM (SELECT MAX(server_sync_at) AS server_sync_at FROM "
+    "(SELECT MAX(server_sync_at) AS server_sync_at FROM high_scores WHERE user_id = :user_id AND "
+    "server_sync_at IS NOT NULL UNION SELECT 0 AS server_sync_at) X UNION SELECT MAX(server_sync_at) AS "
+    "server_sync_at FROM leaderboards WHERE server_sync_at IS NOT NULL) Y ) Z";
+
+struct LeaderboardStatements
+{
+    vz::offline::QueryPair lastSynch;
+    vz::offline::QueryPair serverSynch;
+    VZSqlQuery getActiveLeaderboards;
+    vz::offline::QueryPair getLeaderboard;
+    vz::offline::QueryPair getAggregateLeaderboards;
+    vz::offline::QueryPair serverSynchAgg;
+};
+
+LeaderboardStatements& statements()
+{
+    // Never destroyed: at process exit nothing may run statements or close handles in an order
+    // that static destruction would choose.
+    static auto* s = new LeaderboardStatements;
+    return *s;
+}
+
+std::string flagText(bool flag)
+{
+    return flag ? "1" : "0";
+}
+
+} // namespace
+
+void VZLeaderboardService::setupOfflineSupport(bool recreate)
+{
+    sqlite3* handle = vz::offline::mainHandle();
+    if (recreate)
+    {
+        vz::offline::run(handle, "DROP TABLE IF EXISTS leaderboards");
+        vz::offline::run(handle, "DROP TABLE IF EXISTS leaderboard_aggregations");
+    }
+    vz::offline::run(handle, kCreateLeaderboardsSql);
+    vz::offline::run(handle, kCreateLeaderboardsIndexSql);
+    VZOfflineService::setTableVersion("leaderboards", 1);
+    vz::offline::run(handle, kCreateAggregationsSql);
+    vz::offline::run(handle, kCreateAggregationsIndexSql);
+    VZOfflineService::setTableVersion("leaderboard_aggregations", 1);
+
+    auto& s = statements();
+    s.lastSynch.prepare(kLastSynchSql);
+    s.serverSynch.prepare(
+        "REPLACE INTO leaderboards(id, name, descending_sort_order, active, is_aggregate, visible, "
+        "allow_posting_lower_scores, start_version, end_version, server_sync_at) VALUES (:id, :name, "
+        ":descending_sort_order, :active, :is_aggregate, :visible, :allow_posting_lower_scores, "
+        ":start_version, "
+        ":end_version, :server_sync_at)");
+    s.getActiveLeaderboards.reset(handle, "SELECT * FROM leaderboards WHERE active = 1 AND visible = 1 AND "
+                                          "(start_version <= :app_version AND end_version >= :app_version)");
+    s.getLeaderboard.prepare("SELECT * FROM leaderboards WHERE id = :id ");
+    s.getAggregateLeaderboards.prepare("SELECT aggregate_leaderboard_id FROM leaderboard_aggregations WHERE "
+                                       "leaderboard_pushing_changes_id = :leaderboard_pushing_changes_id ");
+    s.serverSynchAgg.prepare(
+        "REPLACE INTO leaderboard_aggregations (aggregate_leaderboard_id, "
+        "leaderboard_pushing_changes_id, server_sync_at) VALUES (:aggregate_leaderboard_id, "
+        ":leaderboard_pushing_changes_id, :server_sync_at)");
+}
+
+void VZLeaderboardService::destroyOfflineStatements()
+{
+    auto& s = statements();
+    s.lastSynch.destroy();
+    s.serverSynch.destroy();
+    s.getActiveLeaderboards.destroyQueryNow();
+    s.getLeaderboard.destroy();
+    s.getAggregateLeaderboards.destroy();
+    s.serverSynchAgg.destroy();
+}
+
+void VZLeaderboardService::synchLeaderboardsList(
+    const std::vector<platform::Ref<VZLeaderboard_Sync>>& leaderboards,
+    const std::vector<platform::Ref<VZLeaderboardAggregation>>& aggregations,
+    const std::optional<std::string>& userId, bool setSynchTime)
+{
+    auto& s = statements();
+    sqlite3* handle = vz::offline::currentHandle();
+    std::optional<std::string> syncTime;
+    if (setSynchTime)
+        syncTime = vz::offline::nowText();
+    auto bindSyncTime = [&](VZSqlQuery& query)
+    {
+        if (syncTime)
+            query.bind(":server_sync_at", *syncTime);
+        else
+            query.bindNull(":server_sync_at");
+    };
+
+    vz::offline::run(handle, "BEGIN TRANSACTION");
+    auto& agg = s.serverSynchAgg.current();
+    for (const auto& aggregation : aggregations)
+    {
+        agg.bind(":aggregate_leaderboard_id", aggregation->aggregateLeaderboardId());
+        agg.bind(":leaderboard_pushing_changes_id", aggregation->leaderboardPushingChangesId());
+        bindSyncTime(agg);
+        agg.execute();
+        agg.resetQuery();
+    }
+    auto& board = s.serverSynch.current();
+    for (const auto& leaderboard : leaderboards)
+    {
+        board.bind(":id", leaderboard->resourceId());
+        board.bind(":name", leaderboard->name());
+        board.bind(":descending_sort_order", flagText(leaderboard->descendingSortOrder()));
+        board.bind(":active", flagText(leaderboard->active()));
+        board.bind(":is_aggregate", flagText(leaderboard->isAggregate()));
+        board.bind(":visible", flagText(leaderboard->visible()));
+        board.bind(":allow_posting_lower_scores", flagText(leaderboard->allowPostingLowerScores()));
+        board.bind(":start_version", leaderboard->startVersion());
+        board.bind(":end_version", leaderboard->endVersion());
+        bindSyncTime(board);
+        board.execute();
+        board.resetQuery();
+        if (setSynchTime && leaderboard->score() > 0)
+        {
+            auto optionalText = [](const std::string& t)
+            { return t.empty() ? std::nullopt : std::optional(t); };
+            VZHighScoreService::localSetHighScore(
+                leaderboard->score(), leaderboard->resourceId(), userId.value_or(""),
+                optionalText(leaderboard->displayText()), optionalText(leaderboard->customData()),
+                std::nullopt, leaderboard->reachedAt(), false, nullptr, false);
+        }
+    }
+    vz::offline::run(handle, "COMMIT");
+}
+
+namespace
+{
+
+// Runs the last-sync statement of the calling thread and reads one column of its row.
+std::string lastSync(vz::offline::QueryPair& pair, bool onMain, const std::string& userId, const char* column)
+{
+    auto& query = onMain ? pair.main : pair.current();
+    query.bind(":user_id", vz::offline::storedUserId(userId));
+    std::string value = query.execute() ? query.getText(column) : std::string();
+    query.resetQuery();
+    return value;
+}
+
+} // namespace
+
+std::string VZLeaderboardService::getLastSyncDateUnixForUserId(const std::string& userId)
+{
+    return lastSync(statements().lastSynch, false, userId, "last_sync_unix");
+}
+
+std::string VZLeaderboardService::getLastSyncDateForUserId(const std::string& userId)
+{
+    return lastSync(statements().lastSynch, true, userId, "last_sync_date");
+}
+
+std::vector<platform::Ref<VZLeaderboard>> VZLeaderboardService::getLeaderboardsLocal()
+{
+    auto& query = statements().getActiveLeaderboards;
+    query.bind(":app_version", VZOfflineService::getFormattedAppVersion());
+    // The rows first: each board's best score is read through other statements.
+    struct Row
+    {
+        std::string id;
+        bool descending;
+        platform::Ref<VZLeaderboard> board;
+    };
+    std::vector<Row> rows;
+    for (bool row = query.execute(); row; row = query.step())
+    {
+        auto board = platform::make<VZLeaderboard>();
+        (void)board->initWithLocalSQL(query, nullptr, nullptr);
+        rows.push_back({query.getText("id"), query.getInt("descending_sort_order") != 0, board});
+    }
+    query.resetQuery();
+    std::vector<platform::Ref<VZLeaderboard>> result;
+    auto local = VadoZidor::localUser();
+    for (auto& row : rows)
+    {
+        if (local)
+            row.board->setCurrentUsersScore(
+                VZHighScoreService::getHighScoreForUser(*local, row.id, row.descending));
+        result.push_back(row.board);
+    }
+    return result;
+}
+
+std::vector<platform::Ref<VZLeaderboard_Sync>>
+VZLeaderboardService::getAggregateParents(const std::string& leaderboardId)
+{
+    auto& query = statements().getAggregateLeaderboards.current();
+    query.bind(":leaderboard_pushing_changes_id", leaderboardId);
+    std::vector<std::string> ids;
+    for (bool row = query.execute(); row; row = query.step())
+        ids.push_back(query.getText("aggregate_leaderboard_id"));
+    query.resetQuery();
+    std::vector<platform::Ref<VZLeaderboard_Sync>> parents;
+    for (const auto& id : ids)
+    {
+        auto parent = getLeaderboardDetails(id);
+        if (!parent)
+        {
+            platform::logf("Definition for aggregate leaderboard %s was not found", leaderboardId.c_str());
+            continue;
+        }
+        if (parent->active())
+            parents.push_back(parent);
+    }
+    return parents;
+}
+
+platform::Ref<VZLeaderboard_Sync>
+VZLeaderboardService::getLeaderboardDetails(const std::string& leaderboardId)
+{
+    auto& query = statements().getLeaderboard.current();
+    query.bind(":id", leaderboardId);
+    platform::Ref<VZLeaderboard_Sync> definition;
+    if (query.execute())
+    {
+        definition = platform::make<VZLeaderboard_Sync>();
+        (void)definition->initWithLocalSQL(query);
+    }
+    query.resetQuery();
+    if (!definition)
+        platform::logf("Definition for leaderboard %s was not found", leaderboardId.c_str());
+    return definition;
+}
+
+platform::Ref<VZLeaderboard> VZLeaderboardService::getLeaderboard(const std::string& leaderboardId)
+{
+    auto& query = statements().getLeaderboard.current();
+    query.bind(":id", leaderboardId);
+    platform::Ref<VZLeaderboard> board;
+    if (query.execute())
+    {
+        board = platform::make<VZLeaderboard>();
+        (void)board->initWithLocalSQL(query, nullptr, nullptr);
+    }
+    query.resetQuery();
+    if (!board)
+        platform::logf("Definition for leaderboard %s was not found", leaderboardId.c_str());
+    return board;
+}
+
+bool VZLeaderboardService::hasLeaderboards()
+{
+    auto& query = statements().getActiveLeaderboards;
+    query.bind(":app_version", VZOfflineService::getFormattedAppVersion());
+    bool any = query.execute();
+    query.resetQuery();
+    return any;
+}

@@ -1,0 +1,57 @@
+#include "kit/services/VZLeaderboardSync.h"
+
+#include "kit/kernel/VZSqlQuery.h"
+
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumericText.h"
+
+bool VZLeaderboard_Sync::initWithLocalSQL(const VZSqlQuery& row)
+{
+    m_resourceId = row.getText("id");
+    m_name = row.getText("name");
+    m_active = row.getBool("active");
+    m_allowPostingLowerScores = row.getBool("allow_posting_lower_scores");
+    m_descendingSortOrder = row.getBool("descending_sort_order");
+    m_isAggregate = row.getBool("is_aggregate");
+    m_endVersion = row.getText("end_version");
+    m_startVersion = row.getText("start_version");
+    m_visible = row.getBool("visible");
+    return true;
+}
+
+void VZLeaderboard_Sync::setActive(const std::string& text)
+{
+    m_active = platform::boolValue(text);
+}
+
+void VZLeaderboard_Sync::setAllowPostingLowerScores(const std::string& text)
+{
+    m_allowPostingLowerScores = platform::boolValue(text);
+}
+
+void VZLeaderboard_Sync::setDescendingSortOrder(const std::string& text)
+{
+    m_descendingSortOrder = platform::boolValue(text);
+}
+
+void VZLeaderboard_Sync::setIsAggregate(const std::string& text)
+{
+    m_isAggregate = platform::boolValue(text);
+}
+
+void VZLeaderboard_Sync::setVisible(const std::string& text)
+{
+    m_visible = platform::boolValue(text);
+}
+
+void VZLeaderboard_Sync::setReachedAt(const std::string& text)
+{
+    platform::DateFormatter formatter;
+    formatter.setDateFormat("yyy-MM-dd HH:mm:ss zzz");
+    m_reachedAt = formatter.dateFromString(text.size() == 19 ? text + " GMT" : text);
+}
+
+void VZLeaderboard_Sync::setScore(const std::string& text)
+{
+    m_score = platform::integerValue(text);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Shared pieces of the offline store's table owners: the two database handles of the facade, the
+// choice of handle by the calling thread, statements kept once per handle, one-shot statements and
+// the text forms in which values are bound.
+
+#include "kit/kernel/VZSqlQuery.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace vz::offline
+{
+
+// The facade's handles; nullptr when the store is not open.
+[[nodiscard]] sqlite3* mainHandle();
+[[nodiscard]] sqlite3* bootstrapHandle();
+// True on the facade's bootstrap thread.
+[[nodiscard]] bool onBootstrapThread();
+// The handle of the calling thread.
+[[nodiscard]] sqlite3* currentHandle();
+
+// Runs a one-shot statement; true when it ran to its end. A failure is logged by the query and
+// otherwise ignored, as the store's set-up steps expect.
+bool run(sqlite3* handle, const char* sql);
+
+// A statement prepared on each handle; the member of the calling thread is used.
+struct QueryPair
+{
+    VZSqlQuery main;
+    VZSqlQuery bootstrap;
+
+    void prepare(const char* sql);
+    [[nodiscard]] VZSqlQuery& current();
+    void destroy();
+};
+
+// Text forms of bound values: 64-bit scores ("%lld"), counts and times ("%d").
+[[nodiscard]] std::string int64Text(std::int64_t value);
+// Whole seconds since 1970 of a date, truncated to 32 bits as the store's columns hold them.
+[[nodiscard]] std::string secondsText(const platform::Date& date);
+// The current wall-clock time in whole seconds, as text.
+[[nodiscard]] std::string nowText();
+[[nodiscard]] platform::Date now();
+
+// A user id as it is stored: an empty id (no user known yet) is stored as 0, never as NULL, since
+// the column does not take NULL.
+[[nodiscard]] std::string storedUserId(const std::string& userId);
+
+} // namespace vz::offline

@@ -1,0 +1,54 @@
+#pragma once
+// The rows of one table section and the mapping of a row number to a cell type and a data index:
+// [leading row] [static rows] [for each page item: the item, then its action row when expanded]
+// [trailing row]. The section description keeps one of these next to its page and cells.
+
+#include <cstddef>
+#include <vector>
+
+namespace vz
+{
+
+class TableSectionRows
+{
+public:
+    enum CellType
+    {
+        kLeadingRow = 0,
+        kStaticRow = 1,
+        kItemRow = 2,
+        kActionRow = 3,
+        kTrailingRow = 4,
+        kNoSuchRow = 5,
+    };
+
+    bool hasLeadingRow = false;
+    bool hasTrailingRow = false;
+    std::size_t staticRowCount = 0;
+    // The items of the section's page, and the items of every page (the paging header's total).
+    std::size_t pageItemCount = 0;
+    std::size_t totalObjects = 0;
+    // One flag per page item: whether it shows its action row.
+    std::vector<bool> expandedViews;
+
+    // A new page: its item count, and one NO flag per item.
+    void setPage(std::size_t itemCount, std::size_t total);
+    // Appends NO flags until there is one per page item; never removes one.
+    void matchupExpandedViews();
+
+    // n, plus the leading and trailing rows, plus one action row per expanded item.
+    [[nodiscard]] std::size_t countWithAssumption(std::size_t n) const;
+    // The rows the table shows.
+    [[nodiscard]] std::size_t countPageItems() const;
+    // The rows the section would have with every page loaded.
+    [[nodiscard]] std::size_t countEntireItemSet() const;
+    [[nodiscard]] bool isRowFirstObject(std::size_t row) const;
+    // The row is the last before the trailing row of the whole set.
+    [[nodiscard]] bool isRowLastObject(std::size_t row) const;
+
+    // The cell type of a row and, for static, item and action rows, the data index (left as it was
+    // for the leading row; the item count for rows past the items).
+    CellType gatherDataForRow(std::size_t row, std::size_t& dataRow);
+};
+
+} // namespace vz

@@ -1,0 +1,316 @@
+#include "platform/ui/Compositor.h"
+
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace platform::compositor
+{
+namespace
+{
+
+// The GL frames last turned into Cairo surfaces, so that a frame presented once is converted once.
+struct FrameSurfaceCache
+{
+    struct Entry
+    {
+        std::shared_ptr<const RGBAFrame> frame;
+        bool opaque = true;
+        cairo_surface_t* surface = nullptr;
+    };
+    std::array<Entry, 4> entries;
+    std::size_t next = 0;
+
+    ~FrameSurfaceCache()
+    {
+        for (auto& e : entries)
+            if (e.surface)
+                cairo_surface_destroy(e.surface);
+    }
+
+    cairo_surface_t* surfaceFor(const std::shared_ptr<const RGBAFrame>& frame, bool opaque)
+    {
+        for (auto& e : entries)
+            if (e.frame == frame && e.opaque == opaque)
+                return e.surface;
+        Entry& e = entries[next++ % entries.size()];
+        if (e.surface)
+            cairo_surface_destroy(e.surface);
+        e.frame = frame;
+        e.opaque = opaque;
+        e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame->width, frame->height);
+        cairo_surface_flush(e.surface);
+        unsigned char* data = cairo_image_surface_get_data(e.surface);
+        int stride = cairo_image_surface_get_stride(e.surface);
+        for (int y = 0; y < frame->height; ++y)
+        {
+            const std::uint8_t* in = frame->pixels.data() + std::size_t(y) * std::size_t(frame->width) * 4;
+            auto* out = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            for (int x = 0; x < frame->width; ++x, in += 4)
+            {
+                std::uint32_t a = opaque ? 255 : in[3];
+                // The GL frame is straight alpha: Cairo wants it premultiplied.
+                std::uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
+                out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+            }
+        }
+        cairo_surface_mark_dirty(e.surface);
+        return e.surface;
+    }
+};
+
+FrameSurfaceCache& frameCache()
+{
+    static thread_local FrameSurfaceCache cache;
+    return cache;
+}
+
+void drawSurfaceInRect(cairo_t* cr, cairo_surface_t* s, const Rect& r, cairo_filter_t filter)
+{
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    if (w <= 0 || h <= 0 || r.size.width <= 0 || r.size.height <= 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, r.origin.x, r.origin.y);
+    cairo_scale(cr, r.size.width / w, r.size.height / h);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void drawContents(cairo_t* cr, View& view, const Rect& b, float scale, double t, bool presentation);
+
+// The view's own picture and its subviews, in the view's own coordinates.
+void drawOwnAndSubviews(cairo_t* cr, View& view, const Rect& b, float scale, double t, bool presentation)
+{
+    if (GLLayer* gl = view.glLayer())
+        if (auto frame = gl->sharedLastPresentedFrame(); frame && !frame->empty())
+            drawSurfaceInRect(cr, frameCache().surfaceFor(frame, gl->isOpaque()), b, CAIRO_FILTER_NEAREST);
+    if (cairo_surface_t* contents = view.layer()->displayedContents(scale))
+        drawSurfaceInRect(cr, contents, b, CAIRO_FILTER_GOOD);
+    std::vector<Ref<View>> children = view.subviews();
+    for (auto& child : children)
+        composeView(cr, *child, scale, t, presentation);
+}
+
+void offsetFor(const Transition& tr, float p, const Rect& b, Point& newOffset, Point& oldOffset)
+{
+    float w = b.size.width, h = b.size.height;
+    Point dir; // where the movement comes from
+    switch (tr.subtype())
+    {
+    case TransitionSubtype::FromRight:
+        dir = {w, 0};
+        break;
+    case TransitionSubtype::FromLeft:
+        dir = {-w, 0};
+        break;
+    case TransitionSubtype::FromTop:
+        dir = {0, -h};
+        break;
+    case TransitionSubtype::FromBottom:
+        dir = {0, h};
+        break;
+    }
+    newOffset = {0, 0};
+    oldOffset = {0, 0};
+    switch (tr.type())
+    {
+    case TransitionType::MoveIn:
+        newOffset = {dir.x * (1 - p), dir.y * (1 - p)};
+        break;
+    case TransitionType::Push:
+        newOffset = {dir.x * (1 - p), dir.y * (1 - p)};
+        oldOffset = {-dir.x * p, -dir.y * p};
+        break;
+    case TransitionType::Reveal:
+        oldOffset = {-dir.x * p, -dir.y * p};
+        break;
+    case TransitionType::Fade:
+        break;
+    }
+}
+
+void drawContents(cairo_t* cr, View& view, const Rect& b, float scale, double t, bool presentation)
+{
+    Layer* layer = view.layer();
+    const Transition* tr = presentation ? layer->runningTransition() : nullptr;
+    cairo_surface_t* old = tr ? layer->transitionSnapshot() : nullptr;
+    if (!tr)
+    {
+        drawOwnAndSubviews(cr, view, b, scale, t, presentation);
+        return;
+    }
+    float p = tr->progressAt(t);
+    Point newOffset, oldOffset;
+    offsetFor(*tr, p, b, newOffset, oldOffset);
+    cairo_save(cr);
+    cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+    cairo_clip(cr);
+    auto drawOld = [&](double alpha)
+    {
+        if (!old)
+            return;
+        cairo_save(cr);
+        cairo_translate(cr, oldOffset.x, oldOffset.y);
+        int w = cairo_image_surface_get_width(old), h = cairo_image_surface_get_height(old);
+        cairo_translate(cr, b.origin.x, b.origin.y);
+        cairo_scale(cr, b.size.width / std::max(1, w), b.size.height / std::max(1, h));
+        cairo_set_source_surface(cr, old, 0, 0);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_restore(cr);
+    };
+    auto drawNew = [&](double alpha)
+    {
+        cairo_save(cr);
+        cairo_translate(cr, newOffset.x, newOffset.y);
+        if (alpha < 1)
+            cairo_push_group(cr);
+        drawOwnAndSubviews(cr, view, b, scale, t, presentation);
+        if (alpha < 1)
+        {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_restore(cr);
+    };
+    switch (tr->type())
+    {
+    case TransitionType::Reveal:
+        drawNew(1);
+        drawOld(1);
+        break;
+    case TransitionType::Fade:
+        drawOld(1 - p);
+        drawNew(p);
+        break;
+    case TransitionType::MoveIn:
+    case TransitionType::Push:
+        drawOld(1);
+        drawNew(1);
+        break;
+    }
+    cairo_restore(cr);
+}
+
+} // namespace
+
+void composeView(cairo_t* cr, View& view, float scale, double t, bool presentation)
+{
+    if (view.isHidden())
+        return;
+    Layer::Values v = presentation ? view.layer()->presentationValues(t) : view.layer()->modelValues();
+    if (v.opacity <= 0)
+        return;
+    const Rect& b = v.bounds;
+    cairo_save(cr);
+    cairo_translate(cr, v.position.x, v.position.y);
+    const AffineTransform& m = v.transform;
+    if (!m.isIdentity())
+    {
+        cairo_matrix_t cm;
+        cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+        // A singular transform (scale 0) shows nothing.
+        if (std::fabs(m.a * m.d - m.b * m.c) < 1e-9f)
+        {
+            cairo_restore(cr);
+            return;
+        }
+        cairo_transform(cr, &cm);
+    }
+    cairo_translate(cr, -b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
+    if (view.clipsToBounds())
+    {
+        cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+        cairo_clip(cr);
+    }
+    bool group = v.opacity < 1;
+    if (group)
+        cairo_push_group(cr);
+    drawContents(cr, view, b, scale, t, presentation);
+    if (group)
+    {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, v.opacity);
+    }
+    cairo_restore(cr);
+}
+
+cairo_surface_t* snapshotSubtree(View& view, float scale)
+{
+    Rect b = view.bounds();
+    int w = int(std::ceil(b.size.width * scale - 0.001f));
+    int h = int(std::ceil(b.size.height * scale - 0.001f));
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384)
+        return nullptr;
+    view.layoutIfNeeded();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -b.origin.x, -b.origin.y);
+    drawOwnAndSubviews(cr, view, b, scale, 0, false);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    return s;
+}
+
+RGBAFrame composeWindow(Window& window, double t)
+{
+    RGBAFrame out;
+    Rect b = window.bounds();
+    float scale = window.screenScale();
+    auto px = [](float v) { return v > 0 && v < 65536 ? int(std::lround(v)) : 0; };
+    out.width = px(b.size.width * scale);
+    out.height = px(b.size.height * scale);
+    if (out.width == 0 || out.height == 0)
+        return {};
+    window.layoutIfNeeded();
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    if (!window.isHidden())
+    {
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -b.origin.x, -b.origin.y);
+        if (window.alpha() < 1)
+            cairo_push_group(cr);
+        drawOwnAndSubviews(cr, window, b, scale, t, true);
+        if (window.alpha() < 1)
+        {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, window.alpha());
+        }
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
+    for (int y = 0; y < out.height; ++y)
+    {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        std::uint8_t* o = out.pixels.data() + std::size_t(y) * std::size_t(out.width) * 4;
+        for (int x = 0; x < out.width; ++x, o += 4)
+        {
+            std::uint32_t p = in[x];
+            o[0] = std::uint8_t(p >> 16);
+            o[1] = std::uint8_t(p >> 8);
+            o[2] = std::uint8_t(p);
+            o[3] = 255;
+        }
+    }
+    cairo_surface_destroy(s);
+    return out;
+}
+
+} // namespace platform::compositor

@@ -1,0 +1,427 @@
+#include "platform/ui/testing/UIDriver.h"
+
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/input/TouchInput.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Window.h"
+
+#include <yajl/yajl_gen.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace platform::testing
+{
+namespace
+{
+
+bool visibleInWindow(const View* v)
+{
+    for (; v; v = v->superview())
+        if (v->isHidden() || v->alpha() < 0.01f)
+            return false;
+    return true;
+}
+
+// Views front to back: the last painted first.
+void frontToBack(View* v, std::vector<View*>& out)
+{
+    const auto& subs = v->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        frontToBack(it->get(), out);
+    out.push_back(v);
+}
+
+// In painting order (back to front), for class-path indices.
+void inTreeOrder(View* v, std::vector<View*>& out)
+{
+    for (const auto& s : v->subviews())
+    {
+        out.push_back(s.get());
+        inTreeOrder(s.get(), out);
+    }
+}
+
+class Json
+{
+public:
+    Json() : m_gen(yajl_gen_alloc(nullptr)) {}
+    ~Json() { yajl_gen_free(m_gen); }
+    Json(const Json&) = delete;
+    Json& operator=(const Json&) = delete;
+    void key(std::string_view k) { str(k); }
+    void str(std::string_view s)
+    {
+        yajl_gen_string(m_gen, reinterpret_cast<const unsigned char*>(s.data()), s.size());
+    }
+    void num(double v)
+    {
+        double r = std::round(v * 100) / 100;
+        if (r == 0)
+            r = 0; // no "-0"
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", r);
+        // Trim the zeros that rounding left: 12.50 → 12.5, 3.00 → 3.
+        std::string s = buf;
+        while (s.find('.') != std::string::npos && (s.back() == '0' || s.back() == '.'))
+        {
+            bool dot = s.back() == '.';
+            s.pop_back();
+            if (dot)
+                break;
+        }
+        yajl_gen_number(m_gen, s.data(), s.size());
+    }
+    void boolean(bool b) { yajl_gen_bool(m_gen, b); }
+    void null() { yajl_gen_null(m_gen); }
+    void beginMap() { yajl_gen_map_open(m_gen); }
+    void endMap() { yajl_gen_map_close(m_gen); }
+    void beginArray() { yajl_gen_array_open(m_gen); }
+    void endArray() { yajl_gen_array_close(m_gen); }
+    std::string text() const
+    {
+        const unsigned char* buf = nullptr;
+        size_t len = 0;
+        yajl_gen_get_buf(m_gen, &buf, &len);
+        return std::string(reinterpret_cast<const char*>(buf), len);
+    }
+
+private:
+    yajl_gen m_gen;
+};
+
+void dumpView(Json& j, View& v)
+{
+    // Keys in sorted order.
+    j.beginMap();
+    if (!v.accessibilityLabel().empty())
+    {
+        j.key("accessibilityLabel");
+        j.str(v.accessibilityLabel());
+    }
+    j.key("alpha");
+    j.num(v.alpha());
+    j.key("class");
+    j.str(v.className());
+    auto* control = dynamic_cast<Control*>(&v);
+    if (control)
+    {
+        j.key("enabled");
+        j.boolean(control->isEnabled());
+    }
+    if (v.isFirstResponder())
+    {
+        j.key("firstResponder");
+        j.boolean(true);
+    }
+    Rect f = v.convertRectToView(v.bounds(), nullptr);
+    j.key("frame");
+    j.beginArray();
+    j.num(f.origin.x);
+    j.num(f.origin.y);
+    j.num(f.size.width);
+    j.num(f.size.height);
+    j.endArray();
+    j.key("hidden");
+    j.boolean(v.isHidden());
+    if (control)
+    {
+        j.key("highlighted");
+        j.boolean(control->isHighlighted());
+    }
+    if (auto* iv = dynamic_cast<ImageView*>(&v); iv && iv->image())
+    {
+        j.key("image");
+        j.str(iv->imageName());
+    }
+    if (auto* sw = dynamic_cast<Switch*>(&v))
+    {
+        j.key("on");
+        j.boolean(sw->isOn());
+    }
+    if (control)
+    {
+        j.key("selected");
+        j.boolean(control->isSelected());
+    }
+    j.key("subviews");
+    j.beginArray();
+    for (const auto& s : v.subviews())
+        dumpView(j, *s);
+    j.endArray();
+    j.key("tag");
+    j.num(v.tag());
+    if (std::string text = v.displayedText(); !text.empty())
+    {
+        j.key("text");
+        j.str(text);
+    }
+    j.endMap();
+}
+
+bool parseInt(std::string_view s, int& out)
+{
+    if (s.empty() || s.size() > 10)
+        return false;
+    int sign = 1;
+    std::size_t i = 0;
+    if (s[0] == '-')
+    {
+        sign = -1;
+        i = 1;
+    }
+    if (i == s.size())
+        return false;
+    long long v = 0;
+    for (; i < s.size(); ++i)
+    {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = int(v * sign);
+    return true;
+}
+
+} // namespace
+
+std::string UIDriver::describe(const View* v)
+{
+    if (!v)
+        return "nothing";
+    std::string d = v->className();
+    if (v->tag() != 0)
+        d += " #" + std::to_string(v->tag());
+    if (!v->accessibilityLabel().empty())
+        d += " \"" + v->accessibilityLabel() + "\"";
+    else if (std::string t = v->displayedText(); !t.empty())
+        d += " \"" + t + "\"";
+    return d;
+}
+
+std::string UIDriver::dumpTree() const
+{
+    m_window.layoutIfNeeded();
+    Json j;
+    j.beginMap();
+    j.key("alerts");
+    j.beginArray();
+    j.endArray();
+    j.key("keyboard");
+    j.boolean(false);
+    j.key("navigation");
+    j.beginArray();
+    j.endArray();
+    Application& app = Application::sharedApplication();
+    j.key("statusBar");
+    j.beginMap();
+    j.key("hidden");
+    j.boolean(app.isStatusBarHidden());
+    j.key("orientation");
+    j.num(app.statusBarOrientation());
+    j.endMap();
+    j.key("window");
+    dumpView(j, m_window);
+    j.endMap();
+    return j.text();
+}
+
+bool UIDriver::writeDump(const std::string& path, std::string* error) const
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << dumpTree() << '\n';
+    if (!out)
+    {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool UIDriver::snapshot(const std::string& path, std::string* error) const
+{
+    m_window.setNeedsCompose();
+    return m_window.writeScreenshot(path, error);
+}
+
+View* UIDriver::find(std::string_view query) const
+{
+    m_window.layoutIfNeeded();
+    std::vector<View*> order;
+    frontToBack(&m_window, order);
+    int tag = 0;
+    if (query.size() > 1 && query[0] == '#' && parseInt(query.substr(1), tag))
+    {
+        for (View* v : order)
+            if (v->tag() == tag && visibleInWindow(v))
+                return v;
+        return nullptr;
+    }
+    if (query.find('/') != std::string_view::npos || query.find('[') != std::string_view::npos)
+    {
+        // A class path: each step a class name with an optional index among its matches, each
+        // searched among the descendants of the previous step's match.
+        View* scope = &m_window;
+        std::string_view rest = query;
+        while (!rest.empty())
+        {
+            std::size_t slash = rest.find('/');
+            std::string_view step = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            int index = 0;
+            std::string_view name = step;
+            if (std::size_t open = step.find('['); open != std::string_view::npos)
+            {
+                if (step.back() != ']' || !parseInt(step.substr(open + 1, step.size() - open - 2), index) ||
+                    index < 0)
+                    return nullptr;
+                name = step.substr(0, open);
+            }
+            std::vector<View*> all;
+            inTreeOrder(scope, all);
+            std::vector<View*> matches;
+            for (View* v : all)
+                if (name == v->className() && visibleInWindow(v))
+                    matches.push_back(v);
+            if (std::size_t(index) >= matches.size())
+                return nullptr;
+            scope = matches[std::size_t(index)];
+        }
+        return scope == &m_window ? nullptr : scope;
+    }
+    for (View* v : order)
+        if (v->accessibilityLabel() == query && visibleInWindow(v))
+            return v;
+    for (View* v : order)
+        if (v->displayedText() == query && visibleInWindow(v))
+            return v;
+    return nullptr;
+}
+
+DriverResult UIDriver::tap(std::string_view query)
+{
+    View* v = find(query);
+    if (!v)
+        return DriverResult::failure("tap \"" + std::string(query) + "\": no visible view matches");
+    Rect b = v->bounds();
+    Point p = v->convertPointToView({b.midX(), b.midY()}, nullptr);
+    View* hit = m_window.hitTest(p, nullptr);
+    if (!hit || !(hit == v || hit->isDescendantOfView(v)))
+        return DriverResult::failure("tap \"" + std::string(query) + "\": " + describe(v) + " is under " +
+                                     describe(hit) + ", which takes the touch");
+    return tapAt(p);
+}
+
+DriverResult UIDriver::tapAt(Point p)
+{
+    // A fresh input per tap: driver taps never count up into double taps.
+    TouchInput input(&m_window);
+    if (!input.begin(1, p) || !input.end(1, p))
+        return DriverResult::failure("the touch could not be sent");
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::drag(Point from, Point to, int steps)
+{
+    TouchInput input(&m_window);
+    if (!input.begin(1, from))
+        return DriverResult::failure("the touch could not be sent");
+    steps = std::max(1, steps);
+    for (int i = 1; i <= steps; ++i)
+    {
+        float k = float(i) / float(steps);
+        input.move(1, {from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k});
+    }
+    input.end(1, to);
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::type(std::string_view text)
+{
+    View* r = m_window.firstResponder();
+    if (!r)
+        return DriverResult::failure("type: no view is first responder");
+    r->insertText(std::string(text));
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::pressReturn()
+{
+    View* r = m_window.firstResponder();
+    if (!r)
+        return DriverResult::failure("return: no view is first responder");
+    r->returnKey();
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::rotate(InterfaceOrientation o)
+{
+    Application::sharedApplication().setStatusBarOrientation(int(o));
+    ViewController* root = m_window.rootViewController();
+    if (!root || !root->isViewLoaded())
+        return DriverResult::failure("rotate: the window has no root view");
+    orientView(*root->view(), m_window.bounds(), o);
+    settle();
+    return {};
+}
+
+DriverResult UIDriver::answerAlert(std::string_view titleOrIndex)
+{
+    return DriverResult::failure("alert \"" + std::string(titleOrIndex) + "\": no alert is shown");
+}
+
+void UIDriver::settle()
+{
+    m_window.layoutIfNeeded();
+}
+
+void UIDriver::advance(double seconds)
+{
+    Clock& c = platform::clock();
+    RunLoop& loop = RunLoop::current();
+    if (c.isVirtual())
+    {
+        // What is due now happens now, then time moves. A few passes each time: what fires may
+        // post or schedule more that is due at once.
+        for (int i = 0; i < 8; ++i)
+            loop.runMode(kDefaultRunLoopMode, 0);
+        static_cast<VirtualClock&>(c).advance(seconds);
+        for (int i = 0; i < 8; ++i)
+            loop.runMode(kDefaultRunLoopMode, 0);
+    }
+    else if (seconds > 0)
+        loop.runMode(kDefaultRunLoopMode, seconds);
+    settle();
+}
+
+bool UIDriver::runUntil(const std::function<bool()>& done, double limit)
+{
+    Clock& c = platform::clock();
+    double end = c.now() + limit;
+    while (!done())
+    {
+        if (c.now() >= end)
+            return false;
+        if (c.isVirtual())
+            advance(std::min(1.0 / 60, end - c.now()));
+        else
+            RunLoop::current().runMode(kDefaultRunLoopMode, std::min(0.05, end - c.now()));
+    }
+    settle();
+    return true;
+}
+
+} // namespace platform::testing

@@ -1,0 +1,74 @@
+#pragma once
+// Drives a window's view tree the way a person would, for tests and for the host's --ui-script:
+// finds views by accessibility label, text, "#tag" or class path ("NavigationBar/Button[1]"),
+// taps their centres through TouchInput (so hit testing is real), types into the first
+// responder, rotates the interface, advances the virtual clock, dumps the tree as JSON and writes
+// snapshots of the composed picture.
+
+#include "platform/foundation/Geometry.h"
+#include "platform/ui/Orientation.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+class View;
+class Window;
+} // namespace platform
+
+namespace platform::testing
+{
+
+struct DriverResult
+{
+    bool ok = true;
+    std::string message; // what went wrong
+    explicit operator bool() const { return ok; }
+    static DriverResult failure(std::string m) { return {false, std::move(m)}; }
+};
+
+class UIDriver
+{
+public:
+    explicit UIDriver(Window& window) : m_window(window) {}
+
+    // The view tree as JSON: per view "class", "frame" ([x, y, w, h] in window points), "hidden",
+    // "alpha", "tag", "text", "image", "accessibilityLabel", "enabled", "highlighted",
+    // "selected", "on", "firstResponder", "subviews"; at the top "window", "alerts", "keyboard",
+    // "statusBar" and "navigation". Keys sorted, numbers rounded to 0.01.
+    [[nodiscard]] std::string dumpTree() const;
+    bool writeDump(const std::string& path, std::string* error = nullptr) const;
+    bool snapshot(const std::string& path, std::string* error = nullptr) const;
+
+    // The topmost visible view matching the query, or nullptr.
+    [[nodiscard]] View* find(std::string_view query) const;
+    // Taps the centre of the match; fails when nothing matches or another view takes the touch.
+    DriverResult tap(std::string_view query);
+    DriverResult tapAt(Point windowPoint);
+    // Presses at from, moves in steps to to, lifts there.
+    DriverResult drag(Point from, Point to, int steps = 4);
+    DriverResult type(std::string_view text);
+    DriverResult pressReturn();
+    // Turns the root controller's view (and the status bar state) to the orientation.
+    DriverResult rotate(InterfaceOrientation o);
+    // No alerts exist yet in this toolkit: these fail, naming that.
+    DriverResult answerAlert(std::string_view titleOrIndex);
+
+    // Runs what is due now, advances the virtual clock (or, with the real clock, runs the loop for
+    // that long), then runs the main run loop until nothing more is due.
+    void advance(double seconds);
+    // Runs the run loop until done() holds or limit seconds of clock time passed.
+    bool runUntil(const std::function<bool()>& done, double limit);
+
+    [[nodiscard]] Window& window() const { return m_window; }
+    // A short description of a view for messages: class, tag, text or label.
+    [[nodiscard]] static std::string describe(const View* view);
+
+private:
+    void settle();
+    Window& m_window;
+};
+
+} // namespace platform::testing

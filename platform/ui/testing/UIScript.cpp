@@ -1,0 +1,240 @@
+#include "platform/ui/testing/UIScript.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace platform::testing
+{
+namespace
+{
+
+// Splits a line into words; "…" is one word (with \" and \\ inside).
+bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& error)
+{
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')
+        {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"')
+        {
+            ++i;
+            bool closed = false;
+            while (i < line.size())
+            {
+                char c = line[i++];
+                if (c == '\\' && i < line.size())
+                    word += line[i++];
+                else if (c == '"')
+                {
+                    closed = true;
+                    break;
+                }
+                else
+                    word += c;
+            }
+            if (!closed)
+            {
+                error = "a quote is not closed";
+                return false;
+            }
+        }
+        else
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+                word += line[i++];
+        out.push_back(std::move(word));
+    }
+    return true;
+}
+
+bool parseNumber(const std::string& s, double& v)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+bool parsePoint(const std::string& s, Point& p)
+{
+    std::size_t comma = s.find(',');
+    double x = 0, y = 0;
+    if (comma == std::string::npos || !parseNumber(s.substr(0, comma), x) ||
+        !parseNumber(s.substr(comma + 1), y))
+        return false;
+    p = {float(x), float(y)};
+    return true;
+}
+
+struct Shape
+{
+    const char* verb;
+    std::size_t args;
+};
+constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return", 0},  {"wait", 1},
+                             {"alert", 1}, {"rotate", 1}, {"dump", 1}, {"snapshot", 1}};
+
+} // namespace
+
+std::optional<UIScript> UIScript::parse(const std::string& text, std::string& error,
+                                        UIScriptExtraCommands extras)
+{
+    UIScript script;
+    script.m_extras = std::move(extras);
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line))
+    {
+        ++number;
+        std::vector<std::string> words;
+        std::string why;
+        if (!tokenize(line, words, why))
+        {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        const Shape* shape = nullptr;
+        for (const Shape& s : kShapes)
+            if (words[0] == s.verb)
+                shape = &s;
+        Shape extraShape{nullptr, 0};
+        if (!shape)
+            if (auto it = script.m_extras.find(words[0]); it != script.m_extras.end())
+            {
+                extraShape = {it->first.c_str(), it->second.args};
+                shape = &extraShape;
+            }
+        if (!shape)
+        {
+            error = "line " + std::to_string(number) + ": unknown command \"" + words[0] + "\"";
+            return std::nullopt;
+        }
+        if (words.size() - 1 != shape->args)
+        {
+            error = "line " + std::to_string(number) + ": " + words[0] + " takes " +
+                    std::to_string(shape->args) + " argument" + (shape->args == 1 ? "" : "s");
+            return std::nullopt;
+        }
+        UIScriptCommand c{words[0], {words.begin() + 1, words.end()}, number};
+        double seconds = 0;
+        Point p;
+        if (c.verb == "wait" && (!parseNumber(c.args[0], seconds) || seconds < 0 || seconds > 3600))
+        {
+            error = "line " + std::to_string(number) + ": wait takes seconds from 0 to 3600";
+            return std::nullopt;
+        }
+        if (c.verb == "drag" && (!parsePoint(c.args[0], p) || !parsePoint(c.args[1], p)))
+        {
+            error = "line " + std::to_string(number) + ": drag takes two points x,y";
+            return std::nullopt;
+        }
+        if (c.verb == "rotate" && !interfaceOrientationNamed(c.args[0]))
+        {
+            error = "line " + std::to_string(number) + ": unknown orientation \"" + c.args[0] + "\"";
+            return std::nullopt;
+        }
+        script.m_commands.push_back(std::move(c));
+    }
+    return script;
+}
+
+std::optional<UIScript> UIScript::load(const std::string& path, std::string& error,
+                                       UIScriptExtraCommands extras)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), error, std::move(extras));
+}
+
+bool UIScript::step(UIDriver& driver, std::string& error)
+{
+    Clock& c = platform::clock();
+    if (m_waitUntil >= 0)
+    {
+        if (c.now() < m_waitUntil)
+            return true;
+        m_waitUntil = -1;
+    }
+    auto where = [this](const std::string& p)
+    { return m_base.empty() || (!p.empty() && p[0] == '/') ? p : m_base + "/" + p; };
+    while (m_next < m_commands.size())
+    {
+        const UIScriptCommand& cmd = m_commands[m_next++];
+        const std::string& a = cmd.args.empty() ? std::string() : cmd.args[0];
+        DriverResult r;
+        std::string why;
+        if (cmd.verb == "tap")
+        {
+            Point p;
+            r = parsePoint(a, p) ? driver.tapAt(p) : driver.tap(a);
+        }
+        else if (cmd.verb == "drag")
+        {
+            Point from, to;
+            (void)parsePoint(cmd.args[0], from);
+            (void)parsePoint(cmd.args[1], to);
+            r = driver.drag(from, to);
+        }
+        else if (cmd.verb == "type")
+            r = driver.type(a);
+        else if (cmd.verb == "return")
+            r = driver.pressReturn();
+        else if (cmd.verb == "alert")
+            r = driver.answerAlert(a);
+        else if (cmd.verb == "rotate")
+            r = driver.rotate(*interfaceOrientationNamed(a));
+        else if (cmd.verb == "dump")
+        {
+            if (!driver.writeDump(where(a), &why))
+                r = DriverResult::failure(why);
+        }
+        else if (cmd.verb == "snapshot")
+        {
+            if (!driver.snapshot(where(a), &why))
+                r = DriverResult::failure(why);
+        }
+        else if (auto extra = m_extras.find(cmd.verb); extra != m_extras.end())
+            r = extra->second.run(cmd.args);
+        else if (cmd.verb == "wait")
+        {
+            double s = 0;
+            (void)parseNumber(a, s);
+            if (c.isVirtual())
+            {
+                driver.advance(s);
+                continue;
+            }
+            m_waitUntil = c.now() + s;
+            return true;
+        }
+        if (!r)
+        {
+            error = "line " + std::to_string(cmd.line) + ": " + r.message;
+            m_next = m_commands.size();
+            return false;
+        }
+        logf("ui script: line %d: %s %s", cmd.line, cmd.verb.c_str(), a.c_str());
+    }
+    return true;
+}
+
+} // namespace platform::testing

@@ -1,0 +1,63 @@
+#pragma once
+// The UI script of the host's --ui-script: one command a line, blank lines and "#" comments
+// skipped.
+//   tap "Find Me"        tap #12        tap Button[2]       tap 160,240
+//   drag 10,10 200,10    type "hello"   return              wait 0.5
+//   alert "OK"           rotate landscape-right
+//   dump out.json        snapshot out.png
+// Relative paths in dump and snapshot are taken from a base folder.
+
+#include "platform/ui/testing/UIDriver.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::testing
+{
+
+struct UIScriptCommand
+{
+    std::string verb;
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+// A command the program running the script adds (the host's "notice", say): its number of
+// arguments and what it does.
+struct UIScriptExtraCommand
+{
+    std::size_t args = 0;
+    std::function<DriverResult(const std::vector<std::string>& args)> run;
+};
+using UIScriptExtraCommands = std::map<std::string, UIScriptExtraCommand>;
+
+class UIScript
+{
+public:
+    // Nothing, with the line and reason in error, when a line cannot be read.
+    static std::optional<UIScript> parse(const std::string& text, std::string& error,
+                                         UIScriptExtraCommands extras = {});
+    static std::optional<UIScript> load(const std::string& path, std::string& error,
+                                        UIScriptExtraCommands extras = {});
+
+    [[nodiscard]] const std::vector<UIScriptCommand>& commands() const { return m_commands; }
+
+    // Runs commands from the current one until a wait (which it performs under a virtual clock,
+    // or returns to wait for with the real clock), the end, or a failure. Returns false on a
+    // failure (message in error). finished() then tells whether all ran.
+    bool step(UIDriver& driver, std::string& error);
+    [[nodiscard]] bool finished() const { return m_next >= m_commands.size(); }
+    void setBaseFolder(std::string folder) { m_base = std::move(folder); }
+
+private:
+    std::vector<UIScriptCommand> m_commands;
+    UIScriptExtraCommands m_extras;
+    std::size_t m_next = 0;
+    double m_waitUntil = -1;
+    std::string m_base;
+};
+
+} // namespace platform::testing

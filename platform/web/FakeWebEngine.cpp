@@ -1,0 +1,149 @@
+#include "platform/web/FakeWebEngine.h"
+
+namespace platform
+{
+
+FakeWebEngine::FakeWebEngine() : m_loop(RunLoop::current().handle()) {}
+
+void FakeWebEngine::setSize(int width, int height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void FakeWebEngine::post(std::function<void()> fn)
+{
+    Ref<FakeWebEngine> self = retainIfOwned(this);
+    m_loop.perform([self, fn = std::move(fn)] { fn(); }, kDefaultRunLoopMode);
+}
+
+void FakeWebEngine::decideThenLoad(Load load, WebViewNavigationType type, const std::string& method)
+{
+    const unsigned generation = ++m_generation;
+    post(
+        [this, load, type, method, generation]
+        {
+            if (!m_client || generation != m_generation)
+                return;
+            m_client->engineDecideNavigation(load.url, method, type,
+                                             [this, load, generation](bool go)
+                                             {
+                                                 if (go && generation == m_generation)
+                                                     begin(load);
+                                             });
+        });
+}
+
+void FakeWebEngine::begin(Load load)
+{
+    const unsigned generation = ++m_generation;
+    m_loads.push_back(std::move(load));
+    m_loading = true;
+    post(
+        [this, generation]
+        {
+            if (!m_client || generation != m_generation)
+                return;
+            m_client->engineDidStartLoad();
+            if (autoFinish)
+                finishLoad();
+        });
+}
+
+void FakeWebEngine::loadURL(const std::string& url)
+{
+    decideThenLoad({Load::Kind::URL, url, {}}, WebViewNavigationType::Other, "GET");
+}
+
+void FakeWebEngine::loadHTML(const std::string& html, const std::string& baseURL)
+{
+    decideThenLoad({Load::Kind::HTML, baseURL, html}, WebViewNavigationType::Other, "GET");
+}
+
+void FakeWebEngine::loadAlternateHTML(const std::string& content, const std::string& contentURL,
+                                      const std::string&)
+{
+    begin({Load::Kind::AlternateHTML, contentURL, content});
+}
+
+void FakeWebEngine::reload()
+{
+    const std::string url = m_loads.empty() ? std::string("about:blank") : m_loads.back().url;
+    decideThenLoad({Load::Kind::Reload, url, {}}, WebViewNavigationType::Reload, "GET");
+}
+
+void FakeWebEngine::stopLoading()
+{
+    ++m_stops;
+    ++m_generation;
+    m_loading = false;
+}
+
+void FakeWebEngine::navigate(const std::string& url, WebViewNavigationType type, const std::string& method)
+{
+    decideThenLoad({Load::Kind::URL, url, {}}, type, method);
+}
+
+void FakeWebEngine::finishLoad()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    if (m_client)
+        m_client->engineDidFinishLoad();
+}
+
+void FakeWebEngine::failLoad(const Error& error)
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    if (m_client)
+        m_client->engineDidFailLoad(error);
+}
+
+std::string FakeWebEngine::evaluateScript(const std::string& script)
+{
+    m_scripts.push_back(script);
+    auto it = answers.find(script);
+    return it == answers.end() ? std::string() : it->second;
+}
+
+void FakeWebEngine::setCookies(const std::vector<Ref<HTTPCookie>>& cookies)
+{
+    for (const auto& cookie : cookies)
+        pageSetsCookie(cookie);
+}
+
+void FakeWebEngine::pageSetsCookie(const Ref<HTTPCookie>& cookie)
+{
+    if (!cookie)
+        return;
+    for (auto& mine : m_cookies)
+        if (mine->sameIdentity(*cookie))
+        {
+            mine = cookie;
+            return;
+        }
+    m_cookies.push_back(cookie);
+}
+
+RGBAFrame FakeWebEngine::snapshot()
+{
+    RGBAFrame frame;
+    if (m_width <= 0 || m_height <= 0)
+        return frame;
+    frame.width = m_width;
+    frame.height = m_height;
+    frame.pixels.resize(std::size_t(m_width) * m_height * 4);
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
+    {
+        frame.pixels[i] = std::uint8_t(pictureColor >> 24);
+        frame.pixels[i + 1] = std::uint8_t(pictureColor >> 16);
+        frame.pixels[i + 2] = std::uint8_t(pictureColor >> 8);
+        frame.pixels[i + 3] = std::uint8_t(pictureColor);
+    }
+    return frame;
+}
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#pragma once
+// The page engine on WebKitGTK. GTK and WebKit live on one web thread of the process's own (the
+// calling threads never run GLib), shared by every engine; each engine is a web view in an
+// off-screen window there, all on one private (ephemeral) web context, so the pages share one
+// cookie jar, which the web view keeps in step with the platform's cookie store.
+//
+// Display: when DISPLAY is set GTK uses it. Otherwise the web thread starts an X server of its own
+// (Xvfb on a display number it reports). The engine's web and network processes find a display only
+// through DISPLAY, so DISPLAY is set to it, and BD_PRIVATE_WEB_DISPLAY names it too: the window host
+// takes that display for none, so the rest of the platform still sees a headless machine. That
+// server is ended when the process ends, also when it crashes (it gets a kill signal when its parent
+// goes).
+//
+// Calls that answer (scripts, cookies, snapshots) wait for the web thread at most a few seconds.
+// Errors of loads come in the platform's codes: cancelled -999, unknown host -1003, refused -1004,
+// time-out -1001, unsupported scheme -1002, missing file -1100, other network failures -1009, and the
+// engine's own "WebKitErrorDomain" codes (102: interrupted by a policy change). A main document
+// answered with an HTTP status of 400 or more is reported as a failure (-1011) with the status in
+// the description, after the page has loaded.
+
+#include "platform/web/WebEngine.h"
+
+#include <memory>
+#include <string>
+
+namespace platform
+{
+
+class WebKitEngine : public WebEngine
+{
+public:
+    // An engine for the calling thread (its run loop gets the client's calls). When the engine
+    // cannot run (no X server, GTK did not start) every load fails with kWebKitErrorCannotShowURL.
+    static Ref<WebKitEngine> create();
+    // Starts the web thread (once) and tells whether the engine can run here; why says what failed.
+    static bool available(std::string* why = nullptr);
+
+    ~WebKitEngine() override;
+
+    void setClient(WebEngineClient* client) override;
+    void setSize(int width, int height) override;
+    void loadURL(const std::string& url) override;
+    void loadHTML(const std::string& html, const std::string& baseURL) override;
+    void loadAlternateHTML(const std::string& content, const std::string& contentURL,
+                           const std::string& baseURL) override;
+    void reload() override;
+    void stopLoading() override;
+    std::string evaluateScript(const std::string& script) override;
+    void setCookies(const std::vector<Ref<HTTPCookie>>& cookies) override;
+    std::vector<Ref<HTTPCookie>> cookies() override;
+    RGBAFrame snapshot() override;
+
+    struct State;
+    WebKitEngine() = default;
+
+private:
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace platform

@@ -1,0 +1,219 @@
+#include "platform/web/WebView.h"
+
+#include "platform/net/HTTPCookie.h"
+#include "platform/net/URLConnection.h"
+#include "platform/web/WebKitEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform
+{
+
+// Collects the reply of a POST and hands it to the view (which it does not retain: the view
+// cancels the load when it goes).
+class WebView::PostLoader : public Object, public URLConnectionDelegate
+{
+public:
+    explicit PostLoader(WebView* view) : m_view(view) {}
+    void detach() { m_view = nullptr; }
+
+    void didReceiveResponse(URLConnection&, const Ref<URLResponse>& response) override
+    {
+        m_body.clear();
+        if (response && response->URL())
+            m_url = response->URL()->absoluteString();
+    }
+    void didReceiveData(URLConnection&, const Data& data) override { m_body += data.toString(); }
+    void didFinishLoading(URLConnection&) override
+    {
+        if (m_view)
+            m_view->postFinished(m_body, m_url);
+    }
+    void didFailWithError(URLConnection&, const Error& error) override
+    {
+        if (m_view)
+            m_view->postFailed(error);
+    }
+    void setURL(std::string url) { m_url = std::move(url); }
+
+private:
+    WebView* m_view;
+    std::string m_body;
+    std::string m_url;
+};
+
+Ref<WebView> WebView::webViewWithFrame(Rect frame, Ref<WebEngine> engine)
+{
+    auto view = make<WebView>();
+    view->m_engine = engine ? std::move(engine) : Ref<WebEngine>(WebKitEngine::create());
+    view->m_engine->setClient(view.get());
+    view->initWithFrame(frame);
+    return view;
+}
+
+WebView::~WebView()
+{
+    cancelPost();
+    if (m_engine)
+        m_engine->setClient(nullptr);
+}
+
+void WebView::setFrame(Rect frame)
+{
+    View::setFrame(frame);
+    if (m_engine)
+        m_engine->setSize(std::max(1, int(std::lround(frame.size.width))),
+                          std::max(1, int(std::lround(frame.size.height))));
+}
+
+void WebView::pushCookies()
+{
+    m_engine->setCookies(HTTPCookieStorage::sharedHTTPCookieStorage().cookies());
+}
+
+void WebView::loadRequest(const Ref<URLRequest>& request)
+{
+    if (!request || !request->URL())
+        return;
+    const bool hasBody = !request->HTTPBody().empty() || request->HTTPMethod() == "POST";
+    if (!hasBody)
+    {
+        cancelPost();
+        pushCookies();
+        m_engine->loadURL(request->URL()->absoluteString());
+        return;
+    }
+    // The engine cannot send a body: the platform's connection sends it (with the store's
+    // cookies) and the reply becomes the page.
+    if (m_delegate && !m_delegate->shouldStartLoadWithRequest(*this, request, WebViewNavigationType::Other))
+        return;
+    cancelPost();
+    m_engine->stopLoading();
+    m_request = request;
+    m_postLoader = make<PostLoader>(this);
+    m_postLoader->setURL(request->URL()->absoluteString());
+    m_post = URLConnection::connectionWithRequest(request, m_postLoader.get());
+    m_loading = true;
+    if (m_delegate)
+        m_delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::postFinished(const std::string& body, const std::string& url)
+{
+    m_post = {};
+    m_postLoader = {};
+    pushCookies();
+    m_showingPost = true;
+    m_engine->loadAlternateHTML(body, url, url);
+}
+
+void WebView::postFailed(const Error& error)
+{
+    m_post = {};
+    m_postLoader = {};
+    m_loading = false;
+    if (m_delegate)
+        m_delegate->didFailLoadWithError(*this, error);
+}
+
+void WebView::cancelPost()
+{
+    if (m_postLoader)
+        m_postLoader->detach();
+    if (m_post)
+        m_post->cancel();
+    m_post = {};
+    m_postLoader = {};
+}
+
+void WebView::loadHTMLString(const std::string& html, const Ref<URL>& baseURL)
+{
+    cancelPost();
+    pushCookies();
+    m_engine->loadHTML(html, baseURL ? baseURL->absoluteString() : std::string("about:blank"));
+}
+
+void WebView::reload()
+{
+    pushCookies();
+    m_engine->reload();
+}
+
+void WebView::stopLoading()
+{
+    const bool posting = bool(m_post);
+    cancelPost();
+    m_engine->stopLoading();
+    if (posting)
+        m_loading = false;
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script)
+{
+    return m_engine->evaluateScript(script);
+}
+
+RGBAFrame WebView::picture()
+{
+    RGBAFrame frame = m_engine->snapshot();
+    if (frame.empty())
+        return frame;
+    if (!glLayer())
+        setGLLayer(GLLayer::layer());
+    glLayer()->setBounds({{0, 0}, {float(frame.width), float(frame.height)}});
+    glLayer()->present(std::make_shared<const RGBAFrame>(frame));
+    return frame;
+}
+
+void WebView::engineDecideNavigation(const std::string& url, const std::string& method,
+                                     WebViewNavigationType type, std::function<void(bool)> decide)
+{
+    auto request = URLRequest::requestWithURL(URL::URLWithString(url));
+    if (!request->URL())
+    {
+        // Text the URL parser refuses is no navigation the delegate could judge.
+        decide(false);
+        return;
+    }
+    request->setHTTPMethod(method.empty() ? std::string("GET") : method);
+    const bool go = !m_delegate || m_delegate->shouldStartLoadWithRequest(*this, request, type);
+    if (go)
+        m_request = request;
+    decide(go);
+}
+
+void WebView::engineDidStartLoad()
+{
+    m_loading = true;
+    if (m_showingPost)
+    {
+        // The reply of a POST being shown: its start was reported when the POST went out.
+        m_showingPost = false;
+        return;
+    }
+    if (m_delegate)
+        m_delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidFinishLoad()
+{
+    m_loading = false;
+    m_showingPost = false;
+    auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
+    for (const auto& cookie : m_engine->cookies())
+        store.setCookie(cookie);
+    (void)picture();
+    if (m_delegate)
+        m_delegate->webViewDidFinishLoad(*this);
+}
+
+void WebView::engineDidFailLoad(const Error& error)
+{
+    m_loading = false;
+    m_showingPost = false;
+    if (m_delegate)
+        m_delegate->didFailLoadWithError(*this, error);
+}
+
+} // namespace platform

@@ -1,0 +1,306 @@
+// TMX maps written in the format's own layout by make_tmx_fixtures.py: every data encoding reads
+// the same tiles, external tilesets carry the map's first id and find their image beside them,
+// properties and objects land where they belong, layers keep quads and cell sprites consistent
+// as cells change, the drawn map shows each tile's colour, and damaged maps are refused.
+
+#include "EngineTestSupport.h"
+
+#include "engine/GXPointExtension.h"
+#include "engine/GXTMXTiledMap.h"
+#include "engine/GXTextureAtlas.h"
+#include "engine/GXTextureCache.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/gl/Frame.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <memory>
+
+namespace
+{
+
+using platform::Ref;
+
+const gxColor3B kColours[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0},
+                              {255, 0, 255}, {0, 255, 255}, {255, 128, 0}, {128, 0, 255}};
+
+class TMXTest : public enginetest::EngineTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        dir_ = std::make_unique<bdtest::TempDir>();
+        bdtest::ChildProcess run({"/usr/bin/python3",
+                                  bdtest::sourceDir() + "/tests/engine/tilemaps/make_tmx_fixtures.py",
+                                  dir_->path()},
+                                 bdtest::ChildProcess::Output::Inherit);
+        made_ = run.wait() == 0;
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+    void SetUp() override
+    {
+        enginetest::EngineTest::SetUp();
+        if (!bdtest::requireGL() || !bdtest::requireTool("/usr/bin/python3"))
+            return;
+        ASSERT_TRUE(made_);
+        view_ = enginetest::attachHeadlessView(320, 480);
+        ASSERT_TRUE(view_);
+        ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
+        GXTextureCache::purgeSharedTextureCache();
+    }
+    void TearDown() override
+    {
+        GXTextureCache::purgeSharedTextureCache();
+        view_ = nullptr;
+        enginetest::EngineTest::TearDown();
+    }
+    static std::string file(const std::string& name) { return dir_->file(name); }
+
+    Ref<EAGLView> view_;
+    static inline std::unique_ptr<bdtest::TempDir> dir_;
+    static inline bool made_ = false;
+};
+
+const std::uint32_t kGids[] = {1, 0, 3, 8, 2, 5};
+
+TEST_F(TMXTest, EveryBase64EncodingReadsTheSameTiles)
+{
+    for (const char* name : {"ortho-base64.tmx", "ortho-zlib.tmx", "ortho-gzip.tmx"})
+    {
+        SCOPED_TRACE(name);
+        auto map = GXTMXTiledMap::tiledMapWithTMXFile(file(name));
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->mapOrientation(), GXTMXOrientationOrtho);
+        EXPECT_EQ(map->mapSize(), CGSizeMake(3, 2));
+        GXTMXLayer* layer = map->layerNamed("ground");
+        ASSERT_TRUE(layer);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(layer->tileGIDAt(gxp(i % 3, i / 3)), kGids[i]) << i;
+        EXPECT_EQ(layer->textureAtlas()->totalQuads(), 5u);
+        EXPECT_EQ(layer->minGID(), 1u);
+        EXPECT_EQ(layer->maxGID(), 8u);
+        EXPECT_EQ(layer->contentSizeInPixels(), CGSizeMake(96, 64));
+        EXPECT_EQ(layer->positionAt(gxp(0, 0)), gxp(0, 32));
+        EXPECT_EQ(layer->positionAt(gxp(2, 1)), gxp(64, 0));
+        EXPECT_EQ(layer->tileset()->rectForGID(8), CGRectMake(96, 32, 32, 32));
+    }
+    // Only base64 data is read: a CSV layer is built empty.
+    auto csv = GXTMXTiledMap::tiledMapWithTMXFile(file("ortho-csv.tmx"));
+    ASSERT_TRUE(csv);
+    ASSERT_TRUE(csv->layerNamed("ground"));
+    EXPECT_EQ(csv->layerNamed("ground")->textureAtlas()->totalQuads(), 0u);
+    EXPECT_EQ(csv->layerNamed("ground")->tileGIDAt(gxp(0, 0)), 0u);
+}
+
+TEST_F(TMXTest, RectForGIDWithSpacingAndMargin)
+{
+    GXTMXTilesetInfo t;
+    t.firstGid_ = 1;
+    t.tileSize_ = CGSizeMake(32, 32);
+    t.spacing_ = 2;
+    t.margin_ = 1;
+    t.imageSize_ = CGSizeMake(256, 256);
+    EXPECT_EQ(t.rectForGID(9), CGRectMake(35, 35, 32, 32)); // 7 columns
+    EXPECT_EQ(t.rectForGID(1), CGRectMake(1, 1, 32, 32));
+    t.imageSize_ = CGSizeMake(0, 0); // never a division by zero columns
+    EXPECT_EQ(t.rectForGID(3).origin.y, 1 + 2 * 34.f);
+}
+
+TEST_F(TMXTest, IsometricPositionsAndAutomaticVertexZ)
+{
+    auto map = GXTMXTiledMap::tiledMapWithTMXFile(file("iso.tmx"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->mapOrientation(), GXTMXOrientationIso);
+    GXTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->positionAt(gxp(0, 0)), gxp(96, 96));
+    EXPECT_EQ(layer->positionAt(gxp(3, 3)), gxp(96, 0));
+    EXPECT_EQ(layer->textureAtlas()->totalQuads(), 16u);
+}
+
+TEST_F(TMXTest, ExternalTilesetCarriesFirstGidAndItsOwnFolder)
+{
+    auto map = GXTMXTiledMap::tiledMapWithTMXFile(file("external.tmx"));
+    ASSERT_TRUE(map);
+    GXTMXLayer* layer = map->layerNamed("ground");
+    ASSERT_TRUE(layer);
+    ASSERT_TRUE(layer->tileset());
+    EXPECT_EQ(layer->tileset()->firstGid_, 5u);
+    EXPECT_EQ(layer->tileset()->sourceImage_, file("tiles/set.png"));
+    ASSERT_TRUE(layer->texture());
+    EXPECT_EQ(layer->tileset()->rectForGID(5), CGRectMake(0, 0, 32, 32));
+    EXPECT_EQ(layer->tileset()->rectForGID(12), CGRectMake(96, 32, 32, 32));
+    // The tile property of id 2 in the tileset file is stored under 5 + 2.
+    const platform::Dictionary* tile = map->propertiesForGID(7);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ((*tile)["kind"].string(), "water");
+    EXPECT_FALSE(map->propertiesForGID(2));
+}
+
+TEST_F(TMXTest, PropertiesObjectsAndInvisibleLayers)
+{
+    auto map = GXTMXTiledMap::tiledMapWithTMXFile(file("objects.tmx"));
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(map->propertyNamed("music"));
+    EXPECT_EQ(map->propertyNamed("music")->string(), "waves.ogg");
+    EXPECT_FALSE(map->propertyNamed("nothing"));
+
+    GXTMXLayer* back = map->layerNamed("back");
+    GXTMXLayer* front = map->layerNamed("front");
+    ASSERT_TRUE(back && front);
+    EXPECT_FALSE(map->layerNamed("hidden"));
+    EXPECT_EQ(back->tag(), 0);
+    EXPECT_EQ(front->tag(), 1); // the invisible layer takes no number
+    EXPECT_EQ(front->zOrder(), 1);
+
+    GXTMXObjectGroup* spawns = map->objectGroupNamed("spawns");
+    ASSERT_TRUE(spawns);
+    EXPECT_EQ(map->groupNamed("spawns"), spawns);
+    EXPECT_FALSE(map->objectGroupNamed("none"));
+    EXPECT_EQ(spawns->positionOffset(), gxp(32, 0));
+    EXPECT_EQ(spawns->propertyNamed("team")->string(), "red");
+    ASSERT_EQ(spawns->objects().size(), 2u);
+    const platform::Dictionary* start = spawns->objectNamed("start");
+    ASSERT_TRUE(start);
+    EXPECT_EQ((*start)["type"].string(), "player");
+    EXPECT_EQ((*start)["x"].intValue(), 42);
+    EXPECT_EQ((*start)["y"].intValue(), 64 - 20 - 16);
+    EXPECT_EQ((*start)["width"].string(), "32"); // width and height stay strings
+    EXPECT_EQ((*start)["lives"].string(), "3");
+    // A property after the closing object tag is ignored.
+    EXPECT_FALSE(spawns->objectNamed("exit")->contains("stray"));
+    EXPECT_FALSE(spawns->objectNamed("exit")->contains("type"));
+    EXPECT_TRUE(map->objectGroupNamed("empty"));
+}
+
+TEST_F(TMXTest, ChangingCellsKeepsQuadsAndSpritesConsistent)
+{
+    auto map = GXTMXTiledMap::tiledMapWithTMXFile(file("ortho-zlib.tmx"));
+    ASSERT_TRUE(map);
+    GXTMXLayer* layer = map->layerNamed("ground");
+    GXTextureAtlas* atlas = layer->textureAtlas();
+    auto check = [&]
+    {
+        std::vector<std::uint32_t> cells;
+        for (std::uint32_t z = 0; z < 6; ++z)
+            if (layer->tileGIDAt(gxp(z % 3, z / 3)) != 0)
+                cells.push_back(z);
+        EXPECT_EQ(layer->atlasIndexArray(), cells);
+        EXPECT_EQ(atlas->totalQuads(), cells.size());
+        // Each quad sits where its cell is.
+        for (std::size_t i = 0; i < cells.size(); ++i)
+        {
+            const CGPoint at = layer->positionAt(gxp(cells[i] % 3, cells[i] / 3));
+            EXPECT_EQ(atlas->quads()[i].bl.vertices.x, at.x) << i;
+            EXPECT_EQ(atlas->quads()[i].bl.vertices.y, at.y) << i;
+        }
+    };
+    check();
+    // Held here: removing the tile below lets the layer drop it.
+    Ref<GXSprite> last(layer->tileAt(gxp(2, 1))); // cell 5, quad 4
+    ASSERT_TRUE(last);
+    EXPECT_EQ(layer->tileAt(gxp(2, 1)), last.get());
+    EXPECT_EQ(last->atlasIndex(), 4u);
+    EXPECT_EQ(last->tag(), 5);
+    EXPECT_FALSE(layer->tileAt(gxp(1, 0)));
+
+    layer->setTileGID(4, gxp(1, 0)); // the empty cell between two occupied ones
+    EXPECT_EQ(layer->atlasIndexArray()[1], 1u);
+    EXPECT_EQ(last->atlasIndex(), 5u);
+    check();
+    layer->setTileGID(6, gxp(2, 1)); // a cell with a sprite: only its rectangle changes
+    EXPECT_EQ(last->textureRect().origin.x, 32.f);
+    EXPECT_EQ(layer->tileGIDAt(gxp(2, 1)), 6u);
+    layer->setTileGID(7, gxp(0, 0)); // a cell without a sprite: its quad is rewritten
+    EXPECT_EQ(layer->tileGIDAt(gxp(0, 0)), 7u);
+    check();
+    layer->removeTileAt(gxp(1, 0));
+    EXPECT_EQ(last->atlasIndex(), 4u);
+    check();
+    layer->removeTileAt(gxp(2, 1)); // through the sprite
+    EXPECT_EQ(last->parent(), nullptr);
+    EXPECT_EQ(layer->tileGIDAt(gxp(2, 1)), 0u);
+    check();
+    layer->setTileGID(0, gxp(0, 0));
+    check();
+    const auto children = layer->children() ? layer->children()->count() : 0;
+    layer->addChild(GXSprite::node().get(), 0, 0);
+    EXPECT_EQ(layer->children() ? layer->children()->count() : 0, children);
+}
+
+TEST_F(TMXTest, DrawnMapShowsEachTileColour)
+{
+    for (const char* name : {"ortho-base64.tmx", "external.tmx"})
+    {
+        SCOPED_TRACE(name);
+        auto map = GXTMXTiledMap::tiledMapWithTMXFile(file(name));
+        ASSERT_TRUE(map);
+        auto scene = GXScene::node();
+        scene->addChild(map.get());
+        auto frame = enginetest::drawnFrame(view_.get(), scene.get());
+        platform::writePNG(frame, std::string(BD_BINARY_DIR) + "/tilemap-" + name + ".png");
+        GXDirector::sharedDirector()->end();
+        view_ = enginetest::attachHeadlessView(320, 480);
+        ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
+        GXTMXLayer* layer = map->layerNamed("ground");
+        const std::uint32_t first = layer->tileset()->firstGid_;
+        long off = 0;
+        for (int z = 0; z < 6; ++z)
+        {
+            const std::uint32_t gid = layer->tileGIDAt(gxp(z % 3, z / 3));
+            const CGPoint at = layer->positionAt(gxp(z % 3, z / 3));
+            // Every pixel of the cell but a one-pixel rim.
+            for (int dy = 1; dy < 31; ++dy)
+                for (int dx = 1; dx < 31; ++dx)
+                {
+                    const auto p =
+                        enginetest::pixelAt(frame, static_cast<int>(at.x) + dx, static_cast<int>(at.y) + dy);
+                    const gxColor3B want = gid ? kColours[gid - first] : gxColor3B{0, 0, 0};
+                    off += std::abs(p.r - want.r) + std::abs(p.g - want.g) + std::abs(p.b - want.b) > 24;
+                }
+        }
+        EXPECT_LT(off, 6 * 30 * 30 / 100) << "more than 1% of the cell pixels differ";
+    }
+}
+
+TEST_F(TMXTest, DamagedMapsAreRefused)
+{
+    for (const char* name :
+         {"short.tmx", "bad-base64.tmx", "bad-zlib.tmx", "huge.tmx", "absolute-image.tmx",
+          "escaping-image.tmx", "escaping-tileset.tmx", "nested-tileset.tmx", "truncated.tmx", "missing.tmx"})
+    {
+        SCOPED_TRACE(name);
+        platform::LogCapture log;
+        EXPECT_FALSE(GXTMXTiledMap::tiledMapWithTMXFile(file(name)));
+        EXPECT_TRUE(log.contains("refused")) << name;
+    }
+    // Elements before their parents are ignored; the rest of the map reads.
+    auto orphans = GXTMXTiledMap::tiledMapWithTMXFile(file("orphans.tmx"));
+    ASSERT_TRUE(orphans);
+    EXPECT_EQ(orphans->layerNamed("l")->tileGIDAt(gxp(0, 0)), 1u);
+}
+
+TEST_F(TMXTest, BytesInReaderNeverReadsPastItsInput)
+{
+    const std::string doc =
+        "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><layer name=\"a\" "
+        "width=\"2\" height=\"1\"><data encoding=\"base64\">AQAAAAIAAAA=</data></layer></map>";
+    for (std::size_t n = 0; n <= doc.size(); ++n)
+    {
+        std::vector<std::uint8_t> exact(doc.begin(), doc.begin() + static_cast<long>(n));
+        auto info = platform::make<GXTMXMapInfo>();
+        ASSERT_TRUE(info->initWithTMXData(platform::Data(exact.data(), exact.size()), dir_->path()));
+        if (n == doc.size())
+        {
+            EXPECT_FALSE(info->isDamaged()) << info->damage();
+            ASSERT_EQ(info->layers().size(), 1u);
+            EXPECT_EQ(info->layers()[0]->tiles_, (std::vector<std::uint32_t>{1, 2}));
+        }
+        else
+            EXPECT_TRUE(info->isDamaged() || info->layers().empty() || info->layers()[0]->tiles_.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,253 @@
+// The reply reader (plain and sectioned forms, nested fields, server notices kept out of the
+// series, refused input) and the writer read back by the reader, with awkward values.
+
+#include "ResourceTestTypes.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZServerNotification.h"
+#include "kit/core/VZTableSectionDescription.h"
+#include "kit/core/VZXmlResourceWriter.h"
+#include "kit/core/VadoZidor.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace
+{
+
+using kittest::TestScore;
+using platform::Ref;
+
+// Keeps the server notices the reader shows.
+class NoticeScreens : public vz::KitScreens
+{
+public:
+    void showServerNotification(const Ref<platform::Object>& n) override
+    {
+        std::lock_guard lock(mutex);
+        shown.push_back(platform::ref_cast<VZServerNotification>(n));
+    }
+    std::mutex mutex;
+    std::vector<Ref<VZServerNotification>> shown;
+};
+
+class ResourceXmlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_screens = std::make_shared<NoticeScreens>();
+        vz::KitSubsystems s;
+        s.screens = m_screens;
+        VadoZidor::setSubsystems(s);
+    }
+    void TearDown() override { VadoZidor::setSubsystems({}); }
+
+    static Ref<VZPaginatedSeries> read(const std::string& xml)
+    {
+        auto doc = VZXmlDocument::xmlDocumentWithString(xml);
+        if (!doc)
+            return nullptr;
+        return VZResource::resourcesFromXml(*doc, kittest::testNameMap());
+    }
+
+    std::shared_ptr<NoticeScreens> m_screens;
+};
+
+TEST_F(ResourceXmlTest, PlainReplyKeepsRegisteredResourcesInOrderAndSkipsTheRest)
+{
+    auto series = read(R"(<?xml version="1.0"?><resources>
+        <high_score><id>7</id><score>100</score><unknown_field>x</unknown_field></high_score>
+        <chat_message><id>1</id></chat_message>
+        <user><id>42</id><name>Ana</name><online>true</online></user>
+        <pagination_header><current_page>2</current_page><total_pages>3</total_pages><per_page>10</per_page>
+            <total_entries>25</total_entries></pagination_header>
+        <table_meta_data><user><id>5</id></user></table_meta_data>
+    </resources>)");
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->count(), 2u);
+    auto score = platform::ref_cast<TestScore>(series->objectAtIndex(0));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->resourceId(), "7");
+    EXPECT_EQ(score->score(), "100");
+    auto user = platform::ref_cast<VZUser>(series->objectAtIndex(1));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->resourceId(), "42");
+    EXPECT_EQ(user->name(), "Ana");
+    EXPECT_TRUE(user->online());
+    ASSERT_TRUE(series->header());
+    EXPECT_EQ(series->header()->currentPage, 2u);
+    EXPECT_EQ(series->header()->totalPages, 3u);
+    EXPECT_EQ(series->header()->perPage, 10u);
+    EXPECT_EQ(series->header()->totalObjects, 25u);
+    EXPECT_EQ(series->header()->currentOffset, 0u) << "a missing child reads as 0";
+    ASSERT_TRUE(series->tableMetaDataObjects());
+    ASSERT_EQ(series->tableMetaDataObjects()->size(), 1u);
+    EXPECT_EQ(series->httpResponseStatusCode(), -1);
+}
+
+TEST_F(ResourceXmlTest, NestedFieldsGetTheirOwnIdAndAMissingIdStaysUnset)
+{
+    auto series = read(R"(<resources><high_score><score>5</score>
+        <user><id>99</id><name>Bo</name></user>
+        <replies><high_score><id>1</id></high_score><nope/><high_score><id>2</id></high_score></replies>
+        </high_score></resources>)");
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->count(), 1u);
+    auto score = platform::ref_cast<TestScore>(series->objectAtIndex(0));
+    EXPECT_FALSE(score->hasResourceId());
+    ASSERT_TRUE(score->user());
+    EXPECT_EQ(score->user()->resourceId(), "99");
+    EXPECT_EQ(score->user()->name(), "Bo");
+    ASSERT_EQ(score->replies().size(), 2u);
+    EXPECT_EQ(platform::ref_cast<TestScore>(score->replies()[1])->resourceId(), "2");
+}
+
+TEST_F(ResourceXmlTest, ServerNotificationIsShownAndNotAnObjectEvenWhenRegistered)
+{
+    auto doc = VZXmlDocument::xmlDocumentWithString(R"(<resources>
+        <server_notification><text>Hi &amp; welcome</text><detail>two</detail><score></score></server_notification>
+        <high_score><id>3</id></high_score></resources>)");
+    ASSERT_TRUE(doc);
+    auto map = kittest::testNameMap();
+    map.addResource(VZServerNotification::kResourceName, VZServerNotification::resourceClassRecord());
+    auto series = VZResource::resourcesFromXml(*doc, map);
+    ASSERT_EQ(series->count(), 1u);
+    ASSERT_EQ(m_screens->shown.size(), 1u);
+    EXPECT_EQ(m_screens->shown[0]->text(), "Hi & welcome");
+    EXPECT_EQ(m_screens->shown[0]->detail(), "two");
+    EXPECT_FALSE(m_screens->shown[0]->hasScore());
+}
+
+TEST_F(ResourceXmlTest, SectionedReplyGivesOneSectionPerSectionWithItsOwnPage)
+{
+    auto series = read(R"(<resource_sections>
+        <resource_section><name>Friends</name><identifier>friends</identifier>
+          <resources><user><id>1</id></user><pagination_header><total_pages>4</total_pages></pagination_header></resources>
+        </resource_section>
+        <table_meta_data><user><id>9</id></user></table_meta_data>
+        <resource_section><name>All</name><identifier>all</identifier>
+          <resources><user><id>2</id></user><user><id>3</id></user></resources>
+        </resource_section></resource_sections>)");
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->count(), 2u);
+    auto first = platform::ref_cast<VZTableSectionDescription>(series->objectAtIndex(0));
+    auto second = platform::ref_cast<VZTableSectionDescription>(series->objectAtIndex(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->title, "Friends");
+    EXPECT_EQ(first->identifier, "friends");
+    EXPECT_EQ(first->page->count(), 1u);
+    ASSERT_TRUE(first->page->header());
+    EXPECT_EQ(first->page->header()->totalPages, 4u);
+    EXPECT_EQ(second->title, "All");
+    EXPECT_EQ(second->page->count(), 2u);
+    EXPECT_FALSE(second->page->header());
+    ASSERT_TRUE(series->tableMetaDataObjects()) << "the table meta data wherever it stands";
+}
+
+TEST_F(ResourceXmlTest, OtherRootsGiveAnEmptySeries)
+{
+    for (const char* xml :
+         {"<errors><name>taken</name></errors>", "<resources/>", "<resources><nope/></resources>"})
+    {
+        auto series = read(xml);
+        ASSERT_TRUE(series) << xml;
+        EXPECT_EQ(series->count(), 0u) << xml;
+        EXPECT_FALSE(series->header()) << xml;
+    }
+}
+
+struct RoundTripCase
+{
+    const char* label;
+    std::string value;
+};
+
+class WriterRoundTrip : public ResourceXmlTest, public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(WriterRoundTrip, ReaderGivesBackWhatTheWriterWrote)
+{
+    const std::string& v = GetParam().value;
+    auto user = platform::make<VZUser>();
+    user->setResourceId(v);
+    user->setName(v);
+    auto score = platform::make<TestScore>();
+    ASSERT_TRUE(score->initWithId(v));
+    score->setScore(v);
+    score->setDisplayText(v + v);
+    score->setRank("kept out");
+    score->setUser(user);
+    auto reply = platform::make<TestScore>();
+    reply->setScore(v);
+    score->setReplies({reply});
+
+    const std::string xml = VZResource::resourcesToXml({score, user});
+    auto series = read(xml);
+    ASSERT_TRUE(series) << xml;
+    ASSERT_EQ(series->count(), 2u) << xml;
+    auto back = platform::ref_cast<TestScore>(series->objectAtIndex(0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->resourceId(), v);
+    EXPECT_EQ(back->score(), v);
+    EXPECT_EQ(back->displayText(), v + v);
+    EXPECT_EQ(back->rank(), "") << "a field without getter is not written";
+    ASSERT_TRUE(back->user());
+    EXPECT_EQ(back->user()->resourceId(), v);
+    EXPECT_EQ(back->user()->name(), v);
+    ASSERT_EQ(back->replies().size(), 1u);
+    EXPECT_EQ(platform::ref_cast<TestScore>(back->replies()[0])->score(), v);
+    auto backUser = platform::ref_cast<VZUser>(series->objectAtIndex(1));
+    ASSERT_TRUE(backUser);
+    EXPECT_EQ(backUser->name(), v);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AwkwardValues, WriterRoundTrip,
+    ::testing::Values(RoundTripCase{"LessThan", "<"}, RoundTripCase{"Ampersand", "&"},
+                      RoundTripCase{"Quotes", "say \"hi\" 'there'"}, RoundTripCase{"NonAscii", "Zoë 東京 🎮"},
+                      RoundTripCase{"Empty", ""}, RoundTripCase{"Markup", "</score><injected>1</injected>"},
+                      RoundTripCase{"EntityText", "&amp;&lt;"}, RoundTripCase{"GreaterThan", "a>b"},
+                      RoundTripCase{"LineBreaks", "one\r\ntwo\rthree\n"},
+                      RoundTripCase{"Spaces", "  padded  "}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ResourceXmlTest, WriterShapes)
+{
+    EXPECT_EQ(VZResource::resourcesToXml({}),
+              R"(<?xml version="1.0" encoding="UTF-8"?><resources></resources>)");
+    auto user = platform::make<VZUser>();
+    user->setName("A&B");
+    EXPECT_EQ(user->toResourceArrayXml(),
+              R"(<?xml version="1.0" encoding="UTF-8"?><resources><user><id></id><name>A&amp;B</name>)"
+              R"(<last_played_game_name></last_played_game_name><profile_picture_url></profile_picture_url>)"
+              R"(</user></resources>)");
+    auto score = platform::make<TestScore>();
+    const std::string xml = score->toResourceArrayXml();
+    EXPECT_EQ(xml.find("<user>"), std::string::npos) << "a nil nested resource is not written: " << xml;
+    auto back = read(xml);
+    ASSERT_EQ(back->count(), 1u);
+    EXPECT_FALSE(platform::ref_cast<TestScore>(back->objectAtIndex(0))->user());
+}
+
+TEST_F(ResourceXmlTest, RefusedRepliesGiveNoDocument)
+{
+    std::string deep;
+    for (int i = 0; i < VZXmlDocument::kMaxDepth + 5; ++i)
+        deep += "<a>";
+    struct Case
+    {
+        const char* label;
+        std::string xml;
+    } cases[] = {{"truncated", "<resources><user><id>1</id>"},
+                 {"not xml", "oauth_problem=token_rejected"},
+                 {"doctype", "<!DOCTYPE r [<!ENTITY e 'x'>]><resources>&e;</resources>"},
+                 {"too deep", deep},
+                 {"empty", ""}};
+    for (const auto& c : cases)
+        EXPECT_FALSE(VZXmlDocument::xmlDocumentWithString(c.xml)) << c.label;
+}
+
+} // namespace

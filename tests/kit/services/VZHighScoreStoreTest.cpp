@@ -1,0 +1,428 @@
+#include "OfflineTestSupport.h"
+
+#include "kit/kernel/VZSqlQuery.h"
+#include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZLeaderboardService.h"
+#include "kit/services/VZOfflineStore.h"
+#include "kit/services/VZUserService.h"
+
+#include "platform/foundation/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using offlinetest::Board;
+
+class HighScoreStoreTest : public offlinetest::OfflineStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        OfflineStoreTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        startStore();
+    }
+
+    // The user's rows of a board, best first for a descending board: "score" or "score*" when pending.
+    static std::vector<std::string> rows(const std::string& board, const std::string& user = "7",
+                                         bool descending = true)
+    {
+        VZSqlQuery query(VadoZidor::getOfflineDatabaseHandle(),
+                         descending
+                             ? "SELECT score, server_sync_at FROM high_scores WHERE leaderboard_id = :b AND "
+                               "user_id = :u ORDER BY score DESC"
+                             : "SELECT score, server_sync_at FROM high_scores WHERE leaderboard_id = :b AND "
+                               "user_id = :u ORDER BY score ASC");
+        query.bind(":b", board);
+        query.bind(":u", user);
+        std::vector<std::string> out;
+        for (bool row = query.execute(); row; row = query.step())
+            out.push_back(query.getText("score") + (query.isNull("server_sync_at") ? "*" : ""));
+        return out;
+    }
+
+    static std::string syncTime(const std::string& board, const std::string& user, std::int64_t score)
+    {
+        VZSqlQuery query(
+            VadoZidor::getOfflineDatabaseHandle(),
+            "SELECT server_sync_at FROM high_scores WHERE leaderboard_id = :b AND user_id = :u AND "
+            "score = :s");
+        query.bind(":b", board);
+        query.bind(":u", user);
+        query.bind(":s", vz::offline::int64Text(score));
+        return query.execute() ? (query.isNull("server_sync_at") ? "NULL" : query.getText("server_sync_at"))
+                               : "no row";
+    }
+
+    static bool submit(std::int64_t score, const std::string& board, const std::string& user = "7",
+                       std::optional<platform::Data> blob = std::nullopt, bool* result = nullptr)
+    {
+        bool should = false;
+        bool finished = VZHighScoreService::localSetHighScore(score, board, user, std::nullopt, std::nullopt,
+                                                              blob, std::nullopt, false, &should, true);
+        if (result)
+            *result = finished;
+        return should;
+    }
+};
+
+struct SubmitCase
+{
+    const char* what;
+    Board board;
+    std::optional<std::int64_t> previous;
+    std::int64_t score;
+    bool blob;
+    bool shouldSubmit;
+    // The new score's server_sync_at: "NULL" (pending) or the current time.
+    const char* sync;
+};
+
+TEST_F(HighScoreStoreTest, ShouldSubmitTable)
+{
+    // A still clock, so that "now" is the same second for every write.
+    platform::ScopedVirtualClock clock;
+    const std::string now = vz::offline::nowText();
+    const SubmitCase cases[] = {
+        {"first score", {"1"}, std::nullopt, 100, false, true, "NULL"},
+        {"better", {"1"}, 100, 120, false, true, "NULL"},
+        {"worse", {"1"}, 100, 80, false, false, "now"},
+        {"equal, no blob: replaced as known", {"1"}, 100, 100, false, false, "now"},
+        {"equal with a blob", {"1"}, 100, 100, true, true, "NULL"},
+        {"lower is better, smaller", {"1", false}, 100, 80, false, true, "NULL"},
+        {"lower is better, larger", {"1", false}, 100, 120, false, false, "now"},
+        {"lower scores allowed", {"1", true, true}, 100, 50, false, true, "NULL"},
+        {"64-bit scores", {"1"}, 9000000000LL, 9000000001LL, false, true, "NULL"},
+        {"64-bit negative", {"1"}, -9000000000LL, -9000000001LL, false, false, "now"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+        vz::offline::run(db, "DELETE FROM high_scores");
+        define({c.board});
+        if (c.previous)
+        {
+            // A best already known to the server.
+            ASSERT_TRUE(VZHighScoreService::localSetHighScore(*c.previous, "1", "7", std::nullopt,
+                                                              std::nullopt, platform::Date{900}, false));
+        }
+        bool finished = false;
+        EXPECT_EQ(submit(c.score, "1", "7",
+                         c.blob ? std::optional(platform::Data::fromString("b")) : std::nullopt, &finished),
+                  c.shouldSubmit);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(syncTime("1", "7", c.score), std::string(c.sync) == "now" ? now : std::string("NULL"));
+    }
+}
+
+TEST_F(HighScoreStoreTest, BoardsWithoutDefinitionOrAggregatesAreLeftToTheServer)
+{
+    define({{"1"}, {"10", true, false, true}});
+    for (const char* board : {"404", "10"})
+    {
+        SCOPED_TRACE(board);
+        bool finished = true;
+        EXPECT_TRUE(submit(100, board, "7", std::nullopt, &finished));
+        EXPECT_FALSE(finished);
+        EXPECT_TRUE(rows(board).empty());
+    }
+}
+
+TEST_F(HighScoreStoreTest, KeepsTheBestTen)
+{
+    struct Case
+    {
+        const char* what;
+        Board board;
+        std::vector<std::int64_t> scores;
+        std::vector<std::string> left; // in the board's order, best first
+    };
+    const Case cases[] = {
+        {"eleven rising, higher is better",
+         {"1"},
+         {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110},
+         {"110*", "100", "90", "80", "70", "60", "50", "40", "30", "20"}},
+        {"eleven rising, lower is better",
+         {"1", false},
+         {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110},
+         {"10*", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+        // The newest score of a board that takes lower scores stays pending, and stays, even when it is
+        // worse than the tenth best.
+        {"lower scores allowed",
+         {"1", true, true},
+         {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 5},
+         {"100", "90", "80", "70", "60", "50", "40", "30", "20", "10", "5*"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM high_scores");
+        define({c.board});
+        for (auto s : c.scores)
+            submit(s, "1");
+        EXPECT_EQ(rows("1", "7", c.board.descending), c.left);
+    }
+}
+
+TEST_F(HighScoreStoreTest, OnePendingScorePerBoardAndUser)
+{
+    define({{"1"}, {"2"}, {"3", true, true}});
+    for (auto s : {50, 70, 60})
+        submit(s, "1");
+    submit(40, "2");
+    submit(30, "1", "8");
+    for (auto s : {50, 70, 60})
+        submit(s, "3");
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"70*", "60", "50"}));
+    EXPECT_EQ(rows("2"), (std::vector<std::string>{"40*"}));
+    EXPECT_EQ(rows("1", "8"), (std::vector<std::string>{"30*"}));
+    // Lower scores allowed: the newest is the one to send.
+    EXPECT_EQ(rows("3"), (std::vector<std::string>{"70", "60*", "50"}));
+}
+
+TEST_F(HighScoreStoreTest, AggregatesGetTheImprovementOnly)
+{
+    struct Step
+    {
+        std::string board;
+        std::int64_t score;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Board> boards;
+        std::vector<Step> before; // stored before the boards are linked
+        std::vector<std::pair<std::string, std::string>> links;
+        std::vector<Step> after;
+        std::vector<std::pair<std::string, std::vector<std::string>>> expected;
+    };
+    const Board child{"1"};
+    const Board lowChild{"1", false};
+    const Board agg{"10", true, false, true};
+    const Board agg2{"20", true, false, true};
+    const Case cases[] = {
+        {"120 after 100 with the aggregate at 500",
+         {child, agg},
+         {{"1", 100}, {"10", 500}},
+         {{"10", "1"}},
+         {{"1", 120}},
+         {{"10", {"520", "500"}}}},
+        {"a worse score adds nothing",
+         {child, agg},
+         {{"1", 100}, {"10", 500}},
+         {{"10", "1"}},
+         {{"1", 120}, {"1", 90}},
+         {{"10", {"520", "500"}}}},
+        {"a first score adds itself", {child, agg}, {}, {{"10", "1"}}, {{"1", 50}}, {{"10", {"50"}}}},
+        {"lower is better: the time saved",
+         {lowChild, agg},
+         {{"1", 60}, {"10", 500}},
+         {{"10", "1"}},
+         {{"1", 50}, {"1", 70}},
+         {{"10", {"510", "500"}}}},
+        {"two levels",
+         {child, agg, agg2},
+         {{"1", 100}, {"10", 500}, {"20", 1000}},
+         {{"10", "1"}, {"20", "10"}},
+         {{"1", 120}},
+         {{"10", {"520", "500"}}, {"20", {"1020", "1000"}}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+        vz::offline::run(db, "DELETE FROM high_scores");
+        vz::offline::run(db, "DELETE FROM leaderboard_aggregations");
+        define(c.boards);
+        for (const auto& s : c.before)
+            VZHighScoreService::localSetHighScore(s.score, s.board, "7", std::nullopt, std::nullopt,
+                                                  platform::Date{900}, s.board != "1");
+        define({}, c.links);
+        for (const auto& s : c.after)
+            submit(s.score, s.board);
+        for (const auto& [board, expected] : c.expected)
+            EXPECT_EQ(rows(board), expected) << "board " << board;
+    }
+}
+
+TEST_F(HighScoreStoreTest, PreviousBestIsThatOfTheUserGiven)
+{
+    define({{"1"}});
+    setLocalUser("7");
+    submit(1000, "1", "7");
+    // Another user's first score is worth sending, whatever the local user holds.
+    EXPECT_TRUE(submit(500, "1", "8"));
+    std::int64_t best = 0;
+    ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(best, "1", "8"));
+    EXPECT_EQ(best, 500);
+    ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(best, "1"));
+    EXPECT_EQ(best, 1000);
+}
+
+TEST_F(HighScoreStoreTest, ScoresWithoutUserAreAdoptedByTheFirstUserWhoSends)
+{
+    define({{"1"}, {"2", false}});
+    // No user known yet: stored under 0, not refused.
+    bool finished = false;
+    for (auto s : {30, 50, 40})
+    {
+        submit(s, "1", "", std::nullopt, &finished);
+        EXPECT_TRUE(finished);
+    }
+    submit(9, "2", "");
+    // Older rows without a user, written before every write made only one pending.
+    vz::offline::run(VadoZidor::getOfflineDatabaseHandle(),
+                     "INSERT INTO high_scores (user_id, leaderboard_id, score) VALUES (0, 2, 7), (0, 2, 8)");
+    EXPECT_EQ(rows("1", "0"), (std::vector<std::string>{"50*", "40", "30"}));
+
+    for (const char* refused : {"0", "Invalid", "", "-3"})
+    {
+        SCOPED_TRACE(refused);
+        EXPECT_TRUE(VZHighScoreService::collectPendingHighScores(refused).empty());
+        EXPECT_EQ(rows("1", "0").size(), 3u);
+    }
+
+    auto pending = VZHighScoreService::collectPendingHighScores("7");
+    EXPECT_TRUE(rows("1", "0").empty());
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"50*", "40", "30"}));
+    EXPECT_EQ(rows("2", "7", false), (std::vector<std::string>{"7*", "8", "9"}));
+    ASSERT_EQ(pending.size(), 2u);
+    std::vector<std::string> sent;
+    for (const auto& p : pending)
+        sent.push_back(p.leaderboardId + ":" + vz::offline::int64Text(p.score));
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"1:50", "2:7"}));
+}
+
+TEST_F(HighScoreStoreTest, PendingEntriesCarryTextsAndBlob)
+{
+    define({{"1"}, {"2"}});
+    VZHighScoreService::localSetHighScore(9000000000LL, "1", "7", std::string("9 bn"), std::string("c"),
+                                          platform::Data::fromString("xyz"), std::nullopt, false, nullptr,
+                                          true);
+    VZHighScoreService::localSetHighScore(5, "2", "7", std::nullopt, std::nullopt, std::nullopt, false);
+    auto pending = VZHighScoreService::collectPendingHighScores("7");
+    ASSERT_EQ(pending.size(), 2u);
+    std::sort(pending.begin(), pending.end(),
+              [](const auto& a, const auto& b) { return a.leaderboardId < b.leaderboardId; });
+    EXPECT_EQ(pending[0].score, 9000000000LL);
+    EXPECT_EQ(pending[0].displayText, std::optional<std::string>("9 bn"));
+    EXPECT_EQ(pending[0].customData, std::optional<std::string>("c"));
+    ASSERT_TRUE(pending[0].blob);
+    EXPECT_EQ(pending[0].blob->toString(), "xyz");
+    EXPECT_FALSE(pending[1].displayText);
+    EXPECT_FALSE(pending[1].customData);
+    EXPECT_FALSE(pending[1].blob);
+}
+
+TEST_F(HighScoreStoreTest, LocalReadsRankTheLocalUsersScores)
+{
+    define({{"1"}, {"2", false}});
+    setLocalUser("7");
+    ASSERT_TRUE(VZUserService::createLocalUser("7", "Ann", ""));
+    for (auto s : {30, 50, 40})
+        submit(s, "1");
+    VZHighScoreService::localSetHighScore(60, "1", "7", std::string("sixty"), std::nullopt, std::nullopt,
+                                          false);
+    submit(99, "1", "8");
+    submit(5, "2");
+    submit(3, "2");
+
+    auto scores = VZHighScoreService::getHighScoresLocal("1");
+    ASSERT_EQ(scores.size(), 4u);
+    std::vector<std::string> seen;
+    for (const auto& s : scores)
+        seen.push_back(std::to_string(s->rank()) + " " + s->displayText());
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 sixty", "2 50", "3 40", "4 30"}));
+    EXPECT_EQ(scores[0]->resourceId(), "1");
+    EXPECT_EQ(scores[0]->leaderboardId(), "1");
+    ASSERT_TRUE(scores[0]->user());
+    EXPECT_EQ(scores[0]->user()->name(), "Ann");
+
+    auto best = VZHighScoreService::getHighScoreForUser(*VadoZidor::localUser(), "2", false);
+    ASSERT_TRUE(best);
+    EXPECT_EQ(best->score(), 3);
+    EXPECT_EQ(best->rank(), 1);
+    EXPECT_FALSE(VZHighScoreService::getHighScoreForUser(*VadoZidor::localUser(), "3", true));
+
+    auto boards = VZLeaderboardService::getLeaderboardsLocal();
+    ASSERT_EQ(boards.size(), 2u);
+    for (const auto& b : boards)
+    {
+        ASSERT_TRUE(b->currentUserScore()) << b->leaderboardId();
+        EXPECT_EQ(b->currentUserScore()->score(), b->leaderboardId() == "1" ? 60 : 3);
+        EXPECT_FALSE(b->isComparison());
+    }
+}
+
+TEST_F(HighScoreStoreTest, BootstrapSyncStoresDefinitionsAndKnownScoresOnItsThread)
+{
+    auto thread = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(thread);
+    auto board = platform::make<VZLeaderboard_Sync>();
+    board->setResourceId("1");
+    board->setName("Distance");
+    board->setActive("1");
+    board->setVisible("YES");
+    board->setDescendingSortOrder("true");
+    board->setStartVersion("0001.00.00");
+    board->setEndVersion("0002.00.00");
+    board->setScore("9000000000");
+    board->setDisplayText("far");
+    board->setReachedAt("2011-01-01 00:00:10");
+    ASSERT_TRUE(board->reachedAt());
+    auto empty = platform::make<VZLeaderboard_Sync>();
+    empty->setResourceId("2");
+    empty->setActive("0");
+    empty->setScore("0");
+    ASSERT_TRUE(kittest::runOn(*thread,
+                               [&] {
+                                   VZLeaderboardService::synchLeaderboardsList({board, empty}, {}, "7", true);
+                               }));
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"9000000000"}));
+    EXPECT_EQ(syncTime("1", "7", 9000000000LL), "1293840010");
+    EXPECT_TRUE(rows("2").empty());
+    // Both boards synced now; the user's newest synced score is older, so it counts.
+    EXPECT_EQ(VZLeaderboardService::getLastSyncDateUnixForUserId("7"), "1293840010");
+    EXPECT_EQ(VZLeaderboardService::getLastSyncDateForUserId("7"), "2011-01-01 00:00:10");
+    EXPECT_EQ(VZLeaderboardService::getLastSyncDateUnixForUserId("8"), "0");
+    auto details = VZLeaderboardService::getLeaderboardDetails("1");
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->name(), "Distance");
+    EXPECT_TRUE(details->active());
+    EXPECT_TRUE(details->descendingSortOrder());
+    EXPECT_FALSE(details->isAggregate());
+    EXPECT_FALSE(VZLeaderboardService::getLeaderboardDetails("404"));
+}
+
+TEST(VZLeaderboardSyncText, ReachedAtTable)
+{
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"2011-01-01 00:00:10", 1293840010.0},
+        {"2011-01-01 00:00:10 GMT", 1293840010.0},
+        {"2011-01-01 00:00:10 PST", 1293840010.0 + 8 * 3600},
+        {"2011-01-01 00:00:1", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, seconds] : cases)
+    {
+        VZLeaderboard_Sync board;
+        board.setReachedAt(text);
+        ASSERT_EQ(board.reachedAt().has_value(), seconds.has_value()) << text;
+        if (seconds)
+        {
+            EXPECT_EQ(board.reachedAt()->secondsSince1970, *seconds) << text;
+        }
+    }
+}
+
+} // namespace

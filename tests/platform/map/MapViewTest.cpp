@@ -1,0 +1,322 @@
+// The map view: region fitting, projected annotation views and their reuse, the region-change
+// calls (animated ones on the virtual clock), and the graticule background.
+
+#include "platform/map/MapView.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace
+{
+
+struct Calls : MapViewDelegate
+{
+    std::vector<bool> regionChanges;
+    int finishedLoading = 0;
+    int viewsAsked = 0;
+    Ref<AnnotationView> viewForAnnotation(MapView& map, const Ref<MapAnnotation>& annotation) override
+    {
+        ++viewsAsked;
+        auto view = map.dequeueReusableAnnotationViewWithIdentifier("HighScore");
+        if (!view)
+        {
+            view = AnnotationView::viewWithAnnotation(annotation, "HighScore");
+            view->setFrame({{0, 0}, {30, 30}});
+            view->setCenterOffset({0, -15});
+            view->setCanShowCallout(true);
+        }
+        return view;
+    }
+    void mapViewDidFinishLoadingMap(MapView&) override { ++finishedLoading; }
+    void regionDidChangeAnimated(MapView&, bool animated) override { regionChanges.push_back(animated); }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        RunLoop::current().runMode(kDefaultRunLoopMode, 0);
+}
+
+struct MapViewTest : ::testing::Test
+{
+    Ref<MapView> map = MapView::mapViewWithFrame({{0, 0}, {400, 400}});
+    Calls calls;
+    void SetUp() override { map->setDelegate(&calls); }
+};
+
+TEST_F(MapViewTest, ThreePinsSitAtTheirProjectedPoints)
+{
+    // A flat span: the longitudes decide the scale, and the latitudes are widened to the square view.
+    map->setRegion({{0, 0}, {1, 40}});
+    std::vector<Ref<MapAnnotation>> pins = {
+        make<PointAnnotation>(LocationCoordinate2D{0, 0}, "centre"),
+        make<PointAnnotation>(LocationCoordinate2D{0, 10}, "east"),
+        make<PointAnnotation>(LocationCoordinate2D{10, 0}, "north"),
+    };
+    map->addAnnotations(pins);
+    // 40° of longitude over 400 points: 10 points a degree along the equator; 10° north is
+    // ln(tan(50°)) / 2π of the Mercator square, 100.51 points, up.
+    const std::vector<Point> expected = {{200, 200}, {300, 200}, {200, 99.49f}};
+    ASSERT_EQ(calls.viewsAsked, 3);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+    {
+        SCOPED_TRACE(pins[i]->title());
+        const Point p = map->convertCoordinateToPointToView(pins[i]->coordinate(), map.get());
+        EXPECT_NEAR(p.x, expected[i].x, 0.05);
+        EXPECT_NEAR(p.y, expected[i].y, 0.05);
+        AnnotationView* view = map->viewForAnnotation(pins[i]);
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->superview(), map.get());
+        EXPECT_EQ(view->annotation(), pins[i]);
+        EXPECT_NEAR(view->center().x, expected[i].x, 0.05);
+        EXPECT_NEAR(view->center().y, expected[i].y - 15, 0.05) << "the centre offset is applied";
+        // And back again.
+        const LocationCoordinate2D back = map->convertPointToCoordinateFromView(p, map.get());
+        EXPECT_NEAR(back.latitude, pins[i]->coordinate().latitude, 1e-4);
+        EXPECT_NEAR(back.longitude, pins[i]->coordinate().longitude, 1e-4);
+    }
+}
+
+TEST_F(MapViewTest, PointsInAnotherViewAndAcrossThe180thMeridian)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    map->setFrame({{10, 50}, {300, 300}});
+    window->addSubview(map.get());
+    map->setRegion({{0, 180}, {1, 30}});
+    // 10 points a degree; 179° east is 10 points left of the centre, 179° west 10 points right.
+    const Point west = map->convertCoordinateToPointToView({0, 179}, nullptr);
+    const Point east = map->convertCoordinateToPointToView({0, -179}, nullptr);
+    EXPECT_NEAR(west.x, 10 + 150 - 10, 0.05);
+    EXPECT_NEAR(east.x, 10 + 150 + 10, 0.05);
+    EXPECT_NEAR(east.y, 50 + 150, 0.05);
+}
+
+TEST_F(MapViewTest, TheRegionIsFittedToTheViewsAspectRatio)
+{
+    auto wide = MapView::mapViewWithFrame({{0, 0}, {400, 200}});
+    struct Case
+    {
+        CoordinateRegion asked;
+        double longitudeDelta;
+        double latitudeDelta; // < 0: as asked
+    };
+    const std::vector<Case> cases = {
+        // A square span on a 2:1 view at the equator: longitudes widened to twice the Mercator
+        // height of ±5° (a little more than 20°).
+        {{{0, 0}, {10, 10}}, 20.0254, -1},
+        // A wide span: latitudes widened to cover half the Mercator width of 40°.
+        {{{0, 0}, {1, 40}}, 40.0, 19.8992},
+        // More than the world's width is the world, and the latitudes cover half its height.
+        {{{0, 0}, {10, 500}}, 360.0, 133.0265},
+    };
+    for (const auto& c : cases)
+    {
+        const CoordinateRegion fitted = wide->regionThatFits(c.asked);
+        EXPECT_NEAR(fitted.span.longitudeDelta, c.longitudeDelta, 0.01);
+        EXPECT_NEAR(fitted.span.latitudeDelta,
+                    c.latitudeDelta < 0 ? c.asked.span.latitudeDelta : c.latitudeDelta, 0.01);
+        EXPECT_EQ(fitted.center, c.asked.center);
+        wide->setRegion(c.asked);
+        EXPECT_EQ(wide->region(), fitted) << "the region reads back as fitted";
+    }
+    // Centres beyond the projection's edge are brought inside it, longitudes into [-180, 180).
+    const CoordinateRegion edge = wide->regionThatFits({{89, 190}, {1, 2}});
+    EXPECT_NEAR(edge.center.latitude, 85.0511, 1e-3);
+    EXPECT_NEAR(edge.center.longitude, -170, 1e-9);
+    // Numbers that are none leave the region as it is.
+    const CoordinateRegion before = wide->region();
+    wide->setRegion({{NAN, 0}, {1, 1}});
+    EXPECT_EQ(wide->region(), before);
+}
+
+TEST_F(MapViewTest, OneRegionChangeCallPerChange)
+{
+    map->setRegion({{10, 10}, {5, 5}});
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false}));
+    map->setRegion({{10, 10}, {5, 5}});
+    EXPECT_EQ(calls.regionChanges.size(), 1u) << "the same region is no change";
+    map->setCenterCoordinate({20, 10});
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false, false}));
+}
+
+TEST_F(MapViewTest, AnAnimatedChangeCallsOnceAfterItsDurationOnTheClock)
+{
+    ScopedVirtualClock clock;
+    map->setRegionAnimationDuration(0.3);
+    const CoordinateRegion target = map->regionThatFits({{45, 7}, {2, 2}});
+    map->setRegion(target, true);
+    EXPECT_EQ(map->region(), target) << "the region reads back at once";
+    settle();
+    EXPECT_TRUE(calls.regionChanges.empty());
+    clock->advance(0.29);
+    settle();
+    EXPECT_TRUE(calls.regionChanges.empty());
+    clock->advance(0.02);
+    settle();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{true}));
+    clock->advance(5);
+    settle();
+    EXPECT_EQ(calls.regionChanges.size(), 1u);
+
+    // A second animation replacing a first: the first reports when replaced, the second at its end.
+    map->setRegion({{46, 7}, {2, 2}}, true);
+    clock->advance(0.1);
+    settle();
+    map->setRegion({{47, 7}, {2, 2}}, true);
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{true, true}));
+    clock->advance(0.31);
+    settle();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(MapViewTest, ViewsLeavingTheRegionOrRemovedAreReused)
+{
+    map->setRegion({{0, 0}, {40, 40}});
+    auto a = make<PointAnnotation>(LocationCoordinate2D{0, 0});
+    auto b = make<PointAnnotation>(LocationCoordinate2D{0, 100});
+    map->addAnnotation(a);
+    map->addAnnotation(b);
+    EXPECT_TRUE(map->viewForAnnotation(a));
+    EXPECT_FALSE(map->viewForAnnotation(b)) << "far out of sight: no view";
+    EXPECT_EQ(calls.viewsAsked, 1);
+    AnnotationView* first = map->viewForAnnotation(a);
+    first->setSelected(true);
+
+    // Move over to b: a's view leaves and serves b.
+    map->setRegion({{0, 100}, {40, 40}});
+    EXPECT_FALSE(map->viewForAnnotation(a));
+    ASSERT_TRUE(map->viewForAnnotation(b));
+    EXPECT_EQ(map->viewForAnnotation(b), first);
+    EXPECT_EQ(first->annotation(), b);
+    EXPECT_FALSE(first->isSelected()) << "prepared for reuse";
+    EXPECT_EQ(calls.viewsAsked, 2);
+
+    map->removeAnnotation(b);
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_EQ(map->annotations().size(), 1u);
+    EXPECT_EQ(map->dequeueReusableAnnotationViewWithIdentifier("HighScore").get(), first);
+    EXPECT_FALSE(map->dequeueReusableAnnotationViewWithIdentifier("HighScore"));
+    // Adding the same annotation twice keeps one.
+    map->addAnnotation(a);
+    EXPECT_EQ(map->annotations().size(), 1u);
+}
+
+// Touches made by hand and sent through the window, as the touch input does.
+struct Finger
+{
+    Window& window;
+    View& view;
+    Ref<Touch> touch;
+    Finger(Window& w, View& v, Point at, unsigned taps = 1) : window(w), view(v)
+    {
+        touch = make<Touch>(1, &w, at, platform::clock().now(), taps);
+        touch->setView(&v, {});
+        send(TouchPhase::Began);
+    }
+    void send(TouchPhase phase)
+    {
+        touch->setPhase(phase, platform::clock().now());
+        auto event = make<Event>(platform::clock().now(), std::vector<Ref<Touch>>{touch});
+        window.sendEvent(event.get());
+    }
+    void moveTo(Point p)
+    {
+        touch->moveTo(p);
+        send(TouchPhase::Moved);
+    }
+    void lift() { send(TouchPhase::Ended); }
+};
+
+TEST_F(MapViewTest, ADragPansWithOneRegionChangeAndADoubleTapZoomsAboutThePoint)
+{
+    ScopedVirtualClock clock;
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}}); // 10 points a degree
+    calls.regionChanges.clear();
+    auto pin = make<PointAnnotation>(LocationCoordinate2D{0, 5});
+    map->addAnnotation(pin);
+
+    Finger drag(*window, *map, {200, 200});
+    drag.moveTo({250, 200});
+    drag.moveTo({300, 200});
+    EXPECT_TRUE(calls.regionChanges.empty()) << "not while the finger is down";
+    EXPECT_NEAR(map->viewForAnnotation(pin)->center().x, 350, 0.05) << "pins follow the map";
+    drag.lift();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false}));
+    EXPECT_NEAR(map->centerCoordinate().longitude, -10, 1e-4);
+    EXPECT_NEAR(map->region().span.longitudeDelta, 40, 1e-9);
+
+    // A double tap at the pin: half the span, and the pin stays under the finger.
+    const Point before = map->convertCoordinateToPointToView(pin->coordinate(), map.get());
+    Finger tap(*window, *map, before, 2);
+    tap.lift();
+    EXPECT_NEAR(map->region().span.longitudeDelta, 20, 1e-6);
+    const Point after = map->convertCoordinateToPointToView(pin->coordinate(), map.get());
+    EXPECT_NEAR(after.x, before.x, 0.05);
+    EXPECT_NEAR(after.y, before.y, 0.05);
+    EXPECT_EQ(calls.regionChanges.size(), 1u);
+    clock->advance(map->regionAnimationDuration());
+    settle();
+    EXPECT_EQ(calls.regionChanges, (std::vector<bool>{false, true}));
+
+    // A single tap changes nothing.
+    Finger single(*window, *map, {100, 100});
+    single.lift();
+    clock->advance(1);
+    settle();
+    EXPECT_EQ(calls.regionChanges.size(), 2u);
+}
+
+TEST_F(MapViewTest, FinishedLoadingOnceAfterItIsInAWindow)
+{
+    settle();
+    EXPECT_EQ(calls.finishedLoading, 0);
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->addSubview(map.get());
+    EXPECT_EQ(calls.finishedLoading, 0) << "through the run loop";
+    settle();
+    EXPECT_EQ(calls.finishedLoading, 1);
+    map->removeFromSuperview();
+    window->addSubview(map.get());
+    settle();
+    EXPECT_EQ(calls.finishedLoading, 1);
+}
+
+TEST_F(MapViewTest, TheBackgroundIsWaterWithAGraticule)
+{
+    struct Case
+    {
+        CoordinateRegion region;
+        double step;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 0}, {1, 40}}, 10.0},   // 10 points a degree: lines every 10°, 100 points apart
+        {{{0, 0}, {1, 4}}, 1.0},     // 100 points a degree
+        {{{0, 0}, {0.1, 0.4}}, 0.1}, // 1000 points a degree
+        {{{0, 0}, {1, 120}}, 10.0},  // the coarsest, even when closer than 40 points
+    };
+    for (const auto& c : cases)
+    {
+        map->setRegion(c.region);
+        EXPECT_EQ(map->graticuleStep(), c.step);
+    }
+    map->setRegion({{0, 5}, {1, 40}}); // 10 points a degree: the meridian 0° at x = 150
+    RGBAFrame picture = map->backgroundPicture();
+    ASSERT_EQ(picture.width, 400);
+    ASSERT_EQ(picture.height, 400);
+    // Meridians every 10° (x = 50, 150, 250, 350), parallels at 0° and ±10° (y = 200, 99, 300).
+    EXPECT_EQ(picture.rgba(150, 250), MapView::kGraticuleColor);
+    EXPECT_EQ(picture.rgba(155, 250), MapView::kWaterColor);
+    EXPECT_EQ(picture.rgba(70, 200), MapView::kGraticuleColor) << "the equator";
+    EXPECT_EQ(picture.rgba(70, 205), MapView::kWaterColor);
+    EXPECT_EQ(picture.rgba(70, 300), MapView::kGraticuleColor) << "10° south";
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "platform/ui/testing/UIDriver.h"
+#include "platform/foundation/Application.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIScript.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace platform;
+using platform::testing::UIDriver;
+using platform::testing::UIScript;
+
+namespace
+{
+
+// A view that takes typed text.
+struct Field : View
+{
+    std::string text;
+    int returns = 0;
+    bool canBecomeFirstResponder() const override { return true; }
+    void insertText(const std::string& t) override { text += t; }
+    void returnKey() override { ++returns; }
+    std::string displayedText() const override { return text; }
+};
+
+class Driver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = Window::windowWithFrame({0, 0, 320, 480});
+        auto root = ViewController::controller();
+        window->setRootViewController(root);
+        panel = View::viewWithFrame({10, 20, 200, 100});
+        root->view()->addSubview(panel.get());
+        ok = Button::buttonWithType(ButtonType::Custom);
+        ok->setFrame({0, 0, 90, 40});
+        ok->setTitleForAllStates("OK");
+        ok->setTag(3);
+        panel->addSubview(ok.get());
+        other = Button::buttonWithType(ButtonType::Custom);
+        other->setFrame({100, 0, 90, 40});
+        other->setAccessibilityLabel("Find Me");
+        panel->addSubview(other.get());
+        field = make<Field>();
+        ASSERT_TRUE(field->initWithFrame({0, 50, 190, 30}));
+        panel->addSubview(field.get());
+        ok->addTarget(
+            this, [this](Control&, Event*) { ++okTaps; }, ControlEventTouchUpInside);
+        other->addTarget(
+            this, [this](Control&, Event*) { ++otherTaps; }, ControlEventTouchUpInside);
+        driver.emplace(*window);
+    }
+    ScopedVirtualClock clock;
+    Ref<Window> window;
+    Ref<View> panel;
+    Ref<Button> ok, other;
+    Ref<Field> field;
+    int okTaps = 0, otherTaps = 0;
+    std::optional<UIDriver> driver;
+};
+
+TEST_F(Driver, QueriesFindByLabelTextTagAndClassPath)
+{
+    struct Case
+    {
+        const char* query;
+        View* expected;
+    };
+    for (const Case& c : {Case{"Find Me", other.get()}, Case{"OK", ok.get()}, Case{"#3", ok.get()},
+                          Case{"Button[1]", other.get()}, Case{"View/Button[0]", ok.get()},
+                          Case{"Button[2]", nullptr}, Case{"#x", nullptr}, Case{"Nothing", nullptr}})
+        EXPECT_EQ(driver->find(c.query), c.expected) << c.query;
+    // Hidden views are not found.
+    ok->setHidden(true);
+    EXPECT_EQ(driver->find("OK"), nullptr);
+    EXPECT_FALSE(driver->tap("OK"));
+}
+
+TEST_F(Driver, TheDumpIsSortedRoundedJson)
+{
+    panel->setFrame({10.004f, 20.333f, 200, 100});
+    std::string dump = driver->dumpTree();
+    EXPECT_EQ(dump.rfind("{\"alerts\":[],\"keyboard\":false,\"navigation\":[],\"statusBar\":", 0), 0u)
+        << dump;
+    EXPECT_NE(
+        dump.find("\"class\":\"Button\",\"enabled\":true,\"frame\":[10,20.33,90,40],\"hidden\":false,"
+                  "\"highlighted\":false,\"selected\":false,\"subviews\":[],\"tag\":3,\"text\":\"OK\"}"),
+        std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\"accessibilityLabel\":\"Find Me\""), std::string::npos);
+}
+
+TEST_F(Driver, TypingGoesToTheFirstResponder)
+{
+    EXPECT_FALSE(driver->type("hello"));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(driver->type("hello"));
+    ASSERT_TRUE(driver->pressReturn());
+    EXPECT_EQ(field->text, "hello");
+    EXPECT_EQ(field->returns, 1);
+    EXPECT_NE(driver->dumpTree().find("\"firstResponder\":true"), std::string::npos);
+    field->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+TEST_F(Driver, RotatingTurnsTheRootViewAndTapsStillLand)
+{
+    ASSERT_TRUE(driver->rotate(InterfaceOrientation::LandscapeRight));
+    EXPECT_EQ(Application::sharedApplication().statusBarOrientation(), 3);
+    View* root = window->rootViewController()->view();
+    EXPECT_EQ(root->bounds().size, (Size{480, 320}));
+    ASSERT_TRUE(driver->tap("Find Me"));
+    EXPECT_EQ(otherTaps, 1);
+    ASSERT_TRUE(driver->rotate(InterfaceOrientation::Portrait));
+    Application::sharedApplication().setStatusBarOrientation(1);
+}
+
+TEST_F(Driver, AScriptRunsTapsTypingWaitsAndWritesItsFiles)
+{
+    ASSERT_TRUE(field->becomeFirstResponder());
+    bdtest::TempDir dir;
+    std::string error;
+    auto script = UIScript::parse("# a comment\n"
+                                  "tap \"Find Me\"\n"
+                                  "tap #3\n"
+                                  "type \"hi \\\"you\\\"\"\n"
+                                  "\n"
+                                  "wait 0.5\n"
+                                  "dump out.json\n"
+                                  "snapshot out.png\n",
+                                  error);
+    ASSERT_TRUE(script) << error;
+    script->setBaseFolder(dir.path());
+    double before = platform::clock().now();
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_TRUE(script->finished());
+    EXPECT_EQ(otherTaps, 1);
+    EXPECT_EQ(okTaps, 1);
+    EXPECT_EQ(field->text, "hi \"you\"");
+    EXPECT_DOUBLE_EQ(platform::clock().now() - before, 0.5);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/out.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/out.png"));
+}
+
+TEST_F(Driver, AFailingLineStopsTheScriptAndSaysWhy)
+{
+    std::string error;
+    auto script = UIScript::parse("tap \"OK\"\ntap \"Missing\"\ntap \"OK\"\n", error);
+    ASSERT_TRUE(script);
+    EXPECT_FALSE(script->step(*driver, error));
+    EXPECT_EQ(error, "line 2: tap \"Missing\": no visible view matches");
+    EXPECT_EQ(okTaps, 1);
+    EXPECT_TRUE(script->finished());
+}
+
+TEST_F(Driver, AProgramAddsItsOwnCommands)
+{
+    std::vector<std::string> seen;
+    platform::testing::UIScriptExtraCommands extras;
+    extras["notice"] = {1, [&](const std::vector<std::string>& args)
+                        {
+                            seen.push_back(args[0]);
+                            return platform::testing::DriverResult{};
+                        }};
+    std::string error;
+    EXPECT_FALSE(UIScript::parse("notice \"a\"", error));
+    auto script = UIScript::parse("notice \"a\"\nnotice b\n", error, extras);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(UIScript::parse("notice", error, extras));
+    EXPECT_EQ(error, "line 1: notice takes 1 argument");
+}
+
+TEST(UIScriptParse, BadLinesAreRefusedWithTheirLineNumber)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c :
+         {Case{"jump 3", "line 1: unknown command \"jump\""}, Case{"tap", "line 1: tap takes 1 argument"},
+          Case{"\ntype \"open", "line 2: a quote is not closed"},
+          Case{"wait soon", "line 1: wait takes seconds from 0 to 3600"},
+          Case{"wait -1", "line 1: wait takes seconds from 0 to 3600"},
+          Case{"drag 1,2 x", "line 1: drag takes two points x,y"},
+          Case{"rotate sideways", "line 1: unknown orientation \"sideways\""}})
+    {
+        std::string error;
+        EXPECT_FALSE(UIScript::parse(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+// The web view on the real page engine: stub pages under file://, scripts, failures from loopback
+// servers, cookies shared both ways with the platform's store through nginx, the page's picture, and
+// the private X server that goes with the process. Each case waits on conditions with a real-time
+// limit (page loads and page scripts do not follow the virtual clock).
+
+#include "platform/web/WebKitEngine.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPCookie.h"
+#include "platform/net/URLConnection.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
+#include "platform/web/WebView.h"
+#include "tests/platform/net/TestServer.h"
+#include "tests/platform/web/Recorder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
+#include "tests/support/RunLoopWait.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace platform;
+using webtest::Recorder;
+
+namespace
+{
+
+constexpr double kPageWait = 30;
+
+struct EngineTest : ::testing::Test
+{
+    Ref<WebView> view;
+    Recorder recorder;
+    bdtest::TempDir dir;
+
+    void SetUp() override
+    {
+        HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+        std::string why;
+        if (!bdtest::requireTool("Xvfb") ||
+            !bdtest::requireCapability(WebKitEngine::available(&why), "the page engine (" + why + ")"))
+            GTEST_SKIP();
+        view = WebView::webViewWithFrame({{0, 0}, {320, 436}});
+        view->setDelegate(&recorder);
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->setDelegate(nullptr);
+        HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+    }
+    // Loads and waits for the finish (or failure) of that load.
+    bool load(const std::string& url)
+    {
+        const int before = recorder.count("finish") + recorder.count("fail");
+        view->loadRequest(URLRequest::requestWithURL(URL::URLWithString(url)));
+        return bdtest::runUntil([&] { return recorder.count("finish") + recorder.count("fail") > before; },
+                                kPageWait);
+    }
+    bool loadHTML(const std::string& html, const std::string& base = "file:///")
+    {
+        const int before = recorder.count("finish") + recorder.count("fail");
+        view->loadHTMLString(html, URL::URLWithString(base));
+        return bdtest::runUntil([&] { return recorder.count("finish") + recorder.count("fail") > before; },
+                                kPageWait);
+    }
+    std::string js(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+};
+
+TEST_F(EngineTest, AStubPageNavigatingToABridgeLinkIsVetoedWithItsTypeAndLoadsNothing)
+{
+    const std::string page = dir.file("stub.html");
+    std::ofstream(page)
+        << "<html><head><title>stub</title></head><body>"
+           "<a id='bridge' href='vadozidor://action/confirm?%7B%7D'>confirm</a></body></html>";
+    recorder.veto = [](const std::string& url) { return url.rfind("vadozidor:", 0) == 0; };
+    ASSERT_TRUE(load("file://" + page));
+    ASSERT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    ASSERT_EQ(recorder.navigations.size(), 1u);
+    EXPECT_EQ(recorder.navigations[0].type, WebViewNavigationType::Other);
+
+    struct Case
+    {
+        std::string script;
+        std::string url;
+        WebViewNavigationType type;
+    };
+    const std::vector<Case> cases = {
+        {"location.href = 'vadozidor://action/push?%7B%22page%22%3A%22leaderboards%2Findex%22%7D'; 'sent'",
+         "vadozidor://action/push?%7B%22page%22%3A%22leaderboards%2Findex%22%7D",
+         WebViewNavigationType::Other},
+        {"document.getElementById('bridge').click(); 'sent'", "vadozidor://action/confirm?%7B%7D",
+         WebViewNavigationType::LinkClicked},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        const auto before = recorder.navigations.size();
+        // The navigation reaches the delegate after the script call has returned.
+        EXPECT_EQ(js(c.script), "sent");
+        ASSERT_TRUE(bdtest::runUntil([&] { return recorder.navigations.size() > before; }, kPageWait));
+        EXPECT_EQ(recorder.navigations.back().url, c.url);
+        EXPECT_EQ(recorder.navigations.back().type, c.type);
+        // Nothing was loaded: the stub page is still there, and no load was reported.
+        EXPECT_EQ(js("document.title"), "stub");
+        EXPECT_EQ(js("location.href"), "file://" + page);
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    }
+}
+
+TEST_F(EngineTest, ScriptsAnswerAsStrings)
+{
+    ASSERT_TRUE(loadHTML("<html><head><title>boot</title><script>"
+                         "var VZ = {pages: ['a', 'b'], init: {clientBoot: function(o) {"
+                         " document.body.className = o.orientation; return true; }}};"
+                         "</script></head><body></body></html>"));
+    struct Case
+    {
+        std::string script;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"VZ.init.clientBoot({orientation: 'portrait'})", "true"},
+        {"document.body.className", "portrait"},
+        {"VZ.pages.length", "2"},
+        {"document.title", "boot"},
+        {"undefined", ""},
+        {"null", ""},
+        {"throw new Error('no')", ""},
+        {"VZ.missing.call()", ""},
+        {"({a: 1})", "[object Object]"},
+        {"'caf\xc3\xa9'", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(js(c.script), c.answer) << c.script;
+}
+
+TEST_F(EngineTest, FailuresFromLoopbackServersComeWithThePlatformsCodes)
+{
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TestServer server;
+    ASSERT_TRUE(server.ok());
+    bdtest::RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    struct Case
+    {
+        std::string url;
+        long code;
+        std::string inDescription;
+    };
+    const std::vector<Case> cases = {
+        {server.url("/notfound"), kURLErrorBadServerResponse, "404"},
+        {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/", kURLErrorCannotConnectToHost, ""},
+        {"file://" + dir.file("missing.html"), kURLErrorFileDoesNotExist, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        const auto errors = recorder.errors.size();
+        ASSERT_TRUE(load(c.url));
+        ASSERT_EQ(recorder.errors.size(), errors + 1);
+        const Error& e = recorder.errors.back();
+        EXPECT_EQ(e.domain, kURLErrorDomain);
+        EXPECT_EQ(e.code, c.code) << e.localizedDescription() << " / "
+                                  << (e.userInfo.find("NSDebugDescription")
+                                          ? e.userInfo.find("NSDebugDescription")->stringValue()
+                                          : "");
+        EXPECT_NE(e.localizedDescription().find(c.inDescription), std::string::npos)
+            << e.localizedDescription();
+        ASSERT_NE(e.userInfo.find(kURLErrorFailingURLStringErrorKey), nullptr);
+    }
+    // A page that loads well after them finishes.
+    ASSERT_TRUE(load(server.url("/hello")));
+    EXPECT_EQ(recorder.events.back(), "finish");
+    EXPECT_EQ(js("document.body.textContent"), "hello world");
+}
+
+TEST_F(EngineTest, APostIsSentByThePlatformAndItsReplyBecomesThePage)
+{
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TestServer server;
+    ASSERT_TRUE(server.ok());
+    auto request = URLRequest::requestWithURL(URL::URLWithString(server.url("/echo")));
+    request->setHTTPMethod("POST");
+    request->setHTTPBody(Data::fromString("message=hello"));
+    view->loadRequest(request);
+    ASSERT_TRUE(bdtest::runUntil([&] { return recorder.ended(); }, kPageWait));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(recorder.navigations.size(), 1u) << "the shown reply is no second navigation";
+    EXPECT_EQ(js("location.href"), server.url("/echo"));
+    EXPECT_NE(js("document.body.textContent").find("\"body\": \"message=hello\""), std::string::npos)
+        << js("document.body.textContent");
+}
+
+TEST_F(EngineTest, ThePictureShowsThePageAtTheViewsSize)
+{
+    view->setFrame({{0, 0}, {200, 100}});
+    ASSERT_TRUE(loadHTML("<html><body style='margin:0;background:#ff0000'>"
+                         "<div style='position:absolute;left:100px;top:0;width:100px;height:100px;"
+                         "background:#0000ff'></div></body></html>"));
+    RGBAFrame picture = view->picture();
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, 100);
+    EXPECT_EQ(picture.rgba(10, 50), 0xff0000ffu);
+    EXPECT_EQ(picture.rgba(150, 50), 0x0000ffffu);
+}
+
+TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    view->setFrame({{20, 40}, {200, 100}});
+    window->addSubview(view.get());
+    ASSERT_TRUE(loadHTML("<html><body style='margin:0;background:#00ff00'></body></html>"));
+    RGBAFrame shot = window->composedFrame();
+    EXPECT_EQ(shot.rgba(20, 40), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(219, 139), 0x00ff00ffu);
+    EXPECT_EQ(shot.rgba(19, 40), 0x000000ffu);
+    EXPECT_EQ(shot.rgba(220, 139), 0x000000ffu);
+}
+
+// nginx on loopback sets a cookie with its own Set-Cookie and echoes the Cookie header it receives.
+struct CookieTest : EngineTest
+{
+    bdtest::InheritedListener listener;
+    std::unique_ptr<bdtest::ChildProcess> nginx;
+    int port = 0;
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped() || !bdtest::requireTool("/usr/sbin/nginx"))
+            GTEST_SKIP();
+        ASSERT_GT(listener.port(), 0);
+        port = listener.port();
+        const std::string d = dir.path();
+        const passwd* self = ::getpwuid(::getuid());
+        ASSERT_TRUE(self);
+        std::ofstream conf(d + "/nginx.conf");
+        conf << "daemon off;\nuser " << self->pw_name << ";\nworker_processes 1;\npid " << d
+             << "/nginx.pid;\n"
+             << "error_log " << d << "/error.log notice;\nevents { worker_connections 64; }\n"
+             << "http {\n  access_log off;\n  default_type text/html;\n"
+             << "  client_body_temp_path " << d << "/body;\n  proxy_temp_path " << d << "/proxy;\n"
+             << "  fastcgi_temp_path " << d << "/fastcgi;\n  uwsgi_temp_path " << d << "/uwsgi;\n"
+             << "  scgi_temp_path " << d << "/scgi;\n"
+             << "  server {\n    listen 127.0.0.1:" << port << ";\n"
+             << "    location = /set { add_header Set-Cookie \"test_cookie=from-nginx; Path=/\"; "
+                "return 200 \"<html><body>set</body></html>\"; }\n"
+             << "    location = /echo { return 200 \"<html><body>$http_cookie</body></html>\"; }\n"
+             << "  }\n}\n";
+        conf.close();
+        nginx = std::make_unique<bdtest::ChildProcess>(
+            std::vector<std::string>{"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf"},
+            bdtest::ChildProcess::Output::Inherit,
+            std::vector<std::string>{"NGINX=" + std::to_string(listener.fd()) + ";"});
+        ASSERT_TRUE(nginx->running());
+    }
+    std::string url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+};
+
+TEST_F(CookieTest, ACookieSetByThePageIsInThePlatformStoreAndAStoredOneReachesThePage)
+{
+    auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
+    auto origin = URL::URLWithString(url("/"));
+    store.setCookie(HTTPCookie::cookieFromSetCookie("_of_session=from-store; Path=/", *origin));
+
+    ASSERT_TRUE(load(url("/set")));
+    ASSERT_EQ(recorder.events.back(), "finish") << recorder.errors.back().localizedDescription();
+    bool found = false;
+    for (const auto& c : store.cookiesForURL(*origin))
+        found |= c->name() == "test_cookie" && c->value() == "from-nginx";
+    EXPECT_TRUE(found) << store.cookieHeaderForURL(*origin);
+
+    ASSERT_TRUE(load(url("/echo")));
+    const std::string sent = js("document.body.textContent");
+    EXPECT_NE(sent.find("_of_session=from-store"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("test_cookie=from-nginx"), std::string::npos) << sent;
+
+    // A cookie the page's script sets comes back too, after the next finish.
+    js("document.cookie = 'scripted=yes; path=/'");
+    ASSERT_TRUE(load(url("/echo")));
+    found = false;
+    for (const auto& c : store.cookiesForURL(*origin))
+        found |= c->name() == "scripted" && c->value() == "yes";
+    EXPECT_TRUE(found) << store.cookieHeaderForURL(*origin);
+}
+
+// The private X server goes with the process, also when the process dies by a signal it cannot
+// handle: a helper program starts the engine with no display, reports the server's process and
+// kills itself.
+TEST(PrivateXServer, EndsWhenTheProcessIsKilled)
+{
+    if (!bdtest::requireTool("Xvfb"))
+        return;
+    bdtest::ChildProcess child({BD_XSERVER_CHILD}, bdtest::ChildProcess::Output::Pipe, {"DISPLAY="});
+    const int server = child.readPort("XSERVER ", 30);
+    EXPECT_EQ(child.wait(), -1) << "the helper was to end by its own kill signal";
+    ASSERT_GT(server, 0) << "the engine did not start its X server";
+    // Ended (or a zombie left for whoever reaps orphans): no longer running.
+    auto running = [server]
+    {
+        std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+        std::string pid, name, state;
+        if (!(stat >> pid >> name >> state))
+            return false;
+        return state != "Z" && state != "X";
+    };
+    EXPECT_TRUE(bdtest::yieldUntil([&] { return !running(); }, 20));
+}
+
+// Where no X server can be had, the engine says why and every load fails with the engine's
+// "cannot show" error (nothing hangs, nothing crashes).
+TEST(PrivateXServer, WithoutAnyDisplayLoadsFailWithTheEnginesError)
+{
+    bdtest::ChildProcess child({BD_XSERVER_CHILD, "unavailable"});
+    EXPECT_EQ(child.readFirstLine(30), "FAILED WebKitErrorDomain 101");
+    EXPECT_EQ(child.wait(), 0);
+}
+
+// The engine leaves the rest of the platform headless when it brought its own X server.
+TEST_F(EngineTest, APrivateXServerIsNoDisplayForWindows)
+{
+    const char* mark = std::getenv("BD_PRIVATE_WEB_DISPLAY");
+    if (!mark)
+        GTEST_SKIP() << "a display was given: the engine uses it";
+    EXPECT_STREQ(std::getenv("DISPLAY"), mark);
+    EXPECT_FALSE(WindowHost::displayAvailable());
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+#!/usr/bin/python3
+"""Draws the kit's screen pictures into assets/VZResources.bundle/ (run with Debian's /usr/bin/python3).
+
+Badges (three pieces each, red and green), the styled buttons' stretchable backgrounds (normal
+and hit, with the large-screen "IPad" forms), background patterns, the rounded panel border, the
+profile and banner pictures. Every picture also comes at twice the size as "name@2x.png". They are
+drawn from shapes only, so the output is the same on every machine; it is committed.
+"""
+import os
+
+from PIL import Image, ImageDraw
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+OUT = os.path.join(ROOT, "assets", "VZResources.bundle")
+
+RED = (200, 30, 30, 255)
+GREEN = (40, 150, 60, 255)
+GREY = (120, 124, 130, 255)
+WHITE = (255, 255, 255, 255)
+DARK = (30, 34, 40, 255)
+
+
+def save(name, draw_fn, size):
+    """Draws at scale 1 and 2 through draw_fn(draw, scale, image)."""
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        w, h = size
+        img = Image.new("RGBA", (w * scale, h * scale), (0, 0, 0, 0))
+        draw_fn(ImageDraw.Draw(img), scale, img)
+        img.save(os.path.join(OUT, name + suffix + ".png"), optimize=True)
+
+
+def lighter(c, k=60):
+    return tuple(min(255, v + k) for v in c[:3]) + (c[3],)
+
+
+def darker(c, k=50):
+    return tuple(max(0, v - k) for v in c[:3]) + (c[3],)
+
+
+def badge(colour, part):
+    # A pill of height 29: the left and right caps are its round ends, the centre one column.
+    def fn(d, s, img):
+        h = 29 * s
+        if part == "Center":
+            d.rectangle((0, 2 * s, img.width - 1, h - 2 * s - 1), fill=WHITE)
+            d.rectangle((0, 4 * s, img.width - 1, h - 4 * s - 1), fill=colour)
+            return
+        box = (2 * s, 2 * s, 2 * h - 2 * s, h - 2 * s) if part == "Left" else (-h + 2 * s, 2 * s, img.width - 2 * s - 1, h - 2 * s)
+        d.ellipse(box, fill=WHITE)
+        inner = (box[0] + 2 * s, box[1] + 2 * s, box[2] - 2 * s, box[3] - 2 * s)
+        d.ellipse(inner, fill=colour)
+    return fn
+
+
+def button(colour, hit=False, radius=8):
+    def fn(d, s, img):
+        c = darker(colour, 40) if hit else colour
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=radius * s, fill=darker(c, 60))
+        d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=(radius - 1) * s, fill=c)
+        # A lighter upper half, the classic gloss.
+        d.rounded_rectangle((2 * s, 2 * s, img.width - 1 - 2 * s, img.height // 2), radius=(radius - 2) * s,
+                            fill=lighter(c, 35))
+    return fn
+
+
+def shadowed(colour):
+    def fn(d, s, img):
+        d.rounded_rectangle((3 * s, 5 * s, img.width - 1, img.height - 1), radius=12 * s, fill=(0, 0, 0, 90))
+        d.rounded_rectangle((0, 0, img.width - 4 * s, img.height - 6 * s), radius=12 * s, fill=colour)
+    return fn
+
+
+def bevel(hit):
+    def fn(d, s, img):
+        top = (70, 74, 80, 255) if not hit else (40, 44, 50, 255)
+        d.rectangle((0, 0, img.width - 1, img.height - 1), fill=top)
+        d.line((0, 0, img.width - 1, 0), fill=(150, 150, 150, 255), width=s)
+        d.line((0, img.height - s, img.width - 1, img.height - s), fill=(10, 10, 10, 255), width=s)
+    return fn
+
+
+def pattern(a, b, step):
+    def fn(d, s, img):
+        d.rectangle((0, 0, img.width, img.height), fill=a)
+        for i in range(0, img.width, step * s):
+            d.line((i, 0, i, img.height), fill=b, width=s)
+        for j in range(0, img.height, step * s):
+            d.line((0, j, img.width, j), fill=b, width=s)
+    return fn
+
+
+def rounded_border(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=10 * s, outline=(255, 255, 255, 160), width=2 * s)
+
+
+def portrait(colour):
+    def fn(d, s, img):
+        w, h = img.width, img.height
+        d.rectangle((0, 0, w - 1, h - 1), fill=(200, 205, 212, 255))
+        d.ellipse((w * 0.3, h * 0.15, w * 0.7, h * 0.55), fill=colour)
+        d.ellipse((w * 0.15, h * 0.6, w * 0.85, h * 1.3), fill=colour)
+    return fn
+
+
+def photo_frame(d, s, img):
+    d.rectangle((0, 0, img.width - 1, img.height - 1), outline=(250, 250, 245, 255), width=6 * s)
+    d.rectangle((0, 0, img.width - 1, img.height - 1), outline=(90, 90, 90, 255), width=s)
+
+
+def network_badge(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=3 * s, fill=(59, 89, 152, 255))
+    d.rectangle((img.width * 0.45, img.height * 0.2, img.width * 0.6, img.height - 1), fill=WHITE)
+    d.rectangle((img.width * 0.3, img.height * 0.45, img.width * 0.75, img.height * 0.58), fill=WHITE)
+
+
+def banner(offline):
+    def fn(d, s, img):
+        top = (60, 64, 72, 255) if not offline else (40, 40, 40, 255)
+        d.rectangle((0, 0, img.width - 1, img.height - 1), fill=top)
+        d.rectangle((0, 0, img.width - 1, img.height // 2), fill=lighter(top, 20))
+        d.line((0, img.height - s, img.width, img.height - s), fill=(0, 0, 0, 255), width=s)
+    return fn
+
+
+def points_icon(d, s, img):
+    d.ellipse((2 * s, 2 * s, img.width - 2 * s - 1, img.height - 2 * s - 1), outline=WHITE, width=2 * s)
+    d.text((img.width * 0.35, img.height * 0.2), "D", fill=WHITE)
+
+
+def separator(d, s, img):
+    d.line((img.width // 2, 0, img.width // 2, img.height), fill=(20, 20, 20, 255), width=s)
+    d.line((img.width // 2 + s, 0, img.width // 2 + s, img.height), fill=(110, 110, 110, 255), width=s)
+
+
+def player_frame(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, outline=(230, 230, 230, 255), width=3 * s)
+
+
+def friendship(d, s, img):
+    d.polygon([(img.width / 2, s), (img.width - s, img.height / 2), (img.width / 2, img.height - s), (s, img.height / 2)],
+              fill=GREEN)
+
+
+def segment(active):
+    def fn(d, s, img):
+        c = (90, 94, 100, 255) if active else (50, 54, 60, 255)
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=c)
+    return fn
+
+
+def notice_background(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, fill=(20, 22, 26, 235))
+    d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=5 * s, outline=(120, 124, 130, 255),
+                        width=s)
+
+
+def failure_icon(d, s, img):
+    d.ellipse((0, 0, img.width - 1, img.height - 1), fill=RED)
+    d.line((img.width * 0.3, img.height * 0.3, img.width * 0.7, img.height * 0.7), fill=WHITE, width=2 * s)
+    d.line((img.width * 0.7, img.height * 0.3, img.width * 0.3, img.height * 0.7), fill=WHITE, width=2 * s)
+
+
+def star_icon(d, s, img):
+    import math
+    cx, cy, r = img.width / 2, img.height / 2, img.width / 2 - s
+    points = []
+    for i in range(10):
+        a = -math.pi / 2 + i * math.pi / 5
+        rr = r if i % 2 == 0 else r * 0.45
+        points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+    d.polygon(points, fill=(240, 200, 40, 255))
+
+
+def dashboard_strip(d, s, img):
+    d.rectangle((0, 0, img.width - 1, img.height - 1), fill=(34, 36, 40, 255))
+    d.line((0, 0, img.width, 0), fill=(80, 84, 90, 255), width=s)
+
+
+def disclosure_arrow(d, s, img):
+    d.polygon([(s, s), (img.width - s, img.height / 2), (s, img.height - s)], fill=(157, 157, 157, 255))
+
+
+def lock_icon(d, s, img):
+    d.rectangle((img.width * 0.2, img.height * 0.45, img.width * 0.8, img.height - s), fill=WHITE)
+    d.arc((img.width * 0.3, img.height * 0.1, img.width * 0.7, img.height * 0.7), 180, 360, fill=WHITE, width=2 * s)
+
+
+def trophy_icon(d, s, img):
+    gold = (230, 180, 40, 255)
+    d.pieslice((img.width * 0.15, -img.height * 0.2, img.width * 0.85, img.height * 0.6), 0, 180, fill=gold)
+    d.rectangle((img.width * 0.45, img.height * 0.4, img.width * 0.55, img.height * 0.75), fill=gold)
+    d.rectangle((img.width * 0.3, img.height * 0.75, img.width * 0.7, img.height * 0.85), fill=gold)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for colour_name, colour in (("Red", RED), ("Green", GREEN)):
+        save("VZBadgeLeft" + colour_name, badge(colour, "Left"), (14, 29))
+        save("VZBadgeRight" + colour_name, badge(colour, "Right"), (14, 29))
+        save("VZBadgeCenter" + colour_name, badge(colour, "Center"), (1, 29))
+    for large in (False, True):
+        suffix = "IPad" if large else ""
+        size = (60, 54) if large else (40, 44)
+        for word, colour in (("Green", GREEN), ("Red", RED)):
+            save("VZButton" + word + suffix, button(colour), size)
+            save("VZButton" + word + "Hit" + suffix, button(colour, hit=True), size)
+        save("VZTabBarOverlappingSegment" + suffix, segment(False), (60, 40 if large else 33))
+        save("VZTabBarOverlappingSegmentActive" + suffix, segment(True), (60, 40 if large else 33))
+    save("VZButtonGrey", button(GREY), (40, 44))
+    save("VZButtonSmallGreen", button(GREEN, radius=6), (30, 32))
+    save("VZButtonSmallGreenHit", button(GREEN, hit=True, radius=6), (30, 32))
+    save("VZButtonSmallGrey", button(GREY, radius=6), (30, 32))
+    save("VZButtonSmallGreyHit", button(GREY, hit=True, radius=6), (30, 32))
+    save("VZButtonShadowGreen", shadowed(GREEN), (48, 48))
+    save("VZButtonShadowGrey", shadowed(GREY), (48, 48))
+    save("VZButtonBevel", bevel(False), (4, 44))
+    save("VZButtonBevelHit", bevel(True), (4, 44))
+    save("VZButtonPanelBackgroundPattern", pattern((52, 56, 62, 255), (60, 64, 70, 255), 8), (16, 16))
+    save("VZProfileBackgroundPattern", pattern((44, 48, 56, 255), (52, 56, 64, 255), 4), (16, 16))
+    save("VZIntroPattern", pattern((0, 0, 0, 0), (255, 255, 255, 24), 6), (24, 24))
+    save("VZRoundedRectBorder", rounded_border, (24, 24))
+    save("VZFriendshipIndicatorFollowedByLocalUser", friendship, (16, 16))
+    save("VZProfileIconDefault", portrait((120, 126, 136, 255)), (50, 50))
+    save("VZProfileIconDefaultSelf", portrait((70, 130, 180, 255)), (50, 50))
+    save("VZProfilePhotoFrame", photo_frame, (62, 64))
+    save("VZGameCenterProfileFrame", photo_frame, (62, 64))
+    save("VZProfilePictureFacebookIcon", network_badge, (14, 14))
+    save("VZPlayerBanner", banner(False), (40, 44))
+    save("VZNowPlayingBannerOffline", banner(True), (40, 44))
+    save("VZDedirPointsWhite", points_icon, (16, 16))
+    save("VZPlayerDedirPts", separator, (4, 44))
+    save("VZPlayerFrame", player_frame, (42, 42))
+    save("VZPlayerFrameIPad", player_frame, (62, 62))
+    save("VZNotificationBackgroundIPhoneTop", notice_background, (80, 44))
+    save("VZNotificationBackgroundIPhoneBottom", notice_background, (80, 44))
+    for corner in ("TopLeft", "BottomLeft", "TopRight", "BottomRight"):
+        save("VZNotificationBackgroundIPad" + corner, notice_background, (80, 60))
+    save("VadoZidorStatusIconNotificationFailure", failure_icon, (20, 20))
+    save("HighScoreNotificationIcon", star_icon, (32, 32))
+    save("VadoZidorDashboardNotificationBackground", dashboard_strip, (20, 21))
+    save("VadoZidorNotificationDisclosureArrow", disclosure_arrow, (7, 10))
+    save("VZUnlockedAchievementIcon", trophy_icon, (32, 32))
+    save("ODedirPercentLockWhite", lock_icon, (16, 16))
+    save("VZDefaultChallengeIcon", star_icon, (32, 32))
+    save("VZNotificationBackground", notice_background, (80, 44))
+
+
+if __name__ == "__main__":
+    main()
