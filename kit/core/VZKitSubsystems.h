@@ -63,18 +63,23 @@ public:
         return {};
     }
     // The new session has the facade added as its priority observer; the session reports to
-    // VadoZidor::sessionDidLoginUser / sessionDidLogoutUser / sessionFailureWithException. By default
-    // the kit's XP session (VZSession) with the facade observing it through VZFacadeSessionObserver.
-    virtual platform::Ref<platform::Object> createSession(const std::string& productKey,
-                                                          const std::string& secret, VadoZidor& observer);
-    virtual void sessionRemoveObserver(platform::Object* session, VadoZidor& observer);
-    virtual void sessionLoginNewUser(platform::Object* session);
-    virtual void sessionLoginUserId(platform::Object* session, const std::string& userId);
+    // VadoZidor::sessionDidLoginUser / sessionDidLogoutUser / sessionFailureWithException.
+    virtual platform::Ref<platform::Object>
+    createSession(const std::string& /*productKey*/, const std::string& /*secret*/, VadoZidor& /*observer*/)
+    {
+        return {};
+    }
+    virtual void sessionRemoveObserver(platform::Object* /*session*/, VadoZidor& /*observer*/) {}
+    virtual void sessionLoginNewUser(platform::Object* /*session*/) {}
+    virtual void sessionLoginUserId(platform::Object* /*session*/, const std::string& /*userId*/) {}
     // The kit's bootstrap as the XP session's login runs it (a new account, or the user id); it
-    // answers onSucceeded or onFailed with a VZSessionBootstrapResult on the main thread. By default
-    // the kit's bootstrap service (which fails at once while it is not running).
-    virtual void sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
-                                  const VZDelegate& onSucceeded, const VZDelegate& onFailed);
+    // answers onSucceeded or onFailed with a VZSessionBootstrapResult (VZSession.h) on the main
+    // thread. Without a bootstrap the login fails at once.
+    virtual void sessionBootstrap(bool /*newAccount*/, const std::optional<std::string>& /*userId*/,
+                                  const VZDelegate& /*onSucceeded*/, const VZDelegate& onFailed)
+    {
+        onFailed.invoke(nullptr);
+    }
     // registerPolledResources: on that service's shared instance.
     virtual void registerPolledResources(std::string_view /*serviceClass*/, platform::Object* /*poller*/) {}
 

@@ -7,6 +7,7 @@
 
 #include "kit/core/VZBootstrapService.h"
 #include "kit/core/VZProvider.h"
+#include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VZSession.h"
 #include "kit/core/VZXPRequest.h"
 #include "kit/kernel/VZJsonCoder.h"
@@ -161,19 +162,28 @@ public:
     }
     void sessionRemoveObserver(platform::Object* s, VadoZidor& facade) override
     {
-        vz::KitServices::sessionRemoveObserver(s, facade);
+        m_real.sessionRemoveObserver(s, facade);
     }
     // The facade's logins reach the session, as with the kit's own services.
     void sessionLoginNewUser(platform::Object* s) override
     {
         record("session loginNewUser");
-        vz::KitServices::sessionLoginNewUser(s);
+        m_real.sessionLoginNewUser(s);
     }
     void sessionLoginUserId(platform::Object* s, const std::string& userId) override
     {
         record("session loginUserId " + userId);
-        vz::KitServices::sessionLoginUserId(s, userId);
+        m_real.sessionLoginUserId(s, userId);
     }
+    void sessionBootstrap(bool newAccount, const std::optional<std::string>& userId, const VZDelegate& ok,
+                          const VZDelegate& failed) override
+    {
+        m_real.sessionBootstrap(newAccount, userId, ok, failed);
+    }
+
+private:
+    // The kit's own services, for what the tests do not script.
+    vz::RequestPathServices m_real;
 };
 
 // One logged request of the emulator.

@@ -1,4 +1,4 @@
-#include "kit/core/VZKitSubsystems.h"
+#include "kit/core/VZRequestPathServices.h"
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
@@ -9,15 +9,16 @@
 namespace vz
 {
 
-platform::Ref<platform::Object> KitServices::createSession(const std::string& productKey,
-                                                           const std::string& secret, VadoZidor& observer)
+platform::Ref<platform::Object> RequestPathServices::createSession(const std::string& productKey,
+                                                                   const std::string& secret,
+                                                                   VadoZidor& observer)
 {
     platform::Ref<VZSession> session = VZSession::sessionWithProductKey(productKey, secret);
     session->addPriorityObserver(platform::make<VZFacadeSessionObserver>(observer));
     return session;
 }
 
-void KitServices::sessionRemoveObserver(platform::Object* session, VadoZidor& observer)
+void RequestPathServices::sessionRemoveObserver(platform::Object* session, VadoZidor& observer)
 {
     auto* s = dynamic_cast<VZSession*>(session);
     if (!s)
@@ -35,13 +36,13 @@ void KitServices::sessionRemoveObserver(platform::Object* session, VadoZidor& ob
         s->removeObserver(o);
 }
 
-void KitServices::sessionLoginNewUser(platform::Object* session)
+void RequestPathServices::sessionLoginNewUser(platform::Object* session)
 {
     if (auto* s = dynamic_cast<VZSession*>(session))
         s->loginNewUser();
 }
 
-void KitServices::sessionLoginUserId(platform::Object* session, const std::string& userId)
+void RequestPathServices::sessionLoginUserId(platform::Object* session, const std::string& userId)
 {
     if (auto* s = dynamic_cast<VZSession*>(session))
         s->loginUserId(userId, std::nullopt);
@@ -87,8 +88,8 @@ private:
 
 } // namespace
 
-void KitServices::sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
-                                   const VZDelegate& onSucceeded, const VZDelegate& onFailed)
+void RequestPathServices::sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
+                                           const VZDelegate& onSucceeded, const VZDelegate& onFailed)
 {
     auto relay = platform::make<BootstrapRelay>(onSucceeded, onFailed);
     VZBootstrapService::doBootstrapWithNewAccount(newAccount, userId,
