@@ -8,6 +8,7 @@
 // The facade holds the one set in use (VadoZidor::setSubsystems); every call comes from the thread
 // named at the method, the main thread unless said otherwise.
 
+#include "kit/kernel/VZDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -71,6 +72,14 @@ public:
     virtual void sessionRemoveObserver(platform::Object* /*session*/, VadoZidor& /*observer*/) {}
     virtual void sessionLoginNewUser(platform::Object* /*session*/) {}
     virtual void sessionLoginUserId(platform::Object* /*session*/, const std::string& /*userId*/) {}
+    // The kit's bootstrap as the XP session's login runs it (a new account, or the user id); it
+    // answers onSucceeded or onFailed with a VZSessionBootstrapResult (VZSession.h) on the main
+    // thread. Without a bootstrap the login fails at once.
+    virtual void sessionBootstrap(bool /*newAccount*/, const std::optional<std::string>& /*userId*/,
+                                  const VZDelegate& /*onSucceeded*/, const VZDelegate& onFailed)
+    {
+        onFailed.invoke(nullptr);
+    }
     // registerPolledResources: on that service's shared instance.
     virtual void registerPolledResources(std::string_view /*serviceClass*/, platform::Object* /*poller*/) {}
 

@@ -19,6 +19,16 @@ public:
     void compressableDataSetDisableCompression(bool disable) override;
     platform::Ref<platform::Object> createPoller(platform::Object* provider,
                                                  const std::string& sourceUrl) override;
+
+    // The XP session (VZSession) with the facade as its priority observer; its login runs the
+    // bootstrap service (VZRequestPathSessions.cpp).
+    platform::Ref<platform::Object> createSession(const std::string& productKey, const std::string& secret,
+                                                  VadoZidor& observer) override;
+    void sessionRemoveObserver(platform::Object* session, VadoZidor& observer) override;
+    void sessionLoginNewUser(platform::Object* session) override;
+    void sessionLoginUserId(platform::Object* session, const std::string& userId) override;
+    void sessionBootstrap(bool newAccount, const std::optional<std::string>& userId,
+                          const VZDelegate& onSucceeded, const VZDelegate& onFailed) override;
 };
 
 } // namespace vz

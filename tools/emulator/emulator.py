@@ -55,7 +55,12 @@ Every logged request also carries its raw query ("raw_query") and, for a form-en
 raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
 its own.
 
+  xp/...                the JSON API with its own signature and sessions (see xp.py)
+
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
+
+With --tls-cert and --tls-key (PEM files) it speaks HTTPS only; the TLS handshake of each
+connection runs on that connection's own thread.
 
 The port is printed on stdout as "port N" and, with --port-file, written to that file.
 """
@@ -75,10 +80,13 @@ import sys
 import threading
 import time
 import urllib.parse
+import ssl
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
+
+import xp
 
 TIMESTAMP_WINDOW = 600
 UNRESERVED = frozenset(b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~")
@@ -182,12 +190,14 @@ class Handler(BaseHTTPRequestHandler):
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
         target = self.path
         path, _, query = target.partition("?")
-        uri = "http://" + host + target
+        uri = ("https://" if self.server.tls is not None else "http://") + host + target
         ctype = self.headers.get("Content-Type", "")
         form = []          # decoded text fields of the body
         files = []         # (name, filename, content type, bytes)
         kind = "query"
-        if self.command == "POST" and ctype.split(";")[0].strip().lower() == "application/x-www-form-urlencoded":
+        if path.startswith(self.server.base_path + "xp/"):
+            kind = "xp"  # the XP module reads its own bodies (which need not be UTF-8 to be signed)
+        elif self.command == "POST" and ctype.split(";")[0].strip().lower() == "application/x-www-form-urlencoded":
             kind = "form"
             try:
                 text = body.decode("utf-8")
@@ -201,7 +211,9 @@ class Handler(BaseHTTPRequestHandler):
             query_pairs = split_pairs(query)
             query_decoded = [(unquote(n), unquote(v)) for n, v in query_pairs]
         except (UnicodeDecodeError, ValueError):
-            raise Problem(400, "parameter_rejected")
+            if kind != "xp":
+                raise Problem(400, "parameter_rejected")
+            query_pairs, query_decoded = [], []
         return {
             "method": self.command, "uri": uri, "path": path, "query": query, "query_pairs": query_pairs,
             "query_decoded": query_decoded, "body": body, "ctype": ctype, "kind": kind, "form": form,
@@ -351,6 +363,9 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(raw_query=without_oauth(req["query"]))
             if req["kind"] == "form":
                 entry.update(raw_form=without_oauth(req["body"].decode("utf-8", "replace")))
+            if route.startswith("xp/"):
+                xp.serve(self, req, route, entry)
+                return
             if route == "oauth/authorize":
                 self.authorize(req, entry)
                 return
@@ -617,7 +632,7 @@ def fixture(name):
         return f.read()
 
 
-def host_settings_consumer(path, port, base):
+def host_settings_consumer(path, port, base, scheme="http"):
     """The consumer named by the host's kit settings; a missing file is first made with new values."""
     import os
     import plistlib
@@ -627,7 +642,7 @@ def host_settings_consumer(path, port, base):
         settings = {
             "product-key": secrets.token_hex(12),
             "product-secret": secrets.token_hex(24),
-            "server-url": "http://127.0.0.1:%d%s" % (port, base),
+            "server-url": "%s://127.0.0.1:%d%s" % (scheme, port, base),
         }
         tmp = path + ".tmp"
         fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
@@ -647,6 +662,23 @@ def host_settings_consumer(path, port, base):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    tls = None  # an ssl.SSLContext when serving HTTPS
+
+    def finish_request(self, request, client_address):
+        if self.tls is not None:
+            request.settimeout(10)
+            try:
+                request = self.tls.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                request.close()
+                return
+            request.settimeout(None)
+            try:
+                super().finish_request(request, client_address)
+            finally:
+                request.close()
+            return
+        super().finish_request(request, client_address)
 
 
 def main(argv):
@@ -659,6 +691,8 @@ def main(argv):
     ap.add_argument("--access-token-expires-in", type=int)
     ap.add_argument("--log")
     ap.add_argument("--host-settings", help="the host application's kit settings (property list)")
+    ap.add_argument("--tls-cert", help="serve HTTPS with this certificate chain (PEM)")
+    ap.add_argument("--tls-key", help="the private key of --tls-cert (PEM)")
     args = ap.parse_args(argv)
 
     config = {}
@@ -680,9 +714,18 @@ def main(argv):
     if expires is None:
         expires = config.get("access_token_expires_in", 0)
 
+    if bool(args.tls_cert) != bool(args.tls_key):
+        ap.error("--tls-cert and --tls-key go together")
     server = Server(("127.0.0.1", args.port), Handler)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.tls = context
+    server.xp = xp.XPState()
     if args.host_settings:
-        key, secret = host_settings_consumer(args.host_settings, server.server_address[1], base)
+        key, secret = host_settings_consumer(args.host_settings, server.server_address[1], base,
+                                             "https" if args.tls_cert else "http")
         consumers[key] = secret
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.base_path = base
