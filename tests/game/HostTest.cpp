@@ -307,16 +307,22 @@ TEST(Host, WithADisplayItShowsTheFramesInAWindowPacedByTheClock)
         return;
     bdtest::TempDir dir;
     std::string shot = dir.file("window.png");
-    // SDL's dummy video driver stands in for a display: a real window path, nothing on screen.
-    // The title menu's Dive button opens the first scene; a slow build may take some frames to
-    // bring the menu in, so the tap comes on frame 5 and the picture well after.
-    HostRun run = runHost({"--frames", "20", "--screenshot", shot, "--touch", "160,240,5"}, {},
+    // SDL's dummy video driver stands in for a display: a real window path, nothing on screen. A
+    // click reaching a scene through a window is the X display test's; this one checks the paced
+    // frames and the picture, which is the title menu: a flat sea with the orange Dive button at
+    // the window's centre.
+    HostRun run = runHost({"--frames", "10", "--screenshot", shot}, {},
                           {{"DISPLAY", ":99"}, {"SDL_VIDEODRIVER", "dummy"}});
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("in a window"), std::string::npos) << run.log;
     platform::RGBAFrame png = bdtest::readPNG(shot);
     ASSERT_FALSE(png.empty());
-    expectFirstScene(png);
+    ASSERT_EQ(png.width, 320);
+    ASSERT_EQ(png.height, 480);
+    const std::uint8_t* sea = png.pixel(319, 0);
+    const std::uint8_t* button = png.pixel(115, 240);
+    EXPECT_GT(int(sea[2]), int(sea[0]) + 60) << "the sea is blue";
+    EXPECT_GT(int(button[0]), int(button[2]) + 120) << "the Dive button is orange";
 }
 
 // An X server of the test's own (Xvfb, on a display it chooses and reports, no TCP), stopped when
