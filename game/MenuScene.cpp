@@ -27,7 +27,7 @@ constexpr gxColor4B kSea{0x1e, 0x5a, 0x8c, 0xff};
 constexpr const char* kFont = "menu-font.fnt";
 
 // Text-font items draw their text in a TrueType font.
-platform::Ref<GXNode> textFontLabel(const std::string& text, const std::string& fontName, float fontSize)
+platform::Ref<GXNode> trueTypeLabel(const std::string& text, const std::string& fontName, float fontSize)
 {
     return GXLabelTTF::labelWithString(text, fontName, fontSize);
 }
@@ -106,7 +106,7 @@ private:
         m_title = title.get();
 
         if (!GXMenuItemFont::hasLabelMaker())
-            GXMenuItemFont::setLabelMaker(textFontLabel);
+            GXMenuItemFont::setLabelMaker(trueTypeLabel);
         auto dive = GXMenuItemImage::itemFromNormalImage("button.png", "button-pressed.png", "button-off.png",
                                                          this, &TitleLayer::dive);
         auto bubbles = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Bubbles", kFont).get(),

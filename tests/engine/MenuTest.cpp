@@ -401,14 +401,14 @@ TEST_F(MenuTest, AlignmentsUseTheItemsScaleAndAnEmptyMenuAlignsNothing)
 
 // --- item kinds ---
 
-Ref<GXLabelBMFont> fontLabel(const std::string& text)
+Ref<GXLabelBMFont> bitmapTextLabel(const std::string& text)
 {
     return GXLabelBMFont::labelWithString(text, "menu-font.fnt");
 }
 
 TEST_F(MenuTest, ALabelItemZoomsWhilePressedAndComesBackToItsScale)
 {
-    auto label = fontLabel("Play");
+    auto label = bitmapTextLabel("Play");
     ASSERT_TRUE(label);
     auto item =
         GXMenuItemLabel::itemWithLabel(label.get(), [this](GXMenuItem*) { events.push_back("play"); });
@@ -444,7 +444,7 @@ TEST_F(MenuTest, ALabelItemZoomsWhilePressedAndComesBackToItsScale)
 
 TEST_F(MenuTest, ADisabledLabelItemIsGreyAndIgnoresSelection)
 {
-    auto item = GXMenuItemLabel::itemWithLabel(fontLabel("Options").get());
+    auto item = GXMenuItemLabel::itemWithLabel(bitmapTextLabel("Options").get());
     ASSERT_TRUE(item);
     item->setColor({10, 20, 30});
     item->setIsEnabled(false);
@@ -507,9 +507,9 @@ TEST_F(MenuTest, SpriteItemsShowTheLookOfTheirState)
 TEST_F(MenuTest, AToggleAdvancesBeforeItsCallbackAndWraps)
 {
     std::vector<std::uint32_t> seen;
-    auto on = GXMenuItemLabel::itemWithLabel(fontLabel("On").get());
-    auto off = GXMenuItemLabel::itemWithLabel(fontLabel("Off").get());
-    auto maybe = GXMenuItemLabel::itemWithLabel(fontLabel("Maybe").get());
+    auto on = GXMenuItemLabel::itemWithLabel(bitmapTextLabel("On").get());
+    auto off = GXMenuItemLabel::itemWithLabel(bitmapTextLabel("Off").get());
+    auto maybe = GXMenuItemLabel::itemWithLabel(bitmapTextLabel("Maybe").get());
     auto toggle = GXMenuItemToggle::itemWithItems(
         {on, off, maybe}, [&seen](GXMenuItem* sender)
         { seen.push_back(static_cast<GXMenuItemToggle*>(sender)->selectedIndex()); });
@@ -545,7 +545,7 @@ TEST_F(MenuTest, FontItemsTakeTheirLabelFromTheInstalledMaker)
         {
             sizes.push_back(size);
             names.push_back(font);
-            return Ref<GXNode>(fontLabel(text));
+            return Ref<GXNode>(bitmapTextLabel(text));
         });
     EXPECT_EQ(GXMenuItemFont::fontSize(), 32);
     EXPECT_EQ(GXMenuItemFont::fontName(), "Marker Felt");
@@ -566,7 +566,7 @@ TEST_F(MenuTest, FontItemsTakeTheirLabelFromTheInstalledMaker)
 
 TEST_F(MenuTest, TheMenuPassesColourAndOpacityToItsItems)
 {
-    auto a = GXMenuItemLabel::itemWithLabel(fontLabel("A").get());
+    auto a = GXMenuItemLabel::itemWithLabel(bitmapTextLabel("A").get());
     auto b = GXMenuItemImage::itemFromNormalImage("sprites.png", "");
     auto menu = GXMenu::menuWithItems({a.get(), b.get()});
     menu->setColor({5, 6, 7});

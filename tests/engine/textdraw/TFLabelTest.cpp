@@ -1,4 +1,4 @@
-// The font label view: plain text in a TFFont (one line centred vertically, shrinking to fit, or
+// The TrueType label view: plain text in a TFFont (one line centred vertically, shrinking to fit, or
 // several lines centred as a block), attributed text, and the platform label's own drawing when
 // it has neither. Box4 at 20 points: letters 10 wide (boxes 1…9), 14 rows above the baseline,
 // ascender 16, leading 20.
