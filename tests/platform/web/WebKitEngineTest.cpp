@@ -43,7 +43,7 @@ struct EngineTest : ::testing::Test
         std::string why;
         if (!bdtest::requireTool("Xvfb") ||
             !bdtest::requireCapability(WebKitEngine::available(&why), "the page engine (" + why + ")"))
-            GTEST_SKIP();
+            return;
         view = WebView::webViewWithFrame({{0, 0}, {320, 436}});
         view->setDelegate(&recorder);
     }
@@ -236,7 +236,7 @@ struct CookieTest : EngineTest
     {
         EngineTest::SetUp();
         if (IsSkipped() || !bdtest::requireTool("/usr/sbin/nginx"))
-            GTEST_SKIP();
+            return;
         ASSERT_GT(listener.port(), 0);
         port = listener.port();
         const std::string d = dir.path();
@@ -332,7 +332,7 @@ TEST_F(EngineTest, APrivateXServerIsNoDisplayForWindows)
 {
     const char* mark = std::getenv("BD_PRIVATE_WEB_DISPLAY");
     if (!mark)
-        GTEST_SKIP() << "a display was given: the engine uses it";
+        GTEST_SKIP() << "not applicable: a display was given, and the engine uses it";
     EXPECT_STREQ(std::getenv("DISPLAY"), mark);
     EXPECT_FALSE(WindowHost::displayAvailable());
 }

@@ -181,7 +181,7 @@ struct WebViewPostTest : WebViewFixture
     {
         WebViewFixture::SetUp();
         if (!bdtest::requireTool("/usr/bin/python3"))
-            GTEST_SKIP();
+            return;
         ASSERT_TRUE(server.ok());
     }
     Ref<URLRequest> post(const std::string& url, const std::string& body)

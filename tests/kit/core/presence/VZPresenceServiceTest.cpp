@@ -207,7 +207,7 @@ protected:
     void SetUp() override
     {
         if (!Broker::require())
-            GTEST_SKIP();
+            return;
         ASSERT_TRUE(broker.ok());
         platform::net::setExtraCAFile(broker.caFile());
         s.kit->port = static_cast<std::uint32_t>(broker.tlsPort());

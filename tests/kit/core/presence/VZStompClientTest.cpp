@@ -181,7 +181,7 @@ protected:
     void SetUp() override
     {
         if (!Broker::require())
-            GTEST_SKIP();
+            return;
     }
     void TearDown() override
     {

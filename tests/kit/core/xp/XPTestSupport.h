@@ -202,7 +202,7 @@ protected:
     {
         KitTest::SetUp();
         if (!bdtest::requireTool("openssl") || !bdtest::requireTool("/usr/bin/python3"))
-            GTEST_SKIP();
+            return;
         ASSERT_TRUE(bdtest::makeCertificates(m_dir.path()));
         m_log = m_dir.file("xp-requests.log");
         m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{

@@ -254,7 +254,7 @@ TEST_F(SNDialogTest, RealEngineLoginPageEndsInAConnectedSession)
     std::string why;
     if (!bdtest::requireTool("Xvfb") ||
         !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
-        GTEST_SKIP();
+        return;
     // The page engine trusts no test CA: the pages come over plain HTTP, the REST call over HTTPS.
     oauthtest::LoopbackProcess pages({"/usr/bin/python3",
                                       bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",

@@ -62,7 +62,7 @@ protected:
     {
         platform::RunLoop::setMainThread();
         if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
-            GTEST_SKIP();
+            return;
         ASSERT_TRUE(bdtest::makeCertificates(m_dir.path())) << "openssl failed";
         platform::net::setExtraCAFile(m_dir.file("ca.pem"));
         platform::FileLocations::setDataDirectory(m_dir.file("data"));
