@@ -4,7 +4,6 @@
 // or add a query.
 
 #include "platform/foundation/Text.h"
-#include "platform/net/URL.h"
 
 #include <optional>
 #include <string>
@@ -26,6 +25,6 @@ namespace vz
 {
     if (text == "." || text == "..")
         return text.size() == 1 ? "%2E" : "%2E%2E";
-    return platform::url::percentEncode(text);
+    return platform::percentEscapeUnreserved(text);
 }
 } // namespace vz
