@@ -84,7 +84,7 @@ void VZNotificationView::buildContent(float w, float h, bool large)
     v->m_notificationImage = VZImageView::imageViewWithFrame({8, 6, icon, icon});
     v->m_notificationImage->setUserInteractionEnabled(false);
     v->m_viewToMove->addSubview(v->m_notificationImage.get());
-    v->m_notice = vz::ui::TextLabel::lineWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
+    v->m_notice = platform::Label::labelWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
     v->m_notice->setFont(Font::boldSystemFontOfSize(large ? 17 : 14));
     v->m_notice->setTextColor(Color::whiteColor());
     v->m_notice->setShadowColor(Color::blackColor());
@@ -422,7 +422,7 @@ bool VZDashboardNotificationView::initWithText(const std::string& text)
     float e = std::min(textWidth + arrowSize.width + 2, b);
     float x = std::floor((b - e) / 2);
 
-    m_label = vz::ui::TextLabel::lineWithFrame({x, 2, b, 21});
+    m_label = platform::Label::labelWithFrame({x, 2, b, 21});
     m_label->setFont(font);
     m_label->setText(text);
     m_label->setTextColor(Color::colorWithWhite(0.615686f, 1));
@@ -451,7 +451,7 @@ VZPointer<VZAchievementNotificationView> VZAchievementNotificationView::loadAchi
     Rect status = v->m_statusIndicator->frame();
     Rect notice = v->m_notice->frame();
     v->m_notice->setFrame({notice.origin.x, notice.origin.y, notice.size.width - 40, notice.size.height});
-    v->m_valueText = vz::ui::TextLabel::lineWithFrame({status.origin.x - 44, 0, 42, v->bounds().size.height});
+    v->m_valueText = platform::Label::labelWithFrame({status.origin.x - 44, 0, 42, v->bounds().size.height});
     v->m_valueText->setFont(Font::boldSystemFontOfSize(14));
     v->m_valueText->setTextColor(Color::whiteColor());
     v->m_valueText->setTextAlignment(TextAlignment::Right);
@@ -540,8 +540,7 @@ VZPointer<VZChallengeNotificationView> VZChallengeNotificationView::loadChalleng
     Rect notice = v->m_notice->frame();
     // The title on the upper half, the challenger's line under it, their picture on the right.
     v->m_notice->setFrame({notice.origin.x, 0, notice.size.width, h / 2});
-    v->m_challengerText =
-        vz::ui::TextLabel::lineWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
+    v->m_challengerText = platform::Label::labelWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
     v->m_challengerText->setFont(Font::systemFontOfSize(12));
     v->m_challengerText->setTextColor(Color::colorWithWhite(0.85f, 1));
     v->m_challengerText->setAutoresizingMask(AutoresizingFlexibleWidth);
@@ -614,7 +613,7 @@ VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotifica
     Rect notice = v->m_notice->frame();
     auto line = [&](float y, float height, float size)
     {
-        auto l = vz::ui::TextLabel::lineWithFrame({notice.origin.x, y, notice.size.width - 40, height});
+        auto l = platform::Label::labelWithFrame({notice.origin.x, y, notice.size.width - 40, height});
         l->setFont(Font::boldSystemFontOfSize(size));
         l->setTextColor(Color::whiteColor());
         l->setAutoresizingMask(AutoresizingFlexibleWidth);
@@ -624,7 +623,7 @@ VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotifica
     v->m_top = line(2, h / 2 - 2, 13);
     v->m_bottom = line(h / 2, h / 2 - 2, 11);
     Rect status = v->m_statusIndicator->frame();
-    v->m_number = vz::ui::TextLabel::lineWithFrame({status.origin.x - 60, 0, 40, h});
+    v->m_number = platform::Label::labelWithFrame({status.origin.x - 60, 0, 40, h});
     v->m_number->setFont(Font::boldSystemFontOfSize(14));
     v->m_number->setTextColor(Color::whiteColor());
     v->m_number->setTextAlignment(TextAlignment::Right);
