@@ -1,17 +1,8 @@
 #include "kit/ui/VZNotification.h"
 
-#include "kit/ui/VZAchievementFacts.h"
+#include "kit/core/VZServerNotification.h"
 #include "kit/ui/VZNotificationView.h"
 #include "kit/ui/VZUIContext.h"
-
-VZPointer<VZNotificationData> VZNotificationData::dataWithText(std::string text, int category, int type)
-{
-    auto d = platform::make<VZNotificationData>();
-    d->m_text = std::move(text);
-    d->m_category = category;
-    d->m_type = type;
-    return d;
-}
 
 VZPointer<VZUnlockedAchievementNotificationData>
 VZUnlockedAchievementNotificationData::dataWithAchievement(platform::Ref<platform::Object> achievement,
@@ -47,21 +38,23 @@ bool VZNotification::allowNotice(VZNotificationData& notice) const
 {
     if (vz::ui::isDisabled())
         return false;
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
-        if (auto answer = d->isVadoZidorNotificationAllowed(notice))
-            return *answer;
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::isVadoZidorNotificationAllowed))
+        return d->isVadoZidorNotificationAllowed(notice);
     return true;
 }
 
 void VZNotification::onNotificationWillShow(VZNotificationData& notice) const
 {
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::notificationWillShow))
         d->notificationWillShow(notice);
 }
 
 void VZNotification::handleDisallowedNotification(VZNotificationData& notice) const
 {
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::handleDisallowedNotification))
         d->handleDisallowedNotification(notice);
 }
 
@@ -139,7 +132,7 @@ void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challen
 
 void VZNotification::showServerNotification(platform::Ref<platform::Object> serverNotification)
 {
-    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(serverNotification.get());
+    const auto* facts = dynamic_cast<const VZServerNotification*>(serverNotification.get());
     if (!facts)
         return;
     auto notice = VZNotificationData::dataWithText(facts->text(), VZNotificationData::kCategoryPresence, 0);

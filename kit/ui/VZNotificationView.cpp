@@ -1,7 +1,9 @@
 #include "kit/ui/VZNotificationView.h"
 
+#include "kit/core/VZServerNotification.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZAchievementFacts.h"
+#include "kit/services/VZAchievement.h"
+#include "kit/ui/VZChallengeFacts.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
@@ -484,8 +486,8 @@ void VZAchievementNotificationView::configureWithNotificationData(
     setupDefaultImages();
     m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZUnlockedAchievementIcon.png"));
     m_notificationImage->setUnframed(true);
-    const auto* facts = dynamic_cast<const vz::ui::AchievementFacts*>(notice.unlockedAchievement().get());
-    if (!facts)
+    const auto* achievement = dynamic_cast<const VZAchievement*>(notice.unlockedAchievement().get());
+    if (!achievement)
     {
         m_statusIndicator->setHidden(true);
         m_valueText->setHidden(true);
@@ -493,12 +495,12 @@ void VZAchievementNotificationView::configureWithNotificationData(
         return;
     }
     m_achievement = notice.unlockedAchievement();
-    m_notice->setText("'" + facts->title() + "'");
+    m_notice->setText("'" + achievement->title + "'");
     double percent = notice.percentComplete();
     std::string icon;
     if (percent == 100)
     {
-        m_valueText->setText(std::to_string(facts->gamerscore()));
+        m_valueText->setText(std::to_string(achievement->gamerscore));
         icon = "VZDedirPointsWhite.png";
     }
     else if (percent >= 0)
@@ -512,9 +514,9 @@ void VZAchievementNotificationView::configureWithNotificationData(
                                                     : VZImageLoader::loadImage(icon));
     m_statusIndicator->setUnframed(true);
 
-    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + facts->resourceId() + ".jpg"))
+    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId + ".jpg"))
         m_notificationImage->setDefaultImage(bundled);
-    else if (std::string url = facts->iconUrl(); !url.empty())
+    else if (const std::string& url = achievement->iconUrl; !url.empty())
     {
         // Shown once the picture has arrived (or failed).
         m_notificationImage->setImageDownloadFinishedDelegate(
@@ -680,7 +682,7 @@ void VZServerNotificationView::setImageViewImage(VZImageView& view, const std::s
 
 void VZServerNotificationView::configureServerNotification(const Object& serverNotification, View* view)
 {
-    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(&serverNotification);
+    const auto* facts = dynamic_cast<const VZServerNotification*>(&serverNotification);
     if (!facts)
         return;
     setPresentationView(view);
@@ -698,7 +700,7 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
     m_notice->setHidden(true);
     m_top->setHidden(true);
     m_bottom->setHidden(true);
-    std::string text = facts->text(), detail = facts->detail();
+    const std::string &text = facts->text(), &detail = facts->detail();
     if (!text.empty() && !detail.empty())
     {
         m_top->setText(text);
@@ -712,7 +714,7 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
         m_notice->setHidden(false);
     }
 
-    if (std::string score = facts->score(); !score.empty())
+    if (const std::string& score = facts->score(); !score.empty())
         m_number->setText(score);
     else
     {
