@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Error.h"
 
+#include <array>
 #include <cmath>
 
 using platform::Ref;
@@ -24,6 +25,37 @@ template <class F> void forAllPoints(gxGridSize size, F f)
     for (int i = 0; i <= size.x; ++i)
         for (int j = 0; j <= size.y; ++j)
             f(gxGridSize{i, j});
+}
+
+// Turns the single tile about its edge along one axis (x or y) at t of the way: the two corners
+// on the near side (low: the corners at 0 along the axis, when the tile runs towards larger
+// values) take the turned edge's coordinate and rise, the far two move back by it and sink.
+void flipTile(GXGrid3DAction& action, float t, float gxVertex3F::*axis, std::array<gxGridSize, 2> low,
+              std::array<gxGridSize, 2> high)
+{
+    const float angle = kGXGridPi * t;
+    const gxVertex3F P = action.originalVertex({0, 0});
+    const gxVertex3F Q = action.originalVertex({1, 1});
+    const bool rising = Q.*axis > P.*axis;
+    const float m = rising ? Q.*axis : P.*axis;
+    const std::array<gxGridSize, 2>& nearSide = rising ? low : high;
+    const std::array<gxGridSize, 2>& farSide = rising ? high : low;
+    const float turned = m - m * cosf(angle / 2);
+    const float dz = fabsf(floorf(m * sinf(angle) * 0.25f));
+    for (gxGridSize p : nearSide)
+    {
+        gxVertex3F v = action.originalVertex(p);
+        v.*axis = turned;
+        v.z += dz;
+        action.setVertex(p, v);
+    }
+    for (gxGridSize p : farSide)
+    {
+        gxVertex3F v = action.originalVertex(p);
+        v.*axis -= turned;
+        v.z -= dz;
+        action.setVertex(p, v);
+    }
 }
 
 // A whole number from -range to range - 1.
@@ -90,39 +122,8 @@ bool GXFlipX3D::initWithSize(gxGridSize size, gxTime d)
 
 void GXFlipX3D::update(float t)
 {
-    if (!targetGrid())
-        return;
-    const float angle = kGXGridPi * t;
-    const gxVertex3F P = originalVertex({0, 0});
-    const gxVertex3F Q = originalVertex({1, 1});
-    float mx;
-    gxGridSize nearA, nearB, farA, farB;
-    if (Q.x > P.x)
-    {
-        mx = Q.x;
-        nearA = {0, 0}, nearB = {0, 1}, farA = {1, 0}, farB = {1, 1};
-    }
-    else
-    {
-        mx = P.x;
-        nearA = {1, 0}, nearB = {1, 1}, farA = {0, 0}, farB = {0, 1};
-    }
-    const float x = mx - mx * cosf(angle / 2);
-    const float dz = fabsf(floorf(mx * sinf(angle) * 0.25f));
-    for (gxGridSize p : {nearA, nearB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.x = x;
-        v.z += dz;
-        setVertex(p, v);
-    }
-    for (gxGridSize p : {farA, farB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.x -= x;
-        v.z -= dz;
-        setVertex(p, v);
-    }
+    if (targetGrid())
+        flipTile(*this, t, &gxVertex3F::x, {{{0, 0}, {0, 1}}}, {{{1, 0}, {1, 1}}});
 }
 
 Ref<GXFlipY3D> GXFlipY3D::actionWithDuration(gxTime d)
@@ -139,39 +140,8 @@ Ref<GXAction> GXFlipY3D::copy() const
 
 void GXFlipY3D::update(float t)
 {
-    if (!targetGrid())
-        return;
-    const float angle = kGXGridPi * t;
-    const gxVertex3F P = originalVertex({0, 0});
-    const gxVertex3F Q = originalVertex({1, 1});
-    float my;
-    gxGridSize nearA, nearB, farA, farB;
-    if (Q.y > P.y)
-    {
-        my = Q.y;
-        nearA = {0, 0}, nearB = {1, 0}, farA = {0, 1}, farB = {1, 1};
-    }
-    else
-    {
-        my = P.y;
-        nearA = {0, 1}, nearB = {1, 1}, farA = {0, 0}, farB = {1, 0};
-    }
-    const float y = my - my * cosf(angle / 2);
-    const float dz = fabsf(floorf(my * sinf(angle) * 0.25f));
-    for (gxGridSize p : {nearA, nearB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.y = y;
-        v.z += dz;
-        setVertex(p, v);
-    }
-    for (gxGridSize p : {farA, farB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.y -= y;
-        v.z -= dz;
-        setVertex(p, v);
-    }
+    if (targetGrid())
+        flipTile(*this, t, &gxVertex3F::y, {{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}});
 }
 
 // --- lens ---------------------------------------------------------------------------------------------

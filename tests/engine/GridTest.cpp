@@ -349,6 +349,39 @@ TEST_F(GridTest, FlipAndPageTurnEdges)
     EXPECT_EQ(v.z, 0.5f);
 }
 
+TEST_F(GridTest, BothFlipsTurnTheNearEdgeUpAndTheFarEdgeDownHalfWay)
+{
+    const float cx = 480 * (1 - cosf(3.1415927f / 4)), cy = 320 * (1 - cosf(3.1415927f / 4));
+    struct Corner
+    {
+        gxGridSize at;
+        float along, z; // the turned coordinate (x for FlipX3D, y for FlipY3D) and the depth
+    };
+    const struct
+    {
+        bool alongX;
+        std::vector<Corner> corners;
+    } cases[] = {
+        {true, {{{0, 0}, cx, 120}, {{0, 1}, cx, 120}, {{1, 0}, 480 - cx, -120}, {{1, 1}, 480 - cx, -120}}},
+        {false, {{{0, 0}, cy, 80}, {{1, 0}, cy, 80}, {{0, 1}, 320 - cy, -80}, {{1, 1}, 320 - cy, -80}}},
+    };
+    for (const auto& c : cases)
+    {
+        platform::Ref<GXFlipX3D> flip = c.alongX ? GXFlipX3D::actionWithDuration(1)
+                                                 : platform::Ref<GXFlipX3D>(GXFlipY3D::actionWithDuration(1));
+        flip->startWithTarget(node.get());
+        flip->update(0.5f);
+        for (const Corner& k : c.corners)
+        {
+            const gxVertex3F v = flip->vertex(k.at);
+            const gxVertex3F o = flip->originalVertex(k.at);
+            EXPECT_NEAR(c.alongX ? v.x : v.y, k.along, 1e-3) << c.alongX << " " << k.at.x << "," << k.at.y;
+            EXPECT_EQ(c.alongX ? v.y : v.x, c.alongX ? o.y : o.x); // the other coordinate stays
+            EXPECT_EQ(v.z, k.z) << c.alongX << " " << k.at.x << "," << k.at.y;
+        }
+    }
+}
+
 // --- the random source --------------------------------------------------------------------------------
 
 TEST_F(GridTest, SeededEffectsRepeatAndLeaveTheCLibraryGeneratorAlone)
