@@ -1,6 +1,7 @@
 #include "engine/GXActionGrid3D.h"
 
 #include "engine/GXPointExtension.h"
+#include "engine/gxInitialized.h"
 #include "engine/gxMacros.h"
 #include "engine/gxRandom.h"
 
@@ -13,12 +14,6 @@ using platform::Ref;
 
 namespace
 {
-template <class T, class... Args> Ref<T> made(bool (T::*init)(Args...), Args... args)
-{
-    auto a = platform::make<T>();
-    return ((*a).*init)(args...) ? a : nullptr;
-}
-
 // Calls f(i, j) for every grid point, i outer and j inner, both inclusive.
 template <class F> void forAllPoints(gxGridSize size, F f)
 {
@@ -58,18 +53,13 @@ void flipTile(GXGrid3DAction& action, float t, float gxVertex3F::*axis, std::arr
     }
 }
 
-// A whole number from -range to range - 1.
-float shake(int range)
-{
-    return static_cast<float>(gx::random() % (range * 2) - range);
-}
 } // namespace
 
 // --- waves in depth -----------------------------------------------------------------------------------
 
 Ref<GXWaves3D> GXWaves3D::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXWaves3D::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXWaves3D::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXWaves3D::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -105,7 +95,7 @@ void GXWaves3D::update(float t)
 
 Ref<GXFlipX3D> GXFlipX3D::actionWithDuration(gxTime d)
 {
-    return made(&GXFlipX3D::initWithDuration, d);
+    return gx::initialized(&GXFlipX3D::initWithDuration, d);
 }
 
 bool GXFlipX3D::initWithDuration(gxTime d)
@@ -148,7 +138,7 @@ void GXFlipY3D::update(float t)
 
 Ref<GXLens3D> GXLens3D::actionWithPosition(CGPoint pos, float radius, gxGridSize grid, gxTime d)
 {
-    return made(&GXLens3D::initWithPosition, pos, radius, grid, d);
+    return gx::initialized(&GXLens3D::initWithPosition, pos, radius, grid, d);
 }
 
 bool GXLens3D::initWithPosition(CGPoint pos, float radius, gxGridSize grid, gxTime d)
@@ -210,7 +200,7 @@ void GXLens3D::update(float)
 Ref<GXRipple3D> GXRipple3D::actionWithPosition(CGPoint pos, float radius, int waves, float amplitude,
                                                gxGridSize grid, gxTime d)
 {
-    return made(&GXRipple3D::initWithPosition, pos, radius, waves, amplitude, grid, d);
+    return gx::initialized(&GXRipple3D::initWithPosition, pos, radius, waves, amplitude, grid, d);
 }
 
 bool GXRipple3D::initWithPosition(CGPoint pos, float radius, int waves, float amplitude, gxGridSize grid,
@@ -261,7 +251,7 @@ void GXRipple3D::update(float t)
 
 Ref<GXShaky3D> GXShaky3D::actionWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
 {
-    return made(&GXShaky3D::initWithRange, range, shakeZ, grid, d);
+    return gx::initialized(&GXShaky3D::initWithRange, range, shakeZ, grid, d);
 }
 
 bool GXShaky3D::initWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
@@ -286,10 +276,10 @@ void GXShaky3D::update(float)
                  [&](gxGridSize p)
                  {
                      gxVertex3F v = originalVertex(p);
-                     v.x += shake(randrange_);
-                     v.y += shake(randrange_);
+                     v.x += gx::randomShake(randrange_);
+                     v.y += gx::randomShake(randrange_);
                      if (shakeZ_)
-                         v.z += shake(randrange_);
+                         v.z += gx::randomShake(randrange_);
                      setVertex(p, v);
                  });
 }
@@ -298,7 +288,7 @@ void GXShaky3D::update(float)
 
 Ref<GXLiquid> GXLiquid::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXLiquid::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXLiquid::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXLiquid::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -337,7 +327,7 @@ void GXLiquid::update(float t)
 Ref<GXWaves> GXWaves::actionWithWaves(int waves, float amplitude, bool horizontal, bool vertical,
                                       gxGridSize grid, gxTime d)
 {
-    return made(&GXWaves::initWithWaves, waves, amplitude, horizontal, vertical, grid, d);
+    return gx::initialized(&GXWaves::initWithWaves, waves, amplitude, horizontal, vertical, grid, d);
 }
 
 bool GXWaves::initWithWaves(int waves, float amplitude, bool horizontal, bool vertical, gxGridSize grid,
@@ -380,7 +370,7 @@ void GXWaves::update(float t)
 
 Ref<GXTwirl> GXTwirl::actionWithPosition(CGPoint pos, int twirls, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXTwirl::initWithPosition, pos, twirls, amplitude, grid, d);
+    return gx::initialized(&GXTwirl::initWithPosition, pos, twirls, amplitude, grid, d);
 }
 
 bool GXTwirl::initWithPosition(CGPoint pos, int twirls, float amplitude, gxGridSize grid, gxTime d)

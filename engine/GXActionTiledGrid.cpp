@@ -1,6 +1,7 @@
 #include "engine/GXActionTiledGrid.h"
 
 #include "engine/GXDirector.h"
+#include "engine/gxInitialized.h"
 #include "engine/gxRandom.h"
 
 #include <cmath>
@@ -10,33 +11,22 @@ using platform::Ref;
 
 namespace
 {
-template <class T, class... Args> Ref<T> made(bool (T::*init)(Args...), Args... args)
-{
-    auto a = platform::make<T>();
-    return ((*a).*init)(args...) ? a : nullptr;
-}
-
-float shake(int range)
-{
-    return static_cast<float>(gx::random() % (range * 2) - range);
-}
-
 void shakeQuad(gxQuad3& q, int range, bool z)
 {
-    q.bl.x += shake(range);
-    q.br.x += shake(range);
-    q.tl.x += shake(range);
-    q.tr.x += shake(range);
-    q.bl.y += shake(range);
-    q.br.y += shake(range);
-    q.tl.y += shake(range);
-    q.tr.y += shake(range);
+    q.bl.x += gx::randomShake(range);
+    q.br.x += gx::randomShake(range);
+    q.tl.x += gx::randomShake(range);
+    q.tr.x += gx::randomShake(range);
+    q.bl.y += gx::randomShake(range);
+    q.br.y += gx::randomShake(range);
+    q.tl.y += gx::randomShake(range);
+    q.tr.y += gx::randomShake(range);
     if (z)
     {
-        q.bl.z += shake(range);
-        q.br.z += shake(range);
-        q.tl.z += shake(range);
-        q.tr.z += shake(range);
+        q.bl.z += gx::randomShake(range);
+        q.br.z += gx::randomShake(range);
+        q.tl.z += gx::randomShake(range);
+        q.tr.z += gx::randomShake(range);
     }
 }
 
@@ -61,7 +51,7 @@ void seedUnlessMinusOne(int seed)
 
 Ref<GXShakyTiles3D> GXShakyTiles3D::actionWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
 {
-    return made(&GXShakyTiles3D::initWithRange, range, shakeZ, grid, d);
+    return gx::initialized(&GXShakyTiles3D::initWithRange, range, shakeZ, grid, d);
 }
 
 bool GXShakyTiles3D::initWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
@@ -94,7 +84,7 @@ void GXShakyTiles3D::update(float)
 Ref<GXShatteredTiles3D> GXShatteredTiles3D::actionWithRange(int range, bool shatterZ, gxGridSize grid,
                                                             gxTime d)
 {
-    return made(&GXShatteredTiles3D::initWithRange, range, shatterZ, grid, d);
+    return gx::initialized(&GXShatteredTiles3D::initWithRange, range, shatterZ, grid, d);
 }
 
 bool GXShatteredTiles3D::initWithRange(int range, bool shatterZ, gxGridSize grid, gxTime d)
@@ -130,7 +120,7 @@ void GXShatteredTiles3D::update(float)
 
 Ref<GXShuffleTiles> GXShuffleTiles::actionWithSeed(int seed, gxGridSize grid, gxTime d)
 {
-    return made(&GXShuffleTiles::initWithSeed, seed, grid, d);
+    return gx::initialized(&GXShuffleTiles::initWithSeed, seed, grid, d);
 }
 
 bool GXShuffleTiles::initWithSeed(int seed, gxGridSize grid, gxTime d)
@@ -299,7 +289,7 @@ void GXFadeOutTRTiles::update(float t)
 
 Ref<GXTurnOffTiles> GXTurnOffTiles::actionWithSeed(int seed, gxGridSize grid, gxTime d)
 {
-    return made(&GXTurnOffTiles::initWithSeed, seed, grid, d);
+    return gx::initialized(&GXTurnOffTiles::initWithSeed, seed, grid, d);
 }
 
 bool GXTurnOffTiles::initWithSize(gxGridSize size, gxTime d)
@@ -363,7 +353,7 @@ void GXTurnOffTiles::update(float t)
 
 Ref<GXWavesTiles3D> GXWavesTiles3D::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXWavesTiles3D::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXWavesTiles3D::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXWavesTiles3D::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -399,7 +389,7 @@ void GXWavesTiles3D::update(float t)
 
 Ref<GXJumpTiles3D> GXJumpTiles3D::actionWithJumps(int jumps, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXJumpTiles3D::initWithJumps, jumps, amplitude, grid, d);
+    return gx::initialized(&GXJumpTiles3D::initWithJumps, jumps, amplitude, grid, d);
 }
 
 bool GXJumpTiles3D::initWithJumps(int jumps, float amplitude, gxGridSize grid, gxTime d)
@@ -441,7 +431,7 @@ void GXJumpTiles3D::update(float t)
 
 Ref<GXSplitRows> GXSplitRows::actionWithRows(int rows, gxTime d)
 {
-    return made(&GXSplitRows::initWithRows, rows, d);
+    return gx::initialized(&GXSplitRows::initWithRows, rows, d);
 }
 
 bool GXSplitRows::initWithRows(int rows, gxTime d)
@@ -478,7 +468,7 @@ void GXSplitRows::update(float t)
 
 Ref<GXSplitCols> GXSplitCols::actionWithCols(int cols, gxTime d)
 {
-    return made(&GXSplitCols::initWithCols, cols, d);
+    return gx::initialized(&GXSplitCols::initWithCols, cols, d);
 }
 
 bool GXSplitCols::initWithCols(int cols, gxTime d)
