@@ -14,14 +14,6 @@ using platform::Ref;
 
 namespace
 {
-// Calls f(i, j) for every grid point, i outer and j inner, both inclusive.
-template <class F> void forAllPoints(gxGridSize size, F f)
-{
-    for (int i = 0; i <= size.x; ++i)
-        for (int j = 0; j <= size.y; ++j)
-            f(gxGridSize{i, j});
-}
-
 // Turns the single tile about its edge along one axis (x or y) at t of the way: the two corners
 // on the near side (low: the corners at 0 along the axis, when the tile runs towards larger
 // values) take the turned edge's coordinate and rise, the far two move back by it and sink.
@@ -82,13 +74,14 @@ void GXWaves3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     v.z += sinf(kGXGridPi * t * static_cast<float>(waves_) * 2 + (v.y + v.x) * .01f) * a;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(
+        gridSize_,
+        [&](gxGridSize p)
+        {
+            gxVertex3F v = originalVertex(p);
+            v.z += sinf(kGXGridPi * t * static_cast<float>(waves_) * 2 + (v.y + v.x) * .01f) * a;
+            setVertex(p, v);
+        });
 }
 
 // --- flips --------------------------------------------------------------------------------------------
@@ -171,27 +164,27 @@ void GXLens3D::update(float)
 {
     if (!dirty_ || !targetGrid())
         return;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const CGPoint vect = gxpSub(positionInPixels_, CGPointMake(v.x, v.y));
-                     const float r = gxpLength(vect);
-                     if (r < radius_)
-                     {
-                         float pre = (radius_ - r) / radius_;
-                         if (pre == 0.f)
-                             pre = 0.001f;
-                         const float l = logf(pre) * lensEffect_;
-                         const float newR = expf(l) * radius_;
-                         if (r > 0)
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
                          {
-                             const CGPoint n = gxpNormalize(vect);
-                             v.z += gxpLength(gxpMult(n, newR)) * lensEffect_;
-                         }
-                     }
-                     setVertex(p, v);
-                 });
+                             gxVertex3F v = originalVertex(p);
+                             const CGPoint vect = gxpSub(positionInPixels_, CGPointMake(v.x, v.y));
+                             const float r = gxpLength(vect);
+                             if (r < radius_)
+                             {
+                                 float pre = (radius_ - r) / radius_;
+                                 if (pre == 0.f)
+                                     pre = 0.001f;
+                                 const float l = logf(pre) * lensEffect_;
+                                 const float newR = expf(l) * radius_;
+                                 if (r > 0)
+                                 {
+                                     const CGPoint n = gxpNormalize(vect);
+                                     v.z += gxpLength(gxpMult(n, newR)) * lensEffect_;
+                                 }
+                             }
+                             setVertex(p, v);
+                         });
     dirty_ = false;
 }
 
@@ -232,19 +225,20 @@ void GXRipple3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const float d = gxpLength(gxpSub(positionInPixels_, CGPointMake(v.x, v.y)));
-                     if (d < radius_)
-                     {
-                         const float r = radius_ - d;
-                         const float rate = powf(r / radius_, 2);
-                         v.z += sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + r * 0.1f) * a * rate;
-                     }
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             const float d = gxpLength(gxpSub(positionInPixels_, CGPointMake(v.x, v.y)));
+                             if (d < radius_)
+                             {
+                                 const float r = radius_ - d;
+                                 const float rate = powf(r / radius_, 2);
+                                 v.z += sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + r * 0.1f) * a *
+                                        rate;
+                             }
+                             setVertex(p, v);
+                         });
 }
 
 // --- shaky --------------------------------------------------------------------------------------------
@@ -272,16 +266,16 @@ void GXShaky3D::update(float)
 {
     if (!targetGrid())
         return;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     v.x += gx::randomShake(randrange_);
-                     v.y += gx::randomShake(randrange_);
-                     if (shakeZ_)
-                         v.z += gx::randomShake(randrange_);
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             v.x += gx::randomShake(randrange_);
+                             v.y += gx::randomShake(randrange_);
+                             if (shakeZ_)
+                                 v.z += gx::randomShake(randrange_);
+                             setVertex(p, v);
+                         });
 }
 
 // --- liquid and waves ---------------------------------------------------------------------------------
@@ -354,16 +348,16 @@ void GXWaves::update(float t)
         return;
     const float a = amplitude_ * amplitudeRate_;
     const float phase = kGXGridPi * t * static_cast<float>(waves_) * 2;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     if (vertical_)
-                         v.x = v.x + sinf(phase + v.y * .01f) * a;
-                     if (horizontal_)
-                         v.y = v.y + sinf(phase + v.x * .01f) * a;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             if (vertical_)
+                                 v.x = v.x + sinf(phase + v.y * .01f) * a;
+                             if (horizontal_)
+                                 v.y = v.y + sinf(phase + v.x * .01f) * a;
+                             setVertex(p, v);
+                         });
 }
 
 // --- twirl --------------------------------------------------------------------------------------------
@@ -402,22 +396,22 @@ void GXTwirl::update(float t)
     const CGPoint c = positionInPixels_;
     const float sx = static_cast<float>(gridSize_.x) * 0.5f;
     const float sy = static_cast<float>(gridSize_.y) * 0.5f;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const CGPoint avg =
-                         CGPointMake(static_cast<float>(p.x) - sx, static_cast<float>(p.y) - sy);
-                     const float r = gxpLength(avg);
-                     const float amp = 0.1f * amplitude_ * amplitudeRate_;
-                     const float a =
-                         r * cosf(kGXGridPi / 2.0f + t * kGXGridPi * static_cast<float>(twirls_) * 2) * amp;
-                     const float dx = v.x - c.x;
-                     const float dy = v.y - c.y;
-                     v.x = dx * cosf(a) + dy * sinf(a) + c.x;
-                     v.y = dy * cosf(a) - dx * sinf(a) + c.y;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(
+        gridSize_,
+        [&](gxGridSize p)
+        {
+            gxVertex3F v = originalVertex(p);
+            const CGPoint avg = CGPointMake(static_cast<float>(p.x) - sx, static_cast<float>(p.y) - sy);
+            const float r = gxpLength(avg);
+            const float amp = 0.1f * amplitude_ * amplitudeRate_;
+            const float a =
+                r * cosf(kGXGridPi / 2.0f + t * kGXGridPi * static_cast<float>(twirls_) * 2) * amp;
+            const float dx = v.x - c.x;
+            const float dy = v.y - c.y;
+            v.x = dx * cosf(a) + dy * sinf(a) + c.x;
+            v.y = dy * cosf(a) - dx * sinf(a) + c.y;
+            setVertex(p, v);
+        });
 }
 
 // --- page curl ----------------------------------------------------------------------------------------
@@ -433,23 +427,23 @@ void GXPageTurn3D::update(float t)
     const float theta = static_cast<float>(M_PI_2) + deltaTheta;
     const float sinTheta = sinf(theta);
     const float cosTheta = cosf(theta);
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const float R = sqrtf(v.x * v.x + (v.y - ay) * (v.y - ay));
-                     const float r = R * sinTheta;
-                     const float alpha = asinf(v.x / R);
-                     const float beta = alpha / sinTheta;
-                     const float cosBeta = cosf(beta);
-                     if (static_cast<double>(beta) <= M_PI)
-                         v.x = r * sinf(beta);
-                     else
-                         v.x = 0;
-                     v.y = R + ay - r * (1 - cosBeta) * sinTheta;
-                     v.z = (r * (1 - cosBeta) * cosTheta) / 7;
-                     if (v.z < 0.5f)
-                         v.z = 0.5f;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             const float R = sqrtf(v.x * v.x + (v.y - ay) * (v.y - ay));
+                             const float r = R * sinTheta;
+                             const float alpha = asinf(v.x / R);
+                             const float beta = alpha / sinTheta;
+                             const float cosBeta = cosf(beta);
+                             if (static_cast<double>(beta) <= M_PI)
+                                 v.x = r * sinf(beta);
+                             else
+                                 v.x = 0;
+                             v.y = R + ay - r * (1 - cosBeta) * sinTheta;
+                             v.z = (r * (1 - cosBeta) * cosTheta) / 7;
+                             if (v.z < 0.5f)
+                                 v.z = 0.5f;
+                             setVertex(p, v);
+                         });
 }

@@ -30,6 +30,18 @@ void shakeQuad(gxQuad3& q, int range, bool z)
     }
 }
 
+// Every tile moved from its undeformed place by its own random offsets.
+void shakeTiles(GXTiledGrid3DAction& action, gxGridSize size, int range, bool z)
+{
+    gx::forEachTile(size,
+                    [&](gxGridSize p)
+                    {
+                        gxQuad3 q = action.originalTile(p);
+                        shakeQuad(q, range, z);
+                        action.setTile(p, q);
+                    });
+}
+
 void addToQuad(gxQuad3& q, float dx, float dy)
 {
     for (gxVertex3F* v : {&q.bl, &q.br, &q.tl, &q.tr})
@@ -72,13 +84,7 @@ void GXShakyTiles3D::update(float)
 {
     if (!targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            shakeQuad(q, randrange_, shakeZ_);
-            setTile({i, j}, q);
-        }
+    shakeTiles(*this, gridSize_, randrange_, shakeZ_);
 }
 
 Ref<GXShatteredTiles3D> GXShatteredTiles3D::actionWithRange(int range, bool shatterZ, gxGridSize grid,
@@ -106,13 +112,7 @@ void GXShatteredTiles3D::update(float)
 {
     if (once_ || !targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            shakeQuad(q, randrange_, shatterZ_);
-            setTile({i, j}, q);
-        }
+    shakeTiles(*this, gridSize_, randrange_, shatterZ_);
     once_ = true;
 }
 
@@ -172,12 +172,12 @@ void GXShuffleTiles::startWithTarget(GXNode* target)
     shuffle(tilesOrder_);
     tiles_.clear();
     tiles_.reserve(std::size_t(n));
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            const CGPoint p = CGPointMake(static_cast<float>(i), static_cast<float>(j));
-            tiles_.push_back(ShuffleTile{p, p, getDelta({i, j})});
-        }
+    gx::forEachTile(gridSize_,
+                    [this](gxGridSize at)
+                    {
+                        const CGPoint p = CGPointMake(static_cast<float>(at.x), static_cast<float>(at.y));
+                        tiles_.push_back(ShuffleTile{p, p, getDelta(at)});
+                    });
 }
 
 void GXShuffleTiles::update(float t)
@@ -185,14 +185,14 @@ void GXShuffleTiles::update(float t)
     if (!targetGrid())
         return;
     std::size_t k = 0;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j, ++k)
-        {
-            ShuffleTile& tile = tiles_[k];
-            tile.position =
-                CGPointMake(static_cast<float>(tile.delta.x) * t, static_cast<float>(tile.delta.y) * t);
-            placeTile({i, j}, tile);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        ShuffleTile& tile = tiles_[k++];
+                        tile.position = CGPointMake(static_cast<float>(tile.delta.x) * t,
+                                                    static_cast<float>(tile.delta.y) * t);
+                        placeTile(at, tile);
+                    });
 }
 
 // --- fade-out kinds -----------------------------------------------------------------------------------
@@ -272,17 +272,17 @@ void GXFadeOutTRTiles::update(float t)
 {
     if (!targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            const float d = testFunc({i, j}, t);
-            if (d == 0)
-                turnOffTile({i, j});
-            else if (d < 1)
-                transformTile({i, j}, d);
-            else
-                turnOnTile({i, j});
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        const float d = testFunc(at, t);
+                        if (d == 0)
+                            turnOffTile(at);
+                        else if (d < 1)
+                            transformTile(at, d);
+                        else
+                            turnOnTile(at);
+                    });
 }
 
 // --- turn off -----------------------------------------------------------------------------------------
@@ -376,15 +376,16 @@ void GXWavesTiles3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            const float z =
-                sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + (q.bl.y + q.bl.x) * .01f) * a;
-            q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
-            setTile({i, j}, q);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        gxQuad3 q = originalTile(at);
+                        const float z =
+                            sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + (q.bl.y + q.bl.x) * .01f) *
+                            a;
+                        q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
+                        setTile(at, q);
+                    });
 }
 
 Ref<GXJumpTiles3D> GXJumpTiles3D::actionWithJumps(int jumps, float amplitude, gxGridSize grid, gxTime d)
@@ -414,17 +415,17 @@ void GXJumpTiles3D::update(float t)
     const float a = amplitude_ * amplitudeRate_;
     const float z1 = sinf(kGXGridPi * t * static_cast<float>(jumps_) * 2) * a;
     const float z2 = sinf(kGXGridPi * (t * static_cast<float>(jumps_) * 2 + 1)) * a;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            const float z = ((i + j) % 2 == 0) ? z1 : z2;
-            q.bl.z += z;
-            q.br.z += z;
-            q.tl.z += z;
-            q.tr.z += z;
-            setTile({i, j}, q);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        gxQuad3 q = originalTile(at);
+                        const float z = ((at.x + at.y) % 2 == 0) ? z1 : z2;
+                        q.bl.z += z;
+                        q.br.z += z;
+                        q.tl.z += z;
+                        q.tr.z += z;
+                        setTile(at, q);
+                    });
 }
 
 // --- split rows and columns ---------------------------------------------------------------------------
