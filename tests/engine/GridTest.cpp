@@ -540,6 +540,46 @@ TEST_F(GridTest, FadeOutKindsTurnTilesOffFromTheirCorner)
     EXPECT_EQ(q.br.z, q.tl.z);
 }
 
+TEST_F(GridTest, JumpingTilesAlternateAndShatteredTilesBreakOnce)
+{
+    // A quarter of one jump: z1 = sin(pi / 2) * 10 on the even tiles, z2 = sin(3 pi / 2) * 10 on the odd.
+    auto jump = GXJumpTiles3D::actionWithJumps(1, 10, {4, 3}, 1);
+    run(jump.get(), 0.25f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            const gxQuad3 q = jump->tile({i, j});
+            const gxQuad3 o = jump->originalTile({i, j});
+            const float z = (i + j) % 2 == 0 ? 10.f : -10.f;
+            for (const auto& [v, w] :
+                 {std::pair{q.bl, o.bl}, std::pair{q.br, o.br}, std::pair{q.tl, o.tl}, std::pair{q.tr, o.tr}})
+            {
+                EXPECT_NEAR(v.z - w.z, z, 1e-4) << i << "," << j;
+                EXPECT_EQ(v.x, w.x);
+                EXPECT_EQ(v.y, w.y);
+            }
+        }
+
+    gx::seedRandom(7);
+    auto shatter = GXShatteredTiles3D::actionWithRange(4, false, {3, 2}, 1);
+    run(shatter.get(), 0.2f);
+    std::vector<gxQuad3> first;
+    bool moved = false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+        {
+            first.push_back(shatter->tile({i, j}));
+            moved = moved || !sameQuad(first.back(), shatter->originalTile({i, j}));
+            EXPECT_EQ(first.back().bl.z, shatter->originalTile({i, j}).bl.z); // no depth asked
+        }
+    EXPECT_TRUE(moved);
+    shatter->update(0.9f); // broken once: later updates leave the pieces where they are
+    std::size_t k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(sameQuad(shatter->tile({i, j}), first[k++])) << i << "," << j;
+}
+
 // --- drawing through a grid ---------------------------------------------------------------------------
 
 TEST_F(GridTest, SceneDrawnThroughAFlatGridLooksTheSame)
