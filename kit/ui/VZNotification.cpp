@@ -58,20 +58,27 @@ void VZNotification::handleDisallowedNotification(VZNotificationData& notice) co
         d->handleDisallowedNotification(notice);
 }
 
+platform::Window* VZNotification::windowForNotice(VZNotificationData& notice) const
+{
+    if (!allowNotice(notice))
+    {
+        handleDisallowedNotification(notice);
+        return nullptr;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (window)
+        onNotificationWillShow(notice);
+    return window;
+}
+
 void VZNotification::showBackgroundNotice(const VZPointer<VZNotificationData>& notice,
                                           const std::string& status)
 {
     if (!notice || vz::ui::isDashboardHubOpen())
         return;
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZNotificationView::showNotificationWithText(notice->notificationText(), notice->imageName(), status,
                                                  window);
 }
@@ -103,30 +110,18 @@ void VZNotification::showAchievementNotice(platform::Ref<platform::Object> achie
 {
     auto notice =
         VZUnlockedAchievementNotificationData::dataWithAchievement(std::move(achievement), percentComplete);
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZAchievementNotificationView::showAchievementNotice(notice, window);
 }
 
 void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challengeToUser)
 {
     auto notice = VZReceivedChallengeNotificationData::dataWithChallengeToUser(std::move(challengeToUser));
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZChallengeNotificationView::showChallengeNotice(notice, window);
 }
 
@@ -141,15 +136,9 @@ void VZNotification::showServerNotification(platform::Ref<platform::Object> serv
         notice->setNotificationCategory(m_defaultNotice->notificationCategory());
         notice->setNotificationType(m_defaultNotice->notificationType());
     }
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZServerNotificationView::showServerNotification(std::move(serverNotification), window);
 }
 

@@ -13,6 +13,11 @@
 #include <optional>
 #include <string>
 
+namespace platform
+{
+class Window;
+}
+
 // An unlocked achievement's notice: "Achievement Unlocked!", category 6, type 4.
 class VZUnlockedAchievementNotificationData : public VZNotificationData
 {
@@ -83,6 +88,10 @@ public:
 
 private:
     VZNotification() = default;
+    // The shared rule of the notices that show at once: a refused one is handed to the delegate's
+    // handleDisallowedNotification; an allowed one, when there is a window to show it in, is
+    // announced with notificationWillShow. The window, or nullptr when nothing is to be shown.
+    platform::Window* windowForNotice(VZNotificationData& notice) const;
     VZPointer<VZNotificationData> m_defaultNotice;
     std::string m_defaultStatus;
 };
