@@ -1,6 +1,9 @@
 #pragma once
 // The screen framework's side of the facade's screen subsystem: the names that start-up gives the
-// controller loader reach it. The host installs it with VadoZidor::setSubsystems before start-up.
+// controller loader reach it, and the request path's notices reach the in-game notice dispatcher.
+// Notices may be raised on the kit's HTTP thread; they are handed to the dispatcher on the main
+// thread, in the order they were raised (at once when raised on the main thread). The host
+// installs it with VadoZidor::setSubsystems before start-up.
 
 #include "kit/core/VZKitSubsystems.h"
 
@@ -11,4 +14,15 @@ public:
     void setClassNamePrefix(const std::string& prefix) override;
     void setOverrideAssetFileSuffix(const std::optional<std::string>& suffix) override;
     void setOverrideClassNamePrefix(const std::optional<std::string>& prefix) override;
+
+    void showNotice(const std::string& text, int category, int type, bool success) override;
+    void setDefaultBackgroundNotice(const std::string& text, int category, int type,
+                                    const std::string& imageName, bool success) override;
+    void showServerNotification(const platform::Ref<platform::Object>& notification) override;
+    void showDefaultNotice() override;
+    // A loader that is not an OAuth request loader, or a notice that is not a notice, is started
+    // by startLoad without a banner.
+    void showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& loader,
+                                       const platform::Ref<platform::Object>& notice,
+                                       const std::function<void()>& startLoad) override;
 };

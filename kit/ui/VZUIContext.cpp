@@ -56,12 +56,14 @@ namespace vz::ui
 {
 bool isDisabled()
 {
-    return answers().isDisabled && answers().isDisabled();
+    return answers().isDisabled ? answers().isDisabled() : VadoZidor::isDisabled();
 }
 
 bool isDashboardHubOpen()
 {
-    return answers().isDashboardHubOpen && answers().isDashboardHubOpen();
+    if (answers().isDashboardHubOpen)
+        return answers().isDashboardHubOpen();
+    return VadoZidor::subsystems().screens->isDashboardHubOpen();
 }
 
 platform::Window* topApplicationWindow()
@@ -71,17 +73,20 @@ platform::Window* topApplicationWindow()
 
 int notificationPosition()
 {
-    return answers().notificationPosition ? answers().notificationPosition() : 1;
+    return answers().notificationPosition ? answers().notificationPosition()
+                                          : VadoZidor::notificationPosition();
 }
 
 int dashboardOrientation()
 {
-    return answers().dashboardOrientation ? answers().dashboardOrientation() : 1;
+    return answers().dashboardOrientation ? answers().dashboardOrientation()
+                                          : VadoZidor::dashboardOrientation();
 }
 
-VZNotificationDelegate* notificationDelegate()
+platform::Ref<VZNotificationDelegate> notificationDelegate()
 {
-    return answers().notificationDelegate ? answers().notificationDelegate() : nullptr;
+    return answers().notificationDelegate ? answers().notificationDelegate()
+                                          : VadoZidor::getNotificationDelegate();
 }
 platform::Ref<platform::Bundle> resourceBundle()
 {

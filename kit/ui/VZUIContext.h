@@ -1,7 +1,9 @@
 #pragma once
 // The few answers of the kit's facade that the screen framework reads (large screen, landscape,
-// dashboard bounds, the provider's HTTP service). The facade installs its own at start-up; until then the
-// platform's device profile answers (a tablet is a large screen, and a large screen is in landscape mode).
+// dashboard bounds, the provider's HTTP service, and what the notices ask). Each is the facade's
+// own reading unless a test (or a host) replaces it; where the facade has no such answer yet the
+// platform's device profile answers (a tablet is a large screen, and a large screen is in landscape
+// mode).
 
 #include "kit/kernel/VZHttpService.h"
 #include "platform/foundation/Bundle.h"
@@ -9,7 +11,7 @@
 
 #include <functional>
 
-class VZNotificationDelegate;
+#include "kit/core/VZDelegatesContainer.h"
 namespace platform
 {
 class Window;
@@ -31,7 +33,7 @@ struct FacadeAnswers
     std::function<platform::Window*()> topApplicationWindow;
     std::function<int()> notificationPosition;
     std::function<int()> dashboardOrientation;
-    std::function<VZNotificationDelegate*()> notificationDelegate;
+    std::function<platform::Ref<VZNotificationDelegate>()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
 };
@@ -42,14 +44,15 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] bool isLargeScreen();
 [[nodiscard]] bool isInLandscapeMode();
 [[nodiscard]] platform::Rect dashboardBounds();
-// Notices: not disabled, the hub closed, the key window, position 1 (the facade's reading before
-// start-up), orientation 1, no delegate, unless the facade answers.
+// Notices: the facade's user option "disabled", the screens' dashboard-hub state, the key window,
+// the facade's notice position and dashboard orientation (1 and 1 before start-up) and the
+// notification delegate the game handed to start-up.
 [[nodiscard]] bool isDisabled();
 [[nodiscard]] bool isDashboardHubOpen();
 [[nodiscard]] platform::Window* topApplicationWindow();
 [[nodiscard]] int notificationPosition();
 [[nodiscard]] int dashboardOrientation();
-[[nodiscard]] VZNotificationDelegate* notificationDelegate();
+[[nodiscard]] platform::Ref<VZNotificationDelegate> notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
 // Empty until the facade (or a test) gives a way to make one.

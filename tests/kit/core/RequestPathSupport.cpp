@@ -60,7 +60,7 @@ void PathRecorder::showBackgroundNoticeForLoader(const platform::Ref<platform::O
 {
     noticeThread = std::this_thread::get_id();
     auto data = platform::ref_cast<VZNotificationData>(notice);
-    record("showBackgroundNoticeForLoader " + (data ? data->text() : std::string("nil")));
+    record("showBackgroundNoticeForLoader " + (data ? data->notificationText() : std::string("nil")));
     startLoad();
 }
 
