@@ -49,7 +49,8 @@ platform::Rect inset(platform::Rect r, float dx, float dy)
     return {r.origin.x + dx, r.origin.y + dy, r.size.width - dx * 2, r.size.height - dy * 2};
 }
 
-void fillRoundedRect(platform::GraphicsContext& c, const platform::Rect& r, const float (&rgba)[4], float radius)
+void fillRoundedRect(platform::GraphicsContext& c, const platform::Rect& r, const float (&rgba)[4],
+                     float radius)
 {
     const float minx = r.origin.x, midx = r.origin.x + r.size.width / 2, maxx = r.origin.x + r.size.width;
     const float miny = r.origin.y, midy = r.origin.y + r.size.height / 2, maxy = r.origin.y + r.size.height;
@@ -113,14 +114,15 @@ SNDialog::SNDialog(Ref<SNSession> session, Ref<platform::WebEngine> engine)
 
     m_closeButton = Button::buttonWithType(ButtonType::Custom);
     m_closeButton->setImage(imageFromSNBundleNamed("images/close.png"), ControlStateNormal);
-    m_closeButton->setTitleColor(Color::colorWithRed(167.0f / 255, 184.0f / 255, 216.0f / 255, 1), ControlStateNormal);
+    m_closeButton->setTitleColor(Color::colorWithRed(167.0f / 255, 184.0f / 255, 216.0f / 255, 1),
+                                 ControlStateNormal);
     m_closeButton->setTitleColor(Color::whiteColor(), ControlStateHighlighted);
     // The button's font is what "titleLabel.font" names.
     m_closeButton->setFont(Font::boldSystemFontOfSize(12));
     m_closeButton->setShowsTouchWhenHighlighted(true);
     m_closeButton->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleBottomMargin);
-    m_closeButton->setAccessibilityLabel("Close");
-    m_closeButton->addTarget(this, [this](Control&, Event*) { cancel(); }, ControlEventTouchUpInside);
+    m_closeButton->addTarget(
+        this, [this](Control&, Event*) { cancel(); }, ControlEventTouchUpInside);
     addSubview(m_closeButton.get());
 
     m_webView = WebView::webViewWithFrame({{10, 40}, {300, 430}}, std::move(engine));
@@ -191,10 +193,11 @@ void SNDialog::show()
                             titleHeight + kTitleMarginY * 2});
     titleHeight = m_titleLabel->frame().size.height;
     m_iconView->setFrame({kBorderWidth + kTitleMarginX,
-                          kBorderWidth + std::floor(titleHeight / 2 - iconHeight / 2), iconWidth, iconHeight});
+                          kBorderWidth + std::floor(titleHeight / 2 - iconHeight / 2), iconWidth,
+                          iconHeight});
     m_closeButton->setFrame({width - (titleHeight + kBorderWidth), kBorderWidth, titleHeight, titleHeight});
-    m_webView->setFrame(
-        {kBorderWidth + 1, kBorderWidth + titleHeight, innerWidth, height - (titleHeight + 1 + kBorderWidth * 2)});
+    m_webView->setFrame({kBorderWidth + 1, kBorderWidth + titleHeight, innerWidth,
+                         height - (titleHeight + 1 + kBorderWidth * 2)});
 
     m_spinner->sizeToFit();
     m_spinner->startAnimating();
@@ -232,7 +235,8 @@ void SNDialog::addObservers()
         return;
     m_observing = true;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, &SNDialog::deviceOrientationDidChange, platform::kDeviceOrientationDidChangeNotification);
+    center.addObserver(this, &SNDialog::deviceOrientationDidChange,
+                       platform::kDeviceOrientationDidChangeNotification);
     center.addObserver(this, &SNDialog::keyboardWillShow, platform::KeyboardWillShowNotification);
     center.addObserver(this, &SNDialog::keyboardWillHide, platform::KeyboardWillHideNotification);
 }
@@ -253,9 +257,11 @@ bool SNDialog::shouldRotateToOrientation(int orientation) const
 void SNDialog::updateWebOrientation()
 {
     if (isLandscapeOrientation(platform::Application::sharedApplication().statusBarOrientation()))
-        (void)m_webView->stringByEvaluatingJavaScriptFromString("document.body.setAttribute('orientation', 90);");
+        (void)m_webView->stringByEvaluatingJavaScriptFromString(
+            "document.body.setAttribute('orientation', 90);");
     else
-        (void)m_webView->stringByEvaluatingJavaScriptFromString("document.body.removeAttribute('orientation');");
+        (void)m_webView->stringByEvaluatingJavaScriptFromString(
+            "document.body.removeAttribute('orientation');");
 }
 
 void SNDialog::deviceOrientationDidChange(const platform::Notification&)
@@ -318,8 +324,9 @@ void SNDialog::drawRect(platform::Rect)
     const platform::Rect rect = bounds();
     fillRoundedRect(*context, {rect.origin.x - 0.5f, rect.origin.y - 0.5f, rect.size.width, rect.size.height},
                     kBorderGray, 10);
-    const platform::Rect header{std::ceil(rect.origin.x + kBorderWidth), std::ceil(rect.origin.y + kBorderWidth),
-                                rect.size.width - kBorderWidth * 2, m_titleLabel->frame().size.height};
+    const platform::Rect header{std::ceil(rect.origin.x + kBorderWidth),
+                                std::ceil(rect.origin.y + kBorderWidth), rect.size.width - kBorderWidth * 2,
+                                m_titleLabel->frame().size.height};
     context->setRGBFillColor(kFacebookBlue[0], kFacebookBlue[1], kFacebookBlue[2], kFacebookBlue[3]);
     context->fillRect(header);
     strokeLines(*context, header, kBorderBlue);
