@@ -370,6 +370,14 @@ void SNDialog::loadURL(const std::string& url, const std::string& method, const 
     {
         const std::string boundary = SNRequest::kStringBoundary;
         request->setValue("multipart/form-data; boundary=" + boundary, "Content-Type");
+        for (const auto& [name, value] : post)
+            if (!SNRequest::isSafeMultipartPart(name, value.stringValue()))
+                return dismissWithError(
+                    platform::Error(
+                        SNSession::endpoints().errorDomain, SNRequest::kInvalidParameterCode,
+                        std::string("A page parameter holds the multipart boundary or a part name "
+                                    "holds a quote or a line break.")),
+                    false);
         if (!post.empty())
         {
             platform::Data body;
