@@ -84,12 +84,15 @@ protected:
         useDevice(false);
         m_engine = platform::make<platform::FakeWebEngine>();
         m_session = platform::make<SNSession>("app-key", "app-secret", std::nullopt);
+        SNSession::setSession(m_session.get());
     }
 
     void TearDown() override
     {
         m_driver.reset();
         m_window = {};
+        if (SNSession::session() == m_session.get())
+            SNSession::setSession(nullptr);
         SNKitAnswers::set({});
         platform::Device::setProfile(platform::DeviceProfile::phone());
         platform::Application::sharedApplication().reset();
