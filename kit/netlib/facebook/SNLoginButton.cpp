@@ -34,7 +34,7 @@ bool SNLoginButton::initWithFrame(platform::Rect frame)
     if (!Control::initWithFrame(frame))
         return false;
     initButton();
-    if (frame.size.width == 0 && frame.size.height == 0)
+    if (frame.size.width <= 0 || frame.size.height <= 0)
         sizeToFit();
     return true;
 }
