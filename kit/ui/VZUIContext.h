@@ -10,6 +10,7 @@
 #include <functional>
 
 class VZNotificationDelegate;
+class VZProvider;
 namespace platform
 {
 class Window;
@@ -34,6 +35,8 @@ struct FacadeAnswers
     std::function<VZNotificationDelegate*()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
+    // The provider that signs the kit's page requests.
+    std::function<platform::Ref<VZProvider>()> provider;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -52,6 +55,8 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] VZNotificationDelegate* notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
+// The facade's provider unless answered; empty before start-up.
+[[nodiscard]] platform::Ref<VZProvider> provider();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 

@@ -196,6 +196,11 @@ void WebView::engineDidStartLoad()
         m_delegate->webViewDidStartLoad(*this);
 }
 
+void WebView::engineDidCommitLoad(const std::string& url)
+{
+    m_documentURL = URL::URLWithString(url);
+}
+
 void WebView::engineDidFinishLoad()
 {
     m_loading = false;

@@ -60,6 +60,9 @@ public:
     // The request of the last navigation the delegate let through (or of loadRequest).
     [[nodiscard]] const Ref<URLRequest>& request() const { return m_request; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // The URL of the document the main frame shows now (empty before the first one): it changes
+    // when a load commits, so a load that is cancelled or fails early leaves it as it was.
+    [[nodiscard]] const Ref<URL>& mainDocumentURL() const { return m_documentURL; }
 
     [[nodiscard]] std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
@@ -84,6 +87,7 @@ private:
     void engineDecideNavigation(const std::string& url, const std::string& method, WebViewNavigationType type,
                                 std::function<void(bool)> decide) override;
     void engineDidStartLoad() override;
+    void engineDidCommitLoad(const std::string& url) override;
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const Error& error) override;
 
@@ -95,6 +99,7 @@ private:
     WebViewDelegate* m_delegate = nullptr;
     Ref<WebEngine> m_engine;
     Ref<URLRequest> m_request;
+    Ref<URL> m_documentURL;
     Ref<URLConnection> m_post;
     Ref<PostLoader> m_postLoader;
     bool m_loading = false;
