@@ -174,9 +174,13 @@ TEST_F(EngineTest, FailuresFromLoopbackServersComeWithThePlatformsCodes)
             << e.localizedDescription();
         ASSERT_NE(e.userInfo.find(kURLErrorFailingURLStringErrorKey), nullptr);
     }
+    // The 404's page was shown; the loads that found nothing to show left it in place.
+    ASSERT_TRUE(view->mainDocumentURL());
+    EXPECT_EQ(view->mainDocumentURL()->absoluteString(), server.url("/notfound"));
     // A page that loads well after them finishes.
     ASSERT_TRUE(load(server.url("/hello")));
     EXPECT_EQ(recorder.events.back(), "finish");
+    EXPECT_EQ(view->mainDocumentURL()->absoluteString(), server.url("/hello"));
     EXPECT_EQ(js("document.body.textContent"), "hello world");
 }
 
