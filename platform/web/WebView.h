@@ -11,6 +11,7 @@
 // Used on the main thread only; the delegate's calls come through its run loop (default mode).
 
 #include "platform/net/URLRequest.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/WebEngine.h"
 
@@ -76,7 +77,14 @@ public:
 
     [[nodiscard]] WebEngine& engine() const { return *m_engine; }
 
+    // The first subview: a scroll view the size of the web view holding two image views, the
+    // decorations at the page's top and bottom edges (without pictures here). Pages of the kit hide
+    // the image views. The scroll view takes no touches: they stay with the web view.
+    [[nodiscard]] ScrollView* scrollView() const { return m_scrollView.get(); }
+
+    bool initWithFrame(Rect frame) override;
     void setFrame(Rect frame) override;
+    [[nodiscard]] const char* className() const override { return "WebView"; }
 
     WebView() = default;
 
@@ -100,6 +108,7 @@ private:
     Ref<WebEngine> m_engine;
     Ref<URLRequest> m_request;
     Ref<URL> m_documentURL;
+    Ref<ScrollView> m_scrollView;
     Ref<URLConnection> m_post;
     Ref<PostLoader> m_postLoader;
     bool m_loading = false;

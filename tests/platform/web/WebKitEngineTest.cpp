@@ -5,8 +5,11 @@
 
 #include "platform/web/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PlatformImage.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 #include "platform/web/WebView.h"
@@ -213,6 +216,18 @@ TEST_F(EngineTest, ThePictureShowsThePageAtTheViewsSize)
     ASSERT_EQ(picture.height, 100);
     EXPECT_EQ(picture.rgba(10, 50), 0xff0000ffu);
     EXPECT_EQ(picture.rgba(150, 50), 0x0000ffffu);
+
+    // The view's layer draws the same picture into a context.
+    beginImageContext({200, 100}, false, 1);
+    view->layer()->renderInContext(*currentContext());
+    auto image = imageFromCurrentImageContext();
+    endImageContext();
+    ASSERT_TRUE(image);
+    const auto px = image->CGImage()->rgba8(true);
+    const auto at = [&](std::size_t x, std::size_t y)
+    { return std::vector<std::uint8_t>(px.begin() + (y * 200 + x) * 4, px.begin() + (y * 200 + x) * 4 + 4); };
+    EXPECT_EQ(at(10, 50), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(at(150, 50), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
