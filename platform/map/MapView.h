@@ -27,8 +27,12 @@
 #include "platform/ui/View.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform
 {
@@ -177,9 +181,21 @@ public:
     [[nodiscard]] LocationCoordinate2D convertPointToCoordinateFromView(Point point, const View* view) const;
 
     // The background at the view's size: water colour with a graticule every 10°, 1° or 0.1°
-    // (the finest that keeps lines at least 40 points apart).
+    // (the finest that keeps lines at least 40 points apart), and over it the tiles of the tile
+    // folder when one is set. It is what the map shows beneath its annotation views (redrawn when
+    // the region or the size changes while the map is in a window).
     [[nodiscard]] RGBAFrame backgroundPicture() const;
     [[nodiscard]] double graticuleStep() const;
+
+    // A folder of Web-Mercator tiles, "z/x/y.png" of 256 × 256 pixels (tools/map/make_tiles.py
+    // makes them); empty (the default) for the plain background. A missing or unreadable tile
+    // leaves the plain background showing in its place.
+    void setTileFolder(std::string folder);
+    [[nodiscard]] const std::string& tileFolder() const { return m_tileFolder; }
+    // The zoom level drawn: the one whose tile pixels come closest to one point, at most the
+    // deepest level the folder holds; -1 without tiles.
+    [[nodiscard]] int tileZoom() const;
+    static constexpr int kTileSize = 256;
     static constexpr std::uint32_t kWaterColor = 0xa5c8e6ff;
     static constexpr std::uint32_t kGraticuleColor = 0x5a82aaff;
 
@@ -199,6 +215,8 @@ private:
     void regionChanged(bool animated);
     void endAnimation(bool finished);
     void updateAnnotationViews();
+    void showBackground();
+    void drawTiles(cairo_t* cr, int width, int height) const;
     void recycle(const Ref<MapAnnotation>& annotation);
 
     MapViewDelegate* m_delegate = nullptr;
@@ -210,6 +228,10 @@ private:
     std::map<const MapAnnotation*, Ref<AnnotationView>> m_views;
     std::map<std::string, std::vector<Ref<AnnotationView>>> m_reusable;
     bool m_announcedLoad = false;
+    std::string m_tileFolder;
+    int m_deepestZoom = -1;
+    // Decoded tiles by path (a missing one as nullptr), dropped when the folder changes.
+    mutable std::map<std::string, std::shared_ptr<cairo_surface_t>> m_tiles;
     const Touch* m_panTouch = nullptr;
     bool m_panned = false;
 };

@@ -5,10 +5,15 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Window.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -317,6 +322,78 @@ TEST_F(MapViewTest, TheBackgroundIsWaterWithAGraticule)
     EXPECT_EQ(picture.rgba(70, 200), MapView::kGraticuleColor) << "the equator";
     EXPECT_EQ(picture.rgba(70, 205), MapView::kWaterColor);
     EXPECT_EQ(picture.rgba(70, 300), MapView::kGraticuleColor) << "10° south";
+}
+
+// The fixture maker's tiles: land where x + y is even, water elsewhere.
+constexpr std::uint32_t kTileLand = 0xd2e6b4ff, kTileWater = 0x8cb4dcff;
+
+TEST_F(MapViewTest, TilesOfTheFolderAreDrawnInPlaceAndAMissingOneLeavesThePlainBackground)
+{
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TempDir dir;
+    const std::string tiles = dir.file("tiles");
+    bdtest::ChildProcess maker(
+        {"/usr/bin/python3", bdtest::sourceDir() + "/tools/map/make_tiles.py", tiles, "2"});
+    ASSERT_EQ(maker.wait(), 0);
+
+    EXPECT_EQ(map->tileZoom(), -1) << "no folder";
+    map->setTileFolder(tiles);
+    struct Zoom
+    {
+        double longitudeDelta;
+        int zoom;
+    };
+    // 400 points wide: the whole world is 400 points (z 1: 200-point tiles), then 1 600 (z 3, but
+    // the folder ends at 2), and a folder without levels draws none.
+    for (const Zoom& z : {Zoom{360, 1}, Zoom{90, 2}})
+    {
+        map->setRegion({{0, 0}, {1, z.longitudeDelta}});
+        EXPECT_EQ(map->tileZoom(), z.zoom) << z.longitudeDelta;
+    }
+
+    struct Case
+    {
+        double centerLongitude;
+        Point at;
+        std::uint32_t colour;
+    };
+    const std::vector<Case> cases = {
+        {0, {100, 100}, kTileLand},  // 1/0/0
+        {0, {300, 100}, kTileWater}, // 1/1/0
+        {0, {100, 300}, kTileWater}, // 1/0/1
+        {0, {300, 300}, kTileLand},  // 1/1/1
+        // Centred on the 180th meridian: the left half shows the eastern column again.
+        {180, {100, 100}, kTileWater}, // 1/1/0
+        {180, {300, 100}, kTileLand},  // 1/0/0
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.centerLongitude << " at " << c.at.x << "," << c.at.y);
+        map->setRegion({{0, c.centerLongitude}, {170, 360}});
+        ASSERT_EQ(map->tileZoom(), 1);
+        EXPECT_EQ(map->backgroundPicture().rgba(int(c.at.x), int(c.at.y)), c.colour);
+    }
+
+    // A missing tile and a broken one: the plain background in their places, the others drawn.
+    std::filesystem::remove(tiles + "/1/1/1.png");
+    std::ofstream(tiles + "/1/0/1.png") << "not a picture";
+    map->setTileFolder(tiles);
+    map->setRegion({{0, 0}, {170, 360}});
+    const RGBAFrame picture = map->backgroundPicture();
+    const auto plain = [](std::uint32_t c)
+    { return c == MapView::kWaterColor || c == MapView::kGraticuleColor; };
+    EXPECT_PRED1(plain, picture.rgba(300, 300));
+    EXPECT_PRED1(plain, picture.rgba(100, 300));
+    EXPECT_EQ(picture.rgba(100, 100), kTileLand);
+
+    // In a window, the map shows it beneath its pins.
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->makeKeyAndVisible();
+    window->addSubview(map.get());
+    EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileLand);
+    map->setRegion({{0, 180}, {170, 360}});
+    EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileWater) << "redrawn for the new region";
 }
 
 } // namespace
