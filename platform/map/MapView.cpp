@@ -101,6 +101,17 @@ void AnnotationView::setImage(Ref<PlatformImage> image)
     setFrame({{c.x - s.width / 2, c.y - s.height / 2}, s});
 }
 
+void AnnotationView::touchesEnded(const TouchSet& touches, Event*)
+{
+    for (const Touch* t : touches)
+        if (t->tapCount() == 1 && pointInside(t->locationInView(this), nullptr))
+            if (auto* map = dynamic_cast<MapView*>(superview()); map && m_annotation)
+            {
+                map->selectAnnotation(m_annotation, true);
+                return;
+            }
+}
+
 // --- the map ---
 
 Ref<MapView> MapView::mapViewWithFrame(Rect frame)
@@ -115,6 +126,63 @@ MapView::~MapView()
 {
     if (m_animation)
         m_animation->invalidate();
+    if (m_callout)
+        m_callout->dismiss();
+}
+
+void MapView::selectAnnotation(const Ref<MapAnnotation>& annotation, bool animated)
+{
+    if (!annotation || annotation == m_selected)
+        return;
+    if (m_selected)
+        deselectAnnotation(m_selected, animated);
+    AnnotationView* view = viewForAnnotation(annotation);
+    if (std::find(m_annotations.begin(), m_annotations.end(), annotation) == m_annotations.end() || !view)
+        return;
+    m_selected = annotation;
+    view->setSelected(true, animated);
+    if (!view->canShowCallout() || annotation->title().empty())
+        return;
+    m_callout = CalloutView::calloutForAnnotationView(
+        *view,
+        [this, annotation](Control& control)
+        {
+            if (AnnotationView* shown = viewForAnnotation(annotation); shown && m_delegate)
+                m_delegate->calloutAccessoryControlTapped(*this, *shown, control);
+        });
+    addSubview(m_callout.get());
+    placeCallout();
+}
+
+void MapView::deselectAnnotation(const Ref<MapAnnotation>& annotation, bool animated)
+{
+    if (!annotation || annotation != m_selected)
+        return;
+    if (AnnotationView* view = viewForAnnotation(annotation))
+        view->setSelected(false, animated);
+    m_selected = {};
+    if (m_callout)
+        m_callout->dismiss();
+    m_callout = {};
+}
+
+std::vector<Ref<MapAnnotation>> MapView::selectedAnnotations() const
+{
+    if (!m_selected)
+        return {};
+    return {m_selected};
+}
+
+void MapView::placeCallout()
+{
+    if (!m_callout || !m_selected)
+        return;
+    AnnotationView* view = viewForAnnotation(m_selected);
+    if (!view)
+        return;
+    const Rect f = view->frame();
+    m_callout->placeAbove({f.origin.x + f.size.width / 2, f.origin.y}, bounds());
+    bringSubviewToFront(m_callout.get());
 }
 
 CoordinateRegion MapView::regionThatFits(CoordinateRegion region) const
@@ -374,6 +442,8 @@ Ref<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const s
 
 void MapView::recycle(const Ref<MapAnnotation>& annotation)
 {
+    if (annotation == m_selected)
+        deselectAnnotation(annotation);
     auto it = m_views.find(annotation.get());
     if (it == m_views.end())
         return;
@@ -416,6 +486,7 @@ void MapView::updateAnnotationViews()
         const Point offset = view->centerOffset();
         view->setCenter({p.x + offset.x, p.y + offset.y});
     }
+    placeCallout();
     showBackground();
 }
 
@@ -461,6 +532,8 @@ void MapView::touchesEnded(const TouchSet& touches, Event*)
             m_panned = false;
             regionChanged(false);
         }
+        else if (t->tapCount() == 1)
+            deselectAnnotation(m_selected, true);
         else if (t->tapCount() == 2)
         {
             // Half the span, about the tapped point: the new centre is halfway to it.

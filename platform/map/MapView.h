@@ -23,6 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/Frame.h"
 #include "platform/graphics/PlatformImage.h"
+#include "platform/map/CalloutView.h"
 #include "platform/map/Location.h"
 #include "platform/ui/View.h"
 
@@ -112,6 +113,13 @@ public:
     [[nodiscard]] bool isSelected() const { return m_selected; }
     void setSelected(bool selected, bool animated = false) { m_selected = selected; }
 
+    // A single tap on the view selects its annotation in the map it is shown by (the map then
+    // shows its callout); its touches do not pan the map.
+    void touchesBegan(const TouchSet& touches, Event* event) override {}
+    void touchesMoved(const TouchSet& touches, Event* event) override {}
+    void touchesEnded(const TouchSet& touches, Event* event) override;
+    void touchesCancelled(const TouchSet& touches, Event* event) override {}
+
     AnnotationView() = default;
 
 private:
@@ -139,6 +147,8 @@ public:
     // Once, after the map was first put in a window (through the run loop).
     virtual void mapViewDidFinishLoadingMap(MapView& map) {}
     virtual void regionDidChangeAnimated(MapView& map, bool animated) {}
+    // A control among the callout's accessory views was tapped.
+    virtual void calloutAccessoryControlTapped(MapView& map, AnnotationView& view, Control& control) {}
 };
 
 class MapView : public View
@@ -168,6 +178,15 @@ public:
     void removeAnnotation(const Ref<MapAnnotation>& annotation);
     void removeAnnotations(const std::vector<Ref<MapAnnotation>>& annotations);
     [[nodiscard]] const std::vector<Ref<MapAnnotation>>& annotations() const { return m_annotations; }
+    // Selecting shows the annotation's callout above its view, when the view can show one and the
+    // annotation has a title; one annotation is selected at a time. A single tap on the map's
+    // background deselects. An annotation that leaves sight or is removed is deselected.
+    void selectAnnotation(const Ref<MapAnnotation>& annotation, bool animated = false);
+    void deselectAnnotation(const Ref<MapAnnotation>& annotation, bool animated = false);
+    [[nodiscard]] std::vector<Ref<MapAnnotation>> selectedAnnotations() const;
+    // The callout shown, or nullptr.
+    [[nodiscard]] CalloutView* calloutView() const { return m_callout.get(); }
+
     // The view shown for an annotation, or nullptr when none is (out of sight, or not added).
     [[nodiscard]] AnnotationView* viewForAnnotation(const Ref<MapAnnotation>& annotation) const;
     // A view waiting for reuse under the identifier (prepared for reuse), or empty.
@@ -216,6 +235,7 @@ private:
     void endAnimation(bool finished);
     void updateAnnotationViews();
     void showBackground();
+    void placeCallout();
     void drawTiles(cairo_t* cr, int width, int height) const;
     void recycle(const Ref<MapAnnotation>& annotation);
 
@@ -228,6 +248,8 @@ private:
     std::map<const MapAnnotation*, Ref<AnnotationView>> m_views;
     std::map<std::string, std::vector<Ref<AnnotationView>>> m_reusable;
     bool m_announcedLoad = false;
+    Ref<MapAnnotation> m_selected;
+    Ref<CalloutView> m_callout;
     std::string m_tileFolder;
     int m_deepestZoom = -1;
     // Decoded tiles by path (a missing one as nullptr), dropped when the folder changes.

@@ -4,6 +4,7 @@
 #include "platform/map/MapView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
@@ -394,6 +395,119 @@ TEST_F(MapViewTest, TilesOfTheFolderAreDrawnInPlaceAndAMissingOneLeavesThePlainB
     EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileLand);
     map->setRegion({{0, 180}, {170, 360}});
     EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileWater) << "redrawn for the new region";
+}
+
+// Pins with a portrait on the left and a detail button on the right of their callouts.
+struct CalloutCalls : Calls
+{
+    std::vector<std::pair<AnnotationView*, Control*>> accessoryTaps;
+    Ref<AnnotationView> viewForAnnotation(MapView& map, const Ref<MapAnnotation>& annotation) override
+    {
+        Ref<AnnotationView> view = Calls::viewForAnnotation(map, annotation);
+        view->setLeftCalloutAccessoryView(View::viewWithFrame({{0, 0}, {30, 30}}));
+        view->setRightCalloutAccessoryView(Button::buttonWithType(ButtonType::DetailDisclosure));
+        view->setCanShowCallout(annotation->title() != "Quiet");
+        return view;
+    }
+    void calloutAccessoryControlTapped(MapView&, AnnotationView& view, Control& control) override
+    {
+        accessoryTaps.emplace_back(&view, &control);
+    }
+};
+
+TEST_F(MapViewTest, ATappedPinShowsItsCalloutAboveItWithItsAccessories)
+{
+    ScopedVirtualClock clock;
+    CalloutCalls callouts;
+    map->setDelegate(&callouts);
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->makeKeyAndVisible();
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}});
+    auto ann = make<PointAnnotation>(LocationCoordinate2D{0, 0}, "Ann [1.2 kms]", "Rank in area 1. 100");
+    auto bob = make<PointAnnotation>(LocationCoordinate2D{0, 8}, "Bob");
+    auto quiet = make<PointAnnotation>(LocationCoordinate2D{0, -8}, "Quiet");
+    map->addAnnotations({ann, bob, quiet});
+    const auto tapOn = [&](View& view)
+    {
+        const Rect f = view.frame();
+        Finger finger(*window, view,
+                      view.superview()->convertPointToView(
+                          {f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2}, nullptr));
+        finger.lift();
+    };
+    // The callout sits with its bottom centre on the pin view's top centre, within the map.
+    const auto expectAbove = [&](const Ref<MapAnnotation>& annotation)
+    {
+        CalloutView* callout = map->calloutView();
+        ASSERT_NE(callout, nullptr);
+        EXPECT_EQ(callout->superview(), map.get());
+        const Rect pin = map->viewForAnnotation(annotation)->frame(), c = callout->frame();
+        EXPECT_NEAR(c.origin.y + c.size.height, pin.origin.y, 1e-3);
+        EXPECT_NEAR(c.origin.x + c.size.width / 2, pin.origin.x + pin.size.width / 2, 1e-3);
+        EXPECT_EQ(map->subviews().back().get(), callout) << "above the pins";
+    };
+
+    AnnotationView* annView = map->viewForAnnotation(ann);
+    ASSERT_NE(annView, nullptr);
+    const std::size_t changes = callouts.regionChanges.size();
+    tapOn(*annView);
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{ann}));
+    EXPECT_TRUE(annView->isSelected());
+    expectAbove(ann);
+    CalloutView* callout = map->calloutView();
+    EXPECT_EQ(callout->titleLabel()->text(), "Ann [1.2 kms]");
+    ASSERT_NE(callout->subtitleLabel(), nullptr);
+    EXPECT_EQ(callout->subtitleLabel()->text(), "Rank in area 1. 100");
+    EXPECT_EQ(annView->leftCalloutAccessoryView()->superview(), callout);
+    EXPECT_EQ(annView->rightCalloutAccessoryView()->superview(), callout);
+    EXPECT_LT(annView->leftCalloutAccessoryView()->frame().origin.x, callout->titleLabel()->frame().origin.x);
+    EXPECT_GT(annView->rightCalloutAccessoryView()->frame().origin.x,
+              callout->titleLabel()->frame().origin.x + callout->titleLabel()->frame().size.width);
+    EXPECT_EQ(callouts.regionChanges.size(), changes) << "a tap on a pin does not move the map";
+    << "a tap on a pin does not move the map";
+
+    // The detail button reports its tap with the pin's view; a tap on the bubble changes nothing.
+    tapOn(*annView->rightCalloutAccessoryView());
+    ASSERT_EQ(callouts.accessoryTaps.size(), 1u);
+    EXPECT_EQ(callouts.accessoryTaps[0].first, annView);
+    EXPECT_EQ(callouts.accessoryTaps[0].second, annView->rightCalloutAccessoryView());
+    tapOn(*callout->titleLabel());
+    EXPECT_EQ(map->calloutView(), callout);
+
+    // Another pin takes the selection; a title alone makes no subtitle line.
+    tapOn(*map->viewForAnnotation(bob));
+    EXPECT_FALSE(annView->isSelected());
+    EXPECT_EQ(annView->rightCalloutAccessoryView()->superview(), nullptr) << "given back";
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{bob}));
+    expectAbove(bob);
+    EXPECT_EQ(map->calloutView()->titleLabel()->text(), "Bob");
+    EXPECT_EQ(map->calloutView()->subtitleLabel(), nullptr);
+
+    // The callout follows its pin when the map pans.
+    Finger drag(*window, *map, {200, 300});
+    drag.moveTo({170, 310});
+    drag.lift();
+    expectAbove(bob);
+
+    // A pin that shows no callout is selected without one.
+    tapOn(*map->viewForAnnotation(quiet));
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{quiet}));
+    EXPECT_EQ(map->calloutView(), nullptr);
+
+    // A tap on the map's background deselects; so does removing the selected annotation.
+    map->selectAnnotation(ann);
+    ASSERT_NE(map->calloutView(), nullptr);
+    Finger background(*window, *map, {390, 390});
+    background.lift();
+    EXPECT_TRUE(map->selectedAnnotations().empty());
+    EXPECT_EQ(map->calloutView(), nullptr);
+    map->selectAnnotation(ann);
+    map->removeAnnotation(ann);
+    EXPECT_TRUE(map->selectedAnnotations().empty());
+    EXPECT_EQ(map->calloutView(), nullptr);
+    for (const auto& sub : map->subviews())
+        EXPECT_EQ(dynamic_cast<CalloutView*>(sub.get()), nullptr);
 }
 
 } // namespace
