@@ -465,7 +465,6 @@ TEST_F(MapViewTest, ATappedPinShowsItsCalloutAboveItWithItsAccessories)
     EXPECT_GT(annView->rightCalloutAccessoryView()->frame().origin.x,
               callout->titleLabel()->frame().origin.x + callout->titleLabel()->frame().size.width);
     EXPECT_EQ(callouts.regionChanges.size(), changes) << "a tap on a pin does not move the map";
-    << "a tap on a pin does not move the map";
 
     // The detail button reports its tap with the pin's view; a tap on the bubble changes nothing.
     tapOn(*annView->rightCalloutAccessoryView());
