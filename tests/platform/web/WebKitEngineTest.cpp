@@ -16,12 +16,14 @@
 #include "tests/platform/net/TestServer.h"
 #include "tests/platform/web/Recorder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <unistd.h>
@@ -242,6 +244,68 @@ TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
     EXPECT_EQ(shot.rgba(219, 139), 0x00ff00ffu);
     EXPECT_EQ(shot.rgba(19, 40), 0x000000ffu);
     EXPECT_EQ(shot.rgba(220, 139), 0x000000ffu);
+}
+
+// The same picture shown in a real window: an X server of the test's own, the window host's SDL
+// window on it, and the window's pixels read back through the X server by ImageMagick's import.
+TEST_F(EngineTest, ThePageAppearsInARealWindowAtTheViewsFrame)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/import"))
+        return;
+    bdtest::ChildProcess xvfb(
+        {bdtest::findTool("Xvfb"), "-displayfd", "1", "-screen", "0", "640x600x24", "-nolisten", "tcp"});
+    const std::string number = xvfb.readFirstLine(20);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+    const std::string display = ":" + number;
+    // The window host opens its window on the display in DISPLAY; the page engine keeps its own.
+    const char* before = std::getenv("DISPLAY");
+    const std::string saved = before ? before : "";
+    ::setenv("DISPLAY", display.c_str(), 1);
+    struct Restore
+    {
+        std::string value;
+        bool had;
+        ~Restore()
+        {
+            if (had)
+                ::setenv("DISPLAY", value.c_str(), 1);
+            else
+                ::unsetenv("DISPLAY");
+        }
+    } restore{saved, before != nullptr};
+
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    view->setFrame({{20, 40}, {200, 100}});
+    window->addSubview(view.get());
+    ASSERT_TRUE(loadHTML("<html><body style='margin:0;background:#00ff00'></body></html>"));
+    auto host = WindowHost::open(*window, "web view window");
+    ASSERT_TRUE(host) << "no window on " << display;
+
+    // The server shows the window once it has mapped it: show and read back, a bounded number of
+    // times.
+    const std::string shot = dir.file("window.png");
+    RGBAFrame seen;
+    const auto green = [](const RGBAFrame& f, int x, int y) { return f.rgba(x, y) == 0x00ff00ffu; };
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        host->show();
+        bdtest::ChildProcess import(
+            {"/usr/bin/import", "-display", display, "-window", "web view window", shot},
+            bdtest::ChildProcess::Output::Inherit);
+        if (import.wait() != 0)
+            continue;
+        seen = bdtest::readPNG(shot);
+        if (seen.width == 320 && seen.height == 480 && green(seen, 20, 40) && green(seen, 219, 139))
+            break;
+    }
+    ASSERT_EQ(seen.width, 320);
+    ASSERT_EQ(seen.height, 480);
+    EXPECT_TRUE(green(seen, 20, 40));
+    EXPECT_TRUE(green(seen, 219, 139));
+    EXPECT_FALSE(green(seen, 19, 40));
+    EXPECT_FALSE(green(seen, 220, 139));
+    EXPECT_FALSE(green(seen, 100, 140));
 }
 
 // nginx on loopback sets a cookie with its own Set-Cookie and echoes the Cookie header it receives.
