@@ -119,6 +119,7 @@ public:
     void touchesMoved(const TouchSet& touches, Event* event) override {}
     void touchesEnded(const TouchSet& touches, Event* event) override;
     void touchesCancelled(const TouchSet& touches, Event* event) override {}
+    [[nodiscard]] const char* className() const override { return "AnnotationView"; }
 
     AnnotationView() = default;
 
@@ -220,6 +221,7 @@ public:
 
     void setFrame(Rect frame) override;
     void layoutSubviews() override;
+    [[nodiscard]] const char* className() const override { return "MapView"; }
     void touchesBegan(const TouchSet& touches, Event* event) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +89,44 @@ TEST_F(MapViewTest, ThreePinsSitAtTheirProjectedPoints)
         EXPECT_NEAR(back.latitude, pins[i]->coordinate().latitude, 1e-4);
         EXPECT_NEAR(back.longitude, pins[i]->coordinate().longitude, 1e-4);
     }
+}
+
+TEST_F(MapViewTest, TheDriversDumpHoldsThePinViewsAtTheProjectedPoints)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {400, 440}});
+    map->setFrame({{0, 40}, {400, 400}});
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}});
+    map->addAnnotations({make<PointAnnotation>(LocationCoordinate2D{0, 0}, "centre"),
+                         make<PointAnnotation>(LocationCoordinate2D{0, 10}, "east"),
+                         make<PointAnnotation>(LocationCoordinate2D{10, 0}, "north")});
+    platform::testing::UIDriver driver(*window);
+    const std::string dump = driver.dumpTree();
+    // Each pin view's frame in window points: 30 × 30, its centre 15 points above the projected
+    // point (the centre offset), the map 40 points down the window.
+    std::vector<std::vector<double>> frames;
+    const std::string mark = "\"class\":\"AnnotationView\"";
+    for (std::size_t at = dump.find(mark); at != std::string::npos; at = dump.find(mark, at + 1))
+    {
+        const std::size_t open = dump.find("\"frame\":[", at);
+        ASSERT_NE(open, std::string::npos);
+        std::vector<double> numbers;
+        const char* p = dump.c_str() + open + 9;
+        for (int i = 0; i < 4; ++i)
+        {
+            char* end = nullptr;
+            numbers.push_back(std::strtod(p, &end));
+            p = end + 1;
+        }
+        frames.push_back(numbers);
+    }
+    const std::vector<std::vector<double>> expected = {
+        {185, 210, 30, 30}, {285, 210, 30, 30}, {185, 109.49, 30, 30}};
+    ASSERT_EQ(frames.size(), expected.size()) << dump;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(frames[i][k], expected[i][k], 0.011) << "pin " << i << " value " << k;
+    EXPECT_NE(dump.find("\"class\":\"MapView\""), std::string::npos);
 }
 
 TEST_F(MapViewTest, PointsInAnotherViewAndAcrossThe180thMeridian)
