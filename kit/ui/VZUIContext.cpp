@@ -1,5 +1,6 @@
 #include "kit/ui/VZUIContext.h"
 
+#include "kit/core/VZProvider.h"
 #include "kit/core/VadoZidor.h"
 
 #include "platform/foundation/Device.h"
@@ -91,6 +92,11 @@ platform::Ref<VZNotificationDelegate> notificationDelegate()
 platform::Ref<platform::Bundle> resourceBundle()
 {
     return answers().resourceBundle ? answers().resourceBundle() : VadoZidor::getResourceBundle();
+}
+
+platform::Ref<VZProvider> provider()
+{
+    return answers().provider ? answers().provider() : VZProvider::shared();
 }
 
 } // namespace vz::ui

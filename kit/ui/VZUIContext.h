@@ -12,6 +12,8 @@
 #include <functional>
 
 #include "kit/core/VZDelegatesContainer.h"
+
+class VZProvider;
 namespace platform
 {
 class Window;
@@ -36,6 +38,8 @@ struct FacadeAnswers
     std::function<platform::Ref<VZNotificationDelegate>()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
+    // The provider that signs the kit's page requests.
+    std::function<platform::Ref<VZProvider>()> provider;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -55,6 +59,8 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] platform::Ref<VZNotificationDelegate> notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
+// The facade's provider unless answered; empty before start-up.
+[[nodiscard]] platform::Ref<VZProvider> provider();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 
