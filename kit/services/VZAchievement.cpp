@@ -5,6 +5,7 @@
 #include "kit/services/VZAchievementService.h"
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumericText.h"
 
 void VZAchievement::initWithLocalSQL(const VZSqlQuery& row)
 {
@@ -19,10 +20,10 @@ void VZAchievement::initWithLocalSQL(const VZSqlQuery& row)
     std::int64_t unlocked = row.getInt64("unlocked_date");
     if (unlocked > 0)
         unlockDate = platform::Date{static_cast<double>(unlocked)};
-    resourceId = row.getText("id");
+    setResourceId(row.getText("id"));
     const std::string user = VadoZidor::lastLoggedInUserId();
     if (!user.empty())
-        percentComplete = VZAchievementService::getPercentComplete(resourceId, user);
+        percentComplete = VZAchievementService::getPercentComplete(resourceId(), user);
 }
 
 void VZAchievement::setUnlockDate(const std::string& text)
@@ -35,4 +36,84 @@ void VZAchievement::setUnlockDate(const std::string& text)
     platform::DateFormatter formatter;
     formatter.setDateFormat("yyy-MM-dd HH:mm:ss zzz");
     unlockDate = formatter.dateFromString(text.size() == 19 ? text + " GMT" : text);
+}
+
+void VZAchievement::setGamerscoreText(const std::string& text)
+{
+    gamerscore = static_cast<std::uint32_t>(platform::intValue(text));
+}
+
+void VZAchievement::setIsSecretText(const std::string& text)
+{
+    isSecret = platform::boolValue(text);
+}
+
+void VZAchievement::setPercentCompleteText(const std::string& text)
+{
+    percentComplete = platform::doubleValue(text);
+}
+
+void VZAchievement::setIsUnlockedByComparedToUserText(const std::string& text)
+{
+    isUnlockedByComparedToUser = platform::boolValue(text);
+}
+
+void VZAchievement::setPositionText(const std::string& text)
+{
+    position = platform::intValue(text);
+}
+
+const VZClass* VZAchievement::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZAchievement>("VZAchievement", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZAchievement::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("title", &VZAchievement::setTitle);
+        m.addField("description", &VZAchievement::setDescription);
+        m.addField("gamerscore", &VZAchievement::setGamerscoreText);
+        m.addField("icon_url", &VZAchievement::setIconUrl);
+        m.addField("is_secret", &VZAchievement::setIsSecretText);
+        m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
+        m.addField("is_unlocked_by_compared_to_user", &VZAchievement::setIsUnlockedByComparedToUserText);
+        m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
+        m.addField("unlock_date", &VZAchievement::setUnlockDate);
+        m.addField("position", &VZAchievement::setPositionText);
+        m.addField("end_version", &VZAchievement::setEndVersion);
+        m.addField("start_version", &VZAchievement::setStartVersion);
+        return m;
+    }();
+    return map;
+}
+
+void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
+{
+    percentComplete = platform::doubleValue(text);
+}
+
+const VZClass* VZUnlockedAchievement::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUnlockedAchievement>(
+        "VZUnlockedAchievement", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
+                                 VZAchievement::resourceClassRecord());
+        m.addField("result", &VZUnlockedAchievement::setResultText);
+        m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
+        return m;
+    }();
+    return map;
 }

@@ -2,6 +2,8 @@
 // An achievement definition with the local player's progress, as the offline store and the
 // service's replies describe it, and one entry of the service's answer to an unlock.
 
+#include "kit/core/VZResource.h"
+
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
@@ -11,11 +13,19 @@
 
 class VZSqlQuery;
 
-class VZAchievement : public platform::Object
+class VZAchievement : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "achievement";
     static constexpr const char* kDiscoveredNotification = "vadozidor_achievement_discovered";
+
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     // Reads an achievement_definitions row (with its unlocked_date column): texts, numbers, the
     // unlock date when above 0, and the stored percentage of the last logged-in user.
@@ -26,7 +36,19 @@ public:
     // empty or unreadable text clears the date.
     void setUnlockDate(const std::string& text);
 
-    std::string resourceId;
+    // The reply's texts, as the data map hands them over.
+    void setTitle(const std::string& text) { title = text; }
+    void setDescription(const std::string& text) { description = text; }
+    void setGamerscoreText(const std::string& text);
+    void setIconUrl(const std::string& text) { iconUrl = text; }
+    void setIsSecretText(const std::string& text);
+    void setPercentCompleteText(const std::string& text);
+    void setIsUnlockedByComparedToUserText(const std::string& text);
+    void setComparedToUserId(const std::string& text) { comparedToUserId = text; }
+    void setPositionText(const std::string& text);
+    void setEndVersion(const std::string& text) { endVersion = text; }
+    void setStartVersion(const std::string& text) { startVersion = text; }
+
     std::string title;
     std::string description;
     std::uint32_t gamerscore = 0;
@@ -41,10 +63,18 @@ public:
     std::string startVersion;
 };
 
-class VZUnlockedAchievement : public platform::Object
+class VZUnlockedAchievement : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "unlocked_achievement";
+
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    void setAchievement(platform::Ref<VZAchievement> a) { achievement = std::move(a); }
+    void setResultText(const std::string& text) { isInvalidResult = text == "invalid"; }
+    void setPercentCompleteText(const std::string& text);
 
     platform::Ref<VZAchievement> achievement;
     // The service refused the unlock (its "result" was "invalid").
