@@ -3,6 +3,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NumericText.h"
@@ -116,4 +117,120 @@ const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const
         return m;
     }();
     return map;
+}
+
+namespace
+{
+
+constexpr const char* kModule = "VZAchievement";
+
+VZAchievementDelegate*& sharedDelegate()
+{
+    static VZAchievementDelegate* delegate = nullptr;
+    return delegate;
+}
+
+platform::Ref<VZRequestHandle> registered(platform::Ref<VZRequestHandle> handle)
+{
+    if (handle)
+        VZRequestHandlesForModule::addHandle(handle, kModule);
+    return handle;
+}
+
+} // namespace
+
+platform::Ref<VZRequestHandle> VZAchievement::unlock()
+{
+    return updateProgressionComplete(100, false);
+}
+
+platform::Ref<VZRequestHandle> VZAchievement::updateProgressionComplete(double percentComplete,
+                                                                        bool showNotification)
+{
+    // The delegate is read when the answer arrives: one set to none meanwhile hears nothing.
+    platform::Ref<VZAchievement> self(this);
+    return registered(VZAchievementService::updateAchievement(
+        resourceId(), percentComplete, showNotification,
+        [self](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didUpdateProgressionCompleteVZAchievement(*self);
+        },
+        [self](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailUpdateProgressionCompleteVZAchievement(*self);
+        }));
+}
+
+void VZAchievement::unlockAndDefer()
+{
+    deferUpdateProgressionComplete(100, false);
+}
+
+void VZAchievement::deferUpdateProgressionComplete(double percentComplete, bool showNotification)
+{
+    VZAchievementService::queueUpdateAchievement(resourceId(), percentComplete, showNotification);
+}
+
+platform::Ref<VZRequestHandle> VZAchievement::submitDeferredAchievements()
+{
+    return registered(VZAchievementService::submitQueuedUpdateAchievements(
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didSubmitDeferredAchievements();
+        },
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailSubmittingDeferredAchievements();
+        }));
+}
+
+void VZAchievement::forceSyncGameCenterAchievements()
+{
+    VZAchievementService::forceSyncGameCenterAchievements(
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didForceSyncGameCenterAchievements();
+        },
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailForceSyncGameCenterAchievements();
+        });
+}
+
+void VZAchievement::setDelegate(VZAchievementDelegate* delegate)
+{
+    sharedDelegate() = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+VZAchievementDelegate* VZAchievement::delegate()
+{
+    return sharedDelegate();
+}
+
+platform::Ref<VZAchievement> VZAchievement::achievement(const std::string& achievementId)
+{
+    if (auto stored = VZAchievementService::getAchievementLocalWithUnlockInfo(achievementId))
+        return stored;
+    auto fresh = platform::make<VZAchievement>();
+    (void)fresh->initWithId(achievementId);
+    return fresh;
+}
+
+std::vector<platform::Ref<VZAchievement>> VZAchievement::achievements()
+{
+    return VZAchievementService::getAchievementsLocal();
+}
+
+void VZAchievement::setCustomUrlForSocialNotificaion(const std::string& url)
+{
+    if (auto service = VZAchievementService::sharedInstance())
+        service->setCustomUrlWithSocialNotification(url);
 }

@@ -2,6 +2,7 @@
 // An achievement definition with the local player's progress, as the offline store and the
 // service's replies describe it, and one entry of the service's answer to an unlock.
 
+#include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
 
 #include "platform/foundation/Object.h"
@@ -10,8 +11,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class VZSqlQuery;
+class VZAchievement;
+
+// The game's listener for the achievement class's results; each method is optional (the default
+// does nothing). Called on the main thread.
+class VZAchievementDelegate
+{
+public:
+    virtual ~VZAchievementDelegate() = default;
+    virtual void didUpdateProgressionCompleteVZAchievement(VZAchievement& /*achievement*/) {}
+    virtual void didFailUpdateProgressionCompleteVZAchievement(VZAchievement& /*achievement*/) {}
+    virtual void didSubmitDeferredAchievements() {}
+    virtual void didFailSubmittingDeferredAchievements() {}
+    virtual void didForceSyncGameCenterAchievements() {}
+    virtual void didFailForceSyncGameCenterAchievements() {}
+};
 
 class VZAchievement : public VZResource
 {
@@ -35,6 +52,22 @@ public:
     // "yyy-MM-dd HH:mm:ss zzz"; a text of exactly 19 characters has no zone and is read as GMT; an
     // empty or unreadable text clears the date.
     void setUnlockDate(const std::string& text);
+
+    // --- The game's operations (main thread). The request handles are registered for the module
+    // "VZAchievement"; the results go to the shared delegate.
+    platform::Ref<VZRequestHandle> unlock();
+    platform::Ref<VZRequestHandle> updateProgressionComplete(double percentComplete, bool showNotification);
+    void unlockAndDefer();
+    void deferUpdateProgressionComplete(double percentComplete, bool showNotification);
+    static platform::Ref<VZRequestHandle> submitDeferredAchievements();
+    static void forceSyncGameCenterAchievements();
+    // Not retained; setting none also drops the module's registered handles (their requests run on).
+    static void setDelegate(VZAchievementDelegate* delegate);
+    [[nodiscard]] static VZAchievementDelegate* delegate();
+    // The stored achievement with its unlock information, or a new one with only the id.
+    [[nodiscard]] static platform::Ref<VZAchievement> achievement(const std::string& achievementId);
+    [[nodiscard]] static std::vector<platform::Ref<VZAchievement>> achievements();
+    static void setCustomUrlForSocialNotificaion(const std::string& url);
 
     // The reply's texts, as the data map hands them over.
     void setTitle(const std::string& text) { title = text; }

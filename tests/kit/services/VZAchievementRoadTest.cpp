@@ -12,6 +12,7 @@
 #include "kit/kernel/VZReachability.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZOfflineService.h"
+#include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PropertyList.h"
@@ -488,6 +489,82 @@ TEST_F(AchievementRoadTest, TheListComesFromTheServiceOnlineAndFromTheStoreOffli
     ASSERT_EQ(offline.successes, 1);
     EXPECT_EQ(offline.page->count(), 3u);
     EXPECT_EQ(loggedRequests(VZAchievementService::kAchievementDefinitionsAction).size(), 1u);
+}
+
+} // namespace
+
+namespace
+{
+
+class RecordingDelegate : public VZAchievementDelegate
+{
+public:
+    void didUpdateProgressionCompleteVZAchievement(VZAchievement& a) override
+    {
+        calls.push_back("updated " + a.resourceId());
+    }
+    void didFailUpdateProgressionCompleteVZAchievement(VZAchievement& a) override
+    {
+        calls.push_back("failed " + a.resourceId());
+    }
+    void didSubmitDeferredAchievements() override { calls.push_back("deferred submitted"); }
+    void didFailSubmittingDeferredAchievements() override { calls.push_back("deferred failed"); }
+    void didForceSyncGameCenterAchievements() override { calls.push_back("synched"); }
+    void didFailForceSyncGameCenterAchievements() override { calls.push_back("sync failed"); }
+    std::vector<std::string> calls;
+};
+
+TEST_F(AchievementRoadTest, TheGameHearsThroughTheSharedDelegate)
+{
+    if (!m_emulator)
+        return;
+    defineAchievements();
+    ASSERT_TRUE(authenticate());
+    logIn();
+    RecordingDelegate delegate;
+    VZAchievement::setDelegate(&delegate);
+
+    // Not logged in to Game Center: a forced sync fails at once.
+    VZAchievement::forceSyncGameCenterAchievements();
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"sync failed"}));
+    delegate.calls.clear();
+
+    auto first = VZAchievement::achievement("1");
+    EXPECT_EQ(first->title, "Achievement 1");
+    EXPECT_TRUE(first->unlock());
+    EXPECT_EQ(VZRequestHandlesForModule::handlesForModule("VZAchievement").size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return !delegate.calls.empty(); }));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"updated 1"}));
+    EXPECT_TRUE(VZAchievement::achievement("1")->isUnlocked());
+    EXPECT_FALSE(VZAchievement::achievement("1")->unlock()) << "already unlocked";
+    EXPECT_EQ(delegate.calls.back(), "failed 1");
+    // An id the store does not hold still gives an achievement to call.
+    EXPECT_EQ(VZAchievement::achievement("99")->resourceId(), "99");
+    EXPECT_EQ(VZAchievement::achievements().size(), 3u);
+
+    // Deferred, then submitted.
+    VZAchievement::achievement("2")->deferUpdateProgressionComplete(60, false);
+    delegate.calls.clear();
+    EXPECT_TRUE(VZAchievement::submitDeferredAchievements());
+    ASSERT_TRUE(waitUntil([&] { return !delegate.calls.empty(); }));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"deferred submitted"}));
+
+    // In Game Center: the stored progress is reported there once.
+    signInToGameCenter();
+    delegate.calls.clear();
+    VZAchievement::forceSyncGameCenterAchievements();
+    ASSERT_TRUE(waitUntil([&] { return !delegate.calls.empty(); }));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"synched"}));
+    EXPECT_EQ(gameCenterAchievements(), (std::map<std::string, double>{{"gc.first", 100}, {"gc.deep", 60}}));
+    EXPECT_TRUE(VadoZidor::isSynchedWithGameCenterAchievements());
+
+    // No delegate: the module's handles are dropped and nothing is called.
+    EXPECT_TRUE(VZAchievement::achievement("3")->updateProgressionComplete(10, false));
+    VZAchievement::setDelegate(nullptr);
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule("VZAchievement").empty());
+    delegate.calls.clear();
+    EXPECT_TRUE(waitUntil([] { return VZAchievementService::pendingUnlocks(kUser).empty(); }));
+    EXPECT_TRUE(delegate.calls.empty());
 }
 
 } // namespace
