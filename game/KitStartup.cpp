@@ -3,7 +3,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
-#include "kit/core/VZRequestPathServices.h"
+#include "kit/gamecenter/VZGameCenterServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 
@@ -85,9 +85,10 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) is real; the other subsystems keep their defaults.
+    // The request path (provider and poller) and the Game Center bridge are real; the other
+    // subsystems keep their defaults.
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::RequestPathServices>();
+    subsystems.services = std::make_shared<vz::GameCenterServices>();
     VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();
