@@ -4,6 +4,7 @@
 
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
+#include "kit/kernel/VZHttpService.h"
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -15,6 +16,10 @@
 
 class VZSqlQuery;
 class VZAchievement;
+namespace platform
+{
+class PlatformImage;
+}
 
 // The game's listener for the achievement class's results; each method is optional (the default
 // does nothing). Called on the main thread.
@@ -28,6 +33,8 @@ public:
     virtual void didFailSubmittingDeferredAchievements() {}
     virtual void didForceSyncGameCenterAchievements() {}
     virtual void didFailForceSyncGameCenterAchievements() {}
+    virtual void didGetIcon(platform::PlatformImage& /*icon*/, VZAchievement& /*achievement*/) {}
+    virtual void didFailGetIconVZAchievement(VZAchievement& /*achievement*/) {}
 };
 
 class VZAchievement : public VZResource
@@ -69,6 +76,15 @@ public:
     [[nodiscard]] static std::vector<platform::Ref<VZAchievement>> achievements();
     static void setCustomUrlForSocialNotificaion(const std::string& url);
 
+    // Icons larger than this on either side are refused before they are decoded.
+    static constexpr std::uint32_t kMaxIconSide = 1024;
+    // The icon: from the image cache at once (no handle), else downloaded (http or https only), kept
+    // in the cache under its URL and given to the shared delegate; a download that is not an image
+    // of an accepted size fails. Returns the download's handle, registered for the module.
+    platform::Ref<VZRequestHandle> getIcon();
+    // The icon download's answer (main thread).
+    void iconDownloaded(const platform::Data* body);
+
     // The reply's texts, as the data map hands them over.
     void setTitle(const std::string& text) { title = text; }
     void setDescription(const std::string& text) { description = text; }
@@ -94,6 +110,10 @@ public:
     std::int32_t position = 0;
     std::string endVersion;
     std::string startVersion;
+
+private:
+    platform::Ref<VZHttpService> mHttpService;
+    platform::Ref<VZHttpServiceObserver> mHttpObserver;
 };
 
 class VZUnlockedAchievement : public VZResource
