@@ -9,6 +9,7 @@
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PlatformImage.h"
 
 #include "platform/foundation/DateFormatter.h"
@@ -248,18 +249,22 @@ class IconObserver : public VZHttpServiceObserver
 {
 public:
     explicit IconObserver(platform::Ref<VZAchievement> achievement) : mAchievement(std::move(achievement)) {}
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override
-    {
-        if (auto a = std::move(mAchievement))
-            a->iconDownloaded(&request->data());
-    }
-    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override
-    {
-        if (auto a = std::move(mAchievement))
-            a->iconDownloaded(nullptr);
-    }
+
+    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { answer(&request->data()); }
+    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override { answer(nullptr); }
 
 private:
+    void answer(const platform::Data* body)
+    {
+        auto a = std::move(mAchievement);
+        if (!a)
+            return;
+        a->iconDownloaded(body);
+        // The achievement owns the HTTP service that is reporting now: it is let go only once that
+        // report is over.
+        platform::performOnMainThread([a] {}, false);
+    }
+
     platform::Ref<VZAchievement> mAchievement;
 };
 

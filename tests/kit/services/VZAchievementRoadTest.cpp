@@ -568,3 +568,53 @@ TEST_F(AchievementRoadTest, TheGameHearsThroughTheSharedDelegate)
 }
 
 } // namespace
+
+namespace
+{
+
+// The emulator's bootstrap carrying 1,000 generated definitions in its offline resource.
+class BootstrapDefinitionsTest : public AchievementRoadTest
+{
+protected:
+    std::vector<std::string> emulatorArguments() override { return {"--achievement-definitions", "1000"}; }
+};
+
+TEST_F(BootstrapDefinitionsTest, TheBootstrapsDefinitionsAreStoredFromTheBootstrapThread)
+{
+    if (!m_emulator)
+        return;
+    auto receiver = platform::make<kittest::Receiver>();
+    ASSERT_TRUE(VZProvider::shared()->performAction(
+        "bootstrap.xml", std::nullopt, "POST", VZDelegate(receiver.get(), &kittest::Receiver::onRawLoader),
+        VZDelegate(receiver.get(), &kittest::Receiver::onLoader), 3, nullptr, false));
+    ASSERT_TRUE(waitUntil([&] { return receiver->raws.load() > 0 || receiver->failures.load() > 0; }));
+    ASSERT_TRUE(receiver->raw.present);
+    const std::string& body = receiver->raw.body;
+    const auto open = body.find("<offline><achievements>");
+    const auto close = body.find("</achievements>", open);
+    ASSERT_NE(open, std::string::npos) << body.substr(0, 200);
+    ASSERT_NE(close, std::string::npos);
+    // The offline resource's achievement list, read with the achievement service's own map.
+    const std::string list = "<resources>" + body.substr(open + 23, close - open - 23) + "</resources>";
+    auto doc = VZXmlDocument::xmlDocumentWithString(list);
+    ASSERT_TRUE(doc);
+    auto page =
+        VZResource::resourcesFromXml(*doc, *VZAchievementService::sharedInstance()->getKnownResources());
+    ASSERT_EQ(page->count(), 1000u);
+    std::vector<Ref<VZAchievement>> definitions;
+    for (const auto& o : page->objects())
+        if (auto a = platform::ref_cast<VZAchievement>(o))
+            definitions.push_back(a);
+    ASSERT_EQ(definitions.size(), 1000u);
+    EXPECT_EQ(definitions[999]->title, "Achievement 1000");
+    EXPECT_EQ(definitions[999]->gamerscore, 5u);
+
+    auto thread = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(kittest::runOn(
+        *thread, [&] { VZAchievementService::synchAchievementsList(definitions, kUser); }, 30));
+    EXPECT_EQ(VZAchievementService::getAchievementsLocal().size(), 1000u);
+    EXPECT_TRUE(VZAchievementService::hasAchievements());
+}
+
+} // namespace
