@@ -60,7 +60,8 @@ Paths under base_path:
                         GET, needs an access token: the definitions, each with the percentage kept
                         for it and its unlock date
 With --unavailable-file FILE, every signed path but oauth/ and bootstrap.xml answers 503 while FILE
-exists (the service unreachable for a while, as a test decides).
+exists (the service unreachable for a while, as a test decides). With --hold-file FILE, their
+answers wait while FILE exists (at most 10 s), so that a test decides when the service answers.
 With --achievement-definitions N the bootstrap reply carries, after the bootstrap, an offline
 resource with N generated definitions (ids 1..N) besides those of the fixture.
 
@@ -402,6 +403,11 @@ class Handler(BaseHTTPRequestHandler):
             if (unavailable and os.path.exists(unavailable) and not route.startswith("oauth/")
                     and route != "bootstrap.xml"):
                 raise Problem(503, "service_unavailable")
+            hold = self.server.hold_file
+            if hold and not route.startswith("oauth/") and route != "bootstrap.xml":
+                deadline = time.monotonic() + 10
+                while os.path.exists(hold) and time.monotonic() < deadline:
+                    time.sleep(0.01)
             rule, oauth, token_kind = self.verify(req)
             # Token values stay out of the request log.
             secret_names = ("oauth_token", "oauth_session_handle")
@@ -748,6 +754,7 @@ def host_settings_consumer(path, port, base, scheme="http"):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     unavailable_file = None
+    hold_file = None
     allow_reuse_address = True
     tls = None  # an ssl.SSLContext when serving HTTPS
 
@@ -781,6 +788,7 @@ def main(argv):
     ap.add_argument("--tls-cert", help="serve HTTPS with this certificate chain (PEM)")
     ap.add_argument("--tls-key", help="the private key of --tls-cert (PEM)")
     ap.add_argument("--unavailable-file", help="while this file exists, service paths answer 503")
+    ap.add_argument("--hold-file", help="while this file exists, service paths wait before answering")
     ap.add_argument("--achievement-definitions", type=int, default=0,
                     help="generated achievement definitions in the bootstrap reply")
     args = ap.parse_args(argv)
@@ -820,6 +828,7 @@ def main(argv):
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.state.achievement_definitions = max(0, args.achievement_definitions)
     server.unavailable_file = args.unavailable_file
+    server.hold_file = args.hold_file
     server.base_path = base
     port = server.server_address[1]
     if args.port_file:

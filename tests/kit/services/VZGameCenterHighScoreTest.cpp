@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -160,6 +162,9 @@ protected:
         return out;
     }
 
+    std::vector<std::string> emulatorArguments() override { return {"--hold-file", holdFile()}; }
+    [[nodiscard]] std::string holdFile() const { return m_dir.file("hold-answers"); }
+
     platform::VirtualClock* m_clock = nullptr;
     std::shared_ptr<Host> m_host;
     Ref<Callbacks> m_callbacks;
@@ -211,13 +216,18 @@ TEST_F(GameCenterHighScoreTest, WhenTheServiceAnswersLastTheSuccessCarriesItsRep
     if (!m_emulator)
         return;
     signInToGameCenter();
+    // The emulator holds its answer until Game Center has answered.
+    std::ofstream(holdFile()).put('\n');
     auto submission = submit(batch({{"1", 500}}));
+    ASSERT_TRUE(
+        waitUntil([&] { return submission->gameCenterStatus() == VZGameCenterHighScore::Succeeded; }));
+    EXPECT_EQ(m_callbacks->answers(), 0) << "the service has not answered";
+    std::filesystem::remove(holdFile());
     ASSERT_TRUE(waitUntil([&] { return m_callbacks->answers() > 0; }));
     settle();
     EXPECT_EQ(m_callbacks->successes, 1);
     ASSERT_TRUE(m_callbacks->series);
     EXPECT_EQ(m_callbacks->series->count(), 1u);
-    EXPECT_EQ(submission->gameCenterStatus(), VZGameCenterHighScore::Succeeded);
 }
 
 TEST_F(GameCenterHighScoreTest, WithoutGameCenterOnlyThePostRuns)
