@@ -3,8 +3,8 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
-#include "kit/gamecenter/VZGameCenterServices.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/gamecenter/VZGameCenterServices.h"
 #include "kit/kernel/VZHostFacts.h"
 
 #include "platform/foundation/Log.h"
