@@ -13,6 +13,10 @@
 #include <string>
 
 class VZSqlQuery;
+namespace platform
+{
+class GameScore;
+}
 
 class VZHighScore : public VZResource
 {
@@ -83,6 +87,15 @@ public:
     void setLatitude(const std::string& text);
     void setLongitude(const std::string& text);
     void setDistance(const std::string& text);
+
+    // For Game Center scores merged into kit pages (VZGameCenterScores.cpp). A Game Center score:
+    // no user, its formatted value as display text, its value, the rank, its player id.
+    [[nodiscard]] bool initWithGkScore(const platform::GameScore& score, int rank);
+    // A copy of a kit score with another rank.
+    [[nodiscard]] bool initWithOfScore(const VZHighScore& score, int rank);
+    void setOverrideRank(int rank) { m_rank = rank; }
+    // "<VZHighScore 0x…> score N".
+    [[nodiscard]] std::string description() const;
 
 private:
     platform::Ref<VZUser> m_user;

@@ -4,6 +4,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZGameCenterBridge.h"
+#include "kit/services/VZGameCenterHighScore.h"
 #include "kit/services/VZHighScoreService.h"
 
 #include "platform/foundation/Clock.h"
@@ -218,9 +219,14 @@ VZHighScoreService::submitHighScoreBatch(const Batch& batch, bool silently, cons
                                          const VZDelegate& onFailure,
                                          const std::optional<std::string>& message)
 {
-    // Scores the phone's game service accepted first would carry its dates; with no player logged in
-    // there, none are.
-    return submitHighScoreBatch(batch, {}, message, silently, onSuccess, onFailure);
+    // Game Center (when the player is logged in there) and the service at once, with one outcome. The
+    // POST's own reply handling stores the scores and their attachments, so no upload delegate is
+    // needed here.
+    auto submission = platform::make<VZGameCenterHighScore>();
+    (void)submission->initWithSeries(batch);
+    submission->setSilently(silently);
+    submission->setMessage(message);
+    return submission->submitOnSuccess(onSuccess, onFailure, VZDelegate());
 }
 
 platform::Ref<VZRequestHandle>

@@ -514,7 +514,7 @@ void VZAchievementNotificationView::configureWithNotificationData(
                                                     : VZImageLoader::loadImage(icon));
     m_statusIndicator->setUnframed(true);
 
-    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId + ".jpg"))
+    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId() + ".jpg"))
         m_notificationImage->setDefaultImage(bundled);
     else if (const std::string& url = achievement->iconUrl; !url.empty())
     {

@@ -78,9 +78,17 @@ void RequestPathTest::SetUp()
         return;
     platform::RunLoop::setMainThread();
     platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
-    m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--consumer",
-        "game-key:game-secret", "--log", m_dir.file("requests.log")});
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  bdtest::sourceDir() + "/tools/emulator/emulator.py",
+                                  "--port",
+                                  "0",
+                                  "--consumer",
+                                  "game-key:game-secret",
+                                  "--log",
+                                  m_dir.file("requests.log")};
+    for (auto& argument : emulatorArguments())
+        argv.push_back(std::move(argument));
+    m_emulator = std::make_unique<bdtest::ChildProcess>(argv);
     const int port = m_emulator->readPort("port ", 15);
     ASSERT_GT(port, 0) << "the emulator did not start";
     m_serverURL = "http://127.0.0.1:" + std::to_string(port) + "/";

@@ -115,6 +115,8 @@ protected:
 
     // The game's delegates the kit starts with (none by default).
     virtual platform::Ref<VZDelegatesContainer> delegates() { return nullptr; }
+    // More command-line arguments for the emulator (none by default).
+    virtual std::vector<std::string> emulatorArguments() { return {}; }
     // Bootstraps through the provider's raw path and keeps the access token the reply carries.
     bool authenticate();
     // Drives the main run loop until done() holds (bounded).

@@ -424,7 +424,7 @@ Ref<VZAchievement> deepDiver(std::string iconUrl = {})
     auto a = make<VZAchievement>();
     a->title = "Deep Diver";
     a->gamerscore = 25;
-    a->resourceId = "77";
+    a->setResourceId("77");
     a->iconUrl = std::move(iconUrl);
     return a;
 }
