@@ -3,9 +3,9 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
-#include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/services/VZKitServiceLayer.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -85,9 +85,10 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) is real; the other subsystems keep their defaults.
+    // The request path (provider and poller) and the services built so far are real; the other
+    // subsystems keep their defaults.
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::RequestPathServices>();
+    subsystems.services = std::make_shared<vz::KitServiceLayer>();
     VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();

@@ -61,6 +61,11 @@ bool VZOfflineService::init()
     return true;
 }
 
+void VZOfflineService::sendPendingData(const std::string& userId)
+{
+    VZHighScoreService::sendPendingHighScores(userId, true, VZDelegate(), VZDelegate());
+}
+
 VZOfflineService::~VZOfflineService()
 {
     auto& s = state();

@@ -38,5 +38,9 @@ public:
     // The same form of any version text ("1.2" gives "0001.02.00").
     [[nodiscard]] static std::string formatAppVersion(const std::string& bundleVersion);
 
+    // The log-in check's send of what waits in the store for that user: the pending high scores,
+    // silently and with no callbacks.
+    void sendPendingData(const std::string& userId);
+
     ~VZOfflineService() override;
 };
