@@ -57,6 +57,7 @@ platform::Ref<VZOfflineService> VZOfflineService::sharedInstance()
 bool VZOfflineService::init()
 {
     VadoZidor::setupOfflineDatabase();
+    vz::offline::installBusyHandlers();
     setupOfflineSupport();
     return true;
 }
