@@ -4,6 +4,7 @@
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
+#include "kit/services/VZTimeStamp.h"
 #include "kit/services/VZUserService.h"
 
 namespace vz
@@ -29,6 +30,7 @@ constexpr ServiceEntry kServices[] = {
     {"VZLeaderboardService", &VZLeaderboardService::initializeService,
      &VZLeaderboardService::shutdownService},
     {"VZUserService", &VZUserService::initializeService, &VZUserService::shutdownService},
+    {"VZTimeStampService", &VZTimeStampService::initializeService, &VZTimeStampService::shutdownService},
 };
 
 const ServiceEntry* find(std::string_view name)

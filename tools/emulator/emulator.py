@@ -47,6 +47,7 @@ Paths under base_path:
   cloud_stores.xml      GET, needs an access token: fixtures/cloud-stores.xml
   users/ID/following.xml, invites/new/invitable_friends
                         needs an access token: fixtures/friends.xml (follow actions: 200, same body)
+  server_timestamp      GET, needs an access token: the emulator's time as a server time stamp
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
@@ -587,6 +588,16 @@ class Handler(BaseHTTPRequestHandler):
             raise Problem(401, "token_rejected")
         return 200, fixture("users.xml"), XML
 
+    def server_timestamp(self, req, oauth, token_kind):
+        # The emulator's own clock, in both of the reply's forms.
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        now = int(time.time())
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources><server_timestamp>"
+                "<timestamp>%s</timestamp><seconds_since_epoch>%d</seconds_since_epoch>"
+                "</server_timestamp></resources>" % (time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(now)), now))
+        return 200, body, XML
+
     def status(self, req, oauth, token_kind):
         code = int(req["route_match"].group(1))
         if not 400 <= code <= 599:
@@ -618,6 +629,7 @@ ROUTES = [
     (re.compile(r"cloud_stores\.xml"), "cloud_store_index"),
     (re.compile(r"users/([^/]+)/following\.xml"), "friends"),
     (re.compile(r"invites/new/invitable_friends"), "friends"),
+    (re.compile(r"server_timestamp"), "server_timestamp"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores"}

@@ -9,6 +9,7 @@
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
+#include "kit/services/VZTimeStamp.h"
 #include "kit/services/VZUserService.h"
 
 #include "tests/support/ChildProcess.h"
@@ -94,6 +95,7 @@ TEST_F(KitServiceLayerTest, TheScoreServicesLiveFromTheKitsStartToItsShutdown)
     EXPECT_TRUE(VZHighScoreService::sharedInstance());
     EXPECT_TRUE(VZLeaderboardService::sharedInstance());
     EXPECT_TRUE(VZUserService::sharedInstance());
+    EXPECT_TRUE(VZTimeStampService::sharedInstance());
 
     VadoZidor::shutdown();
     EXPECT_FALSE(VZOfflineService::sharedInstance());
@@ -101,6 +103,7 @@ TEST_F(KitServiceLayerTest, TheScoreServicesLiveFromTheKitsStartToItsShutdown)
     EXPECT_FALSE(VZHighScoreService::sharedInstance());
     EXPECT_FALSE(VZLeaderboardService::sharedInstance());
     EXPECT_FALSE(VZUserService::sharedInstance());
+    EXPECT_FALSE(VZTimeStampService::sharedInstance());
 }
 
 TEST_F(KitServiceLayerTest, TheLogInCheckSendsTheScoresKeptOfflineOnce)
