@@ -570,11 +570,23 @@ class Handler(BaseHTTPRequestHandler):
         scores = form.get("high_scores[][score]", [])
         if not boards or len(boards) != len(scores):
             raise Problem(400, "parameter_rejected")
+        blobs = form.get("high_scores[][has_blob]", [])
+        # A score sent with an attachment is asked for it: the upload form of this emulator's
+        # storage stand-in, under the key "score-ID".
+        parts = urllib.parse.urlsplit(req["uri"])
+        action = "%s://%s%sstorage/upload" % (parts.scheme, parts.netloc, self.server.base_path)
         items = []
-        for board, score in zip(boards, scores):
+        for i, (board, score) in enumerate(zip(boards, scores)):
+            ident = len(items) + 1
+            upload = ""
+            if i < len(blobs) and blobs[i] == "true":
+                upload = ("<blob_upload_parameters><action>%s</action><key>score-%d</key>"
+                          "<AWSAccessKeyId>AKIDEMULATOR</AWSAccessKeyId><acl>private</acl>"
+                          "<policy>cG9saWN5</policy><signature>c2lnbmF0dXJl</signature>"
+                          "</blob_upload_parameters>" % (html.escape(action), ident))
             items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
-                         "<user><id>4242</id><name>Emulated Player</name></user></high_score>"
-                         % (len(items) + 1, html.escape(board), html.escape(score)))
+                         "<user><id>4242</id><name>Emulated Player</name></user>%s</high_score>"
+                         % (ident, html.escape(board), html.escape(score), upload))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def leaderboards(self, req, oauth, token_kind):
