@@ -7,7 +7,11 @@
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 
+#include "kit/kernel/VZHostFacts.h"
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NumericText.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace
@@ -23,6 +27,16 @@ platform::Ref<VZHighScoreService>& instance()
 {
     static platform::Ref<VZHighScoreService> service;
     return service;
+}
+
+// The kit leaderboard ids of the "Leaderboards" dictionary of the bundle's "VZGameCenter.plist".
+std::vector<std::string> gameCenterLeaderboardIds()
+{
+    auto mapping = platform::dictionaryWithContentsOfFile(vz::hostFacts().bundlePath + "/VZGameCenter.plist");
+    const platform::Value* boards = mapping ? mapping->find("Leaderboards") : nullptr;
+    if (!boards || !boards->isDictionary())
+        return {};
+    return boards->dictionary().keys();
 }
 
 bool shouldServeGameCenterOnly()
@@ -326,7 +340,23 @@ platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const s
     auto service = sharedInstance();
     if (!service)
         return nullptr;
+    if (userId == "Invalid" || platform::integerValue(userId) <= 0)
+        return nullptr;
     const VZDelegate success(service.get(), &VZHighScoreService::_onSetHighScore, onSuccess);
+    // Once per player logged in to the phone's game service: every stored score of the boards the
+    // game maps there goes again, so that both services hold them.
+    if (VZGameCenterBridge::shared()->isLoggedIntoGameCenter() &&
+        !VadoZidor::isSynchedWithGameCenterLeaderboards())
+    {
+        Batch all;
+        for (const auto& leaderboardId : gameCenterLeaderboardIds())
+            for (const auto& score : getHighScoresLocal(leaderboardId))
+                all.push_back(platform::make<VZHighScoreBatchEntry>(leaderboardId, score->score(),
+                                                                    score->storedDisplayText(),
+                                                                    score->customData(), score->blob()));
+        batchSetHighScores(std::move(all), true, success, onFailure, std::nullopt, true);
+        VadoZidor::setSynchWithGameCenterLeaderboards(true);
+    }
     Batch batch;
     for (auto& pending : collectPendingHighScores(userId))
         batch.push_back(platform::make<VZHighScoreBatchEntry>(

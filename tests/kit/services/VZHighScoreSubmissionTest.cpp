@@ -13,6 +13,7 @@
 #include "kit/services/VZOfflineService.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ChildProcess.h"
 
@@ -444,6 +445,41 @@ TEST_F(HighScoreSubmissionTest, ABatchWithoutLeaderboardIdsFailsWithoutARequest)
               nullptr);
     EXPECT_EQ(m_callbacks->failures, 1);
     EXPECT_EQ(posts(), 0u);
+}
+
+TEST_F(HighScoreSubmissionTest, APlayerOfTheGameServiceHasTheMappedBoardsScoresSentAgainOnce)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    ASSERT_TRUE(platform::writePropertyList(
+        platform::Value(
+            platform::Dictionary{{"Leaderboards", platform::Dictionary{{"1", std::string("category.1")}}}}),
+        vz::hostFacts().bundlePath + "/VZGameCenter.plist"));
+    // Scores the service already has: nothing is pending.
+    const platform::Date known{1300000000};
+    VZHighScoreService::localSetHighScore(100, "1", "4242", std::nullopt, std::nullopt, known, false);
+    VZHighScoreService::localSetHighScore(200, "1", "4242", std::string("two hundred"), std::nullopt, known,
+                                          false);
+    VZHighScoreService::localSetHighScore(300, "2", "4242", std::nullopt, std::nullopt, known, false);
+    ASSERT_TRUE(nothingPending());
+
+    auto bridge = std::make_shared<LoggedInGameCenter>();
+    VZGameCenterBridge::setShared(bridge);
+    VadoZidor::setSynchWithGameCenterLeaderboards(false);
+    EXPECT_FALSE(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()))
+        << "no pending score: the re-sent scores are not what it returns";
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 1; }));
+    EXPECT_TRUE(VadoZidor::isSynchedWithGameCenterLeaderboards());
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][display_text]\": [\"two hundred\"], "
+                              "\"high_scores[][has_blob]\": [\"false\", \"false\"], "
+                              "\"high_scores[][leaderboard_id]\": [\"1\", \"1\"], "
+                              "\"high_scores[][score]\": [\"200\", \"100\"]}\n");
+
+    // Once only.
+    EXPECT_FALSE(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()));
+    EXPECT_EQ(posts(), 1u);
+    VZGameCenterBridge::setShared(nullptr);
 }
 
 } // namespace
