@@ -4,8 +4,8 @@
 #include "game/SampleVZNotificationDelegate.h"
 
 #include "kit/core/VadoZidor.h"
-#include "kit/gamecenter/VZGameCenterServices.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/services/VZKitServiceLayer.h"
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
@@ -86,10 +86,11 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) and the Game Center bridge are real, and the request
-    // path's notices show over the game; the other subsystems keep their defaults.
+    // The request path (provider and poller), the Game Center bridge and the services built so far
+    // are real, and the request path's notices show over the game; the other subsystems keep their
+    // defaults.
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::GameCenterServices>();
+    subsystems.services = std::make_shared<vz::KitServiceLayer>();
     subsystems.screens = std::make_shared<VZKitUIScreens>();
     VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();

@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZCloudStorageService.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
@@ -61,6 +62,15 @@ public:
     [[nodiscard]] const std::optional<platform::Data>& blob() const noexcept { return m_blob; }
     void setBlob(std::optional<platform::Data> blob) { m_blob = std::move(blob); }
     [[nodiscard]] const std::optional<std::string>& blobUrl() const noexcept { return m_blobUrl; }
+    // The storage server's upload form, when the server asks for this score's attachment.
+    [[nodiscard]] const platform::Ref<VZS3UploadParameters>& blobUploadParameters() const noexcept
+    {
+        return m_blobUploadParameters;
+    }
+    void setBlobUploadParameters(platform::Ref<VZS3UploadParameters> parameters)
+    {
+        m_blobUploadParameters = std::move(parameters);
+    }
     // The stored text or "99,999+".
     [[nodiscard]] std::string toHighRankText() const;
     // A blob is held or the blob URL is not empty.
@@ -106,6 +116,7 @@ private:
     std::optional<std::string> m_customData;
     std::optional<platform::Data> m_blob;
     std::optional<std::string> m_blobUrl;
+    platform::Ref<VZS3UploadParameters> m_blobUploadParameters;
     std::optional<std::string> m_toHighRankText;
     std::uint32_t m_gameCenterSeconds = 0;
     std::string m_gameCenterId;

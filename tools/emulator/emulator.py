@@ -47,6 +47,7 @@ Paths under base_path:
   cloud_stores.xml      GET, needs an access token: fixtures/cloud-stores.xml
   users/ID/following.xml, invites/new/invitable_friends
                         needs an access token: fixtures/friends.xml (follow actions: 200, same body)
+  server_timestamp      GET, needs an access token: the emulator's time as a server time stamp
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
@@ -659,11 +660,23 @@ class Handler(BaseHTTPRequestHandler):
         scores = form.get("high_scores[][score]", [])
         if not boards or len(boards) != len(scores):
             raise Problem(400, "parameter_rejected")
+        blobs = form.get("high_scores[][has_blob]", [])
+        # A score sent with an attachment is asked for it: the upload form of this emulator's
+        # storage stand-in, under the key "score-ID".
+        parts = urllib.parse.urlsplit(req["uri"])
+        action = "%s://%s%sstorage/upload" % (parts.scheme, parts.netloc, self.server.base_path)
         items = []
-        for board, score in zip(boards, scores):
+        for i, (board, score) in enumerate(zip(boards, scores)):
+            ident = len(items) + 1
+            upload = ""
+            if i < len(blobs) and blobs[i] == "true":
+                upload = ("<blob_upload_parameters><action>%s</action><key>score-%d</key>"
+                          "<AWSAccessKeyId>AKIDEMULATOR</AWSAccessKeyId><acl>private</acl>"
+                          "<policy>cG9saWN5</policy><signature>c2lnbmF0dXJl</signature>"
+                          "</blob_upload_parameters>" % (html.escape(action), ident))
             items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
-                         "<user><id>4242</id><name>Emulated Player</name></user></high_score>"
-                         % (len(items) + 1, html.escape(board), html.escape(score)))
+                         "<user><id>4242</id><name>Emulated Player</name></user>%s</high_score>"
+                         % (ident, html.escape(board), html.escape(score), upload))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def leaderboards(self, req, oauth, token_kind):
@@ -676,6 +689,16 @@ class Handler(BaseHTTPRequestHandler):
         if token_kind != "access":
             raise Problem(401, "token_rejected")
         return 200, fixture("users.xml"), XML
+
+    def server_timestamp(self, req, oauth, token_kind):
+        # The emulator's own clock, in both of the reply's forms.
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        now = int(time.time())
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources><server_timestamp>"
+                "<timestamp>%s</timestamp><seconds_since_epoch>%d</seconds_since_epoch>"
+                "</server_timestamp></resources>" % (time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(now)), now))
+        return 200, body, XML
 
     def status(self, req, oauth, token_kind):
         code = int(req["route_match"].group(1))
@@ -710,6 +733,7 @@ ROUTES = [
     (re.compile(r"cloud_stores\.xml"), "cloud_store_index"),
     (re.compile(r"users/([^/]+)/following\.xml"), "friends"),
     (re.compile(r"invites/new/invitable_friends"), "friends"),
+    (re.compile(r"server_timestamp"), "server_timestamp"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores", "unlocked_achievements"}

@@ -95,7 +95,7 @@ void RequestPathTest::SetUp()
     writeKitSettings({{"server-url", m_serverURL}});
     m_path = std::make_shared<PathRecorder>();
     m_recorder = m_path;
-    VadoZidor::setSubsystems({m_path, m_path});
+    VadoZidor::setSubsystems({services(), m_path});
     VadoZidor::setUserApprovedDedir();
     initializeKit({}, delegates());
     ASSERT_TRUE(VZProvider::shared()) << "the kit made no provider";
