@@ -55,6 +55,9 @@ Every logged request also carries its raw query ("raw_query") and, for a form-en
 raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
 its own.
 
+  the service areas     the routes of service_routes.py (score queries, challenges, social areas,
+                        profiles, settings): needs an access token; fixtures named there
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
@@ -86,6 +89,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
+import service_routes
 import xp
 
 TIMESTAMP_WINDOW = 600
@@ -374,7 +378,12 @@ class Handler(BaseHTTPRequestHandler):
                 return
             handler = None
             route_name = None
-            for pattern, name in ROUTES:
+            area = service_routes.match(req["method"], route)
+            if area is not None:
+                req["area_match"] = area
+                handler = self.service_area
+                route_name = "service_area"
+            for pattern, name in ([] if area else ROUTES):
                 match = pattern.fullmatch(route)
                 if match:
                     handler = getattr(self, name)
@@ -454,6 +463,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.reply(200, data, "application/octet-stream")
             return
         raise Problem(404, "not_found")
+
+    def service_area(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        m, reply = req["area_match"]
+        return 200, service_routes.reply_body(req, m, reply, fixture), XML
 
     def need_access(self, token_kind):
         if token_kind != "access":

@@ -9,7 +9,9 @@
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZFriendsService.h"
+#include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZScoreQueries.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,9 @@ struct WireCase
     const char* method;
     const char* path;
     const char* params; // "name=value" pairs joined by "&", in order, as decoded
-    const char* notice; // the notice shown while it runs, or "" for none
+    // The notice shown while it runs; "nil" for a request type that shows one when the call gives
+    // none; "" for a request type that shows nothing.
+    const char* notice;
 };
 
 class ServicesWireTest : public RequestPathTest
@@ -45,9 +49,11 @@ protected:
         VadoZidor::setClientApplicationId(std::string("app-9"));
         VZCloudStorageService::initializeService();
         VZFriendsService::initializeService();
+        VZHighScoreService::initializeService();
     }
     void TearDown() override
     {
+        VZHighScoreService::shutdownService();
         VZFriendsService::shutdownService();
         VZCloudStorageService::shutdownService();
         VZCompressableData::setDisableCompression(true);
@@ -164,6 +170,76 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          "/users.xml", "page=1&per_page=1&user_id=me&scope=people-of-interest", ""},
         {"invitable friends", [](auto& s, auto& f) { return VZFriendsService::getInvitableFriends(4, s, f); },
          "GET", "/invites/new/invitable_friends", "page=4", ""},
+        {"score page, short form",
+         [](auto& s, auto& f) { return VZHighScoreQueries::getPage(1, "31", false, s, f); }, "GET",
+         "/client_applications/@me/high_scores.xml", "leaderboard_id=31&page=1&page_size=25&uses_gc=0",
+         "Downloaded High Scores"},
+        {"score page, every argument, silently",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getPage(2, 10, "31", std::string("77"), true, true, 3, s, f); },
+         "GET", "/client_applications/@me/high_scores.xml",
+         "leaderboard_id=31&page=2&page_size=10&interval=3&friends_leaderboard=true&follower_id=me&compared_"
+         "user_id=77&uses_gc=0",
+         ""},
+        {"score page, empty compared user and no time scope",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getPage(4, "31", std::string(""), false, true, 0, s, f); },
+         "GET", "/client_applications/@me/high_scores.xml", "leaderboard_id=31&page=4&page_size=25&uses_gc=0",
+         ""},
+        {"page with the player",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getPageWithLoggedInUserForLeaderboard("31", s, f); },
+         "GET", "/client_applications/@me/high_scores.xml", "leaderboard_id=31&near_user_id=me&page_size=25",
+         "Downloaded High Scores"},
+        {"page with the player, silently",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getPageWithLoggedInUserWithPageSize(5, "31", true, s, f); },
+         "GET", "/client_applications/@me/high_scores.xml", "leaderboard_id=31&near_user_id=me&page_size=5",
+         ""},
+        {"scores around the player",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getHighScoreNearCurrentUserForLeaderboard("31", 2, 3, s, f); },
+         "GET", "/client_applications/@me/high_scores.xml",
+         "leaderboard_id=31&near_user_id=me&better_count=2&worse_count=3", ""},
+        {"all of the player's scores",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getAllHighScoresForLoggedInUser(s, f, std::nullopt); },
+         "GET", "/client_applications/@me/high_scores.xml", "across_leaderboards=true&user_id=me",
+         "Downloaded High Scores"},
+        {"all of the player's scores, own message",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getAllHighScoresForLoggedInUser(s, f, std::string("Your scores")); },
+         "GET", "/client_applications/@me/high_scores.xml", "across_leaderboards=true&user_id=me",
+         "Your scores"},
+        {"scores near a place",
+         [](auto& s, auto& f)
+         {
+             return VZHighScoreQueries::getHighScoresFromLocation(VZHighScoreQueries::Location{1.5, -2.25},
+                                                                  10, 2, "31", std::string("friends"), s, f);
+         },
+         "GET", "/client_applications/@me/high_scores.xml",
+         "geolocation=true&page=2&leaderboard_id=31&radius=10&lat=1.5&lng=-2.25&map_me=friends", "nil"},
+        {"scores near no place, no radius",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getHighScoresFromLocation(std::nullopt, 0, 1, "31", s, f); },
+         "GET", "/client_applications/@me/high_scores.xml", "geolocation=true&page=1&leaderboard_id=31",
+         "nil"},
+        {"score range with a 64-bit start",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getDistributedHighScoresAtPage(2, 10, 100, 9000000000LL, "31", s, f); },
+         "GET", "/leaderboards/31/high_scores/range/9000000000/100/2/10.xml", "", ""},
+        {"score range, negative start, escaped board id",
+         [](auto& s, auto& f)
+         { return VZHighScoreQueries::getDistributedHighScoresAtPage(1, 5, 50, -20, "b 1", s, f); },
+         "GET", "/leaderboards/b%201/high_scores/range/-20/50/1/5.xml", "", ""},
+        {"missing blob report",
+         [](auto&, auto&)
+         {
+             auto score = platform::make<VZHighScore>();
+             score->setResourceId(std::string("11"));
+             return VZHighScoreQueries::reportMissingBlobForHighScore(score);
+         },
+         "POST", "/high_scores/11/invalidate_blob.xml", "", ""},
     };
     std::size_t logged = decodedLog().size();
     for (const auto& c : cases)
