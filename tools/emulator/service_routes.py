@@ -18,6 +18,14 @@ ROUTES = [
     (("GET",), r"leaderboards/([^/]+)/high_scores/range/(-?[0-9]+)/(-?[0-9]+)/([0-9]+)/([0-9]+)\.xml",
      lambda req, m: "score-range.xml" if int(m.group(4)) <= RANGE_PAGES else "empty.xml"),
     (("POST",), r"high_scores/([^/]+)/invalidate_blob\.xml", "empty.xml"),
+    # challenges
+    (("POST",), r"challenges\.xml", "challenge-created.xml"),
+    (("GET",), r"challenges\.xml", "challenges.xml"),
+    (("POST",), r"challenges_users/([^/]+)/update\.xml", "challenge-user.xml"),
+    (("GET",), r"challenges_users/([^/]+)\.xml", "challenge-user.xml"),
+    (("GET",), r"challenges_users\.xml", "challenge-users.xml"),
+    (("GET",), r"challenge_definitions\.xml", "challenge-definitions.xml"),
+    (("GET",), r"challenge_definitions/([^/]+)\.xml", "challenge-definition.xml"),
 ]
 
 COMPILED = [(methods, re.compile(pattern), reply) for methods, pattern, reply in ROUTES]

@@ -7,6 +7,7 @@
 
 #include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZChallengeService.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZHighScoreService.h"
@@ -50,9 +51,13 @@ protected:
         VZCloudStorageService::initializeService();
         VZFriendsService::initializeService();
         VZHighScoreService::initializeService();
+        VZChallengeService::initializeService();
+        VZChallengeDefinitionService::initializeService();
     }
     void TearDown() override
     {
+        VZChallengeDefinitionService::shutdownService();
+        VZChallengeService::shutdownService();
         VZHighScoreService::shutdownService();
         VZFriendsService::shutdownService();
         VZCloudStorageService::shutdownService();
@@ -240,6 +245,109 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
              return VZHighScoreQueries::reportMissingBlobForHighScore(score);
          },
          "POST", "/high_scores/11/invalidate_blob.xml", "", ""},
+        {"send a challenge in answer to another",
+         [](auto& s, auto& f)
+         {
+             return VZChallengeService::sendChallenge(
+                 std::string("5"), "Beat 300", platform::Data::fromString("lvl"), std::string("Try this"),
+                 "h1", {"77", "78"}, std::string("900"), s, f);
+         },
+         "POST", "/challenges.xml",
+         "challenge_hidden_text=h1&challenger_id=me&challenge_description=Beat 300&challenge_definition_id=5&"
+         "challenge_response_to_challenge_id=900&challenge_user_message=Try this&challenge_user_ids[]=77&"
+         "challenge_user_ids[]=78",
+         "Challenge Sent"},
+        {"send a first challenge without a message",
+         [](auto& s, auto& f)
+         {
+             return VZChallengeService::sendChallenge(std::string("5"), "Beat 300", std::nullopt,
+                                                      std::nullopt, "", {"77"}, std::nullopt, s, f);
+         },
+         "POST", "/challenges.xml",
+         "challenge_hidden_text=&challenger_id=me&challenge_description=Beat 300&challenge_definition_id=5&"
+         "challenge_user_ids[]=77",
+         "Challenge Sent"},
+        {"submit a win",
+         [](auto& s, auto& f)
+         { return VZChallengeService::submitChallengeResult(std::string("31"), 1, "won by 3", s, f); },
+         "POST", "/challenges_users/31/update.xml",
+         "challenges_user[result_text]=won by 3&challenges_user[result]=win", "Submitted Challenge"},
+        {"submit result 0: the text alone",
+         [](auto& s, auto& f)
+         { return VZChallengeService::submitChallengeResult(std::string("31"), 0, "", s, f); },
+         "POST", "/challenges_users/31/update.xml", "challenges_user[result_text]=", "Submitted Challenge"},
+        {"reject",
+         [](auto& s, auto& f) { return VZChallengeService::rejectChallenge(std::string("31"), s, f); },
+         "POST", "/challenges_users/31/update.xml", "challenges_user[ignored]=true", "Rejected Challenge"},
+        {"one received challenge",
+         [](auto& s, auto& f) { return VZChallengeService::getChallengeToUserWithId("31", s, f); }, "GET",
+         "/challenges_users/31.xml", "", ""},
+        {"pending, every argument",
+         [](auto& s, auto& f)
+         {
+             return VZChallengeService::getPendingChallengesForLocalUserAndApplication(
+                 std::string("app-3"), 2, std::string("77"), s, f);
+         },
+         "GET", "/challenges_users.xml",
+         "incomplete=true&page=2&mark_as_viewed=true&client_application_id=app-3&compared_user_id=77",
+         "Downloaded Challenge Information"},
+        {"pending for this game",
+         [](auto& s, auto& f)
+         { return VZChallengeService::getPendingChallengesForLocalUserAndLocalApplication(1, s, f); },
+         "GET", "/challenges_users.xml", "incomplete=true&page=1&mark_as_viewed=true",
+         "Downloaded Challenge Information"},
+        {"completed",
+         [](auto& s, auto& f)
+         { return VZChallengeService::getCompletedChallengesForLocalUserAndLocalApplication(3, s, f); },
+         "GET", "/challenges_users.xml", "complete=true&page=3", "Downloaded Challenge Information"},
+        {"sent",
+         [](auto& s, auto& f)
+         { return VZChallengeService::getSentChallengesForLocalUserAndLocalApplication(2, s, f); },
+         "GET", "/challenges.xml", "page=2", "Downloaded Challenge Information"},
+        {"history of a kind",
+         [](auto& s, auto& f)
+         {
+             return VZChallengeService::getChallengeHistoryForType("5", std::string("app-3"), 1,
+                                                                   std::string("77"), s, f);
+         },
+         "GET", "/challenges_users.xml",
+         "history=true&page=1&challenge_definition_id=5&client_application_id=app-3&compared_user_id=77",
+         "Downloading Challenge Information"},
+        {"history of a kind, no application",
+         [](auto& s, auto& f)
+         { return VZChallengeService::getChallengeHistoryForType("5", std::nullopt, 2, s, f); },
+         "GET", "/challenges_users.xml", "history=true&page=2&challenge_definition_id=5",
+         "Downloading Challenge Information"},
+        {"history of every kind",
+         [](auto& s, auto& f) { return VZChallengeService::getChallengeHistoryAcrossAllTypes(4, s, f); },
+         "GET", "/challenges_users.xml", "history=true&page=4", "Downloading Challenge Information"},
+        {"who received a challenge",
+         [](auto& s, auto& f)
+         { return VZChallengeService::getUsersWhoReceivedChallengeWithId("900", std::nullopt, 1, s, f); },
+         "GET", "/challenges_users.xml", "challenge_id=900&client_application_id=app-9&page=1", ""},
+        {"users to challenge",
+         [](auto& s, auto& f) { return VZChallengeService::getUsersToChallenge(std::string("77"), 1, s, f); },
+         "GET", "/users.xml",
+         "page=1&user_id=me&scope=people-of-interest&with_client_application=app-9&not_sectioned=yes&"
+         "challenger_"
+         "user_id=77",
+         "Downloaded Friends"},
+        {"challenge definitions",
+         [](auto& s, auto& f) { return VZChallengeDefinitionService::getIndexOnSuccess(s, f); }, "GET",
+         "/challenge_definitions.xml", "", ""},
+        {"one challenge definition",
+         [](auto& s, auto& f)
+         { return VZChallengeDefinitionService::getChallengeDefinitionWithId(std::string("5"), s, f); },
+         "GET", "/challenge_definitions/5.xml", "", ""},
+        {"challenge definition stats",
+         [](auto& s, auto& f)
+         {
+             return VZChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(
+                 2, std::nullopt, std::string("77"), s, f);
+         },
+         "GET", "/challenge_definitions.xml",
+         "challenge_definition_stats=true&per_page=20&page=2&client_application_id=app-9&compared_user_id=77",
+         "Downloading Challenge Information"},
     };
     std::size_t logged = decodedLog().size();
     for (const auto& c : cases)
@@ -264,6 +372,14 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
         if (std::string(c.path) == "/cloud_stores")
         {
             EXPECT_EQ(line.substr(secondBar + 1), "blob:application/octet-stream");
+        }
+        else if (std::string(c.path) == "/challenges.xml" && std::string(c.method) == "POST")
+        {
+            EXPECT_EQ(line.substr(secondBar + 1), "challenge_user_data:application/octet-stream");
+        }
+        else
+        {
+            EXPECT_EQ(line.substr(secondBar + 1), "") << "no file parts";
         }
         auto calls = m_path->calls();
         std::vector<std::string> shown;
