@@ -329,11 +329,15 @@ platform::Ref<VZRequestHandle> VZChallengeService::getUsersToChallenge(const Id&
     return self->getAction("users.xml", &w, onSuccess, onFailure, 2, foreground("Downloaded Friends"));
 }
 
-void VZChallengeService::createHttpService()
+void VZChallengeService::createHttpService(bool absoluteURL)
 {
     if (mHttpService)
         mHttpService->cancelAllRequests();
-    mHttpService = VZProvider::createHttpService();
+    // A path is the kit server's; a full URL (a storage server's) goes as it is.
+    if (absoluteURL)
+        mHttpService = platform::make<VZHttpService>("", false);
+    else
+        mHttpService = VZProvider::createHttpService();
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const std::string& url,
@@ -343,7 +347,8 @@ platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const s
     auto self = sharedInstance();
     if (!self || url.empty())
         return nullptr;
-    if (!VZCloudStorageService::isAllowedStorageURL(url))
+    const bool absoluteURL = url.find("://") != std::string::npos || url.rfind("//", 0) == 0;
+    if ((absoluteURL || url.front() != '/') && !VZCloudStorageService::isAllowedStorageURL(url))
     {
         platform::log("VadoZidor: refusing a challenge data download that is not over https.");
         onFailure.invoke(nullptr);
@@ -356,7 +361,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const s
         previous = std::move(sCurrentDownload);
         sCurrentDownload = download;
     }
-    self->createHttpService();
+    self->createHttpService(absoluteURL);
     if (previous)
         previous->replaced();
     if (!self->mHttpService)

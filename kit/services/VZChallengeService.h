@@ -86,8 +86,9 @@ public:
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure);
 
-    // Nothing for an empty URL or one that is not https (the loopback test switch of the cloud
-    // storage admits 127.0.0.1). Starting a download stops the one before, whose callbacks are
+    // Nothing for an empty URL. A path ("/challenge_data/1.blob") is fetched from the kit server;
+    // any other URL only over https (the loopback test switch of the cloud storage admits
+    // 127.0.0.1), else it fails at once. Starting a download stops the one before, whose callbacks are
     // then never called. Success: the data unpacked from the blob format, as a value object.
     static platform::Ref<VZRequestHandle>
     downloadChallengeData(const std::string& url, const VZDelegate& onSuccess, const VZDelegate& onFailure);
@@ -115,7 +116,7 @@ public:
     [[nodiscard]] const VZPointer<VZHttpService>& httpService() const noexcept { return mHttpService; }
 
 private:
-    void createHttpService();
+    void createHttpService(bool absoluteURL);
     VZPointer<VZHttpService> mHttpService;
 };
 
