@@ -465,8 +465,11 @@ class Handler(BaseHTTPRequestHandler):
         raise Problem(404, "not_found")
 
     def service_area(self, req, oauth, token_kind):
-        self.need_access(token_kind)
-        m, reply = req["area_match"]
+        m, reply, access = req["area_match"]
+        if access == "access":
+            self.need_access(token_kind)
+        elif token_kind == "request":
+            raise Problem(401, "token_rejected")
         return 200, service_routes.reply_body(req, m, reply, fixture), XML
 
     def need_access(self, token_kind):

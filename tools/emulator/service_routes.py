@@ -12,7 +12,9 @@ import urllib.parse
 
 RANGE_PAGES = 3
 
-# (methods, path pattern, fixture or a function of (request, match) giving one)
+# (methods, path pattern, fixture or a function of (request, match) giving one[, "signed"]):
+# routes marked "signed" take any signed request (the kit sends them without the player's token),
+# the others need the access token.
 ROUTES = [
     (("GET",), r"client_applications/@me/high_scores\.xml", "score-page.xml"),
     (("GET",), r"leaderboards/([^/]+)/high_scores/range/(-?[0-9]+)/(-?[0-9]+)/([0-9]+)/([0-9]+)\.xml",
@@ -26,17 +28,37 @@ ROUTES = [
     (("GET",), r"challenges_users\.xml", "challenge-users.xml"),
     (("GET",), r"challenge_definitions\.xml", "challenge-definitions.xml"),
     (("GET",), r"challenge_definitions/([^/]+)\.xml", "challenge-definition.xml"),
+    # chat
+    (("GET",), r"chat_room_definitions\.xml", "chat-room-definitions.xml"),
+    (("GET",), r"chat_room_instances\.xml", "chat-room-instances.xml"),
+    (("GET",), r"chat_room_instances/(join|show)", "chat-room-instance.xml"),
+    # forums, announcements, conversations, subscriptions
+    (("GET",), r"client_applications/([^/]+)/forums\.xml", "forum-topics.xml"),
+    (("GET",), r"client_applications/([^/]+)/forums/announcements\.xml", "announcements.xml", "signed"),
+    (("GET", "POST"), r"topics/([^/]+)/discussions\.xml", "forum-threads.xml"),
+    (("GET",), r"discussions/([^/]+)/posts\.xml", "forum-posts.xml", "signed"),
+    (("POST",), r"discussions/([^/]+)/posts\.xml", "forum-posts.xml"),
+    (("POST",), r"discussions/([^/]+)/(subscribe|unsubscribe|delete)\.xml", "empty.xml"),
+    (("POST",), r"discussions\.xml", "conversation.xml"),
+    (("GET",), r"subscriptions\.xml", "subscriptions.xml"),
+    # invitations and abuse reports
+    (("GET",), r"invite_definitions/primary", "invite-definition.xml"),
+    (("GET",), r"invite_definitions/([^/]+)\.xml", "invite-definition.xml"),
+    (("GET", "POST"), r"invites\.xml", "invites.xml"),
+    (("PUT",), r"invites/([^/]+)/ignore", "empty.xml"),
+    (("POST",), r"users/([^/]+)/abuse_flags\.xml", "empty.xml"),
 ]
 
-COMPILED = [(methods, re.compile(pattern), reply) for methods, pattern, reply in ROUTES]
+COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
 
 
 def match(method, route):
-    for methods, pattern, reply in COMPILED:
+    """(match, reply, who may call) of the first route of the method and path, or None."""
+    for methods, pattern, reply, access in COMPILED:
         if method in methods:
             m = pattern.fullmatch(route)
             if m:
-                return m, reply
+                return m, reply, access
     return None
 
 

@@ -7,10 +7,17 @@
 
 #include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZAbuseReporter.h"
+#include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZChallengeService.h"
+#include "kit/services/VZChatService.h"
 #include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZConversationService.h"
+#include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZForumService.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZInviteService.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZScoreQueries.h"
 #include "tests/support/ChildProcess.h"
@@ -36,6 +43,10 @@ struct WireCase
     // The notice shown while it runs; "nil" for a request type that shows one when the call gives
     // none; "" for a request type that shows nothing.
     const char* notice;
+    // Whether the request needs the player's approval of the kit: with the kit disabled, a request
+    // that needs it is dropped, one that does not still goes. Every request is signed with the
+    // access token the kit holds.
+    bool requiringAuthentication = true;
 };
 
 class ServicesWireTest : public RequestPathTest
@@ -53,9 +64,25 @@ protected:
         VZHighScoreService::initializeService();
         VZChallengeService::initializeService();
         VZChallengeDefinitionService::initializeService();
+        VZChatRoomDefinitionService::initializeService();
+        VZChatRoomInstanceService::initializeService();
+        VZChatMessageService::initializeService();
+        VZForumService::initializeService();
+        VZAnnouncementService::initializeService();
+        VZConversationService::initializeService();
+        VZSubscriptionService::initializeService();
+        VZInviteService::initializeService();
     }
     void TearDown() override
     {
+        VZInviteService::shutdownService();
+        VZSubscriptionService::shutdownService();
+        VZConversationService::shutdownService();
+        VZAnnouncementService::shutdownService();
+        VZForumService::shutdownService();
+        VZChatMessageService::shutdownService();
+        VZChatRoomInstanceService::shutdownService();
+        VZChatRoomDefinitionService::shutdownService();
         VZChallengeDefinitionService::shutdownService();
         VZChallengeService::shutdownService();
         VZHighScoreService::shutdownService();
@@ -65,7 +92,8 @@ protected:
         RequestPathTest::TearDown();
     }
 
-    // One line per logged request: "METHOD PATH STATUS|decoded parameters|files", decoded by Python;
+    // One line per logged request: "METHOD PATH STATUS|decoded parameters|files|token or key",
+    // decoded by Python;
     // the parameters every request of the kit carries (client information, session, signing) are
     // left out.
     std::vector<std::string> decodedLog() const
@@ -83,8 +111,9 @@ protected:
              "    pairs = [(k, v) for k, v in pairs if not k.startswith(('info_client_', 'oauth_')) and k != "
              "'session_id']\n"
              "    files = ','.join(f['name'] + ':' + f['content_type'] for f in e.get('files', []))\n"
-             "    print('%s %s %s|%s|%s' % (e['method'], e['path'], e.get('status'),\n"
-             "          '&'.join(k + '=' + v for k, v in pairs), files))\n",
+             "    token = 'token' if any(p[0] == 'oauth_token' for p in e.get('params', [])) else 'key'\n"
+             "    print('%s %s %s|%s|%s|%s' % (e['method'], e['path'], e.get('status'),\n"
+             "          '&'.join(k + '=' + v for k, v in pairs), files, token))\n",
              m_dir.file("requests.log")});
         std::vector<std::string> lines;
         std::string out = python.readAll();
@@ -348,8 +377,141 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          "GET", "/challenge_definitions.xml",
          "challenge_definition_stats=true&per_page=20&page=2&client_application_id=app-9&compared_user_id=77",
          "Downloading Challenge Information"},
+        {"chat rooms",
+         [](auto& s, auto& f)
+         { return VZChatRoomDefinitionService::getPage(3, true, false, true, false, s, f); },
+         "GET", "/chat_room_definitions.xml",
+         "include_global_rooms=true&include_application_rooms=true&include_developer_rooms=false&include_"
+         "last_"
+         "visited_room=false",
+         "Downloaded Chat Rooms"},
+        {"chat rooms, index",
+         [](auto& s, auto& f) { return VZChatRoomDefinitionService::getIndexOnSuccess(s, f); }, "GET",
+         "/chat_room_definitions.xml",
+         "include_global_rooms=true&include_application_rooms=true&include_developer_rooms=true&include_last_"
+         "visited_room=true",
+         "Downloaded Chat Rooms"},
+        {"room instances",
+         [](auto& s, auto& f)
+         {
+             auto d = platform::make<VZChatRoomDefinition>();
+             d->setResourceId(std::string("2"));
+             return VZChatRoomInstanceService::getPage(4, *d, s, f);
+         },
+         "GET", "/chat_room_instances.xml", "chat_room_definition_id=2&page=4", "Downloaded Room Instances"},
+        {"join a room",
+         [](auto& s, auto& f)
+         {
+             auto room = platform::make<VZChatRoomInstance>();
+             room->setResourceId(std::string("7"));
+             return VZChatRoomInstanceService::attemptToJoinRoom(room, true, s, f);
+         },
+         "GET", "/chat_room_instances/join", "chat_room_instance_id=7", "Joined Chat Room"},
+        {"forums of this game",
+         [](auto& s, auto& f) { return VZForumService::getTopicsForApplication(std::string(""), s, f); },
+         "GET", "/client_applications/app-9/forums.xml", "", ""},
+        {"forums of another game",
+         [](auto& s, auto& f) { return VZForumService::getTopicsForApplication(std::string("app 3"), s, f); },
+         "GET", "/client_applications/app%203/forums.xml", "", ""},
+        {"threads of a topic",
+         [](auto& s, auto& f) { return VZForumService::getThreadsForTopic("10", 2, s, f); }, "GET",
+         "/topics/10/discussions.xml", "page=2", ""},
+        {"posts of a thread, also without the player's approval",
+         [](auto& s, auto& f) { return VZForumService::getPostsForThread("300", 1, s, f); }, "GET",
+         "/discussions/300/posts.xml", "page=1", "", false},
+        {"reply to a thread",
+         [](auto& s, auto& f) { return VZForumService::replyToThread("300", "Me too & more", s, f); }, "POST",
+         "/discussions/300/posts.xml", "post[body]=Me too & more", ""},
+        {"new thread",
+         [](auto& s, auto& f) { return VZForumService::postNewThreadInTopic("10", "Hi", "Body text", s, f); },
+         "POST", "/topics/10/discussions.xml", "discussion[subject]=Hi&discussion[body]=Body text", ""},
+        {"subscribe to a thread",
+         [](auto& s, auto& f) { return VZForumService::subscribeToThread("300", "10", s, f); }, "POST",
+         "/discussions/300/subscribe.xml", "topic_id=10", ""},
+        {"unsubscribe from a thread",
+         [](auto& s, auto& f) { return VZForumService::unsubscribeFromThread("300", "10", s, f); }, "POST",
+         "/discussions/300/unsubscribe.xml", "topic_id=10", ""},
+        {"announcements since the last one read, also without the player's approval",
+         [](auto& s, auto& f) { return VZAnnouncementService::downloadAnnouncementsOnSuccess(s, f); }, "GET",
+         "/client_applications/app-9/forums/announcements.xml", "since=Tue, 13 Dec 1932 20:45:52 +0000", "",
+         false},
+        {"recent announcements of a game",
+         [](auto& s, auto& f)
+         { return VZAnnouncementService::recentAnnouncementsForApplication("app-3", s, f); },
+         "GET", "/client_applications/app-3/forums/announcements.xml", "", ""},
+        {"start a conversation",
+         [](auto& s, auto& f) { return VZConversationService::startConversationWithUser("77", s, f); },
+         "POST", "/discussions.xml", "discussion[other_user_id]=77", ""},
+        {"post to a conversation",
+         [](auto& s, auto& f) { return VZConversationService::postMessage("See you", "600", s, f); }, "POST",
+         "/discussions/600/posts.xml", "post[body]=See you", ""},
+        {"conversation history",
+         [](auto& s, auto& f) { return VZConversationService::getConversationHistory("600", 2, s, f); },
+         "GET", "/discussions/600/posts.xml", "page=2", ""},
+        {"delete a conversation: always this game's id",
+         [](auto& s, auto& f) { return VZConversationService::deleteConversation("600", s, f); }, "POST",
+         "/discussions/600/delete.xml", "client_application_id=app-9", ""},
+        {"subscriptions",
+         [](auto& s, auto& f) { return VZSubscriptionService::getSubscriptionsPage(3, s, f); }, "GET",
+         "/subscriptions.xml", "page=3", ""},
+        {"an invite definition",
+         [](auto& s, auto& f) { return VZInviteService::getInviteDefinition("88", s, f); }, "GET",
+         "/invite_definitions/88.xml", "", ""},
+        {"the primary invite definition",
+         [](auto& s, auto& f) { return VZInviteService::getDefaultInviteDefinitionForApplication(s, f); },
+         "GET", "/invite_definitions/primary", "", ""},
+        {"received invites: the user is not sent",
+         [](auto& s, auto& f)
+         {
+             auto someone = platform::make<VZUser>();
+             someone->setResourceId(std::string("77"));
+             return VZInviteService::getInvitesForUser(someone, 2, s, f);
+         },
+         "GET", "/invites.xml", "page=2&mark_viewed=true", ""},
+        {"ignore an invite", [](auto& s, auto& f) { return VZInviteService::ignoreInvite("890", s, f); },
+         "PUT", "/invites/890/ignore", "", ""},
+        {"send an invite to players and contacts, in order",
+         [](auto& s, auto& f)
+         {
+             auto definition = platform::make<VZInviteDefinition>();
+             definition->setResourceId(std::string("88"));
+             auto player = platform::make<VZUser>();
+             player->setResourceId(std::string("77"));
+             auto byMail = platform::make<VZDeviceContact>();
+             byMail->number = std::string("");
+             byMail->email = std::string("a@example.org");
+             auto bySms = platform::make<VZDeviceContact>();
+             bySms->number = std::string("+15550100");
+             bySms->email = std::string("b@example.org");
+             auto neither = platform::make<VZDeviceContact>();
+             std::vector<platform::Ref<platform::Object>> to{byMail, player, neither, bySms,
+                                                             vz::ValueObject::with("skipped")};
+             return VZInviteService::sendInvite(*definition, "Play with me!", to, s, f);
+         },
+         "POST", "/invites.xml",
+         "key=88&invite[sender_message]=Play with "
+         "me!&invite[email_receivers][]=a@example.org&invite[receivers][]="
+         "77&invite[sms_receivers][]=+15550100",
+         ""},
+        {"abuse report on a forum thread, confirmed",
+         [](auto&, auto&)
+         {
+             auto reporter = VZAbuseReporter::reportAbuseByUserForumThread(
+                 "77", "300", platform::make<platform::Object>());
+             return reporter->actionSheetClickedButtonAtIndex(0);
+         },
+         "POST", "/users/77/abuse_flags.xml",
+         "abuse_flag[abuse_type]=forum&abuse_flag[flaggable_id]=300&abuse_flag[flaggable_type]=Discussion",
+         ""},
+        {"abuse report in chat, confirmed",
+         [](auto&, auto&)
+         {
+             auto reporter = VZAbuseReporter::reportAbuseByUser("77", platform::make<platform::Object>());
+             return reporter->actionSheetClickedButtonAtIndex(0);
+         },
+         "POST", "/users/77/abuse_flags.xml", "abuse_flag[abuse_type]=chat", ""},
     };
-    std::size_t logged = decodedLog().size();
+    std::size_t logged = loggedRequests("").size();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -357,7 +519,7 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
         auto handle = c.call(VZDelegate(receiver.get(), &Receiver::onRawLoader),
                              VZDelegate(receiver.get(), &Receiver::onLoader));
         ASSERT_TRUE(handle);
-        ASSERT_TRUE(waitUntil([&] { return decodedLog().size() == logged + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return loggedRequests("").size() == logged + 1; }));
         ASSERT_TRUE(waitUntil([&] { return VZProvider::shared()->pendingRequestCount() == 0; }));
         auto lines = decodedLog();
         logged = lines.size();
@@ -365,22 +527,25 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
         const std::string head = line.substr(0, line.find('|'));
         EXPECT_EQ(head.substr(0, head.rfind(' ')), std::string(c.method) + " " + c.path) << line;
         const std::string status = head.substr(head.rfind(' ') + 1);
-        EXPECT_TRUE(status == "200" || status == "201") << "signed with the access token: " << line;
+        EXPECT_TRUE(status == "200" || status == "201") << "accepted: " << line;
         const auto firstBar = line.find('|');
         const auto secondBar = line.find('|', firstBar + 1);
+        const auto thirdBar = line.find('|', secondBar + 1);
         EXPECT_EQ(line.substr(firstBar + 1, secondBar - firstBar - 1), c.params);
+        const std::string files = line.substr(secondBar + 1, thirdBar - secondBar - 1);
         if (std::string(c.path) == "/cloud_stores")
         {
-            EXPECT_EQ(line.substr(secondBar + 1), "blob:application/octet-stream");
+            EXPECT_EQ(files, "blob:application/octet-stream");
         }
         else if (std::string(c.path) == "/challenges.xml" && std::string(c.method) == "POST")
         {
-            EXPECT_EQ(line.substr(secondBar + 1), "challenge_user_data:application/octet-stream");
+            EXPECT_EQ(files, "challenge_user_data:application/octet-stream");
         }
         else
         {
-            EXPECT_EQ(line.substr(secondBar + 1), "") << "no file parts";
+            EXPECT_EQ(files, "") << "no file parts";
         }
+        EXPECT_EQ(line.substr(thirdBar + 1), "token") << line;
         auto calls = m_path->calls();
         std::vector<std::string> shown;
         for (std::size_t i = noticesBefore; i < calls.size(); ++i)
@@ -393,6 +558,18 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
         else
         {
             EXPECT_TRUE(shown.empty()) << shown.front();
+        }
+
+        VadoZidor::setDisabled(true);
+        auto again = c.call(VZDelegate(receiver.get(), &Receiver::onRawLoader),
+                            VZDelegate(receiver.get(), &Receiver::onLoader));
+        VadoZidor::setDisabled(false);
+        EXPECT_EQ(static_cast<bool>(again), !c.requiringAuthentication) << "sent while the kit is disabled";
+        if (again)
+        {
+            ASSERT_TRUE(waitUntil([&] { return loggedRequests("").size() == logged + 1; }));
+            ASSERT_TRUE(waitUntil([&] { return VZProvider::shared()->pendingRequestCount() == 0; }));
+            logged = loggedRequests("").size();
         }
     }
 }
