@@ -47,6 +47,33 @@ ROUTES = [
     (("GET", "POST"), r"invites\.xml", "invites.xml"),
     (("PUT",), r"invites/([^/]+)/ignore", "empty.xml"),
     (("POST",), r"users/([^/]+)/abuse_flags\.xml", "empty.xml"),
+    # games, discovery and profiles
+    (("GET",), r"client_applications/([^/]+)/application_descriptions\.xml", "application-description.xml"),
+    (("GET",), r"apps\.xml", "played-games.xml"),
+    (("GET",), r"apps/([^/]+)\.xml", "played-games.xml"),
+    (("GET",), r"profiles/([^/]+)/list_games", "played-games.xml"),
+    (("GET",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
+    (("POST",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
+    (("GET",), r"client_applications/([^/]+)/users/([^/]+)\.xml", "player-review.xml"),
+    (("DELETE",), r"profile/games/([^/]+)", "empty.xml"),
+    (("GET",), r"client_application_users/fan_club", "empty.xml"),
+    (("GET",), r"game_discovery_categories(/[^/]+\.xml)?", "discovery-page.xml", "signed"),
+    (("GET",), r"profiles/([^/]+)/", "played-games.xml"),
+    (("GET",), r"profiles/([^/]+)/gamerscore", "gamerscore.xml"),
+    (("GET",), r"profiles/viewed_own", "empty.xml"),
+    # credentials and settings
+    (("GET",), r"users_credentials(/import_friends)?", "credentials.xml"),
+    (("GET",), r"profile_picture", "credentials.xml"),
+    (("POST",), r"profile_picture/(refresh|select/[^/]+)", "credentials.xml"),
+    (("GET", "POST"), r"users/@me/settings\.xml", "settings.xml"),
+    (("GET",), r"users/@me/settings/([^/]+)\.xml", "settings.xml"),
+    (("GET", "POST", "DELETE"), r"client_applications/([^/]+)/news_letter_subscription\.xml",
+     "newsletter.xml"),
+    # social notifications, tickers, push tokens
+    (("POST",), r"notifications\.xml", "empty.xml"),
+    (("GET",), r"client_applications/([^/]+)/notification_images/show\.xml", "image-url.xml"),
+    (("GET",), r"tickers\.xml", "tickers.xml"),
+    (("POST",), r"push_notification_device_tokens\.xml", "empty.xml"),
 ]
 
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
@@ -69,5 +96,5 @@ def reply_body(req, m, reply, read_fixture):
     page = params.get("page", "1")
     if not page.isdigit():
         page = "1"
-    first = urllib.parse.unquote(m.group(1)) if m.groups() else ""
+    first = urllib.parse.unquote(m.group(1) or "") if m.groups() else ""
     return body.replace("{page}", page).replace("{id}", re.sub(r"[^0-9A-Za-z_-]", "", first))

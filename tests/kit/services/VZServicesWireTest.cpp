@@ -11,15 +11,21 @@
 #include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZChallengeService.h"
 #include "kit/services/VZChatService.h"
+#include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZForumService.h"
 #include "kit/services/VZFriendsService.h"
+#include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZInviteService.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZProfileService.h"
 #include "kit/services/VZScoreQueries.h"
+#include "kit/services/VZSocialNotificationService.h"
+#include "kit/services/VZUsersCredentialService.h"
+#include "platform/foundation/Device.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +65,13 @@ protected:
             return;
         VZCompressableData::setDisableCompression(false);
         VadoZidor::setClientApplicationId(std::string("app-9"));
+        m_savedProfile = platform::Device::profile();
+        auto profile = m_savedProfile;
+        profile.uniqueIdentifier = "test-device-id";
+        platform::Device::setProfile(profile);
+        auto local = platform::make<VZUser>();
+        local->setResourceId(std::string("4242"));
+        VadoZidor::setLocalUser(local);
         VZCloudStorageService::initializeService();
         VZFriendsService::initializeService();
         VZHighScoreService::initializeService();
@@ -72,9 +85,27 @@ protected:
         VZConversationService::initializeService();
         VZSubscriptionService::initializeService();
         VZInviteService::initializeService();
+        VZApplicationDescriptionService::initializeService();
+        VZClientApplicationService::initializeService();
+        VZGameDiscoveryService::initializeService();
+        VZProfileService::initializeService();
+        VZUsersCredentialService::initializeService();
+        VZUserSettingService::initializeService();
+        VZSocialNotificationService::initializeService();
+        VZTickerService::initializeService();
+        VZPushNotificationService::initializeService();
     }
     void TearDown() override
     {
+        VZPushNotificationService::shutdownService();
+        VZTickerService::shutdownService();
+        VZSocialNotificationService::shutdownService();
+        VZUserSettingService::shutdownService();
+        VZUsersCredentialService::shutdownService();
+        VZProfileService::shutdownService();
+        VZGameDiscoveryService::shutdownService();
+        VZClientApplicationService::shutdownService();
+        VZApplicationDescriptionService::shutdownService();
         VZInviteService::shutdownService();
         VZSubscriptionService::shutdownService();
         VZConversationService::shutdownService();
@@ -89,8 +120,10 @@ protected:
         VZFriendsService::shutdownService();
         VZCloudStorageService::shutdownService();
         VZCompressableData::setDisableCompression(true);
+        platform::Device::setProfile(m_savedProfile);
         RequestPathTest::TearDown();
     }
+    platform::DeviceProfile m_savedProfile;
 
     // One line per logged request: "METHOD PATH STATUS|decoded parameters|files|token or key",
     // decoded by Python;
@@ -510,6 +543,162 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
              return reporter->actionSheetClickedButtonAtIndex(0);
          },
          "POST", "/users/77/abuse_flags.xml", "abuse_flag[abuse_type]=chat", ""},
+        {"application description",
+         [](auto& s, auto& f) { return VZApplicationDescriptionService::getShowWithId("app-3", s, f); }, "GET",
+         "/client_applications/app-3/application_descriptions.xml", "", "Downloaded Application Description"},
+        {"games of the friends",
+         [](auto& s, auto& f) { return VZClientApplicationService::getPlayedGamesForLocalUsersFriends(2, s, f); },
+         "GET", "/apps.xml", "page=2&scope=people-of-interest", "Downloaded Game Information"},
+        {"games of the local user by id: me in the path",
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getPlayedGamesForUser(std::string("4242"), false, 1, 10, s, f); },
+         "GET", "/profiles/me/list_games", "page=1&per_page=10", "Downloaded Game Information"},
+        {"favourite games of another user",
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getPlayedGamesForUser(std::string("77"), true, 2, 5, s, f); },
+         "GET", "/profiles/77/list_games", "page=2&per_page=5&compared_to_user_id=me&only_favorites=true",
+         "Downloaded Game Information"},
+        {"a player's review of this game",
+         [](auto& s, auto& f) { return VZClientApplicationService::getPlayerReviewForGame(std::nullopt, std::nullopt, s, f); },
+         "GET", "/client_applications/app-9/users/4242.xml", "", "Downloading"},
+        {"profile page of another game, compared",
+         [](auto& s, auto& f)
+         {
+             return VZClientApplicationService::getGameProfilePageComparisonInfo(std::string("app-3"),
+                                                                                 std::string("77"), s, f);
+         },
+         "GET", "/apps/app-3.xml", "game_profile_page_info=true&compared_user_id=77", "Downloading Game Information"},
+        {"profile page of another game, empty compared user",
+         [](auto& s, auto& f)
+         {
+             return VZClientApplicationService::getGameProfilePageComparisonInfo(std::string("app-3"), std::string(""),
+                                                                                 s, f);
+         },
+         "GET", "/apps/app-3.xml", "game_profile_page_info=true", "Downloading Game Information"},
+        {"favourite without a review",
+         [](auto& s, auto& f) { return VZClientApplicationService::makeGameFavorite(std::nullopt, std::nullopt, s, f); },
+         "POST", "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=true", "nil"},
+        {"favourite with a review",
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::makeGameFavorite(std::string("app-3"), std::string("Fun"), s, f); },
+         "POST", "/client_applications/app-3/users/review.xml",
+         "client_application_user[review]=Fun&client_application_user[favorite]=true", "nil"},
+        {"unfavourite",
+         [](auto& s, auto& f) { return VZClientApplicationService::unfavoriteGame(std::nullopt, s, f); }, "POST",
+         "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=false", "nil"},
+        {"remove a game from the list",
+         [](auto& s, auto& f) { return VZClientApplicationService::removeGameFromLocalUsersList("app-3", s, f); },
+         "DELETE", "/profile/games/app-3", "", ""},
+        {"fan club viewed", [](auto&, auto&) { return VZClientApplicationService::viewedFanClub(std::nullopt); },
+         "GET", "/client_application_users/fan_club", "client_application_id=app-9", ""},
+        {"discovery categories, also without the player's approval",
+         [](auto& s, auto& f) { return VZGameDiscoveryService::getIndexOnSuccess(s, f); }, "GET",
+         "/game_discovery_categories", "page=1&orientation=portrait&client_application_id=app-9", "", false},
+        {"a named discovery page",
+         [](auto& s, auto& f) { return VZGameDiscoveryService::getNowPlayingFeaturedPlacement(s, f); }, "GET",
+         "/game_discovery_categories/now_playing_featured_placement.xml",
+         "page=1&orientation=portrait&client_application_id=app-9", "", false},
+        {"featured games", [](auto&, auto&) { return VZPlayedGame::getFeaturedGames(); }, "GET",
+         "/game_discovery_categories/developers_picks.xml", "page=1&orientation=portrait&client_application_id=app-9",
+         "", false},
+        {"the local player's profile",
+         [](auto& s, auto& f) { return VZProfileService::getProfileForUser(std::string("4242"), s, f); }, "GET",
+         "/profiles/me/", "", ""},
+        {"another player's profile",
+         [](auto& s, auto& f) { return VZProfileService::getProfileForUser(std::string("77"), s, f); }, "GET",
+         "/profiles/77/", "compared_to_user_id=me", ""},
+        {"gamer score by the local user's id: the id itself",
+         [](auto& s, auto& f) { return VZProfileService::getGamerscoreForUser(std::string("4242"), s, f); }, "GET",
+         "/profiles/4242/gamerscore", "", ""},
+        {"own profile viewed", [](auto&, auto&) { return VZProfileService::viewedOwnProfilePage(); }, "GET",
+         "/profiles/viewed_own", "", ""},
+        {"linked credentials",
+         [](auto& s, auto& f) { return VZUsersCredentialService::getIndexOnSuccess(s, f, true); }, "GET",
+         "/users_credentials", "only_include_linked_credentials=true&user_id=me", ""},
+        {"not linked friends' credentials",
+         [](auto& s, auto& f) { return VZUsersCredentialService::getIndexOnSuccess(s, f, true, false); }, "GET",
+         "/users_credentials",
+         "only_include_not_linked_credentials=true&only_include_friends_credentials=false&user_id=me", "Downloaded"},
+        {"import friends",
+         [](auto& s, auto& f) { return VZUsersCredentialService::importFriendsFromCredentialType("twitter", s, f); },
+         "GET", "/users_credentials/import_friends", "credential_name=twitter&user_id=me", ""},
+        {"profile picture sources",
+         [](auto& s, auto& f) { return VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(s, f); },
+         "GET", "/profile_picture", "", ""},
+        {"profile picture refresh",
+         [](auto& s, auto& f) { return VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(s, f); },
+         "POST", "/profile_picture/refresh", "", ""},
+        {"profile picture source, empty type",
+         [](auto& s, auto& f) { return VZUsersCredentialService::selectProfilePictureSourceForLocalUser("", s, f); },
+         "POST", "/profile_picture/select/http_basic", "", ""},
+        {"profile picture source",
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::selectProfilePictureSourceForLocalUser("snclient", s, f); },
+         "POST", "/profile_picture/select/snclient", "", ""},
+        {"no picture to upload",
+         [](auto& s, auto& f) { return VZUsersCredentialService::uploadProfilePictureLocalUser(std::nullopt, s, f); },
+         "POST", "/profile_picture/select/http_basic", "uploaded_profile_picture=", ""},
+        {"settings",
+         [](auto& s, auto& f) { return VZUserSettingService::getIndexOnSuccess(s, f); }, "GET",
+         "/users/@me/settings.xml", "udid=test-device-id", "Downloaded Settings"},
+        {"one setting, escaped key",
+         [](auto& s, auto& f) { return VZUserSettingService::getUserSettingWithKey("a/b", s, f); }, "GET",
+         "/users/@me/settings/a%2Fb.xml", "", "Downloaded Settings"},
+        {"setting by id",
+         [](auto& s, auto& f) { return VZUserSettingService::setUserSettingWithId("2", true, s, f); }, "POST",
+         "/users/@me/settings.xml", "user_setting[id]=2&user_setting[value]=true", "Updated Setting"},
+        {"setting by key",
+         [](auto& s, auto& f) { return VZUserSettingService::setUserSettingWithKey("sound", false, s, f); }, "POST",
+         "/users/@me/settings.xml", "user_setting[key]=sound&user_setting[value]=false", "Updated Setting"},
+        {"newsletter state",
+         [](auto& s, auto& f) { return VZUserSettingService::getSubscribingToDeveloperNewsLetter(std::nullopt, s, f); },
+         "GET", "/client_applications/app-9/news_letter_subscription.xml", "", "Retrieving Data"},
+        {"newsletter subscribe",
+         [](auto& s, auto& f)
+         { return VZUserSettingService::setSubscribeToDeveloperNewsLetter(true, std::string("app-3"), s, f); },
+         "POST", "/client_applications/app-3/news_letter_subscription.xml", "", "Subscribing"},
+        {"newsletter unsubscribe",
+         [](auto& s, auto& f)
+         { return VZUserSettingService::setSubscribeToDeveloperNewsLetter(false, std::nullopt, s, f); },
+         "DELETE", "/client_applications/app-9/news_letter_subscription.xml", "", "Unsubscribing"},
+        {"a game event to both networks",
+         [](auto& s, auto& f)
+         {
+             auto n = platform::make<VZSocialNotification>();
+             (void)n->initWithTextImageNamed("Beat level 3", "trophy", std::string("https://game.example/3"));
+             n->addSendToNetwork(1);
+             n->addSendToNetwork(0);
+             n->addSendToNetwork(1);
+             return VZSocialNotificationService::sendSocialNotification(*n, s, f);
+         },
+         "POST", "/notifications.xml",
+         "msg=Beat level 3&image_type=notification_images&networks[]=Twitter&networks[]=Snclient&image_name=trophy&"
+         "url=https://game.example/3",
+         "Published Game Event: Beat level 3"},
+        {"a game event with an image id",
+         [](auto& s, auto& f)
+         {
+             auto n = platform::make<VZSocialNotification>();
+             (void)n->initWithText("Hi", std::string("achievement_definitions"), std::string("game_icon"),
+                                   std::string(""));
+             return VZSocialNotificationService::sendSocialNotification(*n, s, f);
+         },
+         "POST", "/notifications.xml", "msg=Hi&image_type=achievement_definitions&image_id=game_icon&url=",
+         "Published Game Event: Hi"},
+        {"a notification image",
+         [](auto& s, auto& f)
+         { return VZSocialNotificationService::getImageUrlForNotificationImageNamed("trophy", s, f); },
+         "GET", "/client_applications/app-9/notification_images/show.xml", "image_name=trophy", ""},
+        {"tickers", [](auto& s, auto& f) { return VZTickerService::getPage(2, s, f); }, "GET", "/tickers.xml",
+         "page=2", ""},
+        {"push token",
+         [](auto& s, auto& f)
+         {
+             const unsigned char bytes[] = {0x0a, 0x1b, 0x2c, 0x3d, 0x4e, 0x5f};
+             return VZPushNotificationService::setDeviceToken(platform::Data(bytes, sizeof bytes), s, f);
+         },
+         "POST", "/push_notification_device_tokens.xml",
+         "apns_environment=sandbox&udid=test-device-id&device_token=0a1b2c3d%204e5f", ""},
     };
     std::size_t logged = loggedRequests("").size();
     for (const auto& c : cases)
