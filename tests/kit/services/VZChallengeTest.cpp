@@ -348,3 +348,63 @@ TEST_F(ChallengeTest, ResultDescriptionsNameThePlayer)
 
 } // namespace
 } // namespace kittest
+
+namespace kittest
+{
+namespace
+{
+
+struct DefinitionEvents : public VZChallengeDefinitionDelegate, public VZChallengeToUserDelegate
+{
+    void didDownloadChallengeDefinition(VZChallengeDefinition* d) override { one.push_back(d->title()); }
+    void didFailDownloadChallengeDefinition() override { ++failures; }
+    void
+    didDownloadAllChallengeDefinitions(const std::vector<platform::Ref<VZChallengeDefinition>>& all) override
+    {
+        allCount = all.size();
+    }
+    void didFailDownloadChallengeDefinitions() override { ++failures; }
+    void didRejectChallenge(VZChallengeToUser*) override { ++rejected; }
+    void didCompleteChallenge(VZChallengeToUser* r) override { completed.push_back(r->result()); }
+    std::vector<std::string> one;
+    std::vector<std::int32_t> completed;
+    std::size_t allCount = 0;
+    int failures = 0, rejected = 0;
+};
+
+TEST_F(ChallengeTest, ThePublicClassesReportToTheirDelegates)
+{
+    ASSERT_TRUE(authenticate());
+    DefinitionEvents events;
+    VZChallengeDefinition::setDelegate(&events);
+    VZChallengeToUser::setDelegate(&events);
+    ASSERT_TRUE(VZChallengeDefinition::downloadChallengeDefinitionWithId("5"));
+    ASSERT_TRUE(VZChallengeDefinition::downloadAllChallengeDefinitions());
+    ASSERT_TRUE(waitUntil([&] { return !events.one.empty() && events.allCount > 0; }));
+    EXPECT_EQ(events.one, std::vector<std::string>{"Speed run"});
+    EXPECT_EQ(events.allCount, 2u) << "the definitions of the page, not its stats";
+    EXPECT_FALSE(VZChallengeDefinition::downloadChallengeDefinitionWithId(""));
+    EXPECT_EQ(events.failures, 1);
+
+    auto record = platform::make<VZChallengeToUser>();
+    record->setResourceId(std::string("31"));
+    record->setResultDescription("won by 3");
+    ASSERT_TRUE(record->completeWithResult(VZChallengeToUser::kResultWin));
+    EXPECT_EQ(record->result(), VZChallengeToUser::kResultWin);
+    ASSERT_TRUE(record->reject());
+    ASSERT_TRUE(waitUntil([&] { return events.rejected == 1 && events.completed.size() == 1; }));
+    auto updates = loggedRequests("/challenges_users/31/update.xml");
+    ASSERT_EQ(updates.size(), 2u);
+    // The two went out together: in either order.
+    const std::string both = updates[0] + updates[1];
+    EXPECT_NE(both.find("\"challenges_user[result]\", \"win\""), std::string::npos) << both;
+    EXPECT_NE(both.find("\"challenges_user[ignored]\", \"true\""), std::string::npos) << both;
+
+    VZChallengeDefinition::setDelegate(nullptr);
+    VZChallengeToUser::setDelegate(nullptr);
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule(VZChallengeDefinition::kModule).empty());
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule(VZChallengeToUser::kModule).empty());
+}
+
+} // namespace
+} // namespace kittest

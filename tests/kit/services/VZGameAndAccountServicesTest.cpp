@@ -8,6 +8,7 @@
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZProfileService.h"
+#include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZSocialNotificationService.h"
 #include "kit/services/VZUsersCredentialService.h"
 
@@ -356,6 +357,45 @@ TEST_F(GameAndAccountServicesTest, DiscoveryOrientationIsIpadOnALargeScreen)
     }
     VadoZidor::setDashboardOrientation(1);
     platform::Device::setProfile(saved);
+}
+
+} // namespace
+} // namespace kittest
+
+namespace kittest
+{
+namespace
+{
+
+struct FeaturedEvents : public VZPlayedGameDelegate
+{
+    void didGetFeaturedGames(const std::vector<platform::Ref<platform::Object>>& games) override
+    {
+        count = static_cast<int>(games.size());
+    }
+    void didFailGetFeaturedGames() override { ++failures; }
+    int count = -1, failures = 0;
+};
+
+TEST_F(GameAndAccountServicesTest, FeaturedGamesReachTheDelegateUntilItIsCleared)
+{
+    ASSERT_TRUE(authenticate());
+    VZGameDiscoveryService::initializeService();
+    FeaturedEvents events;
+    VZPlayedGame::setDelegate(&events);
+    ASSERT_TRUE(VZPlayedGame::getFeaturedGames());
+    ASSERT_TRUE(waitUntil([&] { return events.count >= 0 || events.failures > 0; }));
+    EXPECT_EQ(events.count, 4) << "every object of the page, in order";
+    // Cleared while a request runs: its handle goes, the request runs on, its reply reaches no one.
+    events.count = -1;
+    ASSERT_TRUE(VZPlayedGame::getFeaturedGames());
+    EXPECT_FALSE(VZRequestHandlesForModule::handlesForModule(VZPlayedGame::kModule).empty());
+    VZPlayedGame::setDelegate(nullptr);
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule(VZPlayedGame::kModule).empty());
+    ASSERT_TRUE(waitUntil([&] { return VZProvider::shared()->pendingRequestCount() == 0; }));
+    EXPECT_EQ(loggedRequests("/developers_picks.xml").size(), 2u);
+    EXPECT_EQ(events.count, -1);
+    VZGameDiscoveryService::shutdownService();
 }
 
 } // namespace
