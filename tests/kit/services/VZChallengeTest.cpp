@@ -170,6 +170,17 @@ TEST_F(ChallengeTest, OneDataDownloadAtATimeAndTheReplacedOneReportsItsEnd)
     ASSERT_EQ(first->failures.size(), 1u);
     EXPECT_FALSE(first->failures[0]);
 
+    // A path (as replies give it) is the kit server's.
+    auto relative = platform::make<Calls>();
+    ASSERT_TRUE(VZChallengeService::downloadChallengeData("/storage/blob/challenge901",
+                                                          VZDelegate(relative.get(), &Calls::onSuccess),
+                                                          VZDelegate(relative.get(), &Calls::onFailure)));
+    ASSERT_TRUE(waitUntil([&] { return relative->count() == 1; }));
+    ASSERT_EQ(relative->successes.size(), 1u);
+    auto* relativeValue = dynamic_cast<vz::ValueObject*>(relative->successes[0].get());
+    ASSERT_TRUE(relativeValue);
+    EXPECT_EQ(relativeValue->value().data(), data);
+
     // Not https: refused, with a failure.
     auto third = platform::make<Calls>();
     EXPECT_FALSE(VZChallengeService::downloadChallengeData("http://example.org/x.blob",
