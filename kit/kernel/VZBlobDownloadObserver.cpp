@@ -37,8 +37,13 @@ void VZBlobDownloadObserver::onFailedDownloading(const VZPointer<VZHttpRequest>&
 {
     if (m_responseMode)
     {
+        // A server's answer keeps its body (its error document tells a real "no such object"
+        // from any other failure); a transfer that broke carries none.
         auto response = platform::make<VZS3Response>();
-        response->initWithData(std::nullopt, request->userData(), request->statusCode());
+        std::optional<platform::Data> body;
+        if (request->statusCode() != 0 && !request->data().empty())
+            body = request->data();
+        response->initWithData(std::move(body), request->userData(), request->statusCode());
         m_onFailure.invoke(response);
         return;
     }

@@ -56,6 +56,15 @@ bool storageURLAllowed(const std::string& url)
            (url.rfind("http://127.0.0.1:", 0) == 0);
 }
 
+} // namespace
+
+bool VZCloudStorageService::isAllowedStorageURL(const std::string& url)
+{
+    return storageURLAllowed(url);
+}
+
+namespace
+{
 void invokeNow(const VZDelegate& d, const platform::Ref<platform::Object>& value)
 {
     d.invoke(value);

@@ -112,6 +112,9 @@ public:
     // "http://127.0.0.1:" with this switch (off by default).
     static void setAllowPlainHttpStorageForLoopbackTests(bool allow);
     [[nodiscard]] static bool allowPlainHttpStorageForLoopbackTests();
+    // Whether a storage URL handed out by the service may be fetched: https, or loopback http
+    // with the switch above.
+    [[nodiscard]] static bool isAllowedStorageURL(const std::string& url);
 
     static std::optional<platform::Data> compressBlob(const std::optional<platform::Data>& blob);
     static std::optional<platform::Data> uncompressBlob(const std::optional<platform::Data>& blob);

@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZUsersCredentialService.h"
 
 #include <algorithm>
 #include <mutex>
@@ -102,6 +103,7 @@ void VZFriendsService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
     map.addResource(VZGamePlayer::kResourceName, VZGamePlayer::resourceClassRecord());
+    map.addResource(VZUsersCredential::kResourceName, VZUsersCredential::resourceClassRecord());
 }
 
 bool VZFriendsService::isValidUserId(const std::string& id)

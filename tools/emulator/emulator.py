@@ -70,6 +70,9 @@ Every logged request also carries its raw query ("raw_query") and, for a form-en
 raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
 its own.
 
+  the service areas     the routes of service_routes.py (score queries, challenges, social areas,
+                        profiles, settings): needs an access token; fixtures named there
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
@@ -101,6 +104,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
+import service_routes
 import xp
 
 TIMESTAMP_WINDOW = 600
@@ -391,7 +395,12 @@ class Handler(BaseHTTPRequestHandler):
                 return
             handler = None
             route_name = None
-            for pattern, name in ROUTES:
+            area = service_routes.match(req["method"], route)
+            if area is not None:
+                req["area_match"] = area
+                handler = self.service_area
+                route_name = "service_area"
+            for pattern, name in ([] if area else ROUTES):
                 match = pattern.fullmatch(route)
                 if match:
                     handler = getattr(self, name)
@@ -480,6 +489,14 @@ class Handler(BaseHTTPRequestHandler):
                 self.reply(200, data, "application/octet-stream")
             return
         raise Problem(404, "not_found")
+
+    def service_area(self, req, oauth, token_kind):
+        m, reply, access = req["area_match"]
+        if access == "access":
+            self.need_access(token_kind)
+        elif token_kind == "request":
+            raise Problem(401, "token_rejected")
+        return 200, service_routes.reply_body(req, m, reply, fixture), XML
 
     def need_access(self, token_kind):
         if token_kind != "access":

@@ -198,7 +198,9 @@ TEST_F(VZHttpServiceTest, BlobObserverInBothModes)
     auto bad = platform::ref_cast<VZS3Response>(callbacks->failures[0]);
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->statusCode(), 404);
-    EXPECT_FALSE(bad->data());
+    ASSERT_TRUE(bad->data()) << "a server's error answer keeps its body";
+    EXPECT_NE(bad->data()->toString().find("404"), std::string::npos) << bad->data()->toString();
+    EXPECT_EQ(bad->userParam().get(), user.get());
 
     // Data mode: the body read as a serialized blob (written here by Python's zlib), or nil for a
     // missing blob and for one whose declared length lies.

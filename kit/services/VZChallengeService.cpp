@@ -1,0 +1,539 @@
+#include "kit/services/VZChallengeService.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZBlobDownloadObserver.h"
+#include "kit/kernel/VZCompressableData.h"
+#include "kit/kernel/VZValueObject.h"
+#include "kit/kernel/VZXmlDocument.h"
+#include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZPathSegment.h"
+#include "platform/foundation/Log.h"
+
+#include <mutex>
+
+namespace
+{
+std::mutex sInstanceMutex;
+platform::Ref<VZChallengeService> sInstance;
+platform::Ref<VZChallengeDefinitionService> sDefinitionInstance;
+
+platform::Ref<VZNotificationData> foreground(const char* text)
+{
+    return VZNotificationData::dataWithText(text, 1, 0);
+}
+
+bool present(const VZChallengeService::Id& id)
+{
+    return id && !id->empty();
+}
+
+// One challenge data download: the caller's callbacks, reported at most once. A download that a
+// newer one replaces reports its failure (nothing) instead of staying silent.
+class ChallengeDataDownload : public platform::Object, public VZCallbackable
+{
+public:
+    ChallengeDataDownload(VZDelegate s, VZDelegate f) : m_success(std::move(s)), m_failure(std::move(f)) {}
+    bool canReceiveCallbacksNow() override { return true; }
+    void onSuccess(platform::Object* data)
+    {
+        if (finish())
+            m_success.invoke(platform::Ref<platform::Object>(data));
+    }
+    void onFailure(platform::Object*)
+    {
+        if (finish())
+            m_failure.invoke(nullptr);
+    }
+    void replaced() { onFailure(nullptr); }
+
+private:
+    bool finish()
+    {
+        std::lock_guard lock(m_mutex);
+        const bool first = !m_done;
+        m_done = true;
+        return first;
+    }
+    VZDelegate m_success;
+    VZDelegate m_failure;
+    std::mutex m_mutex;
+    bool m_done = false;
+};
+
+std::mutex sDownloadMutex;
+platform::Ref<ChallengeDataDownload> sCurrentDownload;
+
+void showNotice(const std::string& text, int category, int type, bool success)
+{
+    if (auto screens = VadoZidor::subsystems().screens)
+        screens->showNotice(text, category, type, success);
+}
+
+platform::Ref<VZChallengeToUser> firstRecord(platform::Object* page)
+{
+    auto* series = dynamic_cast<VZPaginatedSeries*>(page);
+    if (!series)
+        return nullptr;
+    for (const auto& o : *series)
+        if (auto* r = dynamic_cast<VZChallengeToUser*>(o.get()))
+            return platform::Ref<VZChallengeToUser>(r);
+    return nullptr;
+}
+} // namespace
+
+// --- VZChallengeService
+
+void VZChallengeService::initializeService()
+{
+    std::lock_guard lock(sInstanceMutex);
+    if (sInstance)
+        return;
+    auto service = platform::make<VZChallengeService>();
+    if (service->init())
+        sInstance = service;
+}
+
+void VZChallengeService::shutdownService()
+{
+    platform::Ref<VZChallengeService> gone;
+    {
+        std::lock_guard lock(sInstanceMutex);
+        gone = std::move(sInstance);
+        sInstance = nullptr;
+    }
+    if (gone && gone->mHttpService)
+        gone->mHttpService->cancelAllRequests();
+}
+
+platform::Ref<VZChallengeService> VZChallengeService::sharedInstance()
+{
+    std::lock_guard lock(sInstanceMutex);
+    return sInstance;
+}
+
+void VZChallengeService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZChallenge::kResourceName, VZChallenge::resourceClassRecord());
+    map.addResource(VZChallengeToUser::kResourceName, VZChallengeToUser::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle>
+VZChallengeService::sendChallenge(const Id& definitionId, const std::string& challengeText,
+                                  const std::optional<platform::Data>& challengeData, const Id& userMessage,
+                                  const std::string& hiddenText, const std::vector<std::string>& toUsers,
+                                  const Id& inResponseToChallenge, const VZDelegate& onSuccess,
+                                  const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    if (!present(definitionId))
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    VZHttpNestedQueryStringWriter w;
+    w.io("challenge_hidden_text", hiddenText);
+    w.io("challenger_id", std::string("me"));
+    w.io("challenge_description", challengeText);
+    w.io("challenge_definition_id", *definitionId);
+    if (inResponseToChallenge)
+        w.io("challenge_response_to_challenge_id", *inResponseToChallenge);
+    if (userMessage)
+        w.io("challenge_user_message", *userMessage);
+    w.io("challenge_user_data",
+         VZCompressableData::serializedDataFromData(challengeData.value_or(platform::Data())));
+    {
+        // The writer's list form: each id as one repeated "challenge_user_ids[]".
+        VZISerializer::Scope list(w, "challenge_user_ids", true);
+        for (const auto& id : toUsers)
+            w.io("", id);
+    }
+    return self->postAction("challenges.xml", &w, onSuccess, onFailure, 1,
+                            VZNotificationData::dataWithText("Challenge Sent", 3, 1));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::submitChallengeResult(const Id& challengeToUserId,
+                                                                         std::int32_t result,
+                                                                         const std::string& resultDescription,
+                                                                         const VZDelegate& onSuccess,
+                                                                         const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
+    if (!segment)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    VZHttpNestedQueryStringWriter w;
+    {
+        VZISerializer::Scope scope(w, "challenges_user");
+        w.io("result_text", resultDescription);
+        static const char* const words[] = {nullptr, "win", "lose", "tie"};
+        if (result >= 1 && result <= 3)
+            w.io("result", std::string(words[result]));
+    }
+    return self->postAction("challenges_users/" + *segment + "/update.xml", &w, onSuccess, onFailure, 2,
+                            foreground("Submitted Challenge"));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::rejectChallenge(const Id& challengeToUserId,
+                                                                   const VZDelegate& onSuccess,
+                                                                   const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
+    if (!segment)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    VZHttpNestedQueryStringWriter w;
+    {
+        VZISerializer::Scope scope(w, "challenges_user");
+        w.io("ignored", true);
+    }
+    return self->postAction("challenges_users/" + *segment + "/update.xml", &w, onSuccess, onFailure, 2,
+                            foreground("Rejected Challenge"));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getChallengeToUserWithId(const std::string& id,
+                                                                            const VZDelegate& onSuccess,
+                                                                            const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto segment = vz::pathSegment(id);
+    if (!segment)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    return self->getAction("challenges_users/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
+                           nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getPendingChallengesForLocalUserAndApplication(
+    const Id& applicationId, unsigned pageIndex, const Id& comparedToUserId, const VZDelegate& onSuccess,
+    const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("incomplete", true);
+    w.io("page", pageIndex);
+    w.io("mark_as_viewed", true);
+    if (present(applicationId))
+        w.io("client_application_id", *applicationId);
+    if (present(comparedToUserId))
+        w.io("compared_user_id", *comparedToUserId);
+    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getCompletedChallengesForLocalUserAndLocalApplication(
+    unsigned pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("complete", true);
+    w.io("page", pageIndex);
+    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getSentChallengesForLocalUserAndLocalApplication(
+    unsigned pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    return self->getAction("challenges.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+}
+
+platform::Ref<VZRequestHandle>
+VZChallengeService::getChallengeHistoryForType(const std::string& definitionId, const Id& clientApplicationId,
+                                               unsigned pageIndex, const Id& comparedToUserId,
+                                               const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("history", true);
+    w.io("page", pageIndex);
+    w.io("challenge_definition_id", definitionId);
+    if (clientApplicationId)
+        w.io("client_application_id", *clientApplicationId);
+    if (present(comparedToUserId))
+        w.io("compared_user_id", *comparedToUserId);
+    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kHistoryText));
+}
+
+platform::Ref<VZRequestHandle>
+VZChallengeService::getChallengeHistoryAcrossAllTypes(unsigned pageIndex, const VZDelegate& onSuccess,
+                                                      const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("history", true);
+    w.io("page", pageIndex);
+    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kHistoryText));
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getUsersWhoReceivedChallengeWithId(
+    const std::string& challengeId, const Id& clientApplicationId, unsigned pageIndex,
+    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("challenge_id", challengeId);
+    w.io("client_application_id",
+         clientApplicationId ? *clientApplicationId : VadoZidor::clientApplicationId().value_or(""));
+    w.io("page", pageIndex);
+    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::getUsersToChallenge(const Id& challengerUserId,
+                                                                       unsigned pageIndex,
+                                                                       const VZDelegate& onSuccess,
+                                                                       const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    w.io("user_id", std::string("me"));
+    w.io("scope", std::string("people-of-interest"));
+    w.io("with_client_application", VadoZidor::clientApplicationId().value_or(""));
+    w.io("not_sectioned", std::string("yes"));
+    if (challengerUserId)
+        w.io("challenger_user_id", *challengerUserId);
+    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, foreground("Downloaded Friends"));
+}
+
+void VZChallengeService::createHttpService(bool absoluteURL)
+{
+    if (mHttpService)
+        mHttpService->cancelAllRequests();
+    // A path is the kit server's; a full URL (a storage server's) goes as it is.
+    if (absoluteURL)
+        mHttpService = platform::make<VZHttpService>("", false);
+    else
+        mHttpService = VZProvider::createHttpService();
+}
+
+platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const std::string& url,
+                                                                         const VZDelegate& onSuccess,
+                                                                         const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || url.empty())
+        return nullptr;
+    const bool absoluteURL = url.find("://") != std::string::npos || url.rfind("//", 0) == 0;
+    if ((absoluteURL || url.front() != '/') && !VZCloudStorageService::isAllowedStorageURL(url))
+    {
+        platform::log("VadoZidor: refusing a challenge data download that is not over https.");
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    auto download = platform::make<ChallengeDataDownload>(onSuccess, onFailure);
+    platform::Ref<ChallengeDataDownload> previous;
+    {
+        std::lock_guard lock(sDownloadMutex);
+        previous = std::move(sCurrentDownload);
+        sCurrentDownload = download;
+    }
+    self->createHttpService(absoluteURL);
+    if (previous)
+        previous->replaced();
+    if (!self->mHttpService)
+    {
+        download->onFailure(nullptr);
+        return nullptr;
+    }
+    auto observer = platform::make<VZBlobDownloadObserver>(
+        VZDelegate(download.get(), &ChallengeDataDownload::onSuccess),
+        VZDelegate(download.get(), &ChallengeDataDownload::onFailure), false);
+    auto request = self->mHttpService->startRequest(url, "GET", std::nullopt, observer);
+    return VZRequestHandle::requestHandle(request);
+}
+
+bool VZChallengeService::writeChallengeToUserToFile(const std::string& path,
+                                                    const VZChallengeToUser& challengeToUser)
+{
+    return platform::Data::fromString(challengeToUser.toResourceArrayXml()).writeToFile(path, true);
+}
+
+platform::Ref<VZChallengeToUser> VZChallengeService::readChallengeToUserFromFile(const std::string& path)
+{
+    auto bytes = platform::Data::contentsOfFile(path);
+    if (!bytes)
+        return nullptr;
+    auto document = VZXmlDocument::xmlDocumentWithData(*bytes);
+    if (!document)
+        return nullptr;
+    VZResourceNameMap map;
+    map.addResource(VZChallenge::kResourceName, VZChallenge::resourceClassRecord());
+    map.addResource(VZChallengeToUser::kResourceName, VZChallengeToUser::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZChallengeDefinition::kResourceName, VZChallengeDefinition::resourceClassRecord());
+    auto page = VZResource::resourcesFromXml(*document, map);
+    return page ? firstRecord(page.get()) : nullptr;
+}
+
+platform::Ref<VZRequestHandle>
+VZChallengeService::getChallengeToUserAndShowNotification(const std::string& id)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    return getChallengeToUserWithId(id,
+                                    VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeForNotice),
+                                    VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeFailed));
+}
+
+void VZChallengeService::getChallengeToUserAndShowDetailView(const std::string& id)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    if (!VadoZidor::isOnline())
+    {
+        VadoZidor::addBootstrapDelegates(
+            VZDelegate(self.get(), &VZChallengeService::_onBootstrapEndedForDetail,
+                       vz::ValueObject::with(id)),
+            VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeFailed));
+        return;
+    }
+    (void)getChallengeToUserWithId(id,
+                                   VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeForDetail),
+                                   VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeFailed));
+}
+
+void VZChallengeService::_onBootstrapEndedForDetail(platform::Object*, platform::Object* id)
+{
+    auto* value = dynamic_cast<vz::ValueObject*>(id);
+    if (value && VadoZidor::isOnline())
+        getChallengeToUserAndShowDetailView(value->value().stringValue());
+}
+
+void VZChallengeService::_onPushedChallengeForNotice(platform::Object* page)
+{
+    if (firstRecord(page))
+        showNotice("New Challenge!", 3, 5, true);
+}
+
+void VZChallengeService::_onPushedChallengeForDetail(platform::Object* page)
+{
+    if (!firstRecord(page))
+        return;
+    auto screens = VadoZidor::subsystems().screens;
+    if (!screens)
+        return;
+    std::vector<platform::Ref<platform::Object>> stack;
+    for (const char* name : {"ChallengeList", "ChallengeDetail"})
+        if (auto c = screens->loadController(name))
+            stack.push_back(c);
+    screens->launchDashboard("GameProfile", stack);
+}
+
+void VZChallengeService::_onPushedChallengeFailed(platform::Object*)
+{
+    showNotice(kErrorText, 3, 3, false);
+}
+
+// --- VZChallengeDefinitionService
+
+void VZChallengeDefinitionService::initializeService()
+{
+    std::lock_guard lock(sInstanceMutex);
+    if (sDefinitionInstance)
+        return;
+    auto service = platform::make<VZChallengeDefinitionService>();
+    if (service->init())
+        sDefinitionInstance = service;
+}
+
+void VZChallengeDefinitionService::shutdownService()
+{
+    platform::Ref<VZChallengeDefinitionService> gone;
+    std::lock_guard lock(sInstanceMutex);
+    gone = std::move(sDefinitionInstance);
+    sDefinitionInstance = nullptr;
+}
+
+platform::Ref<VZChallengeDefinitionService> VZChallengeDefinitionService::sharedInstance()
+{
+    std::lock_guard lock(sInstanceMutex);
+    return sDefinitionInstance;
+}
+
+void VZChallengeDefinitionService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZChallengeDefinition::kResourceName, VZChallengeDefinition::resourceClassRecord());
+    map.addResource(VZChallengeDefinitionStats::kResourceName,
+                    VZChallengeDefinitionStats::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getIndexOnSuccess(const VZDelegate& onSuccess,
+                                                                               const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    return self->getAction("challenge_definitions.xml", nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinitionWithId(
+    const std::optional<std::string>& id, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto segment = id && !id->empty() ? vz::pathSegment(*id) : std::nullopt;
+    if (!segment)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    return self->getAction("challenge_definitions/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
+                           nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(
+    unsigned page, const std::optional<std::string>& clientApplicationId,
+    const std::optional<std::string>& comparedToUserId, const VZDelegate& onSuccess,
+    const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("challenge_definition_stats", true);
+    w.io("per_page", 20);
+    w.io("page", page);
+    w.io("client_application_id",
+         clientApplicationId ? *clientApplicationId : VadoZidor::clientApplicationId().value_or(""));
+    if (comparedToUserId && !comparedToUserId->empty())
+        w.io("compared_user_id", *comparedToUserId);
+    return self->getAction("challenge_definitions.xml", &w, onSuccess, onFailure, 2,
+                           foreground("Downloading Challenge Information"));
+}

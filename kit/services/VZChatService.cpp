@@ -1,0 +1,291 @@
+#include "kit/services/VZChatService.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZPoller.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZServiceSupport.h"
+
+#include "platform/foundation/Clock.h"
+
+#include <limits>
+
+bool VZChatRoomKind::isGlobalRoom() const
+{
+    return m_roomType == VZChatRoomDefinition::getGlobalRoomTypeId();
+}
+
+bool VZChatRoomKind::isDeveloperRoom() const
+{
+    return m_roomType == VZChatRoomDefinition::getDeveloperRoomTypeId();
+}
+
+bool VZChatRoomKind::isApplicationRoom() const
+{
+    return m_roomType == VZChatRoomDefinition::getApplicationRoomTypeId();
+}
+
+const VZClass* VZChatRoomDefinition::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomDefinition>(
+        "VZChatRoomDefinition", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZChatRoomDefinition::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("room_name", &VZChatRoomDefinition::setRoomName);
+        m.addField("room_type", &VZChatRoomDefinition::setRoomType);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZChatRoomInstance::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomInstance>(
+        "VZChatRoomInstance", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("room_name", &VZChatRoomInstance::setRoomName);
+        m.addField("num_users_in_room", &VZChatRoomInstance::setNumUsersInRoom);
+        m.addField("max_num_users_in_room", &VZChatRoomInstance::setMaxNumUsersInRoom);
+        m.addField("room_type", &VZChatRoomInstance::setRoomType);
+        return m;
+    }();
+    return map;
+}
+
+void VZChatRoomInstance::setNumUsersInRoom(const std::string& v)
+{
+    m_numUsers = platform::intValue(v);
+}
+
+void VZChatRoomInstance::setMaxNumUsersInRoom(const std::string& v)
+{
+    m_maxNumUsers = platform::intValue(v);
+}
+
+const VZClass* VZChatMessage::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZChatMessage>("VZChatMessage", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZChatMessage::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("message", &VZChatMessage::setMessage);
+        m.addField("date", &VZChatMessage::setDate);
+        m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
+        m.addField("local_user_owns_application", &VZChatMessage::setDoesLocalPlayerOwnGame);
+        m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
+        return m;
+    }();
+    return map;
+}
+
+void VZChatMessage::setDoesLocalPlayerOwnGame(const std::string& v)
+{
+    m_ownsGame = platform::boolValue(v);
+}
+
+// --- Room definitions
+
+void VZChatRoomDefinitionService::initializeService()
+{
+    vz::ServiceSingleton<VZChatRoomDefinitionService>::initialize();
+}
+
+void VZChatRoomDefinitionService::shutdownService()
+{
+    vz::ServiceSingleton<VZChatRoomDefinitionService>::shutdown();
+}
+
+platform::Ref<VZChatRoomDefinitionService> VZChatRoomDefinitionService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZChatRoomDefinitionService>::shared();
+}
+
+void VZChatRoomDefinitionService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZChatRoomDefinition::kResourceName, VZChatRoomDefinition::resourceClassRecord());
+    map.addResource(VZChatRoomInstance::kResourceName, VZChatRoomInstance::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle>
+VZChatRoomDefinitionService::getPage(int, bool includeGlobalRooms, bool includeDeveloperRooms,
+                                     bool includeApplicationRooms, bool includeLastVisitedRoom,
+                                     const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("include_global_rooms", includeGlobalRooms);
+    w.io("include_application_rooms", includeApplicationRooms);
+    w.io("include_developer_rooms", includeDeveloperRooms);
+    w.io("include_last_visited_room", includeLastVisitedRoom);
+    return self->getAction("chat_room_definitions.xml", &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Chat Rooms"));
+}
+
+// --- Room instances
+
+void VZChatRoomInstanceService::initializeService()
+{
+    vz::ServiceSingleton<VZChatRoomInstanceService>::initialize();
+}
+
+void VZChatRoomInstanceService::shutdownService()
+{
+    vz::ServiceSingleton<VZChatRoomInstanceService>::shutdown();
+}
+
+platform::Ref<VZChatRoomInstanceService> VZChatRoomInstanceService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZChatRoomInstanceService>::shared();
+}
+
+void VZChatRoomInstanceService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZChatRoomInstance::kResourceName, VZChatRoomInstance::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZChatRoomInstanceService::getPage(int page,
+                                                                  const VZChatRoomDefinition& definition,
+                                                                  const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("chat_room_definition_id", definition.resourceId());
+    w.io("page", page);
+    return self->getAction("chat_room_instances.xml", &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Room Instances"));
+}
+
+platform::Ref<VZRequestHandle>
+VZChatRoomInstanceService::attemptToJoinRoom(const platform::Ref<VZChatRoomInstance>& room, bool rejoining,
+                                             const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    if (!room)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    w.io("chat_room_instance_id", room->resourceId());
+    self->mRoomJoining = room;
+    self->mRejoiningRoom = rejoining;
+    return self->getAction("chat_room_instances/join", &w,
+                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onJoined, onSuccess),
+                           onFailure, 2, vz::foregroundNotice("Joined Chat Room"));
+}
+
+void VZChatRoomInstanceService::_onJoined(platform::Object* reply, VZDelegateChained* nextCall)
+{
+    if (!mRejoiningRoom)
+        VZChatMessageService::clearCacheAndPollNow();
+    mLastRoom = mRoomJoining;
+    mRoomJoining = nullptr;
+    mRejoiningRoom = false;
+    mLastUpdateOfLastRoom = platform::clock().now();
+    if (nextCall)
+        nextCall->invokeWith(platform::Ref<platform::Object>(reply));
+}
+
+platform::Ref<VZRequestHandle> VZChatRoomInstanceService::loadLastRoomJoined(const VZDelegate& onSuccess,
+                                                                             const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    if (getTimeSinceLastRoomUpdated() < kLastRoomCacheSeconds)
+    {
+        onSuccess.invoke(self->mLastRoom);
+        return nullptr;
+    }
+    return self->getAction("chat_room_instances/show", nullptr,
+                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onLastRoomLoaded, onSuccess),
+                           onFailure, 0, nullptr);
+}
+
+void VZChatRoomInstanceService::_onLastRoomLoaded(platform::Object* reply, VZDelegateChained* nextCall)
+{
+    mLastUpdateOfLastRoom = platform::clock().now();
+    auto* series = dynamic_cast<VZPaginatedSeries*>(reply);
+    mLastRoom = nullptr;
+    if (series && series->count() == 1)
+        mLastRoom = platform::ref_cast<VZChatRoomInstance>(series->objectAtIndex(0));
+    if (nextCall)
+        nextCall->invokeWith(mLastRoom);
+}
+
+platform::Ref<VZChatRoomInstance> VZChatRoomInstanceService::getCachedLastRoomJoined()
+{
+    auto self = sharedInstance();
+    return self ? self->mLastRoom : nullptr;
+}
+
+double VZChatRoomInstanceService::getTimeSinceLastRoomUpdated()
+{
+    auto self = sharedInstance();
+    if (!self || !self->mLastUpdateOfLastRoom)
+        return std::numeric_limits<double>::max();
+    return platform::clock().now() - *self->mLastUpdateOfLastRoom;
+}
+
+// --- Messages
+
+void VZChatMessageService::initializeService()
+{
+    vz::ServiceSingleton<VZChatMessageService>::initialize();
+}
+
+void VZChatMessageService::shutdownService()
+{
+    vz::ServiceSingleton<VZChatMessageService>::shutdown();
+}
+
+platform::Ref<VZChatMessageService> VZChatMessageService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZChatMessageService>::shared();
+}
+
+void VZChatMessageService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZChatMessage::kResourceName, VZChatMessage::resourceClassRecord());
+}
+
+void VZChatMessageService::registerPolledResources(VZPoller& poller)
+{
+    poller.registerResourceClass(VZChatMessage::resourceClassRecord());
+}
+
+void VZChatMessageService::clearCacheAndPollNow()
+{
+    auto poller = platform::ref_cast<VZPoller>(VadoZidor::poller());
+    if (!poller)
+        return;
+    poller->clearCacheForResourceClass(VZChatMessage::resourceClassRecord());
+    poller->pollNow();
+}
+
+void VZChatMessageService::getIndexOnSuccess(const VZDelegate& onSuccess, const VZDelegate&)
+{
+    onSuccess.invoke(nullptr);
+}

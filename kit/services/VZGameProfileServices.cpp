@@ -1,0 +1,631 @@
+// The client application, discovery and profile services and their resources.
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZClientApplicationService.h"
+#include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZGameDiscoveryService.h"
+#include "kit/services/VZProfileService.h"
+#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZServiceSupport.h"
+#include "kit/services/VZUsersCredentialService.h"
+
+#include <atomic>
+
+namespace
+{
+template <class T> void addText(VZResourceDataMap& m, const char* name, std::string T::*member)
+{
+    VZFieldDescription f;
+    f.elementName = name;
+    f.textSetter = [member](platform::Object& o, const std::string& text)
+    {
+        if (auto* t = dynamic_cast<T*>(&o))
+            t->*member = text;
+    };
+    m.addFieldDescription(std::move(f));
+}
+
+std::string gameOrCurrent(const std::optional<std::string>& id)
+{
+    return id ? *id : VadoZidor::clientApplicationId().value_or("");
+}
+
+bool isLocalUserId(const std::optional<std::string>& id)
+{
+    return !id || *id == VadoZidor::lastLoggedInUserId();
+}
+
+std::atomic<VZPlayedGameDelegate*> sPlayedGameDelegate{nullptr};
+
+platform::Ref<VZPlayedGame> playedGameReceiver()
+{
+    static const platform::Ref<VZPlayedGame> r = platform::make<VZPlayedGame>();
+    return r;
+}
+} // namespace
+
+// --- VZApplicationDescription
+
+const VZClass* VZApplicationDescription::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZApplicationDescription>(
+        "VZApplicationDescription", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZApplicationDescription::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZApplicationDescription;
+        VZResourceDataMap m;
+        addText<T>(m, "name", &T::name);
+        m.addField("icon_url", &T::setIconUrl);
+        addText<T>(m, "price", &T::price);
+        addText<T>(m, "itunes_id", &T::itunesId);
+        addText<T>(m, "current_version", &T::currentVersion);
+        addText<T>(m, "description_brief", &T::briefDescription);
+        addText<T>(m, "description_extended", &T::extendedDescription);
+        addText<T>(m, "client_application_id", &T::applicationId);
+        return m;
+    }();
+    return map;
+}
+
+void VZApplicationDescription::setIconUrl(const std::string& v)
+{
+    iconUrl = v.empty() ? std::nullopt : std::optional<std::string>(v);
+}
+
+void VZApplicationDescriptionService::initializeService()
+{
+    vz::ServiceSingleton<VZApplicationDescriptionService>::initialize();
+}
+
+void VZApplicationDescriptionService::shutdownService()
+{
+    vz::ServiceSingleton<VZApplicationDescriptionService>::shutdown();
+}
+
+platform::Ref<VZApplicationDescriptionService> VZApplicationDescriptionService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZApplicationDescriptionService>::shared();
+}
+
+void VZApplicationDescriptionService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZApplicationDescription::kResourceName, VZApplicationDescription::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle>
+VZApplicationDescriptionService::getShowWithId(const std::string& applicationId, const VZDelegate& onSuccess,
+                                               const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("client_applications/", applicationId, "/application_descriptions.xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Application Description"));
+}
+
+// --- VZClientApplicationService
+
+void VZClientApplicationService::initializeService()
+{
+    vz::ServiceSingleton<VZClientApplicationService>::initialize();
+}
+
+void VZClientApplicationService::shutdownService()
+{
+    vz::ServiceSingleton<VZClientApplicationService>::shutdown();
+}
+
+platform::Ref<VZClientApplicationService> VZClientApplicationService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZClientApplicationService>::shared();
+}
+
+void VZClientApplicationService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZPlayedGame::kResourceName, VZPlayedGame::resourceClassRecord());
+    map.addResource(VZUserGameStat::kResourceName, VZUserGameStat::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZPlayerReview::kResourceName, VZPlayerReview::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope(const std::string& scope,
+                                                                                 int page,
+                                                                                 const VZDelegate& onSuccess,
+                                                                                 const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", page);
+    w.io("scope", scope);
+    return self->getAction("apps.xml", &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Game Information"));
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser(const Id& userId,
+                                                                                 bool favoriteGamesOnly,
+                                                                                 int page, int countPerPage,
+                                                                                 const VZDelegate& onSuccess,
+                                                                                 const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    const bool other = !isLocalUserId(userId);
+    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/list_games");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", page);
+    w.io("per_page", countPerPage);
+    if (other)
+        w.io("compared_to_user_id", std::string("me"));
+    if (favoriteGamesOnly)
+        w.io("only_favorites", true);
+    return self->getAction(*path, &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Game Information"));
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGame(const Id& gameId,
+                                                                                  const Id& userId,
+                                                                                  const VZDelegate& onSuccess,
+                                                                                  const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto game = vz::pathSegment(gameOrCurrent(gameId));
+    auto user = vz::pathSegment(userId ? *userId : VadoZidor::lastLoggedInUserId());
+    if (!game || !user)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    return self->getAction("client_applications/" + *game + "/users/" + *user + ".xml", &w, onSuccess,
+                           onFailure, 2, vz::foregroundNotice("Downloading"));
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageComparisonInfo(
+    const Id& gameId, const Id& comparedToUserId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    const bool comparing = comparedToUserId && !comparedToUserId->empty();
+    if (!comparing)
+    {
+        auto info = VadoZidor::localGameProfileInfo();
+        if (info && (!gameId || gameId->empty() || *gameId == info->resourceId))
+        {
+            onSuccess.invoke(VZPaginatedSeries::paginatedSeriesWithObject(info));
+            return nullptr;
+        }
+    }
+    auto path =
+        vz::pathWithId("apps/", gameOrCurrent(gameId && !gameId->empty() ? gameId : std::nullopt), ".xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    w.io("game_profile_page_info", true);
+    if (comparing)
+        w.io("compared_user_id", *comparedToUserId);
+    return self->getAction(*path, &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloading Game Information"));
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(const Id& gameId, bool favorite,
+                                                                             const Id& review,
+                                                                             const VZDelegate& onSuccess,
+                                                                             const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("client_applications/", gameOrCurrent(gameId), "/users/review.xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    {
+        VZISerializer::Scope scope(w, "client_application_user");
+        if (review)
+            w.io("review", *review);
+        w.io("favorite", favorite);
+    }
+    return self->postAction(*path, &w, onSuccess, onFailure, 2, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::removeGameFromLocalUsersList(
+    const std::string& gameId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("profile/games/", gameId, "");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 3, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZClientApplicationService::viewedFanClub(const Id& gameId)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("client_application_id", gameOrCurrent(gameId));
+    return self->getAction("client_application_users/fan_club", &w, VZDelegate(), VZDelegate(), 3, nullptr);
+}
+
+// --- Discovery
+
+const VZClass* VZGameDiscoveryCategory::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryCategory>(
+        "VZGameDiscoveryCategory", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZGameDiscoveryCategory;
+        VZResourceDataMap m;
+        addText<T>(m, "icon_url", &T::iconUrl);
+        addText<T>(m, "name", &T::name);
+        addText<T>(m, "subtext", &T::subtext);
+        addText<T>(m, "secondary_text", &T::secondaryText);
+        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZGameDiscoveryImageHyperlink::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryImageHyperlink>(
+        "VZGameDiscoveryImageHyperlink", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZGameDiscoveryImageHyperlink;
+        VZResourceDataMap m;
+        m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
+        addText<T>(m, "image_url", &T::imageUrl);
+        addText<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
+        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+        addText<T>(m, "app_banner_placement", &T::appBannerPlacement);
+        return m;
+    }();
+    return map;
+}
+
+void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::string& v)
+{
+    secondsToDisplay = platform::floatValue(v);
+}
+
+const VZClass* VZGameDiscoveryNewsItem::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryNewsItem>(
+        "VZGameDiscoveryNewsItem", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZGameDiscoveryNewsItem;
+        VZResourceDataMap m;
+        addText<T>(m, "icon_url", &T::iconUrl);
+        addText<T>(m, "title", &T::title);
+        addText<T>(m, "subtitle", &T::subtitle);
+        return m;
+    }();
+    return map;
+}
+
+void VZGameDiscoveryService::initializeService()
+{
+    vz::ServiceSingleton<VZGameDiscoveryService>::initialize();
+}
+
+void VZGameDiscoveryService::shutdownService()
+{
+    vz::ServiceSingleton<VZGameDiscoveryService>::shutdown();
+}
+
+platform::Ref<VZGameDiscoveryService> VZGameDiscoveryService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZGameDiscoveryService>::shared();
+}
+
+void VZGameDiscoveryService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZGameDiscoveryImageHyperlink::kResourceName,
+                    VZGameDiscoveryImageHyperlink::resourceClassRecord());
+    map.addResource(VZGameDiscoveryNewsItem::kResourceName, VZGameDiscoveryNewsItem::resourceClassRecord());
+    map.addResource(VZGameDiscoveryCategory::kResourceName, VZGameDiscoveryCategory::resourceClassRecord());
+    map.addResource(VZPlayedGame::kResourceName, VZPlayedGame::resourceClassRecord());
+}
+
+std::string VZGameDiscoveryService::orientationText()
+{
+    if (VadoZidor::isLargeScreen())
+        return "ipad";
+    const int o = VadoZidor::dashboardOrientation();
+    return o == 3 || o == 4 ? "landscape" : "portrait";
+}
+
+platform::Ref<VZRequestHandle>
+VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& pageName, int page,
+                                              const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    std::string path = "game_discovery_categories";
+    if (pageName)
+    {
+        // The name may come from a server reply: one segment, escaped.
+        auto named = vz::pathWithId("game_discovery_categories/", *pageName, ".xml");
+        if (!named)
+            return vz::refuse(onFailure);
+        path = *named;
+    }
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", page);
+    w.io("orientation", orientationText());
+    w.io("client_application_id", VadoZidor::clientApplicationId().value_or(""));
+    return self->getAction(path, &w, onSuccess, onFailure, 0, nullptr, false);
+}
+
+// --- Played games and profiles
+
+const VZClass* VZUserGameStat::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZUserGameStat>("VZUserGameStat", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUserGameStat::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZUserGameStat;
+        VZResourceDataMap m;
+        m.addField("user_has_game", &T::setUserHasGame);
+        m.addField("user_id", &T::setUserId);
+        m.addField("user_gamerscore", &T::setUserGamerScore);
+        m.addField("user_favorited_game", &T::setUserFavoritedGame);
+        return m;
+    }();
+    return map;
+}
+
+void VZUserGameStat::setUserHasGame(const std::string& v)
+{
+    userHasGame = platform::boolValue(v);
+}
+
+void VZUserGameStat::setUserGamerScore(const std::string& v)
+{
+    userGamerScore = static_cast<std::uint32_t>(platform::integerValue(v));
+}
+
+void VZUserGameStat::setUserFavoritedGame(const std::string& v)
+{
+    userFavoritedGame = platform::boolValue(v);
+}
+
+const VZClass* VZPlayedGame::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZPlayedGame>("VZPlayedGame", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZPlayedGame::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZPlayedGame;
+        VZResourceDataMap m;
+        addText<T>(m, "name", &T::name);
+        addText<T>(m, "icon_url", &T::iconUrl);
+        addText<T>(m, "client_application_id", &T::clientApplicationId);
+        VZFieldDescription total;
+        total.elementName = "total_gamerscore";
+        total.textSetter = [](platform::Object& o, const std::string& t)
+        {
+            if (auto* g = dynamic_cast<T*>(&o))
+                g->totalGamerscore = static_cast<std::uint32_t>(platform::integerValue(t));
+        };
+        m.addFieldDescription(std::move(total));
+        VZFieldDescription friends;
+        friends.elementName = "friends_with_app";
+        friends.textSetter = [](platform::Object& o, const std::string& t)
+        {
+            if (auto* g = dynamic_cast<T*>(&o))
+                g->friendsWithApp = static_cast<std::uint32_t>(platform::integerValue(t));
+        };
+        m.addFieldDescription(std::move(friends));
+        m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
+        addText<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
+        VZFieldDescription fav;
+        fav.elementName = "favorite";
+        fav.textSetter = [](platform::Object& o, const std::string& t)
+        {
+            if (auto* g = dynamic_cast<T*>(&o))
+                g->favorite = platform::boolValue(t);
+        };
+        m.addFieldDescription(std::move(fav));
+        addText<T>(m, "review", &T::review);
+        return m;
+    }();
+    return map;
+}
+
+void VZPlayedGame::setUserGameStats(const VZObjectList& list)
+{
+    userGameStats.clear();
+    for (const auto& o : list)
+        if (auto* s = dynamic_cast<VZUserGameStat*>(o.get()))
+            userGameStats.emplace_back(s);
+}
+
+platform::Ref<VZUserGameStat> VZPlayedGame::getLocalUsersGameStat() const
+{
+    const std::string local = VadoZidor::lastLoggedInUserId();
+    for (const auto& s : userGameStats)
+        if (s->userId == local)
+            return s;
+    return nullptr;
+}
+
+bool VZPlayedGame::isOwnedByCurrentUser() const
+{
+    auto stat = getLocalUsersGameStat();
+    return stat && stat->userHasGame;
+}
+
+void VZPlayedGame::setDelegate(VZPlayedGameDelegate* delegate)
+{
+    sPlayedGameDelegate = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+platform::Ref<VZRequestHandle> VZPlayedGame::getFeaturedGames()
+{
+    auto r = playedGameReceiver();
+    auto h = VZGameDiscoveryService::getDiscoveryPageNamed(
+        std::string("developers_picks"), 1, VZDelegate(r.get(), &VZPlayedGame::_getFeaturedGamesSuccess),
+        VZDelegate(r.get(), &VZPlayedGame::_getFeaturedGamesFailure));
+    if (h)
+        VZRequestHandlesForModule::addHandle(h, kModule);
+    return h;
+}
+
+void VZPlayedGame::_getFeaturedGamesSuccess(platform::Object* page)
+{
+    std::vector<platform::Ref<platform::Object>> games;
+    if (auto* series = dynamic_cast<VZPaginatedSeries*>(page))
+        games.assign(series->begin(), series->end());
+    if (auto* d = sPlayedGameDelegate.load())
+        d->didGetFeaturedGames(games);
+}
+
+void VZPlayedGame::_getFeaturedGamesFailure(platform::Object*)
+{
+    if (auto* d = sPlayedGameDelegate.load())
+        d->didFailGetFeaturedGames();
+}
+
+const VZClass* VZGamerscore::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZGamerscore>("VZGamerscore", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZGamerscore::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("user_id", &VZGamerscore::setUserId);
+        m.addField("gamerscore", &VZGamerscore::setGamerscore);
+        return m;
+    }();
+    return map;
+}
+
+void VZGamerscore::setUserId(const std::string& v)
+{
+    userId = static_cast<std::uint32_t>(platform::integerValue(v));
+}
+
+void VZGamerscore::setGamerscore(const std::string& v)
+{
+    gamerscore = static_cast<std::uint32_t>(platform::integerValue(v));
+}
+
+void VZProfileService::initializeService()
+{
+    vz::ServiceSingleton<VZProfileService>::initialize();
+}
+
+void VZProfileService::shutdownService()
+{
+    vz::ServiceSingleton<VZProfileService>::shutdown();
+}
+
+platform::Ref<VZProfileService> VZProfileService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZProfileService>::shared();
+}
+
+void VZProfileService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZPlayedGame::kResourceName, VZPlayedGame::resourceClassRecord());
+    map.addResource(VZGamerscore::kResourceName, VZGamerscore::resourceClassRecord());
+    map.addResource(VZUserGameStat::kResourceName, VZUserGameStat::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZUsersCredential::kResourceName, VZUsersCredential::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZProfileService::getProfileForUser(const Id& userId,
+                                                                   const VZDelegate& onSuccess,
+                                                                   const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    const bool other = !isLocalUserId(userId);
+    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    if (other)
+        w.io("compared_to_user_id", std::string("me"));
+    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZProfileService::getGamerscoreForUser(const Id& userId,
+                                                                      const VZDelegate& onSuccess,
+                                                                      const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("profiles/", userId ? *userId : std::string("me"), "/gamerscore");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZProfileService::viewedOwnProfilePage()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    return self->getAction("profiles/viewed_own", nullptr, VZDelegate(), VZDelegate(), 3, nullptr);
+}

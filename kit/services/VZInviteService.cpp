@@ -1,0 +1,311 @@
+#include "kit/services/VZInviteService.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZServiceSupport.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<VZInviteDefinitionDelegate*> sDefinitionDelegate{nullptr};
+std::atomic<VZInviteDelegate*> sInviteDelegate{nullptr};
+
+// A string member read from and written back to its element.
+template <class T, class M> void addText(VZResourceDataMap& m, const char* name, std::string M::*member)
+{
+    VZFieldDescription f;
+    f.elementName = name;
+    f.textSetter = [member](platform::Object& o, const std::string& text)
+    {
+        if (auto* t = dynamic_cast<T*>(&o))
+            static_cast<M&>(*t).*member = text;
+    };
+    f.textGetter = [member](const platform::Object& o) -> std::string
+    {
+        if (auto* t = dynamic_cast<const T*>(&o))
+            return static_cast<const M&>(*t).*member;
+        return {};
+    };
+    m.addFieldDescription(std::move(f));
+}
+
+template <class T> void addSharedTexts(VZResourceDataMap& m)
+{
+    addText<T>(m, "client_application_name", &VZInviteTexts::clientApplicationName);
+    addText<T>(m, "client_application_id", &VZInviteTexts::clientApplicationID);
+    addText<T>(m, "invite_identifier", &VZInviteTexts::inviteIdentifier);
+    addText<T>(m, "sender_parameter", &VZInviteTexts::senderParameter);
+    addText<T>(m, "receiver_parameter", &VZInviteTexts::receiverParameter);
+    addText<T>(m, "invite_icon_url", &VZInviteTexts::inviteIconURL);
+    addText<T>(m, "developer_message", &VZInviteTexts::developerMessage);
+    addText<T>(m, "receiver_notification", &VZInviteTexts::receiverNotification);
+    addText<T>(m, "sender_notification", &VZInviteTexts::senderNotification);
+}
+
+platform::Ref<VZInviteDefinition> definitionReceiver()
+{
+    static const platform::Ref<VZInviteDefinition> r = platform::make<VZInviteDefinition>();
+    return r;
+}
+
+VZInviteDefinition* firstDefinition(platform::Object* page)
+{
+    auto* series = dynamic_cast<VZPaginatedSeries*>(page);
+    if (!series)
+        return nullptr;
+    for (const auto& o : *series)
+        if (auto* d = dynamic_cast<VZInviteDefinition*>(o.get()))
+            return d;
+    return nullptr;
+}
+} // namespace
+
+const VZClass* VZInviteDefinition::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZInviteDefinition>(
+        "VZInviteDefinition", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZInviteDefinition::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        addSharedTexts<VZInviteDefinition>(m);
+        addText<VZInviteDefinition>(m, "sender_incentive_text", &VZInviteDefinition::senderIncentiveText);
+        addText<VZInviteDefinition>(m, "suggested_sender_message",
+                                    &VZInviteDefinition::suggestedSenderMessage);
+        return m;
+    }();
+    return map;
+}
+
+void VZInviteDefinition::setDelegate(VZInviteDefinitionDelegate* delegate)
+{
+    sDefinitionDelegate = delegate;
+}
+
+platform::Ref<VZRequestHandle> VZInviteDefinition::getInviteDefinition(const std::string& definitionId)
+{
+    auto r = definitionReceiver();
+    auto h = VZInviteService::getInviteDefinition(
+        definitionId, VZDelegate(r.get(), &VZInviteDefinition::_gotDefinition),
+        VZDelegate(r.get(), &VZInviteDefinition::_failedDefinition));
+    if (h)
+        VZRequestHandlesForModule::addHandle(h, kModule);
+    return h;
+}
+
+platform::Ref<VZRequestHandle> VZInviteDefinition::getPrimaryInviteDefinition()
+{
+    auto r = definitionReceiver();
+    auto h = VZInviteService::getDefaultInviteDefinitionForApplication(
+        VZDelegate(r.get(), &VZInviteDefinition::_gotPrimary),
+        VZDelegate(r.get(), &VZInviteDefinition::_failedPrimary));
+    if (h)
+        VZRequestHandlesForModule::addHandle(h, kModule);
+    return h;
+}
+
+void VZInviteDefinition::_gotDefinition(platform::Object* page)
+{
+    auto* d = firstDefinition(page);
+    auto* delegate = sDefinitionDelegate.load();
+    if (!delegate)
+        return;
+    if (d)
+        delegate->didGetInviteDefinition(d);
+    else
+        delegate->didFailGetInviteDefinition();
+}
+
+void VZInviteDefinition::_failedDefinition(platform::Object*)
+{
+    if (auto* delegate = sDefinitionDelegate.load())
+        delegate->didFailGetInviteDefinition();
+}
+
+void VZInviteDefinition::_gotPrimary(platform::Object* page)
+{
+    auto* d = firstDefinition(page);
+    auto* delegate = sDefinitionDelegate.load();
+    if (!delegate)
+        return;
+    if (d)
+        delegate->didGetPrimaryInviteDefinition(d);
+    else
+        delegate->didFailGetPrimaryInviteDefinition();
+}
+
+void VZInviteDefinition::_failedPrimary(platform::Object*)
+{
+    if (auto* delegate = sDefinitionDelegate.load())
+        delegate->didFailGetPrimaryInviteDefinition();
+}
+
+// --- VZInvite
+
+const VZClass* VZInvite::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZInvite>("VZInvite", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZInvite::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
+        m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
+        addSharedTexts<VZInvite>(m);
+        addText<VZInvite>(m, "user_message", &VZInvite::userMessage);
+        addText<VZInvite>(m, "state", &VZInvite::state);
+        return m;
+    }();
+    return map;
+}
+
+bool VZInvite::initWithInviteDefinition(platform::Ref<VZInviteDefinition> definition)
+{
+    inviteDefinition = std::move(definition);
+    if (inviteDefinition)
+        userMessage = inviteDefinition->suggestedSenderMessage;
+    return true;
+}
+
+void VZInvite::setDelegate(VZInviteDelegate* delegate)
+{
+    sInviteDelegate = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+platform::Ref<VZRequestHandle>
+VZInvite::sendInviteToUsers(const std::vector<platform::Ref<platform::Object>>& users)
+{
+    if (!inviteDefinition)
+        return nullptr;
+    auto h =
+        VZInviteService::sendInvite(*inviteDefinition, userMessage, users, VZDelegate(this, &VZInvite::_sent),
+                                    VZDelegate(this, &VZInvite::_failedSend));
+    if (h)
+        VZRequestHandlesForModule::addHandle(h, kModule);
+    return h;
+}
+
+void VZInvite::_sent(platform::Object*)
+{
+    if (auto* d = sInviteDelegate.load())
+        d->didSendInvite(this);
+}
+
+void VZInvite::_failedSend(platform::Object*)
+{
+    if (auto* d = sInviteDelegate.load())
+        d->didFailSendInvite(this);
+}
+
+// --- VZInviteService
+
+void VZInviteService::initializeService()
+{
+    vz::ServiceSingleton<VZInviteService>::initialize();
+}
+
+void VZInviteService::shutdownService()
+{
+    vz::ServiceSingleton<VZInviteService>::shutdown();
+}
+
+platform::Ref<VZInviteService> VZInviteService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZInviteService>::shared();
+}
+
+void VZInviteService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZInvite::kResourceName, VZInvite::resourceClassRecord());
+    map.addResource(VZInviteDefinition::kResourceName, VZInviteDefinition::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZInviteService::getInviteDefinition(const std::string& definitionId,
+                                                                    const VZDelegate& onSuccess,
+                                                                    const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("invite_definitions/", definitionId, ".xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->getAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle>
+VZInviteService::getDefaultInviteDefinitionForApplication(const VZDelegate& onSuccess,
+                                                          const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    return self->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform::Ref<VZUser>&,
+                                                                  unsigned pageIndex,
+                                                                  const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", pageIndex);
+    w.io("mark_viewed", std::string("true"));
+    return self->getAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZInviteService::ignoreInvite(const std::string& inviteId,
+                                                             const VZDelegate& onSuccess,
+                                                             const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("invites/", inviteId, "/ignore");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->putAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle>
+VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::string& message,
+                            const std::vector<platform::Ref<platform::Object>>& toUsers,
+                            const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("key", definition.resourceId());
+    w.io("invite[sender_message]", message);
+    for (const auto& recipient : toUsers)
+    {
+        if (auto* user = dynamic_cast<VZUser*>(recipient.get()))
+            w.io("invite[receivers][]", user->resourceId());
+        else if (auto* contact = dynamic_cast<VZDeviceContact*>(recipient.get()))
+        {
+            if (contact->number && !contact->number->empty())
+                w.io("invite[sms_receivers][]", *contact->number);
+            else if (contact->email && !contact->email->empty())
+                w.io("invite[email_receivers][]", *contact->email);
+        }
+    }
+    return self->postAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+}

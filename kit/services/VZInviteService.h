@@ -1,0 +1,117 @@
+#pragma once
+// Invitations: definitions from the server (texts, an icon, parameters for sender and receiver)
+// and invites posted with their recipients, players of the service or device contacts (by text
+// message or e-mail). Both resources are also the game's public classes with a class delegate.
+
+#include "kit/core/VZResource.h"
+#include "kit/core/VZService.h"
+#include "kit/core/VZUser.h"
+
+#include <string>
+#include <vector>
+
+class VZInviteDefinition;
+class VZInvite;
+
+class VZInviteDefinitionDelegate
+{
+public:
+    virtual ~VZInviteDefinitionDelegate() = default;
+    virtual void didGetInviteDefinition(VZInviteDefinition* /*definition*/) {}
+    virtual void didFailGetInviteDefinition() {}
+    virtual void didGetPrimaryInviteDefinition(VZInviteDefinition* /*definition*/) {}
+    virtual void didFailGetPrimaryInviteDefinition() {}
+};
+
+class VZInviteDelegate
+{
+public:
+    virtual ~VZInviteDelegate() = default;
+    virtual void didSendInvite(VZInvite* /*invite*/) {}
+    virtual void didFailSendInvite(VZInvite* /*invite*/) {}
+};
+
+// The texts a definition and an invite share.
+struct VZInviteTexts
+{
+    std::string clientApplicationName, clientApplicationID, inviteIdentifier, senderParameter,
+        receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification;
+};
+
+class VZInviteDefinition : public VZResource, public VZCallbackable, public VZInviteTexts
+{
+public:
+    static constexpr const char* kResourceName = "invite_definition";
+    static constexpr const char* kModule = "VZInviteDefinition";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    std::string senderIncentiveText, suggestedSenderMessage;
+
+    static void setDelegate(VZInviteDefinitionDelegate* delegate);
+    static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId);
+    static platform::Ref<VZRequestHandle> getPrimaryInviteDefinition();
+
+    bool canReceiveCallbacksNow() override { return true; }
+    void _gotDefinition(platform::Object* page);
+    void _failedDefinition(platform::Object*);
+    void _gotPrimary(platform::Object* page);
+    void _failedPrimary(platform::Object*);
+};
+
+class VZInvite : public VZResource, public VZCallbackable, public VZInviteTexts
+{
+public:
+    static constexpr const char* kResourceName = "invite";
+    static constexpr const char* kModule = "VZInvite";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    platform::Ref<VZUser> senderUser, receiverUser;
+    std::string userMessage, state;
+    platform::Ref<VZInviteDefinition> inviteDefinition;
+    void setSenderUser(platform::Ref<VZUser> u) { senderUser = std::move(u); }
+    void setReceiverUser(platform::Ref<VZUser> u) { receiverUser = std::move(u); }
+
+    // The message starts as the definition's suggested one.
+    [[nodiscard]] bool initWithInviteDefinition(platform::Ref<VZInviteDefinition> definition);
+    // Nothing is sent without a definition.
+    platform::Ref<VZRequestHandle>
+    sendInviteToUsers(const std::vector<platform::Ref<platform::Object>>& users);
+    // Clearing it drops the class's handles without cancelling them.
+    static void setDelegate(VZInviteDelegate* delegate);
+
+    bool canReceiveCallbacksNow() override { return true; }
+    void _sent(platform::Object*);
+    void _failedSend(platform::Object*);
+};
+
+class VZInviteService : public VZService
+{
+public:
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZInviteService> sharedInstance();
+
+    static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId,
+                                                              const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle>
+    getDefaultInviteDefinitionForApplication(const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    // The user is not sent.
+    static platform::Ref<VZRequestHandle> getInvitesForUser(const platform::Ref<VZUser>& user,
+                                                            unsigned pageIndex, const VZDelegate& onSuccess,
+                                                            const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle>
+    ignoreInvite(const std::string& inviteId, const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    // Recipients in order: a user by id, a device contact by phone number or else e-mail address;
+    // anything else, or a contact with neither, is left out.
+    static platform::Ref<VZRequestHandle>
+    sendInvite(const VZInviteDefinition& definition, const std::string& message,
+               const std::vector<platform::Ref<platform::Object>>& toUsers, const VZDelegate& onSuccess,
+               const VZDelegate& onFailure);
+
+    void populateKnownResources(VZResourceNameMap& map) override;
+};

@@ -1,0 +1,118 @@
+#pragma once
+// A player's profile: the games they play with per-user statistics, their gamer score, and the
+// featured games a game can fetch with a delegate.
+
+#include "kit/core/VZResource.h"
+#include "kit/core/VZService.h"
+#include "kit/core/VZUser.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VZPlayedGame;
+
+class VZPlayedGameDelegate
+{
+public:
+    virtual ~VZPlayedGameDelegate() = default;
+    virtual void didGetFeaturedGames(const std::vector<platform::Ref<platform::Object>>& /*games*/) {}
+    virtual void didFailGetFeaturedGames() {}
+};
+
+class VZUserGameStat : public VZResource
+{
+public:
+    static constexpr const char* kResourceName = "user_game_stat";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_user_game_stat_discovered";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    bool userHasGame = false;
+    std::string userId;
+    std::uint32_t userGamerScore = 0;
+    bool userFavoritedGame = false;
+    void setUserHasGame(const std::string& v);
+    void setUserId(const std::string& v) { userId = v; }
+    void setUserGamerScore(const std::string& v);
+    void setUserFavoritedGame(const std::string& v);
+};
+
+class VZPlayedGame : public VZResource, public VZCallbackable
+{
+public:
+    static constexpr const char* kResourceName = "played_game";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_played_game_discovered";
+    static constexpr const char* kModule = "VZPlayedGame";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    std::string name, iconUrl, clientApplicationId, iTunesAppStoreUrl, review;
+    std::uint32_t totalGamerscore = 0, friendsWithApp = 0;
+    bool favorite = false;
+    std::vector<platform::Ref<VZUserGameStat>> userGameStats;
+    void setUserGameStats(const VZObjectList& list);
+
+    // The first stat of the local user, or none.
+    [[nodiscard]] platform::Ref<VZUserGameStat> getLocalUsersGameStat() const;
+    [[nodiscard]] bool isOwnedByCurrentUser() const;
+
+    // Not retained; clearing it drops the class's handles without cancelling them.
+    static void setDelegate(VZPlayedGameDelegate* delegate);
+    // The "developers_picks" discovery page.
+    static platform::Ref<VZRequestHandle> getFeaturedGames();
+
+    bool canReceiveCallbacksNow() override { return true; }
+    void _getFeaturedGamesSuccess(platform::Object* page);
+    void _getFeaturedGamesFailure(platform::Object*);
+};
+
+class VZGamerscore : public VZResource
+{
+public:
+    static constexpr const char* kResourceName = "gamerscore";
+    static constexpr const char* kDiscoveredNotification = "vadozidor_gamerscore_discovered";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    std::uint32_t userId = 0, gamerscore = 0;
+    void setUserId(const std::string& v);
+    void setGamerscore(const std::string& v);
+};
+
+class VZProfileService : public VZService
+{
+public:
+    using Id = std::optional<std::string>;
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZProfileService> sharedInstance();
+
+    static platform::Ref<VZRequestHandle> getProfileForUser(const Id& userId, const VZDelegate& onSuccess,
+                                                            const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> getLocalPlayerProfile(const VZDelegate& onSuccess,
+                                                                const VZDelegate& onFailure)
+    {
+        return getProfileForUser(std::nullopt, onSuccess, onFailure);
+    }
+    static platform::Ref<VZRequestHandle> getGamerscoreForUser(const Id& userId, const VZDelegate& onSuccess,
+                                                               const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> viewedOwnProfilePage();
+
+    void populateKnownResources(VZResourceNameMap& map) override;
+};

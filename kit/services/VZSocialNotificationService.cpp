@@ -1,0 +1,231 @@
+#include "kit/services/VZSocialNotificationService.h"
+
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZServiceSupport.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Text.h"
+
+#include <algorithm>
+
+#ifndef BD_PUSH_ENVIRONMENT
+#define BD_PUSH_ENVIRONMENT "sandbox"
+#endif
+
+bool VZSocialNotification::initWithText(const std::string& t, const std::optional<std::string>& type,
+                                        const std::optional<std::string>& identifier,
+                                        const std::optional<std::string>& linkedUrl)
+{
+    text = t;
+    imageType = type;
+    imageIdentifier = identifier;
+    url = linkedUrl && !linkedUrl->empty() ? linkedUrl : std::nullopt;
+    imageUrl = std::nullopt;
+    sendToNetworks.clear();
+    return true;
+}
+
+bool VZSocialNotification::initWithTextImageNamed(const std::string& t, const std::string& imageName,
+                                                  const std::optional<std::string>& linkedUrl)
+{
+    return initWithText(t, std::string(kNotificationImages), imageName, linkedUrl);
+}
+
+void VZSocialNotification::addSendToNetwork(int network)
+{
+    if (std::find(sendToNetworks.begin(), sendToNetworks.end(), network) == sendToNetworks.end())
+        sendToNetworks.push_back(network);
+}
+
+const VZClass* VZImageUrl::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZImageUrl>("VZImageUrl", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZImageUrl::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        VZFieldDescription f;
+        f.elementName = "url";
+        f.textSetter = [](platform::Object& o, const std::string& t)
+        {
+            if (auto* i = dynamic_cast<VZImageUrl*>(&o))
+                i->url = t;
+        };
+        m.addFieldDescription(std::move(f));
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZTicker::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZTicker>("VZTicker", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZTicker::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        for (auto [name, member] :
+             {std::pair{"message", &VZTicker::message}, std::pair{"date", &VZTicker::date}})
+        {
+            VZFieldDescription f;
+            f.elementName = name;
+            f.textSetter = [member](platform::Object& o, const std::string& t)
+            {
+                if (auto* k = dynamic_cast<VZTicker*>(&o))
+                    k->*member = t;
+            };
+            m.addFieldDescription(std::move(f));
+        }
+        return m;
+    }();
+    return map;
+}
+
+// --- Services
+
+void VZSocialNotificationService::initializeService()
+{
+    vz::ServiceSingleton<VZSocialNotificationService>::initialize();
+}
+
+void VZSocialNotificationService::shutdownService()
+{
+    vz::ServiceSingleton<VZSocialNotificationService>::shutdown();
+}
+
+platform::Ref<VZSocialNotificationService> VZSocialNotificationService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZSocialNotificationService>::shared();
+}
+
+void VZSocialNotificationService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZImageUrl::kResourceName, VZImageUrl::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle>
+VZSocialNotificationService::sendSocialNotification(const VZSocialNotification& n,
+                                                    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("msg", n.text);
+    w.io("image_type", n.imageType.value_or(""));
+    for (int network : n.sendToNetworks)
+    {
+        if (network == 0)
+            w.io("networks[]", std::string("Snclient"));
+        else if (network == 1)
+            w.io("networks[]", std::string("Twitter"));
+    }
+    if (n.imageType == std::string(VZSocialNotification::kNotificationImages))
+        w.io("image_name", n.imageIdentifier.value_or(""));
+    else
+        w.io("image_id", n.imageIdentifier.value_or(""));
+    w.io("url", n.url.value_or(""));
+    return self->postAction("notifications.xml", &w, onSuccess, onFailure, 1,
+                            VZNotificationData::dataWithText("Published Game Event: " + n.text, 7, 1));
+}
+
+platform::Ref<VZRequestHandle> VZSocialNotificationService::getImageUrlForNotificationImageNamed(
+    const std::string& name, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
+                               "/notification_images/show.xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    w.io("image_name", name);
+    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+}
+
+void VZTickerService::initializeService()
+{
+    vz::ServiceSingleton<VZTickerService>::initialize();
+}
+
+void VZTickerService::shutdownService()
+{
+    vz::ServiceSingleton<VZTickerService>::shutdown();
+}
+
+platform::Ref<VZTickerService> VZTickerService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZTickerService>::shared();
+}
+
+void VZTickerService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZTicker::kResourceName, VZTicker::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZTickerService::getPage(int page, const VZDelegate& onSuccess,
+                                                        const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("page", page);
+    return self->getAction("tickers.xml", &w, onSuccess, onFailure, 3, nullptr);
+}
+
+void VZPushNotificationService::initializeService()
+{
+    vz::ServiceSingleton<VZPushNotificationService>::initialize();
+}
+
+void VZPushNotificationService::shutdownService()
+{
+    vz::ServiceSingleton<VZPushNotificationService>::shutdown();
+}
+
+platform::Ref<VZPushNotificationService> VZPushNotificationService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZPushNotificationService>::shared();
+}
+
+const char* VZPushNotificationService::pushEnvironment()
+{
+    return BD_PUSH_ENVIRONMENT;
+}
+
+std::string VZPushNotificationService::deviceTokenText(const platform::Data& token)
+{
+    std::string described = platform::describeData(token);
+    described.erase(
+        std::remove_if(described.begin(), described.end(), [](char c) { return c == '<' || c == '>'; }),
+        described.end());
+    return platform::addingPercentEscapes(described).value_or(std::string());
+}
+
+platform::Ref<VZRequestHandle>
+VZPushNotificationService::setDeviceToken(const std::optional<platform::Data>& token,
+                                          const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    if (!token)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    w.io("apns_environment", std::string(pushEnvironment()));
+    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
+    w.io("device_token", deviceTokenText(*token));
+    return self->postAction("push_notification_device_tokens.xml", &w, onSuccess, onFailure, 0, nullptr);
+}

@@ -1,0 +1,532 @@
+#include "kit/services/VZUsersCredentialService.h"
+
+#include "kit/core/VadoZidor.h"
+#include "kit/services/VZServiceSupport.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/Log.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace
+{
+template <class T>
+void addText(VZResourceDataMap& m, const char* name, std::string T::*member, bool writeBack)
+{
+    VZFieldDescription f;
+    f.elementName = name;
+    f.textSetter = [member](platform::Object& o, const std::string& text)
+    {
+        if (auto* t = dynamic_cast<T*>(&o))
+            t->*member = text;
+    };
+    if (writeBack)
+        f.textGetter = [member](const platform::Object& o) -> std::string
+        {
+            if (auto* t = dynamic_cast<const T*>(&o))
+                return t->*member;
+            return {};
+        };
+    m.addFieldDescription(std::move(f));
+}
+
+// Fields a reply may carry that the kit never keeps.
+void addIgnored(VZResourceDataMap& m, const char* name)
+{
+    VZFieldDescription f;
+    f.elementName = name;
+    f.textSetter = [](platform::Object&, const std::string&) {};
+    m.addFieldDescription(std::move(f));
+}
+
+struct ScreenActions
+{
+    std::mutex m;
+    std::map<std::string, std::map<std::string, VZUserSettingPushController::Action>> screens;
+};
+
+ScreenActions& screenActions()
+{
+    static ScreenActions s;
+    return s;
+}
+
+constexpr const char* kBasicArchiveClass = "VZHttpBasicCredential";
+} // namespace
+
+// --- VZUsersCredential
+
+const VZClass* VZUsersCredential::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUsersCredential>(
+        "VZUsersCredential", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUsersCredential::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZUsersCredential;
+        VZResourceDataMap m;
+        m.addField("credential_type", &T::setCredentialType);
+        m.addField("profile_picture_url", &T::setCredentialProfilePictureUrl);
+        m.addField("profile_picture_updated_at", &T::setProfilePictureUpdatedAt);
+        m.addField("has_global_permissions", &T::setHasGlobalPermissions);
+        m.addField("is_linked", &T::setIsLinked);
+        return m;
+    }();
+    return map;
+}
+
+void VZUsersCredential::setIsLinked(const std::string& v)
+{
+    m_linked = platform::boolValue(v);
+}
+
+std::optional<std::string> VZUsersCredential::getDisplayNameForCredentialType(const std::string& type)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"twitter", "Twitter"}, {"snclient", "Facebook"}, {"http_basic", "Email & Password"}};
+    for (const auto& [t, name] : table)
+        if (type == t)
+            return std::string(name);
+    return std::nullopt;
+}
+
+// --- VZHttpBasicCredential
+
+const VZClass* VZHttpBasicCredential::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZHttpBasicCredential>(
+        "VZHttpBasicCredential", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZHttpBasicCredential::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZHttpBasicCredential;
+        VZResourceDataMap m;
+        addText<T>(m, "user_id", &T::userId, true);
+        addText<T>(m, "email", &T::email, true);
+        addIgnored(m, "crypted_password");
+        addIgnored(m, "salt");
+        m.addField("remember_token", &T::setRememberTokenAsString);
+        m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
+        addText<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, true);
+        addText<T>(m, "created_at", &T::createdAt, true);
+        addText<T>(m, "updated_at", &T::updatedAt, true);
+        addText<T>(m, "last_login_at", &T::lastLoginAt, true);
+        return m;
+    }();
+    return map;
+}
+
+void VZHttpBasicCredential::setRememberTokenAsString(const std::string& v)
+{
+    rememberToken = platform::boolValue(v);
+}
+
+void VZHttpBasicCredential::setVerifiedAsString(const std::string& v)
+{
+    verified = platform::boolValue(v);
+}
+
+platform::Data VZHttpBasicCredential::archive() const
+{
+    platform::Dictionary fields{{"$class", std::string(kBasicArchiveClass)},
+                                {"resourceId", resourceId()},
+                                {"userId", userId},
+                                {"email", email},
+                                {"verified", verified},
+                                {"rememberTokenExpiresAt", rememberTokenExpiresAt},
+                                {"createdAt", createdAt},
+                                {"updatedAt", updatedAt},
+                                {"lastLoginAt", lastLoginAt}};
+    auto data = platform::dataFromPropertyList(platform::Value(std::move(fields)),
+                                               platform::PropertyListFormat::Binary);
+    return data ? *data : platform::Data();
+}
+
+platform::Ref<VZHttpBasicCredential> VZHttpBasicCredential::unarchive(const platform::Data& data)
+{
+    auto value = platform::propertyListFromData(data);
+    if (!value || !value->isDictionary())
+        return nullptr;
+    const auto& d = value->dictionary();
+    const auto* kind = d.find("$class");
+    if (!kind || !kind->isString() || kind->string() != kBasicArchiveClass)
+        return nullptr;
+    auto text = [&](const char* key)
+    {
+        const auto* v = d.find(key);
+        return v && v->isString() ? v->string() : std::string();
+    };
+    auto c = platform::make<VZHttpBasicCredential>();
+    if (const auto* id = d.find("resourceId"); id && id->isString() && !id->string().empty())
+        c->setResourceId(id->string());
+    c->userId = text("userId");
+    c->email = text("email");
+    const auto* verified = d.find("verified");
+    c->verified = verified && verified->boolValue();
+    c->rememberTokenExpiresAt = text("rememberTokenExpiresAt");
+    c->createdAt = text("createdAt");
+    c->updatedAt = text("updatedAt");
+    c->lastLoginAt = text("lastLoginAt");
+    return c;
+}
+
+// --- Settings resources
+
+const VZClass* VZUserSetting::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZUserSetting>("VZUserSetting", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUserSetting::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZUserSetting;
+        VZResourceDataMap m;
+        addText<T>(m, "name", &T::name, false);
+        addText<T>(m, "value", &T::value, false);
+        addText<T>(m, "value_type", &T::valueType, false);
+        addText<T>(m, "key", &T::key, false);
+        return m;
+    }();
+    return map;
+}
+
+const VZClass* VZUserSettingPushController::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUserSettingPushController>(
+        "VZUserSettingPushController", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUserSettingPushController::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using T = VZUserSettingPushController;
+        VZResourceDataMap m;
+        addText<T>(m, "controller_name", &T::controllerName, false);
+        addText<T>(m, "setting_title", &T::settingTitle, false);
+        m.addField("selector_to_call", &T::setSelectorToCall);
+        return m;
+    }();
+    return map;
+}
+
+void VZUserSettingPushController::setSelectorToCall(const std::string& v)
+{
+    selectorToCall = v.empty() ? std::nullopt : std::optional<std::string>(v);
+}
+
+void VZUserSettingPushController::registerScreen(const std::string& screen)
+{
+    auto& r = screenActions();
+    std::lock_guard lock(r.m);
+    r.screens[screen];
+}
+
+void VZUserSettingPushController::registerAction(const std::string& screen, const std::string& action,
+                                                 Action run)
+{
+    auto& r = screenActions();
+    std::lock_guard lock(r.m);
+    r.screens[screen][action] = std::move(run);
+}
+
+void VZUserSettingPushController::clearRegistry()
+{
+    auto& r = screenActions();
+    std::lock_guard lock(r.m);
+    r.screens.clear();
+}
+
+platform::Ref<platform::Object> VZUserSettingPushController::getController() const
+{
+    Action action;
+    {
+        auto& r = screenActions();
+        std::lock_guard lock(r.m);
+        auto screen = r.screens.find(controllerName);
+        if (screen == r.screens.end())
+        {
+            platform::logf("VadoZidor: a settings row names the screen \"%s\", which settings may not open.",
+                           controllerName.c_str());
+            return nullptr;
+        }
+        if (selectorToCall)
+        {
+            auto found = screen->second.find(*selectorToCall);
+            if (found != screen->second.end())
+                action = found->second;
+        }
+    }
+    auto screens = VadoZidor::subsystems().screens;
+    auto controller = screens ? screens->loadController(controllerName) : nullptr;
+    if (controller && action)
+        action(*controller);
+    return controller;
+}
+
+const VZClass* VZNewsletterSubscription::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZNewsletterSubscription>(
+        "VZNewsletterSubscription", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZNewsletterSubscription::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceField("user", &VZNewsletterSubscription::setUser, VZUser::resourceClassRecord());
+        m.addNestedResourceField("developer", &VZNewsletterSubscription::setDeveloper,
+                                 VZUser::resourceClassRecord());
+        return m;
+    }();
+    return map;
+}
+
+// --- VZUsersCredentialService
+
+void VZUsersCredentialService::initializeService()
+{
+    vz::ServiceSingleton<VZUsersCredentialService>::initialize();
+}
+
+void VZUsersCredentialService::shutdownService()
+{
+    vz::ServiceSingleton<VZUsersCredentialService>::shutdown();
+}
+
+platform::Ref<VZUsersCredentialService> VZUsersCredentialService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZUsersCredentialService>::shared();
+}
+
+void VZUsersCredentialService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZUsersCredential::kResourceName, VZUsersCredential::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZUsersCredentialService::getIndexOnSuccess(const VZDelegate& onSuccess,
+                                                                           const VZDelegate& onFailure,
+                                                                           bool onlyIncludeLinkedCredentials)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("only_include_linked_credentials", onlyIncludeLinkedCredentials);
+    w.io("user_id", std::string("me"));
+    return self->getAction("users_credentials", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle>
+VZUsersCredentialService::getIndexOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure,
+                                            bool onlyIncludeNotLinkedCredentials,
+                                            bool onlyIncludeFriendsCredentials)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("only_include_not_linked_credentials", onlyIncludeNotLinkedCredentials);
+    w.io("only_include_friends_credentials", onlyIncludeFriendsCredentials);
+    w.io("user_id", std::string("me"));
+    return self->getAction("users_credentials", &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded"));
+}
+
+platform::Ref<VZRequestHandle> VZUsersCredentialService::importFriendsFromCredentialType(
+    const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("credential_name", type);
+    w.io("user_id", std::string("me"));
+    return self->getAction("users_credentials/import_friends", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle>
+VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(const VZDelegate& onSuccess,
+                                                                   const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    return self->getAction("profile_picture", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle>
+VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    return self->postAction("profile_picture/refresh", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUsersCredentialService::selectProfilePictureSourceForLocalUser(
+    const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path =
+        vz::pathWithId("profile_picture/select/", type.empty() ? std::string("http_basic") : type, "");
+    if (!path)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter w;
+    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+}
+
+platform::Ref<VZRequestHandle> VZUsersCredentialService::uploadProfilePictureLocalUser(
+    const std::optional<platform::Data>& jpeg, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    if (jpeg && !jpeg->empty())
+        w.io("uploaded_profile_picture", *jpeg, "image/jpeg");
+    else
+        w.io("uploaded_profile_picture", std::string());
+    return self->postAction("profile_picture/select/http_basic", &w, onSuccess, onFailure, 0, nullptr);
+}
+
+// --- VZUserSettingService
+
+void VZUserSettingService::initializeService()
+{
+    vz::ServiceSingleton<VZUserSettingService>::initialize();
+}
+
+void VZUserSettingService::shutdownService()
+{
+    vz::ServiceSingleton<VZUserSettingService>::shutdown();
+}
+
+platform::Ref<VZUserSettingService> VZUserSettingService::sharedInstance()
+{
+    return vz::ServiceSingleton<VZUserSettingService>::shared();
+}
+
+void VZUserSettingService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZUserSetting::kResourceName, VZUserSetting::resourceClassRecord());
+    map.addResource("setting", VZUserSetting::resourceClassRecord());
+    map.addResource(VZUserSettingPushController::kResourceName,
+                    VZUserSettingPushController::resourceClassRecord());
+    map.addResource(VZNewsletterSubscription::kResourceName, VZNewsletterSubscription::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::getIndexOnSuccess(const VZDelegate& onSuccess,
+                                                                       const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
+    return self->getAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Settings"));
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::getUserSettingWithKey(const std::string& key,
+                                                                           const VZDelegate& onSuccess,
+                                                                           const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("users/@me/settings/", key, ".xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
+                           vz::foregroundNotice("Downloaded Settings"));
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithId(const std::string& id, bool value,
+                                                                          const VZDelegate& onSuccess,
+                                                                          const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    {
+        VZISerializer::Scope scope(w, "user_setting");
+        w.io("id", id);
+        w.io("value", value);
+    }
+    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
+                            vz::foregroundNotice("Updated Setting"));
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithKey(const std::string& key, bool value,
+                                                                           const VZDelegate& onSuccess,
+                                                                           const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    VZHttpNestedQueryStringWriter w;
+    {
+        VZISerializer::Scope scope(w, "user_setting");
+        w.io("key", key);
+        w.io("value", value);
+    }
+    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
+                            vz::foregroundNotice("Updated Setting"));
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::getSubscribingToDeveloperNewsLetter(
+    const std::optional<std::string>& applicationId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("client_applications/",
+                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
+                               "/news_letter_subscription.xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    return self->getAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Retrieving Data"));
+}
+
+platform::Ref<VZRequestHandle> VZUserSettingService::setSubscribeToDeveloperNewsLetter(
+    bool subscribe, const std::optional<std::string>& applicationId, const VZDelegate& onSuccess,
+    const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self)
+        return nullptr;
+    auto path = vz::pathWithId("client_applications/",
+                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
+                               "/news_letter_subscription.xml");
+    if (!path)
+        return vz::refuse(onFailure);
+    if (subscribe)
+        return self->postAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Subscribing"));
+    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Unsubscribing"));
+}

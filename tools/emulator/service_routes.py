@@ -1,0 +1,100 @@
+"""Routes of the kit's service areas (score queries, challenges, the social areas, profiles and
+settings) for the emulator: each is a method, a path pattern under base_path and a reply fixture,
+and needs the player's access token. A reply may be a template: "{page}" is the request's "page"
+parameter (1 when absent) and "{id}" the first group of the path pattern.
+
+The score range route answers pages 1 to RANGE_PAGES with scores and every later page empty, so
+that paging through ranges reaches its end.
+"""
+
+import re
+import urllib.parse
+
+RANGE_PAGES = 3
+
+# (methods, path pattern, fixture or a function of (request, match) giving one[, "signed"]):
+# routes marked "signed" take any signed request (the kit sends them without the player's token),
+# the others need the access token.
+ROUTES = [
+    (("GET",), r"client_applications/@me/high_scores\.xml", "score-page.xml"),
+    (("GET",), r"leaderboards/([^/]+)/high_scores/range/(-?[0-9]+)/(-?[0-9]+)/([0-9]+)/([0-9]+)\.xml",
+     lambda req, m: "score-range.xml" if int(m.group(4)) <= RANGE_PAGES else "empty.xml"),
+    (("POST",), r"high_scores/([^/]+)/invalidate_blob\.xml", "empty.xml"),
+    # challenges
+    (("POST",), r"challenges\.xml", "challenge-created.xml"),
+    (("GET",), r"challenges\.xml", "challenges.xml"),
+    (("POST",), r"challenges_users/([^/]+)/update\.xml", "challenge-user.xml"),
+    (("GET",), r"challenges_users/([^/]+)\.xml", "challenge-user.xml"),
+    (("GET",), r"challenges_users\.xml", "challenge-users.xml"),
+    (("GET",), r"challenge_definitions\.xml", "challenge-definitions.xml"),
+    (("GET",), r"challenge_definitions/([^/]+)\.xml", "challenge-definition.xml"),
+    # chat
+    (("GET",), r"chat_room_definitions\.xml", "chat-room-definitions.xml"),
+    (("GET",), r"chat_room_instances\.xml", "chat-room-instances.xml"),
+    (("GET",), r"chat_room_instances/(join|show)", "chat-room-instance.xml"),
+    # forums, announcements, conversations, subscriptions
+    (("GET",), r"client_applications/([^/]+)/forums\.xml", "forum-topics.xml"),
+    (("GET",), r"client_applications/([^/]+)/forums/announcements\.xml", "announcements.xml", "signed"),
+    (("GET", "POST"), r"topics/([^/]+)/discussions\.xml", "forum-threads.xml"),
+    (("GET",), r"discussions/([^/]+)/posts\.xml", "forum-posts.xml", "signed"),
+    (("POST",), r"discussions/([^/]+)/posts\.xml", "forum-posts.xml"),
+    (("POST",), r"discussions/([^/]+)/(subscribe|unsubscribe|delete)\.xml", "empty.xml"),
+    (("POST",), r"discussions\.xml", "conversation.xml"),
+    (("GET",), r"subscriptions\.xml", "subscriptions.xml"),
+    # invitations and abuse reports
+    (("GET",), r"invite_definitions/primary", "invite-definition.xml"),
+    (("GET",), r"invite_definitions/([^/]+)\.xml", "invite-definition.xml"),
+    (("GET", "POST"), r"invites\.xml", "invites.xml"),
+    (("PUT",), r"invites/([^/]+)/ignore", "empty.xml"),
+    (("POST",), r"users/([^/]+)/abuse_flags\.xml", "empty.xml"),
+    # games, discovery and profiles
+    (("GET",), r"client_applications/([^/]+)/application_descriptions\.xml", "application-description.xml"),
+    (("GET",), r"apps\.xml", "played-games.xml"),
+    (("GET",), r"apps/([^/]+)\.xml", "played-games.xml"),
+    (("GET",), r"profiles/([^/]+)/list_games", "played-games.xml"),
+    (("GET",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
+    (("POST",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
+    (("GET",), r"client_applications/([^/]+)/users/([^/]+)\.xml", "player-review.xml"),
+    (("DELETE",), r"profile/games/([^/]+)", "empty.xml"),
+    (("GET",), r"client_application_users/fan_club", "empty.xml"),
+    (("GET",), r"game_discovery_categories(/[^/]+\.xml)?", "discovery-page.xml", "signed"),
+    (("GET",), r"profiles/([^/]+)/", "played-games.xml"),
+    (("GET",), r"profiles/([^/]+)/gamerscore", "gamerscore.xml"),
+    (("GET",), r"profiles/viewed_own", "empty.xml"),
+    # credentials and settings
+    (("GET",), r"users_credentials(/import_friends)?", "credentials.xml"),
+    (("GET",), r"profile_picture", "credentials.xml"),
+    (("POST",), r"profile_picture/(refresh|select/[^/]+)", "credentials.xml"),
+    (("GET", "POST"), r"users/@me/settings\.xml", "settings.xml"),
+    (("GET",), r"users/@me/settings/([^/]+)\.xml", "settings.xml"),
+    (("GET", "POST", "DELETE"), r"client_applications/([^/]+)/news_letter_subscription\.xml",
+     "newsletter.xml"),
+    # social notifications, tickers, push tokens
+    (("POST",), r"notifications\.xml", "empty.xml"),
+    (("GET",), r"client_applications/([^/]+)/notification_images/show\.xml", "image-url.xml"),
+    (("GET",), r"tickers\.xml", "tickers.xml"),
+    (("POST",), r"push_notification_device_tokens\.xml", "empty.xml"),
+]
+
+COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
+
+
+def match(method, route):
+    """(match, reply, who may call) of the first route of the method and path, or None."""
+    for methods, pattern, reply, access in COMPILED:
+        if method in methods:
+            m = pattern.fullmatch(route)
+            if m:
+                return m, reply, access
+    return None
+
+
+def reply_body(req, m, reply, read_fixture):
+    name = reply(req, m) if callable(reply) else reply
+    body = read_fixture(name)
+    params = dict(req["query_decoded"] + req["form"])
+    page = params.get("page", "1")
+    if not page.isdigit():
+        page = "1"
+    first = urllib.parse.unquote(m.group(1) or "") if m.groups() else ""
+    return body.replace("{page}", page).replace("{id}", re.sub(r"[^0-9A-Za-z_-]", "", first))
