@@ -1,5 +1,7 @@
 #include "kit/ui/VZViewController.h"
 
+#include "platform/ui/ActivityIndicatorView.h"
+
 #include "kit/ui/TextLabel.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
@@ -80,4 +82,36 @@ void VZNavigationController::addTitleLabelToViewController(platform::ViewControl
     const platform::Size s = label->sizeThatFits({250, 30});
     label->setFrame({0, 0, std::min(s.width, 250.0f), std::min(s.height, 30.0f)});
     page->navigationItem()->setTitleView(label);
+}
+
+void VZNavigationController::showLoadingIndicator()
+{
+    if (m_loadingView && m_loadingView->superview())
+        return;
+    platform::View* parent = m_loadingViewParent ? m_loadingViewParent.get() : view();
+    m_loadingView = platform::View::viewWithFrame(view()->bounds());
+    m_loadingView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                       platform::AutoresizingFlexibleHeight);
+    m_loadingView->setBackgroundColor(platform::Color::colorWithWhite(0, 0.5f));
+    m_loadingView->setOpaque(false);
+    auto indicator =
+        platform::ActivityIndicatorView::indicatorWithStyle(platform::ActivityIndicatorViewStyle::WhiteLarge);
+    const platform::Rect b = m_loadingView->bounds();
+    const platform::Rect f = indicator->frame();
+    indicator->setFrame({(b.size.width - f.size.width) / 2, (b.size.height - f.size.height) / 2, f.size.width,
+                         f.size.height});
+    indicator->startAnimating();
+    m_loadingView->addSubview(indicator.get());
+    if (navigationBar()->superview() == parent)
+        parent->insertSubviewBelow(m_loadingView.get(), navigationBar());
+    else
+        parent->addSubview(m_loadingView.get());
+}
+
+void VZNavigationController::hideLoadingIndicator()
+{
+    if (!m_loadingView)
+        return;
+    m_loadingView->removeFromSuperview();
+    m_loadingView = nullptr;
 }

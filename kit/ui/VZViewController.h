@@ -40,6 +40,18 @@ public:
     // framed to its text within 250 × 30.
     static void addTitleLabelToViewController(platform::ViewController* page);
 
+    // One loading overlay over the pages, just below the bar, in loadingViewParent (the
+    // controller's own view unless set); a second show keeps the first.
+    void showLoadingIndicator();
+    void hideLoadingIndicator();
+    [[nodiscard]] platform::View* loadingView() const { return m_loadingView.get(); }
+    void setLoadingViewParent(platform::Ref<platform::View> parent)
+    {
+        m_loadingViewParent = std::move(parent);
+    }
+
 private:
     bool m_inHiddenTab = false;
+    platform::Ref<platform::View> m_loadingViewParent;
+    platform::Ref<platform::View> m_loadingView;
 };
