@@ -80,14 +80,15 @@ Ref<VZTableView> VZTableView::tableViewWithFrame(platform::Rect frame, platform:
 
 View* VZTableView::hitTest(platform::Point point, platform::Event* event)
 {
-    if (!isDecelerating() && !isEditing() && pointInside(point, event))
-    {
-        if (auto path = indexPathForRowAtPoint(point))
-            if (TableViewCell* cell = cellForRowAtIndexPath(*path))
-                if (!cell->isHidden() && cell->isUserInteractionEnabled())
-                    return cell->contentView();
-    }
-    return TableView::hitTest(point, event);
+    View* hit = TableView::hitTest(point, event);
+    if (!hit || isDecelerating() || isEditing())
+        return hit;
+    // What lies inside a cell goes to its content view, unless the cell is being edited (the
+    // swipe's Delete button keeps its touch); the table's own views keep theirs.
+    for (View* v = hit; v && v != this; v = v->superview())
+        if (auto* cell = dynamic_cast<TableViewCell*>(v))
+            return cell->contentView() && !cell->isEditing() ? cell->contentView() : hit;
+    return hit;
 }
 
 // ---- VZTableControllerHelper
@@ -342,6 +343,29 @@ VZTableControllerHelper::RowInfo VZTableControllerHelper::rowInfo(const IndexPat
         if (r >= count)
             return info;
         r = count - r - 1;
+    }
+    if (hasStreamingSections())
+    {
+        // Streaming rows are absolute: every item of the whole set has its row, loaded or not.
+        VZTableSectionDescription& s = *info.section;
+        const std::size_t lead = s.leadingCellName ? 1 : 0;
+        const std::size_t statics = s.staticCells.size();
+        const std::size_t total = s.page && s.page->header() ? s.page->header()->totalObjects : 0;
+        if (lead && r == 0)
+            info.type = Rows::kLeadingRow;
+        else if (r < lead + statics)
+        {
+            info.type = Rows::kStaticRow;
+            info.dataRow = r - lead;
+        }
+        else if (r < lead + statics + total)
+        {
+            info.type = Rows::kItemRow;
+            info.dataRow = r - lead - statics;
+        }
+        else if (s.trailingCellName && r == lead + statics + total)
+            info.type = Rows::kTrailingRow;
+        return info;
     }
     info.type = vz::gatherDataForRow(*info.section, r, info.dataRow);
     return info;
