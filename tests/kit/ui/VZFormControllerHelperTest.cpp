@@ -1,4 +1,5 @@
 #include "kit/ui/VZFormControllerHelper.h"
+#include "tests/kit/ui/SignupForm.h"
 
 #include "kit/ui/VZViewController.h"
 #include "platform/foundation/Clock.h"
@@ -6,7 +7,6 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
-#include "tests/kit/core/RequestPathSupport.h"
 #include "tests/kit/ui/KitUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,57 +16,10 @@
 
 using platform::Ref;
 
+using kituitest::SignupForm;
+
 namespace
 {
-
-// A sign-up page: three text fields in a scroll view, tags 1 to 3, a switch with tag 4.
-class SignupForm : public VZFormControllerHelper
-{
-public:
-    std::string url = "users.xml";
-    int submits = 0, submitted = 0, errorDialogs = 0;
-    std::vector<std::string> actions;
-    std::vector<Ref<platform::TextField>> fields;
-    Ref<platform::Switch> toggle;
-
-    void loadView() override
-    {
-        auto v = platform::View::viewWithFrame({0, 0, 320, 416});
-        auto scroll = platform::ScrollView::scrollViewWithFrame({0, 0, 320, 416});
-        v->addSubview(scroll.get());
-        for (int tag = 1; tag <= 3; ++tag)
-        {
-            auto f = platform::TextField::textFieldWithFrame({20, 40.0f * tag, 280, 31});
-            f->setTag(tag);
-            scroll->addSubview(f.get());
-            fields.push_back(f);
-        }
-        toggle = platform::Switch::switchWithFrame({20, 200, 94, 27});
-        toggle->setTag(4);
-        scroll->addSubview(toggle.get());
-        setView(v);
-    }
-    void populateViewDataMap(VZViewDataMap& map) override
-    {
-        map.addFieldReference("name", 1);
-        map.addFieldReference("email", 2);
-        map.addFieldReference("password", 3);
-        map.addFieldReference("newsletter", 4);
-    }
-    void registerActionsNow() override
-    {
-        registerAction(VZDelegate(this, &SignupForm::first), 5);
-        registerAction(VZDelegate(this, &SignupForm::second), 5);
-    }
-    void first() { actions.push_back("first"); }
-    void second() { actions.push_back("second"); }
-    std::string singularResourceName() override { return "user"; }
-    std::string getFormSubmissionUrl() override { return url; }
-    void addHiddenParameters(VZHttpNestedQueryStringWriter& w) override { w.io("source", "dashboard"); }
-    void onBeforeFormSubmitted() override { ++submits; }
-    void onFormSubmitted() override { ++submitted; }
-    void onPresentingErrorDialog() override { ++errorDialogs; }
-};
 
 std::vector<std::string> pairs(const OAuthURLRequestParameter::List& list)
 {
@@ -182,70 +135,6 @@ TEST(FormErrors, TheErrorListBecomesOneTextWithTheEntitiesUndoneOnce)
     };
     for (const Case& c : cases)
         EXPECT_EQ(VZFormControllerHelper::errorTextFromReply(c.body), c.text) << c.body;
-}
-
-// The form sent through the real provider to the service emulator on loopback.
-class FormsAgainstTheEmulator : public kittest::RequestPathTest
-{
-protected:
-    void SetUp() override
-    {
-        RequestPathTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_TRUE(authenticate());
-        window = platform::Window::windowWithFrame({0, 0, 320, 480});
-        window->makeKeyAndVisible();
-        form = platform::make<SignupForm>();
-        window->setRootViewController(VZNavigationController::controllerWithRootViewController(form));
-    }
-    void TearDown() override
-    {
-        while (platform::AlertBase::topmost())
-            platform::AlertBase::topmost()->cancelBySystem();
-        if (window)
-        {
-            if (platform::View* r = window->firstResponder())
-                r->resignFirstResponder();
-            window->setRootViewController(nullptr);
-        }
-        RequestPathTest::TearDown();
-    }
-    Ref<platform::Window> window;
-    Ref<SignupForm> form;
-};
-
-TEST_F(FormsAgainstTheEmulator, AnErrorReplyShowsTheListUnderTheTitleAndQuickReturnsSendOnce)
-{
-    form->url = "status/422.xml";
-    form->toggle->removeFromSuperview();
-    form->fields[0]->setText("Ann");
-    form->fields[1]->setText("ann@");
-    form->fields[2]->setText("pw");
-    form->textFieldShouldReturn(*form->fields[2]);
-    form->textFieldShouldReturn(*form->fields[2]);
-    EXPECT_EQ(form->submits, 1);
-    EXPECT_TRUE(form->isSubmitting());
-    ASSERT_TRUE(waitUntil([&] { return platform::AlertBase::topmost() != nullptr; }));
-    platform::AlertBase* alert = platform::AlertBase::topmost();
-    EXPECT_EQ(alert->title(), "Oops! There was a problem:");
-    EXPECT_EQ(alert->message(), "Name taken\n- email: is invalid\n- password: needs 6 < length\n");
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
-    EXPECT_FALSE(form->isSubmitting());
-    EXPECT_EQ(form->submitted, 0);
-
-    const auto sent = loggedRequests("status/422.xml");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("\"method\": \"POST\""), std::string::npos) << sent[0];
-    EXPECT_NE(sent[0].find("[\"user[email]\", \"ann@\"]"), std::string::npos) << sent[0];
-    EXPECT_NE(sent[0].find("[\"source\", \"dashboard\"]"), std::string::npos) << sent[0];
-
-    // A reply of success reaches onFormSubmitted.
-    alert->pressButtonAtIndex(0);
-    form->url = "resources/created.xml";
-    form->textFieldShouldReturn(*form->fields[2]);
-    ASSERT_TRUE(waitUntil([&] { return form->submitted == 1; }));
-    EXPECT_FALSE(form->isSubmitting());
 }
 
 } // namespace
