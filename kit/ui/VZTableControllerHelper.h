@@ -156,8 +156,8 @@ public:
     platform::Ref<platform::TableViewCell> loadCell(const std::string& name);
     platform::Ref<platform::TableViewCell> getCellForIndex(const platform::IndexPath& path,
                                                            platform::TableView& table, bool useHelperCell);
-    void showLoadingScreen();
-    void hideLoadingScreen();
+    virtual void showLoadingScreen();
+    virtual void hideLoadingScreen();
     [[nodiscard]] bool isInHiddenTab() const;
     bool canReceiveCallbacksNow() override;
     [[nodiscard]] bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
