@@ -6,6 +6,7 @@
 #include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -68,6 +69,16 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
     return settings;
 }
 
+vz::KitSubsystems kitSubsystems()
+{
+    // The request path (provider and poller) and the screen framework (the loader's names) are
+    // real; the other subsystems keep their defaults.
+    vz::KitSubsystems subsystems = VadoZidor::subsystems();
+    subsystems.services = std::make_shared<vz::RequestPathServices>();
+    subsystems.screens = std::make_shared<VZKitUIScreens>();
+    return subsystems;
+}
+
 bool startKit(const HostOptions& options)
 {
     const std::string path = options.kitSettings.empty() ? defaultKitSettingsPath() : options.kitSettings;
@@ -85,10 +96,7 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) is real; the other subsystems keep their defaults.
-    vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::RequestPathServices>();
-    VadoZidor::setSubsystems(subsystems);
+    VadoZidor::setSubsystems(kitSubsystems());
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();
     delegates->notificationDelegate = platform::make<SampleVZNotificationDelegate>();

@@ -1,6 +1,14 @@
 #include "kit/ui/VZKitUIScreens.h"
 
+#include "kit/ui/VZCommonTableCells.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZTableSimpleControllers.h"
+
+VZKitUIScreens::VZKitUIScreens()
+{
+    vz::ui::registerTableClasses();
+    vz::ui::registerCommonTableCells();
+}
 
 void VZKitUIScreens::setAssetFileSuffix(const std::string& suffix)
 {
