@@ -7,6 +7,7 @@
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "kit/ui/VZTableSimpleControllers.h"
 #include "kit/ui/VZViewController.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
@@ -247,6 +248,46 @@ TEST_F(TablePages, RowsMapToTheirCellsAndResources)
         page->tableView()->reloadData();
         EXPECT_EQ(rows(), c.rows);
     }
+}
+
+// An alphabetical list: the index offers A to Z and "#", plain section headers carry the titles.
+class LetterPage : public ListPage
+{
+public:
+    bool isAlphabeticalList() override { return true; }
+};
+
+TEST_F(TablePages, AnAlphabeticalListsIndexGoesToTheSectionOfTheLetterOrTheNextOne)
+{
+    vz::ui::FacadeAnswers a;
+    a.isLargeScreen = [] { return false; };
+    a.isInLandscapeMode = [] { return false; };
+    a.resourceBundle = []
+    { return platform::Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources.bundle"); };
+    vz::ui::setFacadeAnswers(a);
+    show(platform::make<LetterPage>());
+    EXPECT_TRUE(page->sectionIndexTitlesForTableView(*page->tableView()).empty()) << "no cells yet";
+    auto series = VZPaginatedSeries::paginatedSeries();
+    for (const char* title : {"A", "B", "D"})
+        series->addObject(VZTableSectionDescription::sectionWithTitle(title, usersSeries({title})));
+    answer(series);
+    const auto titles = page->sectionIndexTitlesForTableView(*page->tableView());
+    ASSERT_EQ(titles.size(), 27u);
+    EXPECT_EQ(titles.front(), "A");
+    EXPECT_EQ(titles.back(), "#");
+    struct Case
+    {
+        const char* title;
+        int section;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"A", 0}, {"B", 1}, {"C", 2}, {"D", 2}, {"Z", 2}, {"#", 2}, {"", 0}})
+        EXPECT_EQ(page->sectionForSectionIndexTitle(*page->tableView(), c.title, 0), c.section) << c.title;
+    Ref<platform::View> header = page->viewForHeaderInSection(*page->tableView(), 2);
+    ASSERT_TRUE(header);
+    auto* label = dynamic_cast<platform::Label*>(header->viewWithTag(1));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "D");
 }
 
 TEST_F(TablePages, ARowTheSectionCannotMapIsAnEmptyCell)
