@@ -1,6 +1,5 @@
 #include "kit/ui/VZFormControllerHelper.h"
 
-#include "kit/core/VZNotificationData.h"
 #include "kit/core/VZProvider.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
@@ -113,14 +112,14 @@ void VZFormControllerHelper::viewDidDisappear(bool animated)
 
 void VZFormControllerHelper::registerAction(const VZDelegate& action, int tag)
 {
-    m_tagActions.emplace(tag, action);
+    m_tagActions.emplace(tag, [action] { action.invoke(nullptr); });
 }
 
 void VZFormControllerHelper::onTriggerAction(View& sender)
 {
     auto it = m_tagActions.find(sender.tag());
     if (it != m_tagActions.end())
-        it->second.invoke(nullptr);
+        it->second();
 }
 
 bool VZFormControllerHelper::canReceiveCallbacksNow()
@@ -274,8 +273,9 @@ void VZFormControllerHelper::submitForm()
             getFormSubmissionUrl(), writer->getQueryParametersAsOAuthURLRequestParameters(), getHTTPMethod(),
             VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
             VZDelegate(this, &VZFormControllerHelper::_requestErroredBehavior),
-            VZProvider::kRequestWithNoticeToo, VZNotificationData::dataWithText(getLoadingScreenText(), 1, 0),
-            shouldUseOAuth());
+            // No notice object: the kit's screens have a notice class of their own under the same
+            // name, and making the request path's one here would clash with it in one program.
+            VZProvider::kRequestWithNoticeToo, nullptr, shouldUseOAuth());
     onAfterFormSubmitted();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/TextView.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,8 +58,13 @@ public:
     virtual void onPresentingErrorDialog() {}
 
     // ---- Operations
-    // The first delegate registered for a tag stays.
+    // The first action registered for a tag stays. A delegate keeps its target alive, so a page
+    // registers its own member functions with the member form, which does not keep the page.
     void registerAction(const VZDelegate& action, int tag);
+    template <class M> void registerAction(void (M::*action)(), int tag)
+    {
+        m_tagActions.emplace(tag, [this, action] { (dynamic_cast<M&>(*this).*action)(); });
+    }
     void onTriggerAction(platform::View& sender);
     void onTriggerBarAction(platform::View& sender) { onTriggerAction(sender); }
     // Nothing while a submission is under way.
@@ -103,7 +109,7 @@ private:
     void scrollToActiveField(bool animated);
     void stopObservingKeyboard();
 
-    std::map<int, VZDelegate> m_tagActions;
+    std::map<int, std::function<void()>> m_tagActions;
     platform::Ref<platform::ScrollView> m_scrollContainerView;
     platform::View* m_activeTextField = nullptr;
     platform::Ref<VZViewDataMap> m_viewDataMap;

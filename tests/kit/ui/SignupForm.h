@@ -46,8 +46,8 @@ public:
     }
     void registerActionsNow() override
     {
-        registerAction(VZDelegate(this, &SignupForm::first), 5);
-        registerAction(VZDelegate(this, &SignupForm::second), 5);
+        registerAction(&SignupForm::first, 5);
+        registerAction(&SignupForm::second, 5);
     }
     void first() { actions.push_back("first"); }
     void second() { actions.push_back("second"); }

@@ -121,6 +121,8 @@ protected:
     }
     void TearDown() override
     {
+        // The page keeps the delegate it was handed, and the delegate keeps the page.
+        page->success = VZDelegate();
         window->setRootViewController(nullptr);
         KitScreen::TearDown();
     }

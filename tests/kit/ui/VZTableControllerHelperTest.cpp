@@ -149,12 +149,17 @@ protected:
         while (platform::AlertBase::topmost())
             platform::AlertBase::topmost()->cancelBySystem();
         driver->advance(1);
+        // The page keeps the delegates it was handed, and they keep the page.
+        if (page)
+            page->success = page->failure = VZDelegate();
         window->setRootViewController(nullptr);
         KitScreen::TearDown();
     }
     // The page inside the kit's navigation controller, shown in the window.
     void show(const Ref<ListPage>& p)
     {
+        if (page)
+            page->success = page->failure = VZDelegate();
         page = p;
         nav = VZNavigationController::controllerWithRootViewController(p);
         window->setRootViewController(nav);
