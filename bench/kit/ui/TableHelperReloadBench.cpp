@@ -5,6 +5,8 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableControllerHelper.h"
@@ -31,6 +33,11 @@ public:
 
 void BM_TableHelperReload(benchmark::State& state)
 {
+    // The kit's pictures from the committed art, through the image cache, as the host has them.
+    vz::HostFacts facts;
+    facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources.bundle";
+    vz::setHostFacts(facts);
+    VZImageCache::initializeCache();
     vz::ClassRegistry::shared().define<VZTableCellHelper>("VZItemCell");
     vz::ClassRegistry::shared().define<VZTableCellHelperActionCell>("VZActionCell");
     VZControllerLoader::setClassNamePrefix("VZ");
@@ -56,6 +63,7 @@ void BM_TableHelperReload(benchmark::State& state)
         benchmark::DoNotOptimize(page->tableView()->contentSize());
     }
     state.counters["rows"] = double(page->tableView()->numberOfRowsInSection(0));
+    VZImageCache::shutdownCache();
 }
 
 } // namespace
