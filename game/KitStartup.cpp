@@ -69,6 +69,17 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
     return settings;
 }
 
+vz::KitSubsystems kitSubsystems()
+{
+    // The request path (provider and poller), the Game Center bridge and the services built so far
+    // are real, and so is the screen framework (the loader's names, the request path's notices);
+    // the other subsystems keep their defaults.
+    vz::KitSubsystems subsystems = VadoZidor::subsystems();
+    subsystems.services = std::make_shared<vz::KitServiceLayer>();
+    subsystems.screens = std::make_shared<VZKitUIScreens>();
+    return subsystems;
+}
+
 bool startKit(const HostOptions& options)
 {
     const std::string path = options.kitSettings.empty() ? defaultKitSettingsPath() : options.kitSettings;
@@ -86,13 +97,7 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller), the Game Center bridge and the services built so far
-    // are real, and the request path's notices show over the game; the other subsystems keep their
-    // defaults.
-    vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::KitServiceLayer>();
-    subsystems.screens = std::make_shared<VZKitUIScreens>();
-    VadoZidor::setSubsystems(subsystems);
+    VadoZidor::setSubsystems(kitSubsystems());
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();
     delegates->notificationDelegate = platform::make<SampleVZNotificationDelegate>();

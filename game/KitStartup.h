@@ -12,6 +12,7 @@
 // when it is started with --host-settings on a missing file.
 
 #include "game/HostOptions.h"
+#include "kit/core/VZKitSubsystems.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct KitSettings
 
 // The settings in the file, or nothing (error says why: missing, unreadable, a key absent or empty).
 [[nodiscard]] std::optional<KitSettings> readKitSettings(const std::string& path, std::string& error);
+
+// The kit's subsystems as the host runs them: the real request path and the screen framework.
+[[nodiscard]] vz::KitSubsystems kitSubsystems();
 
 // Initialises the kit with the game's delegates; false (logged) when the settings cannot be read,
 // and the game then runs without the kit.

@@ -19,6 +19,45 @@ std::uint64_t idOf(const platform::Ref<platform::Object>& o)
 
 } // namespace
 
+platform::Ref<VZTableSectionDescription>
+VZTableSectionDescription::sectionWithTitle(const std::string& title, platform::Ref<VZPaginatedSeries> page)
+{
+    auto s = create();
+    s->title = title;
+    s->setPage(std::move(page));
+    return s;
+}
+
+platform::Ref<VZTableSectionDescription>
+VZTableSectionDescription::sectionWithTitleAndCell(const std::string& title,
+                                                   platform::Ref<platform::Object> cell)
+{
+    return sectionWithTitle(title, VZPaginatedSeries::paginatedSeriesWithObject(std::move(cell)));
+}
+
+platform::Ref<VZTableSectionDescription>
+VZTableSectionDescription::sectionWithTitleAndStaticCells(const std::string& title,
+                                                          std::vector<platform::Ref<platform::Object>> cells)
+{
+    auto s = create();
+    s->title = title;
+    s->staticCells = std::move(cells);
+    return s;
+}
+
+void VZTableSectionDescription::setPage(platform::Ref<VZPaginatedSeries> newPage)
+{
+    page = std::move(newPage);
+    expandedViews.assign(page ? page->count() : 0, false);
+}
+
+void VZTableSectionDescription::matchupExpandedViews()
+{
+    const std::size_t items = page ? page->count() : 0;
+    if (expandedViews.size() < items)
+        expandedViews.resize(items, false);
+}
+
 VZObjectList VZTableSectionDescription::arrayWithoutDuplicates(const VZTableSectionDescription& other,
                                                                bool areSortedDescending) const
 {

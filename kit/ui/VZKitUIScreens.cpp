@@ -1,8 +1,10 @@
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/ui/VZCommonTableCells.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotification.h"
+#include "kit/ui/VZTableSimpleControllers.h"
 
 #include "platform/foundation/RunLoop.h"
 
@@ -24,6 +26,12 @@ const std::string& status(bool success)
 }
 
 } // namespace
+
+VZKitUIScreens::VZKitUIScreens()
+{
+    vz::ui::registerTableClasses();
+    vz::ui::registerCommonTableCells();
+}
 
 void VZKitUIScreens::setAssetFileSuffix(const std::string& suffix)
 {

@@ -1,15 +1,17 @@
 #pragma once
 // The screen framework's side of the facade's screen subsystem: the names that start-up gives the
-// controller loader reach it, and the request path's notices reach the in-game notice dispatcher.
-// Notices may be raised on the kit's HTTP thread; they are handed to the dispatcher on the main
-// thread, in the order they were raised (at once when raised on the main thread). The host
-// installs it with VadoZidor::setSubsystems before start-up.
+// controller loader reach it, its classes are registered when it is made, and the request path's
+// notices reach the in-game notice dispatcher. Notices may be raised on the kit's HTTP thread; they
+// are handed to the dispatcher on the main thread, in the order they were raised (at once when
+// raised on the main thread). The host installs it with VadoZidor::setSubsystems before start-up.
 
 #include "kit/core/VZKitSubsystems.h"
 
 class VZKitUIScreens : public vz::KitScreens
 {
 public:
+    // Registers the screen framework's classes with the kit's class registry.
+    VZKitUIScreens();
     void setAssetFileSuffix(const std::string& suffix) override;
     void setClassNamePrefix(const std::string& prefix) override;
     void setOverrideAssetFileSuffix(const std::optional<std::string>& suffix) override;

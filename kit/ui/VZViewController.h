@@ -2,6 +2,9 @@
 // The base of the kit's non-table pages and the kit's navigation controller: the bar in the kit's
 // colours, close buttons and title labels for pages, rotation only to the dashboard's orientation.
 
+#include "kit/kernel/VZSmartObject.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PlatformImage.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -12,19 +15,50 @@ class VZViewController : public platform::ViewController
 {
 public:
     [[nodiscard]] virtual std::string getLoadingScreenText() const { return "Downloading"; }
+    // The navigation controller's loading indicator; nothing without one.
+    void showLoadingScreen();
+    void hideLoadingScreen();
+    // Base first; the loading indicator goes.
+    void viewWillDisappear(bool animated) override;
     // The first scroll view of the page's tree gets its subviews' tight size, 10 points taller.
     void viewDidLoad() override;
     [[nodiscard]] bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
 };
 
-class VZNavigationController : public platform::NavigationController
+// A view bound to one resource (retained); subclasses hear each change.
+class VZResourceViewHelper : public platform::View
 {
 public:
+    void changeResource(platform::Ref<platform::Object> resource);
+    virtual void onResourceChanged(const platform::Ref<platform::Object>& resource) {}
+    [[nodiscard]] const platform::Ref<platform::Object>& resource() const { return m_resource; }
+
+private:
+    platform::Ref<platform::Object> m_resource;
+};
+
+class VZNavigationController : public platform::NavigationController,
+                               public platform::NavigationControllerDelegate
+{
+public:
+    ~VZNavigationController() override;
     static platform::Ref<VZNavigationController>
     controllerWithRootViewController(platform::Ref<platform::ViewController> root);
 
-    // Black bar tinted with the kit's navigation-bar grey (128/255 each).
+    // Its own delegate; black bar tinted with the kit's navigation-bar grey (128/255 each), the
+    // stretched "VZNavBar.png" behind the bar's items and the patterned background behind the pages.
     void viewDidLoad() override;
+    // The image behind the bar's items (resizing with the bar, taking no touches), and the
+    // patterned gradient behind every page.
+    void addBackgroundAndOverlayImage(VZPointer<platform::PlatformImage> image);
+    void hideBackground();
+    [[nodiscard]] platform::View* navBarBackgroundView() const { return m_navBarBackgroundView.get(); }
+    [[nodiscard]] platform::View* backgroundView() const { return m_backgroundView.get(); }
+    // 0.05 s after a page starts to show: the bar's background to the back, the page's title view
+    // to the front of its superview.
+    void willShowViewController(platform::NavigationController&, platform::ViewController& page,
+                                bool animated) override;
+    void _orderViewDepths();
     [[nodiscard]] bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
     [[nodiscard]] bool isInHiddenTab() const { return m_inHiddenTab; }
     void setIsInHiddenTab(bool hidden) { m_inHiddenTab = hidden; }
@@ -40,6 +74,21 @@ public:
     // framed to its text within 250 × 30.
     static void addTitleLabelToViewController(platform::ViewController* page);
 
+    // One loading overlay over the pages, just below the bar, in loadingViewParent (the
+    // controller's own view unless set); a second show keeps the first.
+    void showLoadingIndicator();
+    void hideLoadingIndicator();
+    [[nodiscard]] platform::View* loadingView() const { return m_loadingView.get(); }
+    void setLoadingViewParent(platform::Ref<platform::View> parent)
+    {
+        m_loadingViewParent = std::move(parent);
+    }
+
 private:
     bool m_inHiddenTab = false;
+    platform::Ref<platform::View> m_loadingViewParent;
+    platform::Ref<platform::View> m_loadingView;
+    platform::Ref<platform::View> m_navBarBackgroundView;
+    platform::Ref<platform::View> m_backgroundView;
+    platform::Ref<platform::Timer> m_orderDepths;
 };

@@ -154,6 +154,8 @@ public:
 
 protected:
     void dragDidBegin() override;
+    // For subclasses' factories, before the first reload.
+    void setStyle(TableViewStyle style) { m_style = style; }
 
 private:
     struct Section

@@ -1,6 +1,10 @@
 #include "game/KitStartup.h"
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
+#include "kit/core/VZRequestPathServices.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZKitUIScreens.h"
+#include "kit/ui/VZTableSequenceControllerHelper.h"
 
 #include "engine/GXDirector.h"
 
@@ -231,4 +235,16 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     EXPECT_EQ(bare.wait(), 0);
     EXPECT_NE(bareLog.find("the social kit is not started: there is no file"), std::string::npos) << bareLog;
     EXPECT_EQ(bareLog.find("Using VadoZidor version"), std::string::npos);
+}
+
+TEST(KitStartup, TheHostRunsTheRealRequestPathAndTheScreenFramework)
+{
+    vz::KitSubsystems subsystems = host::kitSubsystems();
+    EXPECT_TRUE(std::dynamic_pointer_cast<vz::RequestPathServices>(subsystems.services));
+    ASSERT_TRUE(std::dynamic_pointer_cast<VZKitUIScreens>(subsystems.screens));
+    // Start-up's names reach the loader, and the framework's classes are there to be made.
+    subsystems.screens->setClassNamePrefix("VZ");
+    auto cell = VZControllerLoader::loadCell("TableSequenceControllerLoadMore", nullptr);
+    EXPECT_TRUE(dynamic_cast<VZTableSequenceControllerLoadMoreCell*>(cell.get()));
+    EXPECT_TRUE(VZControllerLoader::load("PlainTableHeader", nullptr));
 }

@@ -20,6 +20,17 @@ WHITE = (255, 255, 255, 255)
 DARK = (30, 34, 40, 255)
 
 
+def vertical_strip(top, bottom):
+    """A top-to-bottom gradient over the whole picture, with a darker last line."""
+    def draw(d, s, img):
+        w, h = img.size
+        for y in range(h):
+            k = y / max(1, h - 1)
+            d.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * k) for a, b in zip(top, bottom)))
+        d.line([(0, h - s), (w, h - s)], fill=darker(bottom, 30), width=s)
+    return draw
+
+
 def save(name, draw_fn, size):
     """Draws at scale 1 and 2 through draw_fn(draw, scale, image)."""
     for scale, suffix in ((1, ""), (2, "@2x")):
@@ -243,6 +254,14 @@ def main():
     save("ODedirPercentLockWhite", lock_icon, (16, 16))
     save("VZDefaultChallengeIcon", star_icon, (32, 32))
     save("VZNotificationBackground", notice_background, (80, 44))
+    # Table rows (stretched to the cell) and the navigation bar (stretched from a 5-point left cap).
+    save("VZTableCellDefaultBackground", vertical_strip((250, 250, 252, 255), (236, 238, 242, 255)), (4, 44))
+    save("VZTableCellDefaultBackgroundOdd", vertical_strip((240, 242, 246, 255), (226, 229, 234, 255)), (4, 44))
+    save("VZTableCellDefaultBackgroundSelected", vertical_strip((120, 170, 220, 255), (70, 120, 190, 255)), (4, 44))
+    save("VZTableCellDefaultBackgroundOddSelected", vertical_strip((110, 160, 212, 255), (64, 112, 182, 255)),
+         (4, 44))
+    save("VZLeadingCellBackground", vertical_strip((92, 98, 108, 255), (62, 66, 74, 255)), (4, 44))
+    save("VZNavBar", vertical_strip((150, 154, 160, 255), (96, 100, 106, 255)), (11, 44))
 
 
 if __name__ == "__main__":

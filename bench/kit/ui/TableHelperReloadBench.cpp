@@ -1,0 +1,72 @@
+// Reloading a kit table page (320 × 480) of N items in one section, every 97th item expanded into
+// its action row: the page maps each row through the section model, measures it with the cached
+// measuring cell of its name (configured and given its resource), then makes a screenful of cells.
+// The goal is one 16.7 ms frame for 1,000 rows.
+
+#include "kit/core/VZUser.h"
+#include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZTableCellHelper.h"
+#include "kit/ui/VZTableControllerHelper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using platform::Ref;
+
+namespace
+{
+
+class Page : public VZTableControllerHelper
+{
+public:
+    std::string getCellControllerNameFromSection(const VZObjectList&, std::size_t) override { return "Item"; }
+    Ref<platform::Object> getResourceFromSection(const VZObjectList& objects, std::size_t row) override
+    {
+        return row < objects.size() ? objects[row] : Ref<platform::Object>();
+    }
+    std::optional<std::string> actionCellClassName() override { return "Action"; }
+};
+
+void BM_TableHelperReload(benchmark::State& state)
+{
+    // The kit's pictures from the committed art, through the image cache, as the host has them.
+    vz::HostFacts facts;
+    facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources.bundle";
+    vz::setHostFacts(facts);
+    VZImageCache::initializeCache();
+    vz::ClassRegistry::shared().define<VZTableCellHelper>("VZItemCell");
+    vz::ClassRegistry::shared().define<VZTableCellHelperActionCell>("VZActionCell");
+    VZControllerLoader::setClassNamePrefix("VZ");
+    auto page = platform::make<Page>();
+    (void)page->view();
+    page->tableView()->setFrame({0, 0, 320, 480});
+    auto series = VZPaginatedSeries::paginatedSeries();
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i)
+    {
+        auto u = platform::make<VZUser>();
+        u->setResourceId(std::to_string(i + 1));
+        u->setName("Player " + std::to_string(i));
+        series->addObject(u);
+    }
+    auto section = VZTableSectionDescription::sectionWithTitle("", series);
+    for (int i = 5; i < n; i += 97)
+        section->expandedViews[std::size_t(i)] = true;
+    page->setSections(VZTableControllerHelper::SectionList{section});
+    for (auto _ : state)
+    {
+        page->tableView()->reloadData();
+        benchmark::DoNotOptimize(page->tableView()->contentSize());
+    }
+    state.counters["rows"] = double(page->tableView()->numberOfRowsInSection(0));
+    VZImageCache::shutdownCache();
+}
+
+} // namespace
+
+BENCHMARK(BM_TableHelperReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
