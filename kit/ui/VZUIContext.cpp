@@ -89,3 +89,17 @@ platform::Ref<platform::Bundle> resourceBundle()
 }
 
 } // namespace vz::ui
+
+namespace vz::ui
+{
+std::string webCacheRootPath()
+{
+    return answers().webCacheRootPath ? answers().webCacheRootPath() : std::string();
+}
+
+bool hasUserApprovedDedir()
+{
+    return answers().hasUserApprovedDedir ? answers().hasUserApprovedDedir()
+                                          : VadoZidor::hasUserApprovedDedir();
+}
+} // namespace vz::ui

@@ -8,6 +8,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <functional>
+#include <string>
 
 class VZNotificationDelegate;
 namespace platform
@@ -34,6 +35,9 @@ struct FacadeAnswers
     std::function<VZNotificationDelegate*()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
+    // The web-UI cache root (tab images named "cache:NAME" are read under it).
+    std::function<std::string()> webCacheRootPath;
+    std::function<bool()> hasUserApprovedDedir;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -52,6 +56,10 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] VZNotificationDelegate* notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
+// Empty (no cache images) unless answered.
+[[nodiscard]] std::string webCacheRootPath();
+// The facade's answer unless answered.
+[[nodiscard]] bool hasUserApprovedDedir();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 
