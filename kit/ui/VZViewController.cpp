@@ -1,8 +1,10 @@
 #include "kit/ui/VZViewController.h"
 
 #include "kit/ui/TextLabel.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
+#include "platform/foundation/Application.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/NavigationItem.h"
 
@@ -40,6 +42,66 @@ void VZNavigationController::viewDidLoad()
     platform::NavigationBar* bar = navigationBar();
     bar->setBarStyle(platform::BarStyle::Black);
     bar->setTintColor(platform::Color::colorWithRed(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1));
+    setDelegate(this);
+}
+
+void VZNavigationController::willShowViewController(platform::NavigationController&,
+                                                    platform::ViewController&, bool)
+{
+}
+
+void VZNavigationController::didShowViewController(platform::NavigationController&,
+                                                   platform::ViewController& page, bool animated)
+{
+    mIsTabBarHidden = dynamic_cast<VZCustomBottomView*>(&page) != nullptr;
+    if (mIsTabBarHidden != mWasTabBarHidden)
+        slideTabBarInController(page, mIsTabBarHidden, animated);
+    mWasTabBarHidden = mIsTabBarHidden;
+}
+
+void VZNavigationController::slideTabBarInController(platform::ViewController& page, bool down, bool animated)
+{
+    if (!page.isViewLoaded())
+        return;
+    auto* container = VZViewHelper::findSuperviewOfType<VZTabBarContainer>(page.view());
+    if (!container)
+        return;
+    VZTabBar* bar = nullptr;
+    for (const auto& v : container->subviews())
+        if (auto* b = dynamic_cast<VZTabBar*>(v.get()))
+            bar = b;
+    if (!bar)
+        return;
+    const float h = bar->frame().size.height;
+    if (animated)
+    {
+        platform::View::beginAnimations("tabBarSlide");
+        platform::View::setAnimationDuration(0.325);
+    }
+    const float barMove = h + VZBadgeView::minimumSize().height + (vz::ui::isLargeScreen() ? 376 : 0);
+    float g = 0;
+    for (const auto& v : container->subviews())
+    {
+        platform::Rect f = v->frame();
+        if (v.get() == bar)
+            f.origin.y += down ? barMove : -barMove;
+        else
+        {
+            f.size.height += down ? h : -h;
+            g = f.size.height;
+        }
+        v->setFrame(f);
+    }
+    platform::NavigationController* nav = page.navigationController();
+    const float navOffset = (!nav || nav->isNavigationBarHidden()) ? 0 : platform::NavigationBar::kHeight;
+    platform::Rect pf = page.view()->frame();
+    const platform::Rect sbf = platform::Application::sharedApplication().statusBarFrame();
+    const float statusOffset =
+        vz::ui::isInLandscapeMode() && !vz::ui::isLargeScreen() ? sbf.size.width : sbf.size.height;
+    pf.size.height = g - navOffset - statusOffset;
+    page.view()->setFrame(pf);
+    if (animated)
+        platform::View::commitAnimations();
 }
 
 bool VZNavigationController::shouldAutorotateToInterfaceOrientation(int orientation) const

@@ -2,13 +2,14 @@
 // The base of the kit's non-table pages and the kit's navigation controller: the bar in the kit's
 // colours, close buttons and title labels for pages, rotation only to the dashboard's orientation.
 
+#include "kit/ui/VZTabBar.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
 #include <string>
 
-class VZViewController : public platform::ViewController
+class VZViewController : public platform::ViewController, public VZTabBarOwned
 {
 public:
     [[nodiscard]] virtual std::string getLoadingScreenText() const { return "Downloading"; }
@@ -17,9 +18,20 @@ public:
     [[nodiscard]] bool shouldAutorotateToInterfaceOrientation(int orientation) const override;
 };
 
-class VZNavigationController : public platform::NavigationController
+class VZNavigationController : public platform::NavigationController,
+                               public platform::NavigationControllerDelegate
 {
 public:
+    // The platform's delegate calls: after a page shows, the tab bar slides away for a page with
+    // its own bottom view and back for one without.
+    void willShowViewController(platform::NavigationController&, platform::ViewController&,
+                                bool animated) override;
+    void didShowViewController(platform::NavigationController&, platform::ViewController& page,
+                               bool animated) override;
+    // Moves the tab bar of the container holding page's view down (or up) by its height and a
+    // badge's, and the container's other views by its height; in "tabBarSlide" when animated.
+    static void slideTabBarInController(platform::ViewController& page, bool down, bool animated);
+
     static platform::Ref<VZNavigationController>
     controllerWithRootViewController(platform::Ref<platform::ViewController> root);
 
@@ -42,4 +54,6 @@ public:
 
 private:
     bool m_inHiddenTab = false;
+    bool mIsTabBarHidden = false;
+    bool mWasTabBarHidden = false;
 };
