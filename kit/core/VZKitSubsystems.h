@@ -24,6 +24,15 @@ class VadoZidor;
 namespace vz
 {
 
+// What the facade asks of the location object it holds (the services' location fix).
+class LocationUpdater
+{
+public:
+    virtual ~LocationUpdater() = default;
+    [[nodiscard]] virtual bool isLocationUpdating() const = 0;
+    virtual void stopUpdatingLocation() = 0;
+};
+
 class KitServices
 {
 public:
@@ -83,7 +92,8 @@ public:
     // registerPolledResources: on that service's shared instance.
     virtual void registerPolledResources(std::string_view /*serviceClass*/, platform::Object* /*poller*/) {}
 
-    // Location updates (a location updater the facade holds; empty when none starts).
+    // Location updates (a location updater the facade holds, a vz::LocationUpdater; empty when
+    // none starts).
     virtual platform::Ref<platform::Object> startLocation() { return {}; }
     virtual void initializeGameCenter() {}
     virtual void releaseGameCenter() {}
@@ -132,6 +142,13 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     virtual void gameServerReachabilityChanged(int /*previous*/, int /*now*/) {}
+
+    // The dashboard (the game's launch and dismiss, the kit's queries).
+    virtual void launchDashboardWithDelegate() {}
+    virtual void dismissDashboard() {}
+    [[nodiscard]] virtual platform::Object* getRootController() { return nullptr; }
+    // The kit's shutdown: the dashboard's state goes.
+    virtual void shutdownScreens() {}
 
     // The request path's reactions. A server-pushed notice (a VZServerNotification) arrives on the
     // thread that parsed the reply (the HTTP thread for service replies), as does the default notice

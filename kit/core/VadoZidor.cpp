@@ -1,5 +1,7 @@
 #include "kit/core/VadoZidor.h"
 
+#include "kit/core/VZPoller.h"
+#include "kit/core/VZPresenceService.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/kernel/VZSettings.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <sqlite3.h>
 
@@ -196,6 +199,7 @@ public:
     }
     void onGameServerReachabilityChanges(int previous, int now) override
     {
+        VadoZidor::gameServerReachabilityChanged(now);
         VadoZidor::subsystems().screens->gameServerReachabilityChanged(previous, now);
     }
 };
@@ -404,19 +408,139 @@ void VadoZidor::observeApplication()
 
 void VadoZidor::applicationWillResignActive(const platform::Notification&)
 {
+    applicationWillResignActive();
     subsystems().screens->applicationWillResignActive();
 }
 void VadoZidor::applicationDidBecomeActive(const platform::Notification&)
 {
+    applicationDidBecomeActive();
     subsystems().screens->applicationDidBecomeActive();
 }
 void VadoZidor::applicationDidEnterBackground(const platform::Notification&)
 {
+    applicationDidEnterBackground();
     subsystems().screens->applicationDidEnterBackground();
 }
 void VadoZidor::applicationWillEnterForeground(const platform::Notification&)
 {
+    applicationWillEnterForeground();
     subsystems().screens->applicationWillEnterForeground();
+}
+
+namespace
+{
+bool gameServerReachable()
+{
+    VZReachability* r = VZReachability::Instance();
+    return r && r->isGameServerReachable();
+}
+
+// The last logged-in user, or none.
+std::optional<std::string> lastUser()
+{
+    std::string id = VadoZidor::lastLoggedInUserId();
+    if (id.empty())
+        return std::nullopt;
+    return id;
+}
+} // namespace
+
+void VadoZidor::applicationWillResignActive()
+{
+    if (auto* poller = dynamic_cast<VZPoller*>(mPoller.get()))
+    {
+        mPollingFrequencyBeforeResigningActive = poller->getPollingFrequency();
+        poller->stopPolling();
+    }
+    platform::UserDefaults::standardUserDefaults()->synchronize();
+}
+
+void VadoZidor::applicationDidBecomeActive()
+{
+    if (auto* poller = dynamic_cast<VZPoller*>(mPoller.get()))
+        poller->changePollingFrequency(mPollingFrequencyBeforeResigningActive);
+    if (mRequireOnlineStatus && !isSuccessfullyBootstrapped() && gameServerReachable())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+}
+
+void VadoZidor::applicationDidEnterBackground()
+{
+    if (auto presence = VZPresenceService::sharedInstance())
+        presence->disconnect();
+    platform::Ref<platform::Object> location;
+    {
+        std::lock_guard lock(m_mutex);
+        location = mLocation;
+    }
+    auto* updater = dynamic_cast<vz::LocationUpdater*>(location.get());
+    if (updater && updater->isLocationUpdating())
+    {
+        updater->stopUpdatingLocation();
+        std::lock_guard lock(m_mutex);
+        mLocation = nullptr;
+        appNeedsGetLocationOnForeground = true;
+    }
+}
+
+void VadoZidor::applicationWillEnterForeground()
+{
+    if (auto presence = VZPresenceService::sharedInstance())
+        presence->connect();
+    if (!isSuccessfullyBootstrapped() && gameServerReachable() && _hasUserApprovedDedir())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+    if (appNeedsGetLocationOnForeground)
+    {
+        startLocationManagerIfAllowed();
+        appNeedsGetLocationOnForeground = false;
+    }
+}
+
+void VadoZidor::gameServerReachabilityChanged(int status)
+{
+    // A bootstrap already running makes this nothing (doBootstrapAsUserId checks).
+    if (status != 0 && sharedInstance() && _hasUserApprovedDedir())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+}
+
+double VadoZidor::pollingFrequencyBeforeResigningActive()
+{
+    auto self = sharedInstance();
+    return self ? self->mPollingFrequencyBeforeResigningActive : 0;
+}
+
+void VadoZidor::launchDashboardWithDelegate(VadoZidorDelegate* delegate)
+{
+    setLaunchDelegate(delegate);
+    subsystems().screens->launchDashboardWithDelegate();
+}
+
+void VadoZidor::dismissDashboard()
+{
+    subsystems().screens->dismissDashboard();
+}
+
+platform::Object* VadoZidor::getRootController()
+{
+    return sharedInstance() ? subsystems().screens->getRootController() : nullptr;
+}
+
+void VadoZidor::setLaunchDelegate(VadoZidorDelegate* delegate)
+{
+    if (auto self = sharedInstance())
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mLaunchDelegate = delegate;
+    }
+}
+
+void VadoZidor::confirmAccountFlowEnded()
+{
+    auto self = sharedInstance();
+    if (!self || !self->isConfirmAccountFlowActive)
+        return;
+    self->isConfirmAccountFlowActive = false;
+    if (self->hasDeferredLoginDelegate)
+        self->_invokeLoggedInDelegate();
 }
 
 void VadoZidor::shutdown()
@@ -439,6 +563,7 @@ void VadoZidor::shutdown()
     for (auto token : self->m_lifeCycleTokens)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
     self->m_lifeCycleTokens.clear();
+    sub.screens->shutdownScreens();
 
     // Wake both threads and wait for them: nothing below may be torn down while a pass still runs.
     platform::Ref<platform::Thread> http, bootstrap;

@@ -146,6 +146,29 @@ public:
     [[nodiscard]] static std::string upgradeRequiredMessage(const std::string& errorMessage,
                                                             const std::string& displayName);
 
+    // --- Dashboard (the screens subsystem shows it; the game's kit delegate hears it come and go).
+
+    // Opens the dashboard over the game (the approval flow first for a player who has not approved
+    // the kit). The delegate, not retained, replaces the container's for this launch.
+    static void launchDashboard() { launchDashboardWithDelegate(nullptr); }
+    static void launchDashboardWithDelegate(VadoZidorDelegate* delegate);
+    static void dismissDashboard();
+    [[nodiscard]] static platform::Object* getRootController();
+    // The dashboard's launch keeps its delegate here (nullptr restores the container's).
+    static void setLaunchDelegate(VadoZidorDelegate* delegate);
+    // The end of a confirm-account flow: runs the deferred logged-in callback when one waits.
+    static void confirmAccountFlowEnded();
+
+    // --- Life cycle (the platform's notifications and the reachability observer, main thread).
+
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    static void gameServerReachabilityChanged(int status);
+    // The poll interval saved when the application resigned active.
+    [[nodiscard]] static double pollingFrequencyBeforeResigningActive();
+
     // Dashboard appearance steps (called by the dashboard's creation and removal).
     static void dashboardWillAppear();
     static void dashboardDidAppear();
@@ -366,5 +389,7 @@ private:
     platform::Ref<platform::Thread> mHttpThread;
     platform::Ref<platform::Thread> mBootstrapThread;
     bool mDashboardVisable = false;
+    double mPollingFrequencyBeforeResigningActive = 0;
+    bool appNeedsGetLocationOnForeground = false;
     std::vector<platform::NotificationCenter::Token> m_lifeCycleTokens;
 };

@@ -1,8 +1,10 @@
 #include "kit/ui/VZDashboardClasses.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZNibLoader.h"
+#include "kit/ui/VZRootController.h"
 
 namespace vz::ui
 {
@@ -15,6 +17,10 @@ void registerDashboardClasses()
         return;
     r.define<VZBannerFrame>("VZBannerFrame");
     r.define<VZFramedNavigationController>("VZFramedNavigationController");
+    r.define<VZRootController>("VZRootController");
+    // The tabbed dashboard's own controller replaces this one when it registers.
+    if (!r.named("VZTabbedDashboardController"))
+        r.define<VZPlaceholderTabbedDashboardController>("VZTabbedDashboardController");
     r.define<VZContentFrameView>("VZContentFrameView");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The screen framework's side of the facade's screen subsystem: the names that start-up gives the
-// controller loader reach it. The host installs it with VadoZidor::setSubsystems before start-up.
+// controller loader reach it, and the facade's dashboard calls reach the dashboard. The host installs it with
+// VadoZidor::setSubsystems before start-up.
 
 #include "kit/core/VZKitSubsystems.h"
 
@@ -11,4 +12,19 @@ public:
     void setClassNamePrefix(const std::string& prefix) override;
     void setOverrideAssetFileSuffix(const std::optional<std::string>& suffix) override;
     void setOverrideClassNamePrefix(const std::optional<std::string>& prefix) override;
+
+    // The dashboard (VZDashboard).
+    void launchDashboardWithDelegate() override;
+    void dismissDashboard() override;
+    platform::Object* getRootController() override;
+    void shutdownScreens() override;
+    void switchToOnlineDashboard() override;
+    void switchToOfflineDashboard() override;
+    void dismissRootControllerOrItsModal() override;
+    bool isShowingFullScreen() override;
+    bool isDashboardHubOpen() override;
+    void presentUserDedirApprovalModal() override;
+    void
+    launchDashboard(const std::string& tab,
+                    const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;
 };
