@@ -1,0 +1,357 @@
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZKitUIScreens.h"
+#include "kit/ui/VZRootController.h"
+#include "kit/ui/VZUIContext.h"
+#include "tests/kit/core/KitTestSupport.h"
+
+#include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZImageCache.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace
+{
+
+class GameDelegate : public VadoZidorDelegate
+{
+public:
+    std::vector<std::string> heard;
+    bool respondsToSelector(Selector s) const override
+    {
+        return s == Selector::dashboardWillAppear || s == Selector::dashboardDidAppear ||
+               s == Selector::dashboardWillDisappear || s == Selector::dashboardDidDisappear;
+    }
+    void dashboardWillAppear() override { heard.push_back("willAppear"); }
+    void dashboardDidAppear() override { heard.push_back("didAppear"); }
+    void dashboardWillDisappear() override { heard.push_back("willDisappear"); }
+    void dashboardDidDisappear() override { heard.push_back("didDisappear"); }
+};
+
+// A content page that records its appearance calls.
+class RecordingPage : public ViewController
+{
+public:
+    std::vector<std::string> log;
+    void viewWillAppear(bool) override { log.push_back("willAppear"); }
+    void viewDidAppear(bool) override { log.push_back("didAppear"); }
+    void viewWillDisappear(bool) override { log.push_back("willDisappear"); }
+    void viewDidDisappear(bool) override { log.push_back("didDisappear"); }
+};
+
+class Dashboard : public kittest::KitTest
+{
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        VadoZidor::setSubsystems({m_recorder, std::make_shared<VZKitUIScreens>()});
+        VZImageCache::initializeCache();
+        window = Window::windowWithFrame({0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        driver.emplace(*window);
+        answer(false);
+        facts.hasUserApprovedDedir = [this] { return approved; };
+        facts.isOnline = [this] { return online; };
+        facts.isGameServerReachable = [this] { return reachable; };
+        facts.isProviderAuthenticated = [this] { return authenticated; };
+        facts.hasLastLoggedInUser = [] { return true; };
+        facts.hasOfflineLeaderboards = [] { return false; };
+        VZDashboard::setFacts(facts);
+        game = make<GameDelegate>();
+        initializeKit({}, VZDelegatesContainer::containerWithVadoZidorDelegate(game));
+        VZControllerLoader::setClassNamePrefix("VZ");
+        VZControllerLoader::setAssetFileSuffix("");
+        VZControllerLoader::setOverrideClassNamePrefix(std::nullopt);
+        VZControllerLoader::setOverrideAssetFileSuffix(std::nullopt);
+    }
+    void TearDown() override
+    {
+        VZDashboard::reset();
+        VZDashboard::setFacts({});
+        vz::ui::setFacadeAnswers({});
+        VZImageCache::shutdownCache();
+        KitTest::TearDown();
+    }
+    void answer(bool large)
+    {
+        vz::ui::FacadeAnswers a;
+        a.isLargeScreen = [large] { return large; };
+        a.isInLandscapeMode = [large] { return large; };
+        a.topApplicationWindow = [this] { return window.get(); };
+        a.dashboardOrientation = [this] { return orientation; };
+        a.dashboardBounds = [] { return VZDashboard::getDashboardBounds(); };
+        a.resourceBundle = []
+        { return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources.bundle"); };
+        vz::ui::setFacadeAnswers(a);
+    }
+    [[nodiscard]] Transition* containerTransition()
+    {
+        VZRootController* root = VZDashboard::getRootController();
+        return root ? dynamic_cast<Transition*>(root->containerView()->layer()->animationForKey("transition"))
+                    : nullptr;
+    }
+    ScopedVirtualClock clock;
+    Ref<Window> window;
+    std::optional<platform::testing::UIDriver> driver;
+    VZDashboardFacts facts;
+    Ref<GameDelegate> game;
+    bool approved = true, online = false, reachable = true, authenticated = true;
+    int orientation = 1;
+};
+
+TEST_F(Dashboard, LaunchingSlidesTheDashboardInOverTheGameAndDismissingTakesItAway)
+{
+    auto gameView = View::viewWithFrame({0, 0, 320, 480});
+    window->addSubview(gameView.get());
+    VadoZidor::launchDashboard();
+    VZRootController* root = VZDashboard::getRootController();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->view()->superview(), window.get());
+    EXPECT_EQ(window->subviews().front().get(), gameView.get()); // the game stays below
+    EXPECT_EQ(game->heard, std::vector<std::string>{"willAppear"});
+    Transition* in = containerTransition();
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->type(), TransitionType::MoveIn);
+    EXPECT_EQ(in->subtype(), TransitionSubtype::FromTop);
+    EXPECT_DOUBLE_EQ(in->duration(), 0.5);
+    EXPECT_EQ(in->timingFunction()->controlPoints(),
+              TimingFunction::functionWithName(kMediaTimingFunctionEaseInEaseOut)->controlPoints());
+    EXPECT_TRUE(VZDashboard::isDashboardHubOpen());
+    auto* tabs = dynamic_cast<VZTabBarController*>(root->contentController());
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tabs->tabBar()->selectedTab());
+    EXPECT_EQ(tabs->tabBar()->selectedTab()->viewControllerName(), "GameProfile"); // offline: its tab
+    EXPECT_TRUE(driver->find("GameProfile")); // the tab's page, a placeholder for now
+
+    driver->advance(0.49);
+    EXPECT_EQ(game->heard.size(), 1u);
+    driver->advance(0.01);
+    EXPECT_EQ(game->heard, (std::vector<std::string>{"willAppear", "didAppear"}));
+
+    VadoZidor::dismissDashboard();
+    EXPECT_EQ(game->heard.back(), "willDisappear");
+    Transition* out = containerTransition();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->type(), TransitionType::Reveal);
+    EXPECT_EQ(out->subtype(), TransitionSubtype::FromBottom);
+    EXPECT_FALSE(VZDashboard::isShowingFullScreen());
+    driver->advance(0.5);
+    EXPECT_EQ(game->heard,
+              (std::vector<std::string>{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_FALSE(VZDashboard::getRootController());
+    ASSERT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(window->subviews().front().get(), gameView.get());
+}
+
+TEST_F(Dashboard, TheEndOfAHideReleasesTheContentControllerAfterItsDisappearance)
+{
+    auto root = make<VZRootController>();
+    window->addSubview(root->view());
+    auto page = make<RecordingPage>();
+    root->showController(page);
+    EXPECT_EQ(root->transitionState(), VZRootController::TransitionState::Showing);
+    driver->advance(0.5);
+    root->hideController();
+    EXPECT_EQ(root->transitionState(), VZRootController::TransitionState::Hiding);
+    EXPECT_TRUE(root->containerView()->isHidden());
+    EXPECT_FALSE(page->view()->isHidden()); // the container hides, not the page
+    driver->advance(0.5);
+    EXPECT_EQ(page->log,
+              (std::vector<std::string>{"willAppear", "didAppear", "willDisappear", "didDisappear"}));
+    EXPECT_FALSE(root->contentController());
+    EXPECT_FALSE(page->isViewLoaded());
+
+    // Nothing shown: a hide starts nothing.
+    root->hideController();
+    EXPECT_FALSE(root->containerView()->layer()->animationForKey("transition"));
+    // A second show replaces the kept controller without a hide.
+    auto a = make<RecordingPage>();
+    auto b = make<RecordingPage>();
+    root->showController(a);
+    root->showController(b);
+    EXPECT_EQ(root->contentController(), b.get());
+    EXPECT_TRUE(a->log.back() == "willAppear");
+}
+
+TEST_F(Dashboard, OpeningWhileTheDashboardSlidesOutWaitsForItToGo)
+{
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    VadoZidor::dismissDashboard();
+    auto modal = make<RecordingPage>();
+    VZDashboard::presentRootControllerWithModal(modal);
+    EXPECT_EQ(VZDashboard::queuedRootModal(), modal.get());
+    driver->advance(0.5); // the old one is destroyed; the queued one opens at once
+    ASSERT_TRUE(VZDashboard::getRootController());
+    EXPECT_EQ(VZDashboard::getRootController()->contentController(), modal.get());
+    EXPECT_FALSE(VZDashboard::queuedRootModal());
+    EXPECT_EQ(game->heard, (std::vector<std::string>{"willAppear", "didAppear", "willDisappear",
+                                                     "didDisappear", "willAppear"}));
+}
+
+TEST_F(Dashboard, WithoutApprovalTheApprovalFlowOpensAndWithoutAnAccountOfflineAnAlert)
+{
+    approved = false;
+    VadoZidor::launchDashboard();
+    ASSERT_TRUE(VZDashboard::getRootController());
+    auto* nav = dynamic_cast<NavigationController*>(VZDashboard::getRootController()->contentController());
+    ASSERT_TRUE(nav);
+    auto* page = dynamic_cast<VZPlaceholderPageController*>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageName(), "UserDedirApproval");
+    EXPECT_FALSE(VZDashboard::isDashboardHubOpen());
+    VZDashboard::reset();
+
+    approved = true;
+    authenticated = false;
+    reachable = false;
+    VadoZidor::launchDashboard();
+    EXPECT_FALSE(VZDashboard::getRootController());
+    const std::string dump = driver->dumpTree();
+    EXPECT_NE(dump.find("No VadoZidor Account"), std::string::npos);
+    EXPECT_NE(dump.find("You must go online once and connect to the VadoZidor server."), std::string::npos);
+    EXPECT_TRUE(driver->answerAlert("OK"));
+}
+
+TEST_F(Dashboard, EntryPointsPushTheirScreensOnlineAndOpenNothingWithoutUserContent)
+{
+    online = true;
+    VZDashboard::launchDashboardWithAchievementsPage();
+    ASSERT_TRUE(VZDashboard::getRootController());
+    NavigationController* nav = VZDashboard::getActiveNavigationController();
+    ASSERT_TRUE(nav);
+    EXPECT_TRUE(dynamic_cast<VZFramedNavigationController*>(nav));
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto* pushed = dynamic_cast<VZPlaceholderPageController*>(nav->topViewController());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->pageName(), "AchievementList");
+    VZDashboard::reset();
+
+    // Offline the tab is the offline tab and nothing is pushed.
+    online = false;
+    VZDashboard::launchDashboardWithFindFriendsPage();
+    nav = VZDashboard::getActiveNavigationController();
+    ASSERT_TRUE(nav);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    VZDashboard::reset();
+
+    VadoZidor::setLoggedInUserHasChatEnabled(false);
+    VZDashboard::launchDashboardWithForumsPage();
+    EXPECT_FALSE(VZDashboard::getRootController());
+}
+
+TEST_F(Dashboard, OnlineAndOfflineSwitchesHappenOnlyOnAChange)
+{
+    std::vector<std::string> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    auto on = center.addObserver(VZNSNotificationUserOnline, nullptr,
+                                 [&](const Notification& n) { posted.push_back(n.name); });
+    auto off = center.addObserver(VZNSNotificationUserOffline, nullptr,
+                                  [&](const Notification& n) { posted.push_back(n.name); });
+    VadoZidor::setPendingFriendsCount(4);
+    VZDashboard::switchToOfflineDashboard(); // already offline: nothing
+    VZDashboard::switchToOnlineDashboard();
+    VZDashboard::switchToOnlineDashboard();
+    VZDashboard::switchToOfflineDashboard();
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{"VZNSNotificationUserOnline", "VZNSNotificationUserOffline"}));
+    EXPECT_EQ(VadoZidor::pendingFriendsCount(), 0u);
+    center.removeObserver(on);
+    center.removeObserver(off);
+}
+
+TEST_F(Dashboard, ViewsTurnToTheDashboardOrientationAboutTheScreensCentre)
+{
+    struct Case
+    {
+        int orientation;
+        AffineTransform t;
+        Rect bounds;
+    };
+    for (const Case& c : std::vector<Case>{{1, {1, 0, 0, 1, 0, 0}, {0, 0, 320, 480}},
+                                           {2, {-1, 0, 0, -1, 0, 0}, {0, 0, 320, 480}},
+                                           {3, {0, 1, -1, 0, 0, 0}, {0, 0, 480, 320}},
+                                           {4, {0, -1, 1, 0, 0, 0}, {0, 0, 480, 320}}})
+    {
+        auto v = View::viewWithFrame({10, 10, 50, 50});
+        VZDashboard::transformView(*v, c.orientation);
+        EXPECT_EQ(v->transform(), c.t) << c.orientation;
+        EXPECT_EQ(v->bounds(), c.bounds) << c.orientation;
+        EXPECT_EQ(v->center(), (Point{160, 240})) << c.orientation;
+        EXPECT_EQ(v->frame(), Rect(0, 0, 320, 480)) << c.orientation;
+    }
+    VadoZidor::setDashboardOrientation(3);
+    EXPECT_EQ(VZDashboard::getDashboardBounds(), Rect(0, 0, 480, 320));
+    answer(true);
+    EXPECT_EQ(VZDashboard::getDashboardBounds(), Rect(3, 3, 640, 480));
+}
+
+TEST_F(Dashboard, OnALargeScreenTheDashboardMovesOutOfTheKeyboardsWay)
+{
+    answer(true);
+    auto root = make<VZRootController>();
+    window->addSubview(root->view());
+    root->viewWillAppear(false);
+    root->showController(make<RecordingPage>());
+    auto& center = NotificationCenter::defaultCenter();
+    root->adjustForKeyboard(1);
+    EXPECT_EQ(root->containerView()->center().y, 491);
+    root->adjustForKeyboard(3);
+    EXPECT_EQ(root->containerView()->center().y, 373);
+    orientation = 3;
+    center.postNotificationName(KeyboardWillShowNotification);
+    EXPECT_TRUE(root->isKeyboardShowing());
+    const float shown = root->containerView()->bounds().size.height / 2 + 30;
+    EXPECT_EQ(root->containerView()->center().y, shown);
+    // Between the two landscapes nothing moves.
+    root->containerView()->setCenter({root->containerView()->center().x, 7});
+    center.postNotificationName(
+        VZNSNotificationDashboardOrientationChanged, nullptr,
+        Dictionary{{std::string(VZNSNotificationInfoNewOrientation), std::int64_t(4)},
+                   {std::string(VZNSNotificationInfoOldOrientation), std::int64_t(3)}});
+    EXPECT_EQ(root->containerView()->center().y, 7);
+    center.postNotificationName(
+        VZNSNotificationDashboardOrientationChanged, nullptr,
+        Dictionary{{std::string(VZNSNotificationInfoNewOrientation), std::int64_t(1)},
+                   {std::string(VZNSNotificationInfoOldOrientation), std::int64_t(3)}});
+    EXPECT_EQ(root->containerView()->center().y, 491);
+    root->viewWillDisappear(false);
+}
+
+TEST_F(Dashboard, AnOverlayGetsTheBlackBackdropOnAPhoneOnly)
+{
+    for (bool large : {false, true})
+    {
+        answer(large);
+        auto modal = make<RecordingPage>();
+        modal->view()->setFrame({0, 0, 200, 300});
+        VZDashboard::presentModalOverlay(modal);
+        VZRootController* root = VZDashboard::getRootController();
+        ASSERT_TRUE(root);
+        View* backdrop = root->view()->viewWithTag(489);
+        EXPECT_EQ(bool(backdrop), !large) << large;
+        if (backdrop)
+        {
+            driver->advance(0.5);
+            EXPECT_FLOAT_EQ(backdrop->alpha(), 0.85f);
+        }
+        // The root controller then gives it the dashboard's bounds, as every content controller.
+        EXPECT_EQ(modal->view()->frame(), VZDashboard::getDashboardBounds()) << large;
+        EXPECT_EQ(root->transitionIn(), TransitionSubtype::FromBottom);
+        VZDashboard::reset();
+    }
+}
+
+} // namespace
