@@ -6,6 +6,7 @@
 #include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -85,9 +86,17 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) is real; the other subsystems keep their defaults.
+    // The request path (provider and poller) and the screens (dashboard, loader names) are real;
+    // the other subsystems keep their defaults.
+    {
+        vz::HostFacts facts = vz::hostFacts();
+        if (facts.kitBundlePath.empty() && !options.resourcesDirectory.empty())
+            facts.kitBundlePath = options.resourcesDirectory + "/VZResources.bundle";
+        vz::setHostFacts(facts);
+    }
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
     subsystems.services = std::make_shared<vz::RequestPathServices>();
+    subsystems.screens = std::make_shared<VZKitUIScreens>();
     VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();

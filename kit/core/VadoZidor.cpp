@@ -510,6 +510,8 @@ double VadoZidor::pollingFrequencyBeforeResigningActive()
 
 void VadoZidor::launchDashboardWithDelegate(VadoZidorDelegate* delegate)
 {
+    if (!sharedInstance())
+        return;
     setLaunchDelegate(delegate);
     subsystems().screens->launchDashboardWithDelegate();
 }

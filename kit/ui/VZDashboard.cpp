@@ -50,6 +50,17 @@ void VZPlaceholderPageController::loadView()
     label->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     label->setAccessibilityLabel(m_name);
     v->addSubview(label.get());
+    // A way back to the game while the real page is missing.
+    auto resume = platform::make<VZResumeView>();
+    if (resume->initWithAction([] { VZDashboard::dismissRootControllerOrItsModal(); }))
+    {
+        Rect f = resume->frame();
+        f.origin = {v->bounds().size.width - f.size.width - 10, 0};
+        resume->setFrame(f);
+        resume->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+        resume->setAccessibilityLabel("Resume");
+        v->addSubview(resume.get());
+    }
     setView(v);
 }
 

@@ -35,7 +35,8 @@ public:
     virtual void setOfflineMode() {}
 };
 
-// A page that has not been built yet: its name as title and as its only text.
+// A page that has not been built yet: its name as title and text, and a resume view that takes the
+// dashboard away.
 class VZPlaceholderPageController : public VZViewController
 {
 public:

@@ -100,9 +100,16 @@ void VZRootController::addTransition(View* view, platform::TransitionType type,
         platform::TimingFunction::functionWithName(platform::kMediaTimingFunctionEaseInEaseOut));
     if (reportEnd)
     {
+        // A transition replaced by a newer one (a hide during the show) ends unfinished; only the
+        // newest one's end is the end of the show or hide.
+        const unsigned generation = ++m_transitionGeneration;
         Ref<VZRootController> self(this);
-        t->setDidStopHandler([self](platform::Animation&, bool finished)
-                             { self->animationDidStop(finished); });
+        t->setDidStopHandler(
+            [self, generation](platform::Animation&, bool finished)
+            {
+                if (generation == self->m_transitionGeneration)
+                    self->animationDidStop(finished);
+            });
     }
     view->layer()->addAnimation(t, "transition");
 }
@@ -117,11 +124,12 @@ void VZRootController::showController(Ref<ViewController> controller)
     m_contentController->viewWillAppear(true);
     View* content = m_contentController->view();
     content->setFrame(vz::ui::dashboardBounds());
+    // The transition keeps the container's picture as it is now and brings the new one in over it.
+    addTransition(m_containerView.get(), platform::TransitionType::MoveIn, m_transitionIn, true);
     m_containerView->setHidden(false);
     m_containerView->addSubview(content);
     if (View* parent = m_containerView->superview())
         parent->bringSubviewToFront(m_containerView.get());
-    addTransition(m_containerView.get(), platform::TransitionType::MoveIn, m_transitionIn, true);
     m_bgOverlay->setAlpha(0);
     View::beginAnimations("rootOverlayIn");
     View::setAnimationDuration(kTransitionDuration);

@@ -99,6 +99,7 @@ private:
     platform::TransitionSubtype m_transitionOut = platform::TransitionSubtype::FromBottom;
     bool m_keyboardShowing = false;
     TransitionState m_state = TransitionState::Idle;
+    unsigned m_transitionGeneration = 0;
     std::vector<platform::NotificationCenter::Token> m_tokens;
 };
 

@@ -173,6 +173,15 @@ TEST_F(Dashboard, TheEndOfAHideReleasesTheContentControllerAfterItsDisappearance
     EXPECT_FALSE(root->contentController());
     EXPECT_FALSE(page->isViewLoaded());
 
+    // A hide during the show: the show's transition is replaced and only the hide's end counts.
+    auto early = make<RecordingPage>();
+    root->showController(early);
+    driver->advance(0.2);
+    root->hideController();
+    driver->advance(0.5);
+    EXPECT_EQ(early->log, (std::vector<std::string>{"willAppear", "willDisappear", "didDisappear"}));
+    EXPECT_FALSE(root->contentController());
+
     // Nothing shown: a hide starts nothing.
     root->hideController();
     EXPECT_FALSE(root->containerView()->layer()->animationForKey("transition"));
@@ -183,6 +192,17 @@ TEST_F(Dashboard, TheEndOfAHideReleasesTheContentControllerAfterItsDisappearance
     root->showController(b);
     EXPECT_EQ(root->contentController(), b.get());
     EXPECT_TRUE(a->log.back() == "willAppear");
+}
+
+TEST_F(Dashboard, DismissingWhileItSlidesInTellsTheGameOnceAndLeavesNothing)
+{
+    VadoZidor::launchDashboard();
+    driver->advance(0.2);
+    VadoZidor::dismissDashboard();
+    driver->advance(0.5);
+    driver->advance(1);
+    EXPECT_EQ(game->heard, (std::vector<std::string>{"willAppear", "willDisappear", "didDisappear"}));
+    EXPECT_FALSE(VZDashboard::getRootController());
 }
 
 TEST_F(Dashboard, OpeningWhileTheDashboardSlidesOutWaitsForItToGo)
