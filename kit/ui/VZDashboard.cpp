@@ -174,6 +174,11 @@ void installTransitionHandler()
 }
 } // namespace
 
+bool VZDashboard::isOnline()
+{
+    return online();
+}
+
 void VZDashboard::setFacts(VZDashboardFacts facts)
 {
     state().facts = std::move(facts);

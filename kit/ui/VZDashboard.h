@@ -78,6 +78,8 @@ namespace VZDashboard
 using Item = std::variant<std::string, platform::Ref<platform::ViewController>>;
 
 void setFacts(VZDashboardFacts facts);
+// The facade's online answer (or the facts').
+[[nodiscard]] bool isOnline();
 
 // A screen by name, or a placeholder page of that name when nothing loads.
 [[nodiscard]] platform::Ref<platform::ViewController> loadPage(const std::string& name);

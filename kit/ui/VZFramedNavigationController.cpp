@@ -3,6 +3,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZUIContext.h"
 
@@ -630,6 +631,22 @@ void VZFramedNavigationController::pickerFinishedWithSelectedUser(Ref<VZUser> us
     changeUserTo(VadoZidor::localUser().get(), user.get(), true);
     if (ViewController* top = topViewController())
         positionViewsForController(*top);
+}
+
+void VZFramedNavigationController::showLoadingIndicator()
+{
+    VZNavigationController::showLoadingIndicator();
+    VZLoadingController* loading = loadingController();
+    if (!loading || !m_frameView)
+        return;
+    View* v = loading->view();
+    if (m_shouldHandleFullscreenFrame)
+    {
+        m_frameView->addSubview(v);
+        m_frameView->sendSubviewToBack(v);
+    }
+    else
+        view()->insertSubviewBelow(v, m_frameView.get());
 }
 
 void VZFramedNavigationController::viewDidAppear(bool animated)

@@ -169,6 +169,8 @@ public:
     [[nodiscard]] float bottomPadding() const;
     void setOwningTabBarItem(VZTabBarItem* item) override;
     void pickerFinishedWithSelectedUser(platform::Ref<VZUser> user);
+    // The base's overlay, then moved into frameView (behind everything) or just below it.
+    void showLoadingIndicator() override;
     bool frameWasSet(VZFramedContentWrapperView& wrapper) override;
 
     void viewDidLoad() override;

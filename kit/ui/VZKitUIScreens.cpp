@@ -1,7 +1,9 @@
 #include "kit/ui/VZKitUIScreens.h"
 
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
+#include "platform/ui/NavigationItem.h"
 
 void VZKitUIScreens::setAssetFileSuffix(const std::string& suffix)
 {
@@ -82,4 +84,33 @@ void VZKitUIScreens::launchDashboard(
             if (auto* vc = dynamic_cast<platform::ViewController*>(c.get()))
                 items.emplace_back(platform::Ref<platform::ViewController>(vc));
     VZDashboard::launchKeepingDelegate(tab.empty() ? std::nullopt : std::optional<std::string>(tab), items);
+}
+
+namespace
+{
+void pushError(const platform::Ref<VZDeadEndErrorController>& page, bool hideBack)
+{
+    platform::NavigationController* nav = VZDashboard::getActiveNavigationController();
+    if (!page || !nav)
+        return;
+    page->navigationItem()->setHidesBackButton(hideBack);
+    nav->pushViewController(page, true);
+}
+} // namespace
+
+void VZKitUIScreens::showErrorMessage(const std::string& message, bool hideBackButton)
+{
+    pushError(VZDeadEndErrorController::deadEndErrorWithMessage(message), hideBackButton);
+}
+
+void VZKitUIScreens::showErrorMessageWithOfflineButton(const std::string& message)
+{
+    pushError(VZDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message), false);
+}
+
+void VZKitUIScreens::showServerMaintenanceNotice(const std::string& replyXml)
+{
+    pushError(VZServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(
+                  platform::Data::fromString(replyXml)),
+              true);
 }

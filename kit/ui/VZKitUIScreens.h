@@ -24,6 +24,10 @@ public:
     bool isShowingFullScreen() override;
     bool isDashboardHubOpen() override;
     void presentUserDedirApprovalModal() override;
+    // The error pages, pushed on the dashboard's active navigation controller (nothing without one).
+    void showErrorMessage(const std::string& message, bool hideBackButton) override;
+    void showErrorMessageWithOfflineButton(const std::string& message) override;
+    void showServerMaintenanceNotice(const std::string& replyXml) override;
     void
     launchDashboard(const std::string& tab,
                     const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;

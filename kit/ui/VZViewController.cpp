@@ -1,6 +1,7 @@
 #include "kit/ui/VZViewController.h"
 
 #include "kit/ui/TextLabel.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
@@ -142,4 +143,26 @@ void VZNavigationController::addTitleLabelToViewController(platform::ViewControl
     const platform::Size s = label->sizeThatFits({250, 30});
     label->setFrame({0, 0, std::min(s.width, 250.0f), std::min(s.height, 30.0f)});
     page->navigationItem()->setTitleView(label);
+}
+
+void VZNavigationController::showLoadingIndicator()
+{
+    if (mLoadingController && mLoadingController->isViewLoaded() &&
+        mLoadingController->view()->isDescendantOfView(view()))
+        return;
+    mLoadingController = VZLoadingController::loadingControllerWithText("");
+    if (!mLoadingController)
+        return;
+    platform::View* loading = mLoadingController->view();
+    loading->setFrame(view()->bounds());
+    loadingViewParent()->insertSubviewBelow(loading, navigationBar());
+    mLoadingController->showLoadingScreen();
+}
+
+void VZNavigationController::hideLoadingIndicator()
+{
+    if (!mLoadingController)
+        return;
+    mLoadingController->hide();
+    mLoadingController = nullptr;
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+class VZLoadingController;
+
 class VZViewController : public platform::ViewController, public VZTabBarOwned
 {
 public:
@@ -52,8 +54,21 @@ public:
     // framed to its text within 250 × 30.
     static void addTitleLabelToViewController(platform::ViewController* page);
 
+    // The loading overlay over the pages (just below the bar), until hideLoadingIndicator.
+    virtual void showLoadingIndicator();
+    void hideLoadingIndicator();
+    [[nodiscard]] VZLoadingController* loadingController() const { return mLoadingController.get(); }
+    [[nodiscard]] platform::View* loadingViewParent()
+    {
+        return mLoadingViewParent ? mLoadingViewParent : view();
+    }
+    void setLoadingViewParent(platform::View* parent) { mLoadingViewParent = parent; }
+
 private:
     bool m_inHiddenTab = false;
     bool mIsTabBarHidden = false;
+    platform::Ref<VZLoadingController> mLoadingController;
+    platform::View* mLoadingViewParent =
+        nullptr; // not retained: the controller's own view or a subview of it
     bool mWasTabBarHidden = false;
 };

@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,6 +58,9 @@ protected:
     {
         KitTest::SetUp();
         VadoZidor::setSubsystems({m_recorder, std::make_shared<VZKitUIScreens>()});
+        vz::HostFacts hostFacts = vz::hostFacts();
+        hostFacts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources.bundle";
+        vz::setHostFacts(hostFacts);
         VZImageCache::initializeCache();
         window = Window::windowWithFrame({0, 0, 320, 480});
         window->makeKeyAndVisible();
@@ -372,6 +376,218 @@ TEST_F(Dashboard, AnOverlayGetsTheBlackBackdropOnAPhoneOnly)
         EXPECT_EQ(root->transitionIn(), TransitionSubtype::FromBottom);
         VZDashboard::reset();
     }
+}
+
+} // namespace
+
+#include "kit/kernel/VZReachability.h"
+#include "kit/ui/VZCommonScreens.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace
+{
+
+class Counter : public Object, public VZCallbackable
+{
+public:
+    int calls = 0;
+    void called(const Ref<Object>&) { ++calls; }
+    bool canReceiveCallbacksNow() override { return true; }
+};
+
+using CommonScreens = Dashboard;
+
+TEST_F(CommonScreens, AHideWhileTheLoadingOverlayAppearsWaitsForTheEndOfTheAppearance)
+{
+    auto loading = VZLoadingController::loadingControllerWithText("Loading");
+    ASSERT_TRUE(loading);
+    VZLoadingView* v = loading->loadingView();
+    window->addSubview(v);
+    loading->showLoadingScreen();
+    EXPECT_TRUE(v->isAppearing());
+    auto first = make<Counter>();
+    auto second = make<Counter>();
+    v->playDisappearTransition(VZDelegate(first.get(), &Counter::called));
+    EXPECT_TRUE(v->isDisappearQueued());
+    v->playDisappearTransition(VZDelegate(second.get(), &Counter::called)); // queued already: ignored
+    driver->advance(0.25);                                                  // the appearance ends
+    EXPECT_FALSE(v->isAppearing());
+    EXPECT_TRUE(v->isDisappearing());
+    EXPECT_EQ(v->superview(), window.get());
+    v->playDisappearTransition(VZDelegate(second.get(), &Counter::called)); // during the disappearance
+    driver->advance(0.49);
+    EXPECT_EQ(first->calls, 0);
+    driver->advance(0.01);
+    EXPECT_EQ(first->calls, 1);
+    EXPECT_EQ(second->calls, 0);
+    EXPECT_FALSE(v->superview());
+    driver->advance(1);
+    EXPECT_EQ(first->calls, 1);
+    // The edge strips tile whole pattern widths up to the centre image and from its right edge.
+    ASSERT_TRUE(v->leftView() && v->leftView()->patternImage());
+    const float pw = v->leftView()->patternImage()->size().width;
+    const float cx = v->centerImage()->frame().origin.x;
+    EXPECT_EQ(v->leftView()->frame().size.width, std::ceil(cx / pw) * pw);
+    EXPECT_EQ(v->leftView()->frame().origin.x, cx - std::ceil(cx / pw) * pw);
+    EXPECT_EQ(v->rightView()->frame().origin.x, cx + v->centerImage()->frame().size.width);
+}
+
+TEST_F(CommonScreens, ErrorPagesTellTheirMessageAndTheMaintenanceNoticeReadsTheReply)
+{
+    auto plain = VZDeadEndErrorController::deadEndErrorWithMessage("Something broke.");
+    ASSERT_TRUE(plain);
+    auto nav =
+        VZFramedNavigationController::controllerWithRootViewController(make<VZPlaceholderPageController>());
+    window->addSubview(nav->view());
+    nav->viewDidAppear(false);
+    nav->pushViewController(plain, false);
+    EXPECT_EQ(plain->title(), "Error");
+    EXPECT_EQ(plain->messageView()->text(), "Something broke.");
+    EXPECT_TRUE(plain->offlineButton()->isHidden());
+    auto offline = VZDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton("Offline?");
+    EXPECT_FALSE(offline->offlineButton()->isHidden());
+
+    auto notice = VZServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(Data::fromString(
+        "<reply><server_interruption_notice>Back at 6.</server_interruption_notice></reply>"));
+    ASSERT_TRUE(notice);
+    nav->pushViewController(notice, false);
+    EXPECT_EQ(notice->title(), "Maintenance");
+    EXPECT_EQ(notice->messageView()->text(), "Back at 6.");
+    EXPECT_TRUE(notice->navigationItem()->hidesBackButton());
+    auto broken =
+        VZServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(Data::fromString("<nope"));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->message(), "");
+}
+
+TEST_F(CommonScreens, TheMustBeOnlinePageLeavesAsSoonAsTheNetworkReturns)
+{
+    VZReachability::Instance()->source()->setStatus(platform::Reachability::NotReachable);
+    auto page = VZMustBeOnlineErrorController::mustBeOnlineErrorWithMessage("Go online.");
+    ASSERT_TRUE(page);
+    auto nav =
+        VZFramedNavigationController::controllerWithRootViewController(make<VZPlaceholderPageController>());
+    window->addSubview(nav->view());
+    nav->viewDidAppear(false);
+    nav->pushViewController(page, false);
+    EXPECT_EQ(page->title(), "You're Offline");
+    EXPECT_TRUE(page->navigationItem()->hidesBackButton());
+    EXPECT_TRUE(page->hasReachabilityObserver());
+    VZReachability::Instance()->source()->setStatus(platform::Reachability::ReachableViaWWAN);
+    ASSERT_TRUE(driver->runUntil([&] { return nav->viewControllers().size() == 1; }, 10));
+}
+
+TEST_F(CommonScreens, ContinueReturnsWhereTheMessagePageWasAskedToReturn)
+{
+    struct Case
+    {
+        std::string setting;
+        std::size_t stackAfter;
+        int invoked;
+    };
+    for (const Case& c : std::vector<Case>{{"popTo", 2, 0}, {"invocation", 4, 1}, {"root", 1, 0}})
+    {
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(
+            make<VZPlaceholderPageController>());
+        auto second = make<VZViewController>();
+        nav->pushViewController(second, false);
+        nav->pushViewController(make<VZViewController>(), false);
+        auto message = make<VZShowMessageAndReturnController>();
+        nav->pushViewController(message, false);
+        int invoked = 0;
+        if (c.setting == "popTo")
+            message->controllerToPopTo = second;
+        else if (c.setting == "invocation")
+            message->continueInvocation = [&invoked] { ++invoked; };
+        message->clickedContinue();
+        driver->advance(1);
+        EXPECT_EQ(nav->viewControllers().size(), c.stackAfter) << c.setting;
+        EXPECT_EQ(invoked, c.invoked) << c.setting;
+        EXPECT_FALSE(message->controllerToPopTo) << c.setting;
+    }
+    // The page asks the framed navigation for the full-screen frame while it shows.
+    std::vector<std::string> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    auto a = center.addObserver(VZNSNotificationFullscreenFrameOn, nullptr,
+                                [&](const Notification& n) { posted.push_back(n.name); });
+    auto b = center.addObserver(VZNSNotificationFullscreenFrameOff, nullptr,
+                                [&](const Notification& n) { posted.push_back(n.name); });
+    auto message = make<VZShowMessageAndReturnController>();
+    message->viewWillAppear(false);
+    message->viewWillDisappear(false);
+    EXPECT_EQ(posted, (std::vector<std::string>{"VZNSNotificationFullscreenFrameOn",
+                                                "VZNSNotificationFullscreenFrameOff"}));
+    center.removeObserver(a);
+    center.removeObserver(b);
+}
+
+class PickerDelegate : public VZFriendPickerDelegate
+{
+public:
+    std::vector<std::string> heard;
+    void pickerFinishedWithSelectedUser(const Ref<VZUser>&) override { heard.push_back("picked"); }
+    void pickerCancelled() override { heard.push_back("cancelled"); }
+};
+
+TEST_F(CommonScreens, TheFriendPickerOpensInItsPresentationsAndOnlyAUserCellPicks)
+{
+    PickerDelegate delegate;
+    VZFriendPickerController::launchPickerWithDelegate(&delegate); // offline: nothing opens
+    EXPECT_FALSE(VZDashboard::getRootController());
+
+    online = true;
+    // Without a dashboard: the picker is the root of a framed navigation over the game.
+    VZFriendPickerController::launchPickerWithDelegate(&delegate, "Pick one", std::string());
+    ASSERT_TRUE(VZDashboard::getRootController());
+    auto* nav =
+        dynamic_cast<VZFramedNavigationController*>(VZDashboard::getRootController()->contentController());
+    ASSERT_TRUE(nav);
+    auto* picker = dynamic_cast<VZFriendPickerController*>(nav->topViewController());
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->title(), "Select Friend");
+    EXPECT_EQ(picker->promptText, "Pick one");
+    EXPECT_FALSE(picker->scopedByApplicationId); // an empty id: all followed users
+    EXPECT_FALSE(nav->isNavigationBarHidden());  // the picker always wants its bar (and close button)
+    ASSERT_TRUE(picker->navigationItem()->rightBarButtonItem());
+    driver->advance(0.5);
+    EXPECT_FALSE(VadoZidor::areErrorScreensAllowed());
+    picker->onCellWasClicked(make<Object>(), true);  // not a user: nothing
+    picker->onCellWasClicked(make<VZUser>(), false); // not a user cell (the load-more row): nothing
+    EXPECT_TRUE(delegate.heard.empty());
+    picker->onCellWasClicked(make<VZUser>(), true);
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{"picked"});
+    EXPECT_TRUE(VadoZidor::areErrorScreensAllowed());
+    driver->advance(1);
+    EXPECT_FALSE(VZDashboard::getRootController()); // the dashboard it opened goes with it
+
+    // Over an open dashboard on a phone: a modal of the root controller; closing cancels.
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    VZFriendPickerController::launchPickerWithDelegate(&delegate, "Pick", std::string("app-1"));
+    VZRootController* root = VZDashboard::getRootController();
+    ASSERT_TRUE(root && root->modalViewController());
+    auto* modalNav = dynamic_cast<VZFramedNavigationController*>(root->modalViewController());
+    ASSERT_TRUE(modalNav);
+    auto* second = dynamic_cast<VZFriendPickerController*>(modalNav->topViewController());
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->scopedByApplicationId, "app-1");
+    second->cancel();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"picked", "cancelled"}));
+}
+
+TEST_F(CommonScreens, TheKitsErrorScreensGoOnTheActiveNavigation)
+{
+    online = true;
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    NavigationController* nav = VZDashboard::getActiveNavigationController();
+    ASSERT_TRUE(nav);
+    VadoZidor::subsystems().screens->showErrorMessage("No luck.", true);
+    driver->advance(1);
+    auto* page = dynamic_cast<VZDeadEndErrorController*>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->message(), "No luck.");
+    EXPECT_TRUE(page->navigationItem()->hidesBackButton());
 }
 
 } // namespace
