@@ -8,6 +8,7 @@
 // The facade holds the one set in use (VadoZidor::setSubsystems); every call comes from the thread
 // named at the method, the main thread unless said otherwise.
 
+#include "kit/core/VadoZidorAddOns.h"
 #include "kit/kernel/VZDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -38,10 +39,17 @@ class KitServices
 public:
     virtual ~KitServices() = default;
 
-    // Add-ons, before anything else and after the services; shut down after the threads.
-    virtual void preInitializeAddOns(const platform::Dictionary& /*settings*/) {}
-    virtual void initializeAddOns(const platform::Dictionary& /*settings*/) {}
-    virtual void shutdownAddOns() {}
+    // Add-ons (the registry of VadoZidorAddOns.h), before anything else and after the services;
+    // shut down after the threads.
+    virtual void preInitializeAddOns(const platform::Dictionary& settings)
+    {
+        VadoZidorAddOns::preInitializeAddOns(settings);
+    }
+    virtual void initializeAddOns(const platform::Dictionary& settings)
+    {
+        VadoZidorAddOns::initializeAddOns(settings);
+    }
+    virtual void shutdownAddOns() { VadoZidorAddOns::shutdownAddOns(); }
 
     // One service class's initializeService / shutdownService, by class name. Initialising
     // "VZOfflineService" opens the offline database (VadoZidor::setupOfflineDatabase); shutting it
@@ -98,8 +106,11 @@ public:
     virtual void initializeGameCenter() {}
     virtual void releaseGameCenter() {}
 
-    virtual void notifyAddOnsUserLoggedInPostIntro() {}
-    virtual void notifyAddOnsOfflineUserLoggedInPostIntro() {}
+    virtual void notifyAddOnsUserLoggedInPostIntro() { VadoZidorAddOns::notifyAddOnsUserLoggedInPostIntro(); }
+    virtual void notifyAddOnsOfflineUserLoggedInPostIntro()
+    {
+        VadoZidorAddOns::notifyAddOnsOfflineUserLoggedInPostIntro();
+    }
     virtual void offlineServiceSendPendingData(const std::string& /*userId*/) {}
     virtual void announcementsDownload() {}
     [[nodiscard]] virtual unsigned unreadAnnouncements() { return 0; }
