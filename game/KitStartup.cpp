@@ -6,6 +6,7 @@
 #include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/services/VZLocation.h"
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
@@ -16,6 +17,16 @@
 
 namespace host
 {
+
+namespace
+{
+// The request path's services, with the location fix of the kit's services.
+class HostKitServices : public vz::RequestPathServices
+{
+public:
+    platform::Ref<platform::Object> startLocation() override { return VZLocation::create(); }
+};
+} // namespace
 
 std::string defaultKitSettingsPath()
 {
@@ -95,7 +106,7 @@ bool startKit(const HostOptions& options)
         vz::setHostFacts(facts);
     }
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::RequestPathServices>();
+    subsystems.services = std::make_shared<HostKitServices>();
     subsystems.screens = std::make_shared<VZKitUIScreens>();
     VadoZidor::setSubsystems(subsystems);
     auto delegates = VZDelegatesContainer::container();

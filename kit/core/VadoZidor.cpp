@@ -1147,10 +1147,29 @@ void VadoZidor::allowErrorScreens(bool allow)
     self->mAllowErrorScreens = allow;
 }
 
+void VadoZidor::setUserLocation(platform::Ref<platform::Object> location)
+{
+    if (auto self = sharedInstance())
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mLocation = std::move(location);
+    }
+}
+
+platform::Ref<platform::Object> VadoZidor::getUserLocation()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mLocation;
+}
+
 void VadoZidor::startLocationManagerIfAllowed()
 {
     auto self = sharedInstance();
-    if (!self || userDistanceUnit() == 1 || !_hasUserApprovedDedir())
+    const std::int64_t unit = userDistanceUnit();
+    if (!self || unit == 0 || unit == 1 || !_hasUserApprovedDedir())
         return;
     auto location = subsystems().services->startLocation();
     std::lock_guard lock(self->m_mutex);

@@ -133,7 +133,12 @@ public:
     [[nodiscard]] static int dashboardOrientation();
     // With no dashboard shown, stores the value.
     static void setDashboardOrientation(int orientation);
+    // Starts a location fix only for an approved player who chose to share the location
+    // (userDistanceUnit 2); 0 is "not decided" and starts nothing, 1 is off.
     static void startLocationManagerIfAllowed();
+    // Replaces (or, with nothing, drops) the location fix the facade holds.
+    static void setUserLocation(platform::Ref<platform::Object> location);
+    [[nodiscard]] static platform::Ref<platform::Object> getUserLocation();
     static void updateApplicationBadge();
     [[nodiscard]] static bool isLargeScreen();
     [[nodiscard]] static bool isTargetAndSystemVersionThreeOh();
