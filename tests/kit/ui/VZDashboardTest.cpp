@@ -591,3 +591,43 @@ TEST_F(CommonScreens, TheKitsErrorScreensGoOnTheActiveNavigation)
 }
 
 } // namespace
+
+#include "kit/ui/VZChoiceList.h"
+
+namespace
+{
+
+class Chooser : public VZChoiceListDelegate
+{
+public:
+    std::vector<int> answers;
+    void userDidChoiceListWithAnswer(int answer) override { answers.push_back(answer); }
+};
+
+TEST_F(CommonScreens, TheChoiceListReturnsTheTappedIndexOrMinusOneBesideTheButtons)
+{
+    auto chooser = make<Chooser>();
+    VZChoiceList::showChoiceListWithDelegate(chooser, {10, 100}, {"a", "b"}); // no dashboard: nothing
+    EXPECT_TRUE(chooser->answers.empty());
+
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    VZChoiceList::showChoiceListWithDelegate(chooser, {10, 100}, {"zero", "one", "two", "three", "four"});
+    driver->advance(1);
+    VZRootController* root = VZDashboard::getRootController();
+    ASSERT_TRUE(root->modalViewController());
+    View* last = driver->find("four");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->frame(), Rect(10, 180, 100, 20));
+    ASSERT_TRUE(driver->tap("two"));
+    EXPECT_EQ(chooser->answers, std::vector<int>{2});
+    driver->advance(1);
+    EXPECT_FALSE(root->modalViewController());
+
+    VZChoiceList::showChoiceListWithDelegate(chooser, {10, 100}, {"only"});
+    driver->advance(1);
+    ASSERT_TRUE(driver->tapAt({300, 400}));
+    EXPECT_EQ(chooser->answers, (std::vector<int>{2, -1}));
+}
+
+} // namespace

@@ -397,3 +397,60 @@ TEST_F(TabBars, TheControllerRelaysAndHandsThePageItsTab)
 }
 
 } // namespace
+
+#include "kit/ui/VZSegmentedView.h"
+
+namespace
+{
+
+TEST_F(TabBars, TheSegmentedViewIsAStyleOneBarOfOverlappingSegments)
+{
+    for (bool large : {false, true})
+    {
+        setLargeScreen(large);
+        auto s = make<VZSegmentedView>();
+        ASSERT_TRUE(s->initWithFrame({0, 0, 320, 10}));
+        EXPECT_EQ(s->frame().size.height, large ? 40 : 33);
+        EXPECT_EQ(s->style, 1);
+        EXPECT_EQ(s->leftPadding, -1);
+        EXPECT_EQ(s->rightPadding, -3);
+        EXPECT_EQ(s->overlap, -1);
+        EXPECT_EQ(s->badgeOffset, (Point{-10, 2}));
+        EXPECT_TRUE(s->activeItemBackgroundImage);
+        EXPECT_TRUE(s->inactiveItemBackgroundImage);
+        s->addSegmentNamed("Friends");
+        s->addSegmentNamed("Everyone");
+        s->layoutSubviews();
+        // The label starts at the padding's origin; centred text spans the item.
+        EXPECT_EQ(s->items()[0]->nameLabel()->frame().origin.y, 1);
+        EXPECT_EQ(s->items()[1]->frame().origin.x, std::round(-1 + (320 + 1 + 3 + 1) / 2.0f));
+    }
+}
+
+TEST_F(TabBars, TheTabbedHeaderCallsBackOnlyForAChosenTabThatHasACallback)
+{
+    auto header = make<VZTabbedPageHeaderController>();
+    std::vector<std::string> called;
+    header->addTab("Friends", [&] { called.push_back("friends"); });
+    header->addTab("Everyone", [&] { called.push_back("everyone"); });
+    header->addTab("Quiet", {});
+    EXPECT_EQ(header->tabBar()->selectedTab()->name(), "Friends"); // the first, without a call
+    EXPECT_TRUE(called.empty());
+    container->addSubview(header->view());
+    header->view()->setFrame({0, 0, 320, 33});
+    platform::testing::UIDriver driver(*window);
+    ASSERT_TRUE(driver.tap("Everyone"));
+    EXPECT_EQ(called, std::vector<std::string>{"everyone"});
+    ASSERT_TRUE(driver.tap("Quiet"));
+    EXPECT_EQ(called.size(), 1u);
+    header->showTab("Friends"); // selects without calling
+    EXPECT_EQ(header->tabBar()->selectedTab()->name(), "Friends");
+    EXPECT_EQ(called.size(), 1u);
+    header->setBadgeValue(4, "Everyone");
+    EXPECT_EQ(header->tabBar()->items()[1]->badgeView()->displayedText(), "4");
+    auto table = View::viewWithFrame({5, 5, 480, 200});
+    header->resizeView(*table);
+    EXPECT_EQ(header->view()->frame(), Rect(0, 0, 480, 33));
+}
+
+} // namespace
