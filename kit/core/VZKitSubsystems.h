@@ -158,6 +158,8 @@ public:
     virtual void launchDashboardWithDelegate() {}
     virtual void dismissDashboard() {}
     [[nodiscard]] virtual platform::Object* getRootController() { return nullptr; }
+    // A large screen's dashboard turns from one orientation to the other (it is up).
+    virtual void rotateDashboard(int /*from*/, int /*to*/) {}
     // The kit's shutdown: the dashboard's state goes.
     virtual void shutdownScreens() {}
 

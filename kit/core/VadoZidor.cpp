@@ -1133,9 +1133,32 @@ void VadoZidor::setDashboardOrientation(int orientation)
     auto self = sharedInstance();
     if (!self)
         return;
-    // With no dashboard on screen yet, the value is only stored; the rotation comes with the dashboard.
+    int old;
+    {
+        std::lock_guard lock(self->m_mutex);
+        old = self->mDashboardOrientation;
+    }
+    if (old == orientation)
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    const bool fullScreen = sub.screens->isShowingFullScreen();
+    // On a small screen the dashboard keeps its orientation while it is up, and so does the value.
+    if (fullScreen && !isLargeScreen())
+        return;
+    if (fullScreen)
+    {
+        platform::Application::sharedApplication().setStatusBarOrientation(orientation, true);
+        sub.screens->rotateDashboard(old, orientation);
+    }
     std::lock_guard lock(self->m_mutex);
     self->mDashboardOrientation = orientation;
+}
+
+bool VadoZidor::shouldAutorotateToInterfaceOrientation(int orientation, const std::vector<int>& supported)
+{
+    if (subsystems().screens->isShowingFullScreen() && !isLargeScreen())
+        return false;
+    return std::find(supported.begin(), supported.end(), orientation) != supported.end();
 }
 
 void VadoZidor::allowErrorScreens(bool allow)

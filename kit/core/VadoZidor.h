@@ -131,8 +131,12 @@ public:
     [[nodiscard]] static bool disableLocationServices();
     [[nodiscard]] static bool snapDashboardRotation();
     [[nodiscard]] static int dashboardOrientation();
-    // With no dashboard shown, stores the value.
+    // Stores the value; with the dashboard up, a small screen ignores it (not stored) and a large
+    // one turns the dashboard.
     static void setDashboardOrientation(int orientation);
+    // NO while the dashboard is up on a small screen; else whether orientation is supported.
+    [[nodiscard]] static bool shouldAutorotateToInterfaceOrientation(int orientation,
+                                                                     const std::vector<int>& supported);
     // Starts a location fix only for an approved player who chose to share the location
     // (userDistanceUnit 2); 0 is "not decided" and starts nothing, 1 is off.
     static void startLocationManagerIfAllowed();

@@ -617,6 +617,22 @@ Rect VZDashboard::getDashboardBounds()
     return b;
 }
 
+void VZDashboard::rotateDashboard(int from, int to)
+{
+    VZRootController* root = state().root.get();
+    if (!vz::ui::isLargeScreen() || !root)
+        return;
+    auto landscape = [](int o) { return o == 3 || o == 4; };
+    double duration = VadoZidor::snapDashboardRotation() ? 0 : 0.4;
+    if (landscape(from) == landscape(to))
+        duration *= 2;
+    View::beginAnimations("VZInterfaceOrientationRotate");
+    View::setAnimationDuration(duration);
+    transformView(*root->view(), to);
+    VadoZidor::postDashboardOrientationChangedTo(to, from);
+    View::commitAnimations();
+}
+
 void VZDashboard::transformView(View& view, int orientation)
 {
     const Rect screen = platform::Screen::mainScreen()->bounds();

@@ -117,6 +117,9 @@ void reloadInactiveTabBars();
 [[nodiscard]] platform::NavigationController* getActiveNavigationController();
 [[nodiscard]] platform::View* getTopLevelView();
 [[nodiscard]] platform::Rect getDashboardBounds();
+// Large screens with a dashboard: "VZInterfaceOrientationRotate", 0.4 s (0 with snap rotation),
+// twice that for a half turn; posts the orientation change.
+void rotateDashboard(int from, int to);
 // The view turned to the orientation (1-4) about the main screen's centre.
 void transformView(platform::View& view, int orientation);
 // The queued modal waiting for the dashboard to go (for tests).

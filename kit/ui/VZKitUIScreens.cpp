@@ -114,3 +114,8 @@ void VZKitUIScreens::showServerMaintenanceNotice(const std::string& replyXml)
                   platform::Data::fromString(replyXml)),
               true);
 }
+
+void VZKitUIScreens::rotateDashboard(int from, int to)
+{
+    VZDashboard::rotateDashboard(from, to);
+}

@@ -18,6 +18,7 @@ public:
     void dismissDashboard() override;
     platform::Object* getRootController() override;
     void shutdownScreens() override;
+    void rotateDashboard(int from, int to) override;
     void switchToOnlineDashboard() override;
     void switchToOfflineDashboard() override;
     void dismissRootControllerOrItsModal() override;

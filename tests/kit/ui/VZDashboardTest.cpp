@@ -631,3 +631,55 @@ TEST_F(CommonScreens, TheChoiceListReturnsTheTappedIndexOrMinusOneBesideTheButto
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(Dashboard, OnATabletTheDashboardTurnsAndOnAPhoneItKeepsItsOrientationWhileUp)
+{
+    // Phone: ignored and not stored while the dashboard is up.
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    VadoZidor::setDashboardOrientation(3);
+    EXPECT_EQ(VadoZidor::dashboardOrientation(), 1);
+    EXPECT_FALSE(VadoZidor::shouldAutorotateToInterfaceOrientation(1, {1, 3}));
+    VZDashboard::reset();
+    EXPECT_TRUE(VadoZidor::shouldAutorotateToInterfaceOrientation(3, {1, 3}));
+
+    const DeviceProfile before = Device::profile();
+    Device::setProfile(DeviceProfile::tablet());
+    answer(true);
+    window = Window::windowWithFrame({0, 0, 768, 1024});
+    window->makeKeyAndVisible();
+    driver.emplace(*window);
+    std::vector<std::pair<std::int64_t, std::int64_t>> posted;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VZNSNotificationDashboardOrientationChanged, nullptr,
+        [&](const Notification& n)
+        {
+            posted.emplace_back(n.userInfo[VZNSNotificationInfoNewOrientation].integerValue(),
+                                n.userInfo[VZNSNotificationInfoOldOrientation].integerValue());
+        });
+    VadoZidor::launchDashboard();
+    driver->advance(0.5);
+    struct Case
+    {
+        int to;
+        double seconds;
+    };
+    for (const Case& c : std::vector<Case>{{3, 0.4}, {4, 0.8}, {1, 0.4}})
+    {
+        VadoZidor::setDashboardOrientation(c.to);
+        EXPECT_EQ(VadoZidor::dashboardOrientation(), c.to);
+        Animation* turn = VZDashboard::getRootController()->view()->layer()->animationForKey("transform");
+        ASSERT_TRUE(turn) << c.to;
+        EXPECT_DOUBLE_EQ(turn->duration(), c.seconds) << c.to;
+        driver->advance(1);
+    }
+    EXPECT_EQ(posted, (std::vector<std::pair<std::int64_t, std::int64_t>>{{3, 1}, {4, 3}, {1, 4}}));
+    NotificationCenter::defaultCenter().removeObserver(token);
+    VZDashboard::reset();
+    Device::setProfile(before);
+}
+
+} // namespace
