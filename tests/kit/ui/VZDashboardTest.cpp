@@ -683,3 +683,29 @@ TEST_F(Dashboard, OnATabletTheDashboardTurnsAndOnAPhoneItKeepsItsOrientationWhil
 }
 
 } // namespace
+
+#include "platform/foundation/RunLoop.h"
+
+namespace
+{
+
+TEST_F(Dashboard, AUserChangePostedOnTheBootstrapThreadReachesTheFramedPagesOnTheMainThread)
+{
+    auto previous = make<VZUser>();
+    previous->setResourceId(std::string("11"));
+    auto current = make<VZUser>();
+    current->setResourceId(std::string("22"));
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
+    nav->pushViewControllerInContextOfUser(make<VZViewController>(), false, previous);
+    bool onMain = false;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        VZNSNotificationUserChanged, nullptr, [&](const Notification&) { onMain = RunLoop::isMainThread(); });
+    Ref<Thread> bootstrap = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(bootstrap);
+    ASSERT_TRUE(kittest::runOn(*bootstrap, [&] { VadoZidor::postUserChangedNotificationFromUser(previous, current); }));
+    ASSERT_TRUE(driver->runUntil([&] { return nav->currentUser() && nav->currentUser()->resourceId() == "22"; }, 10));
+    EXPECT_TRUE(onMain);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+} // namespace
