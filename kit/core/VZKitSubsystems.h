@@ -106,6 +106,11 @@ public:
     virtual void initializeGameCenter() {}
     virtual void releaseGameCenter() {}
 
+    // A pushed challenge: fetched and shown in its detail page (at launch) or as a notice.
+    virtual void challengeGetAndShowDetailView(const std::string& /*challengeId*/) {}
+    virtual void challengeGetAndShowNotification(const std::string& /*challengeId*/) {}
+    virtual void pushNotificationSetDeviceToken(const platform::Data& /*token*/) {}
+
     virtual void notifyAddOnsUserLoggedInPostIntro() { VadoZidorAddOns::notifyAddOnsUserLoggedInPostIntro(); }
     virtual void notifyAddOnsOfflineUserLoggedInPostIntro()
     {

@@ -508,6 +508,48 @@ double VadoZidor::pollingFrequencyBeforeResigningActive()
     return self ? self->mPollingFrequencyBeforeResigningActive : 0;
 }
 
+std::optional<std::string> VadoZidor::getChallengeIdIfExist(const platform::Dictionary& notification)
+{
+    const platform::Value* type = notification.find("notification_type");
+    if (!type || !type->isString() || type->string() != "challenge")
+        return std::nullopt;
+    const platform::Value* id = notification.find("resource_id");
+    if (!id || !id->isString() || id->string().empty())
+        return std::nullopt;
+    return id->string();
+}
+
+bool VadoZidor::respondToApplicationLaunchOptions(const platform::Dictionary& options)
+{
+    const platform::Value* remote = options.find("UIApplicationLaunchOptionsRemoteNotificationKey");
+    if (!remote || !remote->isDictionary())
+        return false;
+    if (auto id = getChallengeIdIfExist(remote->dictionary()))
+    {
+        subsystems().services->challengeGetAndShowDetailView(*id);
+        return true;
+    }
+    return VadoZidorAddOns::allowAddOnsToRespondToPushNotification(remote->dictionary(), true);
+}
+
+bool VadoZidor::applicationDidReceiveRemoteNotification(const platform::Dictionary* notification)
+{
+    if (!notification)
+        return false;
+    if (auto id = getChallengeIdIfExist(*notification))
+    {
+        setUnviewedChallengesCount(unviewedChallengesCount() + 1);
+        subsystems().services->challengeGetAndShowNotification(*id);
+        return true;
+    }
+    return VadoZidorAddOns::allowAddOnsToRespondToPushNotification(*notification, false);
+}
+
+void VadoZidor::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token)
+{
+    subsystems().services->pushNotificationSetDeviceToken(token);
+}
+
 void VadoZidor::launchDashboardWithDelegate(VadoZidorDelegate* delegate)
 {
     if (!sharedInstance())

@@ -168,6 +168,18 @@ public:
     // The end of a confirm-account flow: runs the deferred logged-in callback when one waits.
     static void confirmAccountFlowEnded();
 
+    // --- Remote notifications (the game forwards the platform's calls).
+
+    [[nodiscard]] static bool respondToApplicationLaunchOptions(const platform::Dictionary& options);
+    // nullptr is no notification.
+    [[nodiscard]] static bool
+    applicationDidReceiveRemoteNotification(const platform::Dictionary* notification);
+    static void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token);
+    static void applicationDidFailToRegisterForRemoteNotifications() {}
+    // The "resource_id" of a notification whose "notification_type" is "challenge".
+    [[nodiscard]] static std::optional<std::string>
+    getChallengeIdIfExist(const platform::Dictionary& notification);
+
     // --- Life cycle (the platform's notifications and the reachability observer, main thread).
 
     void applicationWillResignActive();

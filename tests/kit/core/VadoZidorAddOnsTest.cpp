@@ -86,3 +86,41 @@ TEST_F(AddOns, APushNotificationGoesToTheFirstAddOnThatTakesIt)
 }
 
 } // namespace
+
+namespace
+{
+
+class ChallengeRecorder : public kittest::Recorder
+{
+public:
+    void challengeGetAndShowDetailView(const std::string& id) override { record("detail " + id); }
+    void challengeGetAndShowNotification(const std::string& id) override { record("notice " + id); }
+};
+
+TEST_F(AddOns, PushedChallengesOpenTheirChallengeAndTheRestGoesToTheAddOns)
+{
+    auto recorder = std::make_shared<ChallengeRecorder>();
+    m_recorder = recorder;
+    VadoZidor::setSubsystems({m_recorder, m_recorder});
+    initializeKit();
+    m_recorder->clear();
+    const platform::Dictionary challenge{{"notification_type", std::string("challenge")},
+                                         {"resource_id", std::string("77")}};
+    const platform::Dictionary other{{"notification_type", std::string("forum")}};
+    EXPECT_EQ(VadoZidor::getChallengeIdIfExist(challenge), "77");
+    EXPECT_FALSE(VadoZidor::getChallengeIdIfExist(other));
+
+    EXPECT_FALSE(VadoZidor::respondToApplicationLaunchOptions({}));
+    EXPECT_TRUE(VadoZidor::respondToApplicationLaunchOptions(
+        platform::Dictionary{{"UIApplicationLaunchOptionsRemoteNotificationKey", challenge}}));
+    EXPECT_TRUE(VadoZidor::respondToApplicationLaunchOptions(
+        platform::Dictionary{{"UIApplicationLaunchOptionsRemoteNotificationKey", other}})); // B takes it
+    EXPECT_FALSE(VadoZidor::applicationDidReceiveRemoteNotification(nullptr));
+    const unsigned before = VadoZidor::unviewedChallengesCount();
+    EXPECT_TRUE(VadoZidor::applicationDidReceiveRemoteNotification(&challenge));
+    EXPECT_EQ(VadoZidor::unviewedChallengesCount(), before + 1);
+    EXPECT_THAT(m_recorder->calls(), ElementsAreArray({"detail 77", "notice 77"}));
+    EXPECT_THAT(heard, ElementsAreArray({"A push at launch", "B push at launch"}));
+}
+
+} // namespace
