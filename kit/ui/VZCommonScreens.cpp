@@ -95,7 +95,8 @@ void VZDeadEndErrorController::viewDidLoad()
     platform::NavigationController* nav = navigationController();
     if (nav && nav->modalViewController())
     {
-        Ref<VZDeadEndErrorController> self(this);
+        // The button lives in this page's navigation item: a plain pointer, no cycle.
+        VZDeadEndErrorController* self = this;
         VZNavigationController::addCloseButtonToViewController(
             this, [self](platform::BarButtonItem&) { self->dismiss(); }, false,
             platform::BarButtonSystemItem::Done);
@@ -410,7 +411,8 @@ void VZFriendPickerController::launchPickerWithDelegate(VZFriendPickerDelegate* 
     picker->setTitle("Select Friend");
     picker->scopedByApplicationId =
         applicationId && !applicationId->empty() ? applicationId : std::optional<std::string>();
-    Ref<VZFriendPickerController> self = picker;
+    // The button lives in the picker's navigation item: a plain pointer, no cycle.
+    VZFriendPickerController* self = picker.get();
     VZNavigationController::addCloseButtonToViewController(picker.get(), [self](platform::BarButtonItem&)
                                                            { self->cancel(); });
     VZRootController* root = VZDashboard::getRootController();
