@@ -98,7 +98,7 @@ public:
 };
 
 // The curves without parameters. Each kind makes its own class in copies and reverses.
-template <class Self> class GXEaseKind : public GXActionEase
+template <class Self, class Base = GXActionEase> class GXEaseKind : public Base
 {
 public:
     static platform::Ref<Self> actionWithAction(const platform::Ref<GXActionInterval>& action)
@@ -250,22 +250,7 @@ public:
     [[nodiscard]] static float bounceTime(float t);
 };
 
-template <class Self> class GXEaseBounceKind : public GXEaseBounce
-{
-public:
-    static platform::Ref<Self> actionWithAction(const platform::Ref<GXActionInterval>& action)
-    {
-        auto a = platform::make<Self>();
-        return a->initWithAction(action) ? a : nullptr;
-    }
-
-protected:
-    [[nodiscard]] platform::Ref<GXActionEase>
-    makeSame(const platform::Ref<GXActionInterval>& inner) const override
-    {
-        return actionWithAction(inner);
-    }
-};
+template <class Self> using GXEaseBounceKind = GXEaseKind<Self, GXEaseBounce>;
 
 class GXEaseBounceIn : public GXEaseBounceKind<GXEaseBounceIn>
 {

@@ -77,6 +77,26 @@ protected:
     [[nodiscard]] GXTiledGrid3D* targetGrid() const;
 };
 
+namespace gx
+{
+// Calls f({i, j}) for every point of a grid of that size (both ends included), i outer and j
+// inner: the order the random effects draw in.
+template <class F> void forEachGridPoint(gxGridSize size, F f)
+{
+    for (int i = 0; i <= size.x; ++i)
+        for (int j = 0; j <= size.y; ++j)
+            f(gxGridSize{i, j});
+}
+
+// Calls f({i, j}) for every tile of a grid of that size, i outer and j inner.
+template <class F> void forEachTile(gxGridSize size, F f)
+{
+    for (int i = 0; i < size.x; ++i)
+        for (int j = 0; j < size.y; ++j)
+            f(gxGridSize{i, j});
+}
+} // namespace gx
+
 // The class factory and copy of a kind made with initWithSize.
 template <class Self, class Base> class GXGridActionKind : public Base
 {

@@ -1,43 +1,57 @@
 #include "engine/GXActionGrid3D.h"
 
 #include "engine/GXPointExtension.h"
+#include "engine/gxInitialized.h"
 #include "engine/gxMacros.h"
 #include "engine/gxRandom.h"
 
 #include "platform/foundation/Error.h"
 
+#include <array>
 #include <cmath>
 
 using platform::Ref;
 
 namespace
 {
-template <class T, class... Args> Ref<T> made(bool (T::*init)(Args...), Args... args)
+// Turns the single tile about its edge along one axis (x or y) at t of the way: the two corners
+// on the near side (low: the corners at 0 along the axis, when the tile runs towards larger
+// values) take the turned edge's coordinate and rise, the far two move back by it and sink.
+void flipTile(GXGrid3DAction& action, float t, float gxVertex3F::*axis, std::array<gxGridSize, 2> low,
+              std::array<gxGridSize, 2> high)
 {
-    auto a = platform::make<T>();
-    return ((*a).*init)(args...) ? a : nullptr;
+    const float angle = kGXGridPi * t;
+    const gxVertex3F P = action.originalVertex({0, 0});
+    const gxVertex3F Q = action.originalVertex({1, 1});
+    const bool rising = Q.*axis > P.*axis;
+    const float m = rising ? Q.*axis : P.*axis;
+    const std::array<gxGridSize, 2>& nearSide = rising ? low : high;
+    const std::array<gxGridSize, 2>& farSide = rising ? high : low;
+    const float turned = m - m * cosf(angle / 2);
+    const float dz = fabsf(floorf(m * sinf(angle) * 0.25f));
+    for (gxGridSize p : nearSide)
+    {
+        gxVertex3F v = action.originalVertex(p);
+        v.*axis = turned;
+        v.z += dz;
+        action.setVertex(p, v);
+    }
+    for (gxGridSize p : farSide)
+    {
+        gxVertex3F v = action.originalVertex(p);
+        v.*axis -= turned;
+        v.z -= dz;
+        action.setVertex(p, v);
+    }
 }
 
-// Calls f(i, j) for every grid point, i outer and j inner, both inclusive.
-template <class F> void forAllPoints(gxGridSize size, F f)
-{
-    for (int i = 0; i <= size.x; ++i)
-        for (int j = 0; j <= size.y; ++j)
-            f(gxGridSize{i, j});
-}
-
-// A whole number from -range to range - 1.
-float shake(int range)
-{
-    return static_cast<float>(gx::random() % (range * 2) - range);
-}
 } // namespace
 
 // --- waves in depth -----------------------------------------------------------------------------------
 
 Ref<GXWaves3D> GXWaves3D::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXWaves3D::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXWaves3D::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXWaves3D::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -60,20 +74,21 @@ void GXWaves3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     v.z += sinf(kGXGridPi * t * static_cast<float>(waves_) * 2 + (v.y + v.x) * .01f) * a;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(
+        gridSize_,
+        [&](gxGridSize p)
+        {
+            gxVertex3F v = originalVertex(p);
+            v.z += sinf(kGXGridPi * t * static_cast<float>(waves_) * 2 + (v.y + v.x) * .01f) * a;
+            setVertex(p, v);
+        });
 }
 
 // --- flips --------------------------------------------------------------------------------------------
 
 Ref<GXFlipX3D> GXFlipX3D::actionWithDuration(gxTime d)
 {
-    return made(&GXFlipX3D::initWithDuration, d);
+    return gx::initialized(&GXFlipX3D::initWithDuration, d);
 }
 
 bool GXFlipX3D::initWithDuration(gxTime d)
@@ -90,39 +105,8 @@ bool GXFlipX3D::initWithSize(gxGridSize size, gxTime d)
 
 void GXFlipX3D::update(float t)
 {
-    if (!targetGrid())
-        return;
-    const float angle = kGXGridPi * t;
-    const gxVertex3F P = originalVertex({0, 0});
-    const gxVertex3F Q = originalVertex({1, 1});
-    float mx;
-    gxGridSize nearA, nearB, farA, farB;
-    if (Q.x > P.x)
-    {
-        mx = Q.x;
-        nearA = {0, 0}, nearB = {0, 1}, farA = {1, 0}, farB = {1, 1};
-    }
-    else
-    {
-        mx = P.x;
-        nearA = {1, 0}, nearB = {1, 1}, farA = {0, 0}, farB = {0, 1};
-    }
-    const float x = mx - mx * cosf(angle / 2);
-    const float dz = fabsf(floorf(mx * sinf(angle) * 0.25f));
-    for (gxGridSize p : {nearA, nearB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.x = x;
-        v.z += dz;
-        setVertex(p, v);
-    }
-    for (gxGridSize p : {farA, farB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.x -= x;
-        v.z -= dz;
-        setVertex(p, v);
-    }
+    if (targetGrid())
+        flipTile(*this, t, &gxVertex3F::x, {{{0, 0}, {0, 1}}}, {{{1, 0}, {1, 1}}});
 }
 
 Ref<GXFlipY3D> GXFlipY3D::actionWithDuration(gxTime d)
@@ -139,46 +123,15 @@ Ref<GXAction> GXFlipY3D::copy() const
 
 void GXFlipY3D::update(float t)
 {
-    if (!targetGrid())
-        return;
-    const float angle = kGXGridPi * t;
-    const gxVertex3F P = originalVertex({0, 0});
-    const gxVertex3F Q = originalVertex({1, 1});
-    float my;
-    gxGridSize nearA, nearB, farA, farB;
-    if (Q.y > P.y)
-    {
-        my = Q.y;
-        nearA = {0, 0}, nearB = {1, 0}, farA = {0, 1}, farB = {1, 1};
-    }
-    else
-    {
-        my = P.y;
-        nearA = {0, 1}, nearB = {1, 1}, farA = {0, 0}, farB = {1, 0};
-    }
-    const float y = my - my * cosf(angle / 2);
-    const float dz = fabsf(floorf(my * sinf(angle) * 0.25f));
-    for (gxGridSize p : {nearA, nearB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.y = y;
-        v.z += dz;
-        setVertex(p, v);
-    }
-    for (gxGridSize p : {farA, farB})
-    {
-        gxVertex3F v = originalVertex(p);
-        v.y -= y;
-        v.z -= dz;
-        setVertex(p, v);
-    }
+    if (targetGrid())
+        flipTile(*this, t, &gxVertex3F::y, {{{0, 0}, {1, 0}}}, {{{0, 1}, {1, 1}}});
 }
 
 // --- lens ---------------------------------------------------------------------------------------------
 
 Ref<GXLens3D> GXLens3D::actionWithPosition(CGPoint pos, float radius, gxGridSize grid, gxTime d)
 {
-    return made(&GXLens3D::initWithPosition, pos, radius, grid, d);
+    return gx::initialized(&GXLens3D::initWithPosition, pos, radius, grid, d);
 }
 
 bool GXLens3D::initWithPosition(CGPoint pos, float radius, gxGridSize grid, gxTime d)
@@ -211,27 +164,27 @@ void GXLens3D::update(float)
 {
     if (!dirty_ || !targetGrid())
         return;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const CGPoint vect = gxpSub(positionInPixels_, CGPointMake(v.x, v.y));
-                     const float r = gxpLength(vect);
-                     if (r < radius_)
-                     {
-                         float pre = (radius_ - r) / radius_;
-                         if (pre == 0.f)
-                             pre = 0.001f;
-                         const float l = logf(pre) * lensEffect_;
-                         const float newR = expf(l) * radius_;
-                         if (r > 0)
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
                          {
-                             const CGPoint n = gxpNormalize(vect);
-                             v.z += gxpLength(gxpMult(n, newR)) * lensEffect_;
-                         }
-                     }
-                     setVertex(p, v);
-                 });
+                             gxVertex3F v = originalVertex(p);
+                             const CGPoint vect = gxpSub(positionInPixels_, CGPointMake(v.x, v.y));
+                             const float r = gxpLength(vect);
+                             if (r < radius_)
+                             {
+                                 float pre = (radius_ - r) / radius_;
+                                 if (pre == 0.f)
+                                     pre = 0.001f;
+                                 const float l = logf(pre) * lensEffect_;
+                                 const float newR = expf(l) * radius_;
+                                 if (r > 0)
+                                 {
+                                     const CGPoint n = gxpNormalize(vect);
+                                     v.z += gxpLength(gxpMult(n, newR)) * lensEffect_;
+                                 }
+                             }
+                             setVertex(p, v);
+                         });
     dirty_ = false;
 }
 
@@ -240,7 +193,7 @@ void GXLens3D::update(float)
 Ref<GXRipple3D> GXRipple3D::actionWithPosition(CGPoint pos, float radius, int waves, float amplitude,
                                                gxGridSize grid, gxTime d)
 {
-    return made(&GXRipple3D::initWithPosition, pos, radius, waves, amplitude, grid, d);
+    return gx::initialized(&GXRipple3D::initWithPosition, pos, radius, waves, amplitude, grid, d);
 }
 
 bool GXRipple3D::initWithPosition(CGPoint pos, float radius, int waves, float amplitude, gxGridSize grid,
@@ -272,26 +225,27 @@ void GXRipple3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const float d = gxpLength(gxpSub(positionInPixels_, CGPointMake(v.x, v.y)));
-                     if (d < radius_)
-                     {
-                         const float r = radius_ - d;
-                         const float rate = powf(r / radius_, 2);
-                         v.z += sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + r * 0.1f) * a * rate;
-                     }
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             const float d = gxpLength(gxpSub(positionInPixels_, CGPointMake(v.x, v.y)));
+                             if (d < radius_)
+                             {
+                                 const float r = radius_ - d;
+                                 const float rate = powf(r / radius_, 2);
+                                 v.z += sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + r * 0.1f) * a *
+                                        rate;
+                             }
+                             setVertex(p, v);
+                         });
 }
 
 // --- shaky --------------------------------------------------------------------------------------------
 
 Ref<GXShaky3D> GXShaky3D::actionWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
 {
-    return made(&GXShaky3D::initWithRange, range, shakeZ, grid, d);
+    return gx::initialized(&GXShaky3D::initWithRange, range, shakeZ, grid, d);
 }
 
 bool GXShaky3D::initWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
@@ -312,23 +266,23 @@ void GXShaky3D::update(float)
 {
     if (!targetGrid())
         return;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     v.x += shake(randrange_);
-                     v.y += shake(randrange_);
-                     if (shakeZ_)
-                         v.z += shake(randrange_);
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             v.x += gx::randomShake(randrange_);
+                             v.y += gx::randomShake(randrange_);
+                             if (shakeZ_)
+                                 v.z += gx::randomShake(randrange_);
+                             setVertex(p, v);
+                         });
 }
 
 // --- liquid and waves ---------------------------------------------------------------------------------
 
 Ref<GXLiquid> GXLiquid::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXLiquid::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXLiquid::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXLiquid::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -367,7 +321,7 @@ void GXLiquid::update(float t)
 Ref<GXWaves> GXWaves::actionWithWaves(int waves, float amplitude, bool horizontal, bool vertical,
                                       gxGridSize grid, gxTime d)
 {
-    return made(&GXWaves::initWithWaves, waves, amplitude, horizontal, vertical, grid, d);
+    return gx::initialized(&GXWaves::initWithWaves, waves, amplitude, horizontal, vertical, grid, d);
 }
 
 bool GXWaves::initWithWaves(int waves, float amplitude, bool horizontal, bool vertical, gxGridSize grid,
@@ -394,23 +348,23 @@ void GXWaves::update(float t)
         return;
     const float a = amplitude_ * amplitudeRate_;
     const float phase = kGXGridPi * t * static_cast<float>(waves_) * 2;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     if (vertical_)
-                         v.x = v.x + sinf(phase + v.y * .01f) * a;
-                     if (horizontal_)
-                         v.y = v.y + sinf(phase + v.x * .01f) * a;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             if (vertical_)
+                                 v.x = v.x + sinf(phase + v.y * .01f) * a;
+                             if (horizontal_)
+                                 v.y = v.y + sinf(phase + v.x * .01f) * a;
+                             setVertex(p, v);
+                         });
 }
 
 // --- twirl --------------------------------------------------------------------------------------------
 
 Ref<GXTwirl> GXTwirl::actionWithPosition(CGPoint pos, int twirls, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXTwirl::initWithPosition, pos, twirls, amplitude, grid, d);
+    return gx::initialized(&GXTwirl::initWithPosition, pos, twirls, amplitude, grid, d);
 }
 
 bool GXTwirl::initWithPosition(CGPoint pos, int twirls, float amplitude, gxGridSize grid, gxTime d)
@@ -442,22 +396,22 @@ void GXTwirl::update(float t)
     const CGPoint c = positionInPixels_;
     const float sx = static_cast<float>(gridSize_.x) * 0.5f;
     const float sy = static_cast<float>(gridSize_.y) * 0.5f;
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const CGPoint avg =
-                         CGPointMake(static_cast<float>(p.x) - sx, static_cast<float>(p.y) - sy);
-                     const float r = gxpLength(avg);
-                     const float amp = 0.1f * amplitude_ * amplitudeRate_;
-                     const float a =
-                         r * cosf(kGXGridPi / 2.0f + t * kGXGridPi * static_cast<float>(twirls_) * 2) * amp;
-                     const float dx = v.x - c.x;
-                     const float dy = v.y - c.y;
-                     v.x = dx * cosf(a) + dy * sinf(a) + c.x;
-                     v.y = dy * cosf(a) - dx * sinf(a) + c.y;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(
+        gridSize_,
+        [&](gxGridSize p)
+        {
+            gxVertex3F v = originalVertex(p);
+            const CGPoint avg = CGPointMake(static_cast<float>(p.x) - sx, static_cast<float>(p.y) - sy);
+            const float r = gxpLength(avg);
+            const float amp = 0.1f * amplitude_ * amplitudeRate_;
+            const float a =
+                r * cosf(kGXGridPi / 2.0f + t * kGXGridPi * static_cast<float>(twirls_) * 2) * amp;
+            const float dx = v.x - c.x;
+            const float dy = v.y - c.y;
+            v.x = dx * cosf(a) + dy * sinf(a) + c.x;
+            v.y = dy * cosf(a) - dx * sinf(a) + c.y;
+            setVertex(p, v);
+        });
 }
 
 // --- page curl ----------------------------------------------------------------------------------------
@@ -473,23 +427,23 @@ void GXPageTurn3D::update(float t)
     const float theta = static_cast<float>(M_PI_2) + deltaTheta;
     const float sinTheta = sinf(theta);
     const float cosTheta = cosf(theta);
-    forAllPoints(gridSize_,
-                 [&](gxGridSize p)
-                 {
-                     gxVertex3F v = originalVertex(p);
-                     const float R = sqrtf(v.x * v.x + (v.y - ay) * (v.y - ay));
-                     const float r = R * sinTheta;
-                     const float alpha = asinf(v.x / R);
-                     const float beta = alpha / sinTheta;
-                     const float cosBeta = cosf(beta);
-                     if (static_cast<double>(beta) <= M_PI)
-                         v.x = r * sinf(beta);
-                     else
-                         v.x = 0;
-                     v.y = R + ay - r * (1 - cosBeta) * sinTheta;
-                     v.z = (r * (1 - cosBeta) * cosTheta) / 7;
-                     if (v.z < 0.5f)
-                         v.z = 0.5f;
-                     setVertex(p, v);
-                 });
+    gx::forEachGridPoint(gridSize_,
+                         [&](gxGridSize p)
+                         {
+                             gxVertex3F v = originalVertex(p);
+                             const float R = sqrtf(v.x * v.x + (v.y - ay) * (v.y - ay));
+                             const float r = R * sinTheta;
+                             const float alpha = asinf(v.x / R);
+                             const float beta = alpha / sinTheta;
+                             const float cosBeta = cosf(beta);
+                             if (static_cast<double>(beta) <= M_PI)
+                                 v.x = r * sinf(beta);
+                             else
+                                 v.x = 0;
+                             v.y = R + ay - r * (1 - cosBeta) * sinTheta;
+                             v.z = (r * (1 - cosBeta) * cosTheta) / 7;
+                             if (v.z < 0.5f)
+                                 v.z = 0.5f;
+                             setVertex(p, v);
+                         });
 }

@@ -1,6 +1,7 @@
 #include "engine/GXActionTiledGrid.h"
 
 #include "engine/GXDirector.h"
+#include "engine/gxInitialized.h"
 #include "engine/gxRandom.h"
 
 #include <cmath>
@@ -10,34 +11,35 @@ using platform::Ref;
 
 namespace
 {
-template <class T, class... Args> Ref<T> made(bool (T::*init)(Args...), Args... args)
-{
-    auto a = platform::make<T>();
-    return ((*a).*init)(args...) ? a : nullptr;
-}
-
-float shake(int range)
-{
-    return static_cast<float>(gx::random() % (range * 2) - range);
-}
-
 void shakeQuad(gxQuad3& q, int range, bool z)
 {
-    q.bl.x += shake(range);
-    q.br.x += shake(range);
-    q.tl.x += shake(range);
-    q.tr.x += shake(range);
-    q.bl.y += shake(range);
-    q.br.y += shake(range);
-    q.tl.y += shake(range);
-    q.tr.y += shake(range);
+    q.bl.x += gx::randomShake(range);
+    q.br.x += gx::randomShake(range);
+    q.tl.x += gx::randomShake(range);
+    q.tr.x += gx::randomShake(range);
+    q.bl.y += gx::randomShake(range);
+    q.br.y += gx::randomShake(range);
+    q.tl.y += gx::randomShake(range);
+    q.tr.y += gx::randomShake(range);
     if (z)
     {
-        q.bl.z += shake(range);
-        q.br.z += shake(range);
-        q.tl.z += shake(range);
-        q.tr.z += shake(range);
+        q.bl.z += gx::randomShake(range);
+        q.br.z += gx::randomShake(range);
+        q.tl.z += gx::randomShake(range);
+        q.tr.z += gx::randomShake(range);
     }
+}
+
+// Every tile moved from its undeformed place by its own random offsets.
+void shakeTiles(GXTiledGrid3DAction& action, gxGridSize size, int range, bool z)
+{
+    gx::forEachTile(size,
+                    [&](gxGridSize p)
+                    {
+                        gxQuad3 q = action.originalTile(p);
+                        shakeQuad(q, range, z);
+                        action.setTile(p, q);
+                    });
 }
 
 void addToQuad(gxQuad3& q, float dx, float dy)
@@ -61,7 +63,7 @@ void seedUnlessMinusOne(int seed)
 
 Ref<GXShakyTiles3D> GXShakyTiles3D::actionWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
 {
-    return made(&GXShakyTiles3D::initWithRange, range, shakeZ, grid, d);
+    return gx::initialized(&GXShakyTiles3D::initWithRange, range, shakeZ, grid, d);
 }
 
 bool GXShakyTiles3D::initWithRange(int range, bool shakeZ, gxGridSize grid, gxTime d)
@@ -82,19 +84,13 @@ void GXShakyTiles3D::update(float)
 {
     if (!targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            shakeQuad(q, randrange_, shakeZ_);
-            setTile({i, j}, q);
-        }
+    shakeTiles(*this, gridSize_, randrange_, shakeZ_);
 }
 
 Ref<GXShatteredTiles3D> GXShatteredTiles3D::actionWithRange(int range, bool shatterZ, gxGridSize grid,
                                                             gxTime d)
 {
-    return made(&GXShatteredTiles3D::initWithRange, range, shatterZ, grid, d);
+    return gx::initialized(&GXShatteredTiles3D::initWithRange, range, shatterZ, grid, d);
 }
 
 bool GXShatteredTiles3D::initWithRange(int range, bool shatterZ, gxGridSize grid, gxTime d)
@@ -116,13 +112,7 @@ void GXShatteredTiles3D::update(float)
 {
     if (once_ || !targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            shakeQuad(q, randrange_, shatterZ_);
-            setTile({i, j}, q);
-        }
+    shakeTiles(*this, gridSize_, randrange_, shatterZ_);
     once_ = true;
 }
 
@@ -130,7 +120,7 @@ void GXShatteredTiles3D::update(float)
 
 Ref<GXShuffleTiles> GXShuffleTiles::actionWithSeed(int seed, gxGridSize grid, gxTime d)
 {
-    return made(&GXShuffleTiles::initWithSeed, seed, grid, d);
+    return gx::initialized(&GXShuffleTiles::initWithSeed, seed, grid, d);
 }
 
 bool GXShuffleTiles::initWithSeed(int seed, gxGridSize grid, gxTime d)
@@ -182,12 +172,12 @@ void GXShuffleTiles::startWithTarget(GXNode* target)
     shuffle(tilesOrder_);
     tiles_.clear();
     tiles_.reserve(std::size_t(n));
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            const CGPoint p = CGPointMake(static_cast<float>(i), static_cast<float>(j));
-            tiles_.push_back(ShuffleTile{p, p, getDelta({i, j})});
-        }
+    gx::forEachTile(gridSize_,
+                    [this](gxGridSize at)
+                    {
+                        const CGPoint p = CGPointMake(static_cast<float>(at.x), static_cast<float>(at.y));
+                        tiles_.push_back(ShuffleTile{p, p, getDelta(at)});
+                    });
 }
 
 void GXShuffleTiles::update(float t)
@@ -195,14 +185,14 @@ void GXShuffleTiles::update(float t)
     if (!targetGrid())
         return;
     std::size_t k = 0;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j, ++k)
-        {
-            ShuffleTile& tile = tiles_[k];
-            tile.position =
-                CGPointMake(static_cast<float>(tile.delta.x) * t, static_cast<float>(tile.delta.y) * t);
-            placeTile({i, j}, tile);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        ShuffleTile& tile = tiles_[k++];
+                        tile.position = CGPointMake(static_cast<float>(tile.delta.x) * t,
+                                                    static_cast<float>(tile.delta.y) * t);
+                        placeTile(at, tile);
+                    });
 }
 
 // --- fade-out kinds -----------------------------------------------------------------------------------
@@ -282,24 +272,24 @@ void GXFadeOutTRTiles::update(float t)
 {
     if (!targetGrid())
         return;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            const float d = testFunc({i, j}, t);
-            if (d == 0)
-                turnOffTile({i, j});
-            else if (d < 1)
-                transformTile({i, j}, d);
-            else
-                turnOnTile({i, j});
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        const float d = testFunc(at, t);
+                        if (d == 0)
+                            turnOffTile(at);
+                        else if (d < 1)
+                            transformTile(at, d);
+                        else
+                            turnOnTile(at);
+                    });
 }
 
 // --- turn off -----------------------------------------------------------------------------------------
 
 Ref<GXTurnOffTiles> GXTurnOffTiles::actionWithSeed(int seed, gxGridSize grid, gxTime d)
 {
-    return made(&GXTurnOffTiles::initWithSeed, seed, grid, d);
+    return gx::initialized(&GXTurnOffTiles::initWithSeed, seed, grid, d);
 }
 
 bool GXTurnOffTiles::initWithSize(gxGridSize size, gxTime d)
@@ -363,7 +353,7 @@ void GXTurnOffTiles::update(float t)
 
 Ref<GXWavesTiles3D> GXWavesTiles3D::actionWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXWavesTiles3D::initWithWaves, waves, amplitude, grid, d);
+    return gx::initialized(&GXWavesTiles3D::initWithWaves, waves, amplitude, grid, d);
 }
 
 bool GXWavesTiles3D::initWithWaves(int waves, float amplitude, gxGridSize grid, gxTime d)
@@ -386,20 +376,21 @@ void GXWavesTiles3D::update(float t)
     if (!targetGrid())
         return;
     const float a = amplitude_ * amplitudeRate_;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            const float z =
-                sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + (q.bl.y + q.bl.x) * .01f) * a;
-            q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
-            setTile({i, j}, q);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        gxQuad3 q = originalTile(at);
+                        const float z =
+                            sinf(t * kGXGridPi * static_cast<float>(waves_) * 2 + (q.bl.y + q.bl.x) * .01f) *
+                            a;
+                        q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
+                        setTile(at, q);
+                    });
 }
 
 Ref<GXJumpTiles3D> GXJumpTiles3D::actionWithJumps(int jumps, float amplitude, gxGridSize grid, gxTime d)
 {
-    return made(&GXJumpTiles3D::initWithJumps, jumps, amplitude, grid, d);
+    return gx::initialized(&GXJumpTiles3D::initWithJumps, jumps, amplitude, grid, d);
 }
 
 bool GXJumpTiles3D::initWithJumps(int jumps, float amplitude, gxGridSize grid, gxTime d)
@@ -424,24 +415,24 @@ void GXJumpTiles3D::update(float t)
     const float a = amplitude_ * amplitudeRate_;
     const float z1 = sinf(kGXGridPi * t * static_cast<float>(jumps_) * 2) * a;
     const float z2 = sinf(kGXGridPi * (t * static_cast<float>(jumps_) * 2 + 1)) * a;
-    for (int i = 0; i < gridSize_.x; ++i)
-        for (int j = 0; j < gridSize_.y; ++j)
-        {
-            gxQuad3 q = originalTile({i, j});
-            const float z = ((i + j) % 2 == 0) ? z1 : z2;
-            q.bl.z += z;
-            q.br.z += z;
-            q.tl.z += z;
-            q.tr.z += z;
-            setTile({i, j}, q);
-        }
+    gx::forEachTile(gridSize_,
+                    [&](gxGridSize at)
+                    {
+                        gxQuad3 q = originalTile(at);
+                        const float z = ((at.x + at.y) % 2 == 0) ? z1 : z2;
+                        q.bl.z += z;
+                        q.br.z += z;
+                        q.tl.z += z;
+                        q.tr.z += z;
+                        setTile(at, q);
+                    });
 }
 
 // --- split rows and columns ---------------------------------------------------------------------------
 
 Ref<GXSplitRows> GXSplitRows::actionWithRows(int rows, gxTime d)
 {
-    return made(&GXSplitRows::initWithRows, rows, d);
+    return gx::initialized(&GXSplitRows::initWithRows, rows, d);
 }
 
 bool GXSplitRows::initWithRows(int rows, gxTime d)
@@ -478,7 +469,7 @@ void GXSplitRows::update(float t)
 
 Ref<GXSplitCols> GXSplitCols::actionWithCols(int cols, gxTime d)
 {
-    return made(&GXSplitCols::initWithCols, cols, d);
+    return gx::initialized(&GXSplitCols::initWithCols, cols, d);
 }
 
 bool GXSplitCols::initWithCols(int cols, gxTime d)

@@ -20,3 +20,8 @@ void gx::seedRandom(unsigned seed)
 {
     generator().seed(seed);
 }
+
+float gx::randomShake(int range)
+{
+    return static_cast<float>(random() % (range * 2) - range);
+}

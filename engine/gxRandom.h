@@ -9,4 +9,7 @@ namespace gx
 inline constexpr int kRandomMax = 0x7fffffff;
 [[nodiscard]] int random();
 void seedRandom(unsigned seed);
+// A whole number from -range to range - 1 (range at least 1), drawn from random(): the offsets of
+// the shaking effects.
+[[nodiscard]] float randomShake(int range);
 } // namespace gx

@@ -1,6 +1,7 @@
 #include "game/HostOptions.h"
 
 #include "game/SceneTransitions.h"
+#include "platform/map/LocationManager.h"
 
 #include <charconv>
 
@@ -12,7 +13,7 @@ const char* usage()
     return "usage: brinedash [--headless] [--frames N] [--screenshot FILE] [--device phone|tablet]\n"
            "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
            "                 [--kit-settings FILE] [--transition KIND]\n"
-           "                 [--ui-script FILE] [--virtual-clock]\n"
+           "                 [--ui-script FILE] [--virtual-clock] [--location LAT,LON]\n"
            "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
            "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
            "  --kit-settings FILE        the social kit's product key and secret (a property list;\n"
@@ -26,6 +27,7 @@ const char* usage()
            "                             dump F.json, snapshot F.png, notice \"text\", ...); headless,\n"
            "                             the host ends after the script\n"
            "  --virtual-clock            time moves only by the script's waits\n"
+           "  --location LAT,LON         the device is at this place (degrees, e.g. 48.8566,2.3522)\n"
            "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
 }
 
@@ -126,6 +128,17 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         }
         else if (a == "--virtual-clock")
             o.virtualClock = true;
+        else if (a == "--location")
+        {
+            if (!value(v))
+                return std::nullopt;
+            o.location = platform::LocationManager::parsePosition(v);
+            if (!o.location)
+            {
+                error = "--location wants LAT,LON in degrees (-90 to 90, -180 to 180), not \"" + v + "\"";
+                return std::nullopt;
+            }
+        }
         else if (a == "--touch")
         {
             if (!value(v))
@@ -147,6 +160,12 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         }
     }
     return o;
+}
+
+void applyLocationOption(const HostOptions& options)
+{
+    if (options.location)
+        platform::LocationManager::scriptFixedPosition(*options.location);
 }
 
 } // namespace host

@@ -2,6 +2,7 @@
 // The host application's command line.
 
 #include "platform/input/TouchInput.h"
+#include "platform/map/Location.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ struct HostOptions
     std::string transition; // the title menu opens its scene through it; empty: directly
     std::string uiScript;
     bool virtualClock = false;
+    // Where the device's location manager says the device is (--location LAT,LON); none: it
+    // reports nothing.
+    std::optional<platform::LocationCoordinate2D> location;
     bool help = false;
 };
 
@@ -39,5 +43,9 @@ struct HostOptions
                                                           std::string& error);
 
 [[nodiscard]] const char* usage();
+
+// Scripts the process's location manager from --location (a fixed position); without the option
+// it stays silent, as a device whose position is not known.
+void applyLocationOption(const HostOptions& options);
 
 } // namespace host

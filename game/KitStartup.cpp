@@ -3,9 +3,9 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
-#include "kit/core/VZRequestPathServices.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLocation.h"
 #include "kit/ui/VZKitUIScreens.h"
 
@@ -20,8 +20,8 @@ namespace host
 
 namespace
 {
-// The request path's services, with the location fix of the kit's services.
-class HostKitServices : public vz::RequestPathServices
+// The kit's service layer, with the location fix.
+class HostKitServices : public vz::KitServiceLayer
 {
 public:
     platform::Ref<platform::Object> startLocation() override { return VZLocation::create(); }
@@ -97,8 +97,9 @@ bool startKit(const HostOptions& options)
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
         vz::setHostFacts(facts);
     }
-    // The request path (provider and poller) and the screens (dashboard, loader names) are real;
-    // the other subsystems keep their defaults.
+    // The request path (provider and poller), the Game Center bridge, the services built so far
+    // and the location fix are real, and the screens (dashboard, notices, loader names); the other
+    // subsystems keep their defaults.
     {
         vz::HostFacts facts = vz::hostFacts();
         if (facts.kitBundlePath.empty() && !options.resourcesDirectory.empty())

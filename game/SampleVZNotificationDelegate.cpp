@@ -24,12 +24,12 @@ bool SampleVZNotificationDelegate::respondsToSelector(Selector selector) const
 
 bool SampleVZNotificationDelegate::isVadoZidorNotificationAllowed(const VZNotificationData& notice)
 {
-    return !(notice.category() == 6 && notice.type() == 4);
+    return !(notice.notificationCategory() == 6 && notice.notificationType() == 4);
 }
 
 void SampleVZNotificationDelegate::handleDisallowedNotification(const VZNotificationData& notice)
 {
     // The notice may come from the kit's HTTP thread; alerts belong to the main thread.
-    platform::performOnMainThread([alert = m_alert, text = notice.text()] { alert("Brinedash", text); },
-                                  false);
+    platform::performOnMainThread(
+        [alert = m_alert, text = notice.notificationText()] { alert("Brinedash", text); }, false);
 }

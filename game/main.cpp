@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     platform::Device::setProfile(options->device == host::DeviceFamily::Tablet
                                      ? platform::DeviceProfile::tablet(scale)
                                      : platform::DeviceProfile::phone(scale));
+    host::applyLocationOption(*options);
 
     platform::log("brinedash: starting");
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),

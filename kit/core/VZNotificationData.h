@@ -1,6 +1,8 @@
 #pragma once
-// One in-game notice as the game's notification delegate sees it: its text, category and type
-// (numbers the notice dispatcher defines; category 6 with type 4 is an unlocked achievement).
+// One in-game notice as the notice views show it and the game's notification delegate sees it: its
+// text, an optional icon of the kit's bundle, the area of the kit that raised it (category), what
+// happened (type) and any object the raiser attaches. The numbers are part of the contract with the
+// game's delegate (category 6 with type 4 is an unlocked achievement).
 
 #include "platform/foundation/Object.h"
 
@@ -9,6 +11,14 @@
 class VZNotificationData : public platform::Object
 {
 public:
+    // Categories.
+    static constexpr int kCategoryForeground = 1, kCategoryLogin = 2, kCategoryChallenge = 3,
+                         kCategoryHighScore = 4, kCategoryLeaderboard = 5, kCategoryAchievement = 6,
+                         kCategoryPresence = 8;
+    // Types.
+    static constexpr int kTypeNone = 0, kTypeSubmitted = 1, kTypeDownloaded = 2, kTypeError = 3,
+                         kTypeDone = 4, kTypeNewItem = 5, kTypeUserOnline = 6, kTypeNewMessage = 8;
+
     [[nodiscard]] static platform::Ref<VZNotificationData> dataWithText(std::string text, int category,
                                                                         int type)
     {
@@ -18,13 +28,34 @@ public:
         data->mType = type;
         return data;
     }
+    [[nodiscard]] static platform::Ref<VZNotificationData> dataWithText(std::string text, int category)
+    {
+        return dataWithText(std::move(text), category, kTypeNone);
+    }
+    [[nodiscard]] static platform::Ref<VZNotificationData> foreGroundDataWithText(std::string text)
+    {
+        return dataWithText(std::move(text), kCategoryForeground, kTypeNone);
+    }
 
-    [[nodiscard]] const std::string& text() const noexcept { return mText; }
-    [[nodiscard]] int category() const noexcept { return mCategory; }
-    [[nodiscard]] int type() const noexcept { return mType; }
+    [[nodiscard]] const std::string& notificationText() const noexcept { return mText; }
+    void setNotificationText(std::string text) { mText = std::move(text); }
+    // A kit image's file name; empty for none.
+    [[nodiscard]] const std::string& imageName() const noexcept { return mImageName; }
+    void setImageName(std::string name) { mImageName = std::move(name); }
+    [[nodiscard]] int notificationCategory() const noexcept { return mCategory; }
+    void setNotificationCategory(int category) { mCategory = category; }
+    [[nodiscard]] int notificationType() const noexcept { return mType; }
+    void setNotificationType(int type) { mType = type; }
+    [[nodiscard]] const platform::Ref<platform::Object>& notificationUserData() const noexcept
+    {
+        return mUserData;
+    }
+    void setNotificationUserData(platform::Ref<platform::Object> data) { mUserData = std::move(data); }
 
 private:
     std::string mText;
+    std::string mImageName;
     int mCategory = 0;
     int mType = 0;
+    platform::Ref<platform::Object> mUserData;
 };

@@ -1,12 +1,12 @@
 #pragma once
-// The local player as the facade keeps it in the user options: the user fields the kit's start-up,
-// login and options read, and a keyed archive of them (a binary property list of one dictionary).
-// The resource layer grows this class with the rest of the user resource.
+// The kit's player record: read from service replies through its data map, and kept as the local
+// player in the user options through a keyed archive (a binary property list of one dictionary).
 
 #include "kit/core/VZResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,42 +14,96 @@ class VZUser : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "user";
+    static constexpr const char* kDiscoveredNotification = "user_discovered";
     [[nodiscard]] static const VZClass* resourceClassRecord();
     [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    // "name", "last_played_game_name", "profile_picture_url", "uses_facebook_profile_picture",
-    // "online"; the texts are written back, the flags only read.
+    // Every field under its element name; each is written back in its text form (flags and the
+    // gamer score "%u", coordinates "%f").
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
-    void setUsesFacebookProfilePictureText(const std::string& text);
-    void setOnlineText(const std::string& text);
 
     // A new user standing for no logged-in user: id "0", name "Not Logged In", last played game
     // "VadoZidor Game".
     [[nodiscard]] static platform::Ref<VZUser> invalidUser();
 
-    // The archive of every field; empty when it cannot be written.
+    // The keyed archive of every field; empty when it cannot be written.
     [[nodiscard]] platform::Data archive() const;
-    // Empty when the data is not an archive of a user.
+    // Empty when the data is not an archive of a user. Archives written before the keyed names
+    // ("id", "name", "last_played_game_name", "profile_picture_url", "uses_facebook_profile_picture",
+    // "online") still read.
     [[nodiscard]] static platform::Ref<VZUser> unarchive(const platform::Data& data);
 
     // The user id text (also the presence login): the resource id.
     [[nodiscard]] std::string userId() const { return resourceId(); }
+    // The last logged-in user, or the invalid user (id "0").
+    [[nodiscard]] bool isLocalUser() const;
+
     [[nodiscard]] const std::string& name() const noexcept { return mName; }
     void setName(std::string name) { mName = std::move(name); }
-    [[nodiscard]] const std::string& lastPlayedGameName() const noexcept { return mLastPlayedGameName; }
-    void setLastPlayedGameName(std::string name) { mLastPlayedGameName = std::move(name); }
+    // Empty is nil: an empty text stores nothing.
     [[nodiscard]] const std::string& profilePictureUrl() const noexcept { return mProfilePictureUrl; }
     void setProfilePictureUrl(std::string url) { mProfilePictureUrl = std::move(url); }
+    [[nodiscard]] const std::string& profilePictureSource() const noexcept { return mProfilePictureSource; }
+    void setProfilePictureSource(std::string source) { mProfilePictureSource = std::move(source); }
     [[nodiscard]] bool usesFacebookProfilePicture() const noexcept { return mUsesFacebookProfilePicture; }
     void setUsesFacebookProfilePicture(bool uses) { mUsesFacebookProfilePicture = uses; }
-    [[nodiscard]] bool online() const noexcept { return mOnline; }
+    void setUsesFacebookProfilePictureText(const std::string& text);
+    [[nodiscard]] std::string getUsesFacebookProfilePictureAsString() const;
+    [[nodiscard]] const std::string& lastPlayedGameId() const noexcept { return mLastPlayedGameId; }
+    void setLastPlayedGameId(std::string id) { mLastPlayedGameId = std::move(id); }
+    [[nodiscard]] const std::string& lastPlayedGameName() const noexcept { return mLastPlayedGameName; }
+    void setLastPlayedGameName(std::string name) { mLastPlayedGameName = std::move(name); }
+
+    [[nodiscard]] std::uint32_t gamerScore() const noexcept { return mGamerScore; }
+    void setGamerScore(std::uint32_t score) { mGamerScore = score; }
+    // The text's integer value.
+    void setGamerScoreText(const std::string& text);
+    [[nodiscard]] std::string getGamerScoreAsString() const;
+    // Adds a signed amount.
+    void adjustGamerscore(int amount);
+
+    [[nodiscard]] bool followsLocalUser() const noexcept { return mFollowsLocalUser; }
+    void setFollowsLocalUser(bool follows) { mFollowsLocalUser = follows; }
+    void setFollowsLocalUserAsString(const std::string& text);
+    [[nodiscard]] std::string getFollowsLocalUserAsString() const;
+    [[nodiscard]] bool followedByLocalUser() const noexcept { return mFollowedByLocalUser; }
+    void setFollowedByLocalUser(bool followed) { mFollowedByLocalUser = followed; }
+    void setFollowedByLocalUserAsString(const std::string& text);
+    [[nodiscard]] std::string getFollowedByLocalUserAsString() const;
+
+    // For the local user whether the kit is online; otherwise the stored flag.
+    [[nodiscard]] bool online() const;
+    // The flag as the reply or the archive gave it.
+    [[nodiscard]] bool storedOnline() const noexcept { return mOnline; }
     void setOnline(bool online) { mOnline = online; }
+    void setOnlineAsString(const std::string& text);
+    [[nodiscard]] std::string getOnlineAsString() const;
+
+    [[nodiscard]] double latitude() const noexcept { return mLatitude; }
+    void setLatitude(double latitude) { mLatitude = latitude; }
+    void setLatitudeText(const std::string& text);
+    [[nodiscard]] std::string getLatitudeAsString() const;
+    [[nodiscard]] double longitude() const noexcept { return mLongitude; }
+    void setLongitude(double longitude) { mLongitude = longitude; }
+    void setLongitudeText(const std::string& text);
+    [[nodiscard]] std::string getLongitudeAsString() const;
+
+    // A new picture: the Facebook flag as given; the source "SnclientCredential" for Facebook, else
+    // "TwitterCredential" for Twitter, else "Upload" when uploaded, else none.
+    void changeProfilePictureUrl(std::string url, bool facebook, bool twitter, bool uploaded);
 
 private:
     std::string mName;
-    std::string mLastPlayedGameName;
     std::string mProfilePictureUrl;
+    std::string mProfilePictureSource;
     bool mUsesFacebookProfilePicture = false;
+    std::string mLastPlayedGameId;
+    std::string mLastPlayedGameName;
+    std::uint32_t mGamerScore = 0;
+    bool mFollowsLocalUser = false;
+    bool mFollowedByLocalUser = false;
     bool mOnline = false;
+    double mLatitude = 0;
+    double mLongitude = 0;
 };
 
 // The game's profile record as the user options keep it, with its keyed archive.

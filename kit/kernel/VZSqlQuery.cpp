@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -12,8 +13,11 @@
 namespace
 {
 
+std::atomic<std::uint64_t> retries{0};
+
 void retryPause()
 {
+    retries.fetch_add(1, std::memory_order_relaxed);
     std::this_thread::sleep_for(
         std::chrono::milliseconds(static_cast<int>(VZSqlQuery::kRetryInterval * 1000)));
 }
@@ -25,6 +29,11 @@ bool isBusy(int rc)
 }
 
 } // namespace
+
+std::uint64_t VZSqlQuery::busyRetries()
+{
+    return retries.load(std::memory_order_relaxed);
+}
 
 VZSqlQuery::VZSqlQuery(sqlite3* handle, const char* text)
 {

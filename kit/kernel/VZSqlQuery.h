@@ -19,6 +19,9 @@ public:
     static constexpr int kRetries = 20;
     static constexpr double kRetryInterval = 0.1;
 
+    // How many times, in this process, a statement waited out a busy database to try again.
+    [[nodiscard]] static std::uint64_t busyRetries();
+
     VZSqlQuery() = default;
     // A one-shot statement: the same as reset(handle, text).
     VZSqlQuery(sqlite3* handle, const char* text);

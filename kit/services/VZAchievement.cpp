@@ -1,10 +1,19 @@
 #include "kit/services/VZAchievement.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZHttpService.h"
+#include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZImageDimensions.h"
+#include "kit/services/VZRequestHandle.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/PlatformImage.h"
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumericText.h"
 
 void VZAchievement::initWithLocalSQL(const VZSqlQuery& row)
 {
@@ -19,10 +28,10 @@ void VZAchievement::initWithLocalSQL(const VZSqlQuery& row)
     std::int64_t unlocked = row.getInt64("unlocked_date");
     if (unlocked > 0)
         unlockDate = platform::Date{static_cast<double>(unlocked)};
-    resourceId = row.getText("id");
+    setResourceId(row.getText("id"));
     const std::string user = VadoZidor::lastLoggedInUserId();
     if (!user.empty())
-        percentComplete = VZAchievementService::getPercentComplete(resourceId, user);
+        percentComplete = VZAchievementService::getPercentComplete(resourceId(), user);
 }
 
 void VZAchievement::setUnlockDate(const std::string& text)
@@ -35,4 +44,284 @@ void VZAchievement::setUnlockDate(const std::string& text)
     platform::DateFormatter formatter;
     formatter.setDateFormat("yyy-MM-dd HH:mm:ss zzz");
     unlockDate = formatter.dateFromString(text.size() == 19 ? text + " GMT" : text);
+}
+
+void VZAchievement::setGamerscoreText(const std::string& text)
+{
+    gamerscore = static_cast<std::uint32_t>(platform::intValue(text));
+}
+
+void VZAchievement::setIsSecretText(const std::string& text)
+{
+    isSecret = platform::boolValue(text);
+}
+
+void VZAchievement::setPercentCompleteText(const std::string& text)
+{
+    percentComplete = platform::doubleValue(text);
+}
+
+void VZAchievement::setIsUnlockedByComparedToUserText(const std::string& text)
+{
+    isUnlockedByComparedToUser = platform::boolValue(text);
+}
+
+void VZAchievement::setPositionText(const std::string& text)
+{
+    position = platform::intValue(text);
+}
+
+const VZClass* VZAchievement::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZAchievement>("VZAchievement", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZAchievement::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("title", &VZAchievement::setTitle);
+        m.addField("description", &VZAchievement::setDescription);
+        m.addField("gamerscore", &VZAchievement::setGamerscoreText);
+        m.addField("icon_url", &VZAchievement::setIconUrl);
+        m.addField("is_secret", &VZAchievement::setIsSecretText);
+        m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
+        m.addField("is_unlocked_by_compared_to_user", &VZAchievement::setIsUnlockedByComparedToUserText);
+        m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
+        m.addField("unlock_date", &VZAchievement::setUnlockDate);
+        m.addField("position", &VZAchievement::setPositionText);
+        m.addField("end_version", &VZAchievement::setEndVersion);
+        m.addField("start_version", &VZAchievement::setStartVersion);
+        return m;
+    }();
+    return map;
+}
+
+void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
+{
+    percentComplete = platform::doubleValue(text);
+}
+
+const VZClass* VZUnlockedAchievement::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUnlockedAchievement>(
+        "VZUnlockedAchievement", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
+                                 VZAchievement::resourceClassRecord());
+        m.addField("result", &VZUnlockedAchievement::setResultText);
+        m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
+        return m;
+    }();
+    return map;
+}
+
+namespace
+{
+
+constexpr const char* kModule = "VZAchievement";
+
+VZAchievementDelegate*& sharedDelegate()
+{
+    static VZAchievementDelegate* delegate = nullptr;
+    return delegate;
+}
+
+platform::Ref<VZRequestHandle> registered(platform::Ref<VZRequestHandle> handle)
+{
+    if (handle)
+        VZRequestHandlesForModule::addHandle(handle, kModule);
+    return handle;
+}
+
+} // namespace
+
+platform::Ref<VZRequestHandle> VZAchievement::unlock()
+{
+    return updateProgressionComplete(100, false);
+}
+
+platform::Ref<VZRequestHandle> VZAchievement::updateProgressionComplete(double percentComplete,
+                                                                        bool showNotification)
+{
+    // The delegate is read when the answer arrives: one set to none meanwhile hears nothing.
+    platform::Ref<VZAchievement> self(this);
+    return registered(VZAchievementService::updateAchievement(
+        resourceId(), percentComplete, showNotification,
+        [self](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didUpdateProgressionCompleteVZAchievement(*self);
+        },
+        [self](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailUpdateProgressionCompleteVZAchievement(*self);
+        }));
+}
+
+void VZAchievement::unlockAndDefer()
+{
+    deferUpdateProgressionComplete(100, false);
+}
+
+void VZAchievement::deferUpdateProgressionComplete(double percentComplete, bool showNotification)
+{
+    VZAchievementService::queueUpdateAchievement(resourceId(), percentComplete, showNotification);
+}
+
+platform::Ref<VZRequestHandle> VZAchievement::submitDeferredAchievements()
+{
+    return registered(VZAchievementService::submitQueuedUpdateAchievements(
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didSubmitDeferredAchievements();
+        },
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailSubmittingDeferredAchievements();
+        }));
+}
+
+void VZAchievement::forceSyncGameCenterAchievements()
+{
+    VZAchievementService::forceSyncGameCenterAchievements(
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didForceSyncGameCenterAchievements();
+        },
+        [](platform::Ref<VZPaginatedSeries>)
+        {
+            if (auto* d = sharedDelegate())
+                d->didFailForceSyncGameCenterAchievements();
+        });
+}
+
+void VZAchievement::setDelegate(VZAchievementDelegate* delegate)
+{
+    sharedDelegate() = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+VZAchievementDelegate* VZAchievement::delegate()
+{
+    return sharedDelegate();
+}
+
+platform::Ref<VZAchievement> VZAchievement::achievement(const std::string& achievementId)
+{
+    if (auto stored = VZAchievementService::getAchievementLocalWithUnlockInfo(achievementId))
+        return stored;
+    auto fresh = platform::make<VZAchievement>();
+    (void)fresh->initWithId(achievementId);
+    return fresh;
+}
+
+std::vector<platform::Ref<VZAchievement>> VZAchievement::achievements()
+{
+    return VZAchievementService::getAchievementsLocal();
+}
+
+void VZAchievement::setCustomUrlForSocialNotificaion(const std::string& url)
+{
+    if (auto service = VZAchievementService::sharedInstance())
+        service->setCustomUrlWithSocialNotification(url);
+}
+
+namespace
+{
+
+class IconObserver : public VZHttpServiceObserver
+{
+public:
+    explicit IconObserver(platform::Ref<VZAchievement> achievement) : mAchievement(std::move(achievement)) {}
+
+    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { answer(&request->data()); }
+    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override { answer(nullptr); }
+
+private:
+    void answer(const platform::Data* body)
+    {
+        auto a = std::move(mAchievement);
+        if (!a)
+            return;
+        a->iconDownloaded(body);
+        // The achievement owns the HTTP service that is reporting now: it is let go only once that
+        // report is over.
+        platform::performOnMainThread([a] {}, false);
+    }
+
+    platform::Ref<VZAchievement> mAchievement;
+};
+
+bool isWebUrl(const std::string& url)
+{
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+} // namespace
+
+platform::Ref<VZRequestHandle> VZAchievement::getIcon()
+{
+    auto cache = VZImageCache::sharedInstance();
+    if (cache && !iconUrl.empty())
+        if (auto cached = cache->fetch(iconUrl))
+        {
+            if (auto* d = sharedDelegate())
+                d->didGetIcon(*cached, *this);
+            return nullptr;
+        }
+    if (!isWebUrl(iconUrl))
+    {
+        // Only web addresses are fetched; the game still hears of the failure, after this returns.
+        platform::Ref<VZAchievement> self(this);
+        platform::performOnMainThread([self] { self->iconDownloaded(nullptr); }, false);
+        return nullptr;
+    }
+    if (!mHttpService)
+        mHttpService = platform::make<VZHttpService>(std::string(), false);
+    mHttpObserver = platform::make<IconObserver>(platform::Ref<VZAchievement>(this));
+    auto request = mHttpService->startRequest(iconUrl, "GET", std::nullopt, mHttpObserver);
+    return registered(VZRequestHandle::requestHandle(request));
+}
+
+void VZAchievement::iconDownloaded(const platform::Data* body)
+{
+    mHttpObserver = nullptr;
+    platform::Ref<platform::PlatformImage> icon;
+    if (body)
+    {
+        auto size = vz::encodedImageDimensions(*body);
+        if (!size || size->width == 0 || size->height == 0 || size->width > kMaxIconSide ||
+            size->height > kMaxIconSide)
+            platform::logf("VZAchievement: the icon of %s is not an image of at most %u x %u pixels",
+                           resourceId().c_str(), kMaxIconSide, kMaxIconSide);
+        else
+            icon = platform::PlatformImage::imageWithData(*body);
+    }
+    auto* d = sharedDelegate();
+    if (!icon)
+    {
+        if (d)
+            d->didFailGetIconVZAchievement(*this);
+        return;
+    }
+    if (auto cache = VZImageCache::sharedInstance())
+        cache->store(icon, iconUrl);
+    if (d)
+        d->didGetIcon(*icon, *this);
 }

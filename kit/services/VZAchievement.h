@@ -2,20 +2,54 @@
 // An achievement definition with the local player's progress, as the offline store and the
 // service's replies describe it, and one entry of the service's answer to an unlock.
 
+#include "kit/core/VZRequestHandle.h"
+#include "kit/core/VZResource.h"
+#include "kit/kernel/VZHttpService.h"
+
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class VZSqlQuery;
+class VZAchievement;
+namespace platform
+{
+class PlatformImage;
+}
 
-class VZAchievement : public platform::Object
+// The game's listener for the achievement class's results; each method is optional (the default
+// does nothing). Called on the main thread.
+class VZAchievementDelegate
+{
+public:
+    virtual ~VZAchievementDelegate() = default;
+    virtual void didUpdateProgressionCompleteVZAchievement(VZAchievement& /*achievement*/) {}
+    virtual void didFailUpdateProgressionCompleteVZAchievement(VZAchievement& /*achievement*/) {}
+    virtual void didSubmitDeferredAchievements() {}
+    virtual void didFailSubmittingDeferredAchievements() {}
+    virtual void didForceSyncGameCenterAchievements() {}
+    virtual void didFailForceSyncGameCenterAchievements() {}
+    virtual void didGetIcon(platform::PlatformImage& /*icon*/, VZAchievement& /*achievement*/) {}
+    virtual void didFailGetIconVZAchievement(VZAchievement& /*achievement*/) {}
+};
+
+class VZAchievement : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "achievement";
     static constexpr const char* kDiscoveredNotification = "vadozidor_achievement_discovered";
+
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     // Reads an achievement_definitions row (with its unlocked_date column): texts, numbers, the
     // unlock date when above 0, and the stored percentage of the last logged-in user.
@@ -26,7 +60,44 @@ public:
     // empty or unreadable text clears the date.
     void setUnlockDate(const std::string& text);
 
-    std::string resourceId;
+    // --- The game's operations (main thread). The request handles are registered for the module
+    // "VZAchievement"; the results go to the shared delegate.
+    platform::Ref<VZRequestHandle> unlock();
+    platform::Ref<VZRequestHandle> updateProgressionComplete(double percentComplete, bool showNotification);
+    void unlockAndDefer();
+    void deferUpdateProgressionComplete(double percentComplete, bool showNotification);
+    static platform::Ref<VZRequestHandle> submitDeferredAchievements();
+    static void forceSyncGameCenterAchievements();
+    // Not retained; setting none also drops the module's registered handles (their requests run on).
+    static void setDelegate(VZAchievementDelegate* delegate);
+    [[nodiscard]] static VZAchievementDelegate* delegate();
+    // The stored achievement with its unlock information, or a new one with only the id.
+    [[nodiscard]] static platform::Ref<VZAchievement> achievement(const std::string& achievementId);
+    [[nodiscard]] static std::vector<platform::Ref<VZAchievement>> achievements();
+    static void setCustomUrlForSocialNotificaion(const std::string& url);
+
+    // Icons larger than this on either side are refused before they are decoded.
+    static constexpr std::uint32_t kMaxIconSide = 1024;
+    // The icon: from the image cache at once (no handle), else downloaded (http or https only), kept
+    // in the cache under its URL and given to the shared delegate; a download that is not an image
+    // of an accepted size fails. Returns the download's handle, registered for the module.
+    platform::Ref<VZRequestHandle> getIcon();
+    // The icon download's answer (main thread).
+    void iconDownloaded(const platform::Data* body);
+
+    // The reply's texts, as the data map hands them over.
+    void setTitle(const std::string& text) { title = text; }
+    void setDescription(const std::string& text) { description = text; }
+    void setGamerscoreText(const std::string& text);
+    void setIconUrl(const std::string& text) { iconUrl = text; }
+    void setIsSecretText(const std::string& text);
+    void setPercentCompleteText(const std::string& text);
+    void setIsUnlockedByComparedToUserText(const std::string& text);
+    void setComparedToUserId(const std::string& text) { comparedToUserId = text; }
+    void setPositionText(const std::string& text);
+    void setEndVersion(const std::string& text) { endVersion = text; }
+    void setStartVersion(const std::string& text) { startVersion = text; }
+
     std::string title;
     std::string description;
     std::uint32_t gamerscore = 0;
@@ -39,12 +110,24 @@ public:
     std::int32_t position = 0;
     std::string endVersion;
     std::string startVersion;
+
+private:
+    platform::Ref<VZHttpService> mHttpService;
+    platform::Ref<VZHttpServiceObserver> mHttpObserver;
 };
 
-class VZUnlockedAchievement : public platform::Object
+class VZUnlockedAchievement : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "unlocked_achievement";
+
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    void setAchievement(platform::Ref<VZAchievement> a) { achievement = std::move(a); }
+    void setResultText(const std::string& text) { isInvalidResult = text == "invalid"; }
+    void setPercentCompleteText(const std::string& text);
 
     platform::Ref<VZAchievement> achievement;
     // The service refused the unlock (its "result" was "invalid").

@@ -5,6 +5,8 @@
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZOfflineStore.h"
 
+#include "platform/foundation/NumericText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -240,7 +242,7 @@ void VZAchievementService::synchAchievementsList(
     {
         if (!achievement)
             continue;
-        def.bind(":id", achievement->resourceId);
+        def.bind(":id", achievement->resourceId());
         def.bind(":title", achievement->title);
         def.bind(":description", achievement->description);
         def.bind(":gamerscore", std::to_string(static_cast<int>(achievement->gamerscore)));
@@ -252,7 +254,7 @@ void VZAchievementService::synchAchievementsList(
         def.execute();
         def.resetQuery();
         if (achievement->percentComplete > 0)
-            synchUnlockedAchievement(achievement->resourceId, userId,
+            synchUnlockedAchievement(achievement->resourceId(), userId,
                                      std::to_string(static_cast<int>(achievement->gamerscore)),
                                      achievement->unlockDate, achievement->percentComplete);
     }
@@ -345,61 +347,351 @@ void VZAchievementService::adoptUnlocksWithoutUser(const std::string& userId)
     query.resetQuery();
 }
 
-platform::Ref<platform::Object>
-VZAchievementService::updateAchievement(const std::string& achievementId, double percentComplete,
-                                        VZGameCenterAchievement::Outcome onSuccess,
-                                        VZGameCenterAchievement::Outcome onFailure)
+namespace
+{
+
+constexpr int kAchievementNoticeCategory = 6;
+
+platform::Ref<VZAchievementService>& instance()
+{
+    static platform::Ref<VZAchievementService> service;
+    return service;
+}
+
+bool isAUser(const std::string& userId)
+{
+    return platform::integerValue(userId) > 0;
+}
+
+// Hands a service call's answer (on the main thread) to outcome functions, once.
+class ReplyRelay : public platform::Object, public VZCallbackable
+{
+public:
+    ReplyRelay(VZAchievementService::Outcome success, VZAchievementService::Outcome failure)
+        : mSuccess(std::move(success)), mFailure(std::move(failure))
+    {
+    }
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(platform::Ref<VZPaginatedSeries> page)
+    {
+        auto success = std::move(mSuccess);
+        mFailure = nullptr;
+        if (success)
+            success(std::move(page));
+    }
+    void failed(platform::Ref<platform::Object> /*loader*/)
+    {
+        auto failure = std::move(mFailure);
+        mSuccess = nullptr;
+        if (failure)
+            failure(nullptr);
+    }
+
+private:
+    VZAchievementService::Outcome mSuccess;
+    VZAchievementService::Outcome mFailure;
+};
+
+platform::Ref<VZRequestHandle> refuse(const VZAchievementService::Outcome& onFailure)
+{
+    if (onFailure)
+        onFailure(nullptr);
+    return nullptr;
+}
+
+void showAchievementNotice(const platform::Ref<VZAchievement>& /*achievement*/, double /*percentComplete*/)
+{
+    VadoZidor::subsystems().screens->showNotice("Achievement Unlocked!", kAchievementNoticeCategory, 4, true);
+}
+
+// A submission of pending unlocks as one batch.
+platform::Ref<VZRequestHandle> submitBatch(std::vector<std::string> ids, std::vector<double> percents,
+                                           bool syncOnly, VZAchievementService::Outcome onSuccess,
+                                           VZAchievementService::Outcome onFailure)
+{
+    auto submission = platform::make<VZGameCenterAchievement>();
+    submission->achievementIds = std::move(ids);
+    submission->percentsComplete = std::move(percents);
+    submission->batch = true;
+    submission->sync = syncOnly;
+    return submission->submit(std::move(onSuccess), std::move(onFailure),
+                              VZGameCenterAchievement::serviceLeg());
+}
+
+void submitToGameCenterOnly(const std::vector<std::string>& ids, const std::vector<double>& percents,
+                            const VZAchievementService::Outcome& onSuccess,
+                            const VZAchievementService::Outcome& onFailure)
+{
+    auto submission = platform::make<VZSubmitAchievementToGameCenterOnly>();
+    submission->submitToGameCenterOnlyWithIds(
+        ids, percents,
+        [onSuccess]
+        {
+            if (onSuccess)
+                onSuccess(nullptr);
+        },
+        [onFailure]
+        {
+            if (onFailure)
+                onFailure(nullptr);
+        });
+}
+
+} // namespace
+
+void VZAchievementService::initializeService()
+{
+    if (instance())
+        return;
+    auto service = platform::make<VZAchievementService>();
+    if (service->init())
+        instance() = service;
+}
+
+void VZAchievementService::shutdownService()
+{
+    instance() = nullptr;
+}
+
+platform::Ref<VZAchievementService> VZAchievementService::sharedInstance()
+{
+    return instance();
+}
+
+void VZAchievementService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZAchievement::kResourceName, VZAchievement::resourceClassRecord());
+    map.addResource(VZUnlockedAchievement::kResourceName, VZUnlockedAchievement::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZAchievementService::updateAchievement(const std::string& achievementId,
+                                                                       double percentComplete,
+                                                                       bool showNotification,
+                                                                       Outcome onSuccess, Outcome onFailure)
 {
     auto held = heldPercentage(percentComplete);
     if (!held)
-    {
-        if (onFailure)
-            onFailure(nullptr);
-        return nullptr;
-    }
+        return refuse(onFailure);
     if (VadoZidor::hasUserApprovedDedir())
     {
         const std::string user = VadoZidor::lastLoggedInUserId();
         if (*held <= getPercentComplete(achievementId, user))
-        {
-            if (onFailure)
-                onFailure(nullptr);
-            return nullptr;
-        }
-        if (user.empty() || user == "0")
+            return refuse(onFailure);
+        if (!isAUser(user))
         {
             // Nothing is stored or sent; the caller still hears of it.
-            if (onFailure)
-                onFailure(nullptr);
-            return nullptr;
+            return refuse(onFailure);
         }
         localUpdateAchievement(achievementId, user, *held);
         auto submission = platform::make<VZGameCenterAchievement>();
         submission->achievementIds = {achievementId};
         submission->percentsComplete = {static_cast<double>(static_cast<float>(*held))};
-        // The service leg goes out with the kit's pending-unlock send.
-        submission->submit(std::move(onSuccess), std::move(onFailure), {});
-        return submission;
+        auto handle = submission->submit(std::move(onSuccess), std::move(onFailure),
+                                         VZGameCenterAchievement::serviceLeg());
+        if (showNotification)
+            showAchievementNotice(getAchievementLocalWithUnlockInfo(achievementId), *held);
+        return handle;
     }
     if (VadoZidorGameCenter::isLoggedIntoGameCenter())
     {
-        auto submission = platform::make<VZSubmitAchievementToGameCenterOnly>();
-        auto success = [onSuccess]
-        {
-            if (onSuccess)
-                onSuccess(nullptr);
-        };
-        auto failure = [onFailure]
-        {
-            if (onFailure)
-                onFailure(nullptr);
-        };
-        submission->submitToGameCenterOnlyWithIds({achievementId}, {*held}, success, failure);
+        submitToGameCenterOnly({achievementId}, {*held}, onSuccess, onFailure);
         return nullptr;
     }
-    if (onFailure)
-        onFailure(nullptr);
-    return nullptr;
+    return refuse(onFailure);
+}
+
+void VZAchievementService::queueUpdateAchievement(const std::string& achievementId, double percentComplete,
+                                                  bool showNotification)
+{
+    auto held = heldPercentage(percentComplete);
+    if (!held)
+        return;
+    const std::string user = VadoZidor::lastLoggedInUserId();
+    if (VadoZidor::hasUserApprovedDedir())
+    {
+        if (getPercentComplete(achievementId, user) >= *held)
+            return;
+        if (!isAUser(user))
+            return;
+        localUpdateAchievement(achievementId, user, *held);
+        if (showNotification)
+            showAchievementNotice(getAchievement(achievementId), *held);
+        return;
+    }
+    auto service = sharedInstance();
+    if (!service || !VadoZidorGameCenter::isLoggedIntoGameCenter())
+        return;
+    auto& ids = service->onlySubmitToGameCenterDeferedAchievementIds;
+    auto& percents = service->onlySubmitToGameCenterDeferedAchievementPercentCompletes;
+    if (!ids)
+        ids.emplace();
+    if (!percents)
+        percents.emplace();
+    ids->push_back(achievementId);
+    percents->push_back(*held);
+}
+
+platform::Ref<VZRequestHandle> VZAchievementService::submitQueuedUpdateAchievements(Outcome onSuccess,
+                                                                                    Outcome onFailure)
+{
+    auto service = sharedInstance();
+    std::vector<std::string> ids;
+    std::vector<double> percents;
+    if (service)
+    {
+        // The queue is emptied in every case.
+        if (service->onlySubmitToGameCenterDeferedAchievementIds)
+            ids = std::move(*service->onlySubmitToGameCenterDeferedAchievementIds);
+        if (service->onlySubmitToGameCenterDeferedAchievementPercentCompletes)
+            percents = std::move(*service->onlySubmitToGameCenterDeferedAchievementPercentCompletes);
+        service->onlySubmitToGameCenterDeferedAchievementIds.reset();
+        service->onlySubmitToGameCenterDeferedAchievementPercentCompletes.reset();
+    }
+    const std::string user = VadoZidor::lastLoggedInUserId();
+    if (VadoZidor::hasUserApprovedDedir())
+    {
+        if (!ids.empty() && !percents.empty() && isAUser(user))
+            for (std::size_t i = 0; i < std::min(ids.size(), percents.size()); ++i)
+                localUpdateAchievement(ids[i], user, percents[i]);
+        auto handle = sendPendingAchievements(user, false, onSuccess, onFailure);
+        return handle;
+    }
+    if (VadoZidorGameCenter::isLoggedIntoGameCenter())
+    {
+        submitToGameCenterOnly(ids, percents, onSuccess, onFailure);
+        return nullptr;
+    }
+    return refuse(onFailure);
+}
+
+platform::Ref<VZRequestHandle> VZAchievementService::updateAchievements(const std::vector<std::string>& ids,
+                                                                        const std::vector<double>& percents,
+                                                                        Outcome onSuccess, Outcome onFailure)
+{
+    VZHttpNestedQueryStringWriter parameters;
+    bool written = false;
+    {
+        VZISerializer::Scope list(parameters, "achievement_list", true);
+        for (std::size_t i = 0; i < std::min(ids.size(), percents.size()); ++i)
+        {
+            if (ids[i].empty())
+                continue;
+            VZISerializer::Scope entry(parameters, "achievement");
+            parameters.io("achievement_definition_id", ids[i]);
+            parameters.io("percent_complete", percents[i]);
+            written = true;
+        }
+    }
+    auto service = sharedInstance();
+    if (!written || !service)
+        return refuse(onFailure);
+    auto relay = platform::make<ReplyRelay>(std::move(onSuccess), onFailure);
+    auto handle = service->postAction(
+        kUnlockedAchievementsAction, &parameters, VZDelegate(relay.get(), &ReplyRelay::succeeded),
+        VZDelegate(relay.get(), &ReplyRelay::failed), 0,
+        VZNotificationData::dataWithText("Submitted Unlocked Achivements", kAchievementNoticeCategory, 1));
+    if (!handle)
+        return refuse(onFailure); // no request path: nothing went out
+    return handle;
+}
+
+platform::Ref<VZRequestHandle> VZAchievementService::sendPendingAchievements(const std::string& userId,
+                                                                             bool syncOnly, Outcome onSuccess,
+                                                                             Outcome onFailure)
+{
+    // Nothing sent is reported as a failure (the login check passes no callbacks).
+    if (!VadoZidor::isOnline() || !isAUser(userId))
+        return refuse(onFailure);
+    std::vector<std::string> ids;
+    std::vector<double> percents;
+    if (VadoZidorGameCenter::isLoggedIntoGameCenter() && !VadoZidor::isSynchedWithGameCenterAchievements())
+    {
+        for (const auto& achievement : getAchievementsLocal())
+        {
+            ids.push_back(achievement->resourceId());
+            percents.push_back(achievement->percentComplete);
+        }
+        platform::Ref<VZRequestHandle> handle;
+        if (!ids.empty())
+            handle = submitBatch(std::move(ids), std::move(percents), syncOnly, std::move(onSuccess),
+                                 std::move(onFailure));
+        else
+            refuse(onFailure);
+        VadoZidor::setSynchWithGameCenterAchievements(true);
+        return handle;
+    }
+    adoptUnlocksWithoutUser(userId);
+    for (auto& id : pendingUnlocks(userId))
+    {
+        percents.push_back(getPercentComplete(id, userId));
+        ids.push_back(std::move(id));
+    }
+    if (ids.empty())
+        return refuse(onFailure);
+    return submitBatch(std::move(ids), std::move(percents), syncOnly, std::move(onSuccess),
+                       std::move(onFailure));
+}
+
+void VZAchievementService::forceSyncGameCenterAchievements(Outcome onSuccess, Outcome onFailure)
+{
+    if (!VadoZidorGameCenter::isLoggedIntoGameCenter())
+    {
+        refuse(onFailure);
+        return;
+    }
+    std::vector<std::string> ids;
+    std::vector<double> percents;
+    for (const auto& achievement : getAchievementsLocal())
+    {
+        if (achievement->percentComplete <= 0)
+            continue;
+        ids.push_back(achievement->resourceId());
+        percents.push_back(achievement->percentComplete);
+    }
+    if (!ids.empty())
+        submitToGameCenterOnly(ids, percents, onSuccess, onFailure);
+    else if (onSuccess)
+        onSuccess(nullptr);
+    VadoZidor::setSynchWithGameCenterAchievements(true);
+}
+
+platform::Ref<VZRequestHandle> VZAchievementService::getAchievementsForApplication(
+    const std::string& applicationId, const std::optional<std::string>& comparedToUserId, int page,
+    bool silently, Outcome onSuccess, Outcome onFailure)
+{
+    if (!VadoZidor::isOnline())
+    {
+        getAchievementsLocal(onSuccess, onFailure);
+        return nullptr;
+    }
+    auto service = sharedInstance();
+    if (!service)
+        return refuse(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    if (!applicationId.empty() && applicationId != "@me")
+        parameters.io("by_app", applicationId);
+    if (comparedToUserId)
+        parameters.io("compared_to_user_id", *comparedToUserId);
+    parameters.io("page", page);
+    parameters.io("per_page", 25);
+    parameters.io("get_unlocked_info", true);
+    auto relay = platform::make<ReplyRelay>(std::move(onSuccess), onFailure);
+    auto handle = service->getAction(
+        kAchievementDefinitionsAction, &parameters, VZDelegate(relay.get(), &ReplyRelay::succeeded),
+        VZDelegate(relay.get(), &ReplyRelay::failed), silently ? 0 : 2,
+        VZNotificationData::dataWithText("Downloaded Achievement Information", 1, 0));
+    if (!handle)
+        return refuse(onFailure);
+    return handle;
+}
+
+void VZAchievementService::getAchievementsLocal(const Outcome& onSuccess, const Outcome& /*onFailure*/)
+{
+    VZObjectList objects;
+    for (const auto& achievement : getAchievementsLocal())
+        objects.push_back(achievement);
+    if (onSuccess)
+        onSuccess(VZPaginatedSeries::paginatedSeriesFromArray(objects));
 }
 
 void VZAchievementService::syncOfflineAchievements(const platform::Ref<VZPaginatedSeries>& page)
@@ -413,13 +705,16 @@ void VZAchievementService::syncOfflineAchievements(const platform::Ref<VZPaginat
         if (!unlocked || unlocked->isInvalidResult || !unlocked->achievement)
             continue;
         const auto& def = *unlocked->achievement;
-        synchUnlockedAchievement(def.resourceId, user, std::to_string(static_cast<int>(def.gamerscore)),
+        synchUnlockedAchievement(def.resourceId(), user, std::to_string(static_cast<int>(def.gamerscore)),
                                  def.unlockDate ? *def.unlockDate : vz::offline::now(),
                                  unlocked->percentComplete);
     }
 }
 
-void VZAchievementService::finishAchievementsPage(const platform::Ref<VZPaginatedSeries>& /*page*/,
-                                                  bool /*duringSync*/, bool /*fromBatch*/)
+void VZAchievementService::finishAchievementsPage(const platform::Ref<VZPaginatedSeries>& page,
+                                                  bool duringSync, bool /*fromBatch*/)
 {
+    if (page && page->count() >= 2 && !duringSync)
+        VadoZidor::subsystems().screens->showNotice("Submitted Achievements To Server",
+                                                    kAchievementNoticeCategory, 4, true);
 }

@@ -3,6 +3,7 @@
 // achievement_definitions tables, their migration, and the store operations of the unlock road.
 
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZService.h"
 #include "kit/services/VZAchievement.h"
 #include "kit/services/VZGameCenterAchievement.h"
 
@@ -10,9 +11,21 @@
 #include <string>
 #include <vector>
 
-class VZAchievementService
+class VZAchievementService : public VZService
 {
 public:
+    using Outcome = VZGameCenterAchievement::Outcome;
+
+    static constexpr const char* kUnlockedAchievementsAction = "users/@me/unlocked_achievements.xml";
+    static constexpr const char* kAchievementDefinitionsAction =
+        "client_applications/@me/achievement_definitions.xml";
+
+    // The service singleton (main thread).
+    static void initializeService();
+    static void shutdownService();
+    [[nodiscard]] static platform::Ref<VZAchievementService> sharedInstance();
+    void populateKnownResources(VZResourceNameMap& map) override;
+
     static constexpr const char* kCreateUnlockedSql =
         "CREATE TABLE IF NOT EXISTS unlocked_achievements(user_id INTEGER NOT NULL,achievement_definition_id "
         "INTEGER NOT NULL,gamerscore INTEGER DEFAULT 0,created_at INTEGER DEFAULT NULL,server_sync_at "
@@ -71,15 +84,54 @@ public:
     [[nodiscard]] static std::vector<std::string> pendingUnlocks(const std::string& userId);
     // Gives unlocks stored without a user (0 or NULL) to that user.
     static void adoptUnlocksWithoutUser(const std::string& userId);
-    // --- The unlock road (main thread).
+    // --- The unlock road (main thread). Every outcome is given at most once; a call that sends
+    // nothing and is refused still gives its failure outcome.
     // Where an update goes: an approved kit with a user stores it (pending) and submits it to the
     // service and Game Center; a player who has not approved the kit but is in Game Center sends
     // it to Game Center only; otherwise nothing happens. A percentage that does not raise the
-    // stored one fails at once. Returns the submission, when one was made.
-    static platform::Ref<platform::Object> updateAchievement(const std::string& achievementId,
-                                                             double percentComplete,
-                                                             VZGameCenterAchievement::Outcome onSuccess,
-                                                             VZGameCenterAchievement::Outcome onFailure);
+    // stored one fails at once. Returns the service request, when one was sent.
+    static platform::Ref<VZRequestHandle> updateAchievement(const std::string& achievementId,
+                                                            double percentComplete, bool showNotification,
+                                                            Outcome onSuccess, Outcome onFailure);
+    // Stores an update for later (approved kit), or queues it for Game Center (not approved, in
+    // Game Center); nothing is sent.
+    static void queueUpdateAchievement(const std::string& achievementId, double percentComplete,
+                                       bool showNotification);
+    // Sends what was deferred: the pending unlocks (approved kit) or the queued Game Center
+    // updates; the queue is emptied in every case.
+    static platform::Ref<VZRequestHandle> submitQueuedUpdateAchievements(Outcome onSuccess,
+                                                                         Outcome onFailure);
+    // The POST of unlocks to the service; ids that are empty are skipped, and nothing to send fails.
+    static platform::Ref<VZRequestHandle> updateAchievements(const std::vector<std::string>& ids,
+                                                             const std::vector<double>& percents,
+                                                             Outcome onSuccess, Outcome onFailure);
+    // Sends the user's pending unlocks (online only, for a user id above 0), or once per install
+    // every stored achievement when the player is in Game Center and not yet synched there.
+    static platform::Ref<VZRequestHandle> sendPendingAchievements(const std::string& userId, bool syncOnly,
+                                                                  Outcome onSuccess, Outcome onFailure);
+    // Reports every stored achievement with progress to Game Center, then marks the facade synched.
+    static void forceSyncGameCenterAchievements(Outcome onSuccess, Outcome onFailure);
+    // The achievement list: online a GET of the application's definitions with the player's unlock
+    // information; offline the stored list.
+    static platform::Ref<VZRequestHandle>
+    getAchievementsForApplication(const std::string& applicationId,
+                                  const std::optional<std::string>& comparedToUserId, int page, bool silently,
+                                  Outcome onSuccess, Outcome onFailure);
+    static void getAchievementsLocal(const Outcome& onSuccess, const Outcome& onFailure);
+
+    [[nodiscard]] const std::string& customUrlWithSocialNotification() const
+    {
+        return mCustomUrlWithSocialNotification;
+    }
+    void setCustomUrlWithSocialNotification(std::string url)
+    {
+        mCustomUrlWithSocialNotification = std::move(url);
+    }
+    [[nodiscard]] const std::optional<std::vector<std::string>>& deferredIds() const
+    {
+        return onlySubmitToGameCenterDeferedAchievementIds;
+    }
+
     // The service's answer: each valid unlock of the page is stored as synched for the last user.
     static void syncOfflineAchievements(const platform::Ref<VZPaginatedSeries>& page);
     // After a successful service leg; the completion notice belongs to the screens.
@@ -88,4 +140,10 @@ public:
 
     // The percentage a definition may be stored with: within 0–100; empty when not a number.
     [[nodiscard]] static std::optional<double> heldPercentage(double percentComplete);
+
+private:
+    std::string mCustomUrlWithSocialNotification;
+    // Game Center updates deferred by a player who has not approved the kit, index for index.
+    std::optional<std::vector<std::string>> onlySubmitToGameCenterDeferedAchievementIds;
+    std::optional<std::vector<double>> onlySubmitToGameCenterDeferedAchievementPercentCompletes;
 };

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -20,7 +21,29 @@ bool aUserIsLoggedIn()
 
 } // namespace
 
-void VZGameCenterAchievement::submit(Outcome onSuccess, Outcome onFailure, const ServiceLeg& serviceLeg)
+VZGameCenterAchievement::ServiceLeg VZGameCenterAchievement::serviceLeg()
+{
+    return [](VZGameCenterAchievement& submission)
+    {
+        platform::Ref<VZGameCenterAchievement> self(&submission);
+        // A refusal given while the POST is being made means "not sent", not a failed leg.
+        auto sending = std::make_shared<bool>(true);
+        auto handle = VZAchievementService::updateAchievements(
+            submission.achievementIds, submission.percentsComplete,
+            [self](platform::Ref<VZPaginatedSeries> page) { self->onVadoZidorSuccess(std::move(page)); },
+            [self, sending](platform::Ref<VZPaginatedSeries> page)
+            {
+                if (!*sending)
+                    self->onVadoZidorFailure(std::move(page));
+            });
+        *sending = false;
+        submission.setRequestHandle(handle);
+        return static_cast<bool>(handle);
+    };
+}
+
+platform::Ref<VZRequestHandle> VZGameCenterAchievement::submit(Outcome onSuccess, Outcome onFailure,
+                                                               const ServiceLeg& serviceLeg)
 {
     mSuccess = std::move(onSuccess);
     mFailure = std::move(onFailure);
@@ -32,7 +55,11 @@ void VZGameCenterAchievement::submit(Outcome onSuccess, Outcome onFailure, const
     {
         mVadoZidorStatus = Waiting;
         if (!serviceLeg(*this))
+        {
+            // Nothing was sent (the leg's own failure, if any, finds the status no longer waiting).
             mVadoZidorStatus = NotSent;
+            mPage = nullptr;
+        }
     }
     if (VadoZidorGameCenter::isLoggedIntoGameCenter())
     {
@@ -65,6 +92,7 @@ void VZGameCenterAchievement::submit(Outcome onSuccess, Outcome onFailure, const
         platform::Ref<VZGameCenterAchievement> self(this);
         platform::performOnMainThread([self] { self->report(false); }, false);
     }
+    return mRequestHandle;
 }
 
 void VZGameCenterAchievement::onVadoZidorSuccess(platform::Ref<VZPaginatedSeries> page)

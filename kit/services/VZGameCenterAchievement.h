@@ -6,6 +6,7 @@
 // every Game Center answer there before it reaches them.
 
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZRequestHandle.h"
 
 #include "platform/foundation/Object.h"
 
@@ -18,7 +19,7 @@ class VZGameCenterAchievement : public platform::Object
 public:
     using Outcome = std::function<void(platform::Ref<VZPaginatedSeries>)>;
     // Sends the service leg; calls onVadoZidorSuccess or onVadoZidorFailure later. Returns whether it
-    // was sent.
+    // was sent (a leg that sends a request hands its handle to setRequestHandle).
     using ServiceLeg = std::function<bool(VZGameCenterAchievement&)>;
 
     enum Status : unsigned
@@ -35,8 +36,11 @@ public:
     bool sync = false;
 
     // Sends both legs. When neither is sent, the failure outcome is still given (on the main run
-    // loop, after this returns).
-    void submit(Outcome onSuccess, Outcome onFailure, const ServiceLeg& serviceLeg);
+    // loop, after this returns). Returns the service leg's request, when there is one.
+    platform::Ref<VZRequestHandle> submit(Outcome onSuccess, Outcome onFailure, const ServiceLeg& serviceLeg);
+    // The service leg through the achievement service's POST.
+    static ServiceLeg serviceLeg();
+    void setRequestHandle(platform::Ref<VZRequestHandle> handle) { mRequestHandle = std::move(handle); }
     void onVadoZidorSuccess(platform::Ref<VZPaginatedSeries> page);
     void onVadoZidorFailure(platform::Ref<VZPaginatedSeries> page);
 
@@ -49,6 +53,7 @@ private:
     void report(bool success);
 
     platform::Ref<VZPaginatedSeries> mPage;
+    platform::Ref<VZRequestHandle> mRequestHandle;
     Outcome mSuccess;
     Outcome mFailure;
     unsigned mVadoZidorStatus = NotSent;

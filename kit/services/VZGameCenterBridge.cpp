@@ -1,5 +1,7 @@
 #include "kit/services/VZGameCenterBridge.h"
 
+#include "kit/gamecenter/VadoZidorGameCenter.h"
+
 namespace
 {
 std::shared_ptr<VZGameCenterBridge>& installed()
@@ -8,6 +10,29 @@ std::shared_ptr<VZGameCenterBridge>& installed()
     return bridge;
 }
 } // namespace
+
+bool VZGameCenterBridge::isLoggedIntoGameCenter()
+{
+    return VadoZidorGameCenter::isLoggedIntoGameCenter();
+}
+
+std::optional<std::string>
+VZGameCenterBridge::getGameCenterLeaderboardCategory(const std::string& leaderboardId)
+{
+    return VadoZidorGameCenter::getGameCenterLeaderboardCategory(leaderboardId);
+}
+
+void VZGameCenterBridge::submitScoreToGameCenter(std::int64_t score, const std::string& category,
+                                                 std::function<void(bool accepted)> handler)
+{
+    (void)VadoZidorGameCenter::submitScoreToGameCenter(
+        score, category,
+        [handler = std::move(handler)](std::optional<platform::Error> error)
+        {
+            if (handler)
+                handler(!error);
+        });
+}
 
 void VZGameCenterBridge::setShared(std::shared_ptr<VZGameCenterBridge> bridge)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // What score submission asks of the phone's own game service: whether the player is logged in to
-// it, the category a kit leaderboard maps to, and the submission of a score there. The installed
-// bridge answers "not logged in" until a real one is installed.
+// it, the category a kit leaderboard maps to, and the submission of a score there. The default
+// answers through the kit's Game Center bridge (VadoZidorGameCenter); tests install their own.
 
 #include "kit/services/VZHighScoreBatchEntry.h"
 
@@ -19,19 +19,14 @@ class VZGameCenterBridge
 public:
     virtual ~VZGameCenterBridge() = default;
 
-    [[nodiscard]] virtual bool isLoggedIntoGameCenter() { return false; }
+    [[nodiscard]] virtual bool isLoggedIntoGameCenter();
     // The category of the kit leaderboard, or none when the game maps none.
     [[nodiscard]] virtual std::optional<std::string>
-    getGameCenterLeaderboardCategory(const std::string& /*leaderboardId*/)
-    {
-        return std::nullopt;
-    }
-    virtual void submitScoreToGameCenter(std::int64_t /*score*/, const std::string& /*category*/,
-                                         std::function<void(bool accepted)> /*handler*/)
-    {
-    }
+    getGameCenterLeaderboardCategory(const std::string& leaderboardId);
+    virtual void submitScoreToGameCenter(std::int64_t score, const std::string& category,
+                                         std::function<void(bool accepted)> handler);
 
-    // Main thread only. Installing none puts the "not logged in" bridge back.
+    // Main thread only. Installing none puts the default bridge back.
     static void setShared(std::shared_ptr<VZGameCenterBridge> bridge);
     [[nodiscard]] static std::shared_ptr<VZGameCenterBridge> shared();
 };

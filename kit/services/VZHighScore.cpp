@@ -172,6 +172,8 @@ const VZResourceDataMap& VZHighScore::getDataMap() const
         m.addField("display_text", &VZHighScore::_setDisplayText);
         m.addField("custom_data", &VZHighScore::_setCustomData);
         m.addField("blob_url", &VZHighScore::setBlobUrl);
+        m.addNestedResourceField("blob_upload_parameters", &VZHighScore::setBlobUploadParameters,
+                                 VZS3UploadParameters::resourceClassRecord());
         m.addField("to_high_rank_text", &VZHighScore::setToHighRankText);
         m.addField("gamecenter_timestamp", &VZHighScore::setGameCenterSeconds);
         m.addField("lat", &VZHighScore::setLatitude);

@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZCloudStorageService.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
@@ -13,6 +14,10 @@
 #include <string>
 
 class VZSqlQuery;
+namespace platform
+{
+class GameScore;
+}
 
 class VZHighScore : public VZResource
 {
@@ -57,6 +62,15 @@ public:
     [[nodiscard]] const std::optional<platform::Data>& blob() const noexcept { return m_blob; }
     void setBlob(std::optional<platform::Data> blob) { m_blob = std::move(blob); }
     [[nodiscard]] const std::optional<std::string>& blobUrl() const noexcept { return m_blobUrl; }
+    // The storage server's upload form, when the server asks for this score's attachment.
+    [[nodiscard]] const platform::Ref<VZS3UploadParameters>& blobUploadParameters() const noexcept
+    {
+        return m_blobUploadParameters;
+    }
+    void setBlobUploadParameters(platform::Ref<VZS3UploadParameters> parameters)
+    {
+        m_blobUploadParameters = std::move(parameters);
+    }
     // The stored text or "99,999+".
     [[nodiscard]] std::string toHighRankText() const;
     // A blob is held or the blob URL is not empty.
@@ -84,6 +98,15 @@ public:
     void setLongitude(const std::string& text);
     void setDistance(const std::string& text);
 
+    // For Game Center scores merged into kit pages (VZGameCenterScores.cpp). A Game Center score:
+    // no user, its formatted value as display text, its value, the rank, its player id.
+    [[nodiscard]] bool initWithGkScore(const platform::GameScore& score, int rank);
+    // A copy of a kit score with another rank.
+    [[nodiscard]] bool initWithOfScore(const VZHighScore& score, int rank);
+    void setOverrideRank(int rank) { m_rank = rank; }
+    // "<VZHighScore 0x…> score N".
+    [[nodiscard]] std::string description() const;
+
 private:
     platform::Ref<VZUser> m_user;
     std::int64_t m_score = 0;
@@ -93,6 +116,7 @@ private:
     std::optional<std::string> m_customData;
     std::optional<platform::Data> m_blob;
     std::optional<std::string> m_blobUrl;
+    platform::Ref<VZS3UploadParameters> m_blobUploadParameters;
     std::optional<std::string> m_toHighRankText;
     std::uint32_t m_gameCenterSeconds = 0;
     std::string m_gameCenterId;

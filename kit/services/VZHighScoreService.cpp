@@ -398,3 +398,22 @@ void VZHighScoreService::removePendingBlobForLeaderboard(const std::string& lead
     std::erase_if(pendingBlobs(),
                   [&](const auto& pending) { return pending->leaderboardId() == leaderboardId; });
 }
+
+std::optional<platform::Data> VZHighScoreService::storedBlob(const std::string& userId,
+                                                             const std::string& leaderboardId,
+                                                             std::int64_t score)
+{
+    VZSqlQuery query(
+        vz::offline::currentHandle(),
+        "SELECT blob FROM high_scores WHERE user_id = :user_id AND leaderboard_id = :leaderboard_id "
+        "AND score = :score");
+    query.bind(":user_id", vz::offline::storedUserId(userId));
+    query.bind(":leaderboard_id", leaderboardId);
+    query.bind(":score", vz::offline::int64Text(score));
+    if (!query.execute() || query.isNull("blob"))
+        return std::nullopt;
+    platform::Data blob = query.getBlob("blob");
+    if (blob.empty())
+        return std::nullopt;
+    return blob;
+}

@@ -20,6 +20,7 @@
 #include <vector>
 
 class VZPaginatedSeries;
+class VZS3Response;
 
 class VZHighScoreService : public VZService
 {
@@ -84,8 +85,20 @@ public:
     void _onSetHighScore(platform::Ref<VZPaginatedSeries> series, platform::Ref<VZDelegateChained> nextCall);
     // A batch POST's success: the reply's scores are stored as known, then the caller's callback.
     void _onBatchPosted(platform::Ref<VZPaginatedSeries> series, platform::Ref<VZDelegateChained> nextCall);
-    // The scores the server stored: each is stored again locally as known to the server.
+    // The scores the server stored: each is stored again locally as known to the server, except one
+    // whose attachment the server asks for: that one is stored so once the attachment is uploaded.
     void _uploadBlobs(const platform::Ref<VZPaginatedSeries>& series);
+    // Uploads the attachment with the score's upload form (nothing without a form or a blob).
+    void uploadBlob(const std::optional<platform::Data>& blob, const platform::Ref<VZHighScore>& score);
+    void onBlobUploaded(VZS3Response* response);
+    void onBlobUploadFailed(VZS3Response* response);
+
+    // The reply's score stored again with the current date as server date (no longer pending),
+    // with the blob given or else the one stored with it.
+    static void storeAsSynced(const VZHighScore& score, const std::optional<platform::Data>& blob);
+    // The attachment stored with that user's score on the board, if any.
+    [[nodiscard]] static std::optional<platform::Data>
+    storedBlob(const std::string& userId, const std::string& leaderboardId, std::int64_t score);
 
     static constexpr int kKeptScores = 10;
     static constexpr const char* kCreateTableSql =

@@ -3,10 +3,16 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZGameCenterBridge.h"
+#include "kit/services/VZGameCenterHighScore.h"
 #include "kit/services/VZHighScoreService.h"
 
+#include "kit/kernel/VZHostFacts.h"
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/NumericText.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace
@@ -22,6 +28,16 @@ platform::Ref<VZHighScoreService>& instance()
 {
     static platform::Ref<VZHighScoreService> service;
     return service;
+}
+
+// The kit leaderboard ids of the "Leaderboards" dictionary of the bundle's "VZGameCenter.plist".
+std::vector<std::string> gameCenterLeaderboardIds()
+{
+    auto mapping = platform::dictionaryWithContentsOfFile(vz::hostFacts().bundlePath + "/VZGameCenter.plist");
+    const platform::Value* boards = mapping ? mapping->find("Leaderboards") : nullptr;
+    if (!boards || !boards->isDictionary())
+        return {};
+    return boards->dictionary().keys();
 }
 
 bool shouldServeGameCenterOnly()
@@ -218,9 +234,14 @@ VZHighScoreService::submitHighScoreBatch(const Batch& batch, bool silently, cons
                                          const VZDelegate& onFailure,
                                          const std::optional<std::string>& message)
 {
-    // Scores the phone's game service accepted first would carry its dates; with no player logged in
-    // there, none are.
-    return submitHighScoreBatch(batch, {}, message, silently, onSuccess, onFailure);
+    // Game Center (when the player is logged in there) and the service at once, with one outcome. The
+    // POST's own reply handling stores the scores and their attachments, so no upload delegate is
+    // needed here.
+    auto submission = platform::make<VZGameCenterHighScore>();
+    (void)submission->initWithSeries(batch);
+    submission->setSilently(silently);
+    submission->setMessage(message);
+    return submission->submitOnSuccess(onSuccess, onFailure, VZDelegate());
 }
 
 platform::Ref<VZRequestHandle>
@@ -269,18 +290,51 @@ void VZHighScoreService::_uploadBlobs(const platform::Ref<VZPaginatedSeries>& se
         if (!score)
             continue;
         auto pending = getPendingBlobForLeaderboard(score->leaderboardId(), score->score());
-        // The upload of an attachment the server asks for goes through the cloud storage service,
-        // which is not here yet: the score is stored as known either way.
-        std::optional<platform::Data> blob;
-        if (pending)
-            blob = pending->blob();
-        const std::string userId = score->user() ? score->user()->resourceId() : std::string();
-        localSetHighScore(score->score(), score->leaderboardId(), userId, score->storedDisplayText(),
-                          score->customData(), blob, platform::Date{platform::clock().wallTime()}, false,
-                          nullptr, true);
+        if (pending && score->blobUploadParameters())
+            uploadBlob(pending->blob(), score);
+        else
+            storeAsSynced(*score, pending ? std::optional<platform::Data>(pending->blob()) : std::nullopt);
         removePendingBlobForLeaderboard(score->leaderboardId());
     }
 }
+
+void VZHighScoreService::storeAsSynced(const VZHighScore& score, const std::optional<platform::Data>& blob)
+{
+    const std::string userId = score.user() ? score.user()->resourceId() : std::string();
+    // The row is replaced whole: without a pending blob (none was kept, as for one above the upload
+    // limit) the attachment already stored with the score is written again instead of being lost.
+    std::optional<platform::Data> kept = blob;
+    if (!kept)
+        kept = storedBlob(userId, score.leaderboardId(), score.score());
+    localSetHighScore(score.score(), score.leaderboardId(), userId, score.storedDisplayText(),
+                      score.customData(), kept, platform::Date{platform::clock().wallTime()}, false, nullptr,
+                      true);
+}
+
+void VZHighScoreService::uploadBlob(const std::optional<platform::Data>& blob,
+                                    const platform::Ref<VZHighScore>& score)
+{
+    if (!score || !score->blobUploadParameters() || !blob)
+        return;
+    score->setBlob(blob);
+    // Until the upload reports success the row keeps no server date, so a refused or failed upload
+    // leaves the score pending for the next pending-score send.
+    VZCloudStorageService::uploadS3Blob(blob, *score->blobUploadParameters(), score,
+                                        VZDelegate(this, &VZHighScoreService::onBlobUploaded),
+                                        VZDelegate(this, &VZHighScoreService::onBlobUploadFailed));
+}
+
+void VZHighScoreService::onBlobUploaded(VZS3Response* response)
+{
+    auto score =
+        response
+            ? platform::ref_cast<VZHighScore>(platform::Ref<platform::Object>(response->userParam().get()))
+            : platform::Ref<VZHighScore>();
+    if (score)
+        storeAsSynced(*score, score->blob());
+}
+
+void VZHighScoreService::onBlobUploadFailed(VZS3Response* /*response*/) {}
 
 platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const std::string& userId,
                                                                          bool /*silently*/,
@@ -292,7 +346,23 @@ platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const s
     auto service = sharedInstance();
     if (!service)
         return nullptr;
+    if (userId == "Invalid" || platform::integerValue(userId) <= 0)
+        return nullptr;
     const VZDelegate success(service.get(), &VZHighScoreService::_onSetHighScore, onSuccess);
+    // Once per player logged in to the phone's game service: every stored score of the boards the
+    // game maps there goes again, so that both services hold them.
+    if (VZGameCenterBridge::shared()->isLoggedIntoGameCenter() &&
+        !VadoZidor::isSynchedWithGameCenterLeaderboards())
+    {
+        Batch all;
+        for (const auto& leaderboardId : gameCenterLeaderboardIds())
+            for (const auto& score : getHighScoresLocal(leaderboardId))
+                all.push_back(platform::make<VZHighScoreBatchEntry>(leaderboardId, score->score(),
+                                                                    score->storedDisplayText(),
+                                                                    score->customData(), score->blob()));
+        batchSetHighScores(std::move(all), true, success, onFailure, std::nullopt, true);
+        VadoZidor::setSynchWithGameCenterLeaderboards(true);
+    }
     Batch batch;
     for (auto& pending : collectPendingHighScores(userId))
         batch.push_back(platform::make<VZHighScoreBatchEntry>(

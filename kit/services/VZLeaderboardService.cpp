@@ -106,6 +106,20 @@ void VZLeaderboardService::synchLeaderboardsList(
             query.bindNull(":server_sync_at");
     };
 
+    // A sync of many boards from the bootstrap thread would hold the write lock for all of them, and
+    // a main-thread score write would wait for the whole sync. Between two boards it commits what it
+    // has when the main handle waits, lets it through and goes on in a new transaction: each board
+    // with its known score is committed whole.
+    const bool mayStandAside = handle && handle != vz::offline::mainHandle();
+    auto standAside = [&]
+    {
+        if (!mayStandAside || !vz::offline::mainHandleWaiting())
+            return;
+        vz::offline::run(handle, "COMMIT");
+        vz::offline::letMainHandleThrough();
+        vz::offline::run(handle, "BEGIN TRANSACTION");
+    };
+
     vz::offline::run(handle, "BEGIN TRANSACTION");
     auto& agg = s.serverSynchAgg.current();
     for (const auto& aggregation : aggregations)
@@ -115,6 +129,7 @@ void VZLeaderboardService::synchLeaderboardsList(
         bindSyncTime(agg);
         agg.execute();
         agg.resetQuery();
+        standAside();
     }
     auto& board = s.serverSynch.current();
     for (const auto& leaderboard : leaderboards)
@@ -140,6 +155,7 @@ void VZLeaderboardService::synchLeaderboardsList(
                 optionalText(leaderboard->displayText()), optionalText(leaderboard->customData()),
                 std::nullopt, leaderboard->reachedAt(), false, nullptr, false);
         }
+        standAside();
     }
     vz::offline::run(handle, "COMMIT");
 }

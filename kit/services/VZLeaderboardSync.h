@@ -1,9 +1,8 @@
 #pragma once
-// Leaderboard definitions and aggregate links as the offline store keeps them. Their fields are
-// filled from text (the reply's element texts); the mapping of reply elements onto these setters is
-// added with the kit's resource base.
+// Leaderboard definitions and aggregate links as the offline store keeps them, read from the
+// bootstrap reply and the offline configuration file through their data maps.
 
-#include "platform/foundation/Object.h"
+#include "kit/core/VZResource.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -12,17 +11,22 @@
 
 class VZSqlQuery;
 
-class VZLeaderboard_Sync : public platform::Object
+class VZLeaderboard_Sync : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    // Every field under its element name, read only.
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     // Reads a leaderboards row: id (as the resource id), name, the flags and both versions.
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row);
-
-    [[nodiscard]] const std::string& resourceId() const noexcept { return m_resourceId; }
-    void setResourceId(std::string id) { m_resourceId = std::move(id); }
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
     void setName(std::string name) { m_name = std::move(name); }
 
@@ -60,7 +64,6 @@ public:
     void setCustomData(std::string v) { m_customData = std::move(v); }
 
 private:
-    std::string m_resourceId;
     std::string m_name;
     bool m_active = false;
     bool m_allowPostingLowerScores = false;
@@ -76,11 +79,19 @@ private:
 };
 
 // Scores of the board leaderboardPushingChangesId are added into aggregateLeaderboardId.
-class VZLeaderboardAggregation : public platform::Object
+class VZLeaderboardAggregation : public VZResource
 {
 public:
     static constexpr const char* kResourceName = "leaderboard_aggregation";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_aggregations_discovered";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
+    {
+        return kDiscoveredNotification;
+    }
+    // "aggregate_leaderboard_id", "leaderboard_pushing_changes_id".
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const std::string& aggregateLeaderboardId() const noexcept
     {

@@ -1,14 +1,21 @@
 #include "kit/services/VZOfflineService.h"
 
+#include "kit/core/VZBootstrap.h"
+#include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZHostFacts.h"
 #include "kit/kernel/VZSettings.h"
+#include "kit/kernel/VZXmlDocument.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineStore.h"
 #include "kit/services/VZUserService.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <mutex>
@@ -56,9 +63,139 @@ platform::Ref<VZOfflineService> VZOfflineService::sharedInstance()
 
 bool VZOfflineService::init()
 {
+    if (!VZService::init())
+        return false;
     VadoZidor::setupOfflineDatabase();
+    vz::offline::installBusyHandlers();
     setupOfflineSupport();
+
+    // The application's bundle as the kit knows it (the main bundle unless the host names another).
+    const std::string path = vz::hostFacts().bundlePath + "/" + kConfigFileName + ".xml";
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    // Whole seconds in a signed 32-bit integer, as the version column has always held the date.
+    const auto fileDate = static_cast<std::int32_t>(static_cast<std::int64_t>(st.st_mtime));
+    if (getTableVersion("offline_config_file_date") == fileDate)
+        return true;
+    auto data = platform::Data::contentsOfFile(path);
+    importOfflineConfig(data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length())
+                             : std::string());
+    // Recorded also when the file held nothing usable: it is tried again only once it changes.
+    setTableVersion("offline_config_file_date", fileDate);
     return true;
+}
+
+void VZOfflineService::importOfflineConfig(const std::string& xml)
+{
+    auto document = VZXmlDocument::xmlDocumentWithString(xml);
+    if (!document)
+    {
+        platform::logf("VZOfflineService: the offline configuration file is not a readable reply");
+        return;
+    }
+    VZResourceNameMap map;
+    shareKnownResources(map);
+    auto series = VZResource::resourcesFromXml(*document, map);
+    for (std::size_t i = 0; series && i < series->count(); ++i)
+    {
+        auto offline = platform::ref_cast<VZOffline>(series->objectAtIndex(i));
+        if (!offline)
+            continue;
+        VZLeaderboardService::synchLeaderboardsList(offline->leaderboards(),
+                                                    offline->leaderboardAggregations(), std::nullopt, false);
+        VZAchievementService::synchAchievementsList(offline->achievements(), std::string());
+    }
+}
+
+void VZOfflineService::shareKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZOffline::kResourceName, VZOffline::resourceClassRecord());
+    map.addResource(VZHighScore::kResourceName, VZHighScore::resourceClassRecord());
+    map.addResource(VZLeaderboard_Sync::kResourceName, VZLeaderboard_Sync::resourceClassRecord());
+    map.addResource(VZLeaderboardAggregation::kResourceName, VZLeaderboardAggregation::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+}
+
+void VZOfflineService::populateKnownResources(VZResourceNameMap& map)
+{
+    shareKnownResources(map);
+}
+
+void VZOfflineService::getBootstrapCallParams(VZHttpNestedQueryStringWriter& params,
+                                              const std::string& userId)
+{
+    params.io("achievements_sync_date", VZAchievementService::getLastSyncDateForUserId(userId));
+    params.io("leaderboards_sync_date", VZLeaderboardService::getLastSyncDateForUserId(userId));
+}
+
+void VZOfflineService::syncOfflineData(const VZOffline& offline, const VZBootstrap& bootstrap)
+{
+    if (!bootstrap.user)
+        return;
+    const VZUser& user = *bootstrap.user;
+    VZUserService::createLocalUser(user.resourceId(), user.name(), user.profilePictureUrl());
+    VZAchievementService::synchAchievementsList(offline.achievements(), user.resourceId());
+    VZLeaderboardService::synchLeaderboardsList(offline.leaderboards(), offline.leaderboardAggregations(),
+                                                user.resourceId(), true);
+}
+
+// --- VZOffline
+
+const VZClass* VZOffline::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZOffline>("VZOffline", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZOffline::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addNestedResourceArrayField("achievements", &VZOffline::setAchievements);
+        m.addNestedResourceArrayField("leaderboards", &VZOffline::setLeaderboards);
+        m.addNestedResourceArrayField("leaderboard_aggregations", &VZOffline::setLeaderboardAggregations);
+        return m;
+    }();
+    return map;
+}
+
+namespace
+{
+// The elements of the list that are of the list's class.
+template <class T> std::vector<platform::Ref<T>> elementsOf(const VZObjectList& list)
+{
+    std::vector<platform::Ref<T>> out;
+    for (const auto& o : list)
+        if (auto t = platform::ref_cast<T>(o))
+            out.push_back(std::move(t));
+    return out;
+}
+} // namespace
+
+void VZOffline::setAchievements(const VZObjectList& list)
+{
+    mAchievements = elementsOf<VZAchievement>(list);
+}
+
+void VZOffline::setLeaderboards(const VZObjectList& list)
+{
+    mLeaderboards = elementsOf<VZLeaderboard_Sync>(list);
+}
+
+void VZOffline::setLeaderboardAggregations(const VZObjectList& list)
+{
+    mLeaderboardAggregations = elementsOf<VZLeaderboardAggregation>(list);
+}
+
+void VZOfflineService::sendPendingData(const std::string& userId)
+{
+    VZAchievementService::sendPendingAchievements(userId, true, {}, {});
+    VZHighScoreService::sendPendingHighScores(userId, true, VZDelegate(), VZDelegate());
 }
 
 VZOfflineService::~VZOfflineService()

@@ -3,13 +3,54 @@
 // table_versions, brings every table owner's tables to their current schema, and formats the
 // application version by which stored definitions are filtered.
 
-#include "platform/foundation/Object.h"
+#include "kit/core/VZService.h"
+#include "kit/services/VZAchievement.h"
+#include "kit/services/VZLeaderboardSync.h"
 
 #include <string>
+#include <vector>
 
-class VZOfflineService : public platform::Object
+class VZBootstrap;
+
+// The offline definition lists a bootstrap reply or the offline configuration file carries.
+class VZOffline : public VZResource
 {
 public:
+    static constexpr const char* kResourceName = "offline";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    // "achievements", "leaderboards", "leaderboard_aggregations": nested resource arrays, their
+    // element classes found through the known resources of the service reading the reply.
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    [[nodiscard]] const std::vector<platform::Ref<VZAchievement>>& achievements() const noexcept
+    {
+        return mAchievements;
+    }
+    void setAchievements(const VZObjectList& list);
+    [[nodiscard]] const std::vector<platform::Ref<VZLeaderboard_Sync>>& leaderboards() const noexcept
+    {
+        return mLeaderboards;
+    }
+    void setLeaderboards(const VZObjectList& list);
+    [[nodiscard]] const std::vector<platform::Ref<VZLeaderboardAggregation>>&
+    leaderboardAggregations() const noexcept
+    {
+        return mLeaderboardAggregations;
+    }
+    void setLeaderboardAggregations(const VZObjectList& list);
+
+private:
+    std::vector<platform::Ref<VZAchievement>> mAchievements;
+    std::vector<platform::Ref<VZLeaderboard_Sync>> mLeaderboards;
+    std::vector<platform::Ref<VZLeaderboardAggregation>> mLeaderboardAggregations;
+};
+
+class VZOfflineService : public VZService
+{
+public:
+    static constexpr const char* kConfigFileName = "vadozidor_offline_config";
+
     static constexpr const char* kTableVersionsSql =
         "CREATE TABLE IF NOT EXISTS table_versions(name TEXT NOT NULL,version INTEGER NOT NULL,UNIQUE(name))";
 
@@ -20,8 +61,10 @@ public:
     static void shutdownService();
     [[nodiscard]] static platform::Ref<VZOfflineService> sharedInstance();
 
-    // Opens the store through the facade and sets it up.
-    [[nodiscard]] bool init();
+    // Opens the store through the facade and sets it up, then imports the bundle's offline
+    // configuration file when its modification time differs from the one recorded at the last
+    // import ("offline_config_file_date").
+    [[nodiscard]] bool init() override;
 
     // Creates table_versions, prepares the version statements, records "table_versions" 1, seeds
     // "unlocked_achievements" 1 unless a row exists, then lets each table owner create or migrate
@@ -37,6 +80,22 @@ public:
     [[nodiscard]] static std::string getFormattedAppVersion();
     // The same form of any version text ("1.2" gives "0001.02.00").
     [[nodiscard]] static std::string formatAppVersion(const std::string& bundleVersion);
+
+    // The resources an offline reply carries, each under its resource name: the offline lists, high
+    // scores, leaderboard definitions and aggregations, users.
+    static void shareKnownResources(VZResourceNameMap& map);
+    void populateKnownResources(VZResourceNameMap& map) override;
+    // The bootstrap request's "achievements_sync_date" and "leaderboards_sync_date".
+    static void getBootstrapCallParams(VZHttpNestedQueryStringWriter& params, const std::string& userId);
+    // Bootstrap thread: stores the bootstrap's user, then the offline achievements and leaderboards
+    // for that user (with the sync time).
+    static void syncOfflineData(const VZOffline& offline, const VZBootstrap& bootstrap);
+    // Stores what an offline configuration document holds (definitions only, no user, no sync time).
+    static void importOfflineConfig(const std::string& xml);
+
+    // The log-in check's send of what waits in the store for that user: the pending high scores,
+    // silently and with no callbacks.
+    void sendPendingData(const std::string& userId);
 
     ~VZOfflineService() override;
 };

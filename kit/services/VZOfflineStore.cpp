@@ -5,11 +5,76 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Thread.h"
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <thread>
 
 namespace vz::offline
 {
+
+namespace
+{
+
+using Steady = std::chrono::steady_clock;
+
+// One step of a wait for the other handle's lock. SQLite's own busy timeout sleeps in steps that
+// grow to 100 ms, so a main-thread write could wait far longer than a frame after the lock was free.
+constexpr auto kBusyStep = std::chrono::microseconds(100);
+// The main handle counts as waiting while its last step is this recent.
+constexpr auto kWaitingWindow = std::chrono::milliseconds(1);
+// How long a long writer stands aside for the main handle at most.
+constexpr auto kStandAsideBound = std::chrono::milliseconds(100);
+
+std::atomic<Steady::rep> gMainLastWait{0};
+
+struct BusyWait
+{
+    bool isMain;
+    Steady::time_point started;
+};
+
+thread_local BusyWait tBusy{false, {}};
+
+int busyStep(void* isMain, int count)
+{
+    const auto now = Steady::now();
+    if (count == 0)
+        tBusy.started = now;
+    if (isMain)
+        gMainLastWait.store(now.time_since_epoch().count());
+    if (now - tBusy.started > std::chrono::milliseconds(VadoZidor::kOfflineDatabaseBusyTimeoutMs))
+        return 0;
+    std::this_thread::sleep_for(kBusyStep);
+    return 1;
+}
+
+} // namespace
+
+void installBusyHandlers()
+{
+    static int mainMark = 1;
+    if (sqlite3* main = mainHandle())
+        sqlite3_busy_handler(main, &busyStep, &mainMark);
+    if (sqlite3* boot = bootstrapHandle())
+        sqlite3_busy_handler(boot, &busyStep, nullptr);
+}
+
+bool mainHandleWaiting()
+{
+    const Steady::time_point last{Steady::duration(gMainLastWait.load())};
+    return Steady::now() - last < kWaitingWindow;
+}
+
+void letMainHandleThrough()
+{
+    const auto deadline = Steady::now() + kStandAsideBound;
+    while (mainHandleWaiting() && Steady::now() < deadline)
+        std::this_thread::sleep_for(kBusyStep / 2);
+}
 
 sqlite3* mainHandle()
 {

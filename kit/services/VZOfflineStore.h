@@ -23,6 +23,16 @@ namespace vz::offline
 // The handle of the calling thread.
 [[nodiscard]] sqlite3* currentHandle();
 
+// Both handles wait for the other's lock in short steps (at most the facade's busy timeout in all),
+// and the main handle's waits are noted, so that a long writer on the bootstrap handle can commit
+// and let the main thread through within a frame.
+void installBusyHandlers();
+// True when the main handle is waiting for a lock now.
+[[nodiscard]] bool mainHandleWaiting();
+// For a long writer between two of its transactions: returns once the main handle has stopped
+// waiting (it took the lock or gave up), or after a short bound.
+void letMainHandleThrough();
+
 // Runs a one-shot statement; true when it ran to its end. A failure is logged by the query and
 // otherwise ignored, as the store's set-up steps expect.
 bool run(sqlite3* handle, const char* sql);

@@ -64,7 +64,7 @@ bool VZBadgeView::initWithLeftImage(const std::string& left, const std::string& 
                                   AutoresizingFlexibleTopMargin | AutoresizingFlexibleBottomMargin);
 
     float n = std::floor(0.75f * ls.width);
-    m_valueLabel = vz::ui::TextLabel::lineWithFrame({n, -1, w - 2 * n, c});
+    m_valueLabel = platform::Label::labelWithFrame({n, -1, w - 2 * n, c});
     m_valueLabel->setFont(Font::boldSystemFontOfSize(14));
     m_valueLabel->setText("0");
     m_valueLabel->setTextAlignment(TextAlignment::Center);

@@ -4,9 +4,9 @@
 // carries such a badge at a fixed offset from its own origin.
 
 #include "kit/kernel/VZSmartObject.h"
-#include "kit/ui/TextLabel.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 
 #include <string>
 
@@ -27,7 +27,7 @@ public:
     void setValueText(const std::string& text);
     void setValue(int value);
     [[nodiscard]] int value() const;
-    [[nodiscard]] vz::ui::TextLabel* label() const { return m_valueLabel.get(); }
+    [[nodiscard]] platform::Label* label() const { return m_valueLabel.get(); }
     [[nodiscard]] platform::ImageView* leftCap() const { return m_leftCap.get(); }
     [[nodiscard]] platform::ImageView* rightCap() const { return m_rightCap.get(); }
     [[nodiscard]] platform::ImageView* centerView() const { return m_center.get(); }
@@ -39,7 +39,7 @@ public:
 
 private:
     VZPointer<platform::ImageView> m_leftCap, m_rightCap, m_center;
-    VZPointer<vz::ui::TextLabel> m_valueLabel;
+    VZPointer<platform::Label> m_valueLabel;
 };
 
 // The red and green forms only choose the images when made from an interface file.

@@ -67,7 +67,7 @@ void VZDeadEndErrorController::loadView()
     const Rect screen = platform::Screen::mainScreen()->bounds();
     auto v = View::viewWithFrame(screen);
     v->setBackgroundColor(platform::Color::colorWithWhite(0.15f, 1));
-    m_messageView = vz::ui::TextLabel::lineWithFrame({10, 20, screen.size.width - 20, 40});
+    m_messageView = platform::Label::labelWithFrame({10, 20, screen.size.width - 20, 40});
     m_messageView->setTextColor(platform::Color::whiteColor());
     m_messageView->setTextAlignment(platform::TextAlignment::Center);
     m_messageView->setAutoresizingMask(platform::AutoresizingFlexibleWidth);

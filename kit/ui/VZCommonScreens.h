@@ -8,11 +8,11 @@
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
 #include "kit/kernel/VZReachabilityObserver.h"
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZDrawnViews.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZViewController.h"
+#include "platform/ui/Label.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/PopoverController.h"
@@ -38,7 +38,7 @@ public:
 
     [[nodiscard]] const std::string& message() const { return m_message; }
     void setMessage(std::string message) { m_message = std::move(message); }
-    [[nodiscard]] vz::ui::TextLabel* messageView() { return (void)view(), m_messageView.get(); }
+    [[nodiscard]] platform::Label* messageView() { return (void)view(), m_messageView.get(); }
     [[nodiscard]] platform::Button* offlineButton() { return (void)view(), m_offlineButton.get(); }
 
 protected:
@@ -47,7 +47,7 @@ protected:
 
 private:
     std::string m_message;
-    platform::Ref<vz::ui::TextLabel> m_messageView;
+    platform::Ref<platform::Label> m_messageView;
     platform::Ref<platform::Button> m_offlineButton;
 };
 

@@ -6,11 +6,11 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/services/VZLeaderboardService.h"
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
+#include "platform/ui/Label.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -42,7 +42,7 @@ void VZPlaceholderPageController::loadView()
 {
     auto v = View::viewWithFrame(vz::ui::dashboardBounds());
     v->setBackgroundColor(platform::Color::colorWithWhite(0.2f, 1));
-    auto label = vz::ui::TextLabel::lineWithFrame({0, 100, v->bounds().size.width, 30});
+    auto label = platform::Label::labelWithFrame({0, 100, v->bounds().size.width, 30});
     label->setText(m_name);
     label->setTextAlignment(platform::TextAlignment::Center);
     label->setTextColor(platform::Color::whiteColor());

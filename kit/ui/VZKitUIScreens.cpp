@@ -1,9 +1,32 @@
 #include "kit/ui/VZKitUIScreens.h"
 
+#include "kit/core/VadoZidor.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZNotification.h"
 #include "platform/ui/NavigationItem.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace
+{
+
+// The dispatcher and its views live on the main thread.
+void onMainThread(std::function<void()> work)
+{
+    if (platform::RunLoop::isMainThread())
+        work();
+    else
+        platform::performOnMainThread(std::move(work), false);
+}
+
+const std::string& status(bool success)
+{
+    return success ? VZNotificationStatusSuccess : VZNotificationStatusFailure;
+}
+
+} // namespace
 
 void VZKitUIScreens::setAssetFileSuffix(const std::string& suffix)
 {
@@ -118,4 +141,48 @@ void VZKitUIScreens::showServerMaintenanceNotice(const std::string& replyXml)
 void VZKitUIScreens::rotateDashboard(int from, int to)
 {
     VZDashboard::rotateDashboard(from, to);
+}
+
+void VZKitUIScreens::showNotice(const std::string& text, int category, int type, bool success)
+{
+    auto notice = VZNotificationData::dataWithText(text, category, type);
+    onMainThread([notice, success]
+                 { VZNotification::sharedInstance().showBackgroundNotice(notice, status(success)); });
+}
+
+void VZKitUIScreens::setDefaultBackgroundNotice(const std::string& text, int category, int type,
+                                                const std::string& imageName, bool success)
+{
+    auto notice = VZNotificationData::dataWithText(text, category, type);
+    notice->setImageName(imageName);
+    onMainThread([notice, success]
+                 { VZNotification::sharedInstance().setDefaultBackgroundNotice(notice, status(success)); });
+}
+
+void VZKitUIScreens::showServerNotification(const platform::Ref<platform::Object>& notification)
+{
+    onMainThread([notification] { VZNotification::sharedInstance().showServerNotification(notification); });
+}
+
+void VZKitUIScreens::showDefaultNotice()
+{
+    onMainThread([] { VZNotification::sharedInstance().showDefaultNotice(); });
+}
+
+void VZKitUIScreens::showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& loader,
+                                                   const platform::Ref<platform::Object>& notice,
+                                                   const std::function<void()>& startLoad)
+{
+    auto request = platform::ref_cast<OAuthAPIRequestLoader>(loader);
+    auto data = platform::ref_cast<VZNotificationData>(notice);
+    if (!request || !data)
+    {
+        startLoad();
+        return;
+    }
+    // The banner starts the load; asynchronous loads run on the kit's HTTP thread, as startLoad's do.
+    if (auto thread = VadoZidor::getHttpThread())
+        oauth::setLoadThread(thread);
+    onMainThread([request, data]
+                 { VZNotification::sharedInstance().showBackgroundNoticeForLoader(request, data); });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The screen framework's side of the facade's screen subsystem: the names that start-up gives the
-// controller loader reach it, and the facade's dashboard calls reach the dashboard. The host installs it with
-// VadoZidor::setSubsystems before start-up.
+// controller loader reach it, the request path's notices reach the in-game notice dispatcher, and
+// the facade's dashboard calls reach the dashboard. Notices may be raised on the kit's HTTP thread;
+// they are handed to the dispatcher on the main thread, in the order they were raised (at once when
+// raised on the main thread). The host installs it with VadoZidor::setSubsystems before start-up.
 
 #include "kit/core/VZKitSubsystems.h"
 
@@ -32,4 +34,14 @@ public:
     void
     launchDashboard(const std::string& tab,
                     const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;
+    void showNotice(const std::string& text, int category, int type, bool success) override;
+    void setDefaultBackgroundNotice(const std::string& text, int category, int type,
+                                    const std::string& imageName, bool success) override;
+    void showServerNotification(const platform::Ref<platform::Object>& notification) override;
+    void showDefaultNotice() override;
+    // A loader that is not an OAuth request loader, or a notice that is not a notice, is started
+    // by startLoad without a banner.
+    void showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& loader,
+                                       const platform::Ref<platform::Object>& notice,
+                                       const std::function<void()>& startLoad) override;
 };

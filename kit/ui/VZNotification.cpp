@@ -1,17 +1,8 @@
 #include "kit/ui/VZNotification.h"
 
-#include "kit/ui/VZAchievementFacts.h"
+#include "kit/core/VZServerNotification.h"
 #include "kit/ui/VZNotificationView.h"
 #include "kit/ui/VZUIContext.h"
-
-VZPointer<VZNotificationData> VZNotificationData::dataWithText(std::string text, int category, int type)
-{
-    auto d = platform::make<VZNotificationData>();
-    d->m_text = std::move(text);
-    d->m_category = category;
-    d->m_type = type;
-    return d;
-}
 
 VZPointer<VZUnlockedAchievementNotificationData>
 VZUnlockedAchievementNotificationData::dataWithAchievement(platform::Ref<platform::Object> achievement,
@@ -47,22 +38,37 @@ bool VZNotification::allowNotice(VZNotificationData& notice) const
 {
     if (vz::ui::isDisabled())
         return false;
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
-        if (auto answer = d->isVadoZidorNotificationAllowed(notice))
-            return *answer;
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::isVadoZidorNotificationAllowed))
+        return d->isVadoZidorNotificationAllowed(notice);
     return true;
 }
 
 void VZNotification::onNotificationWillShow(VZNotificationData& notice) const
 {
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::notificationWillShow))
         d->notificationWillShow(notice);
 }
 
 void VZNotification::handleDisallowedNotification(VZNotificationData& notice) const
 {
-    if (VZNotificationDelegate* d = vz::ui::notificationDelegate())
+    platform::Ref<VZNotificationDelegate> d = vz::ui::notificationDelegate();
+    if (d && d->respondsToSelector(VZNotificationDelegate::Selector::handleDisallowedNotification))
         d->handleDisallowedNotification(notice);
+}
+
+platform::Window* VZNotification::windowForNotice(VZNotificationData& notice) const
+{
+    if (!allowNotice(notice))
+    {
+        handleDisallowedNotification(notice);
+        return nullptr;
+    }
+    platform::Window* window = vz::ui::topApplicationWindow();
+    if (window)
+        onNotificationWillShow(notice);
+    return window;
 }
 
 void VZNotification::showBackgroundNotice(const VZPointer<VZNotificationData>& notice,
@@ -70,15 +76,9 @@ void VZNotification::showBackgroundNotice(const VZPointer<VZNotificationData>& n
 {
     if (!notice || vz::ui::isDashboardHubOpen())
         return;
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZNotificationView::showNotificationWithText(notice->notificationText(), notice->imageName(), status,
                                                  window);
 }
@@ -110,36 +110,24 @@ void VZNotification::showAchievementNotice(platform::Ref<platform::Object> achie
 {
     auto notice =
         VZUnlockedAchievementNotificationData::dataWithAchievement(std::move(achievement), percentComplete);
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZAchievementNotificationView::showAchievementNotice(notice, window);
 }
 
 void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challengeToUser)
 {
     auto notice = VZReceivedChallengeNotificationData::dataWithChallengeToUser(std::move(challengeToUser));
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZChallengeNotificationView::showChallengeNotice(notice, window);
 }
 
 void VZNotification::showServerNotification(platform::Ref<platform::Object> serverNotification)
 {
-    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(serverNotification.get());
+    const auto* facts = dynamic_cast<const VZServerNotification*>(serverNotification.get());
     if (!facts)
         return;
     auto notice = VZNotificationData::dataWithText(facts->text(), VZNotificationData::kCategoryPresence, 0);
@@ -148,15 +136,9 @@ void VZNotification::showServerNotification(platform::Ref<platform::Object> serv
         notice->setNotificationCategory(m_defaultNotice->notificationCategory());
         notice->setNotificationType(m_defaultNotice->notificationType());
     }
-    if (!allowNotice(*notice))
-    {
-        handleDisallowedNotification(*notice);
-        return;
-    }
-    platform::Window* window = vz::ui::topApplicationWindow();
+    platform::Window* window = windowForNotice(*notice);
     if (!window)
         return;
-    onNotificationWillShow(*notice);
     VZServerNotificationView::showServerNotification(std::move(serverNotification), window);
 }
 

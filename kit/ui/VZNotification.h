@@ -1,8 +1,11 @@
 #pragma once
-// The in-game notices: the value that describes one (VZNotificationData, shared by the whole
-// kit and handed to the game's notification delegate) and the dispatcher that decides whether a
-// notice may be shown, asks the delegate, picks the window and hands the notice to its view.
+// The in-game notices: the dispatcher that decides whether a notice (VZNotificationData, shared by
+// the whole kit) may be shown, asks the game's notification delegate (the facade's), picks the
+// window and hands the notice to its view; and the notices of an unlocked achievement and a
+// received challenge.
 
+#include "kit/core/VZDelegatesContainer.h"
+#include "kit/core/VZNotificationData.h"
 #include "kit/kernel/VZSmartObject.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "platform/foundation/Object.h"
@@ -10,52 +13,16 @@
 #include <optional>
 #include <string>
 
-class VZNotificationData : public platform::Object
+namespace platform
 {
-public:
-    // Categories.
-    static constexpr int kCategoryForeground = 1, kCategoryLogin = 2, kCategoryChallenge = 3,
-                         kCategoryHighScore = 4, kCategoryLeaderboard = 5, kCategoryAchievement = 6,
-                         kCategoryPresence = 8;
-    // Types.
-    static constexpr int kTypeNone = 0, kTypeSubmitted = 1, kTypeDownloaded = 2, kTypeError = 3,
-                         kTypeDone = 4, kTypeNewItem = 5, kTypeUserOnline = 6, kTypeNewMessage = 8;
-
-    static VZPointer<VZNotificationData> dataWithText(std::string text, int category, int type);
-    static VZPointer<VZNotificationData> dataWithText(std::string text, int category)
-    {
-        return dataWithText(std::move(text), category, 0);
-    }
-    static VZPointer<VZNotificationData> foreGroundDataWithText(std::string text)
-    {
-        return dataWithText(std::move(text), 1, 0);
-    }
-
-    [[nodiscard]] const std::string& notificationText() const { return m_text; }
-    void setNotificationText(std::string t) { m_text = std::move(t); }
-    // A kit image's file name; empty for none.
-    [[nodiscard]] const std::string& imageName() const { return m_imageName; }
-    void setImageName(std::string n) { m_imageName = std::move(n); }
-    [[nodiscard]] int notificationCategory() const { return m_category; }
-    void setNotificationCategory(int c) { m_category = c; }
-    [[nodiscard]] int notificationType() const { return m_type; }
-    void setNotificationType(int t) { m_type = t; }
-    [[nodiscard]] const platform::Ref<platform::Object>& notificationUserData() const { return m_userData; }
-    void setNotificationUserData(platform::Ref<platform::Object> d) { m_userData = std::move(d); }
-
-private:
-    std::string m_text;
-    std::string m_imageName;
-    int m_category = 0;
-    int m_type = 0;
-    platform::Ref<platform::Object> m_userData;
-};
+class Window;
+}
 
 // An unlocked achievement's notice: "Achievement Unlocked!", category 6, type 4.
 class VZUnlockedAchievementNotificationData : public VZNotificationData
 {
 public:
-    // The achievement is a resource that answers vz::ui::AchievementFacts.
+    // The achievement is a VZAchievement.
     static VZPointer<VZUnlockedAchievementNotificationData>
     dataWithAchievement(platform::Ref<platform::Object> achievement, double percentComplete);
     [[nodiscard]] const platform::Ref<platform::Object>& unlockedAchievement() const { return m_achievement; }
@@ -86,20 +53,6 @@ private:
 inline const std::string VZNotificationStatusSuccess;
 inline const std::string VZNotificationStatusFailure = "VadoZidorStatusIconNotificationFailure.png";
 
-// The game's notification delegate; every method is optional.
-class VZNotificationDelegate
-{
-public:
-    virtual ~VZNotificationDelegate() = default;
-    // Nothing: the delegate does not answer (the notice is allowed).
-    virtual std::optional<bool> isVadoZidorNotificationAllowed(VZNotificationData& notice)
-    {
-        return std::nullopt;
-    }
-    virtual void handleDisallowedNotification(VZNotificationData& notice) {}
-    virtual void notificationWillShow(VZNotificationData& notice) {}
-};
-
 class VZNotification
 {
 public:
@@ -115,7 +68,7 @@ public:
     void showAchievementNotice(platform::Ref<platform::Object> achievement, double percentComplete);
     // The received-challenge notice (shown over the dashboard too).
     void showChallengeNotice(platform::Ref<platform::Object> challengeToUser);
-    // A notification pushed by the server (a resource that answers vz::ui::ServerNoticeFacts): the
+    // A notification pushed by the server (a VZServerNotification; anything else is ignored): the
     // delegate sees its text with the pending default notice's category and type (or 8 and 0);
     // shown, it replaces the pending default notice.
     void showServerNotification(platform::Ref<platform::Object> serverNotification);
@@ -135,6 +88,10 @@ public:
 
 private:
     VZNotification() = default;
+    // The shared rule of the notices that show at once: a refused one is handed to the delegate's
+    // handleDisallowedNotification; an allowed one, when there is a window to show it in, is
+    // announced with notificationWillShow. The window, or nullptr when nothing is to be shown.
+    platform::Window* windowForNotice(VZNotificationData& notice) const;
     VZPointer<VZNotificationData> m_defaultNotice;
     std::string m_defaultStatus;
 };

@@ -1,7 +1,9 @@
 #include "kit/ui/VZNotificationView.h"
 
+#include "kit/core/VZServerNotification.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZAchievementFacts.h"
+#include "kit/services/VZAchievement.h"
+#include "kit/ui/VZChallengeFacts.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
@@ -84,7 +86,7 @@ void VZNotificationView::buildContent(float w, float h, bool large)
     v->m_notificationImage = VZImageView::imageViewWithFrame({8, 6, icon, icon});
     v->m_notificationImage->setUserInteractionEnabled(false);
     v->m_viewToMove->addSubview(v->m_notificationImage.get());
-    v->m_notice = vz::ui::TextLabel::lineWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
+    v->m_notice = platform::Label::labelWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
     v->m_notice->setFont(Font::boldSystemFontOfSize(large ? 17 : 14));
     v->m_notice->setTextColor(Color::whiteColor());
     v->m_notice->setShadowColor(Color::blackColor());
@@ -422,7 +424,7 @@ bool VZDashboardNotificationView::initWithText(const std::string& text)
     float e = std::min(textWidth + arrowSize.width + 2, b);
     float x = std::floor((b - e) / 2);
 
-    m_label = vz::ui::TextLabel::lineWithFrame({x, 2, b, 21});
+    m_label = platform::Label::labelWithFrame({x, 2, b, 21});
     m_label->setFont(font);
     m_label->setText(text);
     m_label->setTextColor(Color::colorWithWhite(0.615686f, 1));
@@ -451,7 +453,7 @@ VZPointer<VZAchievementNotificationView> VZAchievementNotificationView::loadAchi
     Rect status = v->m_statusIndicator->frame();
     Rect notice = v->m_notice->frame();
     v->m_notice->setFrame({notice.origin.x, notice.origin.y, notice.size.width - 40, notice.size.height});
-    v->m_valueText = vz::ui::TextLabel::lineWithFrame({status.origin.x - 44, 0, 42, v->bounds().size.height});
+    v->m_valueText = platform::Label::labelWithFrame({status.origin.x - 44, 0, 42, v->bounds().size.height});
     v->m_valueText->setFont(Font::boldSystemFontOfSize(14));
     v->m_valueText->setTextColor(Color::whiteColor());
     v->m_valueText->setTextAlignment(TextAlignment::Right);
@@ -484,8 +486,8 @@ void VZAchievementNotificationView::configureWithNotificationData(
     setupDefaultImages();
     m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZUnlockedAchievementIcon.png"));
     m_notificationImage->setUnframed(true);
-    const auto* facts = dynamic_cast<const vz::ui::AchievementFacts*>(notice.unlockedAchievement().get());
-    if (!facts)
+    const auto* achievement = dynamic_cast<const VZAchievement*>(notice.unlockedAchievement().get());
+    if (!achievement)
     {
         m_statusIndicator->setHidden(true);
         m_valueText->setHidden(true);
@@ -493,12 +495,12 @@ void VZAchievementNotificationView::configureWithNotificationData(
         return;
     }
     m_achievement = notice.unlockedAchievement();
-    m_notice->setText("'" + facts->title() + "'");
+    m_notice->setText("'" + achievement->title + "'");
     double percent = notice.percentComplete();
     std::string icon;
     if (percent == 100)
     {
-        m_valueText->setText(std::to_string(facts->gamerscore()));
+        m_valueText->setText(std::to_string(achievement->gamerscore));
         icon = "VZDedirPointsWhite.png";
     }
     else if (percent >= 0)
@@ -512,9 +514,9 @@ void VZAchievementNotificationView::configureWithNotificationData(
                                                     : VZImageLoader::loadImage(icon));
     m_statusIndicator->setUnframed(true);
 
-    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + facts->resourceId() + ".jpg"))
+    if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId() + ".jpg"))
         m_notificationImage->setDefaultImage(bundled);
-    else if (std::string url = facts->iconUrl(); !url.empty())
+    else if (const std::string& url = achievement->iconUrl; !url.empty())
     {
         // Shown once the picture has arrived (or failed).
         m_notificationImage->setImageDownloadFinishedDelegate(
@@ -540,8 +542,7 @@ VZPointer<VZChallengeNotificationView> VZChallengeNotificationView::loadChalleng
     Rect notice = v->m_notice->frame();
     // The title on the upper half, the challenger's line under it, their picture on the right.
     v->m_notice->setFrame({notice.origin.x, 0, notice.size.width, h / 2});
-    v->m_challengerText =
-        vz::ui::TextLabel::lineWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
+    v->m_challengerText = platform::Label::labelWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
     v->m_challengerText->setFont(Font::systemFontOfSize(12));
     v->m_challengerText->setTextColor(Color::colorWithWhite(0.85f, 1));
     v->m_challengerText->setAutoresizingMask(AutoresizingFlexibleWidth);
@@ -614,7 +615,7 @@ VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotifica
     Rect notice = v->m_notice->frame();
     auto line = [&](float y, float height, float size)
     {
-        auto l = vz::ui::TextLabel::lineWithFrame({notice.origin.x, y, notice.size.width - 40, height});
+        auto l = platform::Label::labelWithFrame({notice.origin.x, y, notice.size.width - 40, height});
         l->setFont(Font::boldSystemFontOfSize(size));
         l->setTextColor(Color::whiteColor());
         l->setAutoresizingMask(AutoresizingFlexibleWidth);
@@ -624,7 +625,7 @@ VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotifica
     v->m_top = line(2, h / 2 - 2, 13);
     v->m_bottom = line(h / 2, h / 2 - 2, 11);
     Rect status = v->m_statusIndicator->frame();
-    v->m_number = vz::ui::TextLabel::lineWithFrame({status.origin.x - 60, 0, 40, h});
+    v->m_number = platform::Label::labelWithFrame({status.origin.x - 60, 0, 40, h});
     v->m_number->setFont(Font::boldSystemFontOfSize(14));
     v->m_number->setTextColor(Color::whiteColor());
     v->m_number->setTextAlignment(TextAlignment::Right);
@@ -681,7 +682,7 @@ void VZServerNotificationView::setImageViewImage(VZImageView& view, const std::s
 
 void VZServerNotificationView::configureServerNotification(const Object& serverNotification, View* view)
 {
-    const auto* facts = dynamic_cast<const vz::ui::ServerNoticeFacts*>(&serverNotification);
+    const auto* facts = dynamic_cast<const VZServerNotification*>(&serverNotification);
     if (!facts)
         return;
     setPresentationView(view);
@@ -699,7 +700,7 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
     m_notice->setHidden(true);
     m_top->setHidden(true);
     m_bottom->setHidden(true);
-    std::string text = facts->text(), detail = facts->detail();
+    const std::string &text = facts->text(), &detail = facts->detail();
     if (!text.empty() && !detail.empty())
     {
         m_top->setText(text);
@@ -713,7 +714,7 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
         m_notice->setHidden(false);
     }
 
-    if (std::string score = facts->score(); !score.empty())
+    if (const std::string& score = facts->score(); !score.empty())
         m_number->setText(score);
     else
     {

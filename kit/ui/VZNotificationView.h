@@ -10,9 +10,9 @@
 
 #include "kit/kernel/VZDelegate.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZImageView.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 #include <string>
@@ -66,7 +66,7 @@ public:
     [[nodiscard]] static std::string backgroundImageName(int p, bool large);
 
     [[nodiscard]] bool isPresenting() const { return m_presenting; }
-    [[nodiscard]] vz::ui::TextLabel* notice() const { return m_notice.get(); }
+    [[nodiscard]] platform::Label* notice() const { return m_notice.get(); }
     [[nodiscard]] VZImageView* statusIndicator() const { return m_statusIndicator.get(); }
     [[nodiscard]] VZImageView* backgroundImage() const { return m_backgroundImage.get(); }
     [[nodiscard]] VZImageView* notificationImage() const { return m_notificationImage.get(); }
@@ -91,7 +91,7 @@ protected:
     void animateFromPosition(platform::Point from, platform::Point to, double seconds,
                              bool removeOnCompletion, platform::FillMode fillMode);
 
-    VZPointer<vz::ui::TextLabel> m_notice;
+    VZPointer<platform::Label> m_notice;
     VZPointer<VZImageView> m_statusIndicator, m_backgroundImage, m_notificationImage;
     VZPointer<platform::View> m_viewToMove;
     bool m_parentViewIsRotatedInternally = false;
@@ -115,13 +115,13 @@ public:
     static VZPointer<VZAchievementNotificationView> loadAchievementNotificationView();
     void configureWithNotificationData(const VZUnlockedAchievementNotificationData& notice,
                                        platform::View* view);
-    [[nodiscard]] vz::ui::TextLabel* achievementValueText() const { return m_valueText.get(); }
+    [[nodiscard]] platform::Label* achievementValueText() const { return m_valueText.get(); }
     [[nodiscard]] const platform::Ref<platform::Object>& achievement() const { return m_achievement; }
     [[nodiscard]] const char* className() const override { return "VZAchievementNotificationView"; }
 
 private:
     void iconFinishedDownloading();
-    VZPointer<vz::ui::TextLabel> m_valueText;
+    VZPointer<platform::Label> m_valueText;
     platform::Ref<platform::Object> m_achievement;
 };
 
@@ -140,14 +140,14 @@ public:
                                        platform::View* view);
     [[nodiscard]] VZImageView* challengeIcon() const { return m_notificationImage.get(); }
     [[nodiscard]] VZImageView* challengerProfileImage() const { return m_challengerProfileImage.get(); }
-    [[nodiscard]] vz::ui::TextLabel* challengerText() const { return m_challengerText.get(); }
+    [[nodiscard]] platform::Label* challengerText() const { return m_challengerText.get(); }
     [[nodiscard]] const platform::Ref<platform::Object>& challengeToUser() const { return m_challenge; }
     [[nodiscard]] const char* className() const override { return "VZChallengeNotificationView"; }
 
 private:
     void iconFinishedDownloading();
     VZPointer<VZImageView> m_challengerProfileImage;
-    VZPointer<vz::ui::TextLabel> m_challengerText;
+    VZPointer<platform::Label> m_challengerText;
     platform::Ref<platform::Object> m_challenge;
 };
 
@@ -165,9 +165,9 @@ public:
     void configureServerNotification(const platform::Object& serverNotification, platform::View* view);
 
     [[nodiscard]] VZImageView* icon() const { return m_notificationImage.get(); }
-    [[nodiscard]] vz::ui::TextLabel* twoLineTopLabel() const { return m_top.get(); }
-    [[nodiscard]] vz::ui::TextLabel* twoLineBottomLabel() const { return m_bottom.get(); }
-    [[nodiscard]] vz::ui::TextLabel* numberLabel() const { return m_number.get(); }
+    [[nodiscard]] platform::Label* twoLineTopLabel() const { return m_top.get(); }
+    [[nodiscard]] platform::Label* twoLineBottomLabel() const { return m_bottom.get(); }
+    [[nodiscard]] platform::Label* numberLabel() const { return m_number.get(); }
     [[nodiscard]] platform::ImageView* smallDedirIconForNumber() const { return m_smallDedirIcon.get(); }
     [[nodiscard]] int downloadsNeeded() const { return m_downloadsNeeded; }
     [[nodiscard]] int downloadsDone() const { return m_downloadsDone; }
@@ -177,7 +177,7 @@ private:
     void setImageViewImage(VZImageView& view, const std::string& fallback, const std::string& defaultName,
                            const std::string& url);
     void imageFinishedDownloading();
-    VZPointer<vz::ui::TextLabel> m_top, m_bottom, m_number;
+    VZPointer<platform::Label> m_top, m_bottom, m_number;
     VZPointer<platform::ImageView> m_smallDedirIcon;
     bool m_settingUpView = false;
     int m_downloadsNeeded = 0, m_downloadsDone = 0;
@@ -191,12 +191,12 @@ class VZDashboardNotificationView : public platform::View
 public:
     static VZPointer<VZDashboardNotificationView> notificationWithText(const std::string& text);
     [[nodiscard]] bool initWithText(const std::string& text);
-    [[nodiscard]] vz::ui::TextLabel* label() const { return m_label.get(); }
+    [[nodiscard]] platform::Label* label() const { return m_label.get(); }
     [[nodiscard]] platform::ImageView* arrow() const { return m_arrow.get(); }
     [[nodiscard]] platform::ImageView* background() const { return m_background.get(); }
     [[nodiscard]] const char* className() const override { return "VZDashboardNotificationView"; }
 
 private:
-    VZPointer<vz::ui::TextLabel> m_label;
+    VZPointer<platform::Label> m_label;
     VZPointer<platform::ImageView> m_arrow, m_background;
 };

@@ -7,7 +7,7 @@
 #include <cmath>
 
 using namespace platform;
-using vz::ui::TextLabel;
+using platform::Label;
 
 void VZBannerCell::touchesEnded(const TouchSet&, Event*)
 {
@@ -27,9 +27,9 @@ VZPointer<ImageView> imageView(const std::string& name, int leftCap = -1, int to
     return v;
 }
 
-VZPointer<TextLabel> line(Ref<Font> font, Ref<Color> colour)
+VZPointer<Label> line(Ref<Font> font, Ref<Color> colour)
 {
-    auto l = TextLabel::lineWithFrame({});
+    auto l = Label::labelWithFrame({});
     l->setFont(std::move(font));
     l->setTextColor(std::move(colour));
     l->setBackgroundColor(Color::clearColor());

@@ -7,9 +7,9 @@
 // is the part the framed navigation uses; its pages build on it.
 
 #include "kit/kernel/VZSmartObject.h"
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZImageView.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/View.h"
 
 class VZBannerProvider
@@ -63,17 +63,17 @@ public:
     [[nodiscard]] platform::ImageView* dedirPtsView() const { return m_dedirPtsView.get(); }
     [[nodiscard]] VZImageView* profileView() const { return m_profileView.get(); }
     [[nodiscard]] platform::ImageView* frameView() const { return m_frameView.get(); }
-    [[nodiscard]] vz::ui::TextLabel* dedirPtsLabel() const { return m_dedirPtsLabel.get(); }
-    [[nodiscard]] vz::ui::TextLabel* playerNameLabel() const { return m_playerNameLabel.get(); }
-    [[nodiscard]] vz::ui::TextLabel* onlineStatusLabel() const { return m_onlineStatusLabel.get(); }
-    [[nodiscard]] vz::ui::TextLabel* nowPlayingLabel() const { return m_nowPlayingLabel.get(); }
+    [[nodiscard]] platform::Label* dedirPtsLabel() const { return m_dedirPtsLabel.get(); }
+    [[nodiscard]] platform::Label* playerNameLabel() const { return m_playerNameLabel.get(); }
+    [[nodiscard]] platform::Label* onlineStatusLabel() const { return m_onlineStatusLabel.get(); }
+    [[nodiscard]] platform::Label* nowPlayingLabel() const { return m_nowPlayingLabel.get(); }
 
 private:
     void removePieces();
     VZPointer<platform::ImageView> m_bgView, m_separatorView, m_dedirPtsView;
     VZPointer<VZImageView> m_profileView;
     VZPointer<platform::ImageView> m_frameView;
-    VZPointer<vz::ui::TextLabel> m_dedirPtsLabel, m_playerNameLabel, m_onlineStatusLabel, m_nowPlayingLabel;
+    VZPointer<platform::Label> m_dedirPtsLabel, m_playerNameLabel, m_onlineStatusLabel, m_nowPlayingLabel;
     platform::Ref<platform::Object> m_user;
 };
 
@@ -81,7 +81,7 @@ class VZProfileComparisonUser : public platform::View
 {
 public:
     // The outlets of its interface file.
-    void setScore(VZPointer<vz::ui::TextLabel> score) { m_score = std::move(score); }
+    void setScore(VZPointer<platform::Label> score) { m_score = std::move(score); }
     void setAvatar(VZPointer<VZImageView> avatar) { m_avatar = std::move(avatar); }
     void setUser(const platform::Ref<platform::Object>& user);
     [[nodiscard]] const platform::Ref<platform::Object>& user() const { return m_user; }
@@ -91,6 +91,6 @@ public:
 
 private:
     platform::Ref<platform::Object> m_user;
-    VZPointer<vz::ui::TextLabel> m_score;
+    VZPointer<platform::Label> m_score;
     VZPointer<VZImageView> m_avatar;
 };

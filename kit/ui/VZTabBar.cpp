@@ -139,7 +139,7 @@ bool VZTabBarItem::initWithParent(VZTabBar* parent, const std::optional<std::str
     m_backgroundView = platform::make<platform::ImageView>();
     m_imageView = platform::make<platform::ImageView>();
     m_hitImageView = platform::make<platform::ImageView>();
-    m_nameLabel = vz::ui::TextLabel::lineWithFrame({0, h - 20, w, 20});
+    m_nameLabel = platform::Label::labelWithFrame({0, h - 20, w, 20});
     if (style == 2)
     {
         m_backgroundView->setFrame({0, 0, w, h});

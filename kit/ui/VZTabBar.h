@@ -8,10 +8,10 @@
 // time: a name that is not registered gives "0" (no badge). Tab images named "cache:NAME" are read
 // from the web-UI cache root only when NAME is a plain file name that stays under that root.
 
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZBadgeView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 
 #include <functional>
@@ -127,7 +127,7 @@ public:
     void setBadgeSelector(std::string selector) { m_badgeSelector = std::move(selector); }
     [[nodiscard]] platform::Button* button() const { return m_button.get(); }
     [[nodiscard]] platform::ImageView* imageView() const { return m_imageView.get(); }
-    [[nodiscard]] vz::ui::TextLabel* nameLabel() const { return m_nameLabel.get(); }
+    [[nodiscard]] platform::Label* nameLabel() const { return m_nameLabel.get(); }
     [[nodiscard]] VZBadgeView* badgeView() const { return m_badgeView.get(); }
     [[nodiscard]] platform::ImageView* borderImageView() const { return m_borderImageView.get(); }
     [[nodiscard]] platform::ImageView* backgroundView() const { return m_backgroundView.get(); }
@@ -144,7 +144,7 @@ private:
     VZTabBar* m_parent = nullptr;
     platform::Ref<platform::Button> m_button;
     platform::Ref<platform::ImageView> m_imageView;
-    platform::Ref<vz::ui::TextLabel> m_nameLabel;
+    platform::Ref<platform::Label> m_nameLabel;
     VZPointer<VZBadgeView> m_badgeView;
     platform::Ref<platform::ImageView> m_borderImageView;
     platform::Ref<platform::ImageView> m_backgroundView;

@@ -1,5 +1,6 @@
 #include "kit/ui/VZUIContext.h"
 
+#include "kit/core/VZProvider.h"
 #include "kit/core/VadoZidor.h"
 
 #include "platform/foundation/Device.h"
@@ -56,12 +57,14 @@ namespace vz::ui
 {
 bool isDisabled()
 {
-    return answers().isDisabled && answers().isDisabled();
+    return answers().isDisabled ? answers().isDisabled() : VadoZidor::isDisabled();
 }
 
 bool isDashboardHubOpen()
 {
-    return answers().isDashboardHubOpen && answers().isDashboardHubOpen();
+    if (answers().isDashboardHubOpen)
+        return answers().isDashboardHubOpen();
+    return VadoZidor::subsystems().screens->isDashboardHubOpen();
 }
 
 platform::Window* topApplicationWindow()
@@ -71,21 +74,29 @@ platform::Window* topApplicationWindow()
 
 int notificationPosition()
 {
-    return answers().notificationPosition ? answers().notificationPosition() : 1;
+    return answers().notificationPosition ? answers().notificationPosition()
+                                          : VadoZidor::notificationPosition();
 }
 
 int dashboardOrientation()
 {
-    return answers().dashboardOrientation ? answers().dashboardOrientation() : 1;
+    return answers().dashboardOrientation ? answers().dashboardOrientation()
+                                          : VadoZidor::dashboardOrientation();
 }
 
-VZNotificationDelegate* notificationDelegate()
+platform::Ref<VZNotificationDelegate> notificationDelegate()
 {
-    return answers().notificationDelegate ? answers().notificationDelegate() : nullptr;
+    return answers().notificationDelegate ? answers().notificationDelegate()
+                                          : VadoZidor::getNotificationDelegate();
 }
 platform::Ref<platform::Bundle> resourceBundle()
 {
     return answers().resourceBundle ? answers().resourceBundle() : VadoZidor::getResourceBundle();
+}
+
+platform::Ref<VZProvider> provider()
+{
+    return answers().provider ? answers().provider() : VZProvider::shared();
 }
 
 } // namespace vz::ui

@@ -1,7 +1,9 @@
 #pragma once
 // The few answers of the kit's facade that the screen framework reads (large screen, landscape,
-// dashboard bounds, the provider's HTTP service). The facade installs its own at start-up; until then the
-// platform's device profile answers (a tablet is a large screen, and a large screen is in landscape mode).
+// dashboard bounds, the provider's HTTP service, and what the notices ask). Each is the facade's
+// own reading unless a test (or a host) replaces it; where the facade has no such answer yet the
+// platform's device profile answers (a tablet is a large screen, and a large screen is in landscape
+// mode).
 
 #include "kit/kernel/VZHttpService.h"
 #include "platform/foundation/Bundle.h"
@@ -10,7 +12,9 @@
 #include <functional>
 #include <string>
 
-class VZNotificationDelegate;
+#include "kit/core/VZDelegatesContainer.h"
+
+class VZProvider;
 namespace platform
 {
 class Window;
@@ -32,12 +36,14 @@ struct FacadeAnswers
     std::function<platform::Window*()> topApplicationWindow;
     std::function<int()> notificationPosition;
     std::function<int()> dashboardOrientation;
-    std::function<VZNotificationDelegate*()> notificationDelegate;
+    std::function<platform::Ref<VZNotificationDelegate>()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
     // The web-UI cache root (tab images named "cache:NAME" are read under it).
     std::function<std::string()> webCacheRootPath;
     std::function<bool()> hasUserApprovedDedir;
+    // The provider that signs the kit's page requests.
+    std::function<platform::Ref<VZProvider>()> provider;
 };
 
 // Replaces the answers (empty members fall back on the platform's).
@@ -46,20 +52,23 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] bool isLargeScreen();
 [[nodiscard]] bool isInLandscapeMode();
 [[nodiscard]] platform::Rect dashboardBounds();
-// Notices: not disabled, the hub closed, the key window, position 1 (the facade's reading before
-// start-up), orientation 1, no delegate, unless the facade answers.
+// Notices: the facade's user option "disabled", the screens' dashboard-hub state, the key window,
+// the facade's notice position and dashboard orientation (1 and 1 before start-up) and the
+// notification delegate the game handed to start-up.
 [[nodiscard]] bool isDisabled();
 [[nodiscard]] bool isDashboardHubOpen();
 [[nodiscard]] platform::Window* topApplicationWindow();
 [[nodiscard]] int notificationPosition();
 [[nodiscard]] int dashboardOrientation();
-[[nodiscard]] VZNotificationDelegate* notificationDelegate();
+[[nodiscard]] platform::Ref<VZNotificationDelegate> notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
 // Empty (no cache images) unless answered.
 [[nodiscard]] std::string webCacheRootPath();
 // The facade's answer unless answered.
 [[nodiscard]] bool hasUserApprovedDedir();
+// The facade's provider unless answered; empty before start-up.
+[[nodiscard]] platform::Ref<VZProvider> provider();
 // Empty until the facade (or a test) gives a way to make one.
 [[nodiscard]] VZPointer<VZHttpService> createProviderHttpService();
 

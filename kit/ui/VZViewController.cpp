@@ -1,12 +1,12 @@
 #include "kit/ui/VZViewController.h"
 
-#include "kit/ui/TextLabel.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
 #include "platform/foundation/Application.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
@@ -133,15 +133,15 @@ void VZNavigationController::addTitleLabelToViewController(platform::ViewControl
 {
     if (!page)
         return;
-    auto label = vz::ui::TextLabel::lineWithFrame({0, 0, 250, 30});
+    auto label = platform::Label::labelWithFrame({0, 0, 250, 30});
     label->setText(page->title());
     label->setFont(platform::Font::boldSystemFontOfSize(18));
     label->setTextColor(platform::Color::colorWithRed(24 / 255.0f, 81 / 255.0f, 80 / 255.0f, 1));
     label->setShadowColor(platform::Color::colorWithRed(174 / 255.0f, 242 / 255.0f, 184 / 255.0f, 1));
     label->setShadowOffset({-2, 2});
+    label->setLineBreakMode(platform::LineBreakMode::MiddleTruncation);
     label->setBackgroundColor(platform::Color::clearColor());
-    const platform::Size s = label->sizeThatFits({250, 30});
-    label->setFrame({0, 0, std::min(s.width, 250.0f), std::min(s.height, 30.0f)});
+    label->setFrame(label->textRectForBounds({0, 0, 250, 30}, 1));
     page->navigationItem()->setTitleView(label);
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <system_error>
 
 namespace platform
 {
@@ -99,6 +101,17 @@ void AnnotationView::setImage(Ref<PlatformImage> image)
     setFrame({{c.x - s.width / 2, c.y - s.height / 2}, s});
 }
 
+void AnnotationView::touchesEnded(const TouchSet& touches, Event*)
+{
+    for (const Touch* t : touches)
+        if (t->tapCount() == 1 && pointInside(t->locationInView(this), nullptr))
+            if (auto* map = dynamic_cast<MapView*>(superview()); map && m_annotation)
+            {
+                map->selectAnnotation(m_annotation, true);
+                return;
+            }
+}
+
 // --- the map ---
 
 Ref<MapView> MapView::mapViewWithFrame(Rect frame)
@@ -113,6 +126,63 @@ MapView::~MapView()
 {
     if (m_animation)
         m_animation->invalidate();
+    if (m_callout)
+        m_callout->dismiss();
+}
+
+void MapView::selectAnnotation(const Ref<MapAnnotation>& annotation, bool animated)
+{
+    if (!annotation || annotation == m_selected)
+        return;
+    if (m_selected)
+        deselectAnnotation(m_selected, animated);
+    AnnotationView* view = viewForAnnotation(annotation);
+    if (std::find(m_annotations.begin(), m_annotations.end(), annotation) == m_annotations.end() || !view)
+        return;
+    m_selected = annotation;
+    view->setSelected(true, animated);
+    if (!view->canShowCallout() || annotation->title().empty())
+        return;
+    m_callout = CalloutView::calloutForAnnotationView(
+        *view,
+        [this, annotation](Control& control)
+        {
+            if (AnnotationView* shown = viewForAnnotation(annotation); shown && m_delegate)
+                m_delegate->calloutAccessoryControlTapped(*this, *shown, control);
+        });
+    addSubview(m_callout.get());
+    placeCallout();
+}
+
+void MapView::deselectAnnotation(const Ref<MapAnnotation>& annotation, bool animated)
+{
+    if (!annotation || annotation != m_selected)
+        return;
+    if (AnnotationView* view = viewForAnnotation(annotation))
+        view->setSelected(false, animated);
+    m_selected = {};
+    if (m_callout)
+        m_callout->dismiss();
+    m_callout = {};
+}
+
+std::vector<Ref<MapAnnotation>> MapView::selectedAnnotations() const
+{
+    if (!m_selected)
+        return {};
+    return {m_selected};
+}
+
+void MapView::placeCallout()
+{
+    if (!m_callout || !m_selected)
+        return;
+    AnnotationView* view = viewForAnnotation(m_selected);
+    if (!view)
+        return;
+    const Rect f = view->frame();
+    m_callout->placeAbove({f.origin.x + f.size.width / 2, f.origin.y}, bounds());
+    bringSubviewToFront(m_callout.get());
 }
 
 CoordinateRegion MapView::regionThatFits(CoordinateRegion region) const
@@ -187,8 +257,99 @@ void MapView::layoutSubviews()
     updateAnnotationViews();
 }
 
+void MapView::setTileFolder(std::string folder)
+{
+    m_tileFolder = std::move(folder);
+    m_tiles.clear();
+    m_deepestZoom = -1;
+    std::error_code error;
+    if (!m_tileFolder.empty())
+        for (int z = 0; z <= 22; ++z)
+        {
+            if (!std::filesystem::is_directory(m_tileFolder + "/" + std::to_string(z), error))
+                break;
+            m_deepestZoom = z;
+        }
+    showBackground();
+}
+
+int MapView::tileZoom() const
+{
+    const double width = bounds().size.width, height = bounds().size.height;
+    if (m_deepestZoom < 0 || width <= 0 || height <= 0)
+        return -1;
+    const double worldPoints = 1.0 / scaleOf(m_region, width, height);
+    const int z = int(std::lround(std::log2(worldPoints / kTileSize)));
+    return std::clamp(z, 0, m_deepestZoom);
+}
+
+void MapView::drawTiles(cairo_t* cr, int width, int height) const
+{
+    const int z = tileZoom();
+    if (z < 0)
+        return;
+    const long n = 1L << z;
+    const double s = scaleOf(m_region, width, height);
+    // The view's left and top edges in Mercator units; columns may run past the antimeridian.
+    const double left = mercatorX(m_region.center.longitude) - width / 2.0 * s;
+    const double top = mercatorY(m_region.center.latitude) - height / 2.0 * s;
+    const double tilePoints = 1.0 / n / s;
+    const long firstColumn = long(std::floor(left * n)),
+               lastColumn = long(std::floor((left + width * s) * n));
+    const long firstRow = std::max(0L, long(std::floor(top * n)));
+    const long lastRow = std::min(n - 1, long(std::floor((top + height * s) * n)));
+    for (long column = firstColumn; column <= lastColumn; ++column)
+        for (long row = firstRow; row <= lastRow; ++row)
+        {
+            const long x = ((column % n) + n) % n;
+            const std::string path = m_tileFolder + "/" + std::to_string(z) + "/" + std::to_string(x) + "/" +
+                                     std::to_string(row) + ".png";
+            auto found = m_tiles.find(path);
+            if (found == m_tiles.end())
+            {
+                if (m_tiles.size() >= 256)
+                    m_tiles.clear();
+                cairo_surface_t* tile = cairo_image_surface_create_from_png(path.c_str());
+                std::shared_ptr<cairo_surface_t> kept;
+                if (cairo_surface_status(tile) == CAIRO_STATUS_SUCCESS &&
+                    cairo_image_surface_get_width(tile) > 0 && cairo_image_surface_get_height(tile) > 0)
+                    kept.reset(tile, cairo_surface_destroy);
+                else
+                    cairo_surface_destroy(tile);
+                found = m_tiles.emplace(path, kept).first;
+            }
+            if (!found->second)
+                continue;
+            cairo_surface_t* tile = found->second.get();
+            cairo_save(cr);
+            cairo_translate(cr, (double(column) / n - left) / s, (double(row) / n - top) / s);
+            cairo_scale(cr, tilePoints / cairo_image_surface_get_width(tile),
+                        tilePoints / cairo_image_surface_get_height(tile));
+            cairo_set_source_surface(cr, tile, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+            cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(tile),
+                            cairo_image_surface_get_height(tile));
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+}
+
+void MapView::showBackground()
+{
+    if (!window())
+        return;
+    RGBAFrame picture = backgroundPicture();
+    if (picture.empty())
+        return;
+    if (!glLayer())
+        setGLLayer(GLLayer::layer());
+    glLayer()->setBounds({{0, 0}, {float(picture.width), float(picture.height)}});
+    glLayer()->present(std::make_shared<const RGBAFrame>(std::move(picture)));
+}
+
 void MapView::didMoveToWindow()
 {
+    showBackground();
     if (!window() || m_announcedLoad)
         return;
     m_announcedLoad = true;
@@ -281,6 +442,8 @@ Ref<AnnotationView> MapView::dequeueReusableAnnotationViewWithIdentifier(const s
 
 void MapView::recycle(const Ref<MapAnnotation>& annotation)
 {
+    if (annotation == m_selected)
+        deselectAnnotation(annotation);
     auto it = m_views.find(annotation.get());
     if (it == m_views.end())
         return;
@@ -323,6 +486,8 @@ void MapView::updateAnnotationViews()
         const Point offset = view->centerOffset();
         view->setCenter({p.x + offset.x, p.y + offset.y});
     }
+    placeCallout();
+    showBackground();
 }
 
 void MapView::touchesBegan(const TouchSet& touches, Event*)
@@ -367,6 +532,8 @@ void MapView::touchesEnded(const TouchSet& touches, Event*)
             m_panned = false;
             regionChanged(false);
         }
+        else if (t->tapCount() == 1)
+            deselectAnnotation(m_selected, true);
         else if (t->tapCount() == 2)
         {
             // Half the span, about the tapped point: the new centre is halfway to it.
@@ -447,6 +614,7 @@ RGBAFrame MapView::backgroundPicture() const
         cairo_line_to(cr, width, y);
     }
     cairo_stroke(cr);
+    drawTiles(cr, width, height);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     frame.width = width;

@@ -23,12 +23,17 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/Frame.h"
 #include "platform/graphics/PlatformImage.h"
+#include "platform/map/CalloutView.h"
 #include "platform/map/Location.h"
 #include "platform/ui/View.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform
 {
@@ -108,6 +113,14 @@ public:
     [[nodiscard]] bool isSelected() const { return m_selected; }
     void setSelected(bool selected, bool animated = false) { m_selected = selected; }
 
+    // A single tap on the view selects its annotation in the map it is shown by (the map then
+    // shows its callout); its touches do not pan the map.
+    void touchesBegan(const TouchSet& touches, Event* event) override {}
+    void touchesMoved(const TouchSet& touches, Event* event) override {}
+    void touchesEnded(const TouchSet& touches, Event* event) override;
+    void touchesCancelled(const TouchSet& touches, Event* event) override {}
+    [[nodiscard]] const char* className() const override { return "AnnotationView"; }
+
     AnnotationView() = default;
 
 private:
@@ -135,6 +148,8 @@ public:
     // Once, after the map was first put in a window (through the run loop).
     virtual void mapViewDidFinishLoadingMap(MapView& map) {}
     virtual void regionDidChangeAnimated(MapView& map, bool animated) {}
+    // A control among the callout's accessory views was tapped.
+    virtual void calloutAccessoryControlTapped(MapView& map, AnnotationView& view, Control& control) {}
 };
 
 class MapView : public View
@@ -164,6 +179,15 @@ public:
     void removeAnnotation(const Ref<MapAnnotation>& annotation);
     void removeAnnotations(const std::vector<Ref<MapAnnotation>>& annotations);
     [[nodiscard]] const std::vector<Ref<MapAnnotation>>& annotations() const { return m_annotations; }
+    // Selecting shows the annotation's callout above its view, when the view can show one and the
+    // annotation has a title; one annotation is selected at a time. A single tap on the map's
+    // background deselects. An annotation that leaves sight or is removed is deselected.
+    void selectAnnotation(const Ref<MapAnnotation>& annotation, bool animated = false);
+    void deselectAnnotation(const Ref<MapAnnotation>& annotation, bool animated = false);
+    [[nodiscard]] std::vector<Ref<MapAnnotation>> selectedAnnotations() const;
+    // The callout shown, or nullptr.
+    [[nodiscard]] CalloutView* calloutView() const { return m_callout.get(); }
+
     // The view shown for an annotation, or nullptr when none is (out of sight, or not added).
     [[nodiscard]] AnnotationView* viewForAnnotation(const Ref<MapAnnotation>& annotation) const;
     // A view waiting for reuse under the identifier (prepared for reuse), or empty.
@@ -177,14 +201,27 @@ public:
     [[nodiscard]] LocationCoordinate2D convertPointToCoordinateFromView(Point point, const View* view) const;
 
     // The background at the view's size: water colour with a graticule every 10°, 1° or 0.1°
-    // (the finest that keeps lines at least 40 points apart).
+    // (the finest that keeps lines at least 40 points apart), and over it the tiles of the tile
+    // folder when one is set. It is what the map shows beneath its annotation views (redrawn when
+    // the region or the size changes while the map is in a window).
     [[nodiscard]] RGBAFrame backgroundPicture() const;
     [[nodiscard]] double graticuleStep() const;
+
+    // A folder of Web-Mercator tiles, "z/x/y.png" of 256 × 256 pixels (tools/map/make_tiles.py
+    // makes them); empty (the default) for the plain background. A missing or unreadable tile
+    // leaves the plain background showing in its place.
+    void setTileFolder(std::string folder);
+    [[nodiscard]] const std::string& tileFolder() const { return m_tileFolder; }
+    // The zoom level drawn: the one whose tile pixels come closest to one point, at most the
+    // deepest level the folder holds; -1 without tiles.
+    [[nodiscard]] int tileZoom() const;
+    static constexpr int kTileSize = 256;
     static constexpr std::uint32_t kWaterColor = 0xa5c8e6ff;
     static constexpr std::uint32_t kGraticuleColor = 0x5a82aaff;
 
     void setFrame(Rect frame) override;
     void layoutSubviews() override;
+    [[nodiscard]] const char* className() const override { return "MapView"; }
     void touchesBegan(const TouchSet& touches, Event* event) override;
     void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;
@@ -199,6 +236,9 @@ private:
     void regionChanged(bool animated);
     void endAnimation(bool finished);
     void updateAnnotationViews();
+    void showBackground();
+    void placeCallout();
+    void drawTiles(cairo_t* cr, int width, int height) const;
     void recycle(const Ref<MapAnnotation>& annotation);
 
     MapViewDelegate* m_delegate = nullptr;
@@ -210,6 +250,12 @@ private:
     std::map<const MapAnnotation*, Ref<AnnotationView>> m_views;
     std::map<std::string, std::vector<Ref<AnnotationView>>> m_reusable;
     bool m_announcedLoad = false;
+    Ref<MapAnnotation> m_selected;
+    Ref<CalloutView> m_callout;
+    std::string m_tileFolder;
+    int m_deepestZoom = -1;
+    // Decoded tiles by path (a missing one as nullptr), dropped when the folder changes.
+    mutable std::map<std::string, std::shared_ptr<cairo_surface_t>> m_tiles;
     const Touch* m_panTouch = nullptr;
     bool m_panned = false;
 };

@@ -237,6 +237,17 @@ struct URLConnection::Core
     std::atomic<std::size_t> queuedBytes{0};
     std::atomic<bool> paused{false};
 
+    // One posted drain call, shared by the copies queued on each scheduled loop.
+    struct Delivery
+    {
+        explicit Delivery(Ref<URLConnection> c) : connection(std::move(c)) {}
+        Delivery(const Delivery&) = delete;
+        Delivery& operator=(const Delivery&) = delete;
+        ~Delivery();
+        Ref<URLConnection> connection;
+        std::atomic<bool> ran{false};
+    };
+
     void post(URLConnection* self, Event ev);
     void drain(URLConnection& self);
     void handle(URLConnection& self, Event& ev);
@@ -789,13 +800,26 @@ void URLConnection::Core::post(URLConnection* self, Event ev)
         events.push_back(std::move(ev));
         targets = schedule;
     }
-    Ref<URLConnection> keep(self);
-    // The loops are held by handle: the thread that started the connection may have ended since.
-    bool queued = false;
+    if (targets.empty())
+        return;
+    // The loops are held by handle: the thread that started the connection may have ended since,
+    // or may end with this call still queued. A call that no loop ever runs abandons the connection,
+    // so that its delegate and owner are let go even when no event can reach them.
+    auto delivery = std::make_shared<Delivery>(Ref<URLConnection>(self));
     for (auto& [loop, mode] : targets)
-        queued |= loop.perform([keep] { keep->m_core->drain(*keep); }, mode);
-    if (!targets.empty() && !queued)
-        abandon();
+        loop.perform(
+            [delivery]
+            {
+                delivery->ran = true;
+                delivery->connection->m_core->drain(*delivery->connection);
+            },
+            mode);
+}
+
+URLConnection::Core::Delivery::~Delivery()
+{
+    if (!ran)
+        connection->m_core->abandon();
 }
 
 bool URLConnection::Core::onScheduledLoop()

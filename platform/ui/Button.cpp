@@ -14,8 +14,10 @@ constexpr unsigned kAllStates[] = {ControlStateNormal, ControlStateHighlighted, 
                                    ControlStateSelected};
 }
 
-Button::Button() : m_font(Font::boldSystemFontOfSize(15))
+Button::Button() : m_titleLabel(Label::labelWithFrame({}))
 {
+    m_titleLabel->setFont(Font::boldSystemFontOfSize(15));
+    m_titleLabel->setLineBreakMode(LineBreakMode::MiddleTruncation);
     setBackgroundColor({});
 }
 
@@ -111,8 +113,7 @@ Ref<PlatformImage> Button::backgroundImageForState(unsigned state) const
 
 void Button::setFont(Ref<Font> font)
 {
-    if (font)
-        m_font = std::move(font);
+    m_titleLabel->setFont(std::move(font));
     setNeedsDisplay();
 }
 
@@ -169,7 +170,7 @@ void Button::setTitleShadowColorForAllStates(Ref<Color> color)
 Size Button::sizeThatFits(Size) const
 {
     std::string title = currentTitle();
-    Size t = title.empty() ? Size{} : sizeWithFont(title, *m_font);
+    Size t = title.empty() ? Size{} : sizeWithFont(title, *font());
     Size i = currentImage() ? currentImage()->size() : Size{};
     Size s{t.width + i.width + m_contentInsets.left + m_contentInsets.right,
            std::max(t.height, i.height) + m_contentInsets.top + m_contentInsets.bottom};
@@ -192,7 +193,7 @@ void Button::drawRect(Rect rect)
     std::string title = currentTitle();
     Size t = title.empty()
                  ? Size{}
-                 : sizeWithFont(title, *m_font, content.size.width, LineBreakMode::MiddleTruncation);
+                 : sizeWithFont(title, *font(), content.size.width, LineBreakMode::MiddleTruncation);
     Ref<PlatformImage> image = currentImage();
     Size i = image ? image->size() : Size{};
     float total = t.width + i.width;
@@ -206,18 +207,15 @@ void Button::drawRect(Rect rect)
     }
     if (!title.empty())
     {
-        // The title's text drawing; a label view takes this place when buttons get a title label.
         float y = content.origin.y + std::floor((content.size.height - t.height) / 2);
         Rect tr{x + m_titleInsets.left - m_titleInsets.right, y + m_titleInsets.top - m_titleInsets.bottom,
                 t.width, t.height};
-        if (Ref<Color> shadow = currentTitleShadowColor(); shadow && !(m_shadowOffset == Size{}))
-        {
-            ctx->setFillColorWithColor(*shadow);
-            drawInRect(title, rectOffset(tr, m_shadowOffset.width, m_shadowOffset.height), *m_font,
-                       LineBreakMode::MiddleTruncation);
-        }
-        ctx->setFillColorWithColor(*currentTitleColor());
-        drawInRect(title, tr, *m_font, LineBreakMode::MiddleTruncation);
+        m_titleLabel->setText(title);
+        m_titleLabel->setTextColor(currentTitleColor());
+        m_titleLabel->setShadowColor(currentTitleShadowColor());
+        m_titleLabel->setShadowOffset(m_shadowOffset);
+        m_titleLabel->setFrame(tr);
+        m_titleLabel->drawTextInRect(tr);
     }
     if (m_showsTouch && isHighlighted())
     {

@@ -2,12 +2,14 @@
 // A control with a title, an image and a background image per state (normal, highlighted,
 // disabled, selected; a state with nothing of its own shows the normal one). The background image
 // is stretched over the bounds (stretchable images keep their caps); the image and then the title
-// are centred within the content insets. The title is drawn with the button's font, in the
-// state's title colour, over its shadow colour at the shadow offset.
+// are centred within the content insets. The title is drawn by the button's title label (its
+// font, the state's title colour over its shadow colour at the shadow offset, truncated in the
+// middle); the label is the button's own and not one of its subviews.
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/PlatformImage.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Label.h"
 
 #include <map>
 #include <string>
@@ -58,8 +60,10 @@ public:
         return backgroundImageForState(state());
     }
 
+    // The label that draws the title; its text, colours and shadow follow the state when drawn.
+    [[nodiscard]] Label* titleLabel() const { return m_titleLabel.get(); }
     // The title's font (what "titleLabel.font" and "font" set). Bold 15 unless set.
-    [[nodiscard]] const Ref<Font>& font() const { return m_font; }
+    [[nodiscard]] const Ref<Font>& font() const { return m_titleLabel->font(); }
     void setFont(Ref<Font> font);
     [[nodiscard]] Size titleShadowOffset() const { return m_shadowOffset; }
     void setTitleShadowOffset(Size offset);
@@ -93,7 +97,7 @@ private:
     std::map<unsigned, Ref<Color>> m_shadowColors;
     std::map<unsigned, Ref<PlatformImage>> m_images;
     std::map<unsigned, Ref<PlatformImage>> m_backgrounds;
-    Ref<Font> m_font;
+    Ref<Label> m_titleLabel;
     Size m_shadowOffset{0, 0};
     EdgeInsets m_contentInsets, m_titleInsets, m_imageInsets;
     bool m_showsTouch = false;

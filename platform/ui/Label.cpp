@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace platform
 {
@@ -20,7 +22,14 @@ bool Label::initWithFrame(Rect frame)
         return false;
     m_font = Font::systemFontOfSize(Font::labelFontSize());
     m_textColor = Color::blackColor();
+    setUserInteractionEnabled(false);
     return true;
+}
+
+void Label::setNeedsDisplay()
+{
+    m_needsDisplay = true;
+    View::setNeedsDisplay();
 }
 
 void Label::setText(const std::string& text)
@@ -48,6 +57,18 @@ void Label::setTextColor(Ref<Color> color)
 void Label::setHighlightedTextColor(Ref<Color> color)
 {
     m_highlightedTextColor = std::move(color);
+    setNeedsDisplay();
+}
+
+void Label::setShadowColor(Ref<Color> color)
+{
+    m_shadowColor = std::move(color);
+    setNeedsDisplay();
+}
+
+void Label::setShadowOffset(Size offset)
+{
+    m_shadowOffset = offset;
     setNeedsDisplay();
 }
 
@@ -105,8 +126,8 @@ void Label::drawTextInRect(Rect rect)
     GraphicsContext* ctx = currentContext();
     if (!ctx || !m_font || m_text.empty())
         return;
-    ctx->saveGState();
-    ctx->setFillColorWithColor(*currentTextColor());
+    // The text's pen: a font (shrunk to the width when asked) and where it draws within rect.
+    std::function<void(float dx, float dy)> draw;
     if (m_numberOfLines == 1)
     {
         Ref<Font> font = m_font;
@@ -126,15 +147,26 @@ void Label::drawTextInRect(Rect rect)
         else if (m_alignment == TextAlignment::Right)
             x += rect.size.width - width;
         const float y = rect.origin.y + std::round((rect.size.height - size.height) * 0.5f);
-        drawAtPoint(m_text, {x, y}, width, *font, m_lineBreakMode);
+        draw = [this, font, x, y, width](float dx, float dy) {
+            drawAtPoint(m_text, {x + dx, y + dy}, width, *font, m_lineBreakMode);
+        };
     }
     else
     {
         const Rect used = textRectForBounds(rect, m_numberOfLines);
         const float y = rect.origin.y + std::round((rect.size.height - used.size.height) * 0.5f);
-        drawInRect(m_text, {rect.origin.x, y, rect.size.width, used.size.height}, *m_font, m_lineBreakMode,
-                   m_alignment);
+        const Rect r{rect.origin.x, y, rect.size.width, used.size.height};
+        draw = [this, r](float dx, float dy)
+        { drawInRect(m_text, rectOffset(r, dx, dy), *m_font, m_lineBreakMode, m_alignment); };
     }
+    ctx->saveGState();
+    if (m_shadowColor && !(m_shadowOffset == Size{}))
+    {
+        ctx->setFillColorWithColor(*m_shadowColor);
+        draw(m_shadowOffset.width, m_shadowOffset.height);
+    }
+    ctx->setFillColorWithColor(*currentTextColor());
+    draw(0, 0);
     ctx->restoreGState();
 }
 
@@ -142,6 +174,19 @@ void Label::drawRect(Rect)
 {
     m_needsDisplay = false;
     drawTextInRect(bounds());
+}
+
+Size Label::sizeThatFits(Size size) const
+{
+    if (m_text.empty() || !m_font)
+        return {};
+    if (m_numberOfLines == 1)
+        return sizeWithFont(m_text, *m_font);
+    float width = size.width > 0 ? size.width : std::numeric_limits<float>::max();
+    float height = std::numeric_limits<float>::max();
+    if (m_numberOfLines > 0)
+        height = m_font->lineHeight() * static_cast<float>(m_numberOfLines);
+    return sizeWithFont(m_text, *m_font, {width, height}, m_lineBreakMode);
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 // The platform's label view: a text in a font and colour, aligned and broken into lines inside the
 // view's bounds. One line by default; a text too wide for one line truncates at its tail. With
 // font-size adjustment on, a single line shrinks its font (not below the minimum size) to fit the
-// width. The text is drawn vertically centred in the rectangle it is given.
+// width. The text is drawn vertically centred in the rectangle it is given, over its shadow when a
+// shadow colour is set. Labels take no touches unless interaction is turned on.
 //
 // Drawing happens into the current graphics context (y down from the top-left of the bounds),
 // through drawRect; subclasses change the text's rectangle or its drawing by overriding
@@ -31,7 +32,8 @@ class Label : public View
 public:
     static Ref<Label> labelWithFrame(Rect frame);
 
-    // Black text in the system font at the label size, left aligned, one line, tail truncation.
+    // Black text in the system font at the label size, left aligned, one line, tail truncation,
+    // no shadow, interaction off.
     bool initWithFrame(Rect frame) override;
 
     [[nodiscard]] const std::string& text() const { return m_text; }
@@ -45,6 +47,11 @@ public:
     // Empty: white when drawn highlighted.
     [[nodiscard]] const Ref<Color>& highlightedTextColor() const { return m_highlightedTextColor; }
     void setHighlightedTextColor(Ref<Color> color);
+    // Empty (the default): no shadow. The offset is in points, y down; (0, -1) unless set.
+    [[nodiscard]] const Ref<Color>& shadowColor() const { return m_shadowColor; }
+    void setShadowColor(Ref<Color> color);
+    [[nodiscard]] Size shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(Size offset);
     [[nodiscard]] bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
     [[nodiscard]] TextAlignment textAlignment() const { return m_alignment; }
@@ -67,9 +74,16 @@ public:
     // Draws the text into the current context inside rect.
     virtual void drawTextInRect(Rect rect);
     // Draws the label's content: its text in its bounds. Clears the redisplay request.
-    void drawRect(Rect rect);
+    void drawRect(Rect rect) override;
+    // The measured text: one line at its full width, or wrapped within size's width (0: no limit)
+    // up to the line limit; nothing for an empty text.
+    [[nodiscard]] Size sizeThatFits(Size size) const override;
+    [[nodiscard]] const char* className() const override { return "Label"; }
+    [[nodiscard]] std::string displayedText() const override { return m_text; }
 
-    void setNeedsDisplay() { m_needsDisplay = true; }
+    // Asks for drawRect at the next compose (the view's request) and marks the label as changed.
+    void setNeedsDisplay();
+    // The text or its look changed since the label last drew.
     [[nodiscard]] bool needsDisplay() const { return m_needsDisplay; }
 
 protected:
@@ -81,6 +95,8 @@ private:
     Ref<Font> m_font;
     Ref<Color> m_textColor;
     Ref<Color> m_highlightedTextColor;
+    Ref<Color> m_shadowColor;
+    Size m_shadowOffset{0, -1};
     bool m_highlighted = false;
     TextAlignment m_alignment = TextAlignment::Left;
     LineBreakMode m_lineBreakMode = LineBreakMode::TailTruncation;

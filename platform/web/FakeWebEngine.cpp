@@ -89,8 +89,12 @@ void FakeWebEngine::finishLoad()
     if (!m_loading)
         return;
     m_loading = false;
-    if (m_client)
-        m_client->engineDidFinishLoad();
+    if (!m_client)
+        return;
+    // Without a page there is no provisional stage: the document changes when the load finishes.
+    if (!m_loads.empty())
+        m_client->engineDidCommitLoad(m_loads.back().url);
+    m_client->engineDidFinishLoad();
 }
 
 void FakeWebEngine::failLoad(const Error& error)

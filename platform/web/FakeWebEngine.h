@@ -57,6 +57,8 @@ public:
 
     // What the page would do: asks the client about a navigation and, when let through, loads it.
     void navigate(const std::string& url, WebViewNavigationType type, const std::string& method = "GET");
+    // The load's document becomes the page (its URL is what the client hears as committed), then
+    // the load finishes.
     void finishLoad();
     void failLoad(const Error& error);
     // Cookies the page would set (they reach the engine's store).

@@ -48,6 +48,9 @@ public:
     virtual void engineDecideNavigation(const std::string& url, const std::string& method,
                                         WebViewNavigationType type, std::function<void(bool)> decide) = 0;
     virtual void engineDidStartLoad() = 0;
+    // The main frame now shows the document of url (the load went past its provisional stage; a
+    // load that fails before this leaves the earlier document in place).
+    virtual void engineDidCommitLoad(const std::string& url) {}
     virtual void engineDidFinishLoad() = 0;
     virtual void engineDidFailLoad(const Error& error) = 0;
 };

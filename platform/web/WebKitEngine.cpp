@@ -381,6 +381,12 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
             self->httpStatus = 0;
             self->toClient([](WebEngineClient& c) { c.engineDidStartLoad(); });
         }
+        else if (event == WEBKIT_LOAD_COMMITTED)
+        {
+            const char* uri = webkit_web_view_get_uri(self->view);
+            self->toClient([url = std::string(uri ? uri : "")](WebEngineClient& c)
+                           { c.engineDidCommitLoad(url); });
+        }
         else if (event == WEBKIT_LOAD_FINISHED && !self->failed)
         {
             if (self->httpStatus >= 400)

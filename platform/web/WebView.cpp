@@ -2,6 +2,7 @@
 
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/ImageView.h"
 #include "platform/web/WebKitEngine.h"
 
 #include <algorithm>
@@ -57,6 +58,29 @@ WebView::~WebView()
     cancelPost();
     if (m_engine)
         m_engine->setClient(nullptr);
+}
+
+bool WebView::initWithFrame(Rect frame)
+{
+    if (!View::initWithFrame(frame))
+        return false;
+    const Size size = frame.size;
+    m_scrollView = ScrollView::scrollViewWithFrame({{0, 0}, size});
+    m_scrollView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    m_scrollView->setContentSize(size);
+    m_scrollView->setUserInteractionEnabled(false);
+    constexpr float kEdge = 10;
+    for (const auto& [edge, mask] :
+         {std::pair{Rect{{0, 0}, {size.width, kEdge}}, AutoresizingFlexibleBottomMargin},
+          std::pair{Rect{{0, size.height - kEdge}, {size.width, kEdge}}, AutoresizingFlexibleTopMargin}})
+    {
+        auto decoration = make<ImageView>();
+        (void)decoration->initWithFrame(edge);
+        decoration->setAutoresizingMask(AutoresizingFlexibleWidth | mask);
+        m_scrollView->addSubview(decoration.get());
+    }
+    insertSubview(m_scrollView.get(), 0);
+    return true;
 }
 
 void WebView::setFrame(Rect frame)
@@ -194,6 +218,11 @@ void WebView::engineDidStartLoad()
     }
     if (m_delegate)
         m_delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::engineDidCommitLoad(const std::string& url)
+{
+    m_documentURL = URL::URLWithString(url);
 }
 
 void WebView::engineDidFinishLoad()

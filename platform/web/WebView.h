@@ -11,6 +11,7 @@
 // Used on the main thread only; the delegate's calls come through its run loop (default mode).
 
 #include "platform/net/URLRequest.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/WebEngine.h"
 
@@ -60,6 +61,9 @@ public:
     // The request of the last navigation the delegate let through (or of loadRequest).
     [[nodiscard]] const Ref<URLRequest>& request() const { return m_request; }
     [[nodiscard]] bool isLoading() const { return m_loading; }
+    // The URL of the document the main frame shows now (empty before the first one): it changes
+    // when a load commits, so a load that is cancelled or fails early leaves it as it was.
+    [[nodiscard]] const Ref<URL>& mainDocumentURL() const { return m_documentURL; }
 
     [[nodiscard]] std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
@@ -73,7 +77,14 @@ public:
 
     [[nodiscard]] WebEngine& engine() const { return *m_engine; }
 
+    // The first subview: a scroll view the size of the web view holding two image views, the
+    // decorations at the page's top and bottom edges (without pictures here). Pages of the kit hide
+    // the image views. The scroll view takes no touches: they stay with the web view.
+    [[nodiscard]] ScrollView* scrollView() const { return m_scrollView.get(); }
+
+    bool initWithFrame(Rect frame) override;
     void setFrame(Rect frame) override;
+    [[nodiscard]] const char* className() const override { return "WebView"; }
 
     WebView() = default;
 
@@ -84,6 +95,7 @@ private:
     void engineDecideNavigation(const std::string& url, const std::string& method, WebViewNavigationType type,
                                 std::function<void(bool)> decide) override;
     void engineDidStartLoad() override;
+    void engineDidCommitLoad(const std::string& url) override;
     void engineDidFinishLoad() override;
     void engineDidFailLoad(const Error& error) override;
 
@@ -95,6 +107,8 @@ private:
     WebViewDelegate* m_delegate = nullptr;
     Ref<WebEngine> m_engine;
     Ref<URLRequest> m_request;
+    Ref<URL> m_documentURL;
+    Ref<ScrollView> m_scrollView;
     Ref<URLConnection> m_post;
     Ref<PostLoader> m_postLoader;
     bool m_loading = false;

@@ -349,6 +349,39 @@ TEST_F(GridTest, FlipAndPageTurnEdges)
     EXPECT_EQ(v.z, 0.5f);
 }
 
+TEST_F(GridTest, BothFlipsTurnTheNearEdgeUpAndTheFarEdgeDownHalfWay)
+{
+    const float cx = 480 * (1 - cosf(3.1415927f / 4)), cy = 320 * (1 - cosf(3.1415927f / 4));
+    struct Corner
+    {
+        gxGridSize at;
+        float along, z; // the turned coordinate (x for FlipX3D, y for FlipY3D) and the depth
+    };
+    const struct
+    {
+        bool alongX;
+        std::vector<Corner> corners;
+    } cases[] = {
+        {true, {{{0, 0}, cx, 120}, {{0, 1}, cx, 120}, {{1, 0}, 480 - cx, -120}, {{1, 1}, 480 - cx, -120}}},
+        {false, {{{0, 0}, cy, 80}, {{1, 0}, cy, 80}, {{0, 1}, 320 - cy, -80}, {{1, 1}, 320 - cy, -80}}},
+    };
+    for (const auto& c : cases)
+    {
+        platform::Ref<GXFlipX3D> flip = c.alongX ? GXFlipX3D::actionWithDuration(1)
+                                                 : platform::Ref<GXFlipX3D>(GXFlipY3D::actionWithDuration(1));
+        flip->startWithTarget(node.get());
+        flip->update(0.5f);
+        for (const Corner& k : c.corners)
+        {
+            const gxVertex3F v = flip->vertex(k.at);
+            const gxVertex3F o = flip->originalVertex(k.at);
+            EXPECT_NEAR(c.alongX ? v.x : v.y, k.along, 1e-3) << c.alongX << " " << k.at.x << "," << k.at.y;
+            EXPECT_EQ(c.alongX ? v.y : v.x, c.alongX ? o.y : o.x); // the other coordinate stays
+            EXPECT_EQ(v.z, k.z) << c.alongX << " " << k.at.x << "," << k.at.y;
+        }
+    }
+}
+
 // --- the random source --------------------------------------------------------------------------------
 
 TEST_F(GridTest, SeededEffectsRepeatAndLeaveTheCLibraryGeneratorAlone)
@@ -505,6 +538,46 @@ TEST_F(GridTest, FadeOutKindsTurnTilesOffFromTheirCorner)
     EXPECT_NE(q.bl.z, 0.f);
     EXPECT_EQ(q.bl.z, q.tr.z);
     EXPECT_EQ(q.br.z, q.tl.z);
+}
+
+TEST_F(GridTest, JumpingTilesAlternateAndShatteredTilesBreakOnce)
+{
+    // A quarter of one jump: z1 = sin(pi / 2) * 10 on the even tiles, z2 = sin(3 pi / 2) * 10 on the odd.
+    auto jump = GXJumpTiles3D::actionWithJumps(1, 10, {4, 3}, 1);
+    run(jump.get(), 0.25f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+        {
+            const gxQuad3 q = jump->tile({i, j});
+            const gxQuad3 o = jump->originalTile({i, j});
+            const float z = (i + j) % 2 == 0 ? 10.f : -10.f;
+            for (const auto& [v, w] :
+                 {std::pair{q.bl, o.bl}, std::pair{q.br, o.br}, std::pair{q.tl, o.tl}, std::pair{q.tr, o.tr}})
+            {
+                EXPECT_NEAR(v.z - w.z, z, 1e-4) << i << "," << j;
+                EXPECT_EQ(v.x, w.x);
+                EXPECT_EQ(v.y, w.y);
+            }
+        }
+
+    gx::seedRandom(7);
+    auto shatter = GXShatteredTiles3D::actionWithRange(4, false, {3, 2}, 1);
+    run(shatter.get(), 0.2f);
+    std::vector<gxQuad3> first;
+    bool moved = false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+        {
+            first.push_back(shatter->tile({i, j}));
+            moved = moved || !sameQuad(first.back(), shatter->originalTile({i, j}));
+            EXPECT_EQ(first.back().bl.z, shatter->originalTile({i, j}).bl.z); // no depth asked
+        }
+    EXPECT_TRUE(moved);
+    shatter->update(0.9f); // broken once: later updates leave the pieces where they are
+    std::size_t k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_TRUE(sameQuad(shatter->tile({i, j}), first[k++])) << i << "," << j;
 }
 
 // --- drawing through a grid ---------------------------------------------------------------------------

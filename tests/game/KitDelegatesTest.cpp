@@ -212,6 +212,15 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
         << log;
     EXPECT_NE(log.find("exit=0"), std::string::npos) << log;
     EXPECT_EQ(log.find(kit->productSecret), std::string::npos) << "the secret is never logged";
+    // The host started the score services: their store holds every table at its version.
+    if (bdtest::requireTool("/usr/bin/sqlite3"))
+    {
+        bdtest::ChildProcess sqlite({"/usr/bin/sqlite3", dir.file("data/Documents/dedir_offline"),
+                                     "SELECT name, version FROM table_versions ORDER BY name"});
+        EXPECT_EQ(sqlite.readAll(), "achievement_definitions|3\nhigh_scores|3\nleaderboard_aggregations|1\n"
+                                    "leaderboards|1\ntable_versions|1\nunlocked_achievements|3\nusers|1\n");
+        EXPECT_EQ(sqlite.wait(), 0);
+    }
 
     // Without settings the game runs without the kit and says why.
     bdtest::ChildProcess bare({"/bin/sh", "-c",

@@ -47,9 +47,24 @@ Paths under base_path:
   cloud_stores.xml      GET, needs an access token: fixtures/cloud-stores.xml
   users/ID/following.xml, invites/new/invitable_friends
                         needs an access token: fixtures/friends.xml (follow actions: 200, same body)
+  server_timestamp      GET, needs an access token: the emulator's time as a server time stamp
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
+  users/@me/unlocked_achievements.xml
+                        POST, needs an access token: achievement_list[][achievement_definition_id]
+                        and achievement_list[][percent_complete]; each unlock is kept (the highest
+                        percentage per definition) and comes back as an unlocked_achievement with
+                        its definition from fixtures/achievement-definitions.xml; an id the
+                        definitions do not hold comes back with result "invalid"
+  client_applications/@me/achievement_definitions.xml
+                        GET, needs an access token: the definitions, each with the percentage kept
+                        for it and its unlock date
+With --unavailable-file FILE, every signed path but oauth/ and bootstrap.xml answers 503 while FILE
+exists (the service unreachable for a while, as a test decides). With --hold-file FILE, their
+answers wait while FILE exists (at most 10 s), so that a test decides when the service answers.
+With --achievement-definitions N the bootstrap reply carries, after the bootstrap, an offline
+resource with N generated definitions (ids 1..N) besides those of the fixture.
 
 Every logged request also carries its raw query ("raw_query") and, for a form-encoded body, the
 raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
@@ -153,6 +168,8 @@ class State:
         self.polls = 0
         self.cloud = {}            # key -> bytes (cloud_stores)
         self.storage = {}          # key -> bytes (storage/upload)
+        self.unlocks = {}          # achievement definition id -> (percent, unlock time)
+        self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.log_path = log_path
 
     def log(self, entry):
@@ -383,6 +400,15 @@ class Handler(BaseHTTPRequestHandler):
                     break
             if handler is None:
                 raise Problem(404, "not_found")
+            unavailable = self.server.unavailable_file
+            if (unavailable and os.path.exists(unavailable) and not route.startswith("oauth/")
+                    and route != "bootstrap.xml"):
+                raise Problem(503, "service_unavailable")
+            hold = self.server.hold_file
+            if hold and not route.startswith("oauth/") and route != "bootstrap.xml":
+                deadline = time.monotonic() + 10
+                while os.path.exists(hold) and time.monotonic() < deadline:
+                    time.sleep(0.01)
             rule, oauth, token_kind = self.verify(req)
             # Token values stay out of the request log.
             secret_names = ("oauth_token", "oauth_session_handle")
@@ -536,7 +562,72 @@ class Handler(BaseHTTPRequestHandler):
                                           "handle": handle}
             state.handles[handle] = token
         body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
+        if state.achievement_definitions > 0:
+            generated = "".join(
+                "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
+                "<gamerscore>5</gamerscore><is_secret>false</is_secret><position>%d</position>"
+                "<start_version>0000.00.00</start_version><end_version>9999.99.99</end_version>"
+                "</achievement>" % (n, n, n) for n in range(1, state.achievement_definitions + 1))
+            body = body.replace("</resources>",
+                                "<offline><achievements>%s</achievements><leaderboards/>"
+                                "<leaderboard_aggregations/></offline></resources>" % generated)
         return 200, body, XML
+
+    def achievement_definitions(self):
+        """The fixture's definitions: id -> the element's inner XML."""
+        text = fixture("achievement-definitions.xml")
+        return {m.group(1): m.group(0) for m in
+                re.finditer(r"<achievement><id>([0-9]+)</id>.*?</achievement>", text, re.S)}
+
+    def unlocked_achievements(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        if req["method"] != "POST":
+            raise Problem(404, "not_found")
+        form = urllib.parse.parse_qs(req["body"].decode("utf-8"), keep_blank_values=True, strict_parsing=True,
+                                     separator="&")
+        ids = form.get("achievement_list[][achievement_definition_id]", [])
+        percents = form.get("achievement_list[][percent_complete]", [])
+        if not ids or len(ids) != len(percents):
+            raise Problem(400, "parameter_rejected")
+        definitions = self.achievement_definitions()
+        state = self.server.state
+        items = []
+        now = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime())
+        for ident, text in zip(ids, percents):
+            percent = float(text)
+            if ident not in definitions or not 0 <= percent <= 100:
+                items.append("<unlocked_achievement><result>invalid</result>"
+                             "<achievement_definition><id>%s</id></achievement_definition>"
+                             "<percent_complete>%s</percent_complete></unlocked_achievement>"
+                             % (html.escape(ident), html.escape(text)))
+                continue
+            with state.lock:
+                kept = state.unlocks.get(ident)
+                if kept is None or kept[0] < percent:
+                    state.unlocks[ident] = (percent, now)
+                percent, when = state.unlocks[ident]
+            definition = definitions[ident].replace("</achievement>", "<unlock_date>%s</unlock_date>"
+                                                    "</achievement>" % when)
+            definition = definition.replace("<achievement>", "<achievement_definition>", 1)
+            definition = definition[:-len("</achievement>")] + "</achievement_definition>"
+            items.append("<unlocked_achievement><id>%d</id>%s<percent_complete>%s</percent_complete>"
+                         "</unlocked_achievement>" % (len(items) + 1, definition, repr(percent)))
+        return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
+
+    def achievement_definitions_list(self, req, oauth, token_kind):
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        state = self.server.state
+        items = []
+        for ident, definition in self.achievement_definitions().items():
+            with state.lock:
+                kept = state.unlocks.get(ident)
+            if kept:
+                definition = definition.replace("</achievement>", "<percent_complete>%s</percent_complete>"
+                                                "<unlock_date>%s</unlock_date></achievement>" % (repr(kept[0]), kept[1]))
+            items.append(definition)
+        return 200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def activities(self, req, oauth, token_kind):
         if token_kind != "access":
@@ -569,11 +660,23 @@ class Handler(BaseHTTPRequestHandler):
         scores = form.get("high_scores[][score]", [])
         if not boards or len(boards) != len(scores):
             raise Problem(400, "parameter_rejected")
+        blobs = form.get("high_scores[][has_blob]", [])
+        # A score sent with an attachment is asked for it: the upload form of this emulator's
+        # storage stand-in, under the key "score-ID".
+        parts = urllib.parse.urlsplit(req["uri"])
+        action = "%s://%s%sstorage/upload" % (parts.scheme, parts.netloc, self.server.base_path)
         items = []
-        for board, score in zip(boards, scores):
+        for i, (board, score) in enumerate(zip(boards, scores)):
+            ident = len(items) + 1
+            upload = ""
+            if i < len(blobs) and blobs[i] == "true":
+                upload = ("<blob_upload_parameters><action>%s</action><key>score-%d</key>"
+                          "<AWSAccessKeyId>AKIDEMULATOR</AWSAccessKeyId><acl>private</acl>"
+                          "<policy>cG9saWN5</policy><signature>c2lnbmF0dXJl</signature>"
+                          "</blob_upload_parameters>" % (html.escape(action), ident))
             items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
-                         "<user><id>4242</id><name>Emulated Player</name></user></high_score>"
-                         % (len(items) + 1, html.escape(board), html.escape(score)))
+                         "<user><id>4242</id><name>Emulated Player</name></user>%s</high_score>"
+                         % (ident, html.escape(board), html.escape(score), upload))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def leaderboards(self, req, oauth, token_kind):
@@ -586,6 +689,16 @@ class Handler(BaseHTTPRequestHandler):
         if token_kind != "access":
             raise Problem(401, "token_rejected")
         return 200, fixture("users.xml"), XML
+
+    def server_timestamp(self, req, oauth, token_kind):
+        # The emulator's own clock, in both of the reply's forms.
+        if token_kind != "access":
+            raise Problem(401, "token_rejected")
+        now = int(time.time())
+        body = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources><server_timestamp>"
+                "<timestamp>%s</timestamp><seconds_since_epoch>%d</seconds_since_epoch>"
+                "</server_timestamp></resources>" % (time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(now)), now))
+        return 200, body, XML
 
     def status(self, req, oauth, token_kind):
         code = int(req["route_match"].group(1))
@@ -608,6 +721,8 @@ ROUTES = [
     (re.compile(r"resources/([a-z0-9_]+)\.xml"), "resources"),
     (re.compile(r"status/([0-9]{3})\.xml"), "status"),
     (re.compile(r"client_applications/@me/high_scores\.xml"), "high_scores"),
+    (re.compile(r"users/@me/unlocked_achievements\.xml"), "unlocked_achievements"),
+    (re.compile(r"client_applications/@me/achievement_definitions\.xml"), "achievement_definitions_list"),
     (re.compile(r"client_applications/[^/]+/leaderboards\.xml"), "leaderboards"),
     (re.compile(r"users/[^/]+/"), "users"),
     (re.compile(r"users/[^/]+/set_location\.xml"), "users"),
@@ -618,9 +733,10 @@ ROUTES = [
     (re.compile(r"cloud_stores\.xml"), "cloud_store_index"),
     (re.compile(r"users/([^/]+)/following\.xml"), "friends"),
     (re.compile(r"invites/new/invitable_friends"), "friends"),
+    (re.compile(r"server_timestamp"), "server_timestamp"),
 ]
 # Routes whose request bodies go into the request log whole.
-RECORDED_BODIES = {"high_scores"}
+RECORDED_BODIES = {"high_scores", "unlocked_achievements"}
 
 
 def fixture_exists(name):
@@ -661,6 +777,8 @@ def host_settings_consumer(path, port, base, scheme="http"):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    unavailable_file = None
+    hold_file = None
     allow_reuse_address = True
     tls = None  # an ssl.SSLContext when serving HTTPS
 
@@ -693,6 +811,10 @@ def main(argv):
     ap.add_argument("--host-settings", help="the host application's kit settings (property list)")
     ap.add_argument("--tls-cert", help="serve HTTPS with this certificate chain (PEM)")
     ap.add_argument("--tls-key", help="the private key of --tls-cert (PEM)")
+    ap.add_argument("--unavailable-file", help="while this file exists, service paths answer 503")
+    ap.add_argument("--hold-file", help="while this file exists, service paths wait before answering")
+    ap.add_argument("--achievement-definitions", type=int, default=0,
+                    help="generated achievement definitions in the bootstrap reply")
     args = ap.parse_args(argv)
 
     config = {}
@@ -728,6 +850,9 @@ def main(argv):
                                              "https" if args.tls_cert else "http")
         consumers[key] = secret
     server.state = State(consumers, expires, args.log or config.get("log"))
+    server.state.achievement_definitions = max(0, args.achievement_definitions)
+    server.unavailable_file = args.unavailable_file
+    server.hold_file = args.hold_file
     server.base_path = base
     port = server.server_address[1]
     if args.port_file:

@@ -5,12 +5,13 @@ Serves the REST endpoint "/restserver.php" (multipart POST; the MD5 signature is
 hashlib, by the network's rule: the parameters other than "sig" sorted by name without regard to
 case, "name=value" joined with nothing, then the secret), the get-session proxy "/getsession"
 (GET), the login page "/login.php" and a look-alike page "/elsewhere/login.php" (real HTML that
-navigates to "snclient://success?auth_token=…"), and the locale table
-"/translations/AppleToFbLocales.plist".
+navigates to "snclient://success?auth_token=…"), the feed page "/connect/prompt_feed.php" (multipart
+POST; its fields are logged), and the locale table "/translations/AppleToFbLocales.plist".
 
 Without --cert it speaks plain HTTP (for a page engine that trusts no test CA).
 Prints "port N" on its first line once it listens. Each request is appended to the --log file as
-one JSON line: {"path", "method", "params", "sig_ok", "time"}.
+one JSON line: {"path", "method", "params", "sig_ok", "time"}; a REST call's upload parts are logged
+as "uploads" ({"head", "length", "png": [width, height] for a PNG}), the feed page's query as "query".
 """
 
 import argparse
@@ -18,6 +19,7 @@ import hashlib
 import http.server
 import json
 import plistlib
+import re
 import ssl
 import sys
 import threading
@@ -48,7 +50,14 @@ def signature(params, secret):
     return hashlib.md5(text.encode("utf-8")).hexdigest()
 
 
-def parse_multipart(ctype, body):
+def png_size(data):
+    """(width, height) of a PNG file's header, or None."""
+    if len(data) < 24 or data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return [int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")]
+
+
+def parse_multipart(ctype, body, uploads=None):
     at = ctype.find(BOUNDARY_KEY)
     if at < 0:
         return None
@@ -65,11 +74,14 @@ def parse_multipart(ctype, body):
         if not sep:
             return None
         head = head.decode("utf-8", "replace")
-        marker = 'name="'
-        i = head.find(marker)
-        if i < 0:
-            continue  # an upload part: not signed
-        name = head[i + len(marker):head.index('"', i + len(marker))]
+        # "name=" as its own attribute, not the tail of "filename=".
+        found = re.search(r'(?:^|[;\s])name="([^"]*)"', head)
+        if not found:
+            # An upload part: not signed.
+            if uploads is not None:
+                uploads.append({"head": head, "length": len(value), "png": png_size(value)})
+            continue
+        name = found.group(1)
         params[name] = value.decode("utf-8")
     return params
 
@@ -103,6 +115,12 @@ window.onload = function () {
   setTimeout(function () { window.location.href = "snclient://success?auth_token=%s&x=1"; }, 10);
 };
 </script></body></html>
+"""
+
+
+FEED_PAGE = """<!DOCTYPE html>
+<html><head><title>Publish this story?</title></head>
+<body><a id="publish" href="snclient:success">Publish</a> <a id="skip" href="snclient:cancel">Skip</a></body></html>
 """
 
 
@@ -142,11 +160,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length)
         url = urllib.parse.urlsplit(self.path)
-        params = parse_multipart(self.headers.get("Content-Type", ""), body)
-        if url.path != "/restserver.php" or params is None:
+        uploads = []
+        params = parse_multipart(self.headers.get("Content-Type", ""), body, uploads)
+        if params is None or url.path not in ("/restserver.php", "/connect/prompt_feed.php"):
             return self.reply(400, "bad request", "text/plain")
+        if url.path == "/connect/prompt_feed.php":
+            query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+            self.state.log({"path": url.path, "method": "POST", "query": query, "params": params,
+                            "time": time.monotonic()})
+            return self.reply(200, FEED_PAGE, "text/html; charset=utf-8")
         ok = self.check(params)
-        self.state.log({"path": url.path, "method": "POST", "params": params, "sig_ok": ok,
+        self.state.log({"path": url.path, "method": "POST", "params": params, "sig_ok": ok, "uploads": uploads,
                         "user_agent": self.headers.get("User-Agent"), "time": time.monotonic()})
         if not ok:
             return self.reply(200, error_xml(104, "Incorrect signature", params))
@@ -168,6 +192,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.reply(200, error_xml(100, "native_strings is not JSON: %s" % e, params))
             self.state.log({"path": "uploaded", "strings": strings})
             return self.reply(200, xml_value("intl_uploadNativeStrings_response", len(strings)))
+        if method == "photos.upload":
+            return self.reply(200, xml_value("photos_upload_response", {"pid": "1", "uploads": len(uploads)}))
         if method == "test.echo":
             return self.reply(200, xml_value("test_echo_response", {"call_id": params.get("call_id", "")}))
         self.reply(200, error_xml(3, "Unknown method", params))

@@ -2,7 +2,7 @@
 // 1,000 submissions on one board with 0, 1 and 3 levels of aggregate boards above it, against raw
 // SQLite inserts of the same rows (prepared once) in the same run; and the longest main-thread
 // write (one a frame) while the bootstrap thread stores 1,000 leaderboard definitions with a known
-// score each in one transaction.
+// score each.
 //
 // Run: build/dev/bench/kit/services/bench_kit_services
 
@@ -177,8 +177,7 @@ void bootstrapStall()
         false);
     while (!started.load())
         std::this_thread::yield();
-    double longest = 0;
-    int writes = 0;
+    std::vector<double> waits;
     // One score per frame of 16.7 ms on the main thread while the sync runs.
     auto frame = Clock::now();
     for (int i = 0; !done.load(); ++i)
@@ -187,13 +186,14 @@ void bootstrapStall()
         frame += std::chrono::microseconds(16667);
         auto a = Clock::now();
         VZHighScoreService::localSetHighScore(5000 + i, "1", "7");
-        longest = std::max(longest, micros(a, Clock::now()));
-        ++writes;
+        waits.push_back(micros(a, Clock::now()));
     }
-    std::printf("\nbootstrap sync of 1000 leaderboards: %.1f ms; %d main-thread score writes (one a frame) "
-                "meanwhile, longest "
-                "%.2f ms (one frame: 16.7 ms)\n",
-                micros(syncStart, syncEnd) / 1000.0, writes, longest / 1000.0);
+    const double longest = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+    std::printf("\nbootstrap sync of 1000 leaderboards: %.1f ms; %zu main-thread score writes (one a frame) "
+                "meanwhile: p50 %.2f ms, p99 %.2f ms, longest %.2f ms (one frame: 16.7 ms)\n",
+                micros(syncStart, syncEnd) / 1000.0, waits.size(),
+                waits.empty() ? 0 : percentile(waits, 0.5) / 1000.0,
+                waits.empty() ? 0 : percentile(waits, 0.99) / 1000.0, longest / 1000.0);
 }
 
 } // namespace

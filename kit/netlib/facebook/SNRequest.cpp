@@ -101,6 +101,20 @@ void SNRequest::call(const std::string& method, const platform::Dictionary& para
         m_session->send(this);
 }
 
+void SNRequest::call(const std::string& method, const platform::Dictionary& params,
+                     Ref<platform::PlatformImage> imageParam)
+{
+    m_imageParam = std::move(imageParam);
+    call(method, params, std::nullopt);
+}
+
+bool SNRequest::isSafeMultipartPart(std::string_view name, std::string_view value)
+{
+    const std::string_view boundary = kStringBoundary;
+    return name.find_first_of("\"\r\n") == std::string_view::npos &&
+           name.find(boundary) == std::string_view::npos && value.find(boundary) == std::string_view::npos;
+}
+
 void SNRequest::post(const std::string& url, const platform::Dictionary& params)
 {
     m_url = url;
@@ -166,7 +180,15 @@ platform::Data SNRequest::generatePostBody() const
         append(body, value.stringValue());
         append(body, "\r\n--" + boundary + "\r\n");
     }
-    if (m_dataParam)
+    if (m_imageParam)
+    {
+        append(body, "Content-Disposition: form-data; filename=\"photo\"\r\n");
+        append(body, "Content-Type: image/png\r\n\r\n");
+        if (auto png = platform::imagePNGRepresentation(*m_imageParam))
+            body.append(png->bytes(), png->length());
+        append(body, "\r\n--" + boundary + "\r\n");
+    }
+    else if (m_dataParam)
     {
         append(body, "Content-Disposition: form-data; filename=\"data\"\r\n");
         append(body, "Content-Type: content/unknown\r\n\r\n");
@@ -178,6 +200,8 @@ platform::Data SNRequest::generatePostBody() const
 
 void SNRequest::connect()
 {
+    // A delegate told of a failure here may drop its last reference to the request.
+    Ref<SNRequest> keep(this);
     if (m_delegate)
         m_delegate->requestLoading(*this);
     const std::string text = m_method ? m_url : getURL();
@@ -195,6 +219,23 @@ void SNRequest::connect()
     request->setValue(kUserAgent, "User-Agent");
     if (m_method)
     {
+        bool safe = true;
+        for (const auto& [name, value] : m_params)
+            safe = safe && isSafeMultipartPart(name, value.stringValue());
+        if (m_dataParam && !m_imageParam)
+            safe = safe && isSafeMultipartPart(
+                               {}, std::string_view(reinterpret_cast<const char*>(m_dataParam->bytes()),
+                                                    m_dataParam->length()));
+        if (!safe)
+        {
+            m_timestamp = platform::clock().wallTime();
+            if (m_delegate)
+                m_delegate->requestDidFailWithError(
+                    *this, platform::Error(SNSession::endpoints().errorDomain, kInvalidParameterCode,
+                                           std::string("A parameter holds the multipart boundary or a part "
+                                                       "name holds a quote or a line break.")));
+            return;
+        }
         request->setHTTPMethod("POST");
         request->setValue(std::string("multipart/form-data; boundary=") + kStringBoundary, "Content-Type");
         request->setHTTPBody(generatePostBody());

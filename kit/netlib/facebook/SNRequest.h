@@ -7,6 +7,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/PlatformImage.h"
 #include "platform/net/URLConnection.h"
 
 #include <optional>
@@ -37,6 +38,8 @@ public:
     static constexpr const char* kUserAgent = "FacebookConnect";
     static constexpr const char* kStringBoundary = "3i2ndDfv2rTHiSisAbouNdArYfORhtTPEefj3q2f";
     static constexpr double kTimeoutInterval = 180.0;
+    // The network's "invalid parameter" error code, for a request this client refuses to send.
+    static constexpr int kInvalidParameterCode = 100;
 
     static platform::Ref<SNRequest> requestWithSession(SNSession* session,
                                                        SNRequestDelegate* delegate = nullptr);
@@ -47,6 +50,9 @@ public:
 
     void call(const std::string& method, const platform::Dictionary& params,
               std::optional<platform::Data> dataParam = std::nullopt);
+    // The same with an image to upload (sent as "photo", PNG).
+    void call(const std::string& method, const platform::Dictionary& params,
+              platform::Ref<platform::PlatformImage> imageParam);
     void post(const std::string& url, const platform::Dictionary& params);
     void cancel();
     // Starts the transfer; the session's pacing calls it.
@@ -65,6 +71,9 @@ public:
     [[nodiscard]] std::string getURL() const;
     [[nodiscard]] platform::Data generatePostBody() const;
     [[nodiscard]] std::string generateSig() const;
+    // False when a part of the multipart body would hold the boundary, or a part name a quote or a
+    // line break: such text would change the body's structure, so the request is not sent.
+    [[nodiscard]] static bool isSafeMultipartPart(std::string_view name, std::string_view value);
 
     // The reply body as a result, or the error it stands for.
     static platform::Value parseXMLResponse(const platform::Data& body,
@@ -86,6 +95,7 @@ private:
     std::optional<std::string> m_method;
     platform::Dictionary m_params;
     std::optional<platform::Data> m_dataParam;
+    platform::Ref<platform::PlatformImage> m_imageParam;
     std::optional<double> m_timestamp;
     platform::Ref<platform::URLConnection> m_connection;
     platform::Data m_responseText;

@@ -277,123 +277,99 @@ Ref<NLHTTPRequest> NLHTTPRequest::HEADRequest()
 
 Ref<URL> NLHTTPRequest::url() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_url;
+    return lockedGet(m_url);
 }
 void NLHTTPRequest::setURL(const Ref<URL>& url)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_url = url;
+    lockedSet(m_url, url);
 }
 Ref<URL> NLHTTPRequest::originalURL() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_originalURL;
+    return lockedGet(m_originalURL);
 }
 std::string NLHTTPRequest::requestMethod() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_requestMethod;
+    return lockedGet(m_requestMethod);
 }
 void NLHTTPRequest::setRequestMethod(const std::string& method)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_requestMethod = method;
+    lockedSet(m_requestMethod, method);
 }
 std::shared_ptr<Data> NLHTTPRequest::postBody() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_postBody;
+    return lockedGet(m_postBody);
 }
 void NLHTTPRequest::setPostBody(std::shared_ptr<Data> body)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_postBody = std::move(body);
+    lockedSet(m_postBody, std::move(body));
 }
 std::string NLHTTPRequest::postBodyFilePath() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_postBodyFilePath;
+    return lockedGet(m_postBodyFilePath);
 }
 void NLHTTPRequest::setPostBodyFilePath(const std::string& path)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_postBodyFilePath = path;
+    lockedSet(m_postBodyFilePath, path);
 }
 std::string NLHTTPRequest::downloadDestinationPath() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_downloadDestinationPath;
+    return lockedGet(m_downloadDestinationPath);
 }
 void NLHTTPRequest::setDownloadDestinationPath(const std::string& path)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_downloadDestinationPath = path;
+    lockedSet(m_downloadDestinationPath, path);
 }
 std::string NLHTTPRequest::temporaryFileDownloadPath() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_temporaryFileDownloadPath;
+    return lockedGet(m_temporaryFileDownloadPath);
 }
 void NLHTTPRequest::setTemporaryFileDownloadPath(const std::string& path)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_temporaryFileDownloadPath = path;
+    lockedSet(m_temporaryFileDownloadPath, path);
 }
 std::string NLHTTPRequest::runLoopMode() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_runLoopMode;
+    return lockedGet(m_runLoopMode);
 }
 void NLHTTPRequest::setRunLoopMode(const std::string& mode)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_runLoopMode = mode;
+    lockedSet(m_runLoopMode, mode);
 }
 void NLHTTPRequest::setUsername(const std::string& v)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_username = v;
+    lockedSet(m_username, v);
 }
 void NLHTTPRequest::setPassword(const std::string& v)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_password = v;
+    lockedSet(m_password, v);
 }
 void NLHTTPRequest::setDomain(const std::string& v)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_domain = v;
+    lockedSet(m_domain, v);
 }
 std::string NLHTTPRequest::username() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_username;
+    return lockedGet(m_username);
 }
 std::string NLHTTPRequest::password() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_password;
+    return lockedGet(m_password);
 }
 std::string NLHTTPRequest::domain() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_domain;
+    return lockedGet(m_domain);
 }
 std::vector<Ref<platform::HTTPCookie>> NLHTTPRequest::requestCookies() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_requestCookies;
+    return lockedGet(m_requestCookies);
 }
 void NLHTTPRequest::setRequestCookies(std::vector<Ref<platform::HTTPCookie>> cookies)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_requestCookies = std::move(cookies);
+    lockedSet(m_requestCookies, std::move(cookies));
 }
 void NLHTTPRequest::setProxyHost(const std::string& host)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_proxyHost = host;
+    lockedSet(m_proxyHost, host);
 }
 void NLHTTPRequest::setProxyPort(int port)
 {
@@ -401,18 +377,15 @@ void NLHTTPRequest::setProxyPort(int port)
 }
 std::string NLHTTPRequest::proxyHost() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_proxyHost;
+    return lockedGet(m_proxyHost);
 }
 std::string NLHTTPRequest::responseStatusMessage() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_responseStatusMessage;
+    return lockedGet(m_responseStatusMessage);
 }
 std::optional<platform::HTTPHeaders> NLHTTPRequest::responseHeaders() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_responseHeaders;
+    return lockedGet(m_responseHeaders);
 }
 std::optional<std::string> NLHTTPRequest::responseHeader(const std::string& name) const
 {
@@ -423,18 +396,15 @@ std::optional<std::string> NLHTTPRequest::responseHeader(const std::string& name
 }
 std::vector<Ref<platform::HTTPCookie>> NLHTTPRequest::responseCookies() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_responseCookies;
+    return lockedGet(m_responseCookies);
 }
 Data NLHTTPRequest::rawResponseData() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_rawResponseData;
+    return lockedGet(m_rawResponseData);
 }
 std::optional<Error> NLHTTPRequest::error() const
 {
-    std::lock_guard lock(m_propsMutex);
-    return m_error;
+    return lockedGet(m_error);
 }
 std::optional<int> NLHTTPRequest::connectionID() const
 {
@@ -509,8 +479,7 @@ NLHeaderList NLHTTPRequest::requestHeaders() const
 
 void NLHTTPRequest::setRequestHeaders(std::optional<NLHeaderList> headers)
 {
-    std::lock_guard lock(m_propsMutex);
-    m_requestHeaders = std::move(headers);
+    lockedSet(m_requestHeaders, std::move(headers));
 }
 
 void NLHTTPRequest::setupPostBody()

@@ -348,6 +348,19 @@ private:
     bool sameOriginAsCredentials() const;
     void writeDownloadBytes(const std::uint8_t* bytes, std::size_t n);
 
+    // A property read or written under the properties' lock (set on the caller's thread, read on
+    // the request's).
+    template <class T> [[nodiscard]] T lockedGet(const T& field) const
+    {
+        std::lock_guard lock(m_propsMutex);
+        return field;
+    }
+    template <class T, class V> void lockedSet(T& field, V&& value)
+    {
+        std::lock_guard lock(m_propsMutex);
+        field = std::forward<V>(value);
+    }
+
     mutable std::mutex m_propsMutex;
     platform::Ref<platform::URL> m_url;
     platform::Ref<platform::URL> m_originalURL;

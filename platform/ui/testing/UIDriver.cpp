@@ -336,7 +336,10 @@ DriverResult UIDriver::tap(std::string_view query)
     Rect b = v->bounds();
     Point p = v->convertPointToView({b.midX(), b.midY()}, nullptr);
     View* hit = m_window.hitTest(p, nullptr);
-    if (!hit || !(hit == v || hit->isDescendantOfView(v)))
+    // A view that takes no touches itself (a label's text, an image) is tapped through to the
+    // view that holds it, as a finger on it would be.
+    const bool through = hit && !v->isUserInteractionEnabled() && v->isDescendantOfView(hit);
+    if (!hit || !(hit == v || hit->isDescendantOfView(v) || through))
         return DriverResult::failure("tap \"" + std::string(query) + "\": " + describe(v) + " is under " +
                                      describe(hit) + ", which takes the touch");
     return tapAt(p);

@@ -44,7 +44,8 @@ public:
 
     // The topmost visible view matching the query, or nullptr.
     [[nodiscard]] View* find(std::string_view query) const;
-    // Taps the centre of the match; fails when nothing matches or another view takes the touch.
+    // Taps the centre of the match; fails when nothing matches or another view takes the touch (a
+    // match that takes no touches, such as a label, is tapped through to the view holding it).
     DriverResult tap(std::string_view query);
     DriverResult tapAt(Point windowPoint);
     // Presses at from, moves in steps to to, lifts there.

@@ -3,7 +3,7 @@
 // properties and objects land where they belong, layers keep quads and cell sprites consistent
 // as cells change, the drawn map shows each tile's colour, and damaged maps are refused.
 
-#include "EngineTestSupport.h"
+#include "TileMapFixture.h"
 
 #include "engine/GXPointExtension.h"
 #include "engine/GXTMXTiledMap.h"
@@ -26,41 +26,8 @@ using platform::Ref;
 const gxColor3B kColours[] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0},
                               {255, 0, 255}, {0, 255, 255}, {255, 128, 0}, {128, 0, 255}};
 
-class TMXTest : public enginetest::EngineTest
+class TMXTest : public tilemaptest::TileMapFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = std::make_unique<bdtest::TempDir>();
-        bdtest::ChildProcess run({"/usr/bin/python3",
-                                  bdtest::sourceDir() + "/tests/engine/tilemaps/make_tmx_fixtures.py",
-                                  dir_->path()},
-                                 bdtest::ChildProcess::Output::Inherit);
-        made_ = run.wait() == 0;
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override
-    {
-        enginetest::EngineTest::SetUp();
-        if (!bdtest::requireGL() || !bdtest::requireTool("/usr/bin/python3"))
-            return;
-        ASSERT_TRUE(made_);
-        view_ = enginetest::attachHeadlessView(320, 480);
-        ASSERT_TRUE(view_);
-        ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
-        GXTextureCache::purgeSharedTextureCache();
-    }
-    void TearDown() override
-    {
-        GXTextureCache::purgeSharedTextureCache();
-        view_ = nullptr;
-        enginetest::EngineTest::TearDown();
-    }
-    static std::string file(const std::string& name) { return dir_->file(name); }
-
-    Ref<EAGLView> view_;
-    static inline std::unique_ptr<bdtest::TempDir> dir_;
-    static inline bool made_ = false;
 };
 
 const std::uint32_t kGids[] = {1, 0, 3, 8, 2, 5};

@@ -1,7 +1,7 @@
 // The TGA tile map atlas: quads column by column, texture coordinates from the tile number,
 // changes to full cells only, and maps that are not 24-bit refused.
 
-#include "EngineTestSupport.h"
+#include "TileMapFixture.h"
 
 #include "engine/GXTextureAtlas.h"
 #include "engine/GXTextureCache.h"
@@ -18,40 +18,8 @@
 namespace
 {
 
-class TileMapAtlasTest : public enginetest::EngineTest
+class TileMapAtlasTest : public tilemaptest::TileMapFixture
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = std::make_unique<bdtest::TempDir>();
-        bdtest::ChildProcess run({"/usr/bin/python3",
-                                  bdtest::sourceDir() + "/tests/engine/tilemaps/make_tmx_fixtures.py",
-                                  dir_->path()},
-                                 bdtest::ChildProcess::Output::Inherit);
-        made_ = run.wait() == 0;
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override
-    {
-        enginetest::EngineTest::SetUp();
-        if (!bdtest::requireGL() || !bdtest::requireTool("/usr/bin/python3"))
-            return;
-        ASSERT_TRUE(made_);
-        view_ = enginetest::attachHeadlessView();
-        ASSERT_TRUE(view_);
-        ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
-    }
-    void TearDown() override
-    {
-        GXTextureCache::purgeSharedTextureCache();
-        view_ = nullptr;
-        enginetest::EngineTest::TearDown();
-    }
-    static std::string file(const std::string& name) { return dir_->file(name); }
-
-    platform::Ref<EAGLView> view_;
-    static inline std::unique_ptr<bdtest::TempDir> dir_;
-    static inline bool made_ = false;
 };
 
 TEST_F(TileMapAtlasTest, QuadsRunColumnByColumn)

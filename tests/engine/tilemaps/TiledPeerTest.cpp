@@ -1,7 +1,7 @@
 // Maps saved by the map editor itself (its command line re-saves the test maps) load here, and
 // drawn headless they come close to the editor's own rasteriser's picture of the same map.
 
-#include "EngineTestSupport.h"
+#include "TileMapFixture.h"
 
 #include "engine/GXPointExtension.h"
 #include "engine/GXTMXTiledMap.h"
@@ -20,36 +20,10 @@
 namespace
 {
 
-class TiledPeerTest : public enginetest::EngineTest
+class TiledPeerTest : public tilemaptest::TileMapFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir_ = std::make_unique<bdtest::TempDir>();
-        bdtest::ChildProcess run({"/usr/bin/python3",
-                                  bdtest::sourceDir() + "/tests/engine/tilemaps/make_tmx_fixtures.py",
-                                  dir_->path()},
-                                 bdtest::ChildProcess::Output::Inherit);
-        made_ = run.wait() == 0;
-    }
-    static void TearDownTestSuite() { dir_.reset(); }
-    void SetUp() override
-    {
-        enginetest::EngineTest::SetUp();
-        if (!bdtest::requireGL() || !bdtest::requireTool("/usr/bin/python3") ||
-            !bdtest::requireTool("tiled") || !bdtest::requireTool("tmxrasterizer"))
-            return;
-        ASSERT_TRUE(made_);
-        view_ = enginetest::attachHeadlessView(320, 480);
-        ASSERT_TRUE(view_);
-        ASSERT_TRUE(platform::GLContext::setCurrentContext(view_->context()));
-    }
-    void TearDown() override
-    {
-        GXTextureCache::purgeSharedTextureCache();
-        view_ = nullptr;
-        enginetest::EngineTest::TearDown();
-    }
+    TiledPeerTest() : TileMapFixture({"tiled", "tmxrasterizer"}) {}
 
     // Runs one of the editor's programs headless; its exit status.
     static int runQt(std::vector<std::string> argv)
@@ -64,11 +38,6 @@ protected:
         (void)p.readAll();
         return p.wait();
     }
-    static std::string file(const std::string& name) { return dir_->file(name); }
-
-    platform::Ref<EAGLView> view_;
-    static inline std::unique_ptr<bdtest::TempDir> dir_;
-    static inline bool made_ = false;
 };
 
 TEST_F(TiledPeerTest, EditorSavedMapsDrawCloseToTheEditorsPicture)

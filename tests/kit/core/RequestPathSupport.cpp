@@ -60,7 +60,7 @@ void PathRecorder::showBackgroundNoticeForLoader(const platform::Ref<platform::O
 {
     noticeThread = std::this_thread::get_id();
     auto data = platform::ref_cast<VZNotificationData>(notice);
-    record("showBackgroundNoticeForLoader " + (data ? data->text() : std::string("nil")));
+    record("showBackgroundNoticeForLoader " + (data ? data->notificationText() : std::string("nil")));
     startLoad();
 }
 
@@ -78,16 +78,24 @@ void RequestPathTest::SetUp()
         return;
     platform::RunLoop::setMainThread();
     platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
-    m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--consumer",
-        "game-key:game-secret", "--log", m_dir.file("requests.log")});
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  bdtest::sourceDir() + "/tools/emulator/emulator.py",
+                                  "--port",
+                                  "0",
+                                  "--consumer",
+                                  "game-key:game-secret",
+                                  "--log",
+                                  m_dir.file("requests.log")};
+    for (auto& argument : emulatorArguments())
+        argv.push_back(std::move(argument));
+    m_emulator = std::make_unique<bdtest::ChildProcess>(argv);
     const int port = m_emulator->readPort("port ", 15);
     ASSERT_GT(port, 0) << "the emulator did not start";
     m_serverURL = "http://127.0.0.1:" + std::to_string(port) + "/";
     writeKitSettings({{"server-url", m_serverURL}});
     m_path = std::make_shared<PathRecorder>();
     m_recorder = m_path;
-    VadoZidor::setSubsystems({m_path, m_path});
+    VadoZidor::setSubsystems({services(), m_path});
     VadoZidor::setUserApprovedDedir();
     initializeKit({}, delegates());
     ASSERT_TRUE(VZProvider::shared()) << "the kit made no provider";

@@ -113,8 +113,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The services the kit starts with (the path recorder by default); the screens stay the recorder.
+    virtual std::shared_ptr<vz::KitServices> services() { return m_path; }
     // The game's delegates the kit starts with (none by default).
     virtual platform::Ref<VZDelegatesContainer> delegates() { return nullptr; }
+    // More command-line arguments for the emulator (none by default).
+    virtual std::vector<std::string> emulatorArguments() { return {}; }
     // Bootstraps through the provider's raw path and keeps the access token the reply carries.
     bool authenticate();
     // Drives the main run loop until done() holds (bounded).

@@ -24,7 +24,7 @@ protected:
                                                    std::uint32_t gamerscore = 10)
     {
         auto a = platform::make<VZAchievement>();
-        a->resourceId = id;
+        a->setResourceId(id);
         a->title = "Title " + id;
         a->description = "About " + id;
         a->gamerscore = gamerscore;
@@ -38,7 +38,7 @@ protected:
     {
         std::string out;
         for (const auto& a : list)
-            out += a->resourceId + (a->isUnlocked() ? "*" : "") + " ";
+            out += a->resourceId() + (a->isUnlocked() ? "*" : "") + " ";
         return out;
     }
 };

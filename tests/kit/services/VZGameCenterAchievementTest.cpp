@@ -78,7 +78,7 @@ protected:
     static Ref<VZAchievement> definition(const std::string& id)
     {
         auto a = make<VZAchievement>();
-        a->resourceId = id;
+        a->setResourceId(id);
         a->gamerscore = 10;
         a->startVersion = "0001.00.00";
         a->endVersion = "0002.00.00";
@@ -305,7 +305,8 @@ TEST_F(GameCenterAchievementTest, AnUpdateOnANotApprovedKitGoesToGameCenterOnly)
     setLocalUser("7");
     ASSERT_FALSE(VadoZidor::hasUserApprovedDedir());
     Outcomes outcomes;
-    EXPECT_FALSE(VZAchievementService::updateAchievement("1", 150, outcomes.success(), outcomes.failure()));
+    EXPECT_FALSE(
+        VZAchievementService::updateAchievement("1", 150, false, outcomes.success(), outcomes.failure()));
     ASSERT_TRUE(bdtest::runUntil([&] { return outcomes.successes + outcomes.failures > 0; }, 10));
     settle();
     EXPECT_EQ(outcomes.successes, 1);
@@ -317,12 +318,14 @@ TEST_F(GameCenterAchievementTest, AnUpdateOnANotApprovedKitGoesToGameCenterOnly)
     // Approved: stored as pending and reported to Game Center too; a lower percentage then fails.
     VadoZidor::setUserApprovedDedir();
     Outcomes approved;
-    EXPECT_TRUE(VZAchievementService::updateAchievement("2", 40, approved.success(), approved.failure()));
+    // (No achievement service runs here, so only Game Center is sent to.)
+    EXPECT_FALSE(
+        VZAchievementService::updateAchievement("2", 40, false, approved.success(), approved.failure()));
     ASSERT_TRUE(bdtest::runUntil([&] { return approved.successes + approved.failures > 0; }, 10));
     EXPECT_EQ(approved.successes, 1);
     EXPECT_EQ(VZAchievementService::pendingUnlocks("7"), (std::vector<std::string>{"2"}));
     Outcomes lower;
-    EXPECT_FALSE(VZAchievementService::updateAchievement("2", 30, lower.success(), lower.failure()));
+    EXPECT_FALSE(VZAchievementService::updateAchievement("2", 30, false, lower.success(), lower.failure()));
     EXPECT_EQ(lower.failures, 1);
     EXPECT_DOUBLE_EQ(VZAchievementService::getPercentComplete("2", "7"), 40);
 
@@ -330,7 +333,8 @@ TEST_F(GameCenterAchievementTest, AnUpdateOnANotApprovedKitGoesToGameCenterOnly)
     VadoZidor::setUserDeniedDedir();
     VadoZidorGameCenter::releaseGameCenter();
     Outcomes neither;
-    EXPECT_FALSE(VZAchievementService::updateAchievement("1", 100, neither.success(), neither.failure()));
+    EXPECT_FALSE(
+        VZAchievementService::updateAchievement("1", 100, false, neither.success(), neither.failure()));
     EXPECT_EQ(neither.failures, 1);
 }
 

@@ -8,8 +8,13 @@
 
 #include "platform/foundation/Clock.h"
 
+#include <sqlite3.h>
+
+#include "tests/support/RunLoopWait.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -401,6 +406,51 @@ TEST_F(HighScoreStoreTest, BootstrapSyncStoresDefinitionsAndKnownScoresOnItsThre
     EXPECT_TRUE(details->descendingSortOrder());
     EXPECT_FALSE(details->isAggregate());
     EXPECT_FALSE(VZLeaderboardService::getLeaderboardDetails("404"));
+}
+
+TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync)
+{
+    auto thread = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(thread);
+    define({{"1"}});
+    constexpr int kBoards = 1000;
+    std::vector<platform::Ref<VZLeaderboard_Sync>> many;
+    for (int i = 0; i < kBoards; ++i)
+    {
+        auto b = platform::make<VZLeaderboard_Sync>();
+        b->setResourceId(std::to_string(1000 + i));
+        b->setActive("1");
+        b->setVisible("1");
+        b->setDescendingSortOrder("1");
+        b->setStartVersion("0001.00.00");
+        b->setEndVersion("0002.00.00");
+        b->setScore(std::to_string(500 + i));
+        b->setReachedAt("2011-01-01 00:00:10");
+        many.push_back(b);
+    }
+    std::atomic<bool> syncDone{false};
+    thread->perform(
+        [&]
+        {
+            VZLeaderboardService::synchLeaderboardsList(many, {}, "7", true);
+            syncDone = true;
+        },
+        false);
+    // Once the sync holds the write lock, the main thread writes.
+    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return sqlite3_txn_state(boot, nullptr) == SQLITE_TXN_WRITE || syncDone; }, 20));
+    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write; make it longer";
+    EXPECT_TRUE(VZHighScoreService::localSetHighScore(42, "1", "7"));
+    EXPECT_FALSE(syncDone) << "the main thread's write waited for the whole sync";
+    ASSERT_TRUE(bdtest::runUntil([&] { return syncDone.load(); }, 60));
+
+    // Nothing of either side is lost, and the known scores are stored as synced.
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"42*"}));
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM leaderboards WHERE id >= 1000"), std::to_string(kBoards) + "\n");
+    EXPECT_EQ(sqlite("SELECT COUNT(*), MIN(score), MAX(score) FROM high_scores WHERE user_id = 7 AND "
+                     "leaderboard_id >= 1000 AND server_sync_at = 1293840010"),
+              std::to_string(kBoards) + "|500|" + std::to_string(500 + kBoards - 1) + "\n");
 }
 
 TEST(VZLeaderboardSyncText, ReachedAtTable)

@@ -7,11 +7,13 @@
 #include "OfflineTestSupport.h"
 
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/ChildProcess.h"
 
@@ -303,24 +305,78 @@ TEST_F(HighScoreSubmissionTest, AnAttachmentIsKeptForUploadUpToItsLimit)
 {
     if (!m_emulator)
         return;
+    VZCloudStorageService::initializeService();
+    VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(true);
     goOnline();
     const struct
     {
         std::size_t length;
         bool kept;
-    } cases[] = {{51200, true}, {51201, false}};
+        std::size_t uploads;
+    } cases[] = {{51200, true, 1}, {51201, false, 1}};
     std::int64_t score = 1000;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.length);
-        VZHighScoreService::setHighScore(++score, std::nullopt, std::nullopt,
-                                         platform::Data::fromString(std::string(c.length, 'b')), "1", true,
-                                         false, VZDelegate(), VZDelegate());
+        const auto blob = platform::Data::fromString(std::string(c.length, 'b'));
+        VZHighScoreService::setHighScore(++score, std::nullopt, std::nullopt, blob, "1", true, false,
+                                         VZDelegate(), VZDelegate());
         EXPECT_EQ(static_cast<bool>(VZHighScoreService::getPendingBlobForLeaderboard("1", score)), c.kept);
         m_clock->advance(0.06);
         pass();
         ASSERT_TRUE(waitVirtual([&] { return nothingPending(); }));
+        EXPECT_EQ(loggedRequests("/storage/upload").size(), c.uploads);
+        // Uploaded or not, the stored score keeps its attachment.
+        auto local = VZHighScoreService::getHighScoresLocal("1");
+        ASSERT_FALSE(local.empty());
+        EXPECT_EQ(local[0]->score(), score);
+        ASSERT_TRUE(local[0]->blob());
+        EXPECT_EQ(local[0]->blob()->length(), c.length);
     }
+    VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(false);
+    VZCloudStorageService::shutdownService();
+}
+
+TEST_F(HighScoreSubmissionTest, AnAttachmentTheServerAsksForIsUploadedBeforeTheScoreCountsAsSent)
+{
+    if (!m_emulator)
+        return;
+    VZCloudStorageService::initializeService();
+    goOnline();
+    const platform::Data blob = platform::Data::fromString(std::string(3000, 'r') + "replay");
+
+    // The storage stand-in is plain HTTP on loopback: refused until the tests' switch allows it, and
+    // a refused upload leaves the score pending.
+    VZHighScoreService::setHighScore(500, std::nullopt, std::nullopt, blob, "1", true, false, VZDelegate(),
+                                     VZDelegate());
+    m_clock->advance(0.06);
+    pass();
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 1; }));
+    ASSERT_TRUE(waitVirtual([] { return !VZHighScoreService::getPendingBlobForLeaderboard("1", 500); }));
+    EXPECT_EQ(loggedRequests("/storage/upload").size(), 0u);
+    ASSERT_EQ(VZHighScoreService::collectPendingHighScores("4242").size(), 1u) << "still to be sent";
+
+    VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(true);
+    VZHighScoreService::setHighScore(600, std::nullopt, std::nullopt, blob, "1", true, false, VZDelegate(),
+                                     VZDelegate());
+    m_clock->advance(0.06);
+    pass();
+    ASSERT_TRUE(
+        waitVirtual([&] { return loggedRequests("/storage/upload").size() == 1 && nothingPending(); }));
+    const auto upload = loggedRequests("/storage/upload")[0];
+    EXPECT_NE(upload.find("[\"key\", \"score-1\"]"), std::string::npos) << upload;
+    const auto packed = VZCloudStorageService::compressBlob(blob);
+    ASSERT_TRUE(packed);
+    EXPECT_NE(upload.find("\"length\": " + std::to_string(packed->length()) + ","), std::string::npos)
+        << upload;
+    // The stored score keeps its attachment.
+    auto local = VZHighScoreService::getHighScoresLocal("1");
+    ASSERT_FALSE(local.empty());
+    EXPECT_EQ(local[0]->score(), 600);
+    ASSERT_TRUE(local[0]->blob());
+    EXPECT_EQ(*local[0]->blob(), blob);
+    VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(false);
+    VZCloudStorageService::shutdownService();
 }
 
 // The phone's game service, logged in, noting what it was given.
@@ -389,6 +445,41 @@ TEST_F(HighScoreSubmissionTest, ABatchWithoutLeaderboardIdsFailsWithoutARequest)
               nullptr);
     EXPECT_EQ(m_callbacks->failures, 1);
     EXPECT_EQ(posts(), 0u);
+}
+
+TEST_F(HighScoreSubmissionTest, APlayerOfTheGameServiceHasTheMappedBoardsScoresSentAgainOnce)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    ASSERT_TRUE(platform::writePropertyList(
+        platform::Value(
+            platform::Dictionary{{"Leaderboards", platform::Dictionary{{"1", std::string("category.1")}}}}),
+        vz::hostFacts().bundlePath + "/VZGameCenter.plist"));
+    // Scores the service already has: nothing is pending.
+    const platform::Date known{1300000000};
+    VZHighScoreService::localSetHighScore(100, "1", "4242", std::nullopt, std::nullopt, known, false);
+    VZHighScoreService::localSetHighScore(200, "1", "4242", std::string("two hundred"), std::nullopt, known,
+                                          false);
+    VZHighScoreService::localSetHighScore(300, "2", "4242", std::nullopt, std::nullopt, known, false);
+    ASSERT_TRUE(nothingPending());
+
+    auto bridge = std::make_shared<LoggedInGameCenter>();
+    VZGameCenterBridge::setShared(bridge);
+    VadoZidor::setSynchWithGameCenterLeaderboards(false);
+    EXPECT_FALSE(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()))
+        << "no pending score: the re-sent scores are not what it returns";
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 1; }));
+    EXPECT_TRUE(VadoZidor::isSynchedWithGameCenterLeaderboards());
+    EXPECT_EQ(postedBodies(), "{\"high_scores[][display_text]\": [\"two hundred\"], "
+                              "\"high_scores[][has_blob]\": [\"false\", \"false\"], "
+                              "\"high_scores[][leaderboard_id]\": [\"1\", \"1\"], "
+                              "\"high_scores[][score]\": [\"200\", \"100\"]}\n");
+
+    // Once only.
+    EXPECT_FALSE(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()));
+    EXPECT_EQ(posts(), 1u);
+    VZGameCenterBridge::setShared(nullptr);
 }
 
 } // namespace

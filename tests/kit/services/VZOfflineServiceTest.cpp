@@ -1,5 +1,8 @@
 #include "OfflineTestSupport.h"
 
+#include "kit/core/VZBootstrap.h"
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/kernel/VZXmlDocument.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
@@ -7,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -166,6 +171,136 @@ TEST_F(OfflineStoreTest, BootstrapThreadWritesUsersThroughItsOwnHandle)
     EXPECT_FALSE(VZUserService::getLocalUser("78"));
     stopStore();
     EXPECT_EQ(sqlite("SELECT id, name, profile_picture_url FROM users"), "77|Ann|http://127.0.0.1/a.png\n");
+}
+
+// An offline reply with two definitions (the second an aggregate of the first) and their link.
+std::string offlineReply(const std::string& firstName, const std::string& firstScore = "0")
+{
+    return "<?xml version=\"1.0\"?><resources><offline><leaderboards>"
+           "<leaderboard><id>5</id><name>" +
+           firstName +
+           "</name><active>1</active><visible>1</visible><descending_sort_order>true</descending_sort_order>"
+           "<start_version>0001.00.00</start_version><end_version>0002.00.00</end_version><score>" +
+           firstScore +
+           "</score><reached_at>2011-01-01 00:00:10</reached_at></leaderboard>"
+           "<leaderboard><id>6</id><name>Total</name><active>1</active><is_aggregate>1</is_aggregate>"
+           "</leaderboard></leaderboards><leaderboard_aggregations><leaderboard_aggregation>"
+           "<aggregate_leaderboard_id>6</aggregate_leaderboard_id>"
+           "<leaderboard_pushing_changes_id>5</leaderboard_pushing_changes_id>"
+           "</leaderboard_aggregation></leaderboard_aggregations></offline></resources>";
+}
+
+class OfflineConfigTest : public OfflineStoreTest
+{
+protected:
+    std::string configPath() const { return m_dir.file("bundle/vadozidor_offline_config.xml"); }
+    void writeConfig(const std::string& text, int secondsSince1970)
+    {
+        std::ofstream(configPath(), std::ios::binary | std::ios::trunc) << text;
+        setConfigTime(secondsSince1970);
+    }
+    void setConfigTime(int secondsSince1970)
+    {
+        using namespace std::chrono;
+        const auto t = file_clock::from_sys(sys_seconds(seconds(secondsSince1970)));
+        std::filesystem::last_write_time(configPath(), t);
+    }
+    std::string boards()
+    {
+        return sqlite("SELECT id, name, is_aggregate, server_sync_at FROM leaderboards ORDER BY id");
+    }
+    std::string recordedDate()
+    {
+        return sqlite("SELECT version FROM table_versions WHERE name = 'offline_config_file_date'");
+    }
+};
+
+TEST_F(OfflineConfigTest, TheConfigurationFileIsImportedOnceAndAgainWhenItsTimeChanges)
+{
+    if (m_sqlite.empty())
+        return;
+    writeConfig(offlineReply("Distance"), 1300000000);
+    startStore();
+    stopStore();
+    EXPECT_EQ(boards(), "5|Distance|0|\n6|Total|1|\n") << "definitions only, no sync time";
+    EXPECT_EQ(sqlite("SELECT aggregate_leaderboard_id, leaderboard_pushing_changes_id, server_sync_at FROM "
+                     "leaderboard_aggregations"),
+              "6|5|\n");
+    EXPECT_EQ(recordedDate(), "1300000000\n");
+
+    // Same time, new content: not read.
+    writeConfig(offlineReply("Renamed"), 1300000000);
+    startStore();
+    stopStore();
+    EXPECT_EQ(boards(), "5|Distance|0|\n6|Total|1|\n");
+
+    // A new time: read again.
+    setConfigTime(1300000100);
+    startStore();
+    EXPECT_TRUE(VZLeaderboardService::getLeaderboardDetails("5"));
+    stopStore();
+    EXPECT_EQ(boards(), "5|Renamed|0|\n6|Total|1|\n");
+    EXPECT_EQ(recordedDate(), "1300000100\n");
+}
+
+TEST_F(OfflineConfigTest, AnUnreadableFileIsRecordedAndChangesNothing)
+{
+    if (m_sqlite.empty())
+        return;
+    writeConfig("<resources><offline><leaderboards><leader", 1300000200);
+    startStore();
+    stopStore();
+    EXPECT_EQ(boards(), "");
+    EXPECT_EQ(recordedDate(), "1300000200\n") << "not tried again until it changes";
+}
+
+TEST_F(OfflineConfigTest, WithoutAFileNothingIsRecorded)
+{
+    if (m_sqlite.empty())
+        return;
+    startStore();
+    stopStore();
+    EXPECT_EQ(recordedDate(), "");
+}
+
+TEST_F(OfflineStoreTest, TheBootstrapsOfflineDataIsStoredForItsUserOnTheBootstrapThread)
+{
+    startStore();
+    auto document = VZXmlDocument::xmlDocumentWithString(offlineReply("Distance", "9000000000"));
+    ASSERT_TRUE(document);
+    VZResourceNameMap map;
+    VZOfflineService::shareKnownResources(map);
+    auto series = VZResource::resourcesFromXml(*document, map);
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->count(), 1u);
+    auto offline = platform::ref_cast<VZOffline>(series->objectAtIndex(0));
+    ASSERT_TRUE(offline);
+    ASSERT_EQ(offline->leaderboards().size(), 2u);
+    ASSERT_EQ(offline->leaderboardAggregations().size(), 1u);
+
+    auto bootstrap = platform::make<VZBootstrap>();
+    auto user = platform::make<VZUser>();
+    user->setResourceId(std::string("4242"));
+    user->setName("Ann");
+    user->setProfilePictureUrl("http://127.0.0.1/a.png");
+    bootstrap->setUser(user);
+    auto thread = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(kittest::runOn(*thread, [&] { VZOfflineService::syncOfflineData(*offline, *bootstrap); }));
+
+    VZHttpNestedQueryStringWriter params;
+    VZOfflineService::getBootstrapCallParams(params, "4242");
+    std::vector<std::string> names;
+    for (const auto& p : params.getQueryParametersAsOAuthURLRequestParameters())
+        names.push_back(p->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"achievements_sync_date", "leaderboards_sync_date"}));
+    stopStore();
+
+    EXPECT_EQ(sqlite("SELECT id, name, profile_picture_url FROM users"), "4242|Ann|http://127.0.0.1/a.png\n");
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM leaderboards WHERE server_sync_at IS NOT NULL"), "2\n");
+    EXPECT_EQ(sqlite("SELECT user_id, leaderboard_id, score, server_sync_at FROM high_scores"),
+              "4242|5|9000000000|1293840010\n")
+        << "the known score, stored as synced at the time the player reached it";
 }
 
 } // namespace

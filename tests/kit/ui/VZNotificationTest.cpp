@@ -136,16 +136,17 @@ struct GameDelegate : VZNotificationDelegate
 {
     int refuseCategory = VZNotificationData::kCategoryAchievement, refuseType = VZNotificationData::kTypeDone;
     std::vector<std::string> asked, refused, shown;
-    std::optional<bool> isVadoZidorNotificationAllowed(VZNotificationData& n) override
+    bool respondsToSelector(Selector) const override { return true; }
+    bool isVadoZidorNotificationAllowed(const VZNotificationData& n) override
     {
         asked.push_back(n.notificationText());
         return !(n.notificationCategory() == refuseCategory && n.notificationType() == refuseType);
     }
-    void handleDisallowedNotification(VZNotificationData& n) override
+    void handleDisallowedNotification(const VZNotificationData& n) override
     {
         refused.push_back(n.notificationText());
     }
-    void notificationWillShow(VZNotificationData& n) override { shown.push_back(n.notificationText()); }
+    void notificationWillShow(const VZNotificationData& n) override { shown.push_back(n.notificationText()); }
 };
 
 class Notices : public kituitest::KitScreen
@@ -172,7 +173,7 @@ protected:
         a.topApplicationWindow = [this] { return window.get(); };
         a.notificationPosition = [this] { return position; };
         a.dashboardOrientation = [] { return 1; };
-        a.notificationDelegate = [this] { return &delegate; };
+        a.notificationDelegate = [this] { return delegate; };
         vz::ui::setFacadeAnswers(a);
     }
     VZNotificationView* banner() const
@@ -185,7 +186,7 @@ protected:
     ScopedVirtualClock clock;
     Ref<Window> window;
     std::optional<platform::testing::UIDriver> driver;
-    GameDelegate delegate;
+    Ref<GameDelegate> delegate = make<GameDelegate>();
     bool disabled = false, hubOpen = false;
     int position = 0;
 };
@@ -195,7 +196,7 @@ TEST_F(Notices, APlainNoticeSlidesInStaysTwoSecondsAndSlidesOut)
     auto notice = VZNotificationData::dataWithText("New high score!", 4, 4);
     notice->setImageName("HighScoreNotificationIcon.png");
     VZNotification::sharedInstance().showBackgroundNotice(notice, VZNotificationStatusSuccess);
-    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New high score!"});
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"New high score!"});
     EXPECT_FALSE(banner()); // built on the next pass
     driver->advance(0);
     VZNotificationView* b = banner();
@@ -251,8 +252,8 @@ TEST_F(Notices, TheDelegateRefusesACategoryAndIsToldOfIt)
     VZNotification::sharedInstance().showBackgroundNotice(
         VZNotificationData::dataWithText("Achievement?", 6, 1), VZNotificationStatusSuccess);
     driver->advance(0);
-    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Achievement Unlocked!"});
-    EXPECT_EQ(delegate.shown, std::vector<std::string>{"Achievement?"});
+    EXPECT_EQ(delegate->refused, std::vector<std::string>{"Achievement Unlocked!"});
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"Achievement?"});
     ASSERT_TRUE(banner());
     EXPECT_EQ(banner()->notice()->text(), "Achievement?");
 }
@@ -262,14 +263,14 @@ TEST_F(Notices, DisabledKitOrOpenHub)
     disabled = true;
     VZNotification::sharedInstance().showBackgroundNotice(VZNotificationData::foreGroundDataWithText("A"),
                                                           "");
-    EXPECT_TRUE(delegate.asked.empty()); // not consulted
-    EXPECT_EQ(delegate.refused, std::vector<std::string>{"A"});
+    EXPECT_TRUE(delegate->asked.empty()); // not consulted
+    EXPECT_EQ(delegate->refused, std::vector<std::string>{"A"});
     disabled = false;
     hubOpen = true;
     VZNotification::sharedInstance().showBackgroundNotice(VZNotificationData::foreGroundDataWithText("B"),
                                                           "");
-    EXPECT_TRUE(delegate.asked.empty());
-    EXPECT_EQ(delegate.refused.size(), 1u);
+    EXPECT_TRUE(delegate->asked.empty());
+    EXPECT_EQ(delegate->refused.size(), 1u);
     driver->advance(1);
     EXPECT_FALSE(banner());
 }
@@ -277,12 +278,12 @@ TEST_F(Notices, DisabledKitOrOpenHub)
 TEST_F(Notices, TheDefaultNoticeShowsOnceAndClears)
 {
     VZNotification::sharedInstance().showDefaultNotice(); // nothing stored: nothing happens
-    EXPECT_TRUE(delegate.shown.empty());
+    EXPECT_TRUE(delegate->shown.empty());
     VZNotification::sharedInstance().setDefaultBackgroundNotice(
         VZNotificationData::dataWithText("New high score!", 4, 4), VZNotificationStatusSuccess);
     VZNotification::sharedInstance().showDefaultNotice();
     VZNotification::sharedInstance().showDefaultNotice();
-    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New high score!"});
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"New high score!"});
     EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
 }
 
@@ -398,32 +399,35 @@ TEST_F(RequestNotices, TheBannerWaitsForTheRequestThenShowsItsOutcome)
 
 TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
 {
-    delegate.refuseCategory = 1;
-    delegate.refuseType = 0;
+    delegate->refuseCategory = 1;
+    delegate->refuseType = 0;
     VZNotification::sharedInstance().showBackgroundNoticeForLoader(
         loader("friends.xml"), VZNotificationData::foreGroundDataWithText("Downloaded Friends"));
     ASSERT_TRUE(runUntil([&] { return caller->succeeded + caller->failed > 0; }));
     EXPECT_EQ(caller->succeeded, 1) << caller->failed;
     EXPECT_FALSE(banner());
-    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Downloaded Friends"});
+    EXPECT_EQ(delegate->refused, std::vector<std::string>{"Downloaded Friends"});
 }
 
 } // namespace
 
-#include "kit/ui/VZAchievementFacts.h"
+#include "kit/core/VZServerNotification.h"
+#include "kit/services/VZAchievement.h"
+#include "kit/ui/VZChallengeFacts.h"
 #include "kit/ui/VZPlayerFacts.h"
 
 namespace
 {
 
-struct Achievement : platform::Object, vz::ui::AchievementFacts
+Ref<VZAchievement> deepDiver(std::string iconUrl = {})
 {
-    std::string url;
-    std::string title() const override { return "Deep Diver"; }
-    int gamerscore() const override { return 25; }
-    std::string resourceId() const override { return "77"; }
-    std::string iconUrl() const override { return url; }
-};
+    auto a = make<VZAchievement>();
+    a->title = "Deep Diver";
+    a->gamerscore = 25;
+    a->setResourceId("77");
+    a->iconUrl = std::move(iconUrl);
+    return a;
+}
 
 class AchievementNotices : public Notices
 {
@@ -439,7 +443,7 @@ protected:
 
 TEST_F(AchievementNotices, TheValueFollowsThePercentage)
 {
-    delegate.refuseCategory = -1; // the game's delegate would refuse these; this one does not
+    delegate->refuseCategory = -1; // the game's delegate would refuse these; this one does not
     struct Case
     {
         double percent;
@@ -449,7 +453,7 @@ TEST_F(AchievementNotices, TheValueFollowsThePercentage)
     for (const Case& c :
          {Case{100, "25", true}, Case{99.9, "99%", true}, Case{0, "0%", true}, Case{-1, nullptr, false}})
     {
-        VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), c.percent);
+        VZNotification::sharedInstance().showAchievementNotice(deepDiver(), c.percent);
         driver->advance(0);
         VZAchievementNotificationView* b = achievementBanner();
         ASSERT_TRUE(b) << c.percent;
@@ -468,9 +472,9 @@ TEST_F(AchievementNotices, TheValueFollowsThePercentage)
 
 TEST_F(AchievementNotices, StaysFourSecondsAndIsShownOverTheDashboard)
 {
-    delegate.refuseCategory = -1;
+    delegate->refuseCategory = -1;
     hubOpen = true;
-    VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), 100);
+    VZNotification::sharedInstance().showAchievementNotice(deepDiver(), 100);
     driver->advance(0);
     ASSERT_TRUE(achievementBanner());
     driver->advance(0.25);
@@ -483,17 +487,16 @@ TEST_F(AchievementNotices, StaysFourSecondsAndIsShownOverTheDashboard)
 
 TEST_F(AchievementNotices, TheGamesDelegateRefusesUnlockedAchievements)
 {
-    VZNotification::sharedInstance().showAchievementNotice(make<Achievement>(), 100);
+    VZNotification::sharedInstance().showAchievementNotice(deepDiver(), 100);
     driver->advance(0);
     EXPECT_FALSE(achievementBanner());
-    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Achievement Unlocked!"});
+    EXPECT_EQ(delegate->refused, std::vector<std::string>{"Achievement Unlocked!"});
 }
 
 TEST_F(AchievementNotices, AnIconToDownloadIsWaitedFor)
 {
-    delegate.refuseCategory = -1;
-    auto a = make<Achievement>();
-    a->url = "local:icon"; // served by the image cache once stored
+    delegate->refuseCategory = -1;
+    auto a = deepDiver("local:icon"); // served by the image cache once stored
     VZNotification::sharedInstance().showAchievementNotice(a, 100);
     // Not cached and not fetchable: the failed download still shows the banner.
     driver->advance(0);
@@ -557,7 +560,7 @@ TEST_F(ChallengeNotices, NamesTheChallengerAndStaysFourSeconds)
     EXPECT_EQ(b->challengerText()->text(), "Bea has challenged you!");
     EXPECT_TRUE(b->challengerProfileImage()->defaultImage());
     EXPECT_TRUE(b->challengeIcon()->image());
-    EXPECT_EQ(delegate.shown, std::vector<std::string>{"New Challenge!"});
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"New Challenge!"});
     driver->advance(0.25);
     driver->advance(3.99);
     EXPECT_TRUE(challengeBanner());
@@ -592,19 +595,12 @@ TEST_F(ChallengeNotices, AnIconURLIsFetchedFirstAndNoChallengeHidesTheChallenger
 namespace
 {
 
-struct ServerNotice : platform::Object, vz::ui::ServerNoticeFacts
+Ref<VZServerNotification> serverNotice()
 {
-    std::string t = "Bea beat your score", d, s, bgDefault, bgUrl, iconUrl;
-    std::string text() const override { return t; }
-    std::string detail() const override { return d; }
-    std::string score() const override { return s; }
-    std::string backgroundDefaultImage() const override { return bgDefault; }
-    std::string backgroundImage() const override { return bgUrl; }
-    std::string statusDefaultImage() const override { return ""; }
-    std::string statusImage() const override { return ""; }
-    std::string iconDefaultImage() const override { return ""; }
-    std::string iconImage() const override { return iconUrl; }
-};
+    auto n = make<VZServerNotification>();
+    n->setText("Bea beat your score");
+    return n;
+}
 
 class ServerNotices : public Notices
 {
@@ -625,22 +621,23 @@ TEST_F(ServerNotices, ItTakesThePendingNoticesKindAndReplacesIt)
     struct Recorder : GameDelegate
     {
         int category = -1, type = -1;
-        void notificationWillShow(VZNotificationData& n) override
+        void notificationWillShow(const VZNotificationData& n) override
         {
             GameDelegate::notificationWillShow(n);
             category = n.notificationCategory();
             type = n.notificationType();
         }
-    } recorder;
-    recorder.refuseCategory = -1;
+    };
+    auto recorder = make<Recorder>();
+    recorder->refuseCategory = -1;
     vz::ui::FacadeAnswers a;
     a.topApplicationWindow = [this] { return window.get(); };
-    a.notificationDelegate = [&recorder] { return &recorder; };
+    a.notificationDelegate = [recorder] { return recorder; };
     vz::ui::setFacadeAnswers(a);
-    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
-    EXPECT_EQ(recorder.shown, std::vector<std::string>{"Bea beat your score"});
-    EXPECT_EQ(recorder.category, 4);
-    EXPECT_EQ(recorder.type, 4);
+    VZNotification::sharedInstance().showServerNotification(serverNotice());
+    EXPECT_EQ(recorder->shown, std::vector<std::string>{"Bea beat your score"});
+    EXPECT_EQ(recorder->category, 4);
+    EXPECT_EQ(recorder->type, 4);
     EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
     driver->advance(0);
     ASSERT_TRUE(serverBanner());
@@ -651,22 +648,22 @@ TEST_F(ServerNotices, ItTakesThePendingNoticesKindAndReplacesIt)
     // Neither default name nor URL: the pictures are hidden.
     EXPECT_TRUE(serverBanner()->icon()->isHidden());
     VZNotification::sharedInstance().showDefaultNotice();
-    EXPECT_EQ(recorder.shown.size(), 1u); // the high-score notice does not come afterwards
+    EXPECT_EQ(recorder->shown.size(), 1u); // the high-score notice does not come afterwards
     install();
 }
 
 TEST_F(ServerNotices, ARefusedOneLeavesThePendingNoticeAndWithoutOneItIsPresence)
 {
-    delegate.refuseCategory = 8;
-    delegate.refuseType = 0;
-    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
-    EXPECT_EQ(delegate.refused, std::vector<std::string>{"Bea beat your score"});
+    delegate->refuseCategory = 8;
+    delegate->refuseType = 0;
+    VZNotification::sharedInstance().showServerNotification(serverNotice());
+    EXPECT_EQ(delegate->refused, std::vector<std::string>{"Bea beat your score"});
     VZNotification::sharedInstance().setDefaultBackgroundNotice(VZNotificationData::dataWithText("x", 4, 4),
                                                                 "");
-    delegate.refuseCategory = 4;
-    delegate.refuseType = 4;
-    VZNotification::sharedInstance().showServerNotification(make<ServerNotice>());
-    EXPECT_EQ(delegate.refused.size(), 2u);
+    delegate->refuseCategory = 4;
+    delegate->refuseType = 4;
+    VZNotification::sharedInstance().showServerNotification(serverNotice());
+    EXPECT_EQ(delegate->refused.size(), 2u);
     EXPECT_TRUE(VZNotification::sharedInstance().defaultBackgroundNotice());
     driver->advance(0);
     EXPECT_FALSE(serverBanner());
@@ -679,12 +676,12 @@ TEST_F(ServerNotices, TwoLinesAScoreAndPicturesFromTheCache)
     endImageContext();
     VZImageCache::sharedInstance()->store(picture, "local:bg");
     VZImageCache::sharedInstance()->store(picture, "local:icon");
-    auto n = make<ServerNotice>();
-    n->d = "in Brine Dash";
-    n->s = "12";
-    n->bgDefault = "VZNotificationBackgroundIPhoneTop.png";
-    n->bgUrl = "local:bg";
-    n->iconUrl = "local:icon";
+    auto n = serverNotice();
+    n->setDetail("in Brine Dash");
+    n->setScore("12");
+    n->setBackgroundDefaultImage("VZNotificationBackgroundIPhoneTop.png");
+    n->setBackgroundImage("local:bg");
+    n->setIconImage("local:icon");
     VZNotification::sharedInstance().showServerNotification(n);
     driver->advance(0);
     VZServerNotificationView* b = serverBanner();
@@ -707,8 +704,8 @@ TEST_F(ServerNotices, TwoLinesAScoreAndPicturesFromTheCache)
 TEST_F(RequestNotices, AServerBannerWaitsForItsDownloads)
 {
     std::ofstream(folder.path() + "/icon.png", std::ios::binary) << std::string("\x89PNG", 4);
-    auto n = make<ServerNotice>();
-    n->iconUrl = server->baseURL() + "icon.png";
+    auto n = serverNotice();
+    n->setIconImage(server->baseURL() + "icon.png");
     VZNotification::sharedInstance().showServerNotification(n);
     driver->advance(0);
     // The download is still on its way: nothing shows yet.
@@ -724,6 +721,99 @@ TEST_F(RequestNotices, AServerBannerWaitsForItsDownloads)
                     return true;
             return false;
         }));
+}
+
+} // namespace
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZResource.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/ui/VZKitUIScreens.h"
+#include "platform/foundation/Thread.h"
+
+namespace
+{
+
+// The request path's notices reach the dispatcher through the screen subsystem.
+class ScreenSubsystemNotices : public ServerNotices
+{
+protected:
+    void SetUp() override
+    {
+        ServerNotices::SetUp();
+        saved = VadoZidor::subsystems();
+        vz::KitSubsystems subsystems = saved;
+        subsystems.screens = std::make_shared<VZKitUIScreens>();
+        VadoZidor::setSubsystems(subsystems);
+    }
+    void TearDown() override
+    {
+        VadoZidor::setSubsystems(saved);
+        ServerNotices::TearDown();
+    }
+    vz::KitSubsystems saved;
+};
+
+TEST_F(ScreenSubsystemNotices, ARepliesServerNoticeFromTheHttpThreadReplacesThePendingOneOnTheMainThread)
+{
+    auto screens = VadoZidor::subsystems().screens;
+    // Set on the main thread: stored at once, with its icon.
+    screens->setDefaultBackgroundNotice("New high score!", 4, 4, "HighScoreNotificationIcon.png", true);
+    const auto& pending = VZNotification::sharedInstance().defaultBackgroundNotice();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->imageName(), "HighScoreNotificationIcon.png");
+    EXPECT_EQ(VZNotification::sharedInstance().defaultStatus(), VZNotificationStatusSuccess);
+    // A reply read on another thread: its server notice, then the successful reply's default notice.
+    auto reader = platform::make<platform::Thread>(
+        []
+        {
+            auto doc = VZXmlDocument::xmlDocumentWithString(
+                "<resources><server_notification><text>Bea beat your score</text></server_notification>"
+                "</resources>");
+            ASSERT_TRUE(doc);
+            (void)VZResource::resourcesFromXml(*doc, VZResourceNameMap());
+            VadoZidor::subsystems().screens->showDefaultNotice();
+        });
+    reader->start();
+    reader->join();
+    EXPECT_TRUE(delegate->shown.empty()); // nothing touched off the main thread
+    driver->advance(0);
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"Bea beat your score"});
+    EXPECT_FALSE(VZNotification::sharedInstance().defaultBackgroundNotice());
+    driver->advance(0);
+    ASSERT_TRUE(serverBanner());
+    EXPECT_EQ(serverBanner()->notice()->text(), "Bea beat your score");
+}
+
+TEST_F(ScreenSubsystemNotices, PlainNoticesShowWithTheirStatusAndOddLoadersStartWithoutABanner)
+{
+    auto screens = VadoZidor::subsystems().screens;
+    screens->showNotice("Unable to login to VadoZidor. Restart to try again.", 2, 3, false);
+    EXPECT_EQ(delegate->shown,
+              std::vector<std::string>{"Unable to login to VadoZidor. Restart to try again."});
+    driver->advance(0);
+    ASSERT_TRUE(banner());
+    EXPECT_FALSE(banner()->statusIndicator()->isHidden()); // the failure icon
+    banner()->removeFromSuperview();
+    int started = 0;
+    screens->showBackgroundNoticeForLoader(platform::make<platform::Object>(),
+                                           VZNotificationData::foreGroundDataWithText("Retrieving Data"),
+                                           [&started] { ++started; });
+    EXPECT_EQ(started, 1);
+    driver->advance(0);
+    EXPECT_FALSE(banner());
+    EXPECT_EQ(delegate->shown.size(), 1u);
+}
+
+TEST_F(ScreenSubsystemNotices, WithoutReplacedAnswersTheNoticesReadTheFacade)
+{
+    vz::ui::setFacadeAnswers({});
+    EXPECT_EQ(vz::ui::isDisabled(), VadoZidor::isDisabled());
+    EXPECT_EQ(vz::ui::notificationPosition(), VadoZidor::notificationPosition());
+    EXPECT_EQ(vz::ui::dashboardOrientation(), VadoZidor::dashboardOrientation());
+    EXPECT_EQ(vz::ui::notificationDelegate(), VadoZidor::getNotificationDelegate());
+    EXPECT_EQ(vz::ui::isDashboardHubOpen(), VadoZidor::subsystems().screens->isDashboardHubOpen());
+    install();
 }
 
 } // namespace

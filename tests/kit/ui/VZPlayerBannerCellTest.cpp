@@ -169,7 +169,7 @@ TEST_F(PlayerBanner, TheComparisonSideShowsTheScoreAndTurnsInLandscape)
 {
     auto side = make<VZProfileComparisonUser>();
     ASSERT_TRUE(side->initWithFrame({0, 0, 100, 100}));
-    auto score = vz::ui::TextLabel::lineWithFrame({0, 0, 50, 20});
+    auto score = platform::Label::labelWithFrame({0, 0, 50, 20});
     auto avatar = VZImageView::imageViewWithFrame({0, 20, 50, 50});
     side->setScore(score);
     side->setAvatar(avatar);

@@ -4,11 +4,19 @@
 #include "platform/map/MapView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -81,6 +89,44 @@ TEST_F(MapViewTest, ThreePinsSitAtTheirProjectedPoints)
         EXPECT_NEAR(back.latitude, pins[i]->coordinate().latitude, 1e-4);
         EXPECT_NEAR(back.longitude, pins[i]->coordinate().longitude, 1e-4);
     }
+}
+
+TEST_F(MapViewTest, TheDriversDumpHoldsThePinViewsAtTheProjectedPoints)
+{
+    auto window = Window::windowWithFrame({{0, 0}, {400, 440}});
+    map->setFrame({{0, 40}, {400, 400}});
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}});
+    map->addAnnotations({make<PointAnnotation>(LocationCoordinate2D{0, 0}, "centre"),
+                         make<PointAnnotation>(LocationCoordinate2D{0, 10}, "east"),
+                         make<PointAnnotation>(LocationCoordinate2D{10, 0}, "north")});
+    platform::testing::UIDriver driver(*window);
+    const std::string dump = driver.dumpTree();
+    // Each pin view's frame in window points: 30 × 30, its centre 15 points above the projected
+    // point (the centre offset), the map 40 points down the window.
+    std::vector<std::vector<double>> frames;
+    const std::string mark = "\"class\":\"AnnotationView\"";
+    for (std::size_t at = dump.find(mark); at != std::string::npos; at = dump.find(mark, at + 1))
+    {
+        const std::size_t open = dump.find("\"frame\":[", at);
+        ASSERT_NE(open, std::string::npos);
+        std::vector<double> numbers;
+        const char* p = dump.c_str() + open + 9;
+        for (int i = 0; i < 4; ++i)
+        {
+            char* end = nullptr;
+            numbers.push_back(std::strtod(p, &end));
+            p = end + 1;
+        }
+        frames.push_back(numbers);
+    }
+    const std::vector<std::vector<double>> expected = {
+        {185, 210, 30, 30}, {285, 210, 30, 30}, {185, 109.49, 30, 30}};
+    ASSERT_EQ(frames.size(), expected.size()) << dump;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(frames[i][k], expected[i][k], 0.011) << "pin " << i << " value " << k;
+    EXPECT_NE(dump.find("\"class\":\"MapView\""), std::string::npos);
 }
 
 TEST_F(MapViewTest, PointsInAnotherViewAndAcrossThe180thMeridian)
@@ -317,6 +363,190 @@ TEST_F(MapViewTest, TheBackgroundIsWaterWithAGraticule)
     EXPECT_EQ(picture.rgba(70, 200), MapView::kGraticuleColor) << "the equator";
     EXPECT_EQ(picture.rgba(70, 205), MapView::kWaterColor);
     EXPECT_EQ(picture.rgba(70, 300), MapView::kGraticuleColor) << "10° south";
+}
+
+// The fixture maker's tiles: land where x + y is even, water elsewhere.
+constexpr std::uint32_t kTileLand = 0xd2e6b4ff, kTileWater = 0x8cb4dcff;
+
+TEST_F(MapViewTest, TilesOfTheFolderAreDrawnInPlaceAndAMissingOneLeavesThePlainBackground)
+{
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TempDir dir;
+    const std::string tiles = dir.file("tiles");
+    bdtest::ChildProcess maker(
+        {"/usr/bin/python3", bdtest::sourceDir() + "/tools/map/make_tiles.py", tiles, "2"});
+    ASSERT_EQ(maker.wait(), 0);
+
+    EXPECT_EQ(map->tileZoom(), -1) << "no folder";
+    map->setTileFolder(tiles);
+    struct Zoom
+    {
+        double longitudeDelta;
+        int zoom;
+    };
+    // 400 points wide: the whole world is 400 points (z 1: 200-point tiles), then 1 600 (z 3, but
+    // the folder ends at 2), and a folder without levels draws none.
+    for (const Zoom& z : {Zoom{360, 1}, Zoom{90, 2}})
+    {
+        map->setRegion({{0, 0}, {1, z.longitudeDelta}});
+        EXPECT_EQ(map->tileZoom(), z.zoom) << z.longitudeDelta;
+    }
+
+    struct Case
+    {
+        double centerLongitude;
+        Point at;
+        std::uint32_t colour;
+    };
+    const std::vector<Case> cases = {
+        {0, {100, 100}, kTileLand},  // 1/0/0
+        {0, {300, 100}, kTileWater}, // 1/1/0
+        {0, {100, 300}, kTileWater}, // 1/0/1
+        {0, {300, 300}, kTileLand},  // 1/1/1
+        // Centred on the 180th meridian: the left half shows the eastern column again.
+        {180, {100, 100}, kTileWater}, // 1/1/0
+        {180, {300, 100}, kTileLand},  // 1/0/0
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.centerLongitude << " at " << c.at.x << "," << c.at.y);
+        map->setRegion({{0, c.centerLongitude}, {170, 360}});
+        ASSERT_EQ(map->tileZoom(), 1);
+        EXPECT_EQ(map->backgroundPicture().rgba(int(c.at.x), int(c.at.y)), c.colour);
+    }
+
+    // A missing tile and a broken one: the plain background in their places, the others drawn.
+    std::filesystem::remove(tiles + "/1/1/1.png");
+    std::ofstream(tiles + "/1/0/1.png") << "not a picture";
+    map->setTileFolder(tiles);
+    map->setRegion({{0, 0}, {170, 360}});
+    const RGBAFrame picture = map->backgroundPicture();
+    const auto plain = [](std::uint32_t c)
+    { return c == MapView::kWaterColor || c == MapView::kGraticuleColor; };
+    EXPECT_PRED1(plain, picture.rgba(300, 300));
+    EXPECT_PRED1(plain, picture.rgba(100, 300));
+    EXPECT_EQ(picture.rgba(100, 100), kTileLand);
+
+    // In a window, the map shows it beneath its pins.
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->makeKeyAndVisible();
+    window->addSubview(map.get());
+    EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileLand);
+    map->setRegion({{0, 180}, {170, 360}});
+    EXPECT_EQ(window->composedFrame().rgba(100, 100), kTileWater) << "redrawn for the new region";
+}
+
+// Pins with a portrait on the left and a detail button on the right of their callouts.
+struct CalloutCalls : Calls
+{
+    std::vector<std::pair<AnnotationView*, Control*>> accessoryTaps;
+    Ref<AnnotationView> viewForAnnotation(MapView& map, const Ref<MapAnnotation>& annotation) override
+    {
+        Ref<AnnotationView> view = Calls::viewForAnnotation(map, annotation);
+        view->setLeftCalloutAccessoryView(View::viewWithFrame({{0, 0}, {30, 30}}));
+        view->setRightCalloutAccessoryView(Button::buttonWithType(ButtonType::DetailDisclosure));
+        view->setCanShowCallout(annotation->title() != "Quiet");
+        return view;
+    }
+    void calloutAccessoryControlTapped(MapView&, AnnotationView& view, Control& control) override
+    {
+        accessoryTaps.emplace_back(&view, &control);
+    }
+};
+
+TEST_F(MapViewTest, ATappedPinShowsItsCalloutAboveItWithItsAccessories)
+{
+    ScopedVirtualClock clock;
+    CalloutCalls callouts;
+    map->setDelegate(&callouts);
+    auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+    window->makeKeyAndVisible();
+    window->addSubview(map.get());
+    map->setRegion({{0, 0}, {1, 40}});
+    auto ann = make<PointAnnotation>(LocationCoordinate2D{0, 0}, "Ann [1.2 kms]", "Rank in area 1. 100");
+    auto bob = make<PointAnnotation>(LocationCoordinate2D{0, 8}, "Bob");
+    auto quiet = make<PointAnnotation>(LocationCoordinate2D{0, -8}, "Quiet");
+    map->addAnnotations({ann, bob, quiet});
+    const auto tapOn = [&](View& view)
+    {
+        const Rect f = view.frame();
+        Finger finger(*window, view,
+                      view.superview()->convertPointToView(
+                          {f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2}, nullptr));
+        finger.lift();
+    };
+    // The callout sits with its bottom centre on the pin view's top centre, within the map.
+    const auto expectAbove = [&](const Ref<MapAnnotation>& annotation)
+    {
+        CalloutView* callout = map->calloutView();
+        ASSERT_NE(callout, nullptr);
+        EXPECT_EQ(callout->superview(), map.get());
+        const Rect pin = map->viewForAnnotation(annotation)->frame(), c = callout->frame();
+        EXPECT_NEAR(c.origin.y + c.size.height, pin.origin.y, 1e-3);
+        EXPECT_NEAR(c.origin.x + c.size.width / 2, pin.origin.x + pin.size.width / 2, 1e-3);
+        EXPECT_EQ(map->subviews().back().get(), callout) << "above the pins";
+    };
+
+    AnnotationView* annView = map->viewForAnnotation(ann);
+    ASSERT_NE(annView, nullptr);
+    const std::size_t changes = callouts.regionChanges.size();
+    tapOn(*annView);
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{ann}));
+    EXPECT_TRUE(annView->isSelected());
+    expectAbove(ann);
+    CalloutView* callout = map->calloutView();
+    EXPECT_EQ(callout->titleLabel()->text(), "Ann [1.2 kms]");
+    ASSERT_NE(callout->subtitleLabel(), nullptr);
+    EXPECT_EQ(callout->subtitleLabel()->text(), "Rank in area 1. 100");
+    EXPECT_EQ(annView->leftCalloutAccessoryView()->superview(), callout);
+    EXPECT_EQ(annView->rightCalloutAccessoryView()->superview(), callout);
+    EXPECT_LT(annView->leftCalloutAccessoryView()->frame().origin.x, callout->titleLabel()->frame().origin.x);
+    EXPECT_GT(annView->rightCalloutAccessoryView()->frame().origin.x,
+              callout->titleLabel()->frame().origin.x + callout->titleLabel()->frame().size.width);
+    EXPECT_EQ(callouts.regionChanges.size(), changes) << "a tap on a pin does not move the map";
+
+    // The detail button reports its tap with the pin's view; a tap on the bubble changes nothing.
+    tapOn(*annView->rightCalloutAccessoryView());
+    ASSERT_EQ(callouts.accessoryTaps.size(), 1u);
+    EXPECT_EQ(callouts.accessoryTaps[0].first, annView);
+    EXPECT_EQ(callouts.accessoryTaps[0].second, annView->rightCalloutAccessoryView());
+    tapOn(*callout->titleLabel());
+    EXPECT_EQ(map->calloutView(), callout);
+
+    // Another pin takes the selection; a title alone makes no subtitle line.
+    tapOn(*map->viewForAnnotation(bob));
+    EXPECT_FALSE(annView->isSelected());
+    EXPECT_EQ(annView->rightCalloutAccessoryView()->superview(), nullptr) << "given back";
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{bob}));
+    expectAbove(bob);
+    EXPECT_EQ(map->calloutView()->titleLabel()->text(), "Bob");
+    EXPECT_EQ(map->calloutView()->subtitleLabel(), nullptr);
+
+    // The callout follows its pin when the map pans.
+    Finger drag(*window, *map, {200, 300});
+    drag.moveTo({170, 310});
+    drag.lift();
+    expectAbove(bob);
+
+    // A pin that shows no callout is selected without one.
+    tapOn(*map->viewForAnnotation(quiet));
+    EXPECT_EQ(map->selectedAnnotations(), (std::vector<Ref<MapAnnotation>>{quiet}));
+    EXPECT_EQ(map->calloutView(), nullptr);
+
+    // A tap on the map's background deselects; so does removing the selected annotation.
+    map->selectAnnotation(ann);
+    ASSERT_NE(map->calloutView(), nullptr);
+    Finger background(*window, *map, {390, 390});
+    background.lift();
+    EXPECT_TRUE(map->selectedAnnotations().empty());
+    EXPECT_EQ(map->calloutView(), nullptr);
+    map->selectAnnotation(ann);
+    map->removeAnnotation(ann);
+    EXPECT_TRUE(map->selectedAnnotations().empty());
+    EXPECT_EQ(map->calloutView(), nullptr);
+    for (const auto& sub : map->subviews())
+        EXPECT_EQ(dynamic_cast<CalloutView*>(sub.get()), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace platform;
@@ -241,6 +243,53 @@ TEST_F(URLConnectionTest, AReplyForAThreadThatHasEndedIsDroppedAndTheDelegateLet
     ASSERT_TRUE(runUntil([&] { return log.contains("no run loop is left"); }));
     EXPECT_TRUE(log.contains("the run loop posted to has gone"));
     ASSERT_TRUE(runUntil([&] { return r->retainCount() == 1; })) << "the delegate is still held";
+    EXPECT_EQ(r->events, std::vector<std::string>{"send"});
+}
+
+TEST_F(URLConnectionTest, AThreadThatEndsWithItsStartStillQueuedLetsTheDelegateGo)
+{
+    // The start is queued on the thread's run loop, which the thread never runs before it ends.
+    auto r = make<Recorder>();
+    Ref<URLConnection> c;
+    std::thread worker([&] { c = URLConnection::connectionWithRequest(request(url("/hello")), r.get()); });
+    worker.join();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(r->retainCount(), 1) << "the connection still holds its delegate";
+    EXPECT_TRUE(r->events.empty());
+}
+
+TEST_F(URLConnectionTest, ACancelFromAnotherThreadLetsTheDelegateGoWhenTheLoadsThreadEndsFirst)
+{
+    // The load's thread has sent its request; the cancel, made elsewhere, is queued on that thread's
+    // run loop, and the thread ends without running it again.
+    auto r = make<Recorder>();
+    Ref<URLConnection> c;
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false, cancelled = false;
+    std::thread worker(
+        [&]
+        {
+            c = URLConnection::connectionWithRequest(request(url("/held")), r.get());
+            RunLoop::current().runMode(kDefaultRunLoopMode, 0);
+            std::unique_lock lock(m);
+            started = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return cancelled; });
+        });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return started; });
+    }
+    c->cancel();
+    {
+        std::lock_guard lock(m);
+        cancelled = true;
+        cv.notify_all();
+    }
+    worker.join();
+    EXPECT_EQ(r->retainCount(), 1) << "the connection still holds its delegate";
+    ASSERT_TRUE(URLConnection::sendSynchronousRequest(request(url("/release")), nullptr, nullptr));
     EXPECT_EQ(r->events, std::vector<std::string>{"send"});
 }
 

@@ -3,7 +3,10 @@
 
 #include "platform/ui/Label.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,130 @@ TEST(Label, HighlightedColoursAndTheShrinkingLine)
     }
     EXPECT_LT(shrunk[3] - shrunk[1], plain[3] - plain[1]); // smaller glyphs
     EXPECT_LE(shrunk[2], 60);
+}
+
+// Counts the window picture's pixels of one exact colour inside a rectangle of points (scale 1).
+int countColour(platform::Window& window, Rect r, std::uint32_t rgba)
+{
+    const platform::RGBAFrame f = window.composedFrame();
+    int n = 0;
+    for (int y = int(r.origin.y); y < int(r.origin.y + r.size.height); ++y)
+        for (int x = int(r.origin.x); x < int(r.origin.x + r.size.width); ++x)
+            n += f.rgba(x, y) == rgba;
+    return n;
+}
+
+class LabelInWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        window = platform::Window::windowWithFrame({0, 0, 120, 60});
+        window->setBackgroundColor(Color::whiteColor());
+        label = Label::labelWithFrame({10, 10, 100, 40});
+        window->addSubview(label.get());
+    }
+    platform::ScopedVirtualClock clock;
+    platform::Ref<platform::Window> window;
+    platform::Ref<Label> label;
+};
+
+TEST_F(LabelInWindow, ATextSetAfterTheLabelWasShownReachesTheWindowsPicture)
+{
+    label->setTextColor(Color::redColor());
+    EXPECT_EQ(countColour(*window, label->frame(), 0xFF0000FFu), 0);
+    label->setText("Hello");
+    EXPECT_GT(countColour(*window, label->frame(), 0xFF0000FFu), 10);
+    label->setTextColor(Color::blueColor());
+    EXPECT_EQ(countColour(*window, label->frame(), 0xFF0000FFu), 0);
+    EXPECT_GT(countColour(*window, label->frame(), 0x0000FFFFu), 10);
+}
+
+TEST_F(LabelInWindow, TheShadowIsDrawnUnderTheTextAtItsOffsetOnlyWithAColour)
+{
+    const struct
+    {
+        bool shadow;
+        platform::Size offset;
+        bool redExpected;
+    } cases[] = {
+        {false, {0, -1}, false}, // the default: no shadow colour
+        {true, {0, 0}, false},   // no offset: the text covers its shadow
+        {true, {3, 3}, true},
+        {true, {-2, 2}, true},
+    };
+    label->setText("Hello");
+    label->setTextColor(Color::blackColor());
+    for (const auto& c : cases)
+    {
+        label->setShadowColor(c.shadow ? Color::redColor() : platform::Ref<Color>{});
+        label->setShadowOffset(c.offset);
+        const int red = countColour(*window, label->frame(), 0xFF0000FFu);
+        EXPECT_EQ(red > 10, c.redExpected) << c.offset.width << "," << c.offset.height;
+        EXPECT_GT(countColour(*window, label->frame(), 0x000000FFu), 10);
+        if (!c.redExpected)
+        {
+            EXPECT_EQ(red, 0);
+        }
+    }
+}
+
+TEST_F(LabelInWindow, SizeToFitMeasuresTheTextOnItsLines)
+{
+    const float line = label->font()->lineHeight();
+    label->setText("");
+    EXPECT_EQ(label->sizeThatFits({100, 40}), (platform::Size{}));
+    label->setText("A line of words wider than the label");
+    const platform::Size one = label->sizeThatFits({100, 40});
+    EXPECT_GT(one.width, 100); // one line at its full width
+    EXPECT_NEAR(one.height, line, 1);
+    label->setNumberOfLines(0);
+    const platform::Size wrapped = label->sizeThatFits({100, 40});
+    EXPECT_LE(wrapped.width, 100);
+    EXPECT_GT(wrapped.height, 2 * line - 1);
+    label->setNumberOfLines(2);
+    EXPECT_LE(label->sizeThatFits({100, 40}).height, 2 * line + 0.5f);
+    label->setNumberOfLines(1);
+    label->sizeToFit();
+    EXPECT_EQ(label->frame().size, one);
+    EXPECT_EQ(label->frame().origin, (platform::Point{10, 10}));
+}
+
+TEST_F(LabelInWindow, TheDriverSeesALabelWithItsTextAndItTakesNoTouches)
+{
+    label->setText("Score");
+    EXPECT_STREQ(label->className(), "Label");
+    EXPECT_EQ(label->displayedText(), "Score");
+    EXPECT_FALSE(label->isUserInteractionEnabled());
+    EXPECT_EQ(window->hitTest({50, 30}, nullptr), window.get());
+}
+
+TEST(ButtonTitle, TheTitleLabelDrawsTheStatesTitleColourAndShadow)
+{
+    platform::ScopedVirtualClock clock;
+    auto window = platform::Window::windowWithFrame({0, 0, 120, 60});
+    window->setBackgroundColor(Color::whiteColor());
+    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    button->setFrame({10, 10, 100, 40});
+    button->setTitleForAllStates("Play");
+    button->setTitleColor(Color::blueColor(), platform::ControlStateNormal);
+    button->setTitleColor(Color::greenColor(), platform::ControlStateHighlighted);
+    button->setTitleShadowColorForAllStates(Color::redColor());
+    button->setFont(Font::boldSystemFontOfSize(20));
+    window->addSubview(button.get());
+    ASSERT_NE(button->titleLabel(), nullptr);
+    EXPECT_EQ(button->titleLabel()->font()->pointSize(), 20);
+    EXPECT_EQ(button->font(), button->titleLabel()->font());
+    EXPECT_TRUE(button->subviews().empty()); // the title label is the button's own, not a subview
+    const Rect f = button->frame();
+    EXPECT_GT(countColour(*window, f, 0x0000FFFFu), 10);
+    EXPECT_EQ(countColour(*window, f, 0xFF0000FFu), 0); // no offset, no shadow
+    button->setTitleShadowOffset({2, 2});
+    EXPECT_GT(countColour(*window, f, 0xFF0000FFu), 10);
+    button->setHighlighted(true);
+    EXPECT_EQ(countColour(*window, f, 0x0000FFFFu), 0);
+    EXPECT_GT(countColour(*window, f, 0x00FF00FFu), 10);
+    EXPECT_EQ(button->titleLabel()->text(), "Play");
 }
 
 } // namespace

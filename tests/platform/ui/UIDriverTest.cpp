@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIScript.h"
@@ -83,6 +84,25 @@ TEST_F(Driver, QueriesFindByLabelTextTagAndClassPath)
     ok->setHidden(true);
     EXPECT_EQ(driver->find("OK"), nullptr);
     EXPECT_FALSE(driver->tap("OK"));
+}
+
+TEST_F(Driver, ALabelsTextIsTappedThroughToTheViewHoldingItUnlessAnotherCoversIt)
+{
+    auto caption = Label::labelWithFrame({5, 5, 60, 20});
+    caption->setText("Press here");
+    other->addSubview(caption.get());
+    const platform::testing::DriverResult through = driver->tap("Press here");
+    EXPECT_TRUE(through) << through.message;
+    EXPECT_EQ(otherTaps, 1);
+    EXPECT_EQ(okTaps, 0);
+    // A view laid over the label takes the touch: the tap fails and names it.
+    auto cover = View::viewWithFrame({100, 0, 90, 40});
+    cover->setAccessibilityLabel("Cover");
+    panel->addSubview(cover.get());
+    const platform::testing::DriverResult covered = driver->tap("Press here");
+    EXPECT_FALSE(covered);
+    EXPECT_NE(covered.message.find("Cover"), std::string::npos) << covered.message;
+    EXPECT_EQ(otherTaps, 1);
 }
 
 TEST_F(Driver, TheDumpIsSortedRoundedJson)

@@ -5,20 +5,25 @@
 
 #include "platform/web/WebKitEngine.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PlatformImage.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 #include "platform/web/WebView.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/platform/web/Recorder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <unistd.h>
@@ -174,9 +179,13 @@ TEST_F(EngineTest, FailuresFromLoopbackServersComeWithThePlatformsCodes)
             << e.localizedDescription();
         ASSERT_NE(e.userInfo.find(kURLErrorFailingURLStringErrorKey), nullptr);
     }
+    // The 404's page was shown; the loads that found nothing to show left it in place.
+    ASSERT_TRUE(view->mainDocumentURL());
+    EXPECT_EQ(view->mainDocumentURL()->absoluteString(), server.url("/notfound"));
     // A page that loads well after them finishes.
     ASSERT_TRUE(load(server.url("/hello")));
     EXPECT_EQ(recorder.events.back(), "finish");
+    EXPECT_EQ(view->mainDocumentURL()->absoluteString(), server.url("/hello"));
     EXPECT_EQ(js("document.body.textContent"), "hello world");
 }
 
@@ -209,6 +218,18 @@ TEST_F(EngineTest, ThePictureShowsThePageAtTheViewsSize)
     ASSERT_EQ(picture.height, 100);
     EXPECT_EQ(picture.rgba(10, 50), 0xff0000ffu);
     EXPECT_EQ(picture.rgba(150, 50), 0x0000ffffu);
+
+    // The view's layer draws the same picture into a context.
+    beginImageContext({200, 100}, false, 1);
+    view->layer()->renderInContext(*currentContext());
+    auto image = imageFromCurrentImageContext();
+    endImageContext();
+    ASSERT_TRUE(image);
+    const auto px = image->CGImage()->rgba8(true);
+    const auto at = [&](std::size_t x, std::size_t y)
+    { return std::vector<std::uint8_t>(px.begin() + (y * 200 + x) * 4, px.begin() + (y * 200 + x) * 4 + 4); };
+    EXPECT_EQ(at(10, 50), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(at(150, 50), (std::vector<std::uint8_t>{0, 0, 255, 255}));
 }
 
 TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
@@ -223,6 +244,68 @@ TEST_F(EngineTest, ThePageAppearsInTheWindowsPictureAtTheViewsFrame)
     EXPECT_EQ(shot.rgba(219, 139), 0x00ff00ffu);
     EXPECT_EQ(shot.rgba(19, 40), 0x000000ffu);
     EXPECT_EQ(shot.rgba(220, 139), 0x000000ffu);
+}
+
+// The same picture shown in a real window: an X server of the test's own, the window host's SDL
+// window on it, and the window's pixels read back through the X server by ImageMagick's import.
+TEST_F(EngineTest, ThePageAppearsInARealWindowAtTheViewsFrame)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/import"))
+        return;
+    bdtest::ChildProcess xvfb(
+        {bdtest::findTool("Xvfb"), "-displayfd", "1", "-screen", "0", "640x600x24", "-nolisten", "tcp"});
+    const std::string number = xvfb.readFirstLine(20);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+    const std::string display = ":" + number;
+    // The window host opens its window on the display in DISPLAY; the page engine keeps its own.
+    const char* before = std::getenv("DISPLAY");
+    const std::string saved = before ? before : "";
+    ::setenv("DISPLAY", display.c_str(), 1);
+    struct Restore
+    {
+        std::string value;
+        bool had;
+        ~Restore()
+        {
+            if (had)
+                ::setenv("DISPLAY", value.c_str(), 1);
+            else
+                ::unsetenv("DISPLAY");
+        }
+    } restore{saved, before != nullptr};
+
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    view->setFrame({{20, 40}, {200, 100}});
+    window->addSubview(view.get());
+    ASSERT_TRUE(loadHTML("<html><body style='margin:0;background:#00ff00'></body></html>"));
+    auto host = WindowHost::open(*window, "web view window");
+    ASSERT_TRUE(host) << "no window on " << display;
+
+    // The server shows the window once it has mapped it: show and read back, a bounded number of
+    // times.
+    const std::string shot = dir.file("window.png");
+    RGBAFrame seen;
+    const auto green = [](const RGBAFrame& f, int x, int y) { return f.rgba(x, y) == 0x00ff00ffu; };
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        host->show();
+        bdtest::ChildProcess import(
+            {"/usr/bin/import", "-display", display, "-window", "web view window", shot},
+            bdtest::ChildProcess::Output::Inherit);
+        if (import.wait() != 0)
+            continue;
+        seen = bdtest::readPNG(shot);
+        if (seen.width == 320 && seen.height == 480 && green(seen, 20, 40) && green(seen, 219, 139))
+            break;
+    }
+    ASSERT_EQ(seen.width, 320);
+    ASSERT_EQ(seen.height, 480);
+    EXPECT_TRUE(green(seen, 20, 40));
+    EXPECT_TRUE(green(seen, 219, 139));
+    EXPECT_FALSE(green(seen, 19, 40));
+    EXPECT_FALSE(green(seen, 220, 139));
+    EXPECT_FALSE(green(seen, 100, 140));
 }
 
 // nginx on loopback sets a cookie with its own Set-Cookie and echoes the Cookie header it receives.

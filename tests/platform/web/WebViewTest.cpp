@@ -4,8 +4,12 @@
 
 #include "platform/web/WebView.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PlatformImage.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/platform/net/TestServer.h"
@@ -170,6 +174,78 @@ TEST_F(WebViewFixture, ThePictureAppearsInTheWindowsPictureAtTheViewsFrame)
     engine->pictureColor = 0xff0000ffu;
     (void)view->picture();
     EXPECT_EQ(window->composedFrame().rgba(50, 40), 0xff0000ffu);
+}
+
+TEST_F(WebViewFixture, ItsFirstSubviewIsAScrollViewWithTwoImageViewsThatTakesNoTouches)
+{
+    ASSERT_FALSE(view->subviews().empty());
+    auto* scroll = dynamic_cast<ScrollView*>(view->subviews().front().get());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll, view->scrollView());
+    ASSERT_EQ(scroll->subviews().size(), 2u);
+    for (const auto& sub : scroll->subviews())
+        EXPECT_NE(dynamic_cast<ImageView*>(sub.get()), nullptr);
+
+    // It follows the web view's size, and a touch anywhere on the page stays with the web view.
+    view->setFrame({{0, 0}, {200, 100}});
+    view->layoutIfNeeded();
+    EXPECT_EQ(scroll->frame(), (Rect{{0, 0}, {200, 100}}));
+    EXPECT_EQ(scroll->subviews()[1]->frame().origin.y + scroll->subviews()[1]->frame().size.height, 100);
+    for (const Point p : {Point{1, 1}, Point{100, 50}, Point{199, 99}})
+        EXPECT_EQ(view->hitTest(p, nullptr), view.get()) << p.x << "," << p.y;
+
+    // Pages hide the image views; the page's picture stays as it was.
+    auto window = Window::windowWithFrame({{0, 0}, {320, 480}});
+    window->makeKeyAndVisible();
+    window->addSubview(view.get());
+    engine->pictureColor = 0x336699ffu;
+    (void)view->picture();
+    const RGBAFrame before = window->composedFrame();
+    for (const auto& sub : scroll->subviews())
+        sub->setHidden(true);
+    EXPECT_EQ(window->composedFrame().pixels, before.pixels);
+    EXPECT_EQ(before.rgba(100, 5), 0x336699ffu);
+}
+
+TEST_F(WebViewFixture, RenderInContextDrawsThePagesPicture)
+{
+    view->setFrame({{0, 0}, {40, 30}});
+    engine->pictureColor = 0xff0000ffu;
+    (void)view->picture();
+    auto container = View::viewWithFrame({{0, 0}, {60, 50}});
+    container->setBackgroundColor(Color::colorWithWhite(1, 1));
+    view->setFrame({{10, 20}, {40, 30}});
+    container->addSubview(view.get());
+
+    struct Case
+    {
+        View* rendered;
+        Size size;
+        Point inside, outside;
+    };
+    for (const Case& c :
+         {Case{view.get(), {40, 30}, {1, 1}, {-1, -1}}, Case{container.get(), {60, 50}, {11, 21}, {5, 5}}})
+    {
+        beginImageContext(c.size, false, 1);
+        c.rendered->layer()->renderInContext(*currentContext());
+        auto image = imageFromCurrentImageContext();
+        endImageContext();
+        ASSERT_TRUE(image);
+        const auto px = image->CGImage()->rgba8(true);
+        const auto at = [&](Point p)
+        {
+            const std::size_t i = (std::size_t(p.y) * std::size_t(c.size.width) + std::size_t(p.x)) * 4;
+            return std::uint32_t(px[i]) << 24 | std::uint32_t(px[i + 1]) << 16 |
+                   std::uint32_t(px[i + 2]) << 8 | px[i + 3];
+        };
+        EXPECT_EQ(at(c.inside), 0xff0000ffu);
+        if (c.outside.x >= 0)
+        {
+            EXPECT_EQ(at(c.outside), 0xffffffffu);
+        }
+        // The page's bottom right corner is the page's too.
+        EXPECT_EQ(at({c.inside.x + 38, c.inside.y + 28}), 0xff0000ffu);
+    }
 }
 
 // POST against the loopback test server: the body and the store's cookies reach the server through

@@ -275,4 +275,58 @@ TEST_F(SNDialogTest, RealEngineLoginPageEndsInAConnectedSession)
     EXPECT_EQ(m_sessionEvents.events, (std::vector<std::string>{"login 4242000000001"}));
 }
 
+TEST_F(SNDialogTest, FeedDialogPostsTheStoryToTheFeedPage)
+{
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    session->begin(1, "sk-1", std::nullopt, std::nullopt);
+    auto dialog = platform::make<SNStreamDialog>(session, m_engine);
+    dialog->setDelegate(&m_events);
+    EXPECT_EQ(dialog->attachment(), "");
+    const std::string attachment = R"({"name":"Reef \"record\"","caption":"é & = ?"})";
+    dialog->setAttachment(attachment);
+    dialog->setActionLinks(R"([{"text":"Play","href":"http://example.org/?a=1&b=2"}])");
+    dialog->setTargetId("99");
+    dialog->setUserMessagePrompt("Say something\r\nnice");
+    dialog->show();
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            return !m_engine->loads().empty() &&
+                   m_engine->loads().back().kind == platform::FakeWebEngine::Load::Kind::AlternateHTML;
+        }));
+    EXPECT_NE(m_engine->loads().back().content.find("Publish this story?"), std::string::npos);
+    EXPECT_EQ(m_engine->loads().back().url, m_base + "/connect/prompt_feed.php?display=touch");
+    EXPECT_EQ(checkLog("import json,sys\n"
+                       "r=[json.loads(l) for l in open(sys.argv[1])]\n"
+                       "f=[e for e in r if e['path']=='/connect/prompt_feed.php']\n"
+                       "print(len(f), f[0]['query'], sorted(f[0]['params'].items()))\n"),
+              "1 {'display': 'touch'} [('action_links', "
+              "'[{\"text\":\"Play\",\"href\":\"http://example.org/?a=1&b=2\"}]'), "
+              "('api_key', 'app-key'), ('attachment', '{\"name\":\"Reef \\\\\"record\\\\\"\",\"caption\":\"é "
+              "& = ?\"}'), "
+              "('callback', 'snclient:success'), ('cancel', 'snclient:cancel'), ('preview', '1'), "
+              "('session_key', 'sk-1'), ('target_id', '99'), ('user_message_prompt', 'Say "
+              "something\\r\\nnice')]\n");
+
+    // The page's links end the dialog.
+    navigate("snclient:success", platform::WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
+}
+
+TEST_F(SNDialogTest, AFeedStoryHoldingTheBoundaryIsNotPosted)
+{
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    session->begin(1, "sk-1", std::nullopt, std::nullopt);
+    auto dialog = platform::make<SNStreamDialog>(session, m_engine);
+    dialog->setDelegate(&m_events);
+    dialog->setUserMessagePrompt(std::string("hi\r\n--") + SNRequest::kStringBoundary +
+                                 "\r\nContent-Disposition: form-data; name=\"target_id\"\r\n\r\n1");
+    dialog->show();
+    pump();
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"fail 100"}));
+    EXPECT_FALSE(dialog->isShowing());
+    EXPECT_TRUE(m_engine->loads().empty());
+    EXPECT_TRUE(logLines().empty());
+}
+
 } // namespace

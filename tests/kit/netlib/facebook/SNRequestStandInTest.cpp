@@ -2,6 +2,7 @@
 // code, the plain-URL GET arrives with its parameters intact, and refusals become errors.
 
 #include "StandInFixture.h"
+#include "platform/gl/Frame.h"
 
 namespace
 {
@@ -94,6 +95,85 @@ TEST_F(SNRequestStandInTest, CancelReportsOnlyTheCancellation)
     next->call("facebook.auth.getSession", {{"auth_token", "u"}});
     ASSERT_TRUE(waitUntil([&] { return after.done > 0; }));
     EXPECT_EQ(rec.done, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(SNRequestStandInTest, AnImageTravelsAsAPhotoInPNG)
+{
+    platform::RGBAFrame frame;
+    frame.width = 7;
+    frame.height = 5;
+    frame.pixels.assign(7 * 5 * 4, 200);
+    ASSERT_TRUE(platform::writePNG(frame, m_dir.file("picture.png")));
+    auto image = platform::PlatformImage::imageWithContentsOfFile(m_dir.file("picture.png"));
+    ASSERT_TRUE(image);
+
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    session->begin(1, "sk", std::nullopt, std::nullopt);
+    RequestRecorder rec;
+    auto request = SNRequest::requestWithSession(session.get(), &rec);
+    request->call("photos.upload", {{"caption", "a day out"}}, image);
+    ASSERT_TRUE(waitUntil([&] { return rec.done > 0; }));
+    ASSERT_FALSE(rec.error) << rec.error->localizedDescription();
+    EXPECT_EQ(rec.result["uploads"].string(), "1");
+    EXPECT_EQ(
+        checkLog("import json,sys\n"
+                 "r=[json.loads(l) for l in open(sys.argv[1])]\n"
+                 "u=[e for e in r if e['path']=='/restserver.php'][0]\n"
+                 "print(u['sig_ok'], u['params']['caption'], u['uploads'][0]['head'].split('\\r\\n'),"
+                 " u['uploads'][0]['png'])\n"),
+        "True a day out ['Content-Disposition: form-data; filename=\"photo\"', 'Content-Type: image/png'] "
+        "[7, 5]\n");
+}
+
+TEST_F(SNRequestStandInTest, APartHoldingTheBoundaryIsNotSent)
+{
+    // A session per call, so that the pacing of one burst does not slow the table down.
+    auto newSession = []
+    {
+        auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+        session->begin(1, "sk", std::nullopt, std::nullopt);
+        return session;
+    };
+    const std::string boundaryLine = std::string("\r\n--") + SNRequest::kStringBoundary + "\r\n";
+    struct Case
+    {
+        const char* name;
+        platform::Dictionary params;
+        std::optional<platform::Data> data;
+    } cases[] = {
+        {"value",
+         {{"message", "hi" + boundaryLine + "Content-Disposition: form-data; name=\"uid\"\r\n\r\n1"}},
+         {}},
+        {"quote in a name", {{"a\"b", "1"}}, {}},
+        {"line break in a name", {{"a\r\nb", "1"}}, {}},
+        {"upload bytes", {}, platform::Data(boundaryLine.data(), boundaryLine.size())},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto session = newSession();
+        RequestRecorder rec;
+        auto request = SNRequest::requestWithSession(session.get(), &rec);
+        request->call("stream.publish", c.params, c.data);
+        ASSERT_TRUE(waitUntil([&] { return rec.done > 0; }));
+        ASSERT_TRUE(rec.error);
+        EXPECT_EQ(rec.error->domain, "localhost");
+        EXPECT_EQ(rec.error->code, SNRequest::kInvalidParameterCode);
+        EXPECT_FALSE(request->loading());
+    }
+    // A clean call still goes out, and only it reached the stand-in.
+    auto session = newSession();
+    RequestRecorder rec;
+    auto request = SNRequest::requestWithSession(session.get(), &rec);
+    request->call("test.echo", {{"message", "-- not quite a boundary --"}});
+    ASSERT_TRUE(waitUntil([&] { return rec.done > 0; }));
+    EXPECT_FALSE(rec.error);
+    EXPECT_EQ(logLines().size(), 1u);
 }
 
 } // namespace

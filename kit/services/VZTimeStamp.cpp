@@ -1,0 +1,132 @@
+#include "kit/services/VZTimeStamp.h"
+
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/kernel/VZSystem.h"
+#include "kit/services/VZRequestHandle.h"
+
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/NumericText.h"
+
+#include <atomic>
+
+namespace
+{
+
+platform::Ref<VZTimeStampService>& instance()
+{
+    static platform::Ref<VZTimeStampService> s;
+    return s;
+}
+
+std::atomic<VZTimeStampDelegate*> sharedDelegate{nullptr};
+
+} // namespace
+
+void VZTimeStampService::initializeService()
+{
+    if (instance())
+        return;
+    auto service = platform::make<VZTimeStampService>();
+    if (service->init())
+        instance() = service;
+}
+
+void VZTimeStampService::shutdownService()
+{
+    instance() = nullptr;
+}
+
+platform::Ref<VZTimeStampService> VZTimeStampService::sharedInstance()
+{
+    return instance();
+}
+
+void VZTimeStampService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZTimeStamp::kResourceName, VZTimeStamp::resourceClassRecord());
+}
+
+platform::Ref<VZRequestHandle> VZTimeStampService::getServerTime(const VZDelegate& onSuccess,
+                                                                 const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    if (!service)
+    {
+        onFailure.invoke(nullptr);
+        return nullptr;
+    }
+    return service->getAction(kAction, nullptr, onSuccess, onFailure, 0, nullptr);
+}
+
+const VZClass* VZTimeStamp::resourceClassRecord()
+{
+    static const VZClass* cls =
+        vz::ClassRegistry::shared().define<VZTimeStamp>("VZTimeStamp", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZTimeStamp::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        VZResourceDataMap m;
+        m.addField("timestamp", &VZTimeStamp::setTime);
+        m.addField("seconds_since_epoch", &VZTimeStamp::setSecondsSinceEpoch);
+        return m;
+    }();
+    return map;
+}
+
+void VZTimeStamp::setTime(const std::string& text)
+{
+    mTime = railsFormatter().dateFromString(text);
+}
+
+void VZTimeStamp::setSecondsSinceEpoch(const std::string& text)
+{
+    mSecondsSinceEpoch = platform::intValue(text);
+}
+
+platform::Ref<VZTimeStamp> VZTimeStamp::receiver()
+{
+    static const platform::Ref<VZTimeStamp> r = platform::make<VZTimeStamp>();
+    return r;
+}
+
+void VZTimeStamp::setDelegate(VZTimeStampDelegate* delegate)
+{
+    sharedDelegate = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+platform::Ref<VZRequestHandle> VZTimeStamp::getServerTime()
+{
+    auto r = receiver();
+    auto handle = VZTimeStampService::getServerTime(VZDelegate(r.get(), &VZTimeStamp::_getServerTimeSuccess),
+                                                    VZDelegate(r.get(), &VZTimeStamp::_getServerTimeFailure));
+    if (handle)
+        VZRequestHandlesForModule::addHandle(handle, kModule);
+    return handle;
+}
+
+void VZTimeStamp::_getServerTimeSuccess(platform::Object* page)
+{
+    auto* series = dynamic_cast<VZPaginatedSeries*>(page);
+    platform::Ref<VZTimeStamp> stamp;
+    if (series && series->count() > 0)
+        stamp = platform::ref_cast<VZTimeStamp>(series->objectAtIndex(0));
+    if (!stamp)
+    {
+        _getServerTimeFailure(nullptr);
+        return;
+    }
+    if (auto* d = sharedDelegate.load())
+        d->didGetServerTime(stamp);
+}
+
+void VZTimeStamp::_getServerTimeFailure(platform::Object*)
+{
+    if (auto* d = sharedDelegate.load())
+        d->didFailGetServerTime();
+}
