@@ -6,6 +6,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/services/VZKitServiceLayer.h"
+#include "kit/services/VZLocation.h"
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
@@ -16,6 +17,16 @@
 
 namespace host
 {
+
+namespace
+{
+// The kit's service layer, with the location fix.
+class HostKitServices : public vz::KitServiceLayer
+{
+public:
+    platform::Ref<platform::Object> startLocation() override { return VZLocation::create(); }
+};
+} // namespace
 
 std::string defaultKitSettingsPath()
 {
@@ -71,11 +82,11 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
 
 vz::KitSubsystems kitSubsystems()
 {
-    // The request path (provider and poller), the Game Center bridge and the services built so far
-    // are real, and so is the screen framework (the loader's names, the request path's notices);
-    // the other subsystems keep their defaults.
+    // The request path (provider and poller), the Game Center bridge, the services built so far and
+    // the location fix are real, and so are the screens (dashboard, notices, the loader's names); the
+    // other subsystems keep their defaults.
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
-    subsystems.services = std::make_shared<vz::KitServiceLayer>();
+    subsystems.services = std::make_shared<HostKitServices>();
     subsystems.screens = std::make_shared<VZKitUIScreens>();
     return subsystems;
 }
@@ -95,6 +106,13 @@ bool startKit(const HostOptions& options)
     {
         vz::HostFacts facts = vz::hostFacts();
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
+        vz::setHostFacts(facts);
+    }
+    // The kit's pictures and interface files are in the resources folder's kit bundle.
+    {
+        vz::HostFacts facts = vz::hostFacts();
+        if (facts.kitBundlePath.empty() && !options.resourcesDirectory.empty())
+            facts.kitBundlePath = options.resourcesDirectory + "/VZResources.bundle";
         vz::setHostFacts(facts);
     }
     VadoZidor::setSubsystems(kitSubsystems());

@@ -13,6 +13,7 @@
 #include "engine/GXLayer.h"
 #include "engine/GXMenu.h"
 #include "engine/GXMenuItem.h"
+#include "game/DashboardMenuItem.h"
 
 #include "platform/foundation/Log.h"
 
@@ -143,6 +144,8 @@ private:
             item->setPosition(CGPointMake(0, y));
             menu->addChild(item.get(), 0);
         }
+        if (auto dashboard = makeDashboardMenuItem())
+            menu->addChild(dashboard.get(), 0);
         addChild(menu.get(), 2);
         return true;
     }

@@ -2,7 +2,7 @@
 // The host application's title screen, the scene it starts on: the game's name in the bitmap font
 // over the sea, and a menu of an image button that dives into the first scene, a bitmap-font label
 // item and a text-font item that set the title moving, a sound toggle, a disabled scores item,
-// and two items that open the particle and tile map showcases.
+// two items that open the particle and tile map showcases, and the kit's dashboard item.
 // Every tapped item logs "brinedash: menu item <name>".
 
 #include "engine/GXScene.h"

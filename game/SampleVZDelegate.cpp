@@ -1,6 +1,7 @@
 #include "game/SampleVZDelegate.h"
 
 #include "engine/GXDirector.h"
+#include "platform/foundation/Log.h"
 
 bool SampleVZDelegate::respondsToSelector(Selector selector) const
 {
@@ -30,12 +31,14 @@ GXDirector* SampleVZDelegate::director() const
 
 void SampleVZDelegate::dashboardDidAppear()
 {
+    platform::log("brinedash: the game pauses under the kit's dashboard");
     director()->pause();
     director()->stopAnimation();
 }
 
 void SampleVZDelegate::dashboardDidDisappear()
 {
+    platform::log("brinedash: the game resumes");
     director()->resume();
     director()->startAnimation();
 }

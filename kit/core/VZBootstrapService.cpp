@@ -1,4 +1,5 @@
 #include "kit/core/VZBootstrapService.h"
+#include "kit/core/VadoZidorAddOns.h"
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZDelegatesContainer.h"
@@ -171,6 +172,7 @@ void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPag
     VadoZidor::setUserDistanceUnit(bootstrap->loggedInUserHasShareLocationEnabled ? 2 : 1);
 
     platform::Ref<VZBootstrapService> self(this);
+    VadoZidorAddOns::notifyAddOnsUserLoggedIn();
     platform::performOnMainThread([self, series] { self->bootstrapSucceeded(series); }, false);
 }
 

@@ -8,6 +8,7 @@
 // The facade holds the one set in use (VadoZidor::setSubsystems); every call comes from the thread
 // named at the method, the main thread unless said otherwise.
 
+#include "kit/core/VadoZidorAddOns.h"
 #include "kit/kernel/VZDelegate.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -24,15 +25,31 @@ class VadoZidor;
 namespace vz
 {
 
+// What the facade asks of the location object it holds (the services' location fix).
+class LocationUpdater
+{
+public:
+    virtual ~LocationUpdater() = default;
+    [[nodiscard]] virtual bool isLocationUpdating() const = 0;
+    virtual void stopUpdatingLocation() = 0;
+};
+
 class KitServices
 {
 public:
     virtual ~KitServices() = default;
 
-    // Add-ons, before anything else and after the services; shut down after the threads.
-    virtual void preInitializeAddOns(const platform::Dictionary& /*settings*/) {}
-    virtual void initializeAddOns(const platform::Dictionary& /*settings*/) {}
-    virtual void shutdownAddOns() {}
+    // Add-ons (the registry of VadoZidorAddOns.h), before anything else and after the services;
+    // shut down after the threads.
+    virtual void preInitializeAddOns(const platform::Dictionary& settings)
+    {
+        VadoZidorAddOns::preInitializeAddOns(settings);
+    }
+    virtual void initializeAddOns(const platform::Dictionary& settings)
+    {
+        VadoZidorAddOns::initializeAddOns(settings);
+    }
+    virtual void shutdownAddOns() { VadoZidorAddOns::shutdownAddOns(); }
 
     // One service class's initializeService / shutdownService, by class name. Initialising
     // "VZOfflineService" opens the offline database (VadoZidor::setupOfflineDatabase); shutting it
@@ -83,13 +100,22 @@ public:
     // registerPolledResources: on that service's shared instance.
     virtual void registerPolledResources(std::string_view /*serviceClass*/, platform::Object* /*poller*/) {}
 
-    // Location updates (a location updater the facade holds; empty when none starts).
+    // Location updates (a location updater the facade holds, a vz::LocationUpdater; empty when
+    // none starts).
     virtual platform::Ref<platform::Object> startLocation() { return {}; }
     virtual void initializeGameCenter() {}
     virtual void releaseGameCenter() {}
 
-    virtual void notifyAddOnsUserLoggedInPostIntro() {}
-    virtual void notifyAddOnsOfflineUserLoggedInPostIntro() {}
+    // A pushed challenge: fetched and shown in its detail page (at launch) or as a notice.
+    virtual void challengeGetAndShowDetailView(const std::string& /*challengeId*/) {}
+    virtual void challengeGetAndShowNotification(const std::string& /*challengeId*/) {}
+    virtual void pushNotificationSetDeviceToken(const platform::Data& /*token*/) {}
+
+    virtual void notifyAddOnsUserLoggedInPostIntro() { VadoZidorAddOns::notifyAddOnsUserLoggedInPostIntro(); }
+    virtual void notifyAddOnsOfflineUserLoggedInPostIntro()
+    {
+        VadoZidorAddOns::notifyAddOnsOfflineUserLoggedInPostIntro();
+    }
     virtual void offlineServiceSendPendingData(const std::string& /*userId*/) {}
     virtual void announcementsDownload() {}
     [[nodiscard]] virtual unsigned unreadAnnouncements() { return 0; }
@@ -132,6 +158,15 @@ public:
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
     virtual void gameServerReachabilityChanged(int /*previous*/, int /*now*/) {}
+
+    // The dashboard (the game's launch and dismiss, the kit's queries).
+    virtual void launchDashboardWithDelegate() {}
+    virtual void dismissDashboard() {}
+    [[nodiscard]] virtual platform::Object* getRootController() { return nullptr; }
+    // A large screen's dashboard turns from one orientation to the other (it is up).
+    virtual void rotateDashboard(int /*from*/, int /*to*/) {}
+    // The kit's shutdown: the dashboard's state goes.
+    virtual void shutdownScreens() {}
 
     // The request path's reactions. A server-pushed notice (a VZServerNotification) arrives on the
     // thread that parsed the reply (the HTTP thread for service replies), as does the default notice

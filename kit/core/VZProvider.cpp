@@ -1,4 +1,5 @@
 #include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidorAddOns.h"
 
 #include "kit/kernel/VZHttpService.h"
 
@@ -221,6 +222,7 @@ bool VZProvider::isAuthenticated() const
 void VZProvider::destroyLocalCredentials()
 {
     mOAuthApi->removeAllCredentials();
+    VadoZidorAddOns::notifyAddOnsUserLoggedOut();
 }
 
 void VZProvider::retrieveRequestToken()

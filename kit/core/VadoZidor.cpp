@@ -1,5 +1,7 @@
 #include "kit/core/VadoZidor.h"
 
+#include "kit/core/VZPoller.h"
+#include "kit/core/VZPresenceService.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/kernel/VZSettings.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <sqlite3.h>
 
@@ -196,6 +199,7 @@ public:
     }
     void onGameServerReachabilityChanges(int previous, int now) override
     {
+        VadoZidor::gameServerReachabilityChanged(now);
         VadoZidor::subsystems().screens->gameServerReachabilityChanged(previous, now);
     }
 };
@@ -404,19 +408,183 @@ void VadoZidor::observeApplication()
 
 void VadoZidor::applicationWillResignActive(const platform::Notification&)
 {
+    applicationWillResignActive();
     subsystems().screens->applicationWillResignActive();
 }
 void VadoZidor::applicationDidBecomeActive(const platform::Notification&)
 {
+    applicationDidBecomeActive();
     subsystems().screens->applicationDidBecomeActive();
 }
 void VadoZidor::applicationDidEnterBackground(const platform::Notification&)
 {
+    applicationDidEnterBackground();
     subsystems().screens->applicationDidEnterBackground();
 }
 void VadoZidor::applicationWillEnterForeground(const platform::Notification&)
 {
+    applicationWillEnterForeground();
     subsystems().screens->applicationWillEnterForeground();
+}
+
+namespace
+{
+bool gameServerReachable()
+{
+    VZReachability* r = VZReachability::Instance();
+    return r && r->isGameServerReachable();
+}
+
+// The last logged-in user, or none.
+std::optional<std::string> lastUser()
+{
+    std::string id = VadoZidor::lastLoggedInUserId();
+    if (id.empty())
+        return std::nullopt;
+    return id;
+}
+} // namespace
+
+void VadoZidor::applicationWillResignActive()
+{
+    if (auto* poller = dynamic_cast<VZPoller*>(mPoller.get()))
+    {
+        mPollingFrequencyBeforeResigningActive = poller->getPollingFrequency();
+        poller->stopPolling();
+    }
+    platform::UserDefaults::standardUserDefaults()->synchronize();
+}
+
+void VadoZidor::applicationDidBecomeActive()
+{
+    if (auto* poller = dynamic_cast<VZPoller*>(mPoller.get()))
+        poller->changePollingFrequency(mPollingFrequencyBeforeResigningActive);
+    if (mRequireOnlineStatus && !isSuccessfullyBootstrapped() && gameServerReachable())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+}
+
+void VadoZidor::applicationDidEnterBackground()
+{
+    if (auto presence = VZPresenceService::sharedInstance())
+        presence->disconnect();
+    platform::Ref<platform::Object> location;
+    {
+        std::lock_guard lock(m_mutex);
+        location = mLocation;
+    }
+    auto* updater = dynamic_cast<vz::LocationUpdater*>(location.get());
+    if (updater && updater->isLocationUpdating())
+    {
+        updater->stopUpdatingLocation();
+        std::lock_guard lock(m_mutex);
+        mLocation = nullptr;
+        appNeedsGetLocationOnForeground = true;
+    }
+}
+
+void VadoZidor::applicationWillEnterForeground()
+{
+    if (auto presence = VZPresenceService::sharedInstance())
+        presence->connect();
+    if (!isSuccessfullyBootstrapped() && gameServerReachable() && _hasUserApprovedDedir())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+    if (appNeedsGetLocationOnForeground)
+    {
+        startLocationManagerIfAllowed();
+        appNeedsGetLocationOnForeground = false;
+    }
+}
+
+void VadoZidor::gameServerReachabilityChanged(int status)
+{
+    // A bootstrap already running makes this nothing (doBootstrapAsUserId checks).
+    if (status != 0 && sharedInstance() && _hasUserApprovedDedir())
+        doBootstrapAsUserId(lastUser(), VZDelegate(), VZDelegate());
+}
+
+double VadoZidor::pollingFrequencyBeforeResigningActive()
+{
+    auto self = sharedInstance();
+    return self ? self->mPollingFrequencyBeforeResigningActive : 0;
+}
+
+std::optional<std::string> VadoZidor::getChallengeIdIfExist(const platform::Dictionary& notification)
+{
+    const platform::Value* type = notification.find("notification_type");
+    if (!type || !type->isString() || type->string() != "challenge")
+        return std::nullopt;
+    const platform::Value* id = notification.find("resource_id");
+    if (!id || !id->isString() || id->string().empty())
+        return std::nullopt;
+    return id->string();
+}
+
+bool VadoZidor::respondToApplicationLaunchOptions(const platform::Dictionary& options)
+{
+    const platform::Value* remote = options.find("UIApplicationLaunchOptionsRemoteNotificationKey");
+    if (!remote || !remote->isDictionary())
+        return false;
+    if (auto id = getChallengeIdIfExist(remote->dictionary()))
+    {
+        subsystems().services->challengeGetAndShowDetailView(*id);
+        return true;
+    }
+    return VadoZidorAddOns::allowAddOnsToRespondToPushNotification(remote->dictionary(), true);
+}
+
+bool VadoZidor::applicationDidReceiveRemoteNotification(const platform::Dictionary* notification)
+{
+    if (!notification)
+        return false;
+    if (auto id = getChallengeIdIfExist(*notification))
+    {
+        setUnviewedChallengesCount(unviewedChallengesCount() + 1);
+        subsystems().services->challengeGetAndShowNotification(*id);
+        return true;
+    }
+    return VadoZidorAddOns::allowAddOnsToRespondToPushNotification(*notification, false);
+}
+
+void VadoZidor::applicationDidRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token)
+{
+    subsystems().services->pushNotificationSetDeviceToken(token);
+}
+
+void VadoZidor::launchDashboardWithDelegate(VadoZidorDelegate* delegate)
+{
+    if (!sharedInstance())
+        return;
+    setLaunchDelegate(delegate);
+    subsystems().screens->launchDashboardWithDelegate();
+}
+
+void VadoZidor::dismissDashboard()
+{
+    subsystems().screens->dismissDashboard();
+}
+
+platform::Object* VadoZidor::getRootController()
+{
+    return sharedInstance() ? subsystems().screens->getRootController() : nullptr;
+}
+
+void VadoZidor::setLaunchDelegate(VadoZidorDelegate* delegate)
+{
+    if (auto self = sharedInstance())
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mLaunchDelegate = delegate;
+    }
+}
+
+void VadoZidor::confirmAccountFlowEnded()
+{
+    auto self = sharedInstance();
+    if (!self || !self->isConfirmAccountFlowActive)
+        return;
+    self->isConfirmAccountFlowActive = false;
+    if (self->hasDeferredLoginDelegate)
+        self->_invokeLoggedInDelegate();
 }
 
 void VadoZidor::shutdown()
@@ -439,6 +607,7 @@ void VadoZidor::shutdown()
     for (auto token : self->m_lifeCycleTokens)
         platform::NotificationCenter::defaultCenter().removeObserver(token);
     self->m_lifeCycleTokens.clear();
+    sub.screens->shutdownScreens();
 
     // Wake both threads and wait for them: nothing below may be torn down while a pass still runs.
     platform::Ref<platform::Thread> http, bootstrap;
@@ -1006,9 +1175,32 @@ void VadoZidor::setDashboardOrientation(int orientation)
     auto self = sharedInstance();
     if (!self)
         return;
-    // With no dashboard on screen yet, the value is only stored; the rotation comes with the dashboard.
+    int old;
+    {
+        std::lock_guard lock(self->m_mutex);
+        old = self->mDashboardOrientation;
+    }
+    if (old == orientation)
+        return;
+    const vz::KitSubsystems sub = subsystems();
+    const bool fullScreen = sub.screens->isShowingFullScreen();
+    // On a small screen the dashboard keeps its orientation while it is up, and so does the value.
+    if (fullScreen && !isLargeScreen())
+        return;
+    if (fullScreen)
+    {
+        platform::Application::sharedApplication().setStatusBarOrientation(orientation, true);
+        sub.screens->rotateDashboard(old, orientation);
+    }
     std::lock_guard lock(self->m_mutex);
     self->mDashboardOrientation = orientation;
+}
+
+bool VadoZidor::shouldAutorotateToInterfaceOrientation(int orientation, const std::vector<int>& supported)
+{
+    if (subsystems().screens->isShowingFullScreen() && !isLargeScreen())
+        return false;
+    return std::find(supported.begin(), supported.end(), orientation) != supported.end();
 }
 
 void VadoZidor::allowErrorScreens(bool allow)
@@ -1020,10 +1212,29 @@ void VadoZidor::allowErrorScreens(bool allow)
     self->mAllowErrorScreens = allow;
 }
 
+void VadoZidor::setUserLocation(platform::Ref<platform::Object> location)
+{
+    if (auto self = sharedInstance())
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mLocation = std::move(location);
+    }
+}
+
+platform::Ref<platform::Object> VadoZidor::getUserLocation()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return {};
+    std::lock_guard lock(self->m_mutex);
+    return self->mLocation;
+}
+
 void VadoZidor::startLocationManagerIfAllowed()
 {
     auto self = sharedInstance();
-    if (!self || userDistanceUnit() == 1 || !_hasUserApprovedDedir())
+    const std::int64_t unit = userDistanceUnit();
+    if (!self || unit == 0 || unit == 1 || !_hasUserApprovedDedir())
         return;
     auto location = subsystems().services->startLocation();
     std::lock_guard lock(self->m_mutex);

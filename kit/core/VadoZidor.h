@@ -131,9 +131,18 @@ public:
     [[nodiscard]] static bool disableLocationServices();
     [[nodiscard]] static bool snapDashboardRotation();
     [[nodiscard]] static int dashboardOrientation();
-    // With no dashboard shown, stores the value.
+    // Stores the value; with the dashboard up, a small screen ignores it (not stored) and a large
+    // one turns the dashboard.
     static void setDashboardOrientation(int orientation);
+    // NO while the dashboard is up on a small screen; else whether orientation is supported.
+    [[nodiscard]] static bool shouldAutorotateToInterfaceOrientation(int orientation,
+                                                                     const std::vector<int>& supported);
+    // Starts a location fix only for an approved player who chose to share the location
+    // (userDistanceUnit 2); 0 is "not decided" and starts nothing, 1 is off.
     static void startLocationManagerIfAllowed();
+    // Replaces (or, with nothing, drops) the location fix the facade holds.
+    static void setUserLocation(platform::Ref<platform::Object> location);
+    [[nodiscard]] static platform::Ref<platform::Object> getUserLocation();
     static void updateApplicationBadge();
     [[nodiscard]] static bool isLargeScreen();
     [[nodiscard]] static bool isTargetAndSystemVersionThreeOh();
@@ -145,6 +154,41 @@ public:
     // the display name. The text is never used as a format, so "%s" or "%n" stay as they are.
     [[nodiscard]] static std::string upgradeRequiredMessage(const std::string& errorMessage,
                                                             const std::string& displayName);
+
+    // --- Dashboard (the screens subsystem shows it; the game's kit delegate hears it come and go).
+
+    // Opens the dashboard over the game (the approval flow first for a player who has not approved
+    // the kit). The delegate, not retained, replaces the container's for this launch.
+    static void launchDashboard() { launchDashboardWithDelegate(nullptr); }
+    static void launchDashboardWithDelegate(VadoZidorDelegate* delegate);
+    static void dismissDashboard();
+    [[nodiscard]] static platform::Object* getRootController();
+    // The dashboard's launch keeps its delegate here (nullptr restores the container's).
+    static void setLaunchDelegate(VadoZidorDelegate* delegate);
+    // The end of a confirm-account flow: runs the deferred logged-in callback when one waits.
+    static void confirmAccountFlowEnded();
+
+    // --- Remote notifications (the game forwards the platform's calls).
+
+    [[nodiscard]] static bool respondToApplicationLaunchOptions(const platform::Dictionary& options);
+    // nullptr is no notification.
+    [[nodiscard]] static bool
+    applicationDidReceiveRemoteNotification(const platform::Dictionary* notification);
+    static void applicationDidRegisterForRemoteNotificationsWithDeviceToken(const platform::Data& token);
+    static void applicationDidFailToRegisterForRemoteNotifications() {}
+    // The "resource_id" of a notification whose "notification_type" is "challenge".
+    [[nodiscard]] static std::optional<std::string>
+    getChallengeIdIfExist(const platform::Dictionary& notification);
+
+    // --- Life cycle (the platform's notifications and the reachability observer, main thread).
+
+    void applicationWillResignActive();
+    void applicationDidBecomeActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    static void gameServerReachabilityChanged(int status);
+    // The poll interval saved when the application resigned active.
+    [[nodiscard]] static double pollingFrequencyBeforeResigningActive();
 
     // Dashboard appearance steps (called by the dashboard's creation and removal).
     static void dashboardWillAppear();
@@ -366,5 +410,7 @@ private:
     platform::Ref<platform::Thread> mHttpThread;
     platform::Ref<platform::Thread> mBootstrapThread;
     bool mDashboardVisable = false;
+    double mPollingFrequencyBeforeResigningActive = 0;
+    bool appNeedsGetLocationOnForeground = false;
     std::vector<platform::NotificationCenter::Token> m_lifeCycleTokens;
 };

@@ -1,10 +1,13 @@
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZCommonTableCells.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZTableSimpleControllers.h"
+#include "platform/ui/NavigationItem.h"
 
 #include "platform/foundation/RunLoop.h"
 
@@ -51,6 +54,101 @@ void VZKitUIScreens::setOverrideAssetFileSuffix(const std::optional<std::string>
 void VZKitUIScreens::setOverrideClassNamePrefix(const std::optional<std::string>& prefix)
 {
     VZControllerLoader::setOverrideClassNamePrefix(prefix);
+}
+
+void VZKitUIScreens::launchDashboardWithDelegate()
+{
+    VZDashboard::launchKeepingDelegate();
+}
+
+void VZKitUIScreens::dismissDashboard()
+{
+    VZDashboard::dismissDashboard();
+}
+
+platform::Object* VZKitUIScreens::getRootController()
+{
+    return VZDashboard::getRootController();
+}
+
+void VZKitUIScreens::shutdownScreens()
+{
+    VZDashboard::reset();
+}
+
+void VZKitUIScreens::switchToOnlineDashboard()
+{
+    VZDashboard::switchToOnlineDashboard();
+}
+
+void VZKitUIScreens::switchToOfflineDashboard()
+{
+    VZDashboard::switchToOfflineDashboard();
+}
+
+void VZKitUIScreens::dismissRootControllerOrItsModal()
+{
+    VZDashboard::dismissRootControllerOrItsModal();
+}
+
+bool VZKitUIScreens::isShowingFullScreen()
+{
+    return VZDashboard::isShowingFullScreen();
+}
+
+bool VZKitUIScreens::isDashboardHubOpen()
+{
+    return VZDashboard::isDashboardHubOpen();
+}
+
+void VZKitUIScreens::presentUserDedirApprovalModal()
+{
+    VZDashboard::presentUserDedirApprovalModal({}, {});
+}
+
+void VZKitUIScreens::launchDashboard(
+    const std::string& tab, const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers)
+{
+    std::vector<VZDashboard::Item> items;
+    if (controllers)
+        for (const auto& c : *controllers)
+            if (auto* vc = dynamic_cast<platform::ViewController*>(c.get()))
+                items.emplace_back(platform::Ref<platform::ViewController>(vc));
+    VZDashboard::launchKeepingDelegate(tab.empty() ? std::nullopt : std::optional<std::string>(tab), items);
+}
+
+namespace
+{
+void pushError(const platform::Ref<VZDeadEndErrorController>& page, bool hideBack)
+{
+    platform::NavigationController* nav = VZDashboard::getActiveNavigationController();
+    if (!page || !nav)
+        return;
+    page->navigationItem()->setHidesBackButton(hideBack);
+    nav->pushViewController(page, true);
+}
+} // namespace
+
+void VZKitUIScreens::showErrorMessage(const std::string& message, bool hideBackButton)
+{
+    pushError(VZDeadEndErrorController::deadEndErrorWithMessage(message), hideBackButton);
+}
+
+void VZKitUIScreens::showErrorMessageWithOfflineButton(const std::string& message)
+{
+    pushError(VZDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message), false);
+}
+
+void VZKitUIScreens::showServerMaintenanceNotice(const std::string& replyXml)
+{
+    pushError(VZServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(
+                  platform::Data::fromString(replyXml)),
+              true);
+}
+
+void VZKitUIScreens::rotateDashboard(int from, int to)
+{
+    VZDashboard::rotateDashboard(from, to);
 }
 
 void VZKitUIScreens::showNotice(const std::string& text, int category, int type, bool success)

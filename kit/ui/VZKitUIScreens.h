@@ -1,8 +1,9 @@
 #pragma once
 // The screen framework's side of the facade's screen subsystem: the names that start-up gives the
-// controller loader reach it, its classes are registered when it is made, and the request path's
-// notices reach the in-game notice dispatcher. Notices may be raised on the kit's HTTP thread; they
-// are handed to the dispatcher on the main thread, in the order they were raised (at once when
+// controller loader reach it, its classes are registered when it is made, the request path's
+// notices reach the in-game notice dispatcher, and the facade's dashboard calls reach the dashboard.
+// Notices may be raised on the kit's HTTP thread; they are handed to the dispatcher on the main
+// thread, in the order they were raised (at once when
 // raised on the main thread). The host installs it with VadoZidor::setSubsystems before start-up.
 
 #include "kit/core/VZKitSubsystems.h"
@@ -17,6 +18,25 @@ public:
     void setOverrideAssetFileSuffix(const std::optional<std::string>& suffix) override;
     void setOverrideClassNamePrefix(const std::optional<std::string>& prefix) override;
 
+    // The dashboard (VZDashboard).
+    void launchDashboardWithDelegate() override;
+    void dismissDashboard() override;
+    platform::Object* getRootController() override;
+    void shutdownScreens() override;
+    void rotateDashboard(int from, int to) override;
+    void switchToOnlineDashboard() override;
+    void switchToOfflineDashboard() override;
+    void dismissRootControllerOrItsModal() override;
+    bool isShowingFullScreen() override;
+    bool isDashboardHubOpen() override;
+    void presentUserDedirApprovalModal() override;
+    // The error pages, pushed on the dashboard's active navigation controller (nothing without one).
+    void showErrorMessage(const std::string& message, bool hideBackButton) override;
+    void showErrorMessageWithOfflineButton(const std::string& message) override;
+    void showServerMaintenanceNotice(const std::string& replyXml) override;
+    void
+    launchDashboard(const std::string& tab,
+                    const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;
     void showNotice(const std::string& text, int category, int type, bool success) override;
     void setDefaultBackgroundNotice(const std::string& text, int category, int type,
                                     const std::string& imageName, bool success) override;

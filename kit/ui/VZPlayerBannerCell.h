@@ -19,6 +19,11 @@ public:
     virtual void onBannerClicked() {}
     // Optional: false means the provider does not answer it.
     virtual bool bannerProfilePictureTouched() { return false; }
+    // What a framed page's banner shows: whether it has one now, the cell's name for the
+    // controller loader and the resource handed to the cell.
+    [[nodiscard]] virtual bool isBannerAvailableNow() { return false; }
+    [[nodiscard]] virtual std::string bannerCellControllerName() { return {}; }
+    [[nodiscard]] virtual platform::Ref<platform::Object> getBannerResource() { return {}; }
 };
 
 class VZBannerCell : public platform::View
@@ -30,6 +35,9 @@ public:
     // Hands the cell the page's banner resource.
     void changeResource(const platform::Ref<platform::Object>& resource) { onResourceChanged(resource); }
     virtual void onResourceChanged(const platform::Ref<platform::Object>& resource) {}
+    // The banner strip shows or stops showing the cell.
+    virtual void viewDidAppear() {}
+    virtual void viewDidDisappear() {}
     // A touch ending on the cell tells the provider.
     void touchesBegan(const platform::TouchSet&, platform::Event*) override {}
     void touchesEnded(const platform::TouchSet& touches, platform::Event* event) override;

@@ -100,3 +100,17 @@ platform::Ref<VZProvider> provider()
 }
 
 } // namespace vz::ui
+
+namespace vz::ui
+{
+std::string webCacheRootPath()
+{
+    return answers().webCacheRootPath ? answers().webCacheRootPath() : std::string();
+}
+
+bool hasUserApprovedDedir()
+{
+    return answers().hasUserApprovedDedir ? answers().hasUserApprovedDedir()
+                                          : VadoZidor::hasUserApprovedDedir();
+}
+} // namespace vz::ui

@@ -10,6 +10,7 @@
 #include "platform/foundation/Geometry.h"
 
 #include <functional>
+#include <string>
 
 #include "kit/core/VZDelegatesContainer.h"
 
@@ -38,6 +39,9 @@ struct FacadeAnswers
     std::function<platform::Ref<VZNotificationDelegate>()> notificationDelegate;
     // The kit's resource bundle (interface files, pictures).
     std::function<platform::Ref<platform::Bundle>()> resourceBundle;
+    // The web-UI cache root (tab images named "cache:NAME" are read under it).
+    std::function<std::string()> webCacheRootPath;
+    std::function<bool()> hasUserApprovedDedir;
     // The provider that signs the kit's page requests.
     std::function<platform::Ref<VZProvider>()> provider;
 };
@@ -59,6 +63,10 @@ void setFacadeAnswers(FacadeAnswers answers);
 [[nodiscard]] platform::Ref<VZNotificationDelegate> notificationDelegate();
 // The facade's resource bundle unless answered.
 [[nodiscard]] platform::Ref<platform::Bundle> resourceBundle();
+// Empty (no cache images) unless answered.
+[[nodiscard]] std::string webCacheRootPath();
+// The facade's answer unless answered.
+[[nodiscard]] bool hasUserApprovedDedir();
 // The facade's provider unless answered; empty before start-up.
 [[nodiscard]] platform::Ref<VZProvider> provider();
 // Empty until the facade (or a test) gives a way to make one.

@@ -3,9 +3,12 @@
 #include "platform/ui/ActivityIndicatorView.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZDrawnViews.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
+#include "platform/foundation/Application.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -129,6 +132,60 @@ void VZNavigationController::_orderViewDepths()
         title->superview()->bringSubviewToFront(title);
 }
 
+void VZNavigationController::didShowViewController(platform::NavigationController&,
+                                                   platform::ViewController& page, bool animated)
+{
+    mIsTabBarHidden = dynamic_cast<VZCustomBottomView*>(&page) != nullptr;
+    if (mIsTabBarHidden != mWasTabBarHidden)
+        slideTabBarInController(page, mIsTabBarHidden, animated);
+    mWasTabBarHidden = mIsTabBarHidden;
+}
+
+void VZNavigationController::slideTabBarInController(platform::ViewController& page, bool down, bool animated)
+{
+    if (!page.isViewLoaded())
+        return;
+    auto* container = VZViewHelper::findSuperviewOfType<VZTabBarContainer>(page.view());
+    if (!container)
+        return;
+    VZTabBar* bar = nullptr;
+    for (const auto& v : container->subviews())
+        if (auto* b = dynamic_cast<VZTabBar*>(v.get()))
+            bar = b;
+    if (!bar)
+        return;
+    const float h = bar->frame().size.height;
+    if (animated)
+    {
+        platform::View::beginAnimations("tabBarSlide");
+        platform::View::setAnimationDuration(0.325);
+    }
+    const float barMove = h + VZBadgeView::minimumSize().height + (vz::ui::isLargeScreen() ? 376 : 0);
+    float g = 0;
+    for (const auto& v : container->subviews())
+    {
+        platform::Rect f = v->frame();
+        if (v.get() == bar)
+            f.origin.y += down ? barMove : -barMove;
+        else
+        {
+            f.size.height += down ? h : -h;
+            g = f.size.height;
+        }
+        v->setFrame(f);
+    }
+    platform::NavigationController* nav = page.navigationController();
+    const float navOffset = (!nav || nav->isNavigationBarHidden()) ? 0 : platform::NavigationBar::kHeight;
+    platform::Rect pf = page.view()->frame();
+    const platform::Rect sbf = platform::Application::sharedApplication().statusBarFrame();
+    const float statusOffset =
+        vz::ui::isInLandscapeMode() && !vz::ui::isLargeScreen() ? sbf.size.width : sbf.size.height;
+    pf.size.height = g - navOffset - statusOffset;
+    page.view()->setFrame(pf);
+    if (animated)
+        platform::View::commitAnimations();
+}
+
 bool VZNavigationController::shouldAutorotateToInterfaceOrientation(int orientation) const
 {
     return orientation == vz::ui::dashboardOrientation();
@@ -171,32 +228,27 @@ void VZNavigationController::addTitleLabelToViewController(platform::ViewControl
 
 void VZNavigationController::showLoadingIndicator()
 {
-    if (m_loadingView && m_loadingView->superview())
+    if (mLoadingController && mLoadingController->isViewLoaded() &&
+        mLoadingController->view()->isDescendantOfView(view()))
         return;
-    platform::View* parent = m_loadingViewParent ? m_loadingViewParent.get() : view();
-    m_loadingView = platform::View::viewWithFrame(view()->bounds());
-    m_loadingView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
-                                       platform::AutoresizingFlexibleHeight);
-    m_loadingView->setBackgroundColor(platform::Color::colorWithWhite(0, 0.5f));
-    m_loadingView->setOpaque(false);
-    auto indicator =
-        platform::ActivityIndicatorView::indicatorWithStyle(platform::ActivityIndicatorViewStyle::WhiteLarge);
-    const platform::Rect b = m_loadingView->bounds();
-    const platform::Rect f = indicator->frame();
-    indicator->setFrame({(b.size.width - f.size.width) / 2, (b.size.height - f.size.height) / 2, f.size.width,
-                         f.size.height});
-    indicator->startAnimating();
-    m_loadingView->addSubview(indicator.get());
-    if (navigationBar()->superview() == parent)
-        parent->insertSubviewBelow(m_loadingView.get(), navigationBar());
-    else
-        parent->addSubview(m_loadingView.get());
+    mLoadingController = VZLoadingController::loadingControllerWithText("");
+    if (!mLoadingController)
+        return;
+    platform::View* loading = mLoadingController->view();
+    loading->setFrame(view()->bounds());
+    loadingViewParent()->insertSubviewBelow(loading, navigationBar());
+    mLoadingController->showLoadingScreen();
 }
 
 void VZNavigationController::hideLoadingIndicator()
 {
-    if (!m_loadingView)
+    if (!mLoadingController)
         return;
-    m_loadingView->removeFromSuperview();
-    m_loadingView = nullptr;
+    mLoadingController->hide();
+    mLoadingController = nullptr;
+}
+
+platform::View* VZNavigationController::loadingView() const
+{
+    return mLoadingController && mLoadingController->isViewLoaded() ? mLoadingController->view() : nullptr;
 }

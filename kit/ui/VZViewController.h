@@ -3,6 +3,7 @@
 // colours, close buttons and title labels for pages, rotation only to the dashboard's orientation.
 
 #include "kit/kernel/VZSmartObject.h"
+#include "kit/ui/VZTabBar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PlatformImage.h"
 #include "platform/ui/BarButtonItem.h"
@@ -11,7 +12,9 @@
 
 #include <string>
 
-class VZViewController : public platform::ViewController
+class VZLoadingController;
+
+class VZViewController : public platform::ViewController, public VZTabBarOwned
 {
 public:
     [[nodiscard]] virtual std::string getLoadingScreenText() const { return "Downloading"; }
@@ -42,6 +45,14 @@ class VZNavigationController : public platform::NavigationController,
 {
 public:
     ~VZNavigationController() override;
+    // After a page shows, the tab bar slides away for a page with its own bottom view and back for
+    // one without.
+    void didShowViewController(platform::NavigationController&, platform::ViewController& page,
+                               bool animated) override;
+    // Moves the tab bar of the container holding page's view down (or up) by its height and a
+    // badge's, and the container's other views by its height; in "tabBarSlide" when animated.
+    static void slideTabBarInController(platform::ViewController& page, bool down, bool animated);
+
     static platform::Ref<VZNavigationController>
     controllerWithRootViewController(platform::Ref<platform::ViewController> root);
 
@@ -74,20 +85,26 @@ public:
     // framed to its text within 250 × 30.
     static void addTitleLabelToViewController(platform::ViewController* page);
 
-    // One loading overlay over the pages, just below the bar, in loadingViewParent (the
-    // controller's own view unless set); a second show keeps the first.
-    void showLoadingIndicator();
+    // The loading screen over the pages (just below the bar), in loadingViewParent (the
+    // controller's own view unless set), until hideLoadingIndicator; a second show keeps the first.
+    virtual void showLoadingIndicator();
     void hideLoadingIndicator();
-    [[nodiscard]] platform::View* loadingView() const { return m_loadingView.get(); }
-    void setLoadingViewParent(platform::Ref<platform::View> parent)
+    [[nodiscard]] VZLoadingController* loadingController() const { return mLoadingController.get(); }
+    // The loading screen's view while it shows.
+    [[nodiscard]] platform::View* loadingView() const;
+    [[nodiscard]] platform::View* loadingViewParent()
     {
-        m_loadingViewParent = std::move(parent);
+        return mLoadingViewParent ? mLoadingViewParent : view();
     }
+    void setLoadingViewParent(platform::View* parent) { mLoadingViewParent = parent; }
 
 private:
     bool m_inHiddenTab = false;
-    platform::Ref<platform::View> m_loadingViewParent;
-    platform::Ref<platform::View> m_loadingView;
+    bool mIsTabBarHidden = false;
+    bool mWasTabBarHidden = false;
+    platform::Ref<VZLoadingController> mLoadingController;
+    platform::View* mLoadingViewParent =
+        nullptr; // not retained: the controller's own view or a subview of it
     platform::Ref<platform::View> m_navBarBackgroundView;
     platform::Ref<platform::View> m_backgroundView;
     platform::Ref<platform::Timer> m_orderDepths;

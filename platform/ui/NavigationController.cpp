@@ -74,6 +74,7 @@ void NavigationController::loadView()
     v->setAutoresizesSubviews(true);
     m_bar = NavigationBar::bar(320);
     m_bar->setBackHandler([this] { popViewControllerAnimated(true); });
+    m_bar->setHidden(m_barHidden); // a bar hidden before the view was made stays hidden
     v->addSubview(m_bar.get());
     setView(v);
     syncBar();

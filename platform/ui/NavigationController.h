@@ -49,7 +49,7 @@ public:
 
     [[nodiscard]] NavigationBar* navigationBar();
     [[nodiscard]] bool isNavigationBarHidden() const { return m_barHidden; }
-    void setNavigationBarHidden(bool hidden, bool animated = false);
+    virtual void setNavigationBarHidden(bool hidden, bool animated = false);
     void setDelegate(NavigationControllerDelegate* delegate) { m_delegate = delegate; }
 
     [[nodiscard]] static double pushDuration();

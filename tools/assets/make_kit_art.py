@@ -203,6 +203,30 @@ def trophy_icon(d, s, img):
     d.rectangle((img.width * 0.3, img.height * 0.75, img.width * 0.7, img.height * 0.85), fill=gold)
 
 
+def content_frame(radius):
+    # A border of the page's frame: a dark rim around a clear middle, stretched from its 25-point caps.
+    def fn(d, s, img):
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=radius * s, outline=(20, 22, 26, 255), width=4 * s)
+        d.rounded_rectangle((3 * s, 3 * s, img.width - 1 - 3 * s, img.height - 1 - 3 * s), radius=max(1, radius - 3) * s,
+                            outline=(150, 156, 166, 255), width=s)
+    return fn
+
+
+def dashboard_shadow(d, s, img):
+    for i in range(8):
+        a = 12 + i * 10
+        d.rounded_rectangle((i * s, i * s, img.width - 1 - i * s, img.height - 1 - i * s), radius=(12 - i) * s,
+                            outline=(0, 0, 0, a), width=s)
+
+
+def resume_button(d, s, img):
+    # A rounded tab with a "play" triangle: back to the game.
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=darker(GREEN, 40))
+    d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=7 * s, fill=GREEN)
+    cx, cy = img.width // 2, img.height // 2
+    d.polygon([(cx - 6 * s, cy - 8 * s), (cx - 6 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -262,6 +286,11 @@ def main():
          (4, 44))
     save("VZLeadingCellBackground", vertical_strip((92, 98, 108, 255), (62, 66, 74, 255)), (4, 44))
     save("VZNavBar", vertical_strip((150, 154, 160, 255), (96, 100, 106, 255)), (11, 44))
+    save("VZContentFrameBorder", content_frame(2), (60, 60))
+    save("VZContentFrameBorderRound", content_frame(10), (60, 60))
+    save("VZDashboardShadow", dashboard_shadow, (70, 70))
+    save("VadoZidorResumeButtonBackground", resume_button, (60, 34))
+    save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
 
 
 if __name__ == "__main__":

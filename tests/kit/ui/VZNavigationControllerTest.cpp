@@ -1,5 +1,7 @@
 #include "kit/ui/VZViewController.h"
 
+#include "kit/ui/VZControllerLoader.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -20,6 +22,8 @@ protected:
     void SetUp() override
     {
         KitScreen::SetUp();
+        // As the kit's start-up names it: the loading screen is the loader's "VZLoadingController".
+        VZControllerLoader::setClassNamePrefix("VZ");
         window = platform::Window::windowWithFrame({0, 0, 320, 480});
         driver.emplace(*window);
         root = platform::make<VZViewController>();

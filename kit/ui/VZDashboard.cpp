@@ -1,0 +1,760 @@
+#include "kit/ui/VZDashboard.h"
+
+#include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZImageCache.h"
+#include "kit/kernel/VZReachability.h"
+#include "kit/services/VZLeaderboardService.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboardClasses.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZUIContext.h"
+#include "platform/ui/Label.h"
+
+#include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
+#include <numbers>
+
+using platform::Rect;
+using platform::Ref;
+using platform::View;
+using platform::ViewController;
+
+// --- placeholders ---
+
+Ref<VZPlaceholderPageController> VZPlaceholderPageController::placeholderNamed(const std::string& name)
+{
+    auto page = platform::make<VZPlaceholderPageController>();
+    page->m_name = name;
+    page->setTitle(name);
+    return page;
+}
+
+void VZPlaceholderPageController::loadView()
+{
+    auto v = View::viewWithFrame(vz::ui::dashboardBounds());
+    v->setBackgroundColor(platform::Color::colorWithWhite(0.2f, 1));
+    auto label = platform::Label::labelWithFrame({0, 100, v->bounds().size.width, 30});
+    label->setText(m_name);
+    label->setTextAlignment(platform::TextAlignment::Center);
+    label->setTextColor(platform::Color::whiteColor());
+    label->setFont(platform::Font::boldSystemFontOfSize(18));
+    label->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    label->setAccessibilityLabel(m_name);
+    v->addSubview(label.get());
+    // A way back to the game while the real page is missing.
+    auto resume = platform::make<VZResumeView>();
+    if (resume->initWithAction([] { VZDashboard::dismissRootControllerOrItsModal(); }))
+    {
+        Rect f = resume->frame();
+        f.origin = {v->bounds().size.width - f.size.width - 10, 0};
+        resume->setFrame(f);
+        resume->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+        resume->setAccessibilityLabel("Resume");
+        v->addSubview(resume.get());
+    }
+    setView(v);
+}
+
+VZPlaceholderTabbedDashboardController::VZPlaceholderTabbedDashboardController()
+{
+    (void)initWithFrame(vz::ui::dashboardBounds());
+    addViewController(VZDashboard::kTabNowPlaying, std::nullopt, "Now Playing", std::nullopt, std::nullopt,
+                      std::nullopt, "nowPlayingBadge");
+    addViewController(VZDashboard::kTabDuDodoz, std::nullopt, "DuDodoz", std::nullopt, std::nullopt,
+                      std::nullopt, "duDodozBadge");
+    addViewController(VZDashboard::kTabGames, std::nullopt, "Games", std::nullopt, std::nullopt, std::nullopt,
+                      std::string());
+}
+
+void VZPlaceholderTabbedDashboardController::loadView()
+{
+    setView(Ref<View>(containerView()));
+}
+
+std::optional<Ref<ViewController>>
+VZPlaceholderTabbedDashboardController::tabBarLoadViewController(VZTabBar&, const std::string& name,
+                                                                 VZTabBarItem&)
+{
+    return Ref<ViewController>(
+        VZFramedNavigationController::controllerWithRootViewController(VZDashboard::loadPage(name)));
+}
+
+// --- state ---
+
+namespace
+{
+struct State
+{
+    Ref<VZRootController> root;
+    bool dismissing = false;
+    Ref<ViewController> queuedModal;
+    bool queuedIsOverlay = false;
+    bool showingOverlay = false;
+    bool onlineMode = false;
+    VZDashboardFacts facts;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+constexpr int kOverlayBackdropTag = 489;
+
+bool approved()
+{
+    auto& f = state().facts;
+    return f.hasUserApprovedDedir ? f.hasUserApprovedDedir() : vz::ui::hasUserApprovedDedir();
+}
+
+bool online()
+{
+    auto& f = state().facts;
+    return f.isOnline ? f.isOnline() : VadoZidor::isOnline();
+}
+
+bool reachable()
+{
+    auto& f = state().facts;
+    if (f.isGameServerReachable)
+        return f.isGameServerReachable();
+    VZReachability* r = VZReachability::Instance();
+    return r && r->isGameServerReachable();
+}
+
+bool providerAuthenticated()
+{
+    auto& f = state().facts;
+    if (f.isProviderAuthenticated)
+        return f.isProviderAuthenticated();
+    auto* provider = dynamic_cast<VZProvider*>(VadoZidor::provider().get());
+    return provider && provider->isAuthenticated();
+}
+
+bool hasLastUser()
+{
+    auto& f = state().facts;
+    return f.hasLastLoggedInUser ? f.hasLastLoggedInUser() : !VadoZidor::lastLoggedInUserId().empty();
+}
+
+bool offlineLeaderboards()
+{
+    auto& f = state().facts;
+    if (f.hasOfflineLeaderboards)
+        return f.hasOfflineLeaderboards();
+    // The offline store answers only once it is open.
+    return VadoZidor::getOfflineDatabaseHandle() && VZLeaderboardService::hasLeaderboards();
+}
+
+VZTabBarController* tabControllerOfRoot()
+{
+    VZRootController* root = state().root.get();
+    return root ? dynamic_cast<VZTabBarController*>(root->contentController()) : nullptr;
+}
+
+platform::NavigationController* selectedNavigation(VZTabBarController& tabs)
+{
+    return dynamic_cast<platform::NavigationController*>(tabs.tabBar()->selectedViewController());
+}
+
+void installTransitionHandler()
+{
+    VZRootController::setTransitionEndedHandler([](bool finished)
+                                                { VZDashboard::animationDidStop(finished); });
+}
+} // namespace
+
+bool VZDashboard::isOnline()
+{
+    return online();
+}
+
+void VZDashboard::setFacts(VZDashboardFacts facts)
+{
+    state().facts = std::move(facts);
+}
+
+Ref<ViewController> VZDashboard::loadPage(const std::string& name)
+{
+    vz::ui::registerDashboardClasses();
+    if (Ref<ViewController> page = VZControllerLoader::load(name, nullptr))
+        return page;
+    platform::logf("VadoZidor: the screen \"%s\" is not there yet; showing a placeholder", name.c_str());
+    return VZPlaceholderPageController::placeholderNamed(name);
+}
+
+// --- opening ---
+
+void VZDashboard::launchDashboard()
+{
+    launchDashboardWithDelegate(nullptr);
+}
+
+void VZDashboard::launchDashboardWithDelegate(VadoZidorDelegate* delegate,
+                                              const std::optional<std::string>& tab,
+                                              const std::vector<Item>& items)
+{
+    VadoZidor::setLaunchDelegate(delegate);
+    launchKeepingDelegate(tab, items);
+}
+
+void VZDashboard::launchKeepingDelegate(const std::optional<std::string>& tab, const std::vector<Item>& items)
+{
+    const bool offlineAllowed = !VadoZidor::requireOnlineStatus() && offlineLeaderboards();
+    if (!approved() && !offlineAllowed)
+    {
+        presentUserDedirApprovalModal({}, {});
+        return;
+    }
+    if ((!providerAuthenticated() || !hasLastUser()) && !offlineAllowed)
+    {
+        if (reachable())
+        {
+            // The log-in flow's screens come with the account set-up pages.
+            presentRootControllerWithModal(Ref<ViewController>(
+                VZFramedNavigationController::controllerWithRootViewController(loadPage("LoginFlow"))));
+            return;
+        }
+        auto alert = platform::AlertView::alertWithTitle(
+            "No VadoZidor Account", "You must go online once and connect to the VadoZidor server.", nullptr,
+            "OK", {});
+        alert->show();
+        return;
+    }
+    presentRootControllerWithTabbedDashboard(tab, items);
+}
+
+void VZDashboard::presentRootControllerWithTabbedDashboard(const std::optional<std::string>& tabName,
+                                                           std::vector<Item> items)
+{
+    vz::ui::registerDashboardClasses();
+    const bool hubOpen = isDashboardHubOpen();
+    Ref<VZTabBarController> tabs;
+    if (hubOpen)
+        tabs = Ref<VZTabBarController>(tabControllerOfRoot());
+    else
+    {
+        Ref<ViewController> loaded = VZControllerLoader::load("TabbedDashboard", nullptr);
+        tabs = Ref<VZTabBarController>(dynamic_cast<VZTabBarController*>(loaded.get()));
+        if (!tabs || !dynamic_cast<VZTabbedDashboard*>(tabs.get()))
+            tabs = platform::make<VZPlaceholderTabbedDashboardController>();
+    }
+    auto* dashboard = dynamic_cast<VZTabbedDashboard*>(tabs.get());
+    std::string tab;
+    if (tabName)
+        tab = *tabName;
+    else if (auto initial = VadoZidor::initialDashboardScreen(); approved() && initial && !initial->empty())
+        tab = *initial;
+    else
+        tab = dashboard->defaultTab();
+    if (!online())
+    {
+        tab = dashboard->offlineTab();
+        items.clear();
+    }
+    platform::NavigationController* nav = nullptr;
+    if (hubOpen)
+    {
+        tabs->showTabViewControllerNamed(tab);
+        nav = selectedNavigation(*tabs);
+        if (nav)
+            nav->popToRootViewControllerAnimated(false);
+    }
+    else
+    {
+        presentRootControllerWithModal(Ref<ViewController>(tabs));
+        tabs->showTabViewControllerNamed(tab);
+        nav = selectedNavigation(*tabs);
+    }
+    if (!nav)
+        return;
+    bool goOn = true;
+    bool afterLeaderboard = false;
+    for (const Item& item : items)
+    {
+        if (!goOn)
+            break;
+        Ref<ViewController> screen;
+        if (const auto* name = std::get_if<std::string>(&item))
+        {
+            if (afterLeaderboard)
+            {
+                afterLeaderboard = false;
+                // The item is a leaderboard id: its high-score screen, or nothing for an unknown id.
+                if (!VadoZidor::getOfflineDatabaseHandle() || !VZLeaderboardService::getLeaderboard(*name))
+                    continue;
+                screen = loadPage("HighScore");
+                screen->setTitle("HighScore");
+            }
+            else
+            {
+                screen = loadPage(*name);
+                afterLeaderboard = *name == "Leaderboard";
+            }
+        }
+        else
+            screen = std::get<Ref<ViewController>>(item);
+        if (!screen)
+            continue;
+        if (tab == kTabNowPlaying)
+        {
+            if (auto* framed = dynamic_cast<VZFramedNavigationController*>(nav))
+                framed->changeGameContext(VadoZidor::localGameProfileInfo());
+            const std::string& title = screen->title();
+            if (title == "Achievements")
+                goOn = VadoZidor::appHasAchievements();
+            else if (title == "Leaderboards" || title == "HighScore")
+                goOn = VadoZidor::appHasLeaderboards() || offlineLeaderboards();
+            else
+                goOn = online();
+        }
+        else
+            goOn = online();
+        if (goOn)
+            nav->pushViewController(screen, true);
+    }
+}
+
+bool VZDashboard::tryCreateDashboardWithModal(const Ref<ViewController>& controller)
+{
+    State& s = state();
+    if (isShowingFullScreen() || (s.root && s.dismissing))
+    {
+        s.queuedModal = controller;
+        return false;
+    }
+    s.dismissing = false;
+    VadoZidor::dashboardWillAppear();
+    if (!s.root)
+    {
+        vz::ui::registerDashboardClasses();
+        Ref<ViewController> loaded = VZControllerLoader::load("Root", nullptr);
+        s.root = Ref<VZRootController>(dynamic_cast<VZRootController*>(loaded.get()));
+        if (!s.root)
+            s.root = platform::make<VZRootController>();
+    }
+    installTransitionHandler();
+    transformView(*s.root->view(), VadoZidor::dashboardOrientation());
+    s.root->viewWillAppear(true);
+    if (platform::Window* window = vz::ui::topApplicationWindow())
+        window->addSubview(s.root->view());
+    s.root->viewDidAppear(true);
+    return true;
+}
+
+void VZDashboard::presentRootControllerWithModal(const Ref<ViewController>& controller)
+{
+    if (VadoZidor::isDisabled() || !controller)
+        return;
+    State& s = state();
+    if (!tryCreateDashboardWithModal(controller))
+    {
+        s.queuedIsOverlay = false;
+        return;
+    }
+    s.showingOverlay = false;
+    const Rect b = s.root->view()->bounds();
+    controller->view()->setFrame({0, 0, b.size.width, b.size.height});
+    s.root->setTransitionIn(platform::TransitionSubtype::FromTop);
+    s.root->setTransitionOut(platform::TransitionSubtype::FromBottom);
+    s.root->showController(controller);
+}
+
+void VZDashboard::presentModalOverlay(const Ref<ViewController>& controller, bool opaque)
+{
+    if (VadoZidor::isDisabled() || !controller)
+        return;
+    if (vz::ui::isLargeScreen())
+        opaque = false;
+    State& s = state();
+    if (!tryCreateDashboardWithModal(controller))
+    {
+        s.queuedIsOverlay = true;
+        return;
+    }
+    s.showingOverlay = true;
+    const Rect bounds = getDashboardBounds();
+    if (opaque)
+    {
+        auto backdrop = View::viewWithFrame(bounds);
+        backdrop->setBackgroundColor(platform::Color::blackColor());
+        backdrop->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                      platform::AutoresizingFlexibleHeight);
+        backdrop->setTag(kOverlayBackdropTag);
+        backdrop->setAlpha(0);
+        s.root->view()->addSubview(backdrop.get());
+        View::beginAnimations("overlayBackdropIn");
+        View::setAnimationDuration(0.5);
+        backdrop->setAlpha(0.85f);
+        View::commitAnimations();
+    }
+    else
+        s.root->removeBgDropShadow();
+    View* v = controller->view();
+    Rect f = v->frame();
+    f.origin.x = (bounds.size.width - f.size.width) * 0.5f;
+    v->setFrame(f);
+    s.root->setTransitionIn(platform::TransitionSubtype::FromBottom);
+    s.root->setTransitionOut(platform::TransitionSubtype::FromTop);
+    s.root->showController(controller);
+}
+
+// --- closing ---
+
+void VZDashboard::dismissDashboard()
+{
+    dismissRootController();
+}
+
+void VZDashboard::dismissRootController()
+{
+    State& s = state();
+    if (!isShowingFullScreen())
+        return;
+    s.dismissing = true;
+    if (s.showingOverlay)
+        if (View* backdrop = s.root->view()->viewWithTag(kOverlayBackdropTag))
+        {
+            View::beginAnimations("overlayBackdropOut");
+            View::setAnimationDuration(0.5);
+            backdrop->setAlpha(0);
+            View::commitAnimations();
+        }
+    s.root->hideController();
+    VadoZidor::dashboardWillDisappear();
+}
+
+void VZDashboard::dismissRootControllerOrItsModal()
+{
+    State& s = state();
+    if (!isShowingFullScreen())
+        return;
+    if (s.root->modalViewController())
+        s.root->dismissModalViewControllerAnimated(true);
+    else
+        dismissRootController();
+    VadoZidor::confirmAccountFlowEnded();
+}
+
+void VZDashboard::animationDidStop(bool)
+{
+    State& s = state();
+    if (!s.dismissing)
+    {
+        VadoZidor::dashboardDidAppear();
+        return;
+    }
+    s.dismissing = false;
+    destroyDashboard();
+    if (Ref<ViewController> queued = std::move(s.queuedModal))
+    {
+        if (s.queuedIsOverlay)
+            presentModalOverlay(queued);
+        else
+            presentRootControllerWithModal(queued);
+    }
+}
+
+void VZDashboard::destroyDashboard()
+{
+    State& s = state();
+    VadoZidor::dashboardDidDisappear();
+    if (Ref<VZRootController> root = std::move(s.root))
+    {
+        root->cleanupSubviews();
+        if (root->modalViewController())
+            root->dismissModalViewControllerAnimated(false);
+        if (root->isViewLoaded())
+            root->view()->removeFromSuperview();
+    }
+    VadoZidor::setLaunchDelegate(nullptr);
+    platform::UserDefaults::standardUserDefaults()->synchronize();
+    if (auto cache = VZImageCache::sharedInstance())
+        cache->purge();
+}
+
+void VZDashboard::presentUserDedirApprovalModal(const VZDelegate& approvedDelegate, const VZDelegate&)
+{
+    if (approved())
+    {
+        approvedDelegate.invoke(nullptr);
+        return;
+    }
+    if (!isDashboardHubOpen())
+        if (auto delegate = VadoZidor::getDelegate();
+            delegate &&
+            delegate->respondsToSelector(VadoZidorDelegate::Selector::showCustomVadoZidorApprovalScreen) &&
+            delegate->showCustomVadoZidorApprovalScreen())
+            return;
+    // The approval screen and the intro flow's container come with the account set-up pages; the
+    // screen is loaded by name and stands in a navigation controller of the kit.
+    auto nav = VZNavigationController::controllerWithRootViewController(loadPage("UserDedirApproval"));
+    nav->setNavigationBarHidden(true, false);
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationFullscreenFrameOff);
+    if (isDashboardHubOpen())
+        state().root->presentModalViewController(nav, true);
+    else
+        presentRootControllerWithModal(nav);
+}
+
+// --- online and offline ---
+
+void VZDashboard::switchToOnlineDashboard()
+{
+    State& s = state();
+    if (s.onlineMode)
+        return;
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationUserOnline);
+    if (auto* tabs = tabControllerOfRoot())
+        if (auto* dashboard = dynamic_cast<VZTabbedDashboard*>(tabs))
+            dashboard->setOnlineMode();
+    reloadInactiveTabBars();
+    s.onlineMode = true;
+}
+
+void VZDashboard::switchToOfflineDashboard()
+{
+    State& s = state();
+    if (!s.onlineMode)
+        return;
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationUserOffline);
+    VadoZidor::setUnviewedChallengesCount(0);
+    VadoZidor::setUnreadIMCount(0, 0, 0);
+    VadoZidor::setPendingFriendsCount(0);
+    if (auto* tabs = tabControllerOfRoot())
+    {
+        tabs->showTabViewControllerNamed(kTabNowPlaying, true);
+        if (auto* dashboard = dynamic_cast<VZTabbedDashboard*>(tabs))
+            dashboard->setOfflineMode();
+        if (s.root->modalViewController())
+            s.root->dismissModalViewControllerAnimated(true);
+    }
+    s.onlineMode = false;
+}
+
+bool VZDashboard::isInOnlineMode()
+{
+    return state().onlineMode;
+}
+
+void VZDashboard::reloadInactiveTabBars()
+{
+    VZTabBarController* tabs = tabControllerOfRoot();
+    if (!tabs)
+        return;
+    for (const auto& item : tabs->tabBarItems())
+    {
+        auto* nav = dynamic_cast<platform::NavigationController*>(item->viewController());
+        if (!nav)
+            continue;
+        if (item.get() != tabs->tabBar()->selectedTab())
+            nav->popToRootViewControllerAnimated(false);
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(nav))
+            framed->refreshProfile();
+    }
+}
+
+// --- queries ---
+
+VZRootController* VZDashboard::getRootController()
+{
+    return state().root.get();
+}
+
+bool VZDashboard::isShowingFullScreen()
+{
+    const State& s = state();
+    return s.root && !s.dismissing && s.root->contentController();
+}
+
+bool VZDashboard::isDashboardHubOpen()
+{
+    return isShowingFullScreen() && dynamic_cast<VZTabbedDashboard*>(state().root->contentController());
+}
+
+platform::NavigationController* VZDashboard::getActiveNavigationController()
+{
+    VZRootController* root = state().root.get();
+    if (!root)
+        return nullptr;
+    if (auto* modal = dynamic_cast<platform::NavigationController*>(root->modalViewController()))
+        return modal;
+    if (auto* content = dynamic_cast<platform::NavigationController*>(root->contentController()))
+        return content;
+    if (auto* tabs = dynamic_cast<VZTabBarController*>(root->contentController()))
+        return selectedNavigation(*tabs);
+    return nullptr;
+}
+
+View* VZDashboard::getTopLevelView()
+{
+    VZRootController* root = state().root.get();
+    if (!root)
+        return nullptr;
+    if (ViewController* content = root->contentController())
+        return content->view();
+    return root->view();
+}
+
+Rect VZDashboard::getDashboardBounds()
+{
+    if (vz::ui::isLargeScreen())
+        return {3, 3, 640, 480};
+    Rect b = platform::Screen::mainScreen()->bounds();
+    const int o = VadoZidor::dashboardOrientation();
+    if (o == 3 || o == 4)
+        std::swap(b.size.width, b.size.height);
+    return b;
+}
+
+void VZDashboard::rotateDashboard(int from, int to)
+{
+    VZRootController* root = state().root.get();
+    if (!vz::ui::isLargeScreen() || !root)
+        return;
+    auto landscape = [](int o) { return o == 3 || o == 4; };
+    double duration = VadoZidor::snapDashboardRotation() ? 0 : 0.4;
+    if (landscape(from) == landscape(to))
+        duration *= 2;
+    View::beginAnimations("VZInterfaceOrientationRotate");
+    View::setAnimationDuration(duration);
+    transformView(*root->view(), to);
+    VadoZidor::postDashboardOrientationChangedTo(to, from);
+    View::commitAnimations();
+}
+
+void VZDashboard::transformView(View& view, int orientation)
+{
+    const Rect screen = platform::Screen::mainScreen()->bounds();
+    platform::AffineTransform t = platform::AffineTransform::identity();
+    float w = screen.size.width, h = screen.size.height;
+    switch (orientation)
+    {
+    case 2:
+        t = {-1, 0, 0, -1, 0, 0};
+        break;
+    case 3:
+        t = {0, 1, -1, 0, 0, 0};
+        std::swap(w, h);
+        break;
+    case 4:
+        t = {0, -1, 1, 0, 0, 0};
+        std::swap(w, h);
+        break;
+    default:
+        break;
+    }
+    view.setTransform(t);
+    view.setBounds({0, 0, w, h});
+    view.setCenter({screen.origin.x + screen.size.width / 2, screen.origin.y + screen.size.height / 2});
+}
+
+ViewController* VZDashboard::queuedRootModal()
+{
+    return state().queuedModal.get();
+}
+
+void VZDashboard::reset()
+{
+    State& s = state();
+    if (s.root && s.root->isViewLoaded())
+        s.root->view()->removeFromSuperview();
+    VZDashboardFacts facts = std::move(s.facts);
+    s = State{};
+    s.facts = std::move(facts);
+}
+
+// --- entry points ---
+
+namespace
+{
+void launchOn(const char* tab, std::vector<VZDashboard::Item> items)
+{
+    VZDashboard::launchDashboardWithDelegate(nullptr, std::string(tab), items);
+}
+} // namespace
+
+void VZDashboard::launchDashboardWithFindFriendsPage()
+{
+    launchOn(kTabDuDodoz, {std::string("ImportFriends")});
+}
+
+void VZDashboard::launchDashboardWithChallengesPage()
+{
+    launchOn(kTabNowPlaying, {std::string("ChallengeList")});
+}
+
+void VZDashboard::launchDashboardWithHighscorePage(const std::string& leaderboardId)
+{
+    launchOn(kTabNowPlaying, {std::string("Leaderboard"), leaderboardId});
+}
+
+void VZDashboard::launchDashboardWithListLeaderboardsPage()
+{
+    launchOn(kTabNowPlaying, {std::string("Leaderboard")});
+}
+
+void VZDashboard::launchDashboardWithAchievementsPage()
+{
+    launchOn(kTabNowPlaying, {std::string("AchievementList")});
+}
+
+void VZDashboard::launchDashboardWithWhosPlayingPage()
+{
+    launchOn(kTabNowPlaying, {std::string("WhosPlaying")});
+}
+
+void VZDashboard::launchDashboardWithForumsPage()
+{
+    if (!VadoZidor::allowUserGeneratedContent())
+        return;
+    launchOn(kTabNowPlaying, {loadPage("ForumTopicList")});
+}
+
+void VZDashboard::launchDashboardWithSwitchUserPage()
+{
+    launchOn(kTabDuDodoz, {loadPage("UseNewOrOldAccount")});
+}
+
+void VZDashboard::launchDashboardWithInvitePage()
+{
+    launchOn(kTabNowPlaying, {loadPage("SelectInviteType")});
+}
+
+void VZDashboard::launchDashboardWithSpecificInvite(const std::string&)
+{
+    launchOn(kTabDuDodoz, {loadPage("SelectInviteType")});
+}
+
+void VZDashboard::launchDashboardWithIMToUser(const std::string&, const std::string&)
+{
+    launchOn(kTabDuDodoz, {loadPage("Conversation")});
+}
+
+void VZDashboard::launchDashboardWithiPurchasePage(const std::string&)
+{
+    launchOn(kTabGames, {loadPage("ApplicationDescription")});
+}
+
+void VZDashboard::launchDashboardWithListGlobalChatRoomsPage()
+{
+    launchOn(kTabNowPlaying, {loadPage("SelectChatRoomDefinition")});
+}
+
+void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string&,
+                                                                            const std::string&,
+                                                                            const std::string&,
+                                                                            const std::string&)
+{
+    launchOn(kTabNowPlaying, {loadPage("SendSocialNotification")});
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The facade's dashboard: how the kit puts its root controller over the game's view and takes it
+// away again (the tabbed dashboard, one modal flow or an overlay), queues a modal asked for while
+// the dashboard is up or sliding out, switches the dashboard online and offline, and the public
+// entry points that open it on a given tab and screen. The game's kit delegate hears
+// will/did-appear and will/did-disappear around each open and close (the facade's dashboard steps).
+//
+// The state is the facade's (root controller, dismissing flag, queued modal); it lives here, beside
+// the screens, and is cleared when the kit shuts down. Main thread only.
+//
+// Screens of later subsystems (the tabbed dashboard, the intro and approval flow, pages by name)
+// are made through the controller loader; a name that loads nothing becomes a named placeholder
+// page, and a missing tabbed dashboard a placeholder tab controller with the three tabs.
+
+#include "kit/core/VZDelegatesContainer.h"
+#include "kit/kernel/VZDelegate.h"
+#include "kit/ui/VZRootController.h"
+#include "kit/ui/VZTabBar.h"
+#include "kit/ui/VZViewController.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// What the dashboard needs of the tabbed dashboard controller (subsystem 12 implements it).
+class VZTabbedDashboard
+{
+public:
+    virtual ~VZTabbedDashboard() = default;
+    [[nodiscard]] virtual std::string defaultTab() = 0;
+    [[nodiscard]] virtual std::string offlineTab() = 0;
+    virtual void setOnlineMode() {}
+    virtual void setOfflineMode() {}
+};
+
+// A page that has not been built yet: its name as title and text, and a resume view that takes the
+// dashboard away.
+class VZPlaceholderPageController : public VZViewController
+{
+public:
+    static platform::Ref<VZPlaceholderPageController> placeholderNamed(const std::string& name);
+    [[nodiscard]] const std::string& pageName() const { return m_name; }
+    void loadView() override;
+
+private:
+    std::string m_name;
+};
+
+// The tabbed dashboard until its own controller exists: the three tabs, each a framed navigation
+// controller over the page of its name.
+class VZPlaceholderTabbedDashboardController : public VZTabBarController, public VZTabbedDashboard
+{
+public:
+    VZPlaceholderTabbedDashboardController();
+    void loadView() override;
+    std::string defaultTab() override { return "GameProfile"; }
+    std::string offlineTab() override { return "GameProfile"; }
+    std::optional<platform::Ref<platform::ViewController>>
+    tabBarLoadViewController(VZTabBar&, const std::string& name, VZTabBarItem&) override;
+};
+
+// The facts of the rest of the kit that the dashboard reads; each defaults to the facade's answer.
+struct VZDashboardFacts
+{
+    std::function<bool()> hasUserApprovedDedir;
+    std::function<bool()> isOnline;
+    std::function<bool()> isGameServerReachable;
+    std::function<bool()> isProviderAuthenticated;
+    std::function<bool()> hasLastLoggedInUser;
+    std::function<bool()> hasOfflineLeaderboards;
+};
+
+namespace VZDashboard
+{
+
+using Item = std::variant<std::string, platform::Ref<platform::ViewController>>;
+
+void setFacts(VZDashboardFacts facts);
+// The facade's online answer (or the facts').
+[[nodiscard]] bool isOnline();
+
+// A screen by name, or a placeholder page of that name when nothing loads.
+[[nodiscard]] platform::Ref<platform::ViewController> loadPage(const std::string& name);
+
+// --- opening and closing ---
+void launchDashboard();
+void launchDashboardWithDelegate(VadoZidorDelegate* delegate,
+                                 const std::optional<std::string>& tab = std::nullopt,
+                                 const std::vector<Item>& items = {});
+// The same with the launch delegate the facade already holds.
+void launchKeepingDelegate(const std::optional<std::string>& tab = std::nullopt,
+                           const std::vector<Item>& items = {});
+void dismissDashboard();
+void presentRootControllerWithTabbedDashboard(const std::optional<std::string>& tab, std::vector<Item> items);
+[[nodiscard]] bool tryCreateDashboardWithModal(const platform::Ref<platform::ViewController>& controller);
+void presentRootControllerWithModal(const platform::Ref<platform::ViewController>& controller);
+void presentModalOverlay(const platform::Ref<platform::ViewController>& controller, bool opaque = true);
+void dismissRootController();
+void dismissRootControllerOrItsModal();
+// The root controller's transition ended.
+void animationDidStop(bool finished);
+void destroyDashboard();
+void presentUserDedirApprovalModal(const VZDelegate& approved, const VZDelegate& denied);
+
+// --- online and offline ---
+void switchToOnlineDashboard();
+void switchToOfflineDashboard();
+void reloadInactiveTabBars();
+[[nodiscard]] bool isInOnlineMode();
+
+// --- queries ---
+[[nodiscard]] VZRootController* getRootController();
+[[nodiscard]] bool isShowingFullScreen();
+[[nodiscard]] bool isDashboardHubOpen();
+[[nodiscard]] platform::NavigationController* getActiveNavigationController();
+[[nodiscard]] platform::View* getTopLevelView();
+[[nodiscard]] platform::Rect getDashboardBounds();
+// Large screens with a dashboard: "VZInterfaceOrientationRotate", 0.4 s (0 with snap rotation),
+// twice that for a half turn; posts the orientation change.
+void rotateDashboard(int from, int to);
+// The view turned to the orientation (1-4) about the main screen's centre.
+void transformView(platform::View& view, int orientation);
+// The queued modal waiting for the dashboard to go (for tests).
+[[nodiscard]] platform::ViewController* queuedRootModal();
+
+// Drops the state (kit shutdown).
+void reset();
+
+// --- entry points (the tab constants' values) ---
+inline constexpr const char* kTabNowPlaying = "GameProfile";
+inline constexpr const char* kTabDuDodoz = "DuDodoz";
+inline constexpr const char* kTabGames = "GameDiscovery";
+void launchDashboardWithFindFriendsPage();
+void launchDashboardWithChallengesPage();
+void launchDashboardWithHighscorePage(const std::string& leaderboardId);
+void launchDashboardWithListLeaderboardsPage();
+void launchDashboardWithAchievementsPage();
+void launchDashboardWithWhosPlayingPage();
+void launchDashboardWithForumsPage();
+void launchDashboardWithSwitchUserPage();
+void launchDashboardWithInvitePage();
+void launchDashboardWithSpecificInvite(const std::string& inviteId);
+void launchDashboardWithIMToUser(const std::string& userId, const std::string& initialText);
+void launchDashboardWithiPurchasePage(const std::string& applicationId);
+void launchDashboardWithListGlobalChatRoomsPage();
+void launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
+                                                               const std::string& message,
+                                                               const std::string& imageName,
+                                                               const std::string& linkedUrl);
+
+} // namespace VZDashboard
