@@ -220,14 +220,15 @@ TEST_F(ResourceXmlTest, WriterShapes)
               R"(<?xml version="1.0" encoding="UTF-8"?><resources></resources>)");
     auto user = platform::make<VZUser>();
     user->setName("A&B");
-    EXPECT_EQ(user->toResourceArrayXml(),
-              R"(<?xml version="1.0" encoding="UTF-8"?><resources><user><id></id><name>A&amp;B</name>)"
-              R"(<profile_picture_url></profile_picture_url><profile_picture_source></profile_picture_source>)"
-              R"(<uses_facebook_profile_picture>0</uses_facebook_profile_picture>)"
-              R"(<last_played_game_id></last_played_game_id><last_played_game_name></last_played_game_name>)"
-              R"(<gamer_score>0</gamer_score><following_local_user>0</following_local_user>)"
-              R"(<followed_by_local_user>0</followed_by_local_user><online>0</online>)"
-              R"(<lat>0.000000</lat><lng>0.000000</lng></user></resources>)");
+    EXPECT_EQ(
+        user->toResourceArrayXml(),
+        R"(<?xml version="1.0" encoding="UTF-8"?><resources><user><id></id><name>A&amp;B</name>)"
+        R"(<profile_picture_url></profile_picture_url><profile_picture_source></profile_picture_source>)"
+        R"(<uses_facebook_profile_picture>0</uses_facebook_profile_picture>)"
+        R"(<last_played_game_id></last_played_game_id><last_played_game_name></last_played_game_name>)"
+        R"(<gamer_score>0</gamer_score><following_local_user>0</following_local_user>)"
+        R"(<followed_by_local_user>0</followed_by_local_user><online>0</online>)"
+        R"(<lat>0.000000</lat><lng>0.000000</lng></user></resources>)");
     auto score = platform::make<TestScore>();
     const std::string xml = score->toResourceArrayXml();
     EXPECT_EQ(xml.find("<user>"), std::string::npos) << "a nil nested resource is not written: " << xml;

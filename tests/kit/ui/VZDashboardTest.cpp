@@ -702,8 +702,10 @@ TEST_F(Dashboard, AUserChangePostedOnTheBootstrapThreadReachesTheFramedPagesOnTh
         VZNSNotificationUserChanged, nullptr, [&](const Notification&) { onMain = RunLoop::isMainThread(); });
     Ref<Thread> bootstrap = VadoZidor::getBootstrapThread();
     ASSERT_TRUE(bootstrap);
-    ASSERT_TRUE(kittest::runOn(*bootstrap, [&] { VadoZidor::postUserChangedNotificationFromUser(previous, current); }));
-    ASSERT_TRUE(driver->runUntil([&] { return nav->currentUser() && nav->currentUser()->resourceId() == "22"; }, 10));
+    ASSERT_TRUE(kittest::runOn(*bootstrap,
+                               [&] { VadoZidor::postUserChangedNotificationFromUser(previous, current); }));
+    ASSERT_TRUE(
+        driver->runUntil([&] { return nav->currentUser() && nav->currentUser()->resourceId() == "22"; }, 10));
     EXPECT_TRUE(onMain);
     NotificationCenter::defaultCenter().removeObserver(token);
 }
