@@ -182,6 +182,44 @@ TEST_F(AchievementStoreTest, PercentagesAreHeldWithinZeroAndHundred)
     }
 }
 
+TEST_F(AchievementStoreTest, CompletingADefinitionRaisesTheLocalPlayersGamerScoreOnce)
+{
+    struct Step
+    {
+        const char* what;
+        const char* id;
+        double percent;
+        std::uint32_t gamerScore; // the local player's, after the step
+    };
+    const Step steps[] = {
+        {"partly done", "1", 50, 0},
+        {"completed", "1", 100, 10},
+        {"completed again", "1", 100, 10},
+        {"worth no points", "2", 100, 10},
+        {"nearly", "3", 99.9, 10},
+        {"above 100 is held at 100", "3", 150, 35},
+        {"completed on the server before", "4", 100, 35},
+        {"no such definition", "99", 100, 35},
+    };
+    startStore();
+    const auto anyVersion = [](const std::string& id, std::uint32_t points)
+    { return definition(id, 0, "0000.00.00", "9999.99.99", points); };
+    VZAchievementService::synchAchievementsList(
+        {anyVersion("1", 10), anyVersion("2", 0), anyVersion("3", 25), anyVersion("4", 40)}, "7");
+    ASSERT_TRUE(
+        VZAchievementService::synchUnlockedAchievement("4", "7", "40", platform::Date{1293840000.0}, 100));
+    setLocalUser("7");
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(VZAchievementService::localUpdateAchievement(step.id, "7", step.percent));
+        ASSERT_TRUE(VadoZidor::localUser());
+        EXPECT_EQ(VadoZidor::localUser()->gamerScore(), step.gamerScore);
+    }
+    EXPECT_EQ(VZUser::unarchive(VadoZidor::localUser()->archive())->gamerScore(), 35u)
+        << "kept with the user";
+}
+
 TEST_F(AchievementStoreTest, PendingUnlocksTurnSynchedAndBackWithEachWrite)
 {
     startStore();
