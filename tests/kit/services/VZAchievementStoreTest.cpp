@@ -233,7 +233,7 @@ TEST_F(AchievementStoreTest, AMainThreadUnlockDoesNotWaitForALongBootstrapSync)
     ASSERT_TRUE(thread);
     VZAchievementService::synchAchievementsList({definition("1")}, "7");
     // Long enough for the main thread to meet it: every definition carries the player's progress.
-    constexpr int kDefinitions = 10000;
+    constexpr int kDefinitions = 30000;
     std::vector<platform::Ref<VZAchievement>> many;
     for (int i = 0; i < kDefinitions; ++i)
     {
