@@ -60,6 +60,8 @@ bool VZBootstrapService::bootstrapInProgress()
 void VZBootstrapService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZBootstrap::kResourceName, VZBootstrap::resourceClassRecord());
+    // So that a reply can carry the offline definition lists after the bootstrap.
+    VadoZidor::subsystems().services->offlineServiceShareKnownResources(map);
 }
 
 void VZBootstrapService::doBootstrapWithNewAccount(bool newAccount, const std::optional<std::string>& userId,
@@ -103,6 +105,7 @@ void VZBootstrapService::start(bool newAccount, const std::optional<std::string>
     auto* settings = VZSettings::Instance();
     params.io("device_os_version", settings ? settings->systemVersion() : std::string());
     VadoZidor::getUserStatsParams(params);
+    VadoZidor::subsystems().services->offlineServiceGetBootstrapCallParams(params, sentUserId.value_or(""));
     VadoZidor::postBootstrapBegan(sentUserId);
 
     auto bootstrapThread = VadoZidor::getBootstrapThread();
@@ -170,6 +173,10 @@ void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPag
     VadoZidor::setUnreadIMCount(bootstrap->imsUnreadCount, bootstrap->subscribedThreadsUnreadCount,
                                 bootstrap->invitesUnreadCount);
     VadoZidor::setUserDistanceUnit(bootstrap->loggedInUserHasShareLocationEnabled ? 2 : 1);
+    // A reply with the offline lists has them second; they are stored here, off the main thread.
+    if (series->count() >= 2)
+        if (auto offline = series->objectAtIndex(1))
+            VadoZidor::subsystems().services->offlineServiceSyncOfflineData(*offline, *bootstrap);
 
     platform::Ref<VZBootstrapService> self(this);
     VadoZidorAddOns::notifyAddOnsUserLoggedIn();

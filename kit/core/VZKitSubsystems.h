@@ -21,6 +21,9 @@
 #include <vector>
 
 class VadoZidor;
+class VZBootstrap;
+class VZHttpNestedQueryStringWriter;
+class VZResourceNameMap;
 
 namespace vz
 {
@@ -117,6 +120,18 @@ public:
         VadoZidorAddOns::notifyAddOnsOfflineUserLoggedInPostIntro();
     }
     virtual void offlineServiceSendPendingData(const std::string& /*userId*/) {}
+    // The bootstrap's reach into the offline store: the resources a bootstrap reply may carry
+    // besides the bootstrap (any thread that sets up a service's known resources), the request's
+    // last-sync parameters, and the storing of the reply's offline resource (bootstrap thread).
+    virtual void offlineServiceShareKnownResources(VZResourceNameMap& /*map*/) {}
+    virtual void offlineServiceGetBootstrapCallParams(VZHttpNestedQueryStringWriter& /*params*/,
+                                                      const std::string& /*userId*/)
+    {
+    }
+    virtual void offlineServiceSyncOfflineData(platform::Object& /*offline*/,
+                                               const VZBootstrap& /*bootstrap*/)
+    {
+    }
     virtual void announcementsDownload() {}
     [[nodiscard]] virtual unsigned unreadAnnouncements() { return 0; }
 };

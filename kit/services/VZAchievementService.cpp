@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace
 {
@@ -201,6 +202,23 @@ bool VZAchievementService::localUpdateAchievement(const std::string& achievement
     auto held = heldPercentage(percentComplete);
     if (!held)
         return false;
+    // Completing a definition that is worth points raises the local player's gamer score, once.
+    if (*held == 100.0)
+    {
+        auto definition = getAchievement(achievementId);
+        auto user = VadoZidor::localUser();
+        if (definition && definition->gamerscore > 0 && user &&
+            getPercentComplete(achievementId, userId) != 100.0)
+        {
+            // A copy: the cached user may be read on another thread while it changes.
+            if (auto raised = VZUser::unarchive(user->archive()))
+            {
+                raised->adjustGamerscore(static_cast<int>(std::min<std::uint32_t>(
+                    definition->gamerscore, static_cast<std::uint32_t>(std::numeric_limits<int>::max()))));
+                VadoZidor::setLocalUser(raised);
+            }
+        }
+    }
     auto& query = statements().update;
     query.bind(":achievement_definition_id", achievementId);
     query.bind(":user_id", vz::offline::storedUserId(userId));
@@ -236,6 +254,19 @@ void VZAchievementService::synchAchievementsList(
 {
     sqlite3* handle = vz::offline::currentHandle();
     auto& s = statements();
+    // A long list from the bootstrap thread would hold the write lock for all of it, and a main-thread
+    // unlock would wait for the whole sync. Between two definitions it commits what it has when the
+    // main handle waits, lets it through and goes on in a new transaction: each definition with its
+    // unlock is committed whole. Uncontended it stays one transaction.
+    const bool mayStandAside = handle && handle != vz::offline::mainHandle();
+    auto standAside = [&]
+    {
+        if (!mayStandAside || !vz::offline::mainHandleWaiting())
+            return;
+        vz::offline::run(handle, "COMMIT");
+        vz::offline::letMainHandleThrough();
+        vz::offline::run(handle, "BEGIN TRANSACTION");
+    };
     vz::offline::run(handle, "BEGIN TRANSACTION");
     auto& def = s.achievementDefSynch.current();
     for (const auto& achievement : achievements)
@@ -257,6 +288,7 @@ void VZAchievementService::synchAchievementsList(
             synchUnlockedAchievement(achievement->resourceId(), userId,
                                      std::to_string(static_cast<int>(achievement->gamerscore)),
                                      achievement->unlockDate, achievement->percentComplete);
+        standAside();
     }
     vz::offline::run(handle, "COMMIT");
     auto& synchDate = s.setUserSynchDate.current();

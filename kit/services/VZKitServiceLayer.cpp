@@ -1,5 +1,6 @@
 #include "kit/services/VZKitServiceLayer.h"
 
+#include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZHighScoreService.h"
@@ -62,6 +63,25 @@ void KitServiceLayer::offlineServiceSendPendingData(const std::string& userId)
 {
     if (auto offline = VZOfflineService::sharedInstance())
         offline->sendPendingData(userId);
+}
+
+void KitServiceLayer::offlineServiceShareKnownResources(VZResourceNameMap& map)
+{
+    VZOfflineService::shareKnownResources(map);
+}
+
+void KitServiceLayer::offlineServiceGetBootstrapCallParams(VZHttpNestedQueryStringWriter& params,
+                                                           const std::string& userId)
+{
+    if (VZOfflineService::sharedInstance())
+        VZOfflineService::getBootstrapCallParams(params, userId);
+}
+
+void KitServiceLayer::offlineServiceSyncOfflineData(platform::Object& offline, const VZBootstrap& bootstrap)
+{
+    auto* lists = dynamic_cast<VZOffline*>(&offline);
+    if (lists && VZOfflineService::sharedInstance())
+        VZOfflineService::syncOfflineData(*lists, bootstrap);
 }
 
 bool KitServiceLayer::startsService(std::string_view serviceClass)

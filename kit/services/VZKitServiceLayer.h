@@ -21,6 +21,12 @@ public:
     void shutdownService(std::string_view serviceClass) override;
     // The offline service's sendPendingData (nothing when it is not started).
     void offlineServiceSendPendingData(const std::string& userId) override;
+    // The offline service's part of the bootstrap: its resources, the request's sync dates, and
+    // the storing of a reply's offline lists (the last two only while the store is open).
+    void offlineServiceShareKnownResources(VZResourceNameMap& map) override;
+    void offlineServiceGetBootstrapCallParams(VZHttpNestedQueryStringWriter& params,
+                                              const std::string& userId) override;
+    void offlineServiceSyncOfflineData(platform::Object& offline, const VZBootstrap& bootstrap) override;
 
     // True when initializeService / shutdownService of that class name reach a service here.
     [[nodiscard]] static bool startsService(std::string_view serviceClass);

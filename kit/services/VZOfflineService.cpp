@@ -113,6 +113,8 @@ void VZOfflineService::importOfflineConfig(const std::string& xml)
 void VZOfflineService::shareKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZOffline::kResourceName, VZOffline::resourceClassRecord());
+    map.addResource(VZAchievement::kResourceName, VZAchievement::resourceClassRecord());
+    map.addResource(VZUnlockedAchievement::kResourceName, VZUnlockedAchievement::resourceClassRecord());
     map.addResource(VZHighScore::kResourceName, VZHighScore::resourceClassRecord());
     map.addResource(VZLeaderboard_Sync::kResourceName, VZLeaderboard_Sync::resourceClassRecord());
     map.addResource(VZLeaderboardAggregation::kResourceName, VZLeaderboardAggregation::resourceClassRecord());

@@ -64,7 +64,9 @@ With --unavailable-file FILE, every signed path but oauth/ and bootstrap.xml ans
 exists (the service unreachable for a while, as a test decides). With --hold-file FILE, their
 answers wait while FILE exists (at most 10 s), so that a test decides when the service answers.
 With --achievement-definitions N the bootstrap reply carries, after the bootstrap, an offline
-resource with N generated definitions (ids 1..N) besides those of the fixture.
+resource with N generated definitions (ids 1..N) besides those of the fixture; with
+--offline-leaderboards N that resource also carries N generated boards (ids 1..N, each with the
+player's known score N * 10 reached at 2011-01-01 00:00:00 UTC).
 
 Every logged request also carries its raw query ("raw_query") and, for a form-encoded body, the
 raw body ("raw_form"), without the "oauth_" pairs, so that a test can decode them with a parser of
@@ -174,6 +176,7 @@ class State:
         self.storage = {}          # key -> bytes (storage/upload)
         self.unlocks = {}          # achievement definition id -> (percent, unlock time)
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
+        self.offline_leaderboards = 0  # generated boards in the bootstrap reply
         self.log_path = log_path
 
     def log(self, entry):
@@ -579,15 +582,21 @@ class Handler(BaseHTTPRequestHandler):
                                           "handle": handle}
             state.handles[handle] = token
         body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
-        if state.achievement_definitions > 0:
+        if state.achievement_definitions > 0 or state.offline_leaderboards > 0:
             generated = "".join(
                 "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
                 "<gamerscore>5</gamerscore><is_secret>false</is_secret><position>%d</position>"
                 "<start_version>0000.00.00</start_version><end_version>9999.99.99</end_version>"
                 "</achievement>" % (n, n, n) for n in range(1, state.achievement_definitions + 1))
+            boards = "".join(
+                "<leaderboard><id>%d</id><name>Board %d</name><active>true</active><visible>true</visible>"
+                "<descending_sort_order>true</descending_sort_order>"
+                "<start_version>0000.00.00</start_version><end_version>9999.99.99</end_version>"
+                "<score>%d</score><reached_at>2011-01-01 00:00:00</reached_at></leaderboard>"
+                % (n, n, n * 10) for n in range(1, state.offline_leaderboards + 1))
             body = body.replace("</resources>",
-                                "<offline><achievements>%s</achievements><leaderboards/>"
-                                "<leaderboard_aggregations/></offline></resources>" % generated)
+                                "<offline><achievements>%s</achievements><leaderboards>%s</leaderboards>"
+                                "<leaderboard_aggregations/></offline></resources>" % (generated, boards))
         return 200, body, XML
 
     def achievement_definitions(self):
@@ -833,6 +842,8 @@ def main(argv):
     ap.add_argument("--hold-file", help="while this file exists, service paths wait before answering")
     ap.add_argument("--achievement-definitions", type=int, default=0,
                     help="generated achievement definitions in the bootstrap reply")
+    ap.add_argument("--offline-leaderboards", type=int, default=0,
+                    help="generated leaderboards (with a known score) in the bootstrap reply")
     args = ap.parse_args(argv)
 
     config = {}
@@ -869,6 +880,7 @@ def main(argv):
         consumers[key] = secret
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.state.achievement_definitions = max(0, args.achievement_definitions)
+    server.state.offline_leaderboards = max(0, args.offline_leaderboards)
     server.unavailable_file = args.unavailable_file
     server.hold_file = args.hold_file
     server.base_path = base

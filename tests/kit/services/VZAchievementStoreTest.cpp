@@ -4,10 +4,16 @@
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZOfflineStore.h"
 
+#include "tests/support/RunLoopWait.h"
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -180,6 +186,98 @@ TEST_F(AchievementStoreTest, PercentagesAreHeldWithinZeroAndHundred)
             sqlite("SELECT percent_complete, server_sync_at FROM unlocked_achievements WHERE user_id = 7"),
             c.stored ? std::string(c.text) + "|1293840000\n" : std::string());
     }
+}
+
+TEST_F(AchievementStoreTest, CompletingADefinitionRaisesTheLocalPlayersGamerScoreOnce)
+{
+    struct Step
+    {
+        const char* what;
+        const char* id;
+        double percent;
+        std::uint32_t gamerScore; // the local player's, after the step
+    };
+    const Step steps[] = {
+        {"partly done", "1", 50, 0},
+        {"completed", "1", 100, 10},
+        {"completed again", "1", 100, 10},
+        {"worth no points", "2", 100, 10},
+        {"nearly", "3", 99.9, 10},
+        {"above 100 is held at 100", "3", 150, 35},
+        {"completed on the server before", "4", 100, 35},
+        {"no such definition", "99", 100, 35},
+    };
+    startStore();
+    const auto anyVersion = [](const std::string& id, std::uint32_t points)
+    { return definition(id, 0, "0000.00.00", "9999.99.99", points); };
+    VZAchievementService::synchAchievementsList(
+        {anyVersion("1", 10), anyVersion("2", 0), anyVersion("3", 25), anyVersion("4", 40)}, "7");
+    ASSERT_TRUE(
+        VZAchievementService::synchUnlockedAchievement("4", "7", "40", platform::Date{1293840000.0}, 100));
+    setLocalUser("7");
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        EXPECT_TRUE(VZAchievementService::localUpdateAchievement(step.id, "7", step.percent));
+        ASSERT_TRUE(VadoZidor::localUser());
+        EXPECT_EQ(VadoZidor::localUser()->gamerScore(), step.gamerScore);
+    }
+    EXPECT_EQ(VZUser::unarchive(VadoZidor::localUser()->archive())->gamerScore(), 35u)
+        << "kept with the user";
+}
+
+TEST_F(AchievementStoreTest, AMainThreadUnlockDoesNotWaitForALongBootstrapSync)
+{
+    startStore();
+    auto thread = VadoZidor::getBootstrapThread();
+    ASSERT_TRUE(thread);
+    VZAchievementService::synchAchievementsList({definition("1")}, "7");
+    // Long enough for the main thread to meet it: every definition carries the player's progress.
+    constexpr int kDefinitions = 30000;
+    std::vector<platform::Ref<VZAchievement>> many;
+    for (int i = 0; i < kDefinitions; ++i)
+    {
+        auto a = definition(std::to_string(1000 + i), i);
+        a->percentComplete = 50;
+        a->unlockDate = platform::Date{1293840000.0};
+        many.push_back(a);
+    }
+    std::atomic<bool> syncDone{false};
+    thread->perform(
+        [&]
+        {
+            VZAchievementService::synchAchievementsList(many, "7");
+            syncDone = true;
+        },
+        false);
+    // Once the sync holds the write lock, the main thread unlocks.
+    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return sqlite3_txn_state(boot, nullptr) == SQLITE_TXN_WRITE || syncDone; }, 20));
+    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write; make it longer";
+    EXPECT_TRUE(VZAchievementService::localUpdateAchievement("1", "7", 100));
+    // What the sync has committed when the unlock is through: not yet the whole list.
+    int committed = -1;
+    sqlite3_exec(
+        VadoZidor::getOfflineDatabaseHandle(),
+        "SELECT COUNT(*) FROM achievement_definitions WHERE id >= 1000",
+        [](void* out, int, char** values, char**)
+        {
+            *static_cast<int*>(out) = std::atoi(values[0]);
+            return 0;
+        },
+        &committed, nullptr);
+    EXPECT_GE(committed, 0);
+    EXPECT_LT(committed, kDefinitions) << "the main thread's unlock waited for the whole sync";
+    ASSERT_TRUE(bdtest::runUntil([&] { return syncDone.load(); }, 60));
+
+    // Nothing of either side is lost.
+    EXPECT_EQ(VZAchievementService::pendingUnlocks("7"), std::vector<std::string>{"1"});
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM achievement_definitions WHERE id >= 1000"),
+              std::to_string(kDefinitions) + "\n");
+    EXPECT_EQ(sqlite("SELECT COUNT(*) FROM unlocked_achievements WHERE user_id = 7 AND "
+                     "achievement_definition_id >= 1000 AND server_sync_at = 1293840000"),
+              std::to_string(kDefinitions) + "\n");
 }
 
 TEST_F(AchievementStoreTest, PendingUnlocksTurnSynchedAndBackWithEachWrite)

@@ -6,6 +6,7 @@
 #include "OfflineTestSupport.h"
 
 #include "kit/gamecenter/VadoZidorGameCenter.h"
+#include "kit/kernel/VZHostFacts.h"
 #include "kit/services/VZGameCenterHighScore.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +230,36 @@ TEST_F(GameCenterHighScoreTest, WhenTheServiceAnswersLastTheSuccessCarriesItsRep
     EXPECT_EQ(m_callbacks->successes, 1);
     ASSERT_TRUE(m_callbacks->series);
     EXPECT_EQ(m_callbacks->series->count(), 1u);
+}
+
+TEST_F(GameCenterHighScoreTest, TheStoredScoresSentAgainForAnApprovingPlayerReachGameCenterToo)
+{
+    if (!m_emulator)
+        return;
+    signInToGameCenter();
+    ASSERT_TRUE(VadoZidor::hasUserApprovedDedir());
+    // The game's mapping in its bundle, read by the pending-score send.
+    ASSERT_TRUE(platform::writePropertyList(
+        platform::Dictionary{{"Leaderboards", platform::Dictionary{{"1", "gc.one"}, {"2", "gc.two"}}}},
+        vz::hostFacts().bundlePath + "/VZGameCenter.plist"));
+    // Scores the service already has: nothing is pending, only the mapped boards go again.
+    const platform::Date known{1300000000};
+    VZHighScoreService::localSetHighScore(100, "1", "4242", std::nullopt, std::nullopt, known, false);
+    VZHighScoreService::localSetHighScore(200, "2", "4242", std::nullopt, std::nullopt, known, false);
+    VZHighScoreService::localSetHighScore(300, "3", "4242", std::nullopt, std::nullopt, known, false);
+    VadoZidor::setSynchWithGameCenterLeaderboards(false);
+
+    (void)VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate());
+    ASSERT_TRUE(
+        waitUntil([&] { return loggedRequests("client_applications/@me/high_scores.xml").size() == 1; }));
+    settle();
+    const auto calls = GameServices::shared().callLog();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const auto& c) { return c.call == GameServiceCall::ReportScore; }),
+              2)
+        << "the two mapped boards' scores";
+    EXPECT_EQ(timestampsPerPost(), "1,2\n") << "with the dates Game Center gave them";
+    EXPECT_TRUE(VadoZidor::isSynchedWithGameCenterLeaderboards());
 }
 
 TEST_F(GameCenterHighScoreTest, WithoutGameCenterOnlyThePostRuns)

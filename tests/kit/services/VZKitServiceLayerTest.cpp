@@ -176,4 +176,73 @@ TEST_F(KitServiceLayerTest, TheLogInCheckSendsTheUnlocksKeptOfflineOnce)
     EXPECT_EQ(unlockPosts(), before + 1) << "nothing was left to send";
 }
 
+// The emulator's bootstrap reply carries offline lists: three achievement definitions and two
+// boards, each with the player's known score.
+class KitServiceLayerBootstrapTest : public KitServiceLayerTest
+{
+protected:
+    std::vector<std::string> emulatorArguments() override
+    {
+        return {"--achievement-definitions", "3", "--offline-leaderboards", "2"};
+    }
+    // Each bootstrap service POST's user and its two sync dates (an achievement date after the
+    // first sync shows as "later"), read by Python's own query-string parser (the test's own token
+    // request carries no parameters).
+    std::string bootstrapSyncDates() const
+    {
+        bdtest::ChildProcess python(
+            {"/usr/bin/python3", "-c",
+             "import json, sys, urllib.parse\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    e = json.loads(line)\n"
+             "    if e['path'].endswith('/bootstrap.xml'):\n"
+             "        q = urllib.parse.parse_qs(e['raw_form'], keep_blank_values=True)\n"
+             "        if 'udid' in q:\n"
+             "            a = q['achievements_sync_date']\n"
+             "            print(q.get('user_id'), a if a == ['1970-01-01 00:00:00'] else 'later', "
+             "q['leaderboards_sync_date'])\n",
+             m_dir.file("requests.log")});
+        std::string out = python.readAll();
+        EXPECT_EQ(python.wait(), 0);
+        return out;
+    }
+    bool bootstrap(Outcome& outcome)
+    {
+        const int before = outcome.successes + outcome.failures;
+        VZBootstrapService::doBootstrapWithNewAccount(false, std::string("4242"),
+                                                      VZDelegate(&outcome, &Outcome::succeeded),
+                                                      VZDelegate(&outcome, &Outcome::failed));
+        return waitUntil([&] { return outcome.successes + outcome.failures > before; }) &&
+               outcome.failures == 0;
+    }
+};
+
+TEST_F(KitServiceLayerBootstrapTest, TheBootstrapsOfflineListsAreStoredAndItsNextRequestAsksFromTheirSync)
+{
+    if (!m_emulator)
+        return;
+    ASSERT_TRUE(authenticate());
+    auto outcome = platform::make<Outcome>();
+    ASSERT_TRUE(bootstrap(*outcome));
+
+    // The definitions, the boards and the player's known scores, all from the reply.
+    const auto definitions = VZAchievementService::getAchievementsLocal();
+    ASSERT_EQ(definitions.size(), 3u);
+    EXPECT_EQ(definitions[2]->title, "Achievement 3");
+    EXPECT_EQ(VZLeaderboardService::getLeaderboardsLocal().size(), 2u);
+    for (const auto& [board, expected] : {std::pair{"1", 10}, std::pair{"2", 20}})
+    {
+        std::int64_t score = 0;
+        ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(score, board, "4242")) << board;
+        EXPECT_EQ(score, expected) << board;
+    }
+    EXPECT_TRUE(VZHighScoreService::collectPendingHighScores("4242").empty()) << "stored as synced";
+
+    // The first request knew no sync; the next one asks from the stored lists' sync: the
+    // definitions' time, and for the boards the player's newest known score, the earlier one.
+    ASSERT_TRUE(bootstrap(*outcome));
+    EXPECT_EQ(bootstrapSyncDates(), "['4242'] ['1970-01-01 00:00:00'] ['1970-01-01 00:00:00']\n"
+                                    "['4242'] later ['2011-01-01 00:00:00']\n");
+}
+
 } // namespace
