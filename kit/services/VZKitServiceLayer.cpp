@@ -3,11 +3,24 @@
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZAnnouncementService.h"
+#include "kit/services/VZChallengeService.h"
+#include "kit/services/VZChatService.h"
+#include "kit/services/VZClientApplicationService.h"
+#include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZConversationService.h"
+#include "kit/services/VZForumService.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZInviteService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
+#include "kit/services/VZProfileService.h"
+#include "kit/services/VZSocialNotificationService.h"
 #include "kit/services/VZTimeStamp.h"
 #include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
 
 namespace vz
 {
@@ -22,19 +35,43 @@ struct ServiceEntry
     void (*shutdown)();
 };
 
+template <class Service> constexpr ServiceEntry entry(std::string_view name)
+{
+    return {name, &Service::initializeService, &Service::shutdownService};
+}
+
 // The facade names every service in its own start-up and shutdown order; these are the ones
 // built so far. Without the bootstrap service the kit never logs in, so nothing kept offline
 // would ever be sent.
 constexpr ServiceEntry kServices[] = {
-    {"VZOfflineService", &VZOfflineService::initializeService, &VZOfflineService::shutdownService},
-    {"VZBootstrapService", &VZBootstrapService::initializeService, &VZBootstrapService::shutdownService},
-    {"VZHighScoreService", &VZHighScoreService::initializeService, &VZHighScoreService::shutdownService},
-    {"VZLeaderboardService", &VZLeaderboardService::initializeService,
-     &VZLeaderboardService::shutdownService},
-    {"VZUserService", &VZUserService::initializeService, &VZUserService::shutdownService},
-    {"VZAchievementService", &VZAchievementService::initializeService,
-     &VZAchievementService::shutdownService},
-    {"VZTimeStampService", &VZTimeStampService::initializeService, &VZTimeStampService::shutdownService},
+    entry<VZOfflineService>("VZOfflineService"),
+    entry<VZBootstrapService>("VZBootstrapService"),
+    entry<VZUserSettingService>("VZUserSettingService"),
+    entry<VZHighScoreService>("VZHighScoreService"),
+    entry<VZSocialNotificationService>("VZSocialNotificationService"),
+    entry<VZPushNotificationService>("VZPushNotificationService"),
+    entry<VZLeaderboardService>("VZLeaderboardService"),
+    entry<VZApplicationDescriptionService>("VZApplicationDescriptionService"),
+    entry<VZChatRoomDefinitionService>("VZChatRoomDefinitionService"),
+    entry<VZChatRoomInstanceService>("VZChatRoomInstanceService"),
+    entry<VZChatMessageService>("VZChatMessageService"),
+    entry<VZProfileService>("VZProfileService"),
+    entry<VZClientApplicationService>("VZClientApplicationService"),
+    entry<VZUserService>("VZUserService"),
+    entry<VZAchievementService>("VZAchievementService"),
+    entry<VZChallengeService>("VZChallengeService"),
+    entry<VZChallengeDefinitionService>("VZChallengeDefinitionService"),
+    entry<VZUsersCredentialService>("VZUsersCredentialService"),
+    entry<VZFriendsService>("VZFriendsService"),
+    entry<VZForumService>("VZForumService"),
+    entry<VZAnnouncementService>("VZAnnouncementService"),
+    entry<VZGameDiscoveryService>("VZGameDiscoveryService"),
+    entry<VZSubscriptionService>("VZSubscriptionService"),
+    entry<VZConversationService>("VZConversationService"),
+    entry<VZTickerService>("VZTickerService"),
+    entry<VZCloudStorageService>("VZCloudStorageService"),
+    entry<VZInviteService>("VZInviteService"),
+    entry<VZTimeStampService>("VZTimeStampService"),
 };
 
 const ServiceEntry* find(std::string_view name)

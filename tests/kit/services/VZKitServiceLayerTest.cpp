@@ -6,12 +6,25 @@
 
 #include "kit/core/VZBootstrapService.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZAnnouncementService.h"
+#include "kit/services/VZChallengeService.h"
+#include "kit/services/VZChatService.h"
+#include "kit/services/VZClientApplicationService.h"
+#include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZConversationService.h"
+#include "kit/services/VZForumService.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZInviteService.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
+#include "kit/services/VZProfileService.h"
+#include "kit/services/VZSocialNotificationService.h"
 #include "kit/services/VZTimeStamp.h"
 #include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
 
 #include "tests/support/ChildProcess.h"
 
@@ -93,30 +106,58 @@ protected:
     }
 };
 
-TEST_F(KitServiceLayerTest, TheScoreServicesLiveFromTheKitsStartToItsShutdown)
+// Each service the layer starts, and whether its singleton is there now.
+struct Running
+{
+    const char* name;
+    bool (*running)();
+};
+
+TEST_F(KitServiceLayerTest, TheServicesLiveFromTheKitsStartToItsShutdown)
 {
     if (!m_emulator)
         return;
-    for (const char* name : {"VZOfflineService", "VZBootstrapService", "VZHighScoreService",
-                             "VZLeaderboardService", "VZUserService", "VZAchievementService"})
-        EXPECT_TRUE(vz::KitServiceLayer::startsService(name)) << name;
+    const Running services[] = {
+        {"VZOfflineService", [] { return bool(VZOfflineService::sharedInstance()); }},
+        {"VZBootstrapService", [] { return bool(VZBootstrapService::sharedInstance()); }},
+        {"VZUserSettingService", [] { return bool(VZUserSettingService::sharedInstance()); }},
+        {"VZHighScoreService", [] { return bool(VZHighScoreService::sharedInstance()); }},
+        {"VZSocialNotificationService", [] { return bool(VZSocialNotificationService::sharedInstance()); }},
+        {"VZPushNotificationService", [] { return bool(VZPushNotificationService::sharedInstance()); }},
+        {"VZLeaderboardService", [] { return bool(VZLeaderboardService::sharedInstance()); }},
+        {"VZApplicationDescriptionService",
+         [] { return bool(VZApplicationDescriptionService::sharedInstance()); }},
+        {"VZChatRoomDefinitionService", [] { return bool(VZChatRoomDefinitionService::sharedInstance()); }},
+        {"VZChatRoomInstanceService", [] { return bool(VZChatRoomInstanceService::sharedInstance()); }},
+        {"VZChatMessageService", [] { return bool(VZChatMessageService::sharedInstance()); }},
+        {"VZProfileService", [] { return bool(VZProfileService::sharedInstance()); }},
+        {"VZClientApplicationService", [] { return bool(VZClientApplicationService::sharedInstance()); }},
+        {"VZUserService", [] { return bool(VZUserService::sharedInstance()); }},
+        {"VZAchievementService", [] { return bool(VZAchievementService::sharedInstance()); }},
+        {"VZChallengeService", [] { return bool(VZChallengeService::sharedInstance()); }},
+        {"VZChallengeDefinitionService", [] { return bool(VZChallengeDefinitionService::sharedInstance()); }},
+        {"VZUsersCredentialService", [] { return bool(VZUsersCredentialService::sharedInstance()); }},
+        {"VZFriendsService", [] { return bool(VZFriendsService::sharedInstance()); }},
+        {"VZForumService", [] { return bool(VZForumService::sharedInstance()); }},
+        {"VZAnnouncementService", [] { return bool(VZAnnouncementService::sharedInstance()); }},
+        {"VZGameDiscoveryService", [] { return bool(VZGameDiscoveryService::sharedInstance()); }},
+        {"VZSubscriptionService", [] { return bool(VZSubscriptionService::sharedInstance()); }},
+        {"VZConversationService", [] { return bool(VZConversationService::sharedInstance()); }},
+        {"VZTickerService", [] { return bool(VZTickerService::sharedInstance()); }},
+        {"VZCloudStorageService", [] { return bool(VZCloudStorageService::sharedInstance()); }},
+        {"VZInviteService", [] { return bool(VZInviteService::sharedInstance()); }},
+        {"VZTimeStampService", [] { return bool(VZTimeStampService::sharedInstance()); }},
+    };
+    for (const auto& s : services)
+    {
+        EXPECT_TRUE(vz::KitServiceLayer::startsService(s.name)) << s.name;
+        EXPECT_TRUE(s.running()) << s.name;
+    }
     EXPECT_FALSE(vz::KitServiceLayer::startsService("VZNoSuchService"));
-    EXPECT_TRUE(VZOfflineService::sharedInstance());
-    EXPECT_TRUE(VZBootstrapService::sharedInstance());
-    EXPECT_TRUE(VZHighScoreService::sharedInstance());
-    EXPECT_TRUE(VZLeaderboardService::sharedInstance());
-    EXPECT_TRUE(VZUserService::sharedInstance());
-    EXPECT_TRUE(VZTimeStampService::sharedInstance());
-    EXPECT_TRUE(VZAchievementService::sharedInstance());
 
     VadoZidor::shutdown();
-    EXPECT_FALSE(VZOfflineService::sharedInstance());
-    EXPECT_FALSE(VZBootstrapService::sharedInstance());
-    EXPECT_FALSE(VZHighScoreService::sharedInstance());
-    EXPECT_FALSE(VZLeaderboardService::sharedInstance());
-    EXPECT_FALSE(VZUserService::sharedInstance());
-    EXPECT_FALSE(VZTimeStampService::sharedInstance());
-    EXPECT_FALSE(VZAchievementService::sharedInstance());
+    for (const auto& s : services)
+        EXPECT_FALSE(s.running()) << s.name;
 }
 
 TEST_F(KitServiceLayerTest, TheLogInCheckSendsTheScoresKeptOfflineOnce)
