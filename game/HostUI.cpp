@@ -22,7 +22,7 @@ bool HostUI::loadScript(const std::string& path, const std::string& resourcesDir
                             vz::HostFacts facts = vz::hostFacts();
                             if (facts.kitBundlePath.empty())
                             {
-                                facts.kitBundlePath = resourcesDirectory + "/VZResources.bundle";
+                                facts.kitBundlePath = resourcesDirectory + "/VZResources_Universal.bundle";
                                 vz::setHostFacts(facts);
                             }
                             auto notice = VZNotificationData::foreGroundDataWithText(args[0]);

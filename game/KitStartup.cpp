@@ -112,7 +112,7 @@ bool startKit(const HostOptions& options)
     {
         vz::HostFacts facts = vz::hostFacts();
         if (facts.kitBundlePath.empty() && !options.resourcesDirectory.empty())
-            facts.kitBundlePath = options.resourcesDirectory + "/VZResources.bundle";
+            facts.kitBundlePath = options.resourcesDirectory + "/VZResources_Universal.bundle";
         vz::setHostFacts(facts);
     }
     VadoZidor::setSubsystems(kitSubsystems());

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the kit's screen pictures into assets/VZResources.bundle/ (run with Debian's /usr/bin/python3).
+"""Draws the kit's screen pictures into assets/VZResources_Universal.bundle/ (run with Debian's /usr/bin/python3).
 
 Badges (three pieces each, red and green), the styled buttons' stretchable backgrounds (normal
 and hit, with the large-screen "IPad" forms), background patterns, the rounded panel border, the
@@ -11,7 +11,7 @@ import os
 from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "assets", "VZResources.bundle")
+OUT = os.path.join(ROOT, "assets", "VZResources_Universal.bundle")
 
 RED = (200, 30, 30, 255)
 GREEN = (40, 150, 60, 255)

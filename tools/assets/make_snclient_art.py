@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the social-network dialogs' pictures into assets/VZResources.bundle/SNClient.bundle/images/
+"""Draws the social-network dialogs' pictures into assets/VZResources_Universal.bundle/SNClient.bundle/images/
 (run with Debian's /usr/bin/python3).
 
 The dialog's icon and close button, and the login button's pictures (login, its wide form, logout,
@@ -11,7 +11,7 @@ import os
 from PIL import Image, ImageDraw
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "assets", "VZResources.bundle", "SNClient.bundle", "images")
+OUT = os.path.join(ROOT, "assets", "VZResources_Universal.bundle", "SNClient.bundle", "images")
 
 BLUE = (59, 89, 153, 255)
 LIGHT_BLUE = (109, 132, 180, 255)

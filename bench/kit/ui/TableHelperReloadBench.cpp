@@ -35,7 +35,7 @@ void BM_TableHelperReload(benchmark::State& state)
 {
     // The kit's pictures from the committed art, through the image cache, as the host has them.
     vz::HostFacts facts;
-    facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources.bundle";
+    facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources_Universal.bundle";
     vz::setHostFacts(facts);
     VZImageCache::initializeCache();
     vz::ClassRegistry::shared().define<VZTableCellHelper>("VZItemCell");

@@ -19,7 +19,7 @@ protected:
     {
         vz::HostFacts facts;
         facts.bundlePath = bdtest::sourceDir() + "/assets";
-        facts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources.bundle";
+        facts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
         vz::setHostFacts(facts);
         VZImageCache::initializeCache();
         setLargeScreen(false);

@@ -59,7 +59,7 @@ protected:
         KitTest::SetUp();
         VadoZidor::setSubsystems({m_recorder, std::make_shared<VZKitUIScreens>()});
         vz::HostFacts hostFacts = vz::hostFacts();
-        hostFacts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources.bundle";
+        hostFacts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
         vz::setHostFacts(hostFacts);
         VZImageCache::initializeCache();
         window = Window::windowWithFrame({0, 0, 320, 480});
@@ -97,7 +97,7 @@ protected:
         a.dashboardOrientation = [this] { return orientation; };
         a.dashboardBounds = [] { return VZDashboard::getDashboardBounds(); };
         a.resourceBundle = []
-        { return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources.bundle"); };
+        { return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources_Universal.bundle"); };
         vz::ui::setFacadeAnswers(a);
     }
     [[nodiscard]] Transition* containerTransition()

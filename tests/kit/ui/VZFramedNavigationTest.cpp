@@ -59,7 +59,7 @@ protected:
         VZControllerLoader::setOverrideAssetFileSuffix(std::nullopt);
         vz::ClassRegistry::shared().define<TestBannerCell>("TestBannerCell");
         // A kit bundle with the framework's frames and the test's banner cell.
-        const std::string kit = bdtest::sourceDir() + "/assets/VZResources.bundle";
+        const std::string kit = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
         for (const char* f : {"ContentFrame.nib", "BannerFrame.nib"})
             std::filesystem::copy_file(kit + "/" + f, dir.file(f));
         std::ofstream(dir.file("TestBanner.nib"))

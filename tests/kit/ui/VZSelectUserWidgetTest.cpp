@@ -46,8 +46,10 @@ protected:
         vz::ui::FacadeAnswers a;
         a.isLargeScreen = [] { return false; };
         a.isInLandscapeMode = [] { return false; };
-        a.resourceBundle = []
-        { return platform::Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources.bundle"); };
+        a.resourceBundle = [] {
+            return platform::Bundle::bundleWithPath(bdtest::sourceDir() +
+                                                    "/assets/VZResources_Universal.bundle");
+        };
         vz::ui::setFacadeAnswers(a);
         vz::ui::registerTableClasses();
         vz::ClassRegistry::shared().define<VZTableCellHelper>("VZUserCell");

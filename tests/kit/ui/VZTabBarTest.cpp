@@ -224,7 +224,7 @@ TEST_F(TabBars, CacheImagesStayInsideTheWebCacheRoot)
     bdtest::TempDir dir;
     const std::string root = dir.file("cache");
     std::filesystem::create_directories(root + "/sub");
-    const std::string png = bdtest::sourceDir() + "/assets/VZResources.bundle/VZBadgeLeftRed.png";
+    const std::string png = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle/VZBadgeLeftRed.png";
     std::filesystem::copy_file(png, root + "/tab.png");
     std::filesystem::copy_file(png, root + "/sub/deep.png");
     std::filesystem::copy_file(png, dir.file("outside.png"));

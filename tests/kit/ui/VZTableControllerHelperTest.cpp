@@ -267,8 +267,9 @@ TEST_F(TablePages, AnAlphabeticalListsIndexGoesToTheSectionOfTheLetterOrTheNextO
     vz::ui::FacadeAnswers a;
     a.isLargeScreen = [] { return false; };
     a.isInLandscapeMode = [] { return false; };
-    a.resourceBundle = []
-    { return platform::Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources.bundle"); };
+    a.resourceBundle = [] {
+        return platform::Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources_Universal.bundle");
+    };
     vz::ui::setFacadeAnswers(a);
     show(platform::make<LetterPage>());
     EXPECT_TRUE(page->sectionIndexTitlesForTableView(*page->tableView()).empty()) << "no cells yet";
