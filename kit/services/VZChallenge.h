@@ -9,6 +9,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/kernel/VZHttpService.h"
 
 #include "platform/foundation/Data.h"
 
@@ -16,6 +17,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform
+{
+class PlatformImage;
+}
 
 class VZChallenge;
 class VZChallengeDefinition;
@@ -51,6 +57,8 @@ public:
     {
     }
     virtual void didFailDownloadChallengeDefinitions() {}
+    virtual void didGetIcon(platform::PlatformImage& /*icon*/, VZChallengeDefinition* /*definition*/) {}
+    virtual void getFailGetIconVZChallengeDefinition(VZChallengeDefinition* /*definition*/) {}
 };
 
 class VZChallengeDefinition : public VZResource, public VZCallbackable
@@ -83,6 +91,14 @@ public:
     static void setDelegate(VZChallengeDefinitionDelegate* delegate);
     static platform::Ref<VZRequestHandle> downloadChallengeDefinitionWithId(const std::string& id);
     static platform::Ref<VZRequestHandle> downloadAllChallengeDefinitions();
+    // Icons larger than this on either side are refused before they are decoded.
+    static constexpr std::uint32_t kMaxIconSide = 1024;
+    // The icon: from the image cache at once (no handle), else downloaded (http or https only), kept
+    // in the cache under its URL and given to the delegate; a download that is not an image of an
+    // accepted size fails. The download's handle is registered for the module.
+    platform::Ref<VZRequestHandle> getIcon();
+    // The icon download's answer (main thread).
+    void iconDownloaded(const platform::Data* body);
 
     bool canReceiveCallbacksNow() override { return true; }
     void _downloadSuccess(platform::Object* page);
@@ -91,6 +107,8 @@ public:
     void _downloadAllFailure(platform::Object*);
 
 private:
+    platform::Ref<VZHttpService> mHttpService;
+    platform::Ref<VZHttpServiceObserver> mHttpServiceObserver;
     std::string m_title;
     std::string m_clientApplicationId;
     std::string m_iconUrl;

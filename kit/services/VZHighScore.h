@@ -2,8 +2,10 @@
 // One score on a leaderboard: its player, rank, texts and attachment, read from the service's replies
 // through its data map or made from rows of the offline store.
 
+#include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
+#include "kit/kernel/VZHttpService.h"
 #include "kit/services/VZCloudStorageService.h"
 
 #include "platform/foundation/Data.h"
@@ -12,12 +14,50 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class VZSqlQuery;
+class VZHighScore;
+class VZLeaderboard;
+class VZAbridgedHighScore;
 namespace platform
 {
 class GameScore;
-}
+class PlatformImage;
+} // namespace platform
+
+// The game's listeners for the score classes' results; every method is optional (the default does
+// nothing). Called on the main thread.
+class VZHighScoreDelegate
+{
+public:
+    virtual ~VZHighScoreDelegate() = default;
+    virtual void didSubmit(VZHighScore& /*score*/) {}
+    virtual void didFailSubmit(VZHighScore& /*score*/) {}
+    virtual void didDownloadBlob(VZHighScore& /*score*/) {}
+    virtual void didFailDownloadBlob(VZHighScore& /*score*/) {}
+    virtual void didGetHighScoresNearCurrentUser(const std::vector<platform::Ref<VZHighScore>>& /*scores*/) {}
+    virtual void didFailGetHighScoresNearCurrentUser() {}
+};
+
+class VZLeaderboardDelegate
+{
+public:
+    virtual ~VZLeaderboardDelegate() = default;
+    virtual void didDownloadHighScores(const std::vector<platform::Ref<VZHighScore>>& /*scores*/,
+                                       VZLeaderboard& /*leaderboard*/)
+    {
+    }
+    virtual void didFailDownloadHighScoresVZLeaderboard(VZLeaderboard& /*leaderboard*/) {}
+};
+
+class VZAbridgedHighScoreDelegate
+{
+public:
+    virtual ~VZAbridgedHighScoreDelegate() = default;
+    virtual void didGetProfilePicture(platform::PlatformImage& /*picture*/, VZAbridgedHighScore& /*score*/) {}
+    virtual void didFailGetProfilePictureVZAbridgedHighScore(VZAbridgedHighScore& /*score*/) {}
+};
 
 class VZHighScore : public VZResource
 {
@@ -107,6 +147,22 @@ public:
     // "<VZHighScore 0x…> score N".
     [[nodiscard]] std::string description() const;
 
+    // --- The game's operations (main thread). Request handles are registered for the module
+    // "VZHighScore"; the results go to the shared delegate, read when they arrive.
+    // Not retained; setting none also drops the module's registered handles.
+    static void setDelegate(VZHighScoreDelegate* delegate);
+    [[nodiscard]] static VZHighScoreDelegate* delegate();
+    // Without a blob the delegate hears of the failure, with the blob in hand of the success (both
+    // at once, no handle); otherwise the blob is downloaded.
+    platform::Ref<VZRequestHandle> downloadBlob();
+    // Submits this score with its texts and blob to the leaderboard; the outcome is the store's.
+    void submitTo(const VZLeaderboard& leaderboard);
+    static platform::Ref<VZRequestHandle>
+    getHighScoresNearCurrentUserForLeaderboard(const VZLeaderboard& leaderboard, unsigned betterCount,
+                                               unsigned worseCount);
+    // The current user's score of every local leaderboard that has one.
+    [[nodiscard]] static std::vector<platform::Ref<VZHighScore>> allHighScoresForCurrentUser();
+
 private:
     platform::Ref<VZUser> m_user;
     std::int64_t m_score = 0;
@@ -163,7 +219,22 @@ public:
     void setUserProfilePictureUrl(const std::string& text);
     void setUserGamerScore(const std::string& text);
 
+    // --- The game's operations (main thread); handles are registered for the module
+    // "VZAbridgedHighScore". Not retained; setting none also drops the module's handles.
+    static void setDelegate(VZAbridgedHighScoreDelegate* delegate);
+    [[nodiscard]] static VZAbridgedHighScoreDelegate* delegate();
+    // Pictures larger than this on either side are refused before they are decoded.
+    static constexpr std::uint32_t kMaxPictureSide = 1024;
+    // The player's picture: from the image cache at once (no handle), else downloaded (http or
+    // https only), kept in the cache under its URL and given to the delegate; a download that is
+    // not an image of an accepted size fails.
+    platform::Ref<VZRequestHandle> getProfilePicture();
+    // The picture download's answer (main thread).
+    void pictureDownloaded(const platform::Data* body);
+
 private:
+    platform::Ref<VZHttpService> mHttpService;
+    platform::Ref<VZHttpServiceObserver> mHttpServiceObserver;
     std::int64_t m_score = 0;
     std::string m_leaderboardId;
     std::optional<std::string> m_displayText;
@@ -211,7 +282,23 @@ public:
     void setComparedToUsersScore(platform::Ref<VZHighScore> score) { m_comparedUserScore = std::move(score); }
     [[nodiscard]] bool isComparison() const noexcept { return static_cast<bool>(m_comparedUserScore); }
 
+    // --- The game's operations (main thread); handles are registered for the module
+    // "VZLeaderboard". Not retained; setting none also drops the module's handles.
+    static void setDelegate(VZLeaderboardDelegate* delegate);
+    [[nodiscard]] static VZLeaderboardDelegate* delegate();
+    [[nodiscard]] static std::vector<platform::Ref<VZLeaderboard>> leaderboards();
+    [[nodiscard]] static platform::Ref<VZLeaderboard> leaderboard(const std::string& leaderboardId);
+    // Submits the score's value and texts to this leaderboard, with no callbacks.
+    void submitScore(const VZHighScore& score);
+    // Keeps the filter and asks for the first 25 scores (friends only for filter 1), silently.
+    platform::Ref<VZRequestHandle> downloadHighScoresWithFilter(int filter);
+    [[nodiscard]] int filter() const noexcept { return m_filter; }
+    // The local user's best stored score on this leaderboard, or none.
+    [[nodiscard]] platform::Ref<VZHighScore> highScoreForCurrentUser() const;
+    [[nodiscard]] std::vector<platform::Ref<VZHighScore>> locallySubmittedScores() const;
+
 private:
+    int m_filter = 0;
     std::string m_name;
     bool m_descendingScoreOrder = false;
     platform::Ref<VZHighScore> m_currentUserScore;

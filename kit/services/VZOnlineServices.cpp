@@ -139,7 +139,21 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDe
         return refused(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr);
+    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, true);
+}
+
+platform::Ref<VZRequestHandle> VZUserService::removeUserFromDevice(const std::string& userId,
+                                                                   const VZDelegate& onSuccess,
+                                                                   const VZDelegate& onFailure)
+{
+    auto service = sharedInstance();
+    if (!service)
+        return refused(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    parameters.io("user_id", userId);
+    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
+    return service->postAction("users/remove_from_device.xml", &parameters, onSuccess, onFailure, 0, nullptr,
+                               true);
 }
 
 void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& onSuccess,

@@ -35,8 +35,14 @@ public:
     static platform::Ref<VZRequestHandle> findUsersByName(const std::string& name, int pageIndex,
                                                           const VZDelegate& onSuccess,
                                                           const VZDelegate& onFailure);
+    // GET "users/for_device.xml" with "udid", signed with the player's token.
     static platform::Ref<VZRequestHandle> findUsersForLocalDevice(const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure);
+    // Forgets an account on this device: POST "users/remove_from_device.xml" with "user_id" and
+    // "udid", signed with the player's token. The device id alone grants nothing, so neither
+    // request goes without the player's authentication, and a removal is never a GET.
+    static platform::Ref<VZRequestHandle>
+    removeUserFromDevice(const std::string& userId, const VZDelegate& onSuccess, const VZDelegate& onFailure);
     // A stored user goes to onSuccess as a series of one; otherwise onFailure gets nothing.
     static void getLocalUser(const std::string& userId, const VZDelegate& onSuccess,
                              const VZDelegate& onFailure);

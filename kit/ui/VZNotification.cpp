@@ -18,7 +18,7 @@ VZUnlockedAchievementNotificationData::dataWithAchievement(platform::Ref<platfor
 }
 
 VZPointer<VZReceivedChallengeNotificationData>
-VZReceivedChallengeNotificationData::dataWithChallengeToUser(platform::Ref<platform::Object> challenge)
+VZReceivedChallengeNotificationData::dataWithChallengeToUser(platform::Ref<VZChallengeToUser> challenge)
 {
     auto d = platform::make<VZReceivedChallengeNotificationData>();
     d->setNotificationText("New Challenge!");
@@ -116,7 +116,7 @@ void VZNotification::showAchievementNotice(platform::Ref<platform::Object> achie
     VZAchievementNotificationView::showAchievementNotice(notice, window);
 }
 
-void VZNotification::showChallengeNotice(platform::Ref<platform::Object> challengeToUser)
+void VZNotification::showChallengeNotice(platform::Ref<VZChallengeToUser> challengeToUser)
 {
     auto notice = VZReceivedChallengeNotificationData::dataWithChallengeToUser(std::move(challengeToUser));
     platform::Window* window = windowForNotice(*notice);

@@ -8,6 +8,7 @@
 #include "kit/core/VZNotificationData.h"
 #include "kit/kernel/VZSmartObject.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
+#include "kit/services/VZChallenge.h"
 #include "platform/foundation/Object.h"
 
 #include <optional>
@@ -37,16 +38,15 @@ private:
 class VZReceivedChallengeNotificationData : public VZNotificationData
 {
 public:
-    // The challenge is a resource that answers vz::ui::ChallengeFacts.
     static VZPointer<VZReceivedChallengeNotificationData>
-    dataWithChallengeToUser(platform::Ref<platform::Object> challenge);
-    [[nodiscard]] const platform::Ref<platform::Object>& receivedChallengeToUser() const
+    dataWithChallengeToUser(platform::Ref<VZChallengeToUser> challenge);
+    [[nodiscard]] const platform::Ref<VZChallengeToUser>& receivedChallengeToUser() const
     {
         return m_challenge;
     }
 
 private:
-    platform::Ref<platform::Object> m_challenge;
+    platform::Ref<VZChallengeToUser> m_challenge;
 };
 
 // The status a notice is shown with: the file name of a small status icon, or none.
@@ -67,7 +67,7 @@ public:
     // The unlocked-achievement notice (shown over the dashboard too).
     void showAchievementNotice(platform::Ref<platform::Object> achievement, double percentComplete);
     // The received-challenge notice (shown over the dashboard too).
-    void showChallengeNotice(platform::Ref<platform::Object> challengeToUser);
+    void showChallengeNotice(platform::Ref<VZChallengeToUser> challengeToUser);
     // A notification pushed by the server (a VZServerNotification; anything else is ignored): the
     // delegate sees its text with the pending default notice's category and type (or 8 and 0);
     // shown, it replaces the pending default notice.

@@ -3,7 +3,6 @@
 #include "kit/core/VZServerNotification.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZAchievement.h"
-#include "kit/ui/VZChallengeFacts.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
@@ -579,8 +578,9 @@ void VZChallengeNotificationView::configureWithNotificationData(
     m_notice->setText(notice.notificationText());
     setupDefaultImages();
     m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
-    const auto* facts = dynamic_cast<const vz::ui::ChallengeFacts*>(notice.receivedChallengeToUser().get());
-    if (!facts)
+    const auto& challengeToUser = notice.receivedChallengeToUser();
+    const VZChallenge* challenge = challengeToUser ? challengeToUser->challenge().get() : nullptr;
+    if (!challenge)
     {
         m_statusIndicator->setHidden(true);
         m_challengerProfileImage->setHidden(true);
@@ -588,13 +588,15 @@ void VZChallengeNotificationView::configureWithNotificationData(
         iconFinishedDownloading();
         return;
     }
-    m_challenge = notice.receivedChallengeToUser();
+    m_challenge = challengeToUser;
     m_notificationImage->setImageDownloadFinishedDelegate(
         VZDelegate(this, &VZChallengeNotificationView::iconFinishedDownloading));
     m_challengerProfileImage->setUseSharpCorners(true);
-    m_challengerProfileImage->useProfilePictureFromUser(facts->challenger().get());
-    m_challengerText->setText(facts->challengerName() + " has challenged you!");
-    if (std::string url = facts->definitionIconUrl(); !url.empty())
+    const auto& challenger = challenge->challenger();
+    m_challengerProfileImage->useProfilePictureFromUser(challenger.get());
+    m_challengerText->setText((challenger ? challenger->name() : std::string()) + " has challenged you!");
+    const auto& definition = challenge->challengeDefinition();
+    if (std::string url = definition ? definition->iconUrl() : std::string(); !url.empty())
         m_notificationImage->setImageUrl(url);
     else
         iconFinishedDownloading();

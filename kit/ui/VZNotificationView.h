@@ -10,6 +10,7 @@
 
 #include "kit/kernel/VZDelegate.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
+#include "kit/services/VZChallenge.h"
 #include "kit/ui/VZImageView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
@@ -141,14 +142,14 @@ public:
     [[nodiscard]] VZImageView* challengeIcon() const { return m_notificationImage.get(); }
     [[nodiscard]] VZImageView* challengerProfileImage() const { return m_challengerProfileImage.get(); }
     [[nodiscard]] platform::Label* challengerText() const { return m_challengerText.get(); }
-    [[nodiscard]] const platform::Ref<platform::Object>& challengeToUser() const { return m_challenge; }
+    [[nodiscard]] const platform::Ref<VZChallengeToUser>& challengeToUser() const { return m_challenge; }
     [[nodiscard]] const char* className() const override { return "VZChallengeNotificationView"; }
 
 private:
     void iconFinishedDownloading();
     VZPointer<VZImageView> m_challengerProfileImage;
     VZPointer<platform::Label> m_challengerText;
-    platform::Ref<platform::Object> m_challenge;
+    platform::Ref<VZChallengeToUser> m_challenge;
 };
 
 // The banner of a notification pushed by the server: its pictures (bundle defaults, downloads

@@ -16,6 +16,8 @@ RANGE_PAGES = 3
 # routes marked "signed" take any signed request (the kit sends them without the player's token),
 # the others need the access token.
 ROUTES = [
+    # Forgetting an account on the device: POST or DELETE with the player's token, never a GET.
+    (("POST", "DELETE"), r"users/remove_from_device\.xml", "empty.xml"),
     (("GET",), r"client_applications/@me/high_scores\.xml", "score-page.xml"),
     (("GET",), r"leaderboards/([^/]+)/high_scores/range/(-?[0-9]+)/(-?[0-9]+)/([0-9]+)/([0-9]+)\.xml",
      lambda req, m: "score-range.xml" if int(m.group(4)) <= RANGE_PAGES else "empty.xml"),

@@ -9,6 +9,8 @@
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZUserService.h"
 
+#include "platform/foundation/Device.h"
+
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +155,55 @@ TEST_F(OnlineServicesTest, EachCallSendsItsRequest)
             EXPECT_EQ(got, c.expected);
         else
             EXPECT_EQ(got.rfind("GET users/for_device.xml udid=", 0), 0u) << got;
+    }
+}
+
+TEST_F(OnlineServicesTest, AnAccountLeavesTheDeviceByASignedPostNeverAGet)
+{
+    if (!m_emulator)
+        return;
+    setOnline(true);
+    const std::string udid = platform::Device::currentDevice()->uniqueIdentifier();
+    struct Case
+    {
+        const char* name;
+        std::function<platform::Ref<VZRequestHandle>(const VZDelegate&, const VZDelegate&)> call;
+        bool succeeds;
+        std::string expected;
+    } cases[] = {
+        {"the removal", [](auto& s, auto& f) { return VZUserService::removeUserFromDevice("77", s, f); },
+         true, "POST users/remove_from_device.xml user_id=77&udid=" + udid + " 200"},
+        {"the listing", [](auto& s, auto& f) { return VZUserService::findUsersForLocalDevice(s, f); }, true,
+         "GET users/for_device.xml udid=" + udid + " 200"},
+        // The emulator, like the service it stands for, takes the removal as POST or DELETE only.
+        {"a removal as a GET",
+         [](auto& s, auto& f)
+         {
+             VZHttpNestedQueryStringWriter p;
+             p.io("user_id", std::string("77"));
+             return VZUserService::sharedInstance()->getAction("users/remove_from_device.xml", &p, s, f, 0,
+                                                               nullptr);
+         },
+         false, "GET users/remove_from_device.xml  404"},
+        {"a removal as a DELETE",
+         [](auto& s, auto& f)
+         {
+             VZHttpNestedQueryStringWriter p;
+             p.io("user_id", std::string("77"));
+             return VZUserService::sharedInstance()->deleteAction("users/remove_from_device.xml", &p, s, f, 0,
+                                                                  nullptr);
+         },
+         true, "DELETE users/remove_from_device.xml user_id=77 200"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto callbacks = platform::make<Callbacks>();
+        ASSERT_TRUE(c.call(VZDelegate(callbacks.get(), &Callbacks::succeeded),
+                           VZDelegate(callbacks.get(), &Callbacks::failed)));
+        ASSERT_TRUE(waitUntil([&] { return callbacks->successes + callbacks->failures > 0; }));
+        EXPECT_EQ(callbacks->successes, c.succeeds ? 1 : 0);
+        EXPECT_EQ(lastRequest(), c.expected);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "kit/kernel/VZHttpService.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZScoreEnumerator.h"
 #include "kit/services/VZScoreQueries.h"
 
@@ -464,6 +465,133 @@ TEST_F(ScoreEnumeratorTest, DistributedPagesEndAtTheFirstEmptyPageAndComeBackFro
     EXPECT_EQ(e->pageMap().size(), 5u);
     auto lines = loggedRequests("/high_scores/range/9000000000/50/1/2.xml");
     EXPECT_EQ(lines.size(), 1u);
+}
+
+// The score classes' own operations: their results reach the class-wide delegates, and setting a
+// class's delegate to none drops its running requests.
+struct ScoreClassEvents : public VZHighScoreDelegate, public VZLeaderboardDelegate
+{
+    void didDownloadBlob(VZHighScore& s) override { events.push_back("blob " + s.resourceId()); }
+    void didFailDownloadBlob(VZHighScore& s) override { events.push_back("no blob " + s.resourceId()); }
+    void didGetHighScoresNearCurrentUser(const std::vector<platform::Ref<VZHighScore>>& scores) override
+    {
+        events.push_back("near " + std::to_string(scores.size()));
+    }
+    void didFailGetHighScoresNearCurrentUser() override { events.push_back("near failed"); }
+    void didDownloadHighScores(const std::vector<platform::Ref<VZHighScore>>& scores,
+                               VZLeaderboard& b) override
+    {
+        events.push_back("board " + b.leaderboardId() + " " + std::to_string(scores.size()));
+    }
+    void didFailDownloadHighScoresVZLeaderboard(VZLeaderboard& b) override
+    {
+        events.push_back("board failed " + b.leaderboardId());
+    }
+    std::vector<std::string> events;
+};
+
+class ScoreClassesTest : public ScoreQueriesTest
+{
+protected:
+    void SetUp() override
+    {
+        ScoreQueriesTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(authenticate());
+        VZHighScore::setDelegate(&m_events);
+        VZLeaderboard::setDelegate(&m_events);
+    }
+    void TearDown() override
+    {
+        VZHighScore::setDelegate(nullptr);
+        VZLeaderboard::setDelegate(nullptr);
+        ScoreQueriesTest::TearDown();
+    }
+    static platform::Ref<VZLeaderboard> board(const std::string& id)
+    {
+        auto b = platform::make<VZLeaderboard>();
+        b->setResourceId(id);
+        return b;
+    }
+    void idle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return VZProvider::shared()->pendingRequestCount() == 0; }));
+    }
+
+    ScoreClassEvents m_events;
+};
+
+TEST_F(ScoreClassesTest, AScoresBlobReachesTheDelegateAtOnceOrAfterItsDownload)
+{
+    auto none = platform::make<VZHighScore>();
+    none->setResourceId(std::string("1"));
+    EXPECT_FALSE(none->downloadBlob());
+    auto held = platform::make<VZHighScore>();
+    held->setResourceId(std::string("2"));
+    held->setBlob(platform::Data::fromString("kept"));
+    EXPECT_FALSE(held->downloadBlob());
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"no blob 1", "blob 2"}));
+
+    const platform::Data blob = platform::Data::fromString("the attachment");
+    store("classblob", blob);
+    auto score = scoreWithBlobUrl(m_serverURL + "storage/blob/classblob");
+    ASSERT_TRUE(score->downloadBlob());
+    ASSERT_TRUE(waitUntil([&] { return m_events.events.size() == 3; }));
+    EXPECT_EQ(m_events.events.back(), "blob 11");
+    ASSERT_TRUE(score->blob());
+    EXPECT_EQ(*score->blob(), blob);
+}
+
+TEST_F(ScoreClassesTest, ALeaderboardsFirstPageAndTheScoresNearThePlayer)
+{
+    struct Case
+    {
+        int filter;
+        bool friends;
+    } cases[] = {{0, false}, {1, true}, {2, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        m_events.events.clear();
+        auto b = board("31");
+        ASSERT_TRUE(b->downloadHighScoresWithFilter(c.filter));
+        EXPECT_EQ(b->filter(), c.filter);
+        ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }));
+        EXPECT_EQ(m_events.events[0].rfind("board 31 ", 0), 0u) << m_events.events[0];
+        EXPECT_NE(m_events.events[0], "board 31 0");
+        const auto line = loggedRequests("high_scores.xml").back();
+        EXPECT_NE(line.find("leaderboard_id=31"), std::string::npos) << line;
+        EXPECT_NE(line.find("page=1"), std::string::npos) << line;
+        EXPECT_NE(line.find("page_size=25"), std::string::npos) << line;
+        EXPECT_EQ(line.find("friends_leaderboard") != std::string::npos, c.friends) << line;
+    }
+    m_events.events.clear();
+    ASSERT_TRUE(VZHighScore::getHighScoresNearCurrentUserForLeaderboard(*board("32"), 3, 4));
+    ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }));
+    EXPECT_EQ(m_events.events[0].rfind("near ", 0), 0u) << m_events.events[0];
+    const auto line = loggedRequests("high_scores.xml").back();
+    EXPECT_NE(line.find("better_count=3"), std::string::npos) << line;
+    EXPECT_NE(line.find("worse_count=4"), std::string::npos) << line;
+    for (const auto& call : m_path->calls())
+        EXPECT_NE(call.rfind("showBackgroundNoticeForLoader", 0), 0u) << "these requests are silent";
+}
+
+TEST_F(ScoreClassesTest, RequestsAreRegisteredUnderTheirClassUntilItsDelegateIsCleared)
+{
+    auto page = board("31")->downloadHighScoresWithFilter(0);
+    auto near = VZHighScore::getHighScoresNearCurrentUserForLeaderboard(*board("31"), 1, 1);
+    EXPECT_EQ(VZRequestHandlesForModule::handlesForModule("VZLeaderboard"),
+              (std::vector<platform::Ref<VZRequestHandle>>{page}));
+    EXPECT_EQ(VZRequestHandlesForModule::handlesForModule("VZHighScore"),
+              (std::vector<platform::Ref<VZRequestHandle>>{near}));
+    // Cleared, the class's record goes; the requests run on and answer no delegate.
+    VZLeaderboard::setDelegate(nullptr);
+    VZHighScore::setDelegate(nullptr);
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule("VZLeaderboard").empty());
+    EXPECT_TRUE(VZRequestHandlesForModule::handlesForModule("VZHighScore").empty());
+    idle();
+    EXPECT_TRUE(m_events.events.empty());
 }
 
 } // namespace

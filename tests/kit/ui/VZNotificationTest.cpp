@@ -413,7 +413,7 @@ TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
 
 #include "kit/core/VZServerNotification.h"
 #include "kit/services/VZAchievement.h"
-#include "kit/ui/VZChallengeFacts.h"
+#include "kit/services/VZChallenge.h"
 #include "kit/ui/VZPlayerFacts.h"
 
 namespace
@@ -518,25 +518,21 @@ TEST_F(AchievementNotices, AnIconToDownloadIsWaitedFor)
 namespace
 {
 
-struct Challenger : platform::Object, vz::ui::PlayerFacts
+// A received challenge as the challenge service reads it: the challenger and the definition's icon.
+Ref<VZChallengeToUser> receivedChallenge(const std::string& iconUrl)
 {
-    std::string name() const override { return "Bea"; }
-    unsigned gamerScore() const override { return 0; }
-    bool isLocalUser() const override { return false; }
-    bool online() const override { return true; }
-    std::string lastPlayedGameName() const override { return ""; }
-    std::string profilePictureUrl() const override { return ""; }
-    bool usesFacebookProfilePicture() const override { return false; }
-    bool followedByLocalUser() const override { return false; }
-};
-
-struct Challenge : platform::Object, vz::ui::ChallengeFacts
-{
-    std::string url;
-    platform::Ref<platform::Object> challenger() const override { return make<Challenger>(); }
-    std::string challengerName() const override { return "Bea"; }
-    std::string definitionIconUrl() const override { return url; }
-};
+    auto challenger = make<VZUser>();
+    challenger->setResourceId(std::string("12"));
+    challenger->setName("Bea");
+    auto definition = make<VZChallengeDefinition>();
+    definition->setIconUrl(iconUrl);
+    auto challenge = make<VZChallenge>();
+    challenge->setChallenger(challenger);
+    challenge->setChallengeDefinition(definition);
+    auto toUser = make<VZChallengeToUser>();
+    toUser->setChallenge(challenge);
+    return toUser;
+}
 
 class ChallengeNotices : public Notices
 {
@@ -552,7 +548,7 @@ protected:
 
 TEST_F(ChallengeNotices, NamesTheChallengerAndStaysFourSeconds)
 {
-    VZNotification::sharedInstance().showChallengeNotice(make<Challenge>());
+    VZNotification::sharedInstance().showChallengeNotice(receivedChallenge(""));
     driver->advance(0);
     VZChallengeNotificationView* b = challengeBanner();
     ASSERT_TRUE(b);
@@ -575,19 +571,32 @@ TEST_F(ChallengeNotices, AnIconURLIsFetchedFirstAndNoChallengeHidesTheChallenger
     auto icon = imageFromCurrentImageContext();
     endImageContext();
     VZImageCache::sharedInstance()->store(icon, "local:challenge-icon");
-    auto c = make<Challenge>();
-    c->url = "local:challenge-icon";
+    auto c = receivedChallenge("local:challenge-icon");
     VZNotification::sharedInstance().showChallengeNotice(c);
     driver->advance(0);
     ASSERT_TRUE(challengeBanner());
     EXPECT_EQ(challengeBanner()->challengeIcon()->image(), icon);
+    EXPECT_EQ(challengeBanner()->challengeToUser(), c);
     challengeBanner()->removeFromSuperview();
 
-    VZNotification::sharedInstance().showChallengeNotice({});
+    // No record, or a record without its challenge: the challenger's parts are hidden.
+    for (const auto& none : {Ref<VZChallengeToUser>(), make<VZChallengeToUser>()})
+    {
+        VZNotification::sharedInstance().showChallengeNotice(none);
+        driver->advance(0);
+        ASSERT_TRUE(challengeBanner());
+        EXPECT_TRUE(challengeBanner()->challengerText()->isHidden());
+        EXPECT_TRUE(challengeBanner()->challengerProfileImage()->isHidden());
+        challengeBanner()->removeFromSuperview();
+    }
+    // A challenge without its definition or challenger still names what it has, with no icon to wait for.
+    auto bare = make<VZChallengeToUser>();
+    bare->setChallenge(make<VZChallenge>());
+    VZNotification::sharedInstance().showChallengeNotice(bare);
     driver->advance(0);
     ASSERT_TRUE(challengeBanner());
-    EXPECT_TRUE(challengeBanner()->challengerText()->isHidden());
-    EXPECT_TRUE(challengeBanner()->challengerProfileImage()->isHidden());
+    EXPECT_FALSE(challengeBanner()->challengerText()->isHidden());
+    EXPECT_EQ(challengeBanner()->challengerText()->text(), " has challenged you!");
 }
 
 } // namespace
