@@ -64,16 +64,11 @@ void VZSelectUserController::onCellWasClicked(const Ref<platform::Object>& resou
 void VZSelectUserController::onResourceWasDeleted(const Ref<platform::Object>& resource)
 {
     auto* user = dynamic_cast<const VZUser*>(resource.get());
-    Ref<VZProvider> provider = VZProvider::shared();
-    if (!user || !provider)
+    if (!user)
         return;
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("user_id", user->resourceId());
-    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    // Signed with the player's access token: the device id alone must not remove an account.
-    provider->performAction("users/remove_from_device.xml",
-                            parameters.getQueryParametersAsOAuthURLRequestParameters(), "GET", VZDelegate(),
-                            VZDelegate(), VZProvider::kRequestSilentWithErrors, nullptr, true);
+    // Signed with the player's access token and never a GET: the device id alone must not remove
+    // an account.
+    VZUserService::removeUserFromDevice(user->resourceId(), VZDelegate(), VZDelegate());
 }
 
 void VZSelectUserController::showLoadingScreen()

@@ -36,7 +36,7 @@ public:
     bool canReceiveCallbacksNow() override { return true; }
     void onCellWasClicked(const platform::Ref<platform::Object>& resource,
                           const platform::IndexPath& path) override;
-    // Asks the service to forget the account on this device: GET "users/remove_from_device.xml"
+    // Asks the service to forget the account on this device: POST "users/remove_from_device.xml"
     // with user_id and udid, signed; the answer is not looked at.
     void onResourceWasDeleted(const platform::Ref<platform::Object>& resource) override;
     void showLoadingScreen() override;

@@ -753,7 +753,6 @@ ROUTES = [
     (re.compile(r"users/[^/]+/"), "users"),
     (re.compile(r"users/[^/]+/set_location\.xml"), "users"),
     (re.compile(r"users(/for_device)?\.xml"), "users"),
-    (re.compile(r"users/remove_from_device\.xml"), "users"),
     (re.compile(r"http_basic_credentials/[^/]+\.xml"), "users"),
     (re.compile(r"cloud_stores"), "cloud_store_upload"),
     (re.compile(r"cloud_stores/([^/]+)\.blob"), "cloud_store_blob"),

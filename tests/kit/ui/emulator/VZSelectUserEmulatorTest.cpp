@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/services/VZUserService.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZSelectUserWidget.h"
 #include "kit/ui/VZTableSimpleControllers.h"
@@ -23,6 +24,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         ASSERT_TRUE(authenticate());
+        // The removal goes through the user service, which the kit's service layer starts.
+        VZUserService::initializeService();
         vz::ui::registerTableClasses();
         vz::ClassRegistry::shared().define<VZTableCellHelper>("VZUserCell");
         VZControllerLoader::setClassNamePrefix("VZ");
@@ -40,6 +43,7 @@ protected:
         if (widget)
             widget->removeFromSuperview();
         widget = nullptr;
+        VZUserService::shutdownService();
         RequestPathTest::TearDown();
     }
     Ref<platform::Window> window;
@@ -70,7 +74,7 @@ TEST_F(SelectUserAgainstTheEmulator, ARemovedAccountIsForgottenBySignedRequestAf
 
     ASSERT_TRUE(waitUntil([&] { return !loggedRequests("users/remove_from_device.xml").empty(); }));
     const std::string line = loggedRequests("users/remove_from_device.xml").front();
-    EXPECT_NE(line.find("\"method\": \"GET\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"method\": \"POST\""), std::string::npos) << line;
     EXPECT_NE(line.find("[\"user_id\", \"12\"]"), std::string::npos) << line;
     const std::string udid = platform::Device::currentDevice()->uniqueIdentifier();
     EXPECT_NE(line.find("[\"udid\", \"" + udid + "\"]"), std::string::npos) << line;
