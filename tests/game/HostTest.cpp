@@ -65,6 +65,10 @@ HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& 
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("SDL_VIDEODRIVER");
+        // The software renderer draws on the host's own thread: its pool of drawing threads can
+        // still be winding down when the sanitizer build's leak check stops every thread at exit,
+        // and the check then crashes instead of reporting.
+        setenv("LP_NUM_THREADS", "0", 0);
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
         execv(program.c_str(), argv.data());
