@@ -3,7 +3,7 @@
 // reaches the delegate and the image cache, one over the pixel cap is refused before it is decoded, and
 // anything that is not an image, a failed download or an address that is not a web one fails.
 
-#include "../core/KitTestSupport.h"
+#include "ImageServerSupport.h"
 
 #include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZChallenge.h"
@@ -55,45 +55,20 @@ public:
     std::vector<std::string> calls;
 };
 
-class ServiceImagesTest : public kittest::KitTest
+class ServiceImagesTest : public kittest::ImageServerTest
 {
 protected:
     void SetUp() override
     {
-        KitTest::SetUp();
-        if (!bdtest::requireTool("/usr/bin/python3"))
+        ImageServerTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        initializeKit();
-        const std::string root = m_dir.file("icons");
-        std::filesystem::create_directories(root);
-        // PNG files written with Python's own zlib: a 16 x 16 icon and an 1100 x 1100 one.
-        bdtest::ChildProcess make({"/usr/bin/python3", "-c",
-                                   "import struct, sys, zlib\n"
-                                   "def png(path, w, h):\n"
-                                   "    def chunk(t, d): return struct.pack('>I', len(d)) + t + d + "
-                                   "struct.pack('>I', zlib.crc32(t + d))\n"
-                                   "    raw = b''.join(b'\\x00' + b'\\x20\\x80\\xc0' * w for _ in range(h))\n"
-                                   "    data = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', "
-                                   "struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))\n"
-                                   "    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')\n"
-                                   "    open(path, 'wb').write(data)\n"
-                                   "png(sys.argv[1] + '/small.png', 16, 16)\n"
-                                   "png(sys.argv[1] + '/huge.png', 1100, 1100)\n"
-                                   "open(sys.argv[1] + '/text.png', 'w').write('not an image')\n",
-                                   root});
-        ASSERT_EQ(make.wait(), 0);
-        m_server = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/python3", "-u", "-m", "http.server", "--bind", "127.0.0.1", "--directory", root, "0"});
-        const int port = m_server->readPort("Serving HTTP on 127.0.0.1 port ", 15);
-        ASSERT_GT(port, 0);
-        m_base = "http://127.0.0.1:" + std::to_string(port) + "/";
         VZAbridgedHighScore::setDelegate(&m_delegate);
     }
     void TearDown() override
     {
         VZAbridgedHighScore::setDelegate(nullptr);
-        m_server.reset();
-        KitTest::TearDown();
+        ImageServerTest::TearDown();
     }
     static Ref<VZAbridgedHighScore> row(const std::string& userId, const std::string& url)
     {
@@ -104,8 +79,6 @@ protected:
     }
 
     PictureDelegate m_delegate;
-    std::unique_ptr<bdtest::ChildProcess> m_server;
-    std::string m_base;
 };
 
 TEST_F(ServiceImagesTest, PicturesAreDownloadedCheckedAndCached)
