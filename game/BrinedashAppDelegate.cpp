@@ -80,10 +80,11 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale,
                                                           [host = m_host.get()](float x, float y)
                                                           { return host->pictureFromWindow(x, y); });
+    host::useKitResources(m_options.resourcesDirectory);
     m_ui = std::make_unique<host::HostUI>(*m_window);
     if (m_sdlInput)
         m_ui->attachKeyboard(*m_sdlInput);
-    if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript, m_options.resourcesDirectory))
+    if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript))
     {
         m_exitCode = 2;
         application.quit();

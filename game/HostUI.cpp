@@ -1,6 +1,5 @@
 #include "game/HostUI.h"
 
-#include "kit/kernel/VZHostFacts.h"
 #include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
@@ -12,19 +11,12 @@
 namespace host
 {
 
-bool HostUI::loadScript(const std::string& path, const std::string& resourcesDirectory)
+bool HostUI::loadScript(const std::string& path)
 {
     // "notice \"text\"" shows a kit notice over the game, as the kit's services do.
     platform::testing::UIScriptExtraCommands extras;
-    extras["notice"] = {1, [resourcesDirectory](const std::vector<std::string>& args)
+    extras["notice"] = {1, [](const std::vector<std::string>& args)
                         {
-                            // The kit's pictures, until the kit's start-up names its bundle.
-                            vz::HostFacts facts = vz::hostFacts();
-                            if (facts.kitBundlePath.empty())
-                            {
-                                facts.kitBundlePath = resourcesDirectory + "/VZResources_Universal.bundle";
-                                vz::setHostFacts(facts);
-                            }
                             auto notice = VZNotificationData::foreGroundDataWithText(args[0]);
                             VZNotification::sharedInstance().showBackgroundNotice(
                                 notice, VZNotificationStatusSuccess);

@@ -22,7 +22,7 @@ public:
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
     // resources folder's kit bundle).
-    bool loadScript(const std::string& path, const std::string& resourcesDirectory);
+    bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // Runs the script up to its next wait. False once it failed (logged).
     bool step();

@@ -91,6 +91,16 @@ vz::KitSubsystems kitSubsystems()
     return subsystems;
 }
 
+void useKitResources(const std::string& resourcesDirectory)
+{
+    vz::HostFacts facts = vz::hostFacts();
+    if (facts.kitBundlePath.empty() && !resourcesDirectory.empty())
+    {
+        facts.kitBundlePath = resourcesDirectory + "/VZResources_Universal.bundle";
+        vz::setHostFacts(facts);
+    }
+}
+
 bool startKit(const HostOptions& options)
 {
     const std::string path = options.kitSettings.empty() ? defaultKitSettingsPath() : options.kitSettings;
@@ -106,13 +116,6 @@ bool startKit(const HostOptions& options)
     {
         vz::HostFacts facts = vz::hostFacts();
         facts.settingsOverrides.set("server-url", *settings->serverUrl);
-        vz::setHostFacts(facts);
-    }
-    // The kit's pictures and interface files are in the resources folder's kit bundle.
-    {
-        vz::HostFacts facts = vz::hostFacts();
-        if (facts.kitBundlePath.empty() && !options.resourcesDirectory.empty())
-            facts.kitBundlePath = options.resourcesDirectory + "/VZResources_Universal.bundle";
         vz::setHostFacts(facts);
     }
     VadoZidor::setSubsystems(kitSubsystems());

@@ -37,6 +37,9 @@ struct KitSettings
 
 // Initialises the kit with the game's delegates; false (logged) when the settings cannot be read,
 // and the game then runs without the kit.
+// The kit's pictures and interface files are in the resources folder's kit bundle: names it for the
+// kit's image loader (unless a bundle is named already), whether the kit starts or only its notices show.
+void useKitResources(const std::string& resourcesDirectory);
 bool startKit(const HostOptions& options);
 // Shuts the kit down (nothing when it was not started).
 void stopKit();
