@@ -1,7 +1,5 @@
 #include "kit/ui/VZViewController.h"
 
-#include "platform/ui/ActivityIndicatorView.h"
-
 #include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZDrawnViews.h"
