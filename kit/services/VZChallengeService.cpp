@@ -437,8 +437,11 @@ void VZChallengeService::_onBootstrapEndedForDetail(platform::Object*, platform:
 
 void VZChallengeService::_onPushedChallengeForNotice(platform::Object* page)
 {
-    if (firstRecord(page))
-        showNotice("New Challenge!", 3, 5, true);
+    auto record = firstRecord(page);
+    if (!record)
+        return;
+    if (auto screens = VadoZidor::subsystems().screens)
+        screens->showChallengeNotice(record);
 }
 
 void VZChallengeService::_onPushedChallengeForDetail(platform::Object* page)

@@ -167,6 +167,14 @@ void VZKitUIScreens::setDefaultBackgroundNotice(const std::string& text, int cat
                  { VZNotification::sharedInstance().setDefaultBackgroundNotice(notice, status(success)); });
 }
 
+void VZKitUIScreens::showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser)
+{
+    auto record = platform::ref_cast<VZChallengeToUser>(challengeToUser);
+    if (!record)
+        return;
+    onMainThread([record] { VZNotification::sharedInstance().showChallengeNotice(record); });
+}
+
 void VZKitUIScreens::showServerNotification(const platform::Ref<platform::Object>& notification)
 {
     onMainThread([notification] { VZNotification::sharedInstance().showServerNotification(notification); });

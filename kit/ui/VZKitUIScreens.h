@@ -40,6 +40,7 @@ public:
     void showNotice(const std::string& text, int category, int type, bool success) override;
     void setDefaultBackgroundNotice(const std::string& text, int category, int type,
                                     const std::string& imageName, bool success) override;
+    void showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser) override;
     void showServerNotification(const platform::Ref<platform::Object>& notification) override;
     void showDefaultNotice() override;
     // A loader that is not an OAuth request loader, or a notice that is not a notice, is started

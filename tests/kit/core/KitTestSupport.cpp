@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "kit/core/VZResource.h"
 #include "kit/kernel/VZSettings.h"
 
 #include "tests/support/RunLoopWait.h"
@@ -115,6 +116,12 @@ void Recorder::showNotice(const std::string& text, int category, int type, bool 
 {
     record("notice " + text + " " + std::to_string(category) + "/" + std::to_string(type) +
            (success ? " success" : " failure"));
+}
+
+void Recorder::showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser)
+{
+    const auto* resource = dynamic_cast<const VZResource*>(challengeToUser.get());
+    record("challengeNotice " + (resource ? resource->resourceId() : std::string("?")));
 }
 
 void Recorder::showErrorMessage(const std::string& message, bool hideBack)

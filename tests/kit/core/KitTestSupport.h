@@ -116,6 +116,7 @@ public:
                image + (success ? " success" : " failure"));
     }
     void showErrorMessage(const std::string& message, bool hideBack) override;
+    void showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser) override;
     void applicationWillResignActive() override { record("applicationWillResignActive"); }
     void applicationDidBecomeActive() override { record("applicationDidBecomeActive"); }
     void applicationDidEnterBackground() override { record("applicationDidEnterBackground"); }

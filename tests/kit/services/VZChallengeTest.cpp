@@ -268,7 +268,7 @@ TEST_F(ChallengeTest, PushedChallengesShowTheirNotice)
         [&]
         {
             auto calls = m_path->calls();
-            return std::find(calls.begin(), calls.end(), "notice New Challenge! 3/5 success") != calls.end();
+            return std::find(calls.begin(), calls.end(), "challengeNotice 31") != calls.end();
         }));
     // A record that cannot be fetched (an id the path refuses) shows the failure notice.
     EXPECT_FALSE(VZChallengeService::getChallengeToUserAndShowNotification(".."));

@@ -814,6 +814,34 @@ TEST_F(ScreenSubsystemNotices, PlainNoticesShowWithTheirStatusAndOddLoadersStart
     EXPECT_EQ(delegate->shown.size(), 1u);
 }
 
+TEST_F(ScreenSubsystemNotices, AReceivedChallengeFromTheHttpThreadShowsItsBannerOnTheMainThread)
+{
+    auto screens = VadoZidor::subsystems().screens;
+    auto challenge = receivedChallenge("");
+    auto reader = platform::make<platform::Thread>(
+        [screens, challenge]
+        {
+            screens->showChallengeNotice(challenge);
+            screens->showChallengeNotice(make<VZUser>()); // not a challenge: nothing to show
+        });
+    reader->start();
+    reader->join();
+    EXPECT_TRUE(delegate->shown.empty());
+    driver->advance(0);
+    EXPECT_EQ(delegate->shown, std::vector<std::string>{"New Challenge!"});
+    const VZChallengeNotificationView* shown = nullptr;
+    int banners = 0;
+    for (const auto& v : window->subviews())
+        if (auto* b = dynamic_cast<VZChallengeNotificationView*>(v.get()))
+        {
+            shown = b;
+            ++banners;
+        }
+    EXPECT_EQ(banners, 1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->challengeToUser(), challenge);
+}
+
 TEST_F(ScreenSubsystemNotices, WithoutReplacedAnswersTheNoticesReadTheFacade)
 {
     vz::ui::setFacadeAnswers({});
