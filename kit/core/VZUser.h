@@ -1,7 +1,11 @@
 #pragma once
 // The kit's player record: read from service replies through its data map, and kept as the local
 // player in the user options through a keyed archive (a binary property list of one dictionary).
+// It is also the game's public class for other players: their picture, their friends and a user by
+// id, answered to one class-wide delegate.
 
+#include "kit/core/VZImageDownloadHolders.h"
+#include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
@@ -9,10 +13,38 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+class VZPaginatedSeries;
+class VZUser;
+
+namespace platform
+{
+class PlatformImage;
+}
+
+// The messages of VZUser's public calls; each default does nothing.
+class VZUserDelegate
+{
+public:
+    virtual ~VZUserDelegate() = default;
+    virtual void didGetProfilePicture(platform::PlatformImage& /*picture*/, VZUser& /*user*/) {}
+    virtual void didFailGetProfilePictureVZUser(VZUser& /*user*/) {}
+    virtual void didGetFriends(const std::vector<platform::Ref<VZUser>>& /*friends*/, VZUser& /*user*/) {}
+    virtual void didFailGetFriendsVZUser(VZUser& /*user*/) {}
+    virtual void didGetFriendsWithThisApplication(const std::vector<platform::Ref<VZUser>>& /*friends*/,
+                                                  VZUser& /*user*/)
+    {
+    }
+    virtual void didFailGetFriendsWithThisApplicationVZUser(VZUser& /*user*/) {}
+    virtual void didGetUser(VZUser& /*user*/) {}
+    virtual void didFailGetUser() {}
+};
 
 class VZUser : public VZResource
 {
 public:
+    static constexpr const char* kModule = "VZUser";
     static constexpr const char* kResourceName = "user";
     static constexpr const char* kDiscoveredNotification = "user_discovered";
     [[nodiscard]] static const VZClass* resourceClassRecord();
@@ -91,7 +123,32 @@ public:
     // "TwitterCredential" for Twitter, else "Upload" when uploaded, else none.
     void changeProfilePictureUrl(std::string url, bool facebook, bool twitter, bool uploaded);
 
+    // --- The game's calls (main thread). They reach the friends and user services, so they are
+    // defined with them, in kit/services (VZUserCalls.cpp): a program that calls them links
+    // kit_services. Each request's handle is registered for the module "VZUser"; a call that sends
+    // nothing (the service not started, a user without an id) tells the failure message at once.
+    // Not retained; setting none also drops the module's handles (their requests run on).
+    static void setDelegate(VZUserDelegate* delegate);
+    [[nodiscard]] static VZUserDelegate* delegate();
+    // The player's picture (profilePictureUrl), through the facade's image loader: from the image
+    // cache during the call (no handle), else downloaded, cached under its URL and given to the
+    // delegate; anything that is not a picture of at most 1024 pixels a side fails, after the call.
+    platform::Ref<VZRequestHandle> getProfilePicture();
+    // Everyone this user follows, in alphabetical order.
+    platform::Ref<VZRequestHandle> getFriends();
+    // Those of them who play this game (the facade's clientApplicationId).
+    platform::Ref<VZRequestHandle> getFriendsWithThisApplication();
+    // The user of that id (the local user for an empty id or the local user's own); a reply without
+    // a user counts as a failure.
+    static platform::Ref<VZRequestHandle> getUser(const std::string& userId);
+    // The users of a friends reply, in order: the pages of its table sections, except the section
+    // titled "Online Now" (its users are in the other sections too); users that stand in the reply
+    // itself (a reply that is not sectioned) are taken as they are.
+    [[nodiscard]] static std::vector<platform::Ref<VZUser>>
+    _extractUsersFromPaginatedSeries(const VZPaginatedSeries* series);
+
 private:
+    vz::ImageDownloadHolders mImageDownload;
     std::string mName;
     std::string mProfilePictureUrl;
     std::string mProfilePictureSource;

@@ -17,6 +17,7 @@
 // main run loop, so UI observers never run elsewhere.
 
 #include "kit/core/VZDelegatesContainer.h"
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZKitSubsystems.h"
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
@@ -37,6 +38,12 @@
 
 struct sqlite3;
 class VZISerializer;
+class VZRequestHandle;
+
+namespace platform
+{
+class PlatformImage;
+}
 
 class VadoZidor : public platform::Object, public VZCallbackable
 {
@@ -198,6 +205,39 @@ public:
     [[nodiscard]] static bool dashboardVisible();
     // The kit's resource bundle (its interface files and images).
     [[nodiscard]] static platform::Ref<platform::Bundle> getResourceBundle();
+
+    // --- Images from the network (main thread).
+    // Where a picture's address is fetched from. Only an absolute http or https URL goes out as it
+    // is; a relative path names a file on the kit's own server (the provider's HTTP service); anything
+    // else (a "www…" address without a scheme, "file:", "javascript:", another scheme, an empty text)
+    // is refused and never requested.
+    enum class ImageUrlKind
+    {
+        Web,
+        KitServer,
+        Refused
+    };
+    [[nodiscard]] static ImageUrlKind imageUrlKind(const std::string& url);
+    // The image cache's picture for url goes to cachedImage and nothing is returned. Otherwise
+    // cachedImage is emptied and the picture is downloaded (downloadImageFromUrl), and the download's
+    // handle is returned.
+    static platform::Ref<VZRequestHandle>
+    getImageFromUrl(const std::string& url, platform::Ref<platform::PlatformImage>& cachedImage,
+                    VZPointer<VZHttpService>& httpService,
+                    VZPointer<VZImageViewHttpServiceObserver>& httpObserver,
+                    const VZDelegate& onDownloadSuccess, const VZDelegate& onDownloadFailure);
+    // Destroys the service held in httpService, then starts a GET of url through a new service (an
+    // empty base for a web URL, the provider's service for a path on the kit's server), kept in
+    // httpService, with a new observer of the two delegates kept in httpObserver: onSuccess gets the
+    // finished VZHttpRequest, onFailure nothing. Returns the request's handle. A refused address
+    // starts nothing, leaves both holders empty, returns nothing, and calls onFailure on the next
+    // turn of the run loop (never inside this call).
+    static platform::Ref<VZRequestHandle>
+    downloadImageFromUrl(const std::string& url, VZPointer<VZHttpService>& httpService,
+                         VZPointer<VZImageViewHttpServiceObserver>& httpObserver, const VZDelegate& onSuccess,
+                         const VZDelegate& onFailure);
+    // Cancels every request of the service held in httpService (none reports back) and empties it.
+    static void destroyHttpService(VZPointer<VZHttpService>& httpService);
 
     // --- Notifications (posted on the default centre with no object, on the main thread).
 

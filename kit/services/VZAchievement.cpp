@@ -5,7 +5,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZAchievementService.h"
-#include "kit/services/VZImageDimensions.h"
+#include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/Log.h"
@@ -242,86 +242,16 @@ void VZAchievement::setCustomUrlForSocialNotificaion(const std::string& url)
         service->setCustomUrlWithSocialNotification(url);
 }
 
-namespace
-{
-
-class IconObserver : public VZHttpServiceObserver
-{
-public:
-    explicit IconObserver(platform::Ref<VZAchievement> achievement) : mAchievement(std::move(achievement)) {}
-
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { answer(&request->data()); }
-    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override { answer(nullptr); }
-
-private:
-    void answer(const platform::Data* body)
-    {
-        auto a = std::move(mAchievement);
-        if (!a)
-            return;
-        a->iconDownloaded(body);
-        // The achievement owns the HTTP service that is reporting now: it is let go only once that
-        // report is over.
-        platform::performOnMainThread([a] {}, false);
-    }
-
-    platform::Ref<VZAchievement> mAchievement;
-};
-
-bool isWebUrl(const std::string& url)
-{
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
-} // namespace
-
 platform::Ref<VZRequestHandle> VZAchievement::getIcon()
 {
-    auto cache = VZImageCache::sharedInstance();
-    if (cache && !iconUrl.empty())
-        if (auto cached = cache->fetch(iconUrl))
-        {
-            if (auto* d = sharedDelegate())
-                d->didGetIcon(*cached, *this);
-            return nullptr;
-        }
-    if (!isWebUrl(iconUrl))
-    {
-        // Only web addresses are fetched; the game still hears of the failure, after this returns.
-        platform::Ref<VZAchievement> self(this);
-        platform::performOnMainThread([self] { self->iconDownloaded(nullptr); }, false);
-        return nullptr;
-    }
-    if (!mHttpService)
-        mHttpService = platform::make<VZHttpService>(std::string(), false);
-    mHttpObserver = platform::make<IconObserver>(platform::Ref<VZAchievement>(this));
-    auto request = mHttpService->startRequest(iconUrl, "GET", std::nullopt, mHttpObserver);
-    return registered(VZRequestHandle::requestHandle(request));
-}
-
-void VZAchievement::iconDownloaded(const platform::Data* body)
-{
-    mHttpObserver = nullptr;
-    platform::Ref<platform::PlatformImage> icon;
-    if (body)
-    {
-        auto size = vz::encodedImageDimensions(*body);
-        if (!size || size->width == 0 || size->height == 0 || size->width > kMaxIconSide ||
-            size->height > kMaxIconSide)
-            platform::logf("VZAchievement: the icon of %s is not an image of at most %u x %u pixels",
-                           resourceId().c_str(), kMaxIconSide, kMaxIconSide);
-        else
-            icon = platform::PlatformImage::imageWithData(*body);
-    }
-    auto* d = sharedDelegate();
-    if (!icon)
-    {
-        if (d)
-            d->didFailGetIconVZAchievement(*this);
-        return;
-    }
-    if (auto cache = VZImageCache::sharedInstance())
-        cache->store(icon, iconUrl);
-    if (d)
-        d->didGetIcon(*icon, *this);
+    VZAchievement* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZAchievement>(this), mImageDownload, iconUrl, kModule,
+                               [self](platform::PlatformImage* icon)
+                               {
+                                   auto* d = sharedDelegate();
+                                   if (d && icon)
+                                       d->didGetIcon(*icon, *self);
+                                   else if (d)
+                                       d->didFailGetIconVZAchievement(*self);
+                               });
 }

@@ -2,9 +2,9 @@
 // An achievement definition with the local player's progress, as the offline store and the
 // service's replies describe it, and one entry of the service's answer to an unlock.
 
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
-#include "kit/kernel/VZHttpService.h"
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -76,14 +76,11 @@ public:
     [[nodiscard]] static std::vector<platform::Ref<VZAchievement>> achievements();
     static void setCustomUrlForSocialNotificaion(const std::string& url);
 
-    // Icons larger than this on either side are refused before they are decoded.
-    static constexpr std::uint32_t kMaxIconSide = 1024;
-    // The icon: from the image cache at once (no handle), else downloaded (http or https only), kept
-    // in the cache under its URL and given to the shared delegate; a download that is not an image
-    // of an accepted size fails. Returns the download's handle, registered for the module.
+    // The icon, through the facade's image loader (see VZPictureDownload.h): from the image cache
+    // during the call (no handle), else downloaded, kept in the cache under its URL and given to the
+    // shared delegate; anything that is not a picture of at most 1024 pixels a side fails. Returns
+    // the download's handle, registered for the module.
     platform::Ref<VZRequestHandle> getIcon();
-    // The icon download's answer (main thread).
-    void iconDownloaded(const platform::Data* body);
 
     // The reply's texts, as the data map hands them over.
     void setTitle(const std::string& text) { title = text; }
@@ -112,8 +109,7 @@ public:
     std::string startVersion;
 
 private:
-    platform::Ref<VZHttpService> mHttpService;
-    platform::Ref<VZHttpServiceObserver> mHttpObserver;
+    vz::ImageDownloadHolders mImageDownload;
 };
 
 class VZUnlockedAchievement : public VZResource

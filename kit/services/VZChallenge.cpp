@@ -5,7 +5,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZChallengeService.h"
-#include "kit/services/VZImageDimensions.h"
+#include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/Log.h"
@@ -489,81 +489,16 @@ void VZChallengeDefinitionStats::setComparedUsersLosses(const std::string& v)
     m_comparison = true;
 }
 
-namespace
-{
-
-class DefinitionIconObserver : public VZHttpServiceObserver
-{
-public:
-    explicit DefinitionIconObserver(platform::Ref<VZChallengeDefinition> d) : m_definition(std::move(d)) {}
-
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { answer(&request->data()); }
-    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override { answer(nullptr); }
-
-private:
-    void answer(const platform::Data* body)
-    {
-        auto d = std::move(m_definition);
-        if (!d)
-            return;
-        d->iconDownloaded(body);
-        // The definition owns the HTTP service that is reporting now: it is let go only once that
-        // report is over.
-        platform::performOnMainThread([d] {}, false);
-    }
-
-    platform::Ref<VZChallengeDefinition> m_definition;
-};
-
-} // namespace
-
 platform::Ref<VZRequestHandle> VZChallengeDefinition::getIcon()
 {
-    auto cache = VZImageCache::sharedInstance();
-    if (cache && !m_iconUrl.empty())
-        if (auto cached = cache->fetch(m_iconUrl))
-        {
-            if (auto* d = sDefinitionDelegate.load())
-                d->didGetIcon(*cached, this);
-            return nullptr;
-        }
-    if (m_iconUrl.rfind("http://", 0) != 0 && m_iconUrl.rfind("https://", 0) != 0)
-    {
-        // Only web addresses are fetched; the game still hears of the failure, after this returns.
-        platform::Ref<VZChallengeDefinition> self(this);
-        platform::performOnMainThread([self] { self->iconDownloaded(nullptr); }, false);
-        return nullptr;
-    }
-    if (!mHttpService)
-        mHttpService = platform::make<VZHttpService>(std::string(), false);
-    mHttpServiceObserver = platform::make<DefinitionIconObserver>(platform::Ref<VZChallengeDefinition>(this));
-    auto request = mHttpService->startRequest(m_iconUrl, "GET", std::nullopt, mHttpServiceObserver);
-    return registered(VZRequestHandle::requestHandle(request), kModule);
-}
-
-void VZChallengeDefinition::iconDownloaded(const platform::Data* body)
-{
-    mHttpServiceObserver = nullptr;
-    platform::Ref<platform::PlatformImage> icon;
-    if (body)
-    {
-        auto size = vz::encodedImageDimensions(*body);
-        if (!size || size->width == 0 || size->height == 0 || size->width > kMaxIconSide ||
-            size->height > kMaxIconSide)
-            platform::logf("VZChallengeDefinition: the icon of %s is not an image of at most %u x %u pixels",
-                           resourceId().c_str(), kMaxIconSide, kMaxIconSide);
-        else
-            icon = platform::PlatformImage::imageWithData(*body);
-    }
-    auto* d = sDefinitionDelegate.load();
-    if (!icon)
-    {
-        if (d)
-            d->getFailGetIconVZChallengeDefinition(this);
-        return;
-    }
-    if (auto cache = VZImageCache::sharedInstance())
-        cache->store(icon, m_iconUrl);
-    if (d)
-        d->didGetIcon(*icon, this);
+    VZChallengeDefinition* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZChallengeDefinition>(this), mImageDownload, m_iconUrl, kModule,
+                               [self](platform::PlatformImage* icon)
+                               {
+                                   auto* d = sDefinitionDelegate.load();
+                                   if (d && icon)
+                                       d->didGetIcon(*icon, self);
+                                   else if (d)
+                                       d->getFailGetIconVZChallengeDefinition(self);
+                               });
 }

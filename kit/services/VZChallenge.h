@@ -5,6 +5,7 @@
 // The first three are also the game's public classes, each reporting to one delegate set on its
 // class; clearing a class's delegate drops the class's request handles.
 
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
@@ -91,14 +92,11 @@ public:
     static void setDelegate(VZChallengeDefinitionDelegate* delegate);
     static platform::Ref<VZRequestHandle> downloadChallengeDefinitionWithId(const std::string& id);
     static platform::Ref<VZRequestHandle> downloadAllChallengeDefinitions();
-    // Icons larger than this on either side are refused before they are decoded.
-    static constexpr std::uint32_t kMaxIconSide = 1024;
-    // The icon: from the image cache at once (no handle), else downloaded (http or https only), kept
-    // in the cache under its URL and given to the delegate; a download that is not an image of an
-    // accepted size fails. The download's handle is registered for the module.
+    // The icon, through the facade's image loader (see VZPictureDownload.h): from the image cache
+    // during the call (no handle), else downloaded, kept in the cache under its URL and given to the
+    // delegate; anything that is not a picture of at most 1024 pixels a side fails. The download's
+    // handle is registered for the module.
     platform::Ref<VZRequestHandle> getIcon();
-    // The icon download's answer (main thread).
-    void iconDownloaded(const platform::Data* body);
 
     bool canReceiveCallbacksNow() override { return true; }
     void _downloadSuccess(platform::Object* page);
@@ -107,8 +105,7 @@ public:
     void _downloadAllFailure(platform::Object*);
 
 private:
-    platform::Ref<VZHttpService> mHttpService;
-    platform::Ref<VZHttpServiceObserver> mHttpServiceObserver;
+    vz::ImageDownloadHolders mImageDownload;
     std::string m_title;
     std::string m_clientApplicationId;
     std::string m_iconUrl;

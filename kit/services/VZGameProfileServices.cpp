@@ -5,10 +5,13 @@
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZGameDiscoveryService.h"
+#include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZProfileService.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
+
 #include "kit/services/VZUsersCredentialService.h"
+#include "platform/graphics/PlatformImage.h"
 
 #include <atomic>
 
@@ -521,6 +524,20 @@ platform::Ref<VZRequestHandle> VZPlayedGame::getFeaturedGames()
     if (h)
         VZRequestHandlesForModule::addHandle(h, kModule);
     return h;
+}
+
+platform::Ref<VZRequestHandle> VZPlayedGame::getGameIcon()
+{
+    VZPlayedGame* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZPlayedGame>(this), mImageDownload, iconUrl, kModule,
+                               [self](platform::PlatformImage* icon)
+                               {
+                                   auto* d = sPlayedGameDelegate.load();
+                                   if (d && icon)
+                                       d->didGetGameIcon(*icon, self);
+                                   else if (d)
+                                       d->didFailGetGameIconVZPlayedGame(self);
+                               });
 }
 
 void VZPlayedGame::_getFeaturedGamesSuccess(platform::Object* page)

@@ -2,10 +2,10 @@
 // One score on a leaderboard: its player, rank, texts and attachment, read from the service's replies
 // through its data map or made from rows of the offline store.
 
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
-#include "kit/kernel/VZHttpService.h"
 #include "kit/services/VZCloudStorageService.h"
 
 #include "platform/foundation/Data.h"
@@ -223,18 +223,13 @@ public:
     // "VZAbridgedHighScore". Not retained; setting none also drops the module's handles.
     static void setDelegate(VZAbridgedHighScoreDelegate* delegate);
     [[nodiscard]] static VZAbridgedHighScoreDelegate* delegate();
-    // Pictures larger than this on either side are refused before they are decoded.
-    static constexpr std::uint32_t kMaxPictureSide = 1024;
-    // The player's picture: from the image cache at once (no handle), else downloaded (http or
-    // https only), kept in the cache under its URL and given to the delegate; a download that is
-    // not an image of an accepted size fails.
+    // The player's picture, through the facade's image loader (see VZPictureDownload.h): from the
+    // image cache during the call (no handle), else downloaded, kept in the cache under its URL and
+    // given to the delegate; anything that is not a picture of at most 1024 pixels a side fails.
     platform::Ref<VZRequestHandle> getProfilePicture();
-    // The picture download's answer (main thread).
-    void pictureDownloaded(const platform::Data* body);
 
 private:
-    platform::Ref<VZHttpService> mHttpService;
-    platform::Ref<VZHttpServiceObserver> mHttpServiceObserver;
+    vz::ImageDownloadHolders mImageDownload;
     std::int64_t m_score = 0;
     std::string m_leaderboardId;
     std::optional<std::string> m_displayText;

@@ -2,8 +2,11 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
+
+#include "platform/graphics/PlatformImage.h"
 
 #include <atomic>
 
@@ -86,6 +89,23 @@ const VZResourceDataMap& VZInviteDefinition::getDataMap() const
 void VZInviteDefinition::setDelegate(VZInviteDefinitionDelegate* delegate)
 {
     sDefinitionDelegate = delegate;
+    if (!delegate)
+        VZRequestHandlesForModule::cancelAllRequestsForModule(kModule);
+}
+
+platform::Ref<VZRequestHandle> VZInviteDefinition::getInviteIcon()
+{
+    VZInviteDefinition* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZInviteDefinition>(this), mImageDownload, inviteIconURL,
+                               kModule,
+                               [self](platform::PlatformImage* icon)
+                               {
+                                   auto* d = sDefinitionDelegate.load();
+                                   if (d && icon)
+                                       d->didGetInviteIcon(*icon, self);
+                                   else if (d)
+                                       d->didFailGetInviteIconVZInviteDefinition(self);
+                               });
 }
 
 platform::Ref<VZRequestHandle> VZInviteDefinition::getInviteDefinition(const std::string& definitionId)
@@ -196,6 +216,20 @@ VZInvite::sendInviteToUsers(const std::vector<platform::Ref<platform::Object>>& 
     if (h)
         VZRequestHandlesForModule::addHandle(h, kModule);
     return h;
+}
+
+platform::Ref<VZRequestHandle> VZInvite::getInviteIcon()
+{
+    VZInvite* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZInvite>(this), mImageDownload, inviteIconURL, kModule,
+                               [self](platform::PlatformImage* icon)
+                               {
+                                   auto* d = sInviteDelegate.load();
+                                   if (d && icon)
+                                       d->didGetInviteIcon(*icon, self);
+                                   else if (d)
+                                       d->didFailGetInviteIconVZInvite(self);
+                               });
 }
 
 void VZInvite::_sent(platform::Object*)

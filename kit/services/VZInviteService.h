@@ -3,6 +3,7 @@
 // and invites posted with their recipients, players of the service or device contacts (by text
 // message or e-mail). Both resources are also the game's public classes with a class delegate.
 
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
@@ -13,6 +14,11 @@
 class VZInviteDefinition;
 class VZInvite;
 
+namespace platform
+{
+class PlatformImage;
+}
+
 class VZInviteDefinitionDelegate
 {
 public:
@@ -21,6 +27,8 @@ public:
     virtual void didFailGetInviteDefinition() {}
     virtual void didGetPrimaryInviteDefinition(VZInviteDefinition* /*definition*/) {}
     virtual void didFailGetPrimaryInviteDefinition() {}
+    virtual void didGetInviteIcon(platform::PlatformImage& /*icon*/, VZInviteDefinition* /*definition*/) {}
+    virtual void didFailGetInviteIconVZInviteDefinition(VZInviteDefinition* /*definition*/) {}
 };
 
 class VZInviteDelegate
@@ -29,6 +37,8 @@ public:
     virtual ~VZInviteDelegate() = default;
     virtual void didSendInvite(VZInvite* /*invite*/) {}
     virtual void didFailSendInvite(VZInvite* /*invite*/) {}
+    virtual void didGetInviteIcon(platform::PlatformImage& /*icon*/, VZInvite* /*invite*/) {}
+    virtual void didFailGetInviteIconVZInvite(VZInvite* /*invite*/) {}
 };
 
 // The texts a definition and an invite share.
@@ -49,15 +59,24 @@ public:
 
     std::string senderIncentiveText, suggestedSenderMessage;
 
+    // Not retained; clearing it drops the class's handles without cancelling them.
     static void setDelegate(VZInviteDefinitionDelegate* delegate);
     static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId);
     static platform::Ref<VZRequestHandle> getPrimaryInviteDefinition();
+    // The icon (inviteIconURL), through the facade's image loader (see VZPictureDownload.h): from
+    // the image cache during the call (no handle), else downloaded, cached under its URL and given
+    // to the delegate; anything that is not a picture of at most 1024 pixels a side fails. The
+    // download's handle is registered for the module.
+    platform::Ref<VZRequestHandle> getInviteIcon();
 
     bool canReceiveCallbacksNow() override { return true; }
     void _gotDefinition(platform::Object* page);
     void _failedDefinition(platform::Object*);
     void _gotPrimary(platform::Object* page);
     void _failedPrimary(platform::Object*);
+
+private:
+    vz::ImageDownloadHolders mImageDownload;
 };
 
 class VZInvite : public VZResource, public VZCallbackable, public VZInviteTexts
@@ -82,10 +101,15 @@ public:
     sendInviteToUsers(const std::vector<platform::Ref<platform::Object>>& users);
     // Clearing it drops the class's handles without cancelling them.
     static void setDelegate(VZInviteDelegate* delegate);
+    // The icon (inviteIconURL), as VZInviteDefinition::getInviteIcon, for the module "VZInvite".
+    platform::Ref<VZRequestHandle> getInviteIcon();
 
     bool canReceiveCallbacksNow() override { return true; }
     void _sent(platform::Object*);
     void _failedSend(platform::Object*);
+
+private:
+    vz::ImageDownloadHolders mImageDownload;
 };
 
 class VZInviteService : public VZService

@@ -2,6 +2,7 @@
 // A player's profile: the games they play with per-user statistics, their gamer score, and the
 // featured games a game can fetch with a delegate.
 
+#include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
@@ -13,12 +14,19 @@
 
 class VZPlayedGame;
 
+namespace platform
+{
+class PlatformImage;
+}
+
 class VZPlayedGameDelegate
 {
 public:
     virtual ~VZPlayedGameDelegate() = default;
     virtual void didGetFeaturedGames(const std::vector<platform::Ref<platform::Object>>& /*games*/) {}
     virtual void didFailGetFeaturedGames() {}
+    virtual void didGetGameIcon(platform::PlatformImage& /*icon*/, VZPlayedGame* /*game*/) {}
+    virtual void didFailGetGameIconVZPlayedGame(VZPlayedGame* /*game*/) {}
 };
 
 class VZUserGameStat : public VZResource
@@ -72,10 +80,19 @@ public:
     static void setDelegate(VZPlayedGameDelegate* delegate);
     // The "developers_picks" discovery page.
     static platform::Ref<VZRequestHandle> getFeaturedGames();
+    // The game's icon (iconUrl), through the facade's image loader (see VZPictureDownload.h): a
+    // cached icon reaches the delegate during the call (no handle); else it is downloaded, cached
+    // under its URL and given to the delegate; anything that is not a picture of at most 1024
+    // pixels a side fails. The download's handle is registered for the module.
+    platform::Ref<VZRequestHandle> getGameIcon();
 
     bool canReceiveCallbacksNow() override { return true; }
     void _getFeaturedGamesSuccess(platform::Object* page);
     void _getFeaturedGamesFailure(platform::Object*);
+
+private:
+    // Destroyed with the game: its download is cancelled.
+    vz::ImageDownloadHolders mImageDownload;
 };
 
 class VZGamerscore : public VZResource

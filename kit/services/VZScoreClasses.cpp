@@ -6,8 +6,8 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZHighScoreService.h"
-#include "kit/services/VZImageDimensions.h"
 #include "kit/services/VZLeaderboardService.h"
+#include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZScoreEnumerator.h"
 #include "kit/services/VZScoreQueries.h"
@@ -104,34 +104,6 @@ public:
 private:
     platform::Ref<VZLeaderboard> m_board;
 };
-
-class PictureObserver : public VZHttpServiceObserver
-{
-public:
-    explicit PictureObserver(platform::Ref<VZAbridgedHighScore> score) : m_score(std::move(score)) {}
-
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override { answer(&request->data()); }
-    void onFailedDownloading(const VZPointer<VZHttpRequest>&) override { answer(nullptr); }
-
-private:
-    void answer(const platform::Data* body)
-    {
-        auto s = std::move(m_score);
-        if (!s)
-            return;
-        s->pictureDownloaded(body);
-        // The score owns the HTTP service that is reporting now: it is let go only once that
-        // report is over.
-        platform::performOnMainThread([s] {}, false);
-    }
-
-    platform::Ref<VZAbridgedHighScore> m_score;
-};
-
-bool isWebUrl(const std::string& url)
-{
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
 
 } // namespace
 
@@ -269,53 +241,15 @@ VZAbridgedHighScoreDelegate* VZAbridgedHighScore::delegate()
 
 platform::Ref<VZRequestHandle> VZAbridgedHighScore::getProfilePicture()
 {
-    const std::string url = m_userProfilePictureUrl.value_or(std::string());
-    auto cache = VZImageCache::sharedInstance();
-    if (cache && !url.empty())
-        if (auto cached = cache->fetch(url))
-        {
-            if (auto* d = sharedDelegate<VZAbridgedHighScoreDelegate>())
-                d->didGetProfilePicture(*cached, *this);
-            return nullptr;
-        }
-    if (!isWebUrl(url))
-    {
-        // Only web addresses are fetched; the game still hears of the failure, after this returns.
-        platform::Ref<VZAbridgedHighScore> self(this);
-        platform::performOnMainThread([self] { self->pictureDownloaded(nullptr); }, false);
-        return nullptr;
-    }
-    if (!mHttpService)
-        mHttpService = platform::make<VZHttpService>(std::string(), false);
-    mHttpServiceObserver = platform::make<PictureObserver>(platform::Ref<VZAbridgedHighScore>(this));
-    auto request = mHttpService->startRequest(url, "GET", std::nullopt, mHttpServiceObserver);
-    return registered(VZRequestHandle::requestHandle(request), kAbridgedModule);
-}
-
-void VZAbridgedHighScore::pictureDownloaded(const platform::Data* body)
-{
-    mHttpServiceObserver = nullptr;
-    const std::string url = m_userProfilePictureUrl.value_or(std::string());
-    platform::Ref<platform::PlatformImage> picture;
-    if (body)
-    {
-        auto size = vz::encodedImageDimensions(*body);
-        if (!size || size->width == 0 || size->height == 0 || size->width > kMaxPictureSide ||
-            size->height > kMaxPictureSide)
-            platform::logf("VZAbridgedHighScore: the picture of %s is not an image of at most %u x %u pixels",
-                           m_userId.value_or(std::string()).c_str(), kMaxPictureSide, kMaxPictureSide);
-        else
-            picture = platform::PlatformImage::imageWithData(*body);
-    }
-    auto* d = sharedDelegate<VZAbridgedHighScoreDelegate>();
-    if (!picture)
-    {
-        if (d)
-            d->didFailGetProfilePictureVZAbridgedHighScore(*this);
-        return;
-    }
-    if (auto cache = VZImageCache::sharedInstance())
-        cache->store(picture, url);
-    if (d)
-        d->didGetProfilePicture(*picture, *this);
+    VZAbridgedHighScore* self = this; // kept alive by the download until it has answered
+    return vz::downloadPicture(platform::Ref<VZAbridgedHighScore>(this), mImageDownload,
+                               m_userProfilePictureUrl.value_or(std::string()), kAbridgedModule,
+                               [self](platform::PlatformImage* picture)
+                               {
+                                   auto* d = sharedDelegate<VZAbridgedHighScoreDelegate>();
+                                   if (d && picture)
+                                       d->didGetProfilePicture(*picture, *self);
+                                   else if (d)
+                                       d->didFailGetProfilePictureVZAbridgedHighScore(*self);
+                               });
 }

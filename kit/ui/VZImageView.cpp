@@ -1,7 +1,7 @@
 #include "kit/ui/VZImageView.h"
 
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZDownloadedImage.h"
+#include "kit/kernel/VZImageDimensions.h"
 #include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/graphics/GraphicsContext.h"
@@ -9,19 +9,6 @@
 #include <cmath>
 
 using namespace platform;
-
-void VZImageViewHttpServiceObserver::onFinishedDownloading(const VZPointer<VZHttpRequest>& request)
-{
-    if (request && request->data().length() > 0)
-        m_success.invoke(request);
-    else
-        m_failure.invoke(nullptr);
-}
-
-void VZImageViewHttpServiceObserver::onFailedDownloading(const VZPointer<VZHttpRequest>&)
-{
-    m_failure.invoke(nullptr);
-}
 
 VZImageView::VZImageView()
 {
@@ -115,7 +102,8 @@ void VZImageView::setImageUrl(const std::string& url, bool crossFading)
 
 void VZImageView::imageDownloaded(VZHttpRequest* request)
 {
-    VZPointer<PlatformImage> image = request ? vz::ui::decodeDownloadedImage(request->data()) : nullptr;
+    VZPointer<PlatformImage> image =
+        request ? vz::decodeDownloadedImage(request->data(), kMaxDownloadedImageSide) : nullptr;
     if (!image)
     {
         imageDownloadFailed();

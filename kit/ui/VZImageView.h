@@ -6,6 +6,7 @@
 
 #include "kit/kernel/VZDelegate.h"
 #include "kit/kernel/VZHttpService.h"
+#include "kit/kernel/VZImageViewHttpServiceObserver.h"
 #include "kit/kernel/VZSmartObject.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PlatformImage.h"
@@ -13,27 +14,16 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
-
-// The download's observer: success with the reply when it has bytes, failure otherwise.
-class VZImageViewHttpServiceObserver : public VZHttpServiceObserver
-{
-public:
-    VZImageViewHttpServiceObserver(VZDelegate success, VZDelegate failure)
-        : m_success(std::move(success)), m_failure(std::move(failure))
-    {
-    }
-    void onFinishedDownloading(const VZPointer<VZHttpRequest>& request) override;
-    void onFailedDownloading(const VZPointer<VZHttpRequest>& request) override;
-
-private:
-    VZDelegate m_success, m_failure;
-};
 
 class VZImageView : public platform::Control, public VZCallbackable
 {
 public:
+    // Sides a downloaded picture may have (profile pictures and banners are far smaller).
+    static constexpr std::uint32_t kMaxDownloadedImageSide = 2048;
+
     // The clipping path: adds a closed path to the context (in the view's own coordinates).
     using ClipPath = std::function<void(platform::GraphicsContext&)>;
 

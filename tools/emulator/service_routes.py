@@ -49,6 +49,10 @@ ROUTES = [
     (("GET", "POST"), r"invites\.xml", "invites.xml"),
     (("PUT",), r"invites/([^/]+)/ignore", "empty.xml"),
     (("POST",), r"users/([^/]+)/abuse_flags\.xml", "empty.xml"),
+    # users: a full alphabetical friends list comes in sections (an "Online Now" one first) unless it
+    # asks for none; ids from 999000 up name users the service does not know (an empty page)
+    (("GET",), r"users\.xml", lambda req, m: users_list(req)),
+    (("GET",), r"users/(999[0-9]{3,})/", "empty.xml"),
     # games, discovery and profiles
     (("GET",), r"client_applications/([^/]+)/application_descriptions\.xml", "application-description.xml"),
     (("GET",), r"apps\.xml", "played-games.xml"),
@@ -79,6 +83,13 @@ ROUTES = [
 ]
 
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
+
+
+def users_list(req):
+    params = dict(req["query_decoded"] + req["form"])
+    if params.get("full_alphabetical_list") == "true" and params.get("not_sectioned") != "yes":
+        return "friends-sections.xml"
+    return "users.xml"
 
 
 def match(method, route):

@@ -6,8 +6,8 @@
 #include "ImageServerSupport.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/kernel/VZImageDimensions.h"
 #include "kit/services/VZAchievement.h"
-#include "kit/services/VZImageDimensions.h"
 
 #include "platform/graphics/PlatformImage.h"
 #include "tests/support/ChildProcess.h"

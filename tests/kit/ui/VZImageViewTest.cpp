@@ -1,6 +1,6 @@
 #include "kit/ui/VZImageView.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZDownloadedImage.h"
+#include "kit/kernel/VZImageDimensions.h"
 #include "platform/foundation/Clock.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Window.h"
@@ -198,7 +198,7 @@ TEST(DownloadedImages, TheClaimedSizeIsReadFromTheHeaderAndCapped)
         bool decodes;
     };
     Data jpeg = *imageJPEGRepresentation(*solid(30, 20), 0.8f);
-    auto size = vz::ui::claimedPixelSize(jpeg);
+    auto size = vz::encodedImageDimensions(jpeg);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->width, 30u);
     EXPECT_EQ(size->height, 20u);
@@ -210,7 +210,8 @@ TEST(DownloadedImages, TheClaimedSizeIsReadFromTheHeaderAndCapped)
           Case{"PNG claiming 0 x 10", claimedPNG(0, 10), false},
           Case{"cut PNG", Data(pngData(8, 8).bytes(), 20), false},
           Case{"text", Data(reinterpret_cast<const std::uint8_t*>(garbage.data()), garbage.size()), false}})
-        EXPECT_EQ(bool(vz::ui::decodeDownloadedImage(c.data)), c.decodes) << c.name;
+        EXPECT_EQ(bool(vz::decodeDownloadedImage(c.data, VZImageView::kMaxDownloadedImageSide)), c.decodes)
+            << c.name;
 }
 
 class ImageDownloads : public ImageViews

@@ -1,4 +1,7 @@
-#include "kit/services/VZImageDimensions.h"
+#include "kit/kernel/VZImageDimensions.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/graphics/PlatformImage.h"
 
 #include <cstring>
 
@@ -78,6 +81,24 @@ std::optional<ImageDimensions> encodedImageDimensions(const platform::Data& data
     if (auto d = png(p, n))
         return d;
     return jpeg(p, n);
+}
+
+platform::Ref<platform::PlatformImage> decodeDownloadedImage(const platform::Data& data,
+                                                             std::uint32_t maxSide)
+{
+    const auto size = encodedImageDimensions(data);
+    if (!size)
+    {
+        platform::log("VZImage: the downloaded data is not a PNG or JPEG picture");
+        return {};
+    }
+    if (size->width == 0 || size->height == 0 || size->width > maxSide || size->height > maxSide)
+    {
+        platform::logf("VZImage: a downloaded picture of %ux%u pixels is refused (at most %u a side)",
+                       size->width, size->height, maxSide);
+        return {};
+    }
+    return platform::PlatformImage::imageWithData(data);
 }
 
 } // namespace vz
