@@ -228,7 +228,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", gameOrCurrent(gameId), "/users/review.xml");
     if (!path)
         return vz::refuse(onFailure);

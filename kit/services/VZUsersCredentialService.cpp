@@ -329,7 +329,7 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::getIndexOnSuccess(const
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("only_include_linked_credentials", onlyIncludeLinkedCredentials);
     w.io("user_id", std::string("me"));
