@@ -104,7 +104,7 @@ VZApplicationDescriptionService::getShowWithId(const std::string& applicationId,
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", applicationId, "/application_descriptions.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -144,7 +144,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     w.io("scope", scope);
@@ -160,7 +160,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
     auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/list_games");
     if (!path)
@@ -183,7 +183,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGam
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto game = vz::pathSegment(gameOrCurrent(gameId));
     auto user = vz::pathSegment(userId ? *userId : VadoZidor::lastLoggedInUserId());
     if (!game || !user)
@@ -198,7 +198,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageCom
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool comparing = comparedToUserId && !comparedToUserId->empty();
     if (!comparing)
     {
@@ -247,7 +247,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::removeGameFromLocalUs
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("profile/games/", gameId, "");
     if (!path)
         return vz::refuse(onFailure);
@@ -378,7 +378,7 @@ VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     std::string path = "game_discovery_categories";
     if (pageName)
     {
@@ -597,7 +597,7 @@ platform::Ref<VZRequestHandle> VZProfileService::getProfileForUser(const Id& use
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
     auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/");
     if (!path)
@@ -614,7 +614,7 @@ platform::Ref<VZRequestHandle> VZProfileService::getGamerscoreForUser(const Id& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("profiles/", userId ? *userId : std::string("me"), "/gamerscore");
     if (!path)
         return vz::refuse(onFailure);
