@@ -237,6 +237,19 @@ TEST_F(OnlineServicesTest, CallsThatSendNothingReportFailure)
         EXPECT_EQ(callbacks->successes, 0);
     }
     EXPECT_EQ(loggedRequests("").size(), before) << "nothing was sent";
+
+    // Online, with the services not started.
+    VZUserService::shutdownService();
+    VZLeaderboardService::shutdownService();
+    auto user = platform::make<Callbacks>();
+    EXPECT_FALSE(VZUserService::getUser("77", VZDelegate(user.get(), &Callbacks::succeeded),
+                                        VZDelegate(user.get(), &Callbacks::failed)));
+    auto boards = platform::make<Callbacks>();
+    EXPECT_FALSE(VZLeaderboardService::getIndex(VZDelegate(boards.get(), &Callbacks::succeeded),
+                                                VZDelegate(boards.get(), &Callbacks::failed)));
+    EXPECT_EQ(user->failures + boards->failures, 2);
+    EXPECT_EQ(user->successes + boards->successes, 0);
+    EXPECT_EQ(loggedRequests("").size(), before) << "nothing was sent";
 }
 
 TEST_F(OnlineServicesTest, RepliesAreReadIntoLeaderboardsAndUsers)
