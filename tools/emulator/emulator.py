@@ -677,7 +677,7 @@ class Handler(BaseHTTPRequestHandler):
         return (201 if name == "created" else 200), fixture(path), XML
 
     def high_scores(self, req, oauth, token_kind):
-        # Each submitted score comes back as stored, under the bootstrap's player (4242).
+        # Each submitted score comes back as stored, with its texts, under the bootstrap's player (4242).
         if token_kind != "access":
             raise Problem(401, "token_rejected")
         if req["method"] != "POST":
@@ -693,6 +693,14 @@ class Handler(BaseHTTPRequestHandler):
         # storage stand-in, under the key "score-ID".
         parts = urllib.parse.urlsplit(req["uri"])
         action = "%s://%s%sstorage/upload" % (parts.scheme, parts.netloc, self.server.base_path)
+        # The texts an entry may carry, in entry order (each entry begins with its leaderboard id).
+        texts = []
+        for name, value in urllib.parse.parse_qsl(req["body"].decode("utf-8"), keep_blank_values=True,
+                                                  strict_parsing=True, separator="&"):
+            if name == "high_scores[][leaderboard_id]":
+                texts.append({})
+            elif texts and name in ("high_scores[][display_text]", "high_scores[][custom_data]"):
+                texts[-1][name[len("high_scores[]["):-1]] = value
         items = []
         for i, (board, score) in enumerate(zip(boards, scores)):
             ident = len(items) + 1
@@ -702,9 +710,10 @@ class Handler(BaseHTTPRequestHandler):
                           "<AWSAccessKeyId>AKIDEMULATOR</AWSAccessKeyId><acl>private</acl>"
                           "<policy>cG9saWN5</policy><signature>c2lnbmF0dXJl</signature>"
                           "</blob_upload_parameters>" % (html.escape(action), ident))
-            items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
+            echoed = "".join("<%s>%s</%s>" % (k, html.escape(v), k) for k, v in sorted(texts[i].items()))
+            items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>%s"
                          "<user><id>4242</id><name>Emulated Player</name></user>%s</high_score>"
-                         % (ident, html.escape(board), html.escape(score), upload))
+                         % (ident, html.escape(board), html.escape(score), echoed, upload))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def leaderboards(self, req, oauth, token_kind):
