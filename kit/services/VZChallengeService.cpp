@@ -345,9 +345,11 @@ platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const s
                                                                          const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self || url.empty())
+    if (url.empty())
         return nullptr;
+    auto self = sharedInstance();
+    if (!self)
+        return vz::refuse(onFailure);
     const bool absoluteURL = url.find("://") != std::string::npos || url.rfind("//", 0) == 0;
     if ((absoluteURL || url.front() != '/') && !VZCloudStorageService::isAllowedStorageURL(url))
     {

@@ -822,6 +822,8 @@ TEST_F(ServicesWireTest, WithTheirServiceNotStartedCallsReportFailureAndSendNoth
         {"leaving the device",
          [](auto& s, auto& f) { return VZUserService::removeUserFromDevice("77", s, f); }},
         {"server time", [](auto& s, auto& f) { return VZTimeStampService::getServerTime(s, f); }},
+        {"challenge data", [](auto& s, auto& f)
+         { return VZChallengeService::downloadChallengeData("/challenge_data/1.blob", s, f); }},
     };
     calls.insert(calls.end(), std::begin(more), std::end(more));
     // Calls that take no delegates of the caller's: they have nobody to tell (the abuse reports go
