@@ -252,7 +252,7 @@ VZAnnouncementService::downloadAnnouncementsOnSuccess(const VZDelegate& onSucces
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
                                "/forums/announcements.xml");
     if (!path)
@@ -297,7 +297,7 @@ platform::Ref<VZRequestHandle> VZAnnouncementService::recentAnnouncementsForAppl
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", applicationId, "/forums/announcements.xml");
     if (!path)
         return vz::refuse(onFailure);

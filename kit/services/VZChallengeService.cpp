@@ -9,6 +9,7 @@
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
 
 #include <mutex>
@@ -129,7 +130,7 @@ VZChallengeService::sendChallenge(const Id& definitionId, const std::string& cha
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (!present(definitionId))
     {
         onFailure.invoke(nullptr);
@@ -164,7 +165,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::submitChallengeResult(const I
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
     if (!segment)
     {
@@ -189,7 +190,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::rejectChallenge(const Id& cha
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
     if (!segment)
     {
@@ -211,7 +212,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getChallengeToUserWithId(cons
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto segment = vz::pathSegment(id);
     if (!segment)
     {
@@ -228,7 +229,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getPendingChallengesForLocalU
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("incomplete", true);
     w.io("page", pageIndex);
@@ -245,7 +246,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getCompletedChallengesForLoca
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("complete", true);
     w.io("page", pageIndex);
@@ -257,7 +258,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getSentChallengesForLocalUser
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
     return self->getAction("challenges.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
@@ -270,7 +271,7 @@ VZChallengeService::getChallengeHistoryForType(const std::string& definitionId, 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("history", true);
     w.io("page", pageIndex);
@@ -288,7 +289,7 @@ VZChallengeService::getChallengeHistoryAcrossAllTypes(unsigned pageIndex, const 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("history", true);
     w.io("page", pageIndex);
@@ -301,7 +302,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getUsersWhoReceivedChallengeW
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("challenge_id", challengeId);
     w.io("client_application_id",
@@ -317,7 +318,7 @@ platform::Ref<VZRequestHandle> VZChallengeService::getUsersToChallenge(const Id&
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
     w.io("user_id", std::string("me"));
@@ -344,9 +345,11 @@ platform::Ref<VZRequestHandle> VZChallengeService::downloadChallengeData(const s
                                                                          const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self || url.empty())
+    if (url.empty())
         return nullptr;
+    auto self = sharedInstance();
+    if (!self)
+        return vz::refuse(onFailure);
     const bool absoluteURL = url.find("://") != std::string::npos || url.rfind("//", 0) == 0;
     if ((absoluteURL || url.front() != '/') && !VZCloudStorageService::isAllowedStorageURL(url))
     {
@@ -501,7 +504,7 @@ platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getIndexOnSuccess(c
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     return self->getAction("challenge_definitions.xml", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
@@ -510,7 +513,7 @@ platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinit
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto segment = id && !id->empty() ? vz::pathSegment(*id) : std::nullopt;
     if (!segment)
     {
@@ -528,7 +531,7 @@ platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinit
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("challenge_definition_stats", true);
     w.io("per_page", 20);

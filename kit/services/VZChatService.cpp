@@ -131,7 +131,7 @@ VZChatRoomDefinitionService::getPage(int, bool includeGlobalRooms, bool includeD
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("include_global_rooms", includeGlobalRooms);
     w.io("include_application_rooms", includeApplicationRooms);
@@ -170,7 +170,7 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::getPage(int page,
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("chat_room_definition_id", definition.resourceId());
     w.io("page", page);
@@ -184,7 +184,7 @@ VZChatRoomInstanceService::attemptToJoinRoom(const platform::Ref<VZChatRoomInsta
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (!room)
         return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
@@ -213,7 +213,7 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::loadLastRoomJoined(con
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (getTimeSinceLastRoomUpdated() < kLastRoomCacheSeconds)
     {
         onSuccess.invoke(self->mLastRoom);

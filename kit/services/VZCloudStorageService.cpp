@@ -7,6 +7,7 @@
 #include "kit/kernel/VZSerializer.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
@@ -241,7 +242,7 @@ platform::Ref<VZRequestHandle> VZCloudStorageService::uploadBlob(const std::opti
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (!blob)
     {
         invokeNow(onFailure, self->mStatusNotAcceptable);
@@ -271,7 +272,7 @@ platform::Ref<VZRequestHandle> VZCloudStorageService::downloadBlobWithKey(const 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (!keyIsValid(key))
     {
         invokeNow(onFailure, self->mStatusNotAcceptable);
@@ -291,7 +292,7 @@ platform::Ref<VZRequestHandle> VZCloudStorageService::getIndexOnSuccess(const VZ
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     return self->getAction("cloud_stores.xml", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 

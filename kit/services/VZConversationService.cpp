@@ -158,7 +158,7 @@ platform::Ref<VZRequestHandle> VZConversationService::startConversationWithUser(
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("discussion[other_user_id]", userId);
     return self->postAction("discussions.xml", &w, onSuccess, onFailure, 0, nullptr);
@@ -171,7 +171,7 @@ platform::Ref<VZRequestHandle> VZConversationService::postMessage(const std::str
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -186,7 +186,7 @@ VZConversationService::getConversationHistory(const std::string& conversationId,
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -201,7 +201,7 @@ platform::Ref<VZRequestHandle> VZConversationService::deleteConversation(const s
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", conversationId, "/delete.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -236,7 +236,7 @@ platform::Ref<VZRequestHandle> VZSubscriptionService::getSubscriptionsPage(unsig
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     return self->getAction("subscriptions.xml", &w, onSuccess, onFailure, 0, nullptr);

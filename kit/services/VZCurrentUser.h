@@ -1,6 +1,7 @@
 #pragma once
 // The local player's public class: its record, counts the facade keeps (friends at start-up,
-// unviewed challenges, the badge), and the friend actions. There are no instances: results go to
+// unviewed challenges, the badge), the friend actions, whether a social network is linked and
+// making the running game a favourite. There are no instances: results go to
 // the one delegate set on the class; handles are registered under "VZCurrentUser" so that clearing
 // the delegate drops them.
 
@@ -16,6 +17,10 @@ public:
     virtual void didFailUnfriend() {}
     virtual void didSendFriendRequest() {}
     virtual void didFailSendFriendRequest() {}
+    virtual void didCheckConnectedToSocialNetwork(bool /*connected*/) {}
+    virtual void didFailCheckConnectedToSocialNetwork() {}
+    virtual void didFavoriteCurrentGame() {}
+    virtual void didFailFavoriteCurrentGame() {}
 };
 
 class VZCurrentUser : public platform::Object, public VZCallbackable
@@ -35,6 +40,11 @@ public:
     // or nothing (the failure message sent at once) when nothing is sent.
     static platform::Ref<VZRequestHandle> unfriend(const VZUser& user);
     static platform::Ref<VZRequestHandle> sendFriendRequest(const VZUser& user);
+    // Lists the player's linked credentials; the delegate hears whether one of them is a social
+    // network login (the first or the second network).
+    static platform::Ref<VZRequestHandle> checkConnectedToSocialNetwork();
+    // Makes the running game one of the player's favourites, with the review text.
+    static platform::Ref<VZRequestHandle> favoriteCurrentGame(const std::string& reviewText);
 
     // Not retained. Clearing it drops the class's request handles without cancelling them.
     static void setDelegate(VZCurrentUserDelegate* delegate);
@@ -44,6 +54,10 @@ public:
     void _unfriendFail(platform::Object* ignored);
     void _friendRequestSuccess(platform::Object* ignored);
     void _friendRequestFail(platform::Object* ignored);
+    void _checkConnectedSuccess(platform::Object* reply);
+    void _checkConnectedFail(platform::Object* ignored);
+    void _favoriteSuccess(platform::Object* ignored);
+    void _favoriteFail(platform::Object* ignored);
 
 private:
     static platform::Ref<VZCurrentUser> receiver();

@@ -210,7 +210,7 @@ VZForumService::getTopicsForApplication(const std::optional<std::string>& applic
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const std::string id = applicationId && !applicationId->empty()
                                ? *applicationId
                                : VadoZidor::clientApplicationId().value_or("");
@@ -226,7 +226,7 @@ platform::Ref<VZRequestHandle> VZForumService::getThreadsForTopic(const std::str
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -241,7 +241,7 @@ platform::Ref<VZRequestHandle> VZForumService::getPostsForThread(const std::stri
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -257,7 +257,7 @@ platform::Ref<VZRequestHandle> VZForumService::replyToThread(const std::string& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -274,7 +274,7 @@ platform::Ref<VZRequestHandle> VZForumService::postNewThreadInTopic(const std::s
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -291,7 +291,7 @@ platform::Ref<VZRequestHandle> VZForumService::subscribeToThread(const std::stri
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", threadId, "/subscribe.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -307,7 +307,7 @@ platform::Ref<VZRequestHandle> VZForumService::unsubscribeFromThread(const std::
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("discussions/", threadId, "/unsubscribe.xml");
     if (!path)
         return vz::refuse(onFailure);

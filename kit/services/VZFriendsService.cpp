@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
 #include "kit/services/VZUsersCredentialService.h"
 
 #include <algorithm>
@@ -24,17 +25,12 @@ std::string userOrMe(const VZFriendsService::Id& id)
     return id && !id->empty() ? *id : std::string("me");
 }
 
-bool refuse(const VZDelegate& onFailure)
-{
-    onFailure.invoke(nullptr);
-    return false;
-}
-
 bool idsOk(const VZFriendsService::Id& id, const VZDelegate& onFailure)
 {
     if (!id || id->empty() || VZFriendsService::isValidUserId(*id))
         return true;
-    return refuse(onFailure);
+    vz::refuse(onFailure);
+    return false;
 }
 
 std::string followingPath(const std::string& userId)
@@ -119,8 +115,8 @@ platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserFollow(const std::
                                                                      const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
-        return nullptr;
+    if (!self || !isValidUserId(userId))
+        return vz::refuse(onFailure);
     return self->postAction(followingPath(userId), nullptr, onSuccess, onFailure, 2, notice("Followed"));
 }
 
@@ -129,8 +125,8 @@ platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserStopFollowing(cons
                                                                             const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
-        return nullptr;
+    if (!self || !isValidUserId(userId))
+        return vz::refuse(onFailure);
     return self->deleteAction(followingPath(userId), nullptr, onSuccess, onFailure, 2,
                               notice("Stopped Following"));
 }
@@ -140,8 +136,8 @@ platform::Ref<VZRequestHandle> VZFriendsService::removeLocalUsersFollower(const 
                                                                           const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || (!isValidUserId(userId) && !refuse(onFailure)))
-        return nullptr;
+    if (!self || !isValidUserId(userId))
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("follower", std::string("yes"));
     return self->deleteAction(followingPath(userId), &w, onSuccess, onFailure, 2, notice("Removed Follower"));
@@ -153,7 +149,9 @@ platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id
                                                                         const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || !idsOk(userId, onFailure))
+    if (!self)
+        return vz::refuse(onFailure);
+    if (!idsOk(userId, onFailure))
         return nullptr;
     params.io("user_id", userOrMe(userId));
     params.io("scope", std::string("people-of-interest"));
@@ -196,7 +194,9 @@ VZFriendsService::getUsersWithAppFollowedByUser(const Id& applicationId, const I
                                                 const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || !idsOk(userId, onFailure))
+    if (!self)
+        return vz::refuse(onFailure);
+    if (!idsOk(userId, onFailure))
         return nullptr;
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
@@ -212,7 +212,9 @@ VZFriendsService::getUsersFollowingUser(const Id& userId, bool excludeUsersFollo
                                         const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || !idsOk(userId, onFailure))
+    if (!self)
+        return vz::refuse(onFailure);
+    if (!idsOk(userId, onFailure))
         return nullptr;
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
@@ -229,7 +231,7 @@ platform::Ref<VZRequestHandle> VZFriendsService::isLocalUserFollowingAnyone(cons
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", 1);
     w.io("per_page", 1);
@@ -252,7 +254,7 @@ VZFriendsService::getInvitableFriends(int pageIndex, const VZDelegate& onSuccess
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
     return self->getAction("invites/new/invitable_friends", &w, onSuccess, onFailure, 0, nullptr);

@@ -107,7 +107,7 @@ VZApplicationDescriptionService::getShowWithId(const std::string& applicationId,
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", applicationId, "/application_descriptions.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -147,7 +147,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     w.io("scope", scope);
@@ -163,7 +163,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
     auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/list_games");
     if (!path)
@@ -186,7 +186,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGam
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto game = vz::pathSegment(gameOrCurrent(gameId));
     auto user = vz::pathSegment(userId ? *userId : VadoZidor::lastLoggedInUserId());
     if (!game || !user)
@@ -201,7 +201,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageCom
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool comparing = comparedToUserId && !comparedToUserId->empty();
     if (!comparing)
     {
@@ -231,7 +231,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", gameOrCurrent(gameId), "/users/review.xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -250,7 +250,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::removeGameFromLocalUs
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("profile/games/", gameId, "");
     if (!path)
         return vz::refuse(onFailure);
@@ -381,7 +381,7 @@ VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     std::string path = "game_discovery_categories";
     if (pageName)
     {
@@ -614,7 +614,7 @@ platform::Ref<VZRequestHandle> VZProfileService::getProfileForUser(const Id& use
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
     auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/");
     if (!path)
@@ -631,7 +631,7 @@ platform::Ref<VZRequestHandle> VZProfileService::getGamerscoreForUser(const Id& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("profiles/", userId ? *userId : std::string("me"), "/gamerscore");
     if (!path)
         return vz::refuse(onFailure);

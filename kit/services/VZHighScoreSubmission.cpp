@@ -7,6 +7,7 @@
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZGameCenterHighScore.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZServiceSupport.h"
 
 #include "kit/kernel/VZHostFacts.h"
 
@@ -345,7 +346,7 @@ platform::Ref<VZRequestHandle> VZHighScoreService::sendPendingHighScores(const s
         return nullptr;
     auto service = sharedInstance();
     if (!service)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (userId == "Invalid" || platform::integerValue(userId) <= 0)
         return nullptr;
     const VZDelegate success(service.get(), &VZHighScoreService::_onSetHighScore, onSuccess);

@@ -274,7 +274,7 @@ platform::Ref<VZRequestHandle> VZInviteService::getInviteDefinition(const std::s
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("invite_definitions/", definitionId, ".xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -287,7 +287,7 @@ VZInviteService::getDefaultInviteDefinitionForApplication(const VZDelegate& onSu
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     return self->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
@@ -298,7 +298,7 @@ platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", pageIndex);
     w.io("mark_viewed", std::string("true"));
@@ -311,7 +311,7 @@ platform::Ref<VZRequestHandle> VZInviteService::ignoreInvite(const std::string& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("invites/", inviteId, "/ignore");
     if (!path)
         return vz::refuse(onFailure);
@@ -325,7 +325,7 @@ VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::str
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("key", definition.resourceId());
     w.io("invite[sender_message]", message);

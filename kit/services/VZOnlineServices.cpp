@@ -5,7 +5,9 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
 #include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
 
 #include "platform/foundation/Device.h"
 
@@ -35,12 +37,6 @@ std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
         return std::string(kMe);
     return vz::pathSegment(*id);
 }
-
-platform::Ref<VZRequestHandle> refused(const VZDelegate& onFailure)
-{
-    onFailure.invoke(nullptr);
-    return nullptr;
-}
 } // namespace
 
 // ---- user service
@@ -62,7 +58,8 @@ platform::Ref<VZUserService> VZUserService::sharedInstance()
 
 void VZUserService::populateKnownResources(VZResourceNameMap& map)
 {
-    map.addResource("user", VZUser::resourceClassRecord());
+    map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
+    map.addResource(VZHttpBasicCredential::kResourceName, VZHttpBasicCredential::resourceClassRecord());
 }
 
 platform::Ref<VZRequestHandle> VZUserService::getUser(const std::string& userId, const VZDelegate& onSuccess,
@@ -82,7 +79,7 @@ platform::Ref<VZRequestHandle> VZUserService::getUser(const std::string& userId,
     auto service = sharedInstance();
     auto segment = vz::pathSegment(userId);
     if (!service || !segment)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     return service->getAction("users/" + *segment + "/", nullptr, onSuccess, onFailure, 0, nullptr);
 }
 
@@ -93,7 +90,7 @@ platform::Ref<VZRequestHandle> VZUserService::getEmailForUser(const std::optiona
     auto service = sharedInstance();
     auto segment = segmentOrMe(userId);
     if (!service || !segment)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     return service->getAction("http_basic_credentials/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
                               nullptr);
 }
@@ -106,7 +103,7 @@ platform::Ref<VZRequestHandle> VZUserService::setUserLocation(const std::optiona
     auto service = sharedInstance();
     auto segment = segmentOrMe(userId);
     if (!service || !segment)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     if (allowed)
     {
@@ -124,7 +121,7 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersByName(const std::string&
 {
     auto service = sharedInstance();
     if (!service)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     parameters.io("name", name);
     parameters.io("page", pageIndex);
@@ -136,7 +133,7 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDe
 {
     auto service = sharedInstance();
     if (!service)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
     return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, true);
@@ -148,7 +145,7 @@ platform::Ref<VZRequestHandle> VZUserService::removeUserFromDevice(const std::st
 {
     auto service = sharedInstance();
     if (!service)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     parameters.io("user_id", userId);
     parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
@@ -213,7 +210,7 @@ VZLeaderboardService::getLeaderboardsForApplication(const std::optional<std::str
     auto service = sharedInstance();
     auto segment = segmentOrMe(applicationId);
     if (!service || !segment)
-        return refused(onFailure);
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     if (comparedToUserId && !comparedToUserId->empty())
         parameters.io("compared_user_id", *comparedToUserId);

@@ -7,6 +7,7 @@
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -39,7 +40,7 @@ platform::Ref<VZRequestHandle> VZHighScoreQueries::getPage(int page, int pageSiz
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("leaderboard_id", leaderboardId);
     w.io("page", page);
@@ -65,7 +66,7 @@ VZHighScoreQueries::getPageWithLoggedInUserWithPageSize(int pageSize, const std:
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("leaderboard_id", leaderboardId);
     w.io("near_user_id", std::string("me"));
@@ -80,7 +81,7 @@ platform::Ref<VZRequestHandle> VZHighScoreQueries::getHighScoreNearCurrentUserFo
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("leaderboard_id", leaderboardId);
     w.io("near_user_id", std::string("me"));
@@ -95,7 +96,7 @@ VZHighScoreQueries::getAllHighScoresForLoggedInUser(const VZDelegate& onSuccess,
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("across_leaderboards", true);
     w.io("user_id", std::string("me"));
@@ -109,7 +110,7 @@ platform::Ref<VZRequestHandle> VZHighScoreQueries::getHighScoresFromLocation(
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("geolocation", true);
     w.io("page", pageIndex);
@@ -146,7 +147,7 @@ VZHighScoreQueries::getDistributedHighScoresAtPage(int page, int pageSize, int s
 {
     auto self = service();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     const std::string path = distributedRangePath(leaderboardId, startScore, scoreDelta, page, pageSize);
     if (path.empty())
     {

@@ -119,7 +119,7 @@ VZSocialNotificationService::sendSocialNotification(const VZSocialNotification& 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("msg", n.text);
     w.io("image_type", n.imageType.value_or(""));
@@ -144,7 +144,7 @@ platform::Ref<VZRequestHandle> VZSocialNotificationService::getImageUrlForNotifi
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
                                "/notification_images/show.xml");
     if (!path)
@@ -179,7 +179,7 @@ platform::Ref<VZRequestHandle> VZTickerService::getPage(int page, const VZDelega
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     return self->getAction("tickers.xml", &w, onSuccess, onFailure, 3, nullptr);
@@ -220,7 +220,7 @@ VZPushNotificationService::setDeviceToken(const std::optional<platform::Data>& t
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     if (!token)
         return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;

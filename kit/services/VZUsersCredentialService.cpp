@@ -329,7 +329,7 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::getIndexOnSuccess(const
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("only_include_linked_credentials", onlyIncludeLinkedCredentials);
     w.io("user_id", std::string("me"));
@@ -343,7 +343,7 @@ VZUsersCredentialService::getIndexOnSuccess(const VZDelegate& onSuccess, const V
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("only_include_not_linked_credentials", onlyIncludeNotLinkedCredentials);
     w.io("only_include_friends_credentials", onlyIncludeFriendsCredentials);
@@ -357,7 +357,7 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::importFriendsFromCreden
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("credential_name", type);
     w.io("user_id", std::string("me"));
@@ -370,7 +370,7 @@ VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(const VZDeleg
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     return self->getAction("profile_picture", &w, onSuccess, onFailure, 0, nullptr);
 }
@@ -381,7 +381,7 @@ VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(const VZDelega
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     return self->postAction("profile_picture/refresh", &w, onSuccess, onFailure, 0, nullptr);
 }
@@ -391,7 +391,7 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::selectProfilePictureSou
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path =
         vz::pathWithId("profile_picture/select/", type.empty() ? std::string("http_basic") : type, "");
     if (!path)
@@ -405,7 +405,7 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::uploadProfilePictureLoc
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     if (jpeg && !jpeg->empty())
         w.io("uploaded_profile_picture", *jpeg, "image/jpeg");
@@ -445,7 +445,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::getIndexOnSuccess(const VZD
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
     return self->getAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
@@ -458,7 +458,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::getUserSettingWithKey(const
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("users/@me/settings/", key, ".xml");
     if (!path)
         return vz::refuse(onFailure);
@@ -472,7 +472,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithId(const 
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
@@ -489,7 +489,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithKey(const
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
@@ -505,7 +505,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::getSubscribingToDeveloperNe
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/",
                                applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
                                "/news_letter_subscription.xml");
@@ -520,7 +520,7 @@ platform::Ref<VZRequestHandle> VZUserSettingService::setSubscribeToDeveloperNews
 {
     auto self = sharedInstance();
     if (!self)
-        return nullptr;
+        return vz::refuse(onFailure);
     auto path = vz::pathWithId("client_applications/",
                                applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
                                "/news_letter_subscription.xml");

@@ -78,6 +78,8 @@ its own.
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
+With --fixture-dir DIR, a file of DIR is read instead of the fixture of the same name, at each
+request (a test rewrites it to change the next reply).
 
 With --tls-cert and --tls-key (PEM files) it speaks HTTPS only; the TLS handshake of each
 connection runs on that connection's own thread.
@@ -675,7 +677,7 @@ class Handler(BaseHTTPRequestHandler):
         return (201 if name == "created" else 200), fixture(path), XML
 
     def high_scores(self, req, oauth, token_kind):
-        # Each submitted score comes back as stored, under the bootstrap's player (4242).
+        # Each submitted score comes back as stored, with its texts, under the bootstrap's player (4242).
         if token_kind != "access":
             raise Problem(401, "token_rejected")
         if req["method"] != "POST":
@@ -691,6 +693,14 @@ class Handler(BaseHTTPRequestHandler):
         # storage stand-in, under the key "score-ID".
         parts = urllib.parse.urlsplit(req["uri"])
         action = "%s://%s%sstorage/upload" % (parts.scheme, parts.netloc, self.server.base_path)
+        # The texts an entry may carry, in entry order (each entry begins with its leaderboard id).
+        texts = []
+        for name, value in urllib.parse.parse_qsl(req["body"].decode("utf-8"), keep_blank_values=True,
+                                                  strict_parsing=True, separator="&"):
+            if name == "high_scores[][leaderboard_id]":
+                texts.append({})
+            elif texts and name in ("high_scores[][display_text]", "high_scores[][custom_data]"):
+                texts[-1][name[len("high_scores[]["):-1]] = value
         items = []
         for i, (board, score) in enumerate(zip(boards, scores)):
             ident = len(items) + 1
@@ -700,9 +710,10 @@ class Handler(BaseHTTPRequestHandler):
                           "<AWSAccessKeyId>AKIDEMULATOR</AWSAccessKeyId><acl>private</acl>"
                           "<policy>cG9saWN5</policy><signature>c2lnbmF0dXJl</signature>"
                           "</blob_upload_parameters>" % (html.escape(action), ident))
-            items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>"
+            echoed = "".join("<%s>%s</%s>" % (k, html.escape(v), k) for k, v in sorted(texts[i].items()))
+            items.append("<high_score><id>%d</id><leaderboard_id>%s</leaderboard_id><score>%s</score>%s"
                          "<user><id>4242</id><name>Emulated Player</name></user>%s</high_score>"
-                         % (ident, html.escape(board), html.escape(score), upload))
+                         % (ident, html.escape(board), html.escape(score), echoed, upload))
         return 201, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>%s</resources>" % "".join(items), XML
 
     def leaderboards(self, req, oauth, token_kind):
@@ -711,9 +722,11 @@ class Handler(BaseHTTPRequestHandler):
         return 200, fixture("leaderboards.xml"), XML
 
     def users(self, req, oauth, token_kind):
-        # Users and their credentials: the bootstrap's player whatever was asked.
+        # Users: the bootstrap's player whatever was asked; an e-mail lookup: the player's login.
         if token_kind != "access":
             raise Problem(401, "token_rejected")
+        if req["path"].startswith(self.server.base_path + "http_basic_credentials/"):
+            return 200, fixture("http-basic-credential.xml"), XML
         return 200, fixture("users.xml"), XML
 
     def server_timestamp(self, req, oauth, token_kind):
@@ -765,12 +778,25 @@ ROUTES = [
 RECORDED_BODIES = {"high_scores", "unlocked_achievements"}
 
 
+# With --fixture-dir, a reply file there is read instead of the one of the same name in FIXTURES, at
+# each request, so that a test can change what the service says between two requests.
+FIXTURE_OVERRIDES = None
+
+
+def fixture_path(name):
+    if FIXTURE_OVERRIDES:
+        own = os.path.join(FIXTURE_OVERRIDES, name)
+        if os.path.isfile(own):
+            return own
+    return os.path.join(FIXTURES, name)
+
+
 def fixture_exists(name):
-    return os.path.isfile(os.path.join(FIXTURES, name))
+    return os.path.isfile(fixture_path(name))
 
 
 def fixture(name):
-    with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+    with open(fixture_path(name), encoding="utf-8") as f:
         return f.read()
 
 
@@ -843,7 +869,10 @@ def main(argv):
                     help="generated achievement definitions in the bootstrap reply")
     ap.add_argument("--offline-leaderboards", type=int, default=0,
                     help="generated leaderboards (with a known score) in the bootstrap reply")
+    ap.add_argument("--fixture-dir", help="reply files read here first, before the built-in fixtures")
     args = ap.parse_args(argv)
+    global FIXTURE_OVERRIDES
+    FIXTURE_OVERRIDES = args.fixture_dir
 
     config = {}
     if args.config:

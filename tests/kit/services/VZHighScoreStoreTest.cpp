@@ -1,6 +1,7 @@
 #include "OfflineTestSupport.h"
 
 #include "kit/kernel/VZSqlQuery.h"
+#include "kit/services/VZHighScore.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineStore.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <string>
@@ -473,6 +475,88 @@ TEST(VZLeaderboardSyncText, ReachedAtTable)
             EXPECT_EQ(board.reachedAt()->secondsSince1970, *seconds) << text;
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+// The leaderboard class's reads of the store for the player logged in: the boards of this version,
+// one board by id, the player's best on a board (in the board's own direction), the player's
+// stored scores, and the player's best of every board.
+TEST_F(HighScoreStoreTest, TheLeaderboardClassReadsTheStoreForThePlayerLoggedIn)
+{
+    Board inactive{"3"};
+    inactive.active = false;
+    define({{"1"}, {"2", false}, inactive, {"4"}});
+    setLocalUser("7");
+    ASSERT_TRUE(VZUserService::createLocalUser("7", "Ann", ""));
+    submit(30, "1");
+    VZHighScoreService::localSetHighScore(50, "1", "7", std::string("fifty"), std::nullopt, std::nullopt,
+                                          false);
+    for (auto s : {5, 3, 9})
+        submit(s, "2");
+    submit(99, "1", "8");
+    submit(1, "2", "8");
+
+    auto listed = VZLeaderboard::leaderboards();
+    std::vector<std::string> ids;
+    for (const auto& b : listed)
+        ids.push_back(b->leaderboardId());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "4"})) << "the inactive board is not listed";
+
+    auto first = VZLeaderboard::leaderboard("1");
+    auto lower = VZLeaderboard::leaderboard("2");
+    ASSERT_TRUE(first && lower);
+    EXPECT_EQ(first->name(), "Board 1");
+    EXPECT_TRUE(first->descendingScoreOrder());
+    EXPECT_FALSE(lower->descendingScoreOrder());
+    EXPECT_FALSE(VZLeaderboard::leaderboard("404"));
+
+    const struct
+    {
+        const char* player;
+        const char* board;
+        std::optional<std::int64_t> best;
+        std::vector<std::int64_t> stored; // best first, ranked 1, 2, ...
+    } cases[] = {
+        {"7", "1", 50, {50, 30}}, {"7", "2", 3, {3, 5, 9}}, {"7", "4", std::nullopt, {}},
+        {"8", "1", 99, {99}},     {"8", "2", 1, {1}},       {"9", "1", std::nullopt, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("player ") + c.player + ", board " + c.board);
+        setLocalUser(c.player);
+        auto board = VZLeaderboard::leaderboard(c.board);
+        ASSERT_TRUE(board);
+        auto best = board->highScoreForCurrentUser();
+        ASSERT_EQ(static_cast<bool>(best), c.best.has_value());
+        if (best)
+        {
+            EXPECT_EQ(best->score(), *c.best);
+            EXPECT_EQ(best->rank(), 1);
+            EXPECT_EQ(best->leaderboardId(), c.board);
+        }
+        std::vector<std::int64_t> stored;
+        int rank = 0;
+        for (const auto& s : board->locallySubmittedScores())
+        {
+            stored.push_back(s->score());
+            EXPECT_EQ(s->rank(), ++rank);
+        }
+        EXPECT_EQ(stored, c.stored);
+    }
+
+    setLocalUser("7");
+    EXPECT_EQ(VZLeaderboard::leaderboard("1")->highScoreForCurrentUser()->displayText(), "fifty");
+    std::vector<std::string> all;
+    for (const auto& s : VZHighScore::allHighScoresForCurrentUser())
+        all.push_back(s->leaderboardId() + ":" + std::to_string(s->score()));
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"1:50", "2:3"}))
+        << "boards without a score of the player give none";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZGameCenterBridge.h"
+#include "kit/services/VZHighScore.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
 
@@ -480,6 +481,165 @@ TEST_F(HighScoreSubmissionTest, APlayerOfTheGameServiceHasTheMappedBoardsScoresS
     EXPECT_FALSE(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()));
     EXPECT_EQ(posts(), 1u);
     VZGameCenterBridge::setShared(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+class ScoreMessages : public VZHighScoreDelegate
+{
+public:
+    void didSubmit(VZHighScore& score) override
+    {
+        heard.push_back("didSubmit " + std::to_string(score.score()));
+    }
+    void didFailSubmit(VZHighScore& score) override
+    {
+        heard.push_back("didFailSubmit " + std::to_string(score.score()));
+    }
+    std::vector<std::string> heard;
+};
+
+// The last score POST the emulator took, as postedBodies() gives it.
+std::string lastLine(const std::string& lines)
+{
+    if (lines.empty())
+        return lines;
+    const auto end = lines.size() - 1;
+    const auto start = lines.rfind('\n', end - 1);
+    return lines.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+// A score submitted to a leaderboard through the score class: the delegate hears at once what the
+// store did with it, and what is worth sending goes in the next batch with its texts.
+TEST_F(HighScoreSubmissionTest, SubmittingAScoreToALeaderboardReportsTheStoreAndSendsWhatIsBetter)
+{
+    if (!m_emulator)
+        return;
+    goOnline();
+    ScoreMessages messages;
+    VZHighScore::setDelegate(&messages);
+    const struct
+    {
+        const char* what;
+        std::int64_t score;
+        std::optional<std::string> displayText, customData;
+        const char* board;
+        const char* heard;
+        const char* posted; // the POST's body, or none when nothing is sent
+    } cases[] = {
+        {"a first score with its texts", 500, "500 m", "lvl=3", "1", "didSubmit 500",
+         "{\"high_scores[][custom_data]\": [\"lvl=3\"], \"high_scores[][display_text]\": [\"500 m\"], "
+         "\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": [\"1\"], "
+         "\"high_scores[][score]\": [\"500\"]}\n"},
+        {"a worse score: stored, not sent", 400, std::nullopt, std::nullopt, "1", "didSubmit 400", nullptr},
+        {"a better score", 9000000000LL, std::nullopt, std::nullopt, "1", "didSubmit 9000000000",
+         "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": [\"1\"], "
+         "\"high_scores[][score]\": [\"9000000000\"]}\n"},
+        {"a board the store does not define: the server decides", 700, std::nullopt, std::nullopt, "9",
+         "didFailSubmit 700",
+         "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": [\"9\"], "
+         "\"high_scores[][score]\": [\"700\"]}\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        messages.heard.clear();
+        m_recorder->clear();
+        auto board = VZLeaderboard::leaderboard(c.board);
+        if (!board)
+        {
+            board = platform::make<VZLeaderboard>();
+            board->setResourceId(std::string(c.board));
+        }
+        auto score = platform::make<VZHighScore>();
+        score->setScore(c.score);
+        score->setDisplayText(c.displayText);
+        score->setCustomData(c.customData);
+        const auto before = posts();
+        score->submitTo(*board);
+        EXPECT_EQ(messages.heard, std::vector<std::string>{c.heard}) << "the store's answer comes at once";
+        if (c.posted)
+        {
+            EXPECT_THAT(m_recorder->calls(),
+                        Contains("defaultNotice New high score! 4/4 HighScoreNotificationIcon.png success"));
+        }
+        m_clock->advance(0.06);
+        pass();
+        if (c.posted)
+        {
+            ASSERT_TRUE(waitVirtual([&] { return posts() == before + 1 && nothingPending(); }));
+            EXPECT_EQ(lastLine(postedBodies()), c.posted);
+        }
+        else
+        {
+            EXPECT_EQ(posts(), before);
+        }
+        EXPECT_EQ(messages.heard.size(), 1u) << "the POST's reply tells the delegate nothing more";
+    }
+    VZHighScore::setDelegate(nullptr);
+}
+
+// A leaderboard's submitScore sends the score's value and texts to this board and tells no one;
+// offline it waits in the store among the board's local scores and goes once back online.
+TEST_F(HighScoreSubmissionTest, ALeaderboardsSubmittedScoreGoesToThatBoardAndWaitsWhenOffline)
+{
+    if (!m_emulator)
+        return;
+    goOffline();
+    ASSERT_FALSE(VadoZidor::isOnline());
+    ScoreMessages messages;
+    VZHighScore::setDelegate(&messages);
+    m_recorder->clear();
+    auto board = VZLeaderboard::leaderboard("2");
+    ASSERT_TRUE(board);
+    auto score = platform::make<VZHighScore>();
+    score->setScore(800);
+    score->setDisplayText(std::string("800 m"));
+    score->setCustomData(std::string("seed=4"));
+    score->setLeaderboardId("1"); // the board it is given to decides
+    board->submitScore(*score);
+    EXPECT_THAT(m_recorder->calls(), Contains("notice New high score! Saving locally. 4/4 success"));
+    m_clock->advance(1.0);
+    pass();
+    EXPECT_EQ(posts(), 0u);
+    auto waiting = board->highScoreForCurrentUser();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->score(), 800);
+    EXPECT_EQ(waiting->displayText(), "800 m");
+    EXPECT_TRUE(VZLeaderboard::leaderboard("1")->locallySubmittedScores().empty());
+    EXPECT_FALSE(nothingPending());
+
+    goOnline();
+    auto sent = platform::make<Callbacks>();
+    ASSERT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_TRUE(nothingPending());
+    EXPECT_EQ(posts(), 1u);
+    EXPECT_EQ(postedBodies(),
+              "{\"high_scores[][custom_data]\": [\"seed=4\"], \"high_scores[][display_text]\": "
+              "[\"800 m\"], \"high_scores[][has_blob]\": [\"false\"], "
+              "\"high_scores[][leaderboard_id]\": [\"2\"], \"high_scores[][score]\": [\"800\"]}\n");
+
+    // Online it goes in the next batch; the reply's score is stored with its texts.
+    score->setScore(900);
+    score->setDisplayText(std::string("900 m"));
+    board->submitScore(*score);
+    m_clock->advance(0.06);
+    pass();
+    ASSERT_TRUE(waitVirtual([&] { return posts() == 2 && nothingPending(); }));
+    std::vector<std::string> local;
+    for (const auto& s : board->locallySubmittedScores())
+        local.push_back(s->displayText() + " " + s->customData().value_or("-"));
+    EXPECT_EQ(local, (std::vector<std::string>{"900 m seed=4", "800 m seed=4"}));
+    EXPECT_EQ(board->highScoreForCurrentUser()->score(), 900);
+    EXPECT_TRUE(messages.heard.empty()) << "a leaderboard's submission has no one to tell";
+    VZHighScore::setDelegate(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
 
 #include "platform/foundation/Device.h"
 
@@ -236,6 +237,19 @@ TEST_F(OnlineServicesTest, CallsThatSendNothingReportFailure)
         EXPECT_EQ(callbacks->successes, 0);
     }
     EXPECT_EQ(loggedRequests("").size(), before) << "nothing was sent";
+
+    // Online, with the services not started.
+    VZUserService::shutdownService();
+    VZLeaderboardService::shutdownService();
+    auto user = platform::make<Callbacks>();
+    EXPECT_FALSE(VZUserService::getUser("77", VZDelegate(user.get(), &Callbacks::succeeded),
+                                        VZDelegate(user.get(), &Callbacks::failed)));
+    auto boards = platform::make<Callbacks>();
+    EXPECT_FALSE(VZLeaderboardService::getIndex(VZDelegate(boards.get(), &Callbacks::succeeded),
+                                                VZDelegate(boards.get(), &Callbacks::failed)));
+    EXPECT_EQ(user->failures + boards->failures, 2);
+    EXPECT_EQ(user->successes + boards->successes, 0);
+    EXPECT_EQ(loggedRequests("").size(), before) << "nothing was sent";
 }
 
 TEST_F(OnlineServicesTest, RepliesAreReadIntoLeaderboardsAndUsers)
@@ -274,6 +288,21 @@ TEST_F(OnlineServicesTest, RepliesAreReadIntoLeaderboardsAndUsers)
     auto user = platform::ref_cast<VZUser>(users->series->objects()[0]);
     ASSERT_TRUE(user);
     EXPECT_EQ(user->name(), "Emulated Player");
+
+    // The e-mail lookup answers the player's login as the service knows it.
+    auto email = platform::make<Callbacks>();
+    ASSERT_TRUE(VZUserService::getEmailForUser(std::nullopt, VZDelegate(email.get(), &Callbacks::succeeded),
+                                               VZDelegate(email.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitUntil([&] { return email->successes + email->failures > 0; }));
+    ASSERT_TRUE(email->series);
+    ASSERT_EQ(email->series->objects().size(), 1u);
+    auto login = platform::ref_cast<VZHttpBasicCredential>(email->series->objects()[0]);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->resourceId(), "31");
+    EXPECT_EQ(login->userId, "4242");
+    EXPECT_EQ(login->email, "player@example.org");
+    EXPECT_TRUE(login->verified);
+    EXPECT_EQ(login->lastLoginAt, "2010-06-01T00:00:00Z");
 }
 
 TEST_F(OnlineServicesTest, TheLocalUserAndOfflineAnswersSendNothing)

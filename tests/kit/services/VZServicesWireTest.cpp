@@ -20,10 +20,13 @@
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZInviteService.h"
+#include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZProfileService.h"
 #include "kit/services/VZScoreQueries.h"
 #include "kit/services/VZSocialNotificationService.h"
+#include "kit/services/VZTimeStamp.h"
+#include "kit/services/VZUserService.h"
 #include "kit/services/VZUsersCredentialService.h"
 #include "platform/foundation/Device.h"
 #include "tests/support/ChildProcess.h"
@@ -31,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace kittest
 {
@@ -97,6 +101,13 @@ protected:
     }
     void TearDown() override
     {
+        shutDownServices();
+        VZCompressableData::setDisableCompression(true);
+        platform::Device::setProfile(m_savedProfile);
+        RequestPathTest::TearDown();
+    }
+    static void shutDownServices()
+    {
         VZPushNotificationService::shutdownService();
         VZTickerService::shutdownService();
         VZSocialNotificationService::shutdownService();
@@ -119,9 +130,6 @@ protected:
         VZHighScoreService::shutdownService();
         VZFriendsService::shutdownService();
         VZCloudStorageService::shutdownService();
-        VZCompressableData::setDisableCompression(true);
-        platform::Device::setProfile(m_savedProfile);
-        RequestPathTest::TearDown();
     }
     platform::DeviceProfile m_savedProfile;
 
@@ -173,11 +181,10 @@ TEST(VZPathSegment, EscapesEverythingThatCouldChangeThePath)
         EXPECT_EQ(vz::escapedPathSegment(in), out) << in;
 }
 
-TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
+// One row per call of the services: what it sends, as the emulator receives it.
+std::vector<WireCase> wireCases()
 {
-    ASSERT_TRUE(authenticate());
-    auto receiver = platform::make<Receiver>();
-    const WireCase cases[] = {
+    return {
         {"cloud key list", [](auto& s, auto& f) { return VZCloudStorageService::getIndexOnSuccess(s, f); },
          "GET", "/cloud_stores.xml", "", ""},
         {"cloud upload",
@@ -544,14 +551,18 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          },
          "POST", "/users/77/abuse_flags.xml", "abuse_flag[abuse_type]=chat", ""},
         {"application description",
-         [](auto& s, auto& f) { return VZApplicationDescriptionService::getShowWithId("app-3", s, f); }, "GET",
-         "/client_applications/app-3/application_descriptions.xml", "", "Downloaded Application Description"},
+         [](auto& s, auto& f) { return VZApplicationDescriptionService::getShowWithId("app-3", s, f); },
+         "GET", "/client_applications/app-3/application_descriptions.xml", "",
+         "Downloaded Application Description"},
         {"games of the friends",
-         [](auto& s, auto& f) { return VZClientApplicationService::getPlayedGamesForLocalUsersFriends(2, s, f); },
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getPlayedGamesForLocalUsersFriends(2, s, f); },
          "GET", "/apps.xml", "page=2&scope=people-of-interest", "Downloaded Game Information"},
         {"games of the local user by id: me in the path",
-         [](auto& s, auto& f)
-         { return VZClientApplicationService::getPlayedGamesForUser(std::string("4242"), false, 1, 10, s, f); },
+         [](auto& s, auto& f) {
+             return VZClientApplicationService::getPlayedGamesForUser(std::string("4242"), false, 1, 10, s,
+                                                                      f);
+         },
          "GET", "/profiles/me/list_games", "page=1&per_page=10", "Downloaded Game Information"},
         {"favourite games of another user",
          [](auto& s, auto& f)
@@ -559,7 +570,8 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          "GET", "/profiles/77/list_games", "page=2&per_page=5&compared_to_user_id=me&only_favorites=true",
          "Downloaded Game Information"},
         {"a player's review of this game",
-         [](auto& s, auto& f) { return VZClientApplicationService::getPlayerReviewForGame(std::nullopt, std::nullopt, s, f); },
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getPlayerReviewForGame(std::nullopt, std::nullopt, s, f); },
          "GET", "/client_applications/app-9/users/4242.xml", "", "Downloading"},
         {"profile page of another game, compared",
          [](auto& s, auto& f)
@@ -567,30 +579,38 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
              return VZClientApplicationService::getGameProfilePageComparisonInfo(std::string("app-3"),
                                                                                  std::string("77"), s, f);
          },
-         "GET", "/apps/app-3.xml", "game_profile_page_info=true&compared_user_id=77", "Downloading Game Information"},
+         "GET", "/apps/app-3.xml", "game_profile_page_info=true&compared_user_id=77",
+         "Downloading Game Information"},
         {"profile page of another game, empty compared user",
          [](auto& s, auto& f)
          {
-             return VZClientApplicationService::getGameProfilePageComparisonInfo(std::string("app-3"), std::string(""),
-                                                                                 s, f);
+             return VZClientApplicationService::getGameProfilePageComparisonInfo(std::string("app-3"),
+                                                                                 std::string(""), s, f);
          },
          "GET", "/apps/app-3.xml", "game_profile_page_info=true", "Downloading Game Information"},
         {"favourite without a review",
-         [](auto& s, auto& f) { return VZClientApplicationService::makeGameFavorite(std::nullopt, std::nullopt, s, f); },
-         "POST", "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=true", "nil"},
-        {"favourite with a review",
          [](auto& s, auto& f)
-         { return VZClientApplicationService::makeGameFavorite(std::string("app-3"), std::string("Fun"), s, f); },
+         { return VZClientApplicationService::makeGameFavorite(std::nullopt, std::nullopt, s, f); },
+         "POST", "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=true",
+         "nil"},
+        {"favourite with a review",
+         [](auto& s, auto& f) {
+             return VZClientApplicationService::makeGameFavorite(std::string("app-3"), std::string("Fun"), s,
+                                                                 f);
+         },
          "POST", "/client_applications/app-3/users/review.xml",
          "client_application_user[review]=Fun&client_application_user[favorite]=true", "nil"},
         {"unfavourite",
-         [](auto& s, auto& f) { return VZClientApplicationService::unfavoriteGame(std::nullopt, s, f); }, "POST",
-         "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=false", "nil"},
+         [](auto& s, auto& f) { return VZClientApplicationService::unfavoriteGame(std::nullopt, s, f); },
+         "POST", "/client_applications/app-9/users/review.xml", "client_application_user[favorite]=false",
+         "nil"},
         {"remove a game from the list",
-         [](auto& s, auto& f) { return VZClientApplicationService::removeGameFromLocalUsersList("app-3", s, f); },
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::removeGameFromLocalUsersList("app-3", s, f); },
          "DELETE", "/profile/games/app-3", "", ""},
-        {"fan club viewed", [](auto&, auto&) { return VZClientApplicationService::viewedFanClub(std::nullopt); },
-         "GET", "/client_application_users/fan_club", "client_application_id=app-9", ""},
+        {"fan club viewed",
+         [](auto&, auto&) { return VZClientApplicationService::viewedFanClub(std::nullopt); }, "GET",
+         "/client_application_users/fan_club", "client_application_id=app-9", ""},
         {"discovery categories, also without the player's approval",
          [](auto& s, auto& f) { return VZGameDiscoveryService::getIndexOnSuccess(s, f); }, "GET",
          "/game_discovery_categories", "page=1&orientation=portrait&client_application_id=app-9", "", false},
@@ -599,47 +619,52 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          "/game_discovery_categories/now_playing_featured_placement.xml",
          "page=1&orientation=portrait&client_application_id=app-9", "", false},
         {"featured games", [](auto&, auto&) { return VZPlayedGame::getFeaturedGames(); }, "GET",
-         "/game_discovery_categories/developers_picks.xml", "page=1&orientation=portrait&client_application_id=app-9",
-         "", false},
+         "/game_discovery_categories/developers_picks.xml",
+         "page=1&orientation=portrait&client_application_id=app-9", "", false},
         {"the local player's profile",
-         [](auto& s, auto& f) { return VZProfileService::getProfileForUser(std::string("4242"), s, f); }, "GET",
-         "/profiles/me/", "", ""},
+         [](auto& s, auto& f) { return VZProfileService::getProfileForUser(std::string("4242"), s, f); },
+         "GET", "/profiles/me/", "", ""},
         {"another player's profile",
          [](auto& s, auto& f) { return VZProfileService::getProfileForUser(std::string("77"), s, f); }, "GET",
          "/profiles/77/", "compared_to_user_id=me", ""},
         {"gamer score by the local user's id: the id itself",
-         [](auto& s, auto& f) { return VZProfileService::getGamerscoreForUser(std::string("4242"), s, f); }, "GET",
-         "/profiles/4242/gamerscore", "", ""},
+         [](auto& s, auto& f) { return VZProfileService::getGamerscoreForUser(std::string("4242"), s, f); },
+         "GET", "/profiles/4242/gamerscore", "", ""},
         {"own profile viewed", [](auto&, auto&) { return VZProfileService::viewedOwnProfilePage(); }, "GET",
          "/profiles/viewed_own", "", ""},
         {"linked credentials",
          [](auto& s, auto& f) { return VZUsersCredentialService::getIndexOnSuccess(s, f, true); }, "GET",
          "/users_credentials", "only_include_linked_credentials=true&user_id=me", ""},
         {"not linked friends' credentials",
-         [](auto& s, auto& f) { return VZUsersCredentialService::getIndexOnSuccess(s, f, true, false); }, "GET",
-         "/users_credentials",
-         "only_include_not_linked_credentials=true&only_include_friends_credentials=false&user_id=me", "Downloaded"},
+         [](auto& s, auto& f) { return VZUsersCredentialService::getIndexOnSuccess(s, f, true, false); },
+         "GET", "/users_credentials",
+         "only_include_not_linked_credentials=true&only_include_friends_credentials=false&user_id=me",
+         "Downloaded"},
         {"import friends",
-         [](auto& s, auto& f) { return VZUsersCredentialService::importFriendsFromCredentialType("twitter", s, f); },
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::importFriendsFromCredentialType("twitter", s, f); },
          "GET", "/users_credentials/import_friends", "credential_name=twitter&user_id=me", ""},
         {"profile picture sources",
-         [](auto& s, auto& f) { return VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(s, f); },
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(s, f); },
          "GET", "/profile_picture", "", ""},
         {"profile picture refresh",
-         [](auto& s, auto& f) { return VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(s, f); },
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(s, f); },
          "POST", "/profile_picture/refresh", "", ""},
         {"profile picture source, empty type",
-         [](auto& s, auto& f) { return VZUsersCredentialService::selectProfilePictureSourceForLocalUser("", s, f); },
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::selectProfilePictureSourceForLocalUser("", s, f); },
          "POST", "/profile_picture/select/http_basic", "", ""},
         {"profile picture source",
          [](auto& s, auto& f)
          { return VZUsersCredentialService::selectProfilePictureSourceForLocalUser("snclient", s, f); },
          "POST", "/profile_picture/select/snclient", "", ""},
         {"no picture to upload",
-         [](auto& s, auto& f) { return VZUsersCredentialService::uploadProfilePictureLocalUser(std::nullopt, s, f); },
+         [](auto& s, auto& f)
+         { return VZUsersCredentialService::uploadProfilePictureLocalUser(std::nullopt, s, f); },
          "POST", "/profile_picture/select/http_basic", "uploaded_profile_picture=", ""},
-        {"settings",
-         [](auto& s, auto& f) { return VZUserSettingService::getIndexOnSuccess(s, f); }, "GET",
+        {"settings", [](auto& s, auto& f) { return VZUserSettingService::getIndexOnSuccess(s, f); }, "GET",
          "/users/@me/settings.xml", "udid=test-device-id", "Downloaded Settings"},
         {"one setting, escaped key",
          [](auto& s, auto& f) { return VZUserSettingService::getUserSettingWithKey("a/b", s, f); }, "GET",
@@ -648,14 +673,17 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          [](auto& s, auto& f) { return VZUserSettingService::setUserSettingWithId("2", true, s, f); }, "POST",
          "/users/@me/settings.xml", "user_setting[id]=2&user_setting[value]=true", "Updated Setting"},
         {"setting by key",
-         [](auto& s, auto& f) { return VZUserSettingService::setUserSettingWithKey("sound", false, s, f); }, "POST",
-         "/users/@me/settings.xml", "user_setting[key]=sound&user_setting[value]=false", "Updated Setting"},
+         [](auto& s, auto& f) { return VZUserSettingService::setUserSettingWithKey("sound", false, s, f); },
+         "POST", "/users/@me/settings.xml", "user_setting[key]=sound&user_setting[value]=false",
+         "Updated Setting"},
         {"newsletter state",
-         [](auto& s, auto& f) { return VZUserSettingService::getSubscribingToDeveloperNewsLetter(std::nullopt, s, f); },
+         [](auto& s, auto& f)
+         { return VZUserSettingService::getSubscribingToDeveloperNewsLetter(std::nullopt, s, f); },
          "GET", "/client_applications/app-9/news_letter_subscription.xml", "", "Retrieving Data"},
         {"newsletter subscribe",
-         [](auto& s, auto& f)
-         { return VZUserSettingService::setSubscribeToDeveloperNewsLetter(true, std::string("app-3"), s, f); },
+         [](auto& s, auto& f) {
+             return VZUserSettingService::setSubscribeToDeveloperNewsLetter(true, std::string("app-3"), s, f);
+         },
          "POST", "/client_applications/app-3/news_letter_subscription.xml", "", "Subscribing"},
         {"newsletter unsubscribe",
          [](auto& s, auto& f)
@@ -672,7 +700,8 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
              return VZSocialNotificationService::sendSocialNotification(*n, s, f);
          },
          "POST", "/notifications.xml",
-         "msg=Beat level 3&image_type=notification_images&networks[]=Twitter&networks[]=Snclient&image_name=trophy&"
+         "msg=Beat level "
+         "3&image_type=notification_images&networks[]=Twitter&networks[]=Snclient&image_name=trophy&"
          "url=https://game.example/3",
          "Published Game Event: Beat level 3"},
         {"a game event with an image id",
@@ -683,8 +712,8 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
                                    std::string(""));
              return VZSocialNotificationService::sendSocialNotification(*n, s, f);
          },
-         "POST", "/notifications.xml", "msg=Hi&image_type=achievement_definitions&image_id=game_icon&url=",
-         "Published Game Event: Hi"},
+         "POST", "/notifications.xml",
+         "msg=Hi&image_type=achievement_definitions&image_id=game_icon&url=", "Published Game Event: Hi"},
         {"a notification image",
          [](auto& s, auto& f)
          { return VZSocialNotificationService::getImageUrlForNotificationImageNamed("trophy", s, f); },
@@ -700,6 +729,13 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
          "POST", "/push_notification_device_tokens.xml",
          "apns_environment=sandbox&udid=test-device-id&device_token=0a1b2c3d%204e5f", ""},
     };
+}
+
+TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
+{
+    ASSERT_TRUE(authenticate());
+    auto receiver = platform::make<Receiver>();
+    const auto cases = wireCases();
     std::size_t logged = loggedRequests("").size();
     for (const auto& c : cases)
     {
@@ -761,6 +797,64 @@ TEST_F(ServicesWireTest, EachCallSendsWhatItsTableRowSays)
             logged = loggedRequests("").size();
         }
     }
+}
+
+// With its service not started a call sends nothing and tells its failure delegate so, once, at
+// once, and hands back no handle.
+TEST_F(ServicesWireTest, WithTheirServiceNotStartedCallsReportFailureAndSendNothing)
+{
+    ASSERT_TRUE(authenticate());
+    std::vector<std::pair<std::string, Call>> calls;
+    for (const auto& c : wireCases())
+        calls.emplace_back(c.what, c.call);
+    // Calls the table does not hold.
+    const std::pair<const char*, Call> more[] = {
+        {"last chat room",
+         [](auto& s, auto& f) { return VZChatRoomInstanceService::loadLastRoomJoined(s, f); }},
+        {"a discovery page", [](auto& s, auto& f)
+         { return VZGameDiscoveryService::getDiscoveryPageNamed(std::string("top"), 2, s, f); }},
+        {"an e-mail", [](auto& s, auto& f) { return VZUserService::getEmailForUser(std::nullopt, s, f); }},
+        {"a location",
+         [](auto& s, auto& f) { return VZUserService::setUserLocation(std::nullopt, 1.5, 2.5, true, s, f); }},
+        {"players by name", [](auto& s, auto& f) { return VZUserService::findUsersByName("Ann", 1, s, f); }},
+        {"players of the device",
+         [](auto& s, auto& f) { return VZUserService::findUsersForLocalDevice(s, f); }},
+        {"leaving the device",
+         [](auto& s, auto& f) { return VZUserService::removeUserFromDevice("77", s, f); }},
+        {"server time", [](auto& s, auto& f) { return VZTimeStampService::getServerTime(s, f); }},
+        {"challenge data", [](auto& s, auto& f)
+         { return VZChallengeService::downloadChallengeData("/challenge_data/1.blob", s, f); }},
+    };
+    calls.insert(calls.end(), std::begin(more), std::end(more));
+    // Calls that take no delegates of the caller's: they have nobody to tell (the abuse reports go
+    // through the provider itself and are sent whatever service runs).
+    const std::set<std::string> silent = {"missing blob report",
+                                          "abuse report on a forum thread, confirmed",
+                                          "abuse report in chat, confirmed",
+                                          "fan club viewed",
+                                          "featured games",
+                                          "own profile viewed"};
+
+    shutDownServices();
+    VZUserService::shutdownService();
+    VZLeaderboardService::shutdownService();
+    VZTimeStampService::shutdownService();
+    const auto logged = loggedRequests("").size();
+    for (const auto& [what, call] : calls)
+    {
+        if (silent.count(what))
+            continue;
+        SCOPED_TRACE(what);
+        auto receiver = platform::make<Receiver>();
+        auto handle = call(VZDelegate(receiver.get(), &Receiver::onRawLoader),
+                           VZDelegate(receiver.get(), &Receiver::onLoader));
+        EXPECT_FALSE(handle);
+        EXPECT_EQ(receiver->failures, 1);
+        EXPECT_EQ(receiver->raws, 0);
+        EXPECT_FALSE(receiver->failed.present) << "nothing was loaded";
+    }
+    ASSERT_TRUE(waitUntil([] { return VZProvider::shared()->pendingRequestCount() == 0; }));
+    EXPECT_EQ(loggedRequests("").size(), logged) << "nothing was sent";
 }
 
 TEST_F(ServicesWireTest, IdsThatWouldChangeThePathAreRefusedBeforeAnythingIsSent)
