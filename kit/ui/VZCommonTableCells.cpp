@@ -1,10 +1,10 @@
 #include "kit/ui/VZCommonTableCells.h"
 
 #include "kit/core/VZResource.h"
+#include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZPlayerFacts.h"
 
 using platform::Rect;
 using platform::Ref;
@@ -27,7 +27,7 @@ bool isLocalUser(const platform::Object* user)
 {
     if (!user)
         return true;
-    if (const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user))
+    if (const auto* facts = dynamic_cast<const VZUser*>(user))
         return facts->isLocalUser();
     const auto* resource = dynamic_cast<const VZResource*>(user);
     return resource && !resource->resourceId().empty() &&

@@ -1,7 +1,7 @@
 #include "kit/ui/VZDrawnViews.h"
 
+#include "kit/core/VZUser.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 
 #include <cmath>
@@ -220,7 +220,7 @@ void VZTouchReceiverView::touchesEnded(const TouchSet& touches, Event*)
 
 void VZUserRelationshipIndicator::setUser(const Object* user)
 {
-    const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user);
+    const auto* facts = dynamic_cast<const VZUser*>(user);
     if (facts && facts->followedByLocalUser())
     {
         setImage(VZImageLoader::loadImage("VZFriendshipIndicatorFollowedByLocalUser.png"),

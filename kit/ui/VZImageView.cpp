@@ -1,8 +1,8 @@
 #include "kit/ui/VZImageView.h"
 
+#include "kit/core/VZUser.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZImageDimensions.h"
-#include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/graphics/GraphicsContext.h"
 
@@ -152,7 +152,7 @@ void VZImageView::setDefaultImage(VZPointer<PlatformImage> image)
 
 void VZImageView::useProfilePictureFromUser(const Object* user)
 {
-    const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user);
+    const auto* facts = dynamic_cast<const VZUser*>(user);
     if (!facts)
     {
         setDefaultImage(VZImageLoader::loadImage("VZProfileIconDefault.png"));

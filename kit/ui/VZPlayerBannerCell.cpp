@@ -1,7 +1,7 @@
 #include "kit/ui/VZPlayerBannerCell.h"
 
+#include "kit/core/VZUser.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZPlayerFacts.h"
 #include "kit/ui/VZUIContext.h"
 
 #include <cmath>
@@ -54,7 +54,7 @@ void VZPlayerBannerCell::onResourceChanged(const Ref<Object>& resource)
 {
     removePieces();
     m_user = resource;
-    const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(resource.get());
+    const auto* facts = dynamic_cast<const VZUser*>(resource.get());
     const bool large = vz::ui::isLargeScreen();
     if (!facts)
     {
@@ -118,7 +118,7 @@ void VZPlayerBannerCell::layoutSubviews()
         m_bgView->setFrame({0, 0, w, h});
         m_bgView->setContentMode(ContentMode::ScaleToFill);
     }
-    if (!dynamic_cast<const vz::ui::PlayerFacts*>(m_user.get()))
+    if (!dynamic_cast<const VZUser*>(m_user.get()))
         return;
 
     float t = m_dedirPtsLabel->sizeThatFits({}).width;
@@ -193,7 +193,7 @@ void VZProfileComparisonUser::setUser(const Ref<Object>& user)
     }
     if (m_score)
     {
-        const auto* facts = dynamic_cast<const vz::ui::PlayerFacts*>(user.get());
+        const auto* facts = dynamic_cast<const VZUser*>(user.get());
         m_score->setText(std::to_string(facts ? int(facts->gamerScore()) : 0));
     }
 }

@@ -1,6 +1,6 @@
 #include "kit/ui/VZDrawnViews.h"
+#include "kit/core/VZUser.h"
 #include "kit/kernel/VZImageCache.h"
-#include "kit/ui/VZPlayerFacts.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -148,25 +148,15 @@ TEST_F(DrawnViews, TheTouchReceiverReportsSingleTaps)
 
 TEST_F(DrawnViews, TheRelationshipMarkerShowsOnlyForAFollowedUser)
 {
-    struct User : Object, vz::ui::PlayerFacts
-    {
-        bool followed = false;
-        std::string name() const override { return "B"; }
-        unsigned gamerScore() const override { return 0; }
-        bool isLocalUser() const override { return false; }
-        bool online() const override { return false; }
-        std::string lastPlayedGameName() const override { return ""; }
-        std::string profilePictureUrl() const override { return ""; }
-        bool usesFacebookProfilePicture() const override { return false; }
-        bool followedByLocalUser() const override { return followed; }
-    };
-    auto user = make<User>();
+    auto user = make<VZUser>();
+    user->setResourceId(std::string("12"));
+    user->setName("B");
     auto marker = make<VZUserRelationshipIndicator>();
     ASSERT_TRUE(marker->initWithFrame({0, 0, 16, 16}));
     marker->setUser(user.get());
     EXPECT_TRUE(marker->isHidden());
     EXPECT_FALSE(marker->image());
-    user->followed = true;
+    user->setFollowedByLocalUser(true);
     marker->setUser(user.get());
     EXPECT_FALSE(marker->isHidden());
     EXPECT_EQ(marker->imageName(), "VZFriendshipIndicatorFollowedByLocalUser.png");

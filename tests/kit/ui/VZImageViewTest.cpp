@@ -1,4 +1,5 @@
 #include "kit/ui/VZImageView.h"
+#include "kit/core/VZUser.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZImageDimensions.h"
 #include "platform/foundation/Clock.h"
@@ -78,6 +79,33 @@ TEST_F(ImageViews, ACachedPictureShowsAtOnceAndTellsTheDelegateWithoutARequest)
     EXPECT_EQ(listener->calls, 1);
     ASSERT_TRUE(view->imageFrame());
     EXPECT_EQ(view->imageFrame()->frame(), Rect(-7, -5, 62, 64));
+}
+
+TEST_F(ImageViews, APlayersPictureComesFromTheirRecord)
+{
+    auto picture = solid(50, 50);
+    VZImageCache::sharedInstance()->store(picture, "http://127.0.0.1:1/ada.png");
+    auto ada = make<VZUser>();
+    ada->setResourceId(std::string("12"));
+    ada->setProfilePictureUrl("http://127.0.0.1:1/ada.png");
+    ada->setUsesFacebookProfilePicture(true);
+    view->useProfilePictureFromUser(ada.get());
+    EXPECT_EQ(view->image(), picture);
+    EXPECT_TRUE(view->useFacebookOverlay());
+    EXPECT_EQ(view->defaultImage(), VZImageLoader::loadImage("VZProfileIconDefault.png"));
+
+    // The local player ("0") without a picture: their own default.
+    auto self = make<VZUser>();
+    self->setResourceId(std::string("0"));
+    view->useProfilePictureFromUser(self.get());
+    EXPECT_FALSE(view->useFacebookOverlay());
+    EXPECT_EQ(view->defaultImage(), VZImageLoader::loadImage("VZProfileIconDefaultSelf.png"));
+    EXPECT_EQ(view->image(), view->defaultImage());
+
+    // Something that is not a player: the other-player default and no address.
+    view->useProfilePictureFromUser(make<Object>().get());
+    EXPECT_EQ(view->defaultImage(), VZImageLoader::loadImage("VZProfileIconDefault.png"));
+    EXPECT_TRUE(view->imageUrl().empty());
 }
 
 TEST_F(ImageViews, NoURLShowsTheDefaultImage)

@@ -414,7 +414,6 @@ TEST_F(RequestNotices, ARefusedNoticeStillSendsItsRequest)
 #include "kit/core/VZServerNotification.h"
 #include "kit/services/VZAchievement.h"
 #include "kit/services/VZChallenge.h"
-#include "kit/ui/VZPlayerFacts.h"
 
 namespace
 {

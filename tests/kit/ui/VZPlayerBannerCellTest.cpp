@@ -1,5 +1,5 @@
 #include "kit/ui/VZPlayerBannerCell.h"
-#include "kit/ui/VZPlayerFacts.h"
+#include "kit/core/VZUser.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -10,20 +10,16 @@ using namespace platform;
 namespace
 {
 
-struct Player : Object, vz::ui::PlayerFacts
+// Ada, not the local player (her id is not "0" nor the last logged-in user's), offline.
+Ref<VZUser> ada()
 {
-    std::string nameText = "Ada";
-    unsigned score = 1234;
-    bool local = false, isOnline = false;
-    std::string name() const override { return nameText; }
-    unsigned gamerScore() const override { return score; }
-    bool isLocalUser() const override { return local; }
-    bool online() const override { return isOnline; }
-    std::string lastPlayedGameName() const override { return "Brine Dash"; }
-    std::string profilePictureUrl() const override { return ""; }
-    bool usesFacebookProfilePicture() const override { return false; }
-    bool followedByLocalUser() const override { return false; }
-};
+    auto user = make<VZUser>();
+    user->setResourceId(std::string("12"));
+    user->setName("Ada");
+    user->setGamerScore(1234);
+    user->setLastPlayedGameName("Brine Dash");
+    return user;
+}
 
 struct Provider : VZBannerProvider
 {
@@ -50,12 +46,12 @@ protected:
         cell = make<VZPlayerBannerCell>();
         ASSERT_TRUE(cell->initWithFrame({0, 0, 320, 44}));
         cell->setBannerProvider(&provider);
-        player = make<Player>();
+        player = ada();
     }
     Ref<Window> window;
     Ref<View> strip;
     Ref<VZPlayerBannerCell> cell;
-    Ref<Player> player;
+    Ref<VZUser> player;
     Provider provider;
 };
 
@@ -72,8 +68,8 @@ TEST_F(PlayerBanner, TheStatusTextFollowsWhoThePlayerIs)
                           Case{"online friend", false, true, "playing Brine Dash", true},
                           Case{"offline", false, false, "Last played Brine Dash", false}})
     {
-        player->local = c.local;
-        player->isOnline = c.online;
+        player->setResourceId(std::string(c.local ? "0" : "12")); // "0" is the local player
+        player->setOnline(c.online);
         cell->changeResource(player);
         EXPECT_EQ(cell->nowPlayingLabel()->text(), c.status) << c.name;
         EXPECT_EQ(bool(cell->onlineStatusLabel()), c.onlineMark) << c.name;
@@ -138,7 +134,7 @@ TEST_F(PlayerBanner, LargeScreenValues)
     strip->setFrame({0, 20, 768, 66});
     ASSERT_TRUE(cell->initWithFrame({0, 0, 768, 66}));
     strip->addSubview(cell.get());
-    player->isOnline = true;
+    player->setOnline(true);
     cell->changeResource(player);
     EXPECT_EQ(cell->profileView()->frame(), Rect(6, 6, 50, 50));
     Rect fr = cell->frameView()->frame();
