@@ -16,17 +16,13 @@ namespace
 class PictureDownload : public platform::Object, public VZCallbackable
 {
 public:
-    PictureDownload(platform::Ref<platform::Object> owner, vz::ImageDownloadHolders& holders, std::string url,
-                    vz::PictureAnswer answer, std::uint32_t maxSide)
-        : m_owner(std::move(owner)), m_holders(holders), m_url(std::move(url)), m_answer(std::move(answer)),
-          m_maxSide(maxSide)
+    PictureDownload(platform::Ref<platform::Object> owner, std::string url, vz::PictureAnswer answer,
+                    std::uint32_t maxSide)
+        : m_owner(std::move(owner)), m_url(std::move(url)), m_answer(std::move(answer)), m_maxSide(maxSide)
     {
     }
 
     bool canReceiveCallbacksNow() override { return true; }
-
-    // The observer this download put into the holders (none for a refused address).
-    void setObserver(const VZImageViewHttpServiceObserver* observer) { m_observer = observer; }
 
     void downloaded(VZHttpRequest* request)
     {
@@ -47,21 +43,15 @@ private:
         auto owner = std::move(m_owner);
         if (!owner)
             return; // answered already
-        // A newer download of the same owner may have replaced this one's observer: that one stays.
-        if (m_observer && m_holders.httpObserver.get() == m_observer)
-            m_holders.httpObserver = nullptr;
-        m_observer = nullptr;
         auto answer = std::move(m_answer);
         answer(picture);
         platform::RunLoop::main().perform([owner] {});
     }
 
     platform::Ref<platform::Object> m_owner;
-    vz::ImageDownloadHolders& m_holders; // inside m_owner
     std::string m_url;
     vz::PictureAnswer m_answer;
     std::uint32_t m_maxSide;
-    const VZImageViewHttpServiceObserver* m_observer = nullptr;
 };
 
 } // namespace
@@ -74,7 +64,7 @@ platform::Ref<VZRequestHandle> downloadPicture(platform::Ref<platform::Object> o
                                                const std::string& module, PictureAnswer answer,
                                                std::uint32_t maxSide)
 {
-    auto job = platform::make<PictureDownload>(std::move(owner), holders, url, answer, maxSide);
+    auto job = platform::make<PictureDownload>(std::move(owner), url, answer, maxSide);
     platform::Ref<platform::PlatformImage> cached;
     auto handle = VadoZidor::getImageFromUrl(url, cached, holders.httpService, holders.httpObserver,
                                              VZDelegate(job.get(), &PictureDownload::downloaded),
@@ -84,7 +74,10 @@ platform::Ref<VZRequestHandle> downloadPicture(platform::Ref<platform::Object> o
         answer(cached.get());
         return nullptr;
     }
-    job->setObserver(holders.httpObserver.get());
+    // Only the running request keeps the observer (and through it this download and its owner): a
+    // download cancelled through its handle drops the observer without an answer, and that lets the
+    // owner go instead of the owner and its own observer holding each other for good.
+    holders.httpObserver = nullptr;
     if (handle)
         VZRequestHandlesForModule::addHandle(handle, module);
     return handle;

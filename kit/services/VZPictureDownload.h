@@ -8,8 +8,9 @@
 //     becomes a picture only when its header declares at most maxSide pixels on each side and it
 //     decodes, is then stored in the image cache under the address, and answered; anything else is
 //     answered as a failure.
-// The download's observer is released after the answer; the owner is kept until the run loop turn
-// after it, because it owns the HTTP service that is reporting.
+// The running request alone holds the download's observer, so a download cancelled through its
+// handle lets its owner go; the owner is kept until the run loop turn after the answer, because it
+// owns the HTTP service that is reporting.
 
 #include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"

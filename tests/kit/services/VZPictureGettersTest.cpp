@@ -271,4 +271,25 @@ TEST_F(PictureGettersTest, ClearingTheDelegateDropsTheHandleButNotTheDownload)
     }
 }
 
+TEST_F(PictureGettersTest, ACancelledDownloadAnswersNothingAndLetsItsObjectGo)
+{
+    if (!m_server)
+        return;
+    for (const auto& g : getters())
+    {
+        SCOPED_TRACE(g.name);
+        g.setDelegate(&m_messages);
+        m_messages.calls.clear();
+        auto object = g.make("12", m_base + "small.png?cancelled=" + g.module);
+        auto handle = g.get(*object);
+        ASSERT_TRUE(handle);
+        handle->cancel();
+        // Once the run loop has had its turn, only this test holds the object: nothing the cancelled
+        // download left behind keeps it.
+        ASSERT_TRUE(bdtest::runUntil([&] { return object->retainCount() == 1; }, 15));
+        EXPECT_TRUE(m_messages.calls.empty());
+        g.setDelegate(nullptr);
+    }
+}
+
 } // namespace
