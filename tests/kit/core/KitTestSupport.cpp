@@ -8,6 +8,7 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 
@@ -189,11 +190,16 @@ void KitTest::restartDefaults()
 bool runOn(platform::Thread& thread, std::function<void()> fn, double seconds)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
+    // The waiting loop gets a call of its own once this one is over: under a virtual clock a pass of
+    // that loop returns only after handling something, and the call's own posts to it may have been
+    // handled before the flag was set.
+    const platform::RunLoopHandle waiting = platform::RunLoop::current().handle();
     thread.perform(
-        [fn = std::move(fn), done]
+        [fn = std::move(fn), done, waiting]
         {
             fn();
             done->store(true);
+            (void)waiting.perform([] {});
         },
         false);
     return bdtest::runUntil([&] { return done->load(); }, seconds);
