@@ -81,18 +81,52 @@ bool OAuthAPIRequestLoader::loadSynchronously(bool synchronously)
     }
 
     m_thread = oauth::loadThread();
-    Ref<OAuthAPIRequestLoader> self(this);
-    if (m_thread)
-    {
-        m_runLoop = m_thread->runLoop().handle();
-        m_thread->perform([self] { self->loadAsynch(); }, false);
-    }
-    else
-    {
-        m_runLoop = platform::RunLoop::current().handle();
-        m_runLoop.perform([self] { self->loadAsynch(); });
-    }
+    m_runLoop = m_thread ? m_thread->runLoop().handle() : platform::RunLoop::current().handle();
+    performOnOwnThread(&OAuthAPIRequestLoader::loadAsynch);
     return true;
+}
+
+namespace
+{
+// A call queued for the loader's own thread. When that thread's loop ends (or has ended) without
+// running it, the loader lets its connection and callback records go where the call is dropped:
+// no other thread uses them any more, and otherwise the loader and the objects its callbacks name
+// would keep each other alive.
+struct OwnThreadCall
+{
+    OwnThreadCall(Ref<OAuthAPIRequestLoader> l, void (OAuthAPIRequestLoader::*m)())
+        : loader(std::move(l)), method(m)
+    {
+    }
+    OwnThreadCall(const OwnThreadCall&) = delete;
+    OwnThreadCall& operator=(const OwnThreadCall&) = delete;
+    ~OwnThreadCall()
+    {
+        if (!ran)
+            loader->releaseUnrun();
+    }
+
+    Ref<OAuthAPIRequestLoader> loader;
+    void (OAuthAPIRequestLoader::*method)();
+    bool ran = false;
+};
+} // namespace
+
+void OAuthAPIRequestLoader::performOnOwnThread(void (OAuthAPIRequestLoader::*method)())
+{
+    auto call = std::make_shared<OwnThreadCall>(Ref<OAuthAPIRequestLoader>(this), method);
+    (void)m_runLoop.perform(
+        [call]
+        {
+            call->ran = true;
+            (call->loader.get()->*call->method)();
+        });
+}
+
+void OAuthAPIRequestLoader::releaseUnrun()
+{
+    m_cancelled = true;
+    cancelOnOwnThread();
 }
 
 void OAuthAPIRequestLoader::loadAsynch()
@@ -120,8 +154,7 @@ void OAuthAPIRequestLoader::cancel()
         cancelOnOwnThread();
         return;
     }
-    Ref<OAuthAPIRequestLoader> self(this);
-    m_runLoop.perform([self] { self->cancelOnOwnThread(); });
+    performOnOwnThread(&OAuthAPIRequestLoader::cancelOnOwnThread);
 }
 
 void OAuthAPIRequestLoader::cancelOnOwnThread()

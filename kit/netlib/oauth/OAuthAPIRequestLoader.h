@@ -87,8 +87,14 @@ public:
     void didReceiveAuthenticationChallenge(platform::URLConnection& connection,
                                            platform::URLAuthenticationChallenge& challenge) override;
 
+    // A start or cancel queued for the loader's own thread that its loop dropped unrun: the loader
+    // cancels itself where it is.
+    void releaseUnrun();
+
 private:
     void reset();
+    // Queues method for the loader's own thread (see releaseUnrun).
+    void performOnOwnThread(void (OAuthAPIRequestLoader::*method)());
     void loadAsynch();
     void fail(const platform::Error& error);
     void deliver(const VZDelegate& callback);

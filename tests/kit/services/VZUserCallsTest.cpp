@@ -6,6 +6,7 @@
 #include "../core/RequestPathSupport.h"
 
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZProvider.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZUser.h"
 #include "kit/services/VZFriendsService.h"
@@ -225,6 +226,9 @@ TEST_F(UserCallsTest, ClearingTheDelegateDropsTheHandlesWithoutCancellingTheRequ
     // Both requests still go out; their answers reach no delegate.
     ASSERT_TRUE(
         waitUntil([&] { return loggedRequests("/users/999002/").size() == 1 && !lastUsersQuery().empty(); }));
+    // Both answers arrive (nothing is left in flight when the kit shuts down) and reach no delegate.
+    ASSERT_TRUE(
+        waitUntil([&] { return VZProvider::shared() && VZProvider::shared()->pendingRequestCount() == 0; }));
     EXPECT_TRUE(m_messages.seen.empty());
 }
 

@@ -7,10 +7,13 @@
 #include "platform/net/URL.h"
 #include "platform/net/URLConnection.h"
 #include "platform/net/URLRequest.h"
+#include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -166,6 +169,44 @@ TEST(LoaderSigning, AnUnsupportedSignatureMethodFailsTheLoadWithoutSendingIt)
     EXPECT_EQ(loader->error()->domain, kOAuthErrorDomain);
     EXPECT_EQ(loader->error()->code, kOAuthErrorRequestNotSigned);
     receiver->failed.reset(); // the loader's delegates hold the receiver
+}
+
+// The kit's load thread may end with a loader's start and cancel still queued (the kit shutting
+// down with requests in flight): the loader then lets its callback records go, or it and the
+// objects they name would keep each other alive after everything else has gone.
+TEST(LoaderThreadEnd, AStartAndACancelDroppedUnrunLetTheCallbacksGo)
+{
+    auto thread = platform::make<platform::Thread>(std::function<void()>{}, "test load");
+    thread->start();
+    // Hold the thread in a call until both of the loader's calls are queued behind it.
+    std::atomic<bool> holding{false}, release{false};
+    thread->perform(
+        [&]
+        {
+            holding = true;
+            while (!release)
+                std::this_thread::yield();
+        },
+        false);
+    ASSERT_TRUE(bdtest::yieldUntil([&] { return holding.load(); }, 10));
+
+    auto receiver = platform::make<Receiver>();
+    auto loader = platform::make<OAuthAPIRequestLoader>();
+    ASSERT_TRUE(loader->initWithURL(platform::URL::URLWithString("http://127.0.0.1:9/api")));
+    loader->setOnSuccess(VZDelegate(receiver.get(), &Receiver::onSuccess));
+    loader->setOnFailure(VZDelegate(receiver.get(), &Receiver::onFailure));
+    oauth::setLoadThread(thread);
+    ASSERT_TRUE(loader->loadSynchronously(false));
+    oauth::setLoadThread(nullptr);
+    loader->cancel();
+    EXPECT_EQ(receiver->retainCount(), 3) << "both callbacks hold the receiver while the calls wait";
+
+    thread->cancel();
+    release = true;
+    thread->join();
+    EXPECT_EQ(receiver->retainCount(), 1) << "the dropped calls let the callbacks go";
+    EXPECT_EQ(loader->retainCount(), 1);
+    EXPECT_EQ(receiver->successes + receiver->failures, 0);
 }
 
 } // namespace
