@@ -1,11 +1,11 @@
 #pragma once
-// The two holders a resource keeps for the download of its picture: its own HTTP service and the
-// download's observer, both empty until a download starts (VadoZidor::getImageFromUrl fills them).
-// When the holders go, the service's running requests are cancelled (VadoZidor::destroyHttpService),
-// so no answer reaches a resource that has gone. A copied resource starts with empty holders.
+// What a resource keeps for the download of its picture: its own HTTP service, empty until a download
+// starts (VadoZidor::getImageFromUrl fills it). The download's observer is held by the running request
+// alone (see downloadPicture). When the holder goes, the service's running requests are cancelled
+// (VadoZidor::destroyHttpService), so no answer reaches a resource that has gone. A copied resource
+// starts with an empty holder.
 
 #include "kit/kernel/VZHttpService.h"
-#include "kit/kernel/VZImageViewHttpServiceObserver.h"
 #include "kit/kernel/VZSmartObject.h"
 
 namespace vz
@@ -19,7 +19,6 @@ struct ImageDownloadHolders
     ~ImageDownloadHolders();
 
     VZPointer<VZHttpService> httpService;
-    VZPointer<VZImageViewHttpServiceObserver> httpObserver;
 };
 
 } // namespace vz

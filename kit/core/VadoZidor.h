@@ -22,6 +22,7 @@
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/kernel/VZImageViewHttpServiceObserver.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"

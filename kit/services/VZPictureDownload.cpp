@@ -4,6 +4,7 @@
 #include "kit/kernel/VZDelegate.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZImageDimensions.h"
+#include "kit/kernel/VZImageViewHttpServiceObserver.h"
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -66,7 +67,11 @@ platform::Ref<VZRequestHandle> downloadPicture(platform::Ref<platform::Object> o
 {
     auto job = platform::make<PictureDownload>(std::move(owner), url, answer, maxSide);
     platform::Ref<platform::PlatformImage> cached;
-    auto handle = VadoZidor::getImageFromUrl(url, cached, holders.httpService, holders.httpObserver,
+    // Only the running request keeps the observer (and through it this download and its owner): a
+    // download cancelled through its handle drops the observer without an answer, and that lets the
+    // owner go instead of the owner and its own observer holding each other for good.
+    VZPointer<VZImageViewHttpServiceObserver> observer;
+    auto handle = VadoZidor::getImageFromUrl(url, cached, holders.httpService, observer,
                                              VZDelegate(job.get(), &PictureDownload::downloaded),
                                              VZDelegate(job.get(), &PictureDownload::failed));
     if (cached)
@@ -74,10 +79,6 @@ platform::Ref<VZRequestHandle> downloadPicture(platform::Ref<platform::Object> o
         answer(cached.get());
         return nullptr;
     }
-    // Only the running request keeps the observer (and through it this download and its owner): a
-    // download cancelled through its handle drops the observer without an answer, and that lets the
-    // owner go instead of the owner and its own observer holding each other for good.
-    holders.httpObserver = nullptr;
     if (handle)
         VZRequestHandlesForModule::addHandle(handle, module);
     return handle;
