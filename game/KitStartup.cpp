@@ -5,6 +5,7 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/pages/VZKitPages.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLocation.h"
 #include "kit/ui/VZKitUIScreens.h"
@@ -87,6 +88,8 @@ vz::KitSubsystems kitSubsystems()
     // other subsystems keep their defaults.
     vz::KitSubsystems subsystems = VadoZidor::subsystems();
     subsystems.services = std::make_shared<HostKitServices>();
+    // The pages first: they take the place of the screen framework's placeholders.
+    vz::pages::registerKitPages();
     subsystems.screens = std::make_shared<VZKitUIScreens>();
     return subsystems;
 }

@@ -82,6 +82,24 @@ ROUTES = [
     (("POST",), r"push_notification_device_tokens\.xml", "empty.xml"),
 ]
 
+# The routes that the kit's pages add, one module per page area (page_routes_<area>.py beside this
+# file, each with a ROUTES list of the same form), put before the service areas' own routes.
+def _page_routes():
+    import importlib
+    routes = []
+    for area in ("webui", "account", "dashboard", "compete", "social", "outreach"):
+        try:
+            module = importlib.import_module("page_routes_" + area)
+        except ModuleNotFoundError as e:
+            if e.name != "page_routes_" + area:
+                raise
+            continue
+        routes += module.ROUTES
+    return routes
+
+
+ROUTES = _page_routes() + ROUTES
+
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
 
 

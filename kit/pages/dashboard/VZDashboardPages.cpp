@@ -1,0 +1,8 @@
+#include "kit/pages/dashboard/VZDashboardPages.h"
+
+namespace vz::pages
+{
+
+void registerDashboardPages() {}
+
+} // namespace vz::pages

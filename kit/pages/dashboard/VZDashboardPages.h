@@ -1,0 +1,9 @@
+#pragma once
+
+namespace vz::pages
+{
+
+// Registers this area's pages, headers and cells with the kit's class registry.
+void registerDashboardPages();
+
+} // namespace vz::pages

@@ -1,0 +1,12 @@
+#include "kit/pages/social/VZSocialPages.h"
+
+namespace vz::pages
+{
+
+void registerSocialPages()
+{
+    registerSocialListPages();
+    registerOutreachPages();
+}
+
+} // namespace vz::pages
