@@ -9,6 +9,13 @@
 namespace
 {
 std::atomic<bool> sDisableCompression{true};
+
+// Raw bytes that a reader would take for a header (the magic and a length after it).
+bool readsAsHeader(const platform::Data& data)
+{
+    return data.length() >= VZCompressableData::kHeaderLength &&
+           std::memcmp(data.bytes(), VZCompressableData::kMagic, VZCompressableData::kMagicLength) == 0;
+}
 } // namespace
 
 void VZCompressableData::setDisableCompression(bool disable)
@@ -38,7 +45,7 @@ VZCompressableData VZCompressableData::dataWithData(const platform::Data& data, 
 VZCompressableData VZCompressableData::dataWithSerializedData(const platform::Data& serialized)
 {
     VZCompressableData d;
-    if (serialized.length() >= kHeaderLength && std::memcmp(serialized.bytes(), kMagic, kMagicLength) == 0)
+    if (readsAsHeader(serialized))
     {
         const std::uint8_t* p = serialized.bytes() + kMagicLength;
         d.m_uncompressedSize = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -53,7 +60,14 @@ VZCompressableData VZCompressableData::dataWithSerializedData(const platform::Da
 
 void VZCompressableData::compress()
 {
-    if (isCompressionDisabled() || m_data.empty() || m_uncompressedSize != 0)
+    if (isCompressionDisabled())
+        return;
+    compressKeepingWhen(false);
+}
+
+void VZCompressableData::compressKeepingWhen(bool alwaysKeep)
+{
+    if (m_data.empty() || m_uncompressedSize != 0)
         return;
     if (m_data.length() > std::numeric_limits<std::uint32_t>::max())
         return;
@@ -63,7 +77,7 @@ void VZCompressableData::compress()
     if (::compress(out.mutableBytes(), &outLength, m_data.bytes(), static_cast<uLong>(m_data.length())) !=
         Z_OK)
         return;
-    if (m_data.length() <= outLength + kHeaderLength)
+    if (!alwaysKeep && m_data.length() <= outLength + kHeaderLength)
         return;
     out.setLength(outLength);
     m_uncompressedSize = static_cast<std::uint32_t>(m_data.length());
@@ -125,6 +139,15 @@ std::size_t VZCompressableData::length() const
 
 platform::Data VZCompressableData::serializedData() const
 {
+    if (m_uncompressedSize == 0 && readsAsHeader(m_data))
+    {
+        // Raw bytes that begin like a header would be read back as one: such data always goes out
+        // compressed behind a header of its own, whatever it saves.
+        VZCompressableData wrapped = *this;
+        wrapped.compressKeepingWhen(true);
+        if (wrapped.m_uncompressedSize != 0)
+            return wrapped.serializedData();
+    }
     if (m_uncompressedSize == 0)
         return m_data;
     platform::Data out;

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] std::optional<platform::Data> uncompressedData() const;
     // The uncompressed length (declared when compressed).
     [[nodiscard]] std::size_t length() const;
+    // Raw data that begins with the magic is written compressed behind a header, so that what is
+    // written always reads back as it was.
     [[nodiscard]] platform::Data serializedData() const;
 
     [[nodiscard]] const platform::Data& data() const noexcept { return m_data; }
@@ -51,6 +53,9 @@ public:
     static std::optional<platform::Data> inflateBounded(const platform::Data& stream, std::size_t maxLength);
 
 private:
+    // Compresses raw data; keeps the compressed form when it saves more than the header, or always.
+    void compressKeepingWhen(bool alwaysKeep);
+
     platform::Data m_data;
     std::uint32_t m_uncompressedSize = 0;
 };

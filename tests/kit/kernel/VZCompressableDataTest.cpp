@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -234,3 +235,53 @@ TEST_F(VZCompressableDataTest, RandomDataRoundTrips)
 }
 
 } // namespace
+
+// Raw data that begins like a header (the magic and four more bytes) cannot go out as it is: read
+// back, it would be taken for a header. Such data goes out compressed behind a header of its own,
+// however little that saves, and reads back byte for byte.
+TEST_F(VZCompressableDataTest, RawDataThatBeginsWithTheMagicReadsBackAsWritten)
+{
+    platform::Data wrapsMagic = platform::Data::fromString("VZZLHDR0");
+    wrapsMagic.append(platform::Data::fromString(std::string("\x01\0\0\0", 4)));
+    platform::Data randomTail = platform::Data::fromString("VZZLHDR0");
+    randomTail.append(randomBytes(300, 3));
+    platform::Data fromFuzzer;
+    {
+        auto read = platform::Data::contentsOfFile(
+            bdtest::sourceDir() +
+            "/tests/fixtures/bad-input/compressable_data-zero-length-header-wraps-magic");
+        ASSERT_TRUE(read);
+        // A header declaring 0 bytes is read as raw data: the 12 bytes after it.
+        auto raw = VZCompressableData::uncompressedDataFromSerializedData(*read);
+        ASSERT_TRUE(raw);
+        fromFuzzer = *raw;
+    }
+    struct Case
+    {
+        const char* what;
+        platform::Data data;
+    };
+    const Case cases[] = {
+        {"the magic and a length of one", wrapsMagic},
+        {"the magic and 300 random bytes", randomTail},
+        {"what a header of length zero wraps", fromFuzzer},
+        {"the magic twice", platform::Data::fromString("VZZLHDR0VZZLHDR0")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        platform::Data serialized = VZCompressableData::serializedDataFromData(c.data);
+        auto back = VZCompressableData::uncompressedDataFromSerializedData(serialized);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, c.data);
+        EXPECT_EQ(VZCompressableData::dataWithSerializedData(serialized).uncompressedSize(), c.data.length());
+        // The same through an object made uncompressed.
+        auto again = VZCompressableData::uncompressedDataFromSerializedData(
+            VZCompressableData::dataWithData(c.data, false).serializedData());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(*again, c.data);
+    }
+    // Eleven bytes cannot be a header: they stay raw.
+    platform::Data eleven = platform::Data::fromString("VZZLHDR0abc");
+    EXPECT_EQ(VZCompressableData::serializedDataFromData(eleven), eleven);
+}
