@@ -5,6 +5,7 @@
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZOfflineStore.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
 
 #include <algorithm>
@@ -290,7 +291,13 @@ void VZAchievementService::synchAchievementsList(
                                      achievement->unlockDate, achievement->percentComplete);
         standAside();
     }
-    vz::offline::run(handle, "COMMIT");
+    // The list counts as synced only once it is in the store.
+    if (!vz::offline::finishWrite(handle, true))
+    {
+        platform::logf(
+            "VadoZidor: the achievements could not be stored; they are read again at the next sync");
+        return;
+    }
     auto& synchDate = s.setUserSynchDate.current();
     synchDate.bind(":user_id", vz::offline::storedUserId(userId));
     synchDate.execute();

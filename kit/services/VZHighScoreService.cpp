@@ -243,7 +243,7 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     }
 
     if (inTransaction)
-        vz::offline::run(handle, outermost ? "COMMIT" : "RELEASE local_set_high_score");
+        finished = vz::offline::finishWrite(handle, finished, outermost ? nullptr : "local_set_high_score");
     if (shouldSubmit)
         *shouldSubmit = submit;
     return finished;

@@ -12,6 +12,7 @@
 #include "kit/kernel/VZHostFacts.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
@@ -136,10 +137,21 @@ void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<st
     {
         const bool online = VadoZidor::isOnline();
         std::string message;
-        if (deferred || !online)
+        if ((deferred || !online) && stored)
         {
             // The score waits in the store as a pending score.
             message = kSavedLocally;
+        }
+        else if (deferred || !online)
+        {
+            // The store could not take it (a full disk, say): it waits in memory for the next
+            // submission instead, and nothing tells the player it was saved.
+            platform::logf(
+                "VadoZidor: the score %lld could not be stored; it is sent with the next submission",
+                static_cast<long long>(score));
+            if (auto service = sharedInstance())
+                service->mPendingScores.push_back(platform::make<VZHighScoreBatchEntry>(
+                    leaderboardId, score, displayText, customData, blob));
         }
         else
         {
@@ -158,7 +170,7 @@ void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<st
             }
             message = kNewHighScore;
         }
-        if (!silently)
+        if (!silently && !message.empty())
         {
             auto screens = VadoZidor::subsystems().screens;
             if (online)

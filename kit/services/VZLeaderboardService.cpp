@@ -157,7 +157,9 @@ void VZLeaderboardService::synchLeaderboardsList(
         }
         standAside();
     }
-    vz::offline::run(handle, "COMMIT");
+    if (!vz::offline::finishWrite(handle, true))
+        platform::logf(
+            "VadoZidor: the leaderboards could not be stored; they are read again at the next sync");
 }
 
 namespace

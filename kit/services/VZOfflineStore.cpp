@@ -106,6 +106,27 @@ bool run(sqlite3* handle, const char* sql)
     return !query.failed();
 }
 
+bool finishWrite(sqlite3* handle, bool wentThrough, const char* savepoint)
+{
+    if (!handle)
+        return false;
+    if (savepoint)
+    {
+        const std::string name(savepoint);
+        if (wentThrough && run(handle, ("RELEASE " + name).c_str()))
+            return true;
+        run(handle, ("ROLLBACK TO " + name).c_str());
+        run(handle, ("RELEASE " + name).c_str());
+        return false;
+    }
+    if (wentThrough && run(handle, "COMMIT"))
+        return true;
+    // A failed COMMIT may leave the transaction open: it is rolled back, not left for the next write.
+    if (!sqlite3_get_autocommit(handle))
+        run(handle, "ROLLBACK");
+    return false;
+}
+
 void QueryPair::prepare(const char* sql)
 {
     main.reset(mainHandle(), sql);

@@ -37,6 +37,11 @@ void letMainHandleThrough();
 // otherwise ignored, as the store's set-up steps expect.
 bool run(sqlite3* handle, const char* sql);
 
+// Ends a write begun with "BEGIN ..." (or, nested, with "SAVEPOINT name"): commits (releases) when
+// every step went through, otherwise rolls back. A commit that fails (a full disk, an I/O error)
+// rolls back too. True only when the write is in the store.
+bool finishWrite(sqlite3* handle, bool wentThrough, const char* savepoint = nullptr);
+
 // A statement prepared on each handle; the member of the calling thread is used.
 struct QueryPair
 {

@@ -17,8 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -141,6 +143,85 @@ TEST_F(HighScoreStoreTest, BoardsWithoutDefinitionOrAggregatesAreLeftToTheServer
         EXPECT_FALSE(finished);
         EXPECT_TRUE(rows(board).empty());
     }
+}
+
+// While it lives, no file of the process may grow: every write of the store fails as on a full disk
+// (the signal that would end the process is ignored, so writes fail with an error instead).
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit none = m_old;
+        none.rlim_cur = 0;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    [[nodiscard]] bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = SIG_DFL;
+    bool m_set = false;
+};
+
+class Outcomes : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(platform::Ref<platform::Object>) { ++successes; }
+    void failed(platform::Ref<platform::Object>) { ++failures; }
+    int successes = 0;
+    int failures = 0;
+};
+
+// A score that the disk cannot take is never reported as stored: the write is rolled back, the
+// earlier pending score stays, the game hears of the failure, the player is not told it was saved,
+// and the score waits in memory for the next submission. Once the disk has room the store works
+// again.
+TEST_F(HighScoreStoreTest, AFullDiskStoresNothingAndSaysSo)
+{
+    define({{"1"}});
+    setLocalUser("7");
+    VZHighScoreService::initializeService();
+    ASSERT_TRUE(VZHighScoreService::sharedInstance());
+    bool finished = false;
+    submit(100, "1", "7", std::nullopt, &finished);
+    ASSERT_TRUE(finished);
+    ASSERT_FALSE(VadoZidor::isOnline());
+    auto outcomes = platform::make<Outcomes>();
+    m_recorder->clear();
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.set());
+        for (int i = 1; i <= 50; ++i)
+        {
+            SCOPED_TRACE(i);
+            submit(100 + i, "1", "7", std::nullopt, &finished);
+            EXPECT_FALSE(finished);
+        }
+        VZHighScoreService::setHighScore(500, "1", false, VZDelegate(outcomes.get(), &Outcomes::succeeded),
+                                         VZDelegate(outcomes.get(), &Outcomes::failed));
+    }
+    EXPECT_EQ(rows("1"), std::vector<std::string>{"100*"});
+    EXPECT_EQ(outcomes->successes, 0);
+    EXPECT_EQ(outcomes->failures, 1);
+    for (const auto& call : m_recorder->calls())
+        EXPECT_EQ(call.find("Saving locally"), std::string::npos) << call;
+    EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 1u);
+
+    submit(600, "1", "7", std::nullopt, &finished);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"600*", "100"}));
+    VZHighScoreService::shutdownService();
 }
 
 TEST_F(HighScoreStoreTest, KeepsTheBestTen)
