@@ -52,8 +52,13 @@ std::string percentText(double value)
 void VZAchievementService::setupOfflineSupport(bool drop)
 {
     sqlite3* handle = vz::offline::mainHandle();
-    int unlockedVersion = VZOfflineService::getTableVersion("unlocked_achievements");
-    int definitionsVersion = VZOfflineService::getTableVersion("achievement_definitions");
+    // A version counts only for a table that is there: a missing one is made afresh.
+    int unlockedVersion = vz::offline::hasTable(handle, "unlocked_achievements")
+                              ? VZOfflineService::getTableVersion("unlocked_achievements")
+                              : 0;
+    int definitionsVersion = vz::offline::hasTable(handle, "achievement_definitions")
+                                 ? VZOfflineService::getTableVersion("achievement_definitions")
+                                 : 0;
     bool restore = false;
     if (!drop && unlockedVersion == 1)
     {
@@ -75,7 +80,8 @@ void VZAchievementService::setupOfflineSupport(bool drop)
 
     vz::offline::run(handle, kCreateUnlockedSql);
     if (unlockedVersion <= 2)
-        vz::offline::run(handle, kAddPercentCompleteSql);
+        vz::offline::addColumnIfMissing(handle, "unlocked_achievements", "percent_complete",
+                                        kAddPercentCompleteSql);
     vz::offline::run(handle, kCreateUnlockedIndexSql);
     vz::offline::run(handle, kCreateSynchDateSql);
     vz::offline::run(handle, kCreateSynchDateIndexSql);
@@ -88,16 +94,22 @@ void VZAchievementService::setupOfflineSupport(bool drop)
         vz::offline::run(handle, kCreateDefinitionsIndexSql);
         break;
     case 1:
-        vz::offline::run(handle,
-                         "ALTER TABLE achievement_definitions ADD COLUMN start_version  TEXT DEFAULT NULL");
-        vz::offline::run(handle,
-                         "ALTER TABLE achievement_definitions ADD COLUMN end_version  TEXT DEFAULT NULL");
-        vz::offline::run(handle, "ALTER TABLE achievement_definitions ADD COLUMN position INT DEFAULT 0");
+        vz::offline::addColumnIfMissing(handle, "achievement_definitions", "start_version",
+                                        "ALTER TABLE achievement_definitions ADD COLUMN start_version  TEXT "
+                                        "DEFAULT NULL");
+        vz::offline::addColumnIfMissing(handle, "achievement_definitions", "end_version",
+                                        "ALTER TABLE achievement_definitions ADD COLUMN end_version  TEXT "
+                                        "DEFAULT NULL");
+        vz::offline::addColumnIfMissing(
+            handle, "achievement_definitions", "position",
+            "ALTER TABLE achievement_definitions ADD COLUMN position INT DEFAULT 0");
         break;
     case 3:
         break;
     default:
-        vz::offline::run(handle, "ALTER TABLE achievement_definitions ADD COLUMN position INT DEFAULT 0");
+        vz::offline::addColumnIfMissing(
+            handle, "achievement_definitions", "position",
+            "ALTER TABLE achievement_definitions ADD COLUMN position INT DEFAULT 0");
         break;
     }
     VZOfflineService::setTableVersion("achievement_definitions", 3);

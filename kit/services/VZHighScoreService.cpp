@@ -102,16 +102,19 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
     sqlite3* handle = vz::offline::mainHandle();
     if (recreate)
         vz::offline::run(handle, "DROP TABLE IF EXISTS high_scores");
-    // Fails, harmlessly, when the column exists or there is no table yet.
-    vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN display_text TEXT DEFAULT NULL");
-    switch (VZOfflineService::getTableVersion("high_scores"))
+    vz::offline::addColumnIfMissing(handle, "high_scores", "display_text",
+                                    "ALTER TABLE high_scores ADD COLUMN display_text TEXT DEFAULT NULL");
+    constexpr const char* kAddCustomData = "ALTER TABLE high_scores ADD COLUMN custom_data TEXT DEFAULT NULL";
+    constexpr const char* kAddBlob = "ALTER TABLE high_scores ADD COLUMN blob BLOB DEFAULT NULL";
+    switch (vz::offline::hasTable(handle, "high_scores") ? VZOfflineService::getTableVersion("high_scores")
+                                                         : 0)
     {
     case 1:
-        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN custom_data TEXT DEFAULT NULL");
-        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN blob BLOB DEFAULT NULL");
+        vz::offline::addColumnIfMissing(handle, "high_scores", "custom_data", kAddCustomData);
+        vz::offline::addColumnIfMissing(handle, "high_scores", "blob", kAddBlob);
         break;
     case 2:
-        vz::offline::run(handle, "ALTER TABLE high_scores ADD COLUMN blob BLOB DEFAULT NULL");
+        vz::offline::addColumnIfMissing(handle, "high_scores", "blob", kAddBlob);
         break;
     default:
         vz::offline::run(handle, kCreateTableSql);

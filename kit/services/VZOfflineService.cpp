@@ -223,9 +223,9 @@ void VZOfflineService::setupOfflineSupport()
     s.setSchemaVersionQuery.reset(handle,
                                   "REPLACE INTO table_versions (name, version) values (:name, :version)");
     setTableVersion("table_versions", 1);
-    // A plain insert: an existing row (the store was set up before) makes it fail and change nothing.
-    vz::offline::run(handle,
-                     "INSERT INTO table_versions (name, version) values ('unlocked_achievements', 1)");
+    // An existing row (the store was set up before) is left as it is.
+    vz::offline::run(
+        handle, "INSERT OR IGNORE INTO table_versions (name, version) values ('unlocked_achievements', 1)");
     VZAchievementService::setupOfflineSupport(false);
     VZHighScoreService::setupOfflineSupport(false);
     VZLeaderboardService::setupOfflineSupport(false);

@@ -106,6 +106,24 @@ bool run(sqlite3* handle, const char* sql)
     return !query.failed();
 }
 
+bool hasTable(sqlite3* handle, const char* table)
+{
+    return handle && sqlite3_table_column_metadata(handle, "main", table, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr) == SQLITE_OK;
+}
+
+bool hasColumn(sqlite3* handle, const char* table, const char* column)
+{
+    return handle && sqlite3_table_column_metadata(handle, "main", table, column, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr) == SQLITE_OK;
+}
+
+void addColumnIfMissing(sqlite3* handle, const char* table, const char* column, const char* alterSql)
+{
+    if (hasTable(handle, table) && !hasColumn(handle, table, column))
+        run(handle, alterSql);
+}
+
 bool finishWrite(sqlite3* handle, bool wentThrough, const char* savepoint)
 {
     if (!handle)

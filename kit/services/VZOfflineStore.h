@@ -37,6 +37,13 @@ void letMainHandleThrough();
 // otherwise ignored, as the store's set-up steps expect.
 bool run(sqlite3* handle, const char* sql);
 
+// Whether the store has the table (and, when a column is named, that column), asked without a
+// statement, so that a missing one logs nothing.
+[[nodiscard]] bool hasTable(sqlite3* handle, const char* table);
+[[nodiscard]] bool hasColumn(sqlite3* handle, const char* table, const char* column);
+// Runs an "ALTER TABLE ... ADD COLUMN" only when the table exists without that column.
+void addColumnIfMissing(sqlite3* handle, const char* table, const char* column, const char* alterSql);
+
 // Ends a write begun with "BEGIN ..." (or, nested, with "SAVEPOINT name"): commits (releases) when
 // every step went through, otherwise rolls back. A commit that fails (a full disk, an I/O error)
 // rolls back too. True only when the write is in the store.

@@ -8,6 +8,8 @@
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZUserService.h"
 
+#include "platform/foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,6 +75,47 @@ TEST_F(OfflineStoreTest, SecondStartKeepsRowsAndVersions)
     EXPECT_EQ(sqlite("SELECT user_id, leaderboard_id, score FROM high_scores"), "7|1|42\n");
     EXPECT_EQ(sqlite("SELECT id, name FROM leaderboards"), "1|Board 1\n");
     EXPECT_EQ(sqlite("SELECT COUNT(*) FROM table_versions"), "7\n");
+}
+
+// A store is set up in silence however it starts (new, at today's schema, or at any older schema the
+// store knows), and a second start of the same store changes nothing and runs no migration again.
+TEST_F(OfflineStoreTest, EveryStartIsQuietAndASecondStartChangesNothing)
+{
+    const char* const fixtures[] = {nullptr, "achievements_v1.sql", "high_scores_v1.sql",
+                                    "high_scores_v1_display_text.sql", "high_scores_v2.sql"};
+    const std::string everything =
+        "SELECT name, version FROM table_versions ORDER BY name;"
+        "SELECT * FROM high_scores ORDER BY user_id, leaderboard_id, score;"
+        "SELECT user_id, achievement_definition_id, gamerscore, percent_complete, server_sync_at FROM "
+        "unlocked_achievements ORDER BY user_id, achievement_definition_id;"
+        "SELECT id, title, position FROM achievement_definitions ORDER BY id;"
+        "SELECT sql FROM sqlite_master ORDER BY name;";
+    for (const char* fixture : fixtures)
+    {
+        SCOPED_TRACE(fixture ? fixture : "a new store");
+        std::filesystem::remove(storePath());
+        if (fixture)
+            loadFixture(fixture);
+        std::string afterFirst;
+        {
+            platform::LogCapture log;
+            startStore();
+            stopStore();
+            for (const auto& line : log.lines())
+                EXPECT_EQ(line.find("VZSqlQuery"), std::string::npos) << "first start: " << line;
+        }
+        afterFirst = sqlite(everything);
+        VadoZidor::shutdown();
+        {
+            platform::LogCapture log;
+            startStore();
+            stopStore();
+            for (const auto& line : log.lines())
+                EXPECT_EQ(line.find("VZSqlQuery"), std::string::npos) << "second start: " << line;
+        }
+        EXPECT_EQ(sqlite(everything), afterFirst);
+        VadoZidor::shutdown();
+    }
 }
 
 struct MigrationCase
