@@ -19,6 +19,8 @@ bool SampleVZDelegate::respondsToSelector(Selector selector) const
     case Selector::privateIgnoreSocialNetworks:
     case Selector::userAttemptingToLogin:
     case Selector::userLoggedInToGameCenter:
+    // The kit logs a damaged store itself; the game has nothing of its own to do.
+    case Selector::offlineStoreWasReset:
         return false;
     }
     return false;

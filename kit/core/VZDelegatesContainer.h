@@ -30,6 +30,7 @@ public:
         privateIgnoreSocialNetworks,
         userAttemptingToLogin,
         userLoggedInToGameCenter,
+        offlineStoreWasReset,
     };
 
     [[nodiscard]] virtual bool respondsToSelector(Selector) const { return false; }
@@ -47,6 +48,9 @@ public:
     // Asked during a bootstrap that must check the user: false refuses the login.
     [[nodiscard]] virtual bool userAttemptingToLogin(const VZUser& /*user*/) { return true; }
     virtual void userLoggedInToGameCenter() {}
+    // The offline store was damaged: it was moved to movedTo and a new one started (what could still
+    // be read of the pending scores and unlocks was carried over).
+    virtual void offlineStoreWasReset(const std::string& /*movedTo*/) {}
 };
 
 // Called by the notice dispatcher on the thread that raises the notice (not only the main thread).

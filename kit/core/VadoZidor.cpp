@@ -17,6 +17,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
 using platform::logf;
 
 namespace
@@ -138,7 +143,68 @@ std::optional<std::string> stringSetting(const platform::Dictionary& settings, s
     return v->string();
 }
 
-sqlite3* openOfflineDatabase(const std::string& path, const char* which)
+bool isDamageCode(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+// Why the open file is not a sound database ("file is not a database", "database disk image is
+// malformed", or what the quick check finds), or nothing when it is sound or cannot be read for
+// another reason (an I/O error is not damage).
+std::optional<std::string> damageOf(sqlite3* db)
+{
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    std::optional<std::string> damage;
+    if (rc == SQLITE_OK)
+    {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW)
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            if (!text || std::string_view(text) != "ok")
+            {
+                // The check's findings, on the one line that reports them.
+                damage = text ? text : "the quick check failed";
+                std::replace(damage->begin(), damage->end(), '\n', ' ');
+            }
+        }
+        else if (isDamageCode(sqlite3_extended_errcode(db)))
+            damage = sqlite3_errmsg(db);
+    }
+    else if (isDamageCode(sqlite3_extended_errcode(db)))
+        damage = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    return damage;
+}
+
+// Moves the damaged file (and its write-ahead log and index) aside, to a name of today's date and
+// time beside it; the path moved to, or nothing when it could not be moved.
+std::optional<std::string> setAside(const std::string& path)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string target = path + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(target); ++n)
+        target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    std::error_code error;
+    std::filesystem::rename(path, target, error);
+    if (error)
+        return std::nullopt;
+    for (const char* suffix : {"-wal", "-shm"})
+    {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, target + suffix, ignored);
+    }
+    return target;
+}
+
+sqlite3* openOfflineDatabase(const std::string& path, const char* which,
+                             std::optional<std::string>* damage = nullptr)
 {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db,
@@ -149,6 +215,15 @@ sqlite3* openOfflineDatabase(const std::string& path, const char* which)
              db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return nullptr;
+    }
+    if (damage)
+    {
+        *damage = damageOf(db);
+        if (*damage)
+        {
+            sqlite3_close(db);
+            return nullptr;
+        }
     }
     // The two connections share the file from two threads: a writer waits for the other instead of
     // failing at once, and readers do not block the writer.
@@ -259,6 +334,7 @@ void VadoZidor::initializeWithProductKey(const std::string& key, const std::stri
             isTargetAndSystemVersionThreeOh() &&
             boolSetting(settings, VadoZidorSettingEnablePushNotifications, false);
     }
+    tellOfflineStoreReset();
     intiailizeUserStats();
     {
         std::lock_guard lock(self->m_mutex);
@@ -703,13 +779,73 @@ void VadoZidor::setupOfflineDatabase()
     if (!self)
         return;
     const std::string path = VZTransactionalSaveFile::getSavePathForFile("dedir_offline");
-    sqlite3* main = openOfflineDatabase(path, "main");
-    sqlite3* boot = openOfflineDatabase(path, "bootstrap");
+    {
+        // The connections of an earlier set-up go first, so that a damaged file can be moved aside.
+        std::lock_guard lock(self->m_mutex);
+        closeOfflineDatabase(self->mOfflineDatabaseHandle, "main");
+        closeOfflineDatabase(self->mBootstrapThreadOfflineDatabaseHandle, "bootstrap");
+    }
+    std::optional<std::string> damage;
+    sqlite3* main = openOfflineDatabase(path, "main", &damage);
+    std::optional<std::string> movedTo;
+    if (damage)
+    {
+        movedTo = setAside(path);
+        if (movedTo)
+        {
+            logf("VadoZidor: the offline database %s was damaged (%s); it was moved to %s and a new one "
+                 "was started",
+                 path.c_str(), damage->c_str(), movedTo->c_str());
+            main = openOfflineDatabase(path, "main");
+        }
+        else
+            logf("VadoZidor: the offline database %s is damaged (%s) and could not be moved aside; the "
+                 "kit runs without it",
+                 path.c_str(), damage->c_str());
+    }
+    sqlite3* boot = main ? openOfflineDatabase(path, "bootstrap") : nullptr;
+    {
+        std::lock_guard lock(self->m_mutex);
+        self->mOfflineDatabaseHandle = main;
+        self->mBootstrapThreadOfflineDatabaseHandle = boot;
+        // A file moved aside stays there for the store to carry over, even across a second set-up.
+        if (movedTo)
+        {
+            self->mSetAsideOfflineDatabase = movedTo;
+            self->mOfflineStoreResetNotice = movedTo;
+        }
+    }
+    tellOfflineStoreReset();
+}
+
+void VadoZidor::tellOfflineStoreReset()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return;
+    // The store starts with the services, before the game's delegates are set: the notice waits
+    // for them.
+    std::optional<std::string> movedTo;
+    {
+        std::lock_guard lock(self->m_mutex);
+        if (!self->mDelegatesContainer)
+            return;
+        movedTo = std::exchange(self->mOfflineStoreResetNotice, std::nullopt);
+    }
+    if (!movedTo)
+        return;
+    auto delegate = getDelegate();
+    if (delegate && delegate->respondsToSelector(VadoZidorDelegate::Selector::offlineStoreWasReset))
+        delegate->offlineStoreWasReset(*movedTo);
+}
+
+std::optional<std::string> VadoZidor::takeSetAsideOfflineDatabase()
+{
+    auto self = sharedInstance();
+    if (!self)
+        return std::nullopt;
     std::lock_guard lock(self->m_mutex);
-    closeOfflineDatabase(self->mOfflineDatabaseHandle, "main");
-    closeOfflineDatabase(self->mBootstrapThreadOfflineDatabaseHandle, "bootstrap");
-    self->mOfflineDatabaseHandle = main;
-    self->mBootstrapThreadOfflineDatabaseHandle = boot;
+    return std::exchange(self->mSetAsideOfflineDatabase, std::nullopt);
 }
 
 void VadoZidor::teardownOfflineDatabase()

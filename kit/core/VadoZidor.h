@@ -83,8 +83,14 @@ public:
     [[nodiscard]] static platform::Ref<platform::Thread> getBootstrapThread();
     // Opens both connections on the offline database ("dedir_offline" in the documents folder) with
     // a busy timeout and write-ahead logging; a connection that cannot be opened or set up stays
-    // null, logged. Needs the instance.
+    // null, logged. A file that is not a database or is damaged is moved aside (kept beside it, named
+    // by the date), a new store is started in its place, one line is logged and the game's kit
+    // delegate is told. Needs the instance.
     static void setupOfflineDatabase();
+    // The file that the last set-up moved aside, once: the store carries over what it can still read.
+    [[nodiscard]] static std::optional<std::string> takeSetAsideOfflineDatabase();
+    // Tells the game's kit delegate of a store moved aside, once its delegates are known.
+    static void tellOfflineStoreReset();
     static void teardownOfflineDatabase();
     // For every thread but the bootstrap thread; null without instance.
     [[nodiscard]] static sqlite3* getOfflineDatabaseHandle();
@@ -427,6 +433,9 @@ private:
     int mNotificationPosition = 0;
     sqlite3* mOfflineDatabaseHandle = nullptr;
     sqlite3* mBootstrapThreadOfflineDatabaseHandle = nullptr;
+    std::optional<std::string> mSetAsideOfflineDatabase;
+    // A store moved aside that the game's kit delegate has not been told of yet.
+    std::optional<std::string> mOfflineStoreResetNotice;
     bool mPreviousStatusBarHidden = true;
     bool mPushNotificationsEnabled = false;
     bool mRequireOnlineStatus = false;

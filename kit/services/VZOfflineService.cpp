@@ -68,6 +68,8 @@ bool VZOfflineService::init()
     VadoZidor::setupOfflineDatabase();
     vz::offline::installBusyHandlers();
     setupOfflineSupport();
+    if (auto damaged = VadoZidor::takeSetAsideOfflineDatabase())
+        vz::offline::carryOverPendingRows(*damaged);
 
     // The application's bundle as the kit knows it (the main bundle unless the host names another).
     const std::string path = vz::hostFacts().bundlePath + "/" + kConfigFileName + ".xml";

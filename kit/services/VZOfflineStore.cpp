@@ -3,6 +3,7 @@
 #include "kit/core/VadoZidor.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 
 #include <sqlite3.h>
@@ -122,6 +123,71 @@ void addColumnIfMissing(sqlite3* handle, const char* table, const char* column, 
 {
     if (hasTable(handle, table) && !hasColumn(handle, table, column))
         run(handle, alterSql);
+}
+
+namespace
+{
+// Copies the rows of one query on the damaged file into the store, column for column, until the
+// first row that cannot be read; the number copied.
+int copyRows(sqlite3* from, const char* select, sqlite3* to, const char* insert, int columns)
+{
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    int copied = 0;
+    if (sqlite3_prepare_v2(from, select, -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(to, insert, -1, &write, nullptr) == SQLITE_OK)
+    {
+        while (sqlite3_step(read) == SQLITE_ROW)
+        {
+            for (int i = 0; i < columns; ++i)
+                sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+            if (sqlite3_step(write) == SQLITE_DONE)
+                ++copied;
+            sqlite3_reset(write);
+            sqlite3_clear_bindings(write);
+        }
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    return copied;
+}
+} // namespace
+
+void carryOverPendingRows(const std::string& damagedPath)
+{
+    sqlite3* to = mainHandle();
+    if (!to)
+        return;
+    sqlite3* from = nullptr;
+    if (sqlite3_open_v2(damagedPath.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(from);
+        return;
+    }
+    int scores = copyRows(from,
+                          "SELECT user_id, leaderboard_id, score, display_text, custom_data, blob FROM "
+                          "high_scores WHERE server_sync_at IS NULL",
+                          to,
+                          "INSERT OR IGNORE INTO high_scores (user_id, leaderboard_id, score, display_text, "
+                          "custom_data, blob) VALUES (?, ?, ?, ?, ?, ?)",
+                          6);
+    if (scores == 0)
+        // A store of an older schema, without the later columns.
+        scores = copyRows(
+            from, "SELECT user_id, leaderboard_id, score FROM high_scores WHERE server_sync_at IS NULL", to,
+            "INSERT OR IGNORE INTO high_scores (user_id, leaderboard_id, score) VALUES (?, ?, ?)", 3);
+    int unlocks =
+        copyRows(from,
+                 "SELECT user_id, achievement_definition_id, gamerscore, percent_complete, created_at "
+                 "FROM unlocked_achievements WHERE server_sync_at IS NULL",
+                 to,
+                 "INSERT OR IGNORE INTO unlocked_achievements (user_id, achievement_definition_id, "
+                 "gamerscore, percent_complete, created_at) VALUES (?, ?, ?, ?, ?)",
+                 5);
+    sqlite3_close(from);
+    if (scores > 0 || unlocks > 0)
+        platform::logf("VadoZidor: %d pending scores and %d pending unlocks were carried over from %s",
+                       scores, unlocks, damagedPath.c_str());
 }
 
 bool finishWrite(sqlite3* handle, bool wentThrough, const char* savepoint)

@@ -44,6 +44,11 @@ bool run(sqlite3* handle, const char* sql);
 // Runs an "ALTER TABLE ... ADD COLUMN" only when the table exists without that column.
 void addColumnIfMissing(sqlite3* handle, const char* table, const char* column, const char* alterSql);
 
+// Copies what can still be read of the pending scores and unlocks of a damaged store file (moved
+// aside) into the current store; rows that cannot be read are left behind, and nothing is changed in
+// the damaged file.
+void carryOverPendingRows(const std::string& damagedPath);
+
 // Ends a write begun with "BEGIN ..." (or, nested, with "SAVEPOINT name"): commits (releases) when
 // every step went through, otherwise rolls back. A commit that fails (a full disk, an I/O error)
 // rolls back too. True only when the write is in the store.

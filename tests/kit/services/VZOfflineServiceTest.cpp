@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sqlite3.h>
 
 namespace
 {
@@ -115,6 +116,123 @@ TEST_F(OfflineStoreTest, EveryStartIsQuietAndASecondStartChangesNothing)
         }
         EXPECT_EQ(sqlite(everything), afterFirst);
         VadoZidor::shutdown();
+    }
+}
+
+class StoreResetListener : public VadoZidorDelegate
+{
+public:
+    [[nodiscard]] bool respondsToSelector(Selector s) const override
+    {
+        return s == Selector::offlineStoreWasReset;
+    }
+    void offlineStoreWasReset(const std::string& movedTo) override { movedTos.push_back(movedTo); }
+    std::vector<std::string> movedTos;
+};
+
+enum class Damage
+{
+    Garbage,
+    Truncated,
+    AnotherTablesPage,
+};
+
+// Overwrites the root page of the users table (pages are 4096 bytes), leaving the scores readable.
+void damageUsersPage(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'users'", -1, &q, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    const long page = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * 4096);
+    const std::string junk(4096, '\x5a');
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+// A store file that is garbage, cut short or has a damaged page is moved aside under a dated name and
+// a new store takes its place: one line says so, the game's kit delegate is told, the new store takes
+// scores, and what can still be read of the pending scores is carried over.
+TEST_F(OfflineStoreTest, ADamagedStoreIsMovedAsideAndANewOneStarted)
+{
+    struct Case
+    {
+        const char* what;
+        Damage damage;
+        bool pendingCarriedOver;
+    };
+    const Case cases[] = {
+        {"garbage", Damage::Garbage, false},
+        {"cut short", Damage::Truncated, false},
+        {"another table's page damaged", Damage::AnotherTablesPage, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(storePath()).parent_path()))
+            if (entry.path().filename().string().starts_with("dedir_offline"))
+                std::filesystem::remove(entry.path());
+        startStore();
+        offlinetest::OfflineStoreTest::define({{"1"}});
+        ASSERT_TRUE(VZHighScoreService::localSetHighScore(42, "1", "7"));
+        ASSERT_TRUE(VZUserService::createLocalUser("7", "Ann", ""));
+        stopStore();
+        VadoZidor::shutdown();
+        const auto size = std::filesystem::file_size(storePath());
+        switch (c.damage)
+        {
+        case Damage::Garbage:
+        {
+            std::ofstream(storePath(), std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+            break;
+        }
+        case Damage::Truncated:
+            std::filesystem::resize_file(storePath(), size / 3);
+            break;
+        case Damage::AnotherTablesPage:
+            damageUsersPage(storePath());
+            break;
+        }
+
+        auto listener = platform::make<StoreResetListener>();
+        platform::LogCapture log;
+        initializeKit({}, VZDelegatesContainer::containerWithVadoZidorDelegate(listener));
+        VZOfflineService::initializeService();
+        ASSERT_TRUE(VZOfflineService::sharedInstance());
+        ASSERT_NE(VadoZidor::getOfflineDatabaseHandle(), nullptr);
+        ASSERT_NE(VadoZidor::getBootstrapThreadOfflineDatabaseHandle(), nullptr);
+
+        std::vector<std::string> damaged;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(storePath()).parent_path()))
+            if (const std::string name = entry.path().filename().string();
+                name.starts_with("dedir_offline.damaged-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm"))
+                damaged.push_back(entry.path().string());
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(std::filesystem::file_size(damaged[0]),
+                  c.damage == Damage::Truncated ? size / 3 : (c.damage == Damage::Garbage ? 8192u : size));
+        ASSERT_EQ(listener->movedTos, std::vector<std::string>{damaged[0]});
+        int saying = 0;
+        for (const auto& line : log.lines())
+            saying +=
+                line.find("was damaged") != std::string::npos && line.find(damaged[0]) != std::string::npos;
+        EXPECT_EQ(saying, 1);
+
+        offlinetest::OfflineStoreTest::define({{"1"}});
+        // A worse score than the carried-over one: that one stays the board's pending score.
+        EXPECT_TRUE(VZHighScoreService::localSetHighScore(10, "1", "7"));
+        stopStore();
+        VadoZidor::shutdown();
+        EXPECT_EQ(sqlite("SELECT score, server_sync_at IS NULL FROM high_scores ORDER BY score"),
+                  c.pendingCarriedOver ? "10|0\n42|1\n" : "10|1\n");
     }
 }
 
