@@ -198,8 +198,8 @@ bool GXParticleSystem::initWithTotalParticles(unsigned count)
 
 void GXParticleSystem::setTotalParticles(unsigned n)
 {
+    // Only the number changes, never the array nor the live particles.
     totalParticles_ = std::min<unsigned>(n, static_cast<unsigned>(particles_.size()));
-    particleCount_ = std::min(particleCount_, totalParticles_);
 }
 
 bool GXParticleSystem::addParticle()

@@ -79,7 +79,9 @@ public:
 
     bool addParticle();
     void initParticle(sGXParticle* particle);
-    [[nodiscard]] bool isFull() const { return particleCount_ == totalParticles_; }
+    // At or above the number: after the number was lowered, the live particles above it run out
+    // their lives and no new one is added until the count is below it again.
+    [[nodiscard]] bool isFull() const { return particleCount_ >= totalParticles_; }
     void stopSystem();
     void resetSystem();
     void update(gxTime dt) override;

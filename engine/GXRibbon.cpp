@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,7 +41,10 @@ void GXRibbonSegment::draw(float curTime, float fadeTime, gxColor4B color)
             c[0] = c[4] = color.r;
             c[1] = c[5] = color.g;
             c[2] = c[6] = color.b;
-            const float k = (curTime - creationTime[i]) / fadeTime;
+            // How far the point has faded, 0 to 1: a point stamped after the current time has not
+            // begun to fade, and a fade time of 0 (or less) fades every point at once instead of
+            // dividing by it.
+            const float k = fadeTime > 0 ? std::max(0.f, (curTime - creationTime[i]) / fadeTime) : 2.f;
             if (k > 1)
             {
                 c[3] = c[7] = 0;

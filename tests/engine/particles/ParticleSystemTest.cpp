@@ -87,6 +87,30 @@ TEST_F(ParticleTest, EmissionDurationAndRetirement)
     EXPECT_EQ(gone->parent(), nullptr);
 }
 
+// Lowering the number of particles changes only the number: the live particles above it run out
+// their lives, none is added until the count is below the number again, and the array is never
+// written past its end however often the number changes.
+TEST_F(ParticleTest, LoweringTheNumberKeepsTheLiveParticles)
+{
+    auto p = plainSystem(10);
+    ASSERT_TRUE(p);
+    p->setLife(100);
+    p->update(0.95f); // nine particles
+    ASSERT_EQ(p->particleCount(), 9u);
+    p->setTotalParticles(4);
+    EXPECT_EQ(p->totalParticles(), 4u);
+    EXPECT_EQ(p->particleCount(), 9u);
+    EXPECT_TRUE(p->isFull());
+    for (int i = 0; i < 20; ++i)
+        p->update(0.5f);
+    EXPECT_EQ(p->particleCount(), 9u) << "nothing is added above the number";
+    p->setTotalParticles(50);
+    EXPECT_EQ(p->totalParticles(), 10u) << "never above the capacity";
+    p->update(0.25f);
+    EXPECT_EQ(p->particleCount(), 10u);
+    EXPECT_TRUE(p->isFull());
+}
+
 TEST_F(ParticleTest, PositionTypesAndNodeMoves)
 {
     struct Case

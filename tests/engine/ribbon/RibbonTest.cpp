@@ -84,6 +84,38 @@ TEST_F(RibbonTest, PointsFillSegmentsWithoutGaps)
     EXPECT_EQ(ribbon->deletedSegments().size(), 1u);
 }
 
+// The alpha of each point as it is drawn: a fade time of 0 fades every point at once (no division
+// by it), a point as old as the fade time is gone, one stamped ahead of the ribbon's time is opaque.
+TEST_F(RibbonTest, AlphaOfPointsForEveryFadeTime)
+{
+    struct Case
+    {
+        const char* what;
+        float fade;
+        float age;
+        GLubyte alpha;
+    };
+    const Case cases[] = {
+        {"no fade, made now", 0, 0, 0}, {"no fade, made before", 0, 1, 0},  {"half faded", 2, 1, 127},
+        {"just faded", 2, 2, 0},        {"made ahead of time", 2, -1, 255},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto ribbon = GXRibbon::ribbonWithWidth(10, "fire.png", 100, {255, 255, 255, 255}, c.fade);
+        ASSERT_TRUE(ribbon);
+        ribbon->update(5); // the ribbon's time is 5: points are stamped 5 - age
+        ribbon->addPointAt(gxp(0, 0), 10);
+        ribbon->addPointAt(gxp(0, 50), 10);
+        GXRibbonSegment& s = *ribbon->segments()[0];
+        for (std::uint32_t i = 0; i < s.end; ++i)
+            s.creationTime[i] = 5 - c.age;
+        s.draw(5, c.fade, {255, 255, 255, 255});
+        EXPECT_EQ(s.colors[3], c.alpha);
+        EXPECT_EQ(s.colors[7], c.alpha);
+    }
+}
+
 TEST_F(RibbonTest, MotionStreakAddsPointsPastTheThresholdAndDraws)
 {
     auto streak = GXMotionStreak::streakWithFade(2, 10, "fire.png", 16, 32, {255, 200, 0, 255});
