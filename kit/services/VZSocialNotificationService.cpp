@@ -74,12 +74,12 @@ const VZResourceDataMap& VZTicker::getDataMap() const
     static const VZResourceDataMap map = []
     {
         VZResourceDataMap m;
-        for (auto [name, member] :
+        for (const auto& field :
              {std::pair{"message", &VZTicker::message}, std::pair{"date", &VZTicker::date}})
         {
             VZFieldDescription f;
-            f.elementName = name;
-            f.textSetter = [member](platform::Object& o, const std::string& t)
+            f.elementName = field.first;
+            f.textSetter = [member = field.second](platform::Object& o, const std::string& t)
             {
                 if (auto* k = dynamic_cast<VZTicker*>(&o))
                     k->*member = t;
