@@ -5,6 +5,7 @@
 // into the section's page without repeating objects. Views and cells are held as plain objects: the
 // screen framework that shows them lives above this library.
 
+#include "kit/core/VZExpandedFlags.h"
 #include "kit/core/VZPaginatedSeries.h"
 
 #include <optional>
@@ -42,7 +43,7 @@ public:
     platform::Ref<platform::Object> footerView;
     std::vector<platform::Ref<platform::Object>> staticCells;
     // One flag per page item: whether the item shows its action row.
-    std::vector<bool> expandedViews;
+    vz::ExpandedFlags expandedViews;
 
     // Takes over the other section's objects that are new here; answers how many.
     unsigned addContentsOfSectionWhereUnique(const VZTableSectionDescription& other, bool areSortedDescending,

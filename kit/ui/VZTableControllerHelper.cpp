@@ -601,7 +601,7 @@ bool VZTableControllerHelper::isExpandedAtIndexPath(const IndexPath& path)
 {
     RowInfo info = rowInfo(path);
     return info.type == Rows::kItemRow && info.dataRow < info.section->expandedViews.size() &&
-           info.section->expandedViews[info.dataRow];
+           info.section->expandedViews.test(info.dataRow);
 }
 
 void VZTableControllerHelper::toggleExpansionAtIndexPath(const IndexPath& path)
@@ -612,7 +612,7 @@ void VZTableControllerHelper::toggleExpansionAtIndexPath(const IndexPath& path)
     info.section->matchupExpandedViews();
     if (info.dataRow >= info.section->expandedViews.size())
         return;
-    const bool wasExpanded = info.section->expandedViews[info.dataRow];
+    const bool wasExpanded = info.section->expandedViews.test(info.dataRow);
     info.section->expandedViews[info.dataRow] = !wasExpanded;
     TableView* table = tableView();
     if (!table)
@@ -684,10 +684,9 @@ void VZTableControllerHelper::_confirmDelete()
     std::vector<IndexPath> gone{path};
     if (info.dataRow < info.section->expandedViews.size())
     {
-        if (info.section->expandedViews[info.dataRow])
+        if (info.section->expandedViews.test(info.dataRow))
             gone.push_back({path.section, path.row + 1});
-        info.section->expandedViews.erase(info.section->expandedViews.begin() +
-                                          static_cast<std::ptrdiff_t>(info.dataRow));
+        info.section->expandedViews.eraseAt(info.dataRow);
     }
     if (TableView* table = tableView())
         table->deleteRowsAtIndexPaths(gone, platform::TableViewRowAnimation::Fade);

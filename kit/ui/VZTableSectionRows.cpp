@@ -1,7 +1,5 @@
 #include "kit/ui/VZTableSectionRows.h"
 
-#include <algorithm>
-
 namespace vz
 {
 
@@ -20,8 +18,7 @@ void TableSectionRows::matchupExpandedViews()
 
 std::size_t TableSectionRows::countWithAssumption(std::size_t n) const
 {
-    return n + (hasLeadingRow ? 1 : 0) + (hasTrailingRow ? 1 : 0) +
-           static_cast<std::size_t>(std::count(expandedViews.begin(), expandedViews.end(), true));
+    return n + (hasLeadingRow ? 1 : 0) + (hasTrailingRow ? 1 : 0) + expandedViews.setCount();
 }
 
 std::size_t TableSectionRows::countPageItems() const
@@ -61,25 +58,23 @@ TableSectionRows::CellType TableSectionRows::gatherDataForRow(std::size_t row, s
         return kStaticRow;
     }
     row -= staticRowCount;
-    std::size_t item = 0;
-    while (row != 0 && item < pageItemCount)
+    // Item i starts at row i + (expanded items before it); the last item starting at or before the
+    // row is found by halving, and the row is that item's own row or its action row.
+    auto start = [&](std::size_t i) { return i + expandedViews.setBefore(i); };
+    const std::size_t afterItems = start(pageItemCount);
+    if (row >= afterItems)
     {
-        --row; // the item's own row
-        if (expandedViews[item])
-        {
-            if (row == 0)
-            {
-                dataRow = item;
-                return kActionRow;
-            }
-            --row; // its action row
-        }
-        ++item;
+        dataRow = pageItemCount;
+        return hasTrailingRow && row == afterItems ? kTrailingRow : kNoSuchRow;
     }
-    dataRow = item;
-    if (item < pageItemCount)
-        return kItemRow;
-    return hasTrailingRow && row == 0 ? kTrailingRow : kNoSuchRow;
+    std::size_t low = 0, high = pageItemCount; // start(low) <= row < start(high)
+    while (high - low > 1)
+    {
+        const std::size_t mid = low + (high - low) / 2;
+        (start(mid) <= row ? low : high) = mid;
+    }
+    dataRow = low;
+    return row == start(low) ? kItemRow : kActionRow;
 }
 
 } // namespace vz

@@ -3,8 +3,9 @@
 // [leading row] [static rows] [for each page item: the item, then its action row when expanded]
 // [trailing row]. The section description keeps one of these next to its page and cells.
 
+#include "kit/core/VZExpandedFlags.h"
+
 #include <cstddef>
-#include <vector>
 
 namespace vz
 {
@@ -29,7 +30,7 @@ public:
     std::size_t pageItemCount = 0;
     std::size_t totalObjects = 0;
     // One flag per page item: whether it shows its action row.
-    std::vector<bool> expandedViews;
+    ExpandedFlags expandedViews;
 
     // A new page: its item count, and one NO flag per item.
     void setPage(std::size_t itemCount, std::size_t total);

@@ -159,7 +159,7 @@ void VZTableSequenceControllerHelper::_onDataLoaded(const Ref<VZPaginatedSeries>
                 section->page->setHeader(pageHeader);
                 section->matchupExpandedViews();
                 if (!section->expandedViews.empty())
-                    section->expandedViews.erase(section->expandedViews.begin());
+                    section->expandedViews.eraseAt(0);
                 onHeaderResourceDownloaded(header);
                 if (section->page->count() == 0)
                     fresh->erase(fresh->begin() + index);
@@ -202,7 +202,7 @@ void VZTableSequenceControllerHelper::_onDataLoaded(const Ref<VZPaginatedSeries>
                 current.addContentsOfSectionWhereUnique(*fresh->back(), true, !_isDataPaginated());
             const bool prepended = !_isDataPaginated();
             if (prepended && added > 0)
-                current.expandedViews.insert(current.expandedViews.begin(), added, false);
+                current.expandedViews.insertAt(0, added, false);
             current.matchupExpandedViews();
             const std::size_t items = current.page ? current.page->count() : 0;
             const bool shortTable = table && table->contentSize().height <= table->frame().size.height;

@@ -1,7 +1,9 @@
 // Reloading a kit table page (320 × 480) of N items in one section, every 97th item expanded into
 // its action row: the page maps each row through the section model, measures it with the cached
 // measuring cell of its name (configured and given its resource), then makes a screenful of cells.
-// The goal is one 16.7 ms frame for 1,000 rows.
+// The goal is one 16.7 ms frame for 10,000 rows, in time linear in the rows. The peer is the platform
+// table alone, reloading the same rows from a data source that only counts them and makes plain cells:
+// the program prints both figures and their ratio.
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZClass.h"
@@ -11,8 +13,13 @@
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableControllerHelper.h"
 
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 using platform::Ref;
@@ -66,7 +73,76 @@ void BM_TableHelperReload(benchmark::State& state)
     VZImageCache::shutdownCache();
 }
 
+// The peer: the same number of rows as the kit's page shows (every 97th item expanded), from a data
+// source that counts them, answers every height and makes a plain cell per shown row.
+class PlainRows : public platform::TableViewDataSource, public platform::TableViewDelegate
+{
+public:
+    int rows = 0;
+    int numberOfRowsInSection(platform::TableView&, int) override { return rows; }
+    Ref<platform::TableViewCell> cellForRowAtIndexPath(platform::TableView& table,
+                                                       const platform::IndexPath&) override
+    {
+        if (auto cell = table.dequeueReusableCellWithIdentifier("Plain"))
+            return cell;
+        return platform::TableViewCell::cellWithStyle(platform::TableViewCellStyle::Default, "Plain");
+    }
+    std::optional<float> heightForRowAtIndexPath(platform::TableView&, const platform::IndexPath&) override
+    {
+        return 44.f;
+    }
+};
+
+void BM_PlatformTableReload(benchmark::State& state)
+{
+    auto table = platform::TableView::tableViewWithFrame({0, 0, 320, 480});
+    PlainRows rows;
+    const int n = int(state.range(0));
+    rows.rows = n + (n > 5 ? (n - 5 + 96) / 97 : 0);
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    for (auto _ : state)
+    {
+        table->reloadData();
+        benchmark::DoNotOptimize(table->contentSize());
+    }
+    state.counters["rows"] = double(rows.rows);
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
+}
+
+// Keeps each run's time per iteration, to print the ratios once every run is over.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 } // namespace
 
 BENCHMARK(BM_TableHelperReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_PlatformTableReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* n : {"100", "1000", "10000"})
+    {
+        auto kit = reporter.times.find(std::string("BM_TableHelperReload/") + n);
+        auto peer = reporter.times.find(std::string("BM_PlatformTableReload/") + n);
+        if (kit != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
+            std::printf("%s items: kit page %.3f ms, platform table alone %.3f ms, ratio %.1f\n", n,
+                        kit->second, peer->second, kit->second / peer->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

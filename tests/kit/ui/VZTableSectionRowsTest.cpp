@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,58 @@ TEST(VZTableSectionRows, FirstAndLastOfTheWholeSet)
     Rows empty;
     for (std::size_t r = 0; r < 3; ++r)
         EXPECT_FALSE(empty.isRowLastObject(r));
+}
+
+// Row by row, the way the rows are laid out: each item's row, then its action row when expanded.
+std::vector<std::string> walk(const Rows& rows, std::size_t n)
+{
+    std::vector<std::string> out;
+    if (rows.hasLeadingRow)
+        out.push_back(std::to_string(Rows::kLeadingRow));
+    for (std::size_t i = 0; i < rows.staticRowCount; ++i)
+        out.push_back(std::to_string(Rows::kStaticRow) + ":" + std::to_string(i));
+    for (std::size_t i = 0; i < rows.pageItemCount; ++i)
+    {
+        out.push_back(std::to_string(Rows::kItemRow) + ":" + std::to_string(i));
+        if (rows.expandedViews[i])
+            out.push_back(std::to_string(Rows::kActionRow) + ":" + std::to_string(i));
+    }
+    if (rows.hasTrailingRow)
+        out.push_back(std::to_string(Rows::kTrailingRow) + ":" + std::to_string(rows.pageItemCount));
+    while (out.size() < n)
+        out.push_back(std::to_string(Rows::kNoSuchRow) + ":" + std::to_string(rows.pageItemCount));
+    return out;
+}
+
+// The row map agrees with a walk over the rows for random shapes, and follows each change of the
+// flags made after a row was mapped (flags written one by one, replaced, inserted and erased).
+TEST(VZTableSectionRows, RowMapAgreesWithAWalkAndFollowsEveryChangeOfTheFlags)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE(round);
+        Rows rows;
+        rows.hasLeadingRow = random() % 2;
+        rows.hasTrailingRow = random() % 2;
+        rows.staticRowCount = random() % 3;
+        rows.setPage(random() % 40, 0);
+        for (std::size_t i = 0; i < rows.pageItemCount; ++i)
+            if (random() % 4 == 0)
+                rows.expandedViews[i] = true;
+        const std::size_t n = rows.countPageItems() + 2;
+        ASSERT_EQ(map(rows, n), walk(rows, n));
+        if (rows.pageItemCount == 0)
+            continue;
+        const std::size_t at = random() % rows.pageItemCount;
+        rows.expandedViews[at] = !rows.expandedViews[at];
+        ASSERT_EQ(map(rows, n + 1), walk(rows, n + 1)) << "after flipping " << at;
+        rows.expandedViews.eraseAt(at);
+        rows.expandedViews.insertAt(0, 1, true);
+        ASSERT_EQ(map(rows, n + 1), walk(rows, n + 1)) << "after moving the flags";
+        rows.expandedViews = std::vector<bool>(rows.pageItemCount, true);
+        ASSERT_EQ(map(rows, 2 * n), walk(rows, 2 * n)) << "after replacing the flags";
+    }
 }
 
 } // namespace
