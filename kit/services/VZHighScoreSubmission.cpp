@@ -176,7 +176,7 @@ void VZHighScoreService::setHighScore(std::int64_t score, const std::optional<st
             if (online)
                 screens->setDefaultBackgroundNotice(message, kNoticeCategory, 4, kNoticeImage, true);
             else
-                screens->showNotice(message, kNoticeCategory, 4, true);
+                screens->showNoticeWithImage(message, kNoticeCategory, 4, kNoticeImage, true);
         }
     }
     else if (!gameCenterServed && VZGameCenterBridge::shared()->isLoggedIntoGameCenter())

@@ -108,10 +108,18 @@ void Thread::start()
             }
             m_impl->executing.store(false);
             detail::closeRunLoop(*m_impl->loop);
+            // The body's captures go before the thread counts as finished, and outside its lock:
+            // they may be the last hold on an object whose destructor takes locks of its own.
+            std::function<void()> body;
+            {
+                std::lock_guard lock(m_impl->m);
+                body = std::move(m_impl->body);
+                m_impl->body = nullptr;
+            }
+            body = nullptr;
             {
                 std::lock_guard lock(m_impl->m);
                 m_impl->finished.store(true);
-                m_impl->body = nullptr;
             }
             m_impl->cv.notify_all();
             t_thread = nullptr;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -78,24 +79,30 @@ public:
 private:
     WebThread()
     {
-        std::mutex mutex;
-        std::condition_variable ready;
-        bool started = false;
+        // Shared with the thread: the constructor may return as soon as it sees the flag, while the
+        // thread is still notifying, so nothing of the hand-over may live on this stack.
+        struct StartUp
+        {
+            std::mutex mutex;
+            std::condition_variable ready;
+            bool started = false;
+        };
+        auto startUp = std::make_shared<StartUp>();
         std::thread(
-            [this, &mutex, &ready, &started]
+            [this, startUp]
             {
                 setUp();
                 {
-                    std::lock_guard lock(mutex);
-                    started = true;
+                    std::lock_guard lock(startUp->mutex);
+                    startUp->started = true;
                 }
-                ready.notify_one();
+                startUp->ready.notify_one();
                 if (m_ok)
                     g_main_loop_run(g_main_loop_new(nullptr, FALSE));
             })
             .detach();
-        std::unique_lock lock(mutex);
-        ready.wait(lock, [&] { return started; });
+        std::unique_lock lock(startUp->mutex);
+        startUp->ready.wait(lock, [&] { return startUp->started; });
     }
 
     void setUp()

@@ -109,6 +109,12 @@ public:
         record("invalidateSessionSeenLinkSocialNetworksScreen");
     }
     void showNotice(const std::string& text, int category, int type, bool success) override;
+    void showNoticeWithImage(const std::string& text, int category, int type, const std::string& image,
+                             bool success) override
+    {
+        record("notice " + text + " " + std::to_string(category) + "/" + std::to_string(type) + " " + image +
+               (success ? " success" : " failure"));
+    }
     void setDefaultBackgroundNotice(const std::string& text, int category, int type, const std::string& image,
                                     bool success) override
     {

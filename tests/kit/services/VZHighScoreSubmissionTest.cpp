@@ -235,7 +235,8 @@ TEST_F(HighScoreSubmissionTest, AnOfflineScoreWaitsWithItsNoticeAndIsSentOnceBac
 
     submit(300, "1");
     EXPECT_EQ(m_callbacks->successes, 1) << "the callbacks report the store";
-    EXPECT_THAT(m_recorder->calls(), Contains("notice New high score! Saving locally. 4/4 success"));
+    EXPECT_THAT(m_recorder->calls(),
+                Contains("notice New high score! Saving locally. 4/4 HighScoreNotificationIcon.png success"));
     EXPECT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 0u);
     m_clock->advance(1.0);
     pass();
@@ -601,7 +602,8 @@ TEST_F(HighScoreSubmissionTest, ALeaderboardsSubmittedScoreGoesToThatBoardAndWai
     score->setCustomData(std::string("seed=4"));
     score->setLeaderboardId("1"); // the board it is given to decides
     board->submitScore(*score);
-    EXPECT_THAT(m_recorder->calls(), Contains("notice New high score! Saving locally. 4/4 success"));
+    EXPECT_THAT(m_recorder->calls(),
+                Contains("notice New high score! Saving locally. 4/4 HighScoreNotificationIcon.png success"));
     m_clock->advance(1.0);
     pass();
     EXPECT_EQ(posts(), 0u);
