@@ -193,7 +193,10 @@ std::size_t HTTPResponseParser::feed(const char* bytes, std::size_t length)
     if (e != HPE_OK)
     {
         d.isFailed = true;
-        if (d.error.empty())
+        // The parser gives a chunk size that does not fit the same code as a bad Content-Length.
+        if (d.error.empty() && e == HPE_INVALID_CONTENT_LENGTH && d.headDone && d.head.chunked)
+            d.error = "HPE_INVALID_CHUNK_SIZE: the size of a chunk is too large";
+        else if (d.error.empty())
             d.error = std::string(http_errno_name(e)) + ": " + http_errno_description(e);
     }
     return n;
@@ -215,8 +218,17 @@ void HTTPResponseParser::finish()
     {
         d.isFailed = true;
         http_errno e = HTTP_PARSER_ERRNO(&d.parser);
-        d.error = e != HPE_OK ? std::string(http_errno_name(e)) + ": " + http_errno_description(e)
-                              : "the connection closed before the response ended";
+        if (d.headDone && (e == HPE_OK || e == HPE_INVALID_EOF_STATE))
+        {
+            // A body cut short: how much of it came.
+            d.error = "the connection closed before the response ended";
+            if (d.head.contentLength)
+                d.error += " (" + std::to_string(d.bodyBytes) + " of " +
+                           std::to_string(*d.head.contentLength) + " bytes)";
+        }
+        else
+            d.error = e != HPE_OK ? std::string(http_errno_name(e)) + ": " + http_errno_description(e)
+                                  : "the connection closed before the response ended";
     }
 }
 

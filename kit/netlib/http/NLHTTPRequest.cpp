@@ -623,6 +623,11 @@ bool NLHTTPRequest::isResponseCompressed() const
 
 std::optional<Data> NLHTTPRequest::responseData() const
 {
+    {
+        std::lock_guard props(m_propsMutex);
+        if (m_inflatedResponseData)
+            return m_inflatedResponseData;
+    }
     Data raw = rawResponseData();
     if (isResponseCompressed())
         return nl::uncompressZippedData(raw, maxInflatedMemorySize());
@@ -855,6 +860,7 @@ void NLHTTPRequest::cancelLoad()
         std::lock_guard props(m_propsMutex);
         hadRaw = !m_rawResponseData.empty();
         m_rawResponseData = Data();
+        m_inflatedResponseData.reset();
     }
     if (!hadRaw && !temporaryFileDownloadPath().empty())
     {
@@ -1017,6 +1023,7 @@ void NLHTTPRequest::startRequest()
         m_responseHeaders.reset();
         if (m_downloadDestinationPath.empty())
             m_rawResponseData = Data();
+        m_inflatedResponseData.reset();
     }
     m_readStreamIsScheduled = false;
 
@@ -1402,8 +1409,10 @@ void NLHTTPRequest::handleBytesAvailable()
         return;
     }
     std::lock_guard props(m_propsMutex);
+    // The announced length is only a claim: room for at most a few MiB is taken ahead, and a longer
+    // body grows as its bytes arrive.
     if (m_rawResponseData.empty() && m_contentLength > count)
-        m_rawResponseData.vector().reserve(std::min<std::uint64_t>(m_contentLength, 256ull << 20));
+        m_rawResponseData.vector().reserve(std::min<std::uint64_t>(m_contentLength, kMaxReservedBody));
     m_rawResponseData.append(buffer, count);
 }
 
@@ -1524,11 +1533,32 @@ void NLHTTPRequest::handleStreamComplete()
     destroyReadStream();
     if (m_needsRedirect)
         return;
+    if (!fileError)
+        fileError = inflateResponseBody();
     if (fileError)
         failWithError(fileError);
     else
         requestFinished();
     markAsFinished();
+}
+
+std::optional<Error> NLHTTPRequest::inflateResponseBody()
+{
+    if (!downloadDestinationPath().empty() || !isResponseCompressed())
+        return std::nullopt;
+    Data raw = rawResponseData();
+    if (raw.empty())
+        return std::nullopt;
+    // A body that does not inflate, or would inflate past the cap (a small reply that claims a
+    // huge body, say), fails the request: it is never a success with an empty body.
+    auto inflated = nl::uncompressZippedData(raw, maxInflatedMemorySize());
+    if (!inflated)
+        return makeError(NLFileManagementError,
+                         "Decompression of the response failed: it is not gzip data or it inflates past " +
+                             std::to_string(maxInflatedMemorySize()) + " bytes");
+    std::lock_guard props(m_propsMutex);
+    m_inflatedResponseData = std::move(*inflated);
+    return std::nullopt;
 }
 
 bool NLHTTPRequest::mayResend() const
@@ -1556,6 +1586,9 @@ void NLHTTPRequest::handleStreamError()
         if (underlying.domain == net::kOSStatusErrorDomain && underlying.code >= -9818 &&
             underlying.code <= -9800)
             description = description + ": SSL problem (possibly a bad/expired/self-signed certificate)";
+        else if (underlying.domain == net::kHTTPStreamErrorDomain)
+            // A reply the client could not read: what was wrong with it.
+            description = description + ": " + underlying.localizedDescription();
         failWithError(makeError(NLConnectionFailureErrorType, description, underlying));
     }
     checkRequestStatus();

@@ -326,6 +326,10 @@ private:
     void handleNetworkEvent(platform::net::HTTPMessageStream::Event event);
     void handleBytesAvailable();
     void handleStreamComplete();
+    // Inflates a gzip body kept in memory once it is complete; the failure when it cannot be.
+    std::optional<platform::Error> inflateResponseBody();
+    // The most room taken ahead for a body, whatever length it announces.
+    static constexpr std::uint64_t kMaxReservedBody = 4ull << 20;
     void handleStreamError();
     void updateStatus();
     void checkRequestStatus();
@@ -394,6 +398,8 @@ private:
     NLProgressDelegate* m_uploadProgressDelegate = nullptr;
     NLProgressDelegate* m_downloadProgressDelegate = nullptr;
     platform::Data m_rawResponseData;
+    // The inflated body of a gzip response, made once when the response completes.
+    std::optional<platform::Data> m_inflatedResponseData;
     platform::Ref<platform::net::HTTPMessageStream> m_readStream;
     std::shared_ptr<NLInputStream> m_postBodyReadStream;
     int m_responseStatusCode = 0;

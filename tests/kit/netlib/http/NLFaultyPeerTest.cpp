@@ -181,20 +181,72 @@ TEST_F(FaultyPeer, AnHTTP10ReplyIsReadUntilCloseAndNeverReused)
     EXPECT_FALSE(r->connectionCanBeReused());
 }
 
-TEST_F(FaultyPeer, BrokenRepliesFailWithAConnectionFailure)
+// Each broken reply fails with a connection failure whose text says what was wrong with the reply.
+TEST_F(FaultyPeer, BrokenRepliesFailWithAConnectionFailureThatSaysWhy)
 {
-    for (const char* path : {"/lying-length", "/endless-header"})
+    struct Case
     {
-        SCOPED_TRACE(path);
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/lying-length", "closed before the response ended"},
+        {"/huge-length", "closed before the response ended"},
+        {"/endless-header", "header"},
+        {"/huge-chunk", "chunk"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
         Recorder rec;
-        Ref<NLHTTPRequest> r = get(path, &rec);
+        Ref<NLHTTPRequest> r = get(c.path, &rec);
         r->startAsynchronous();
         ASSERT_TRUE(finish(r));
         ASSERT_TRUE(r->error());
         EXPECT_EQ(r->error()->code, NLConnectionFailureErrorType);
+        const std::string text = r->error()->localizedDescription();
+        EXPECT_TRUE(platform::hasPrefix(text, "A connection failure occurred: ")) << text;
+        EXPECT_NE(platform::lowercase(text).find(c.reason), std::string::npos) << text;
+        if (std::string(c.path) == "/huge-chunk")
+        {
+            EXPECT_EQ(platform::lowercase(text).find("content-length"), std::string::npos) << text;
+        }
         EXPECT_TRUE(rec.failed);
         EXPECT_FALSE(rec.finished);
     }
+}
+
+// A gzip body that would inflate past the cap fails the request with its own reason; one within the
+// cap is inflated once and read back as often as asked.
+TEST_F(FaultyPeer, AGzipBodyPastTheInflationCapFailsTheRequest)
+{
+    const std::uint64_t memory = NLHTTPRequest::maxInflatedMemorySize();
+    const std::uint64_t file = NLHTTPRequest::maxInflatedFileSize();
+    NLHTTPRequest::setMaxInflatedSize(1 << 20, file);
+    Recorder rec;
+    Ref<NLHTTPRequest> bomb = get("/gzip-bomb?n=" + std::to_string(8 << 20), &rec);
+    bomb->startAsynchronous();
+    ASSERT_TRUE(finish(bomb));
+    ASSERT_TRUE(bomb->error());
+    EXPECT_EQ(bomb->error()->code, NLFileManagementError);
+    EXPECT_NE(bomb->error()->localizedDescription().find("Decompression of the response failed"),
+              std::string::npos);
+    EXPECT_TRUE(rec.failed);
+    EXPECT_FALSE(rec.finished);
+
+    Recorder recSmall;
+    Ref<NLHTTPRequest> small = get("/gzip-bomb?n=1000", &recSmall);
+    small->startAsynchronous();
+    ASSERT_TRUE(finish(small));
+    EXPECT_FALSE(small->error());
+    EXPECT_TRUE(recSmall.finished);
+    for (int i = 0; i < 2; ++i)
+    {
+        auto data = small->responseData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->length(), 1000u);
+    }
+    NLHTTPRequest::setMaxInflatedSize(memory, file);
 }
 
 TEST_F(FaultyPeer, A401IsAnOrdinaryFinishedResponse)

@@ -119,6 +119,19 @@ def handle(conn):
             elif path == "/lying-length":
                 conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nonly a few bytes")
                 return
+            elif path == "/huge-length":
+                # Claims 200 MB, sends a few bytes and goes.
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\nonly a few bytes")
+                return
+            elif path == "/huge-chunk":
+                conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                             b"FFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n")
+                return
+            elif path == "/gzip-bomb":
+                # A small gzip body that inflates to n bytes of zeros.
+                import gzip as gz
+                reply(conn, "200 OK", gz.compress(bytes(int(params.get("n", "0")))),
+                      [("Content-Encoding", "gzip")])
             elif path == "/endless-header":
                 conn.sendall(b"HTTP/1.1 200 OK\r\nX-Endless: ")
                 for _ in range(4096):
