@@ -1,4 +1,4 @@
-#include "platform/map/Location.h"
+#include "platform/location/Location.h"
 
 #include "platform/foundation/Clock.h"
 

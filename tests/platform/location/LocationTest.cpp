@@ -1,9 +1,9 @@
 // Distances on the ellipsoid checked against GeodSolve (an independent program of the geodesic
 // library's tools) and hand-known values, and the scripted position source.
 
-#include "platform/map/Location.h"
+#include "platform/location/Location.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/map/LocationManager.h"
+#include "platform/location/LocationManager.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 

@@ -1,4 +1,4 @@
-#include "platform/map/LocationManager.h"
+#include "platform/location/LocationManager.h"
 
 #include <charconv>
 #include <mutex>

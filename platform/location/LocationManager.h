@@ -6,7 +6,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/map/Location.h"
+#include "platform/location/Location.h"
 
 #include <optional>
 
