@@ -1,6 +1,6 @@
-#include "kit/netlib/oauth/OAuthURLRequestParameter.h"
+#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
 
-#include "kit/netlib/oauth/OAuthURLAdditions.h"
+#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 
 #include <cstdio>
 
