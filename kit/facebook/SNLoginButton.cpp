@@ -1,6 +1,6 @@
-#include "kit/netlib/facebook/SNLoginButton.h"
+#include "kit/facebook/SNLoginButton.h"
 
-#include "kit/netlib/facebook/SNKitAnswers.h"
+#include "kit/facebook/SNKitAnswers.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // resource bundle of test pictures ("SNClient.bundle/images/…"), a fresh keychain and user
 // defaults, and a page engine without pages.
 
-#include "kit/netlib/facebook/SNDialog.h"
-#include "kit/netlib/facebook/SNKitAnswers.h"
+#include "kit/facebook/SNDialog.h"
+#include "kit/facebook/SNKitAnswers.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"

@@ -1,6 +1,6 @@
-#include "kit/netlib/facebook/SNDialog.h"
+#include "kit/facebook/SNDialog.h"
 
-#include "kit/netlib/facebook/SNKitAnswers.h"
+#include "kit/facebook/SNKitAnswers.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/GraphicsContext.h"

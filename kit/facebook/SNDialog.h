@@ -10,8 +10,8 @@
 // 0.9, 1), follows the status bar's orientation, makes room for the keyboard in landscape on a
 // phone, and fades out before it leaves its window. All on the main thread.
 
-#include "kit/netlib/facebook/SNRequest.h"
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNRequest.h"
+#include "kit/facebook/SNSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"

@@ -1,9 +1,9 @@
 // The REST request without a peer: the parameters a call carries, its MD5 signature, the GET URL
 // of a plain-URL request, and the XML reply shapes.
 
-#include "kit/netlib/facebook/SNRequest.h"
-#include "kit/netlib/facebook/SNSession.h"
-#include "kit/netlib/facebook/SNXMLHandler.h"
+#include "kit/facebook/SNRequest.h"
+#include "kit/facebook/SNSession.h"
+#include "kit/facebook/SNXMLHandler.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/URL.h"

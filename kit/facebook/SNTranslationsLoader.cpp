@@ -1,7 +1,7 @@
-#include "kit/netlib/facebook/SNTranslationsLoader.h"
+#include "kit/facebook/SNTranslationsLoader.h"
 
-#include "kit/netlib/facebook/SNRequest.h"
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNRequest.h"
+#include "kit/facebook/SNSession.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/net/URL.h"
 #include "platform/net/URLConnection.h"

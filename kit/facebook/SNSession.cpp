@@ -1,6 +1,6 @@
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNSession.h"
 
-#include "kit/netlib/facebook/SNRequest.h"
+#include "kit/facebook/SNRequest.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HTTPCookie.h"

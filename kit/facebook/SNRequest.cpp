@@ -1,7 +1,7 @@
-#include "kit/netlib/facebook/SNRequest.h"
+#include "kit/facebook/SNRequest.h"
 
-#include "kit/netlib/facebook/SNSession.h"
-#include "kit/netlib/facebook/SNXMLHandler.h"
+#include "kit/facebook/SNSession.h"
+#include "kit/facebook/SNXMLHandler.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/URL.h"
 

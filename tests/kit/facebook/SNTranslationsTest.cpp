@@ -3,8 +3,8 @@
 // parsed back by Python's json with awkward strings.
 
 #include "StandInFixture.h"
-#include "kit/netlib/facebook/SNNativeStringUploader.h"
-#include "kit/netlib/facebook/SNTranslationsLoader.h"
+#include "kit/facebook/SNNativeStringUploader.h"
+#include "kit/facebook/SNTranslationsLoader.h"
 
 namespace
 {

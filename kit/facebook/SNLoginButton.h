@@ -4,8 +4,8 @@
 // connected, follows the session's logins and logouts, and on a tap logs out or shows a new login
 // dialog. Main thread only.
 
-#include "kit/netlib/facebook/SNDialog.h"
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNDialog.h"
+#include "kit/facebook/SNSession.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 

@@ -1,6 +1,6 @@
-#include "kit/netlib/facebook/VZSNDialog.h"
+#include "kit/facebook/VZSNDialog.h"
 
-#include "kit/netlib/facebook/SNKitAnswers.h"
+#include "kit/facebook/SNKitAnswers.h"
 
 void VZSNDialog::showInView(platform::View*)
 {

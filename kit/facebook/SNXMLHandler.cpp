@@ -1,4 +1,4 @@
-#include "kit/netlib/facebook/SNXMLHandler.h"
+#include "kit/facebook/SNXMLHandler.h"
 
 #include <algorithm>
 

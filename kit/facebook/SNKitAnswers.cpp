@@ -1,4 +1,4 @@
-#include "kit/netlib/facebook/SNKitAnswers.h"
+#include "kit/facebook/SNKitAnswers.h"
 
 #include "kit/core/VadoZidor.h"
 #include "platform/foundation/Device.h"

@@ -3,7 +3,7 @@
 // keyboard's way (150 points, by the dashboard orientation) instead of the frame's keyboard
 // handling. On other screens it behaves as the plain login dialog.
 
-#include "kit/netlib/facebook/SNDialog.h"
+#include "kit/facebook/SNDialog.h"
 
 class VZSNDialog : public SNLoginDialog
 {

@@ -3,9 +3,8 @@
 // throw-away CA, the client's endpoints pointed at it, a fresh keychain and user defaults, and a
 // run-loop wait that works under the virtual clock too.
 
-#include "../oauth/LoopbackProcess.h"
-#include "kit/netlib/facebook/SNRequest.h"
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNRequest.h"
+#include "kit/facebook/SNSession.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/RunLoop.h"
@@ -13,6 +12,7 @@
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
 #include "platform/security/Keychain.h"
+#include "tests/kit/netlib/oauth/LoopbackProcess.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"

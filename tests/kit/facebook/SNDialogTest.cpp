@@ -2,7 +2,7 @@
 // from a page on another host), links, load failures, the get-session call against the stand-in,
 // and one login through the real page engine.
 
-#include "kit/netlib/facebook/SNDialog.h"
+#include "kit/facebook/SNDialog.h"
 #include "StandInFixture.h"
 #include "platform/foundation/Application.h"
 #include "platform/web/FakeWebEngine.h"

@@ -1,9 +1,9 @@
 // The tablet login dialog (narrower in landscape on the pad, slid out of the keyboard's way) and
 // the connect / disconnect button.
 
-#include "kit/netlib/facebook/SNLoginButton.h"
+#include "kit/facebook/SNLoginButton.h"
 #include "DialogFrameFixture.h"
-#include "kit/netlib/facebook/VZSNDialog.h"
+#include "kit/facebook/VZSNDialog.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "kit/netlib/facebook/SNNativeStringUploader.h"
+#include "kit/facebook/SNNativeStringUploader.h"
 
+#include "kit/facebook/SNRequest.h"
+#include "kit/facebook/SNSession.h"
 #include "kit/kernel/VZJsonCoder.h"
-#include "kit/netlib/facebook/SNRequest.h"
-#include "kit/netlib/facebook/SNSession.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
