@@ -1,4 +1,4 @@
-#include "engine/support/ZipUtils.h"
+#include "engine/ZipUtils.h"
 
 #include "engine/GXFileUtils.h"
 

@@ -1,4 +1,4 @@
-#include "engine/support/TGAImage.h"
+#include "engine/TGAImage.h"
 
 #include "platform/graphics/Image.h"
 

@@ -1,4 +1,4 @@
-#include "engine/support/base64.h"
+#include "engine/base64.h"
 
 #include <cstdio>
 #include <cstdlib>
