@@ -3,13 +3,13 @@
 #include "kit/facebook/SNSession.h"
 #include "kit/facebook/SNXMLHandler.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/URL.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <strings.h>
 
@@ -45,14 +45,7 @@ std::string snMD5Hex(std::string_view text)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    std::string hex;
-    char byte[3];
-    for (unsigned int i = 0; i < length; ++i)
-    {
-        std::snprintf(byte, sizeof byte, "%02x", digest[i]);
-        hex += byte;
-    }
-    return hex;
+    return platform::hexString(digest, length);
 }
 
 Ref<SNRequest> SNRequest::requestWithSession(SNSession* session, SNRequestDelegate* delegate)
