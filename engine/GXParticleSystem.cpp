@@ -3,9 +3,9 @@
 #include "engine/GXFileUtils.h"
 #include "engine/GXPointExtension.h"
 #include "engine/GXTextureCache.h"
+#include "engine/ZipUtils.h"
+#include "engine/base64.h"
 #include "engine/gxMacros.h"
-#include "engine/support/ZipUtils.h"
-#include "engine/support/base64.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"

@@ -25,29 +25,28 @@ Ref<GXTimer> GXTimer::timerWithTarget(Object* target, const GXSelector& selector
 }
 
 GXTimer::GXTimer(Object* target, const GXSelector& selector, gxTime interval)
-    : m_target(target), m_selector(selector), m_interval(interval)
+    : target_(target), selector_(selector), interval_(interval)
 {
 }
 
 void GXTimer::update(gxTime dt)
 {
-    if (m_elapsed == -1.f)
-        m_elapsed = 0.f;
+    if (elapsed_ == -1.f)
+        elapsed_ = 0.f;
     else
-        m_elapsed += dt;
-    if (m_elapsed >= m_interval)
+        elapsed_ += dt;
+    if (elapsed_ >= interval_)
     {
-        const gxTime elapsed = m_elapsed;
-        m_elapsed = 0.f;
-        m_selector(elapsed);
+        const gxTime elapsed = elapsed_;
+        elapsed_ = 0.f;
+        selector_(elapsed);
     }
 }
 
 std::string GXTimer::description() const
 {
-    return gx::describePrefix(*this) +
-           " | target:" + (m_target ? gx::className(typeid(*m_target)) : "(null)") + " selector:(" +
-           platform::format("%p", m_selector.target()) + ")>";
+    return gx::describePrefix(*this) + " | target:" + (target_ ? gx::className(typeid(*target_)) : "(null)") +
+           " selector:(" + platform::format("%p", selector_.target()) + ")>";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -230,12 +229,12 @@ void GXScheduler::purgeSharedScheduler()
         s->release();
 }
 
-GXScheduler::GXScheduler() : m_impl(std::make_unique<Impl>()) {}
+GXScheduler::GXScheduler() : impl_(std::make_unique<Impl>()) {}
 
 GXScheduler::~GXScheduler()
 {
     unscheduleAllSelectors();
-    m_impl->freeDeferred();
+    impl_->freeDeferred();
     if (s_sharedScheduler == this)
         s_sharedScheduler = nullptr;
 }
@@ -244,7 +243,7 @@ void GXScheduler::scheduleSelector(const GXSelector& selector, Object* target, g
 {
     if (!selector || !target)
         return;
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     SelectorElement* element;
     auto it = d.hashForSelectors.find(target);
     if (it == d.hashForSelectors.end())
@@ -275,7 +274,7 @@ void GXScheduler::scheduleUpdateForTarget(const GXSelector& update, Object* targ
 {
     if (!update || !target)
         return;
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     // One update entry per target: a second one would leave the first unreachable (and, once
     // unscheduled, pointing at a released target). The first registration stays.
     if (d.hashForUpdates.count(target))
@@ -292,7 +291,7 @@ void GXScheduler::unscheduleSelector(const GXSelector& selector, const Object* t
 {
     if (!target || !selector)
         return;
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     auto it = d.hashForSelectors.find(target);
     if (it == d.hashForSelectors.end())
         return;
@@ -327,7 +326,7 @@ void GXScheduler::unscheduleUpdateForTarget(const Object* target)
 {
     if (!target)
         return;
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     auto it = d.hashForUpdates.find(target);
     if (it == d.hashForUpdates.end())
         return;
@@ -349,7 +348,7 @@ void GXScheduler::unscheduleAllSelectorsForTarget(const Object* target)
 {
     if (!target)
         return;
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     auto it = d.hashForSelectors.find(target);
     if (it != d.hashForSelectors.end())
     {
@@ -378,7 +377,7 @@ void GXScheduler::unscheduleAllSelectorsForTarget(const Object* target)
 
 void GXScheduler::unscheduleAllSelectors()
 {
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     for (SelectorElement* element = d.firstElement; element;)
     {
         SelectorElement* next = element->next;
@@ -399,7 +398,7 @@ void GXScheduler::unscheduleAllSelectors()
 
 void GXScheduler::pauseTarget(const Object* target)
 {
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     if (auto it = d.hashForSelectors.find(target); it != d.hashForSelectors.end())
         it->second->paused = true;
     if (auto it = d.hashForUpdates.find(target); it != d.hashForUpdates.end())
@@ -408,7 +407,7 @@ void GXScheduler::pauseTarget(const Object* target)
 
 void GXScheduler::resumeTarget(const Object* target)
 {
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     if (auto it = d.hashForSelectors.find(target); it != d.hashForSelectors.end())
         it->second->paused = false;
     if (auto it = d.hashForUpdates.find(target); it != d.hashForUpdates.end())
@@ -417,11 +416,11 @@ void GXScheduler::resumeTarget(const Object* target)
 
 void GXScheduler::tick(gxTime dt)
 {
-    Impl& d = *m_impl;
+    Impl& d = *impl_;
     // The scheduler may be purged by a callback; it stays alive until the tick returns.
     Ref<GXScheduler> keep = platform::retainIfOwned(this);
-    if (m_timeScale != 1.f)
-        dt *= m_timeScale;
+    if (timeScale_ != 1.f)
+        dt *= timeScale_;
 
     d.updateLocked = true;
     for (ListEntry** list : {&d.updatesNeg, &d.updates0, &d.updatesPos})

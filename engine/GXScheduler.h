@@ -34,18 +34,18 @@ public:
     // the last firing once that reaches the interval.
     void update(gxTime dt);
 
-    [[nodiscard]] gxTime interval() const { return m_interval; }
-    void setInterval(gxTime interval) { m_interval = interval; }
-    [[nodiscard]] const GXSelector& selector() const { return m_selector; }
-    [[nodiscard]] platform::Object* target() const { return m_target; }
-    [[nodiscard]] gxTime elapsed() const { return m_elapsed; }
+    [[nodiscard]] gxTime interval() const { return interval_; }
+    void setInterval(gxTime interval) { interval_ = interval; }
+    [[nodiscard]] const GXSelector& selector() const { return selector_; }
+    [[nodiscard]] platform::Object* target() const { return target_; }
+    [[nodiscard]] gxTime elapsed() const { return elapsed_; }
     [[nodiscard]] std::string description() const;
 
 private:
-    platform::Object* m_target; // not retained: the scheduler holds the target
-    GXSelector m_selector;
-    gxTime m_elapsed = -1.f;
-    gxTime m_interval;
+    platform::Object* target_; // not retained: the scheduler holds the target
+    GXSelector selector_;
+    gxTime elapsed_ = -1.f;
+    gxTime interval_;
 };
 
 class GXScheduler : public platform::Object
@@ -59,8 +59,8 @@ public:
     GXScheduler(const GXScheduler&) = delete;
     GXScheduler& operator=(const GXScheduler&) = delete;
 
-    [[nodiscard]] gxTime timeScale() const { return m_timeScale; }
-    void setTimeScale(gxTime scale) { m_timeScale = scale; }
+    [[nodiscard]] gxTime timeScale() const { return timeScale_; }
+    void setTimeScale(gxTime scale) { timeScale_ = scale; }
 
     // Calls selector every interval seconds (0: every tick). For a target that already has timers
     // the paused argument is ignored; an already scheduled selector only gets the new interval.
@@ -98,6 +98,6 @@ public:
     struct Impl;
 
 private:
-    gxTime m_timeScale = 1.f;
-    std::unique_ptr<Impl> m_impl;
+    gxTime timeScale_ = 1.f;
+    std::unique_ptr<Impl> impl_;
 };

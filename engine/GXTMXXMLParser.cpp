@@ -2,8 +2,8 @@
 
 #include "engine/GXFileUtils.h"
 #include "engine/GXPointExtension.h"
-#include "engine/support/ZipUtils.h"
-#include "engine/support/base64.h"
+#include "engine/ZipUtils.h"
+#include "engine/base64.h"
 
 #include "platform/foundation/Text.h"
 

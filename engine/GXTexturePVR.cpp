@@ -3,7 +3,7 @@
 #include "engine/GXConfiguration.h"
 #include "engine/GXPointExtension.h"
 #include "engine/GXTexture2D.h"
-#include "engine/support/ZipUtils.h"
+#include "engine/ZipUtils.h"
 #include "platform/foundation/Text.h"
 
 #include "engine/GXFileUtils.h"

@@ -3,7 +3,7 @@
 // the tile number (0 empty). One quad per non-empty cell, drawn in one call.
 
 #include "engine/GXAtlasNode.h"
-#include "engine/support/TGAImage.h"
+#include "engine/TGAImage.h"
 
 #include "platform/foundation/Value.h"
 

@@ -1,7 +1,7 @@
 #include "game/HostOptions.h"
 
 #include "game/SceneTransitions.h"
-#include "platform/map/LocationManager.h"
+#include "platform/location/LocationManager.h"
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 // The host application's command line.
 
 #include "platform/input/TouchInput.h"
-#include "platform/map/Location.h"
+#include "platform/location/Location.h"
 
 #include <optional>
 #include <string>

@@ -12,7 +12,6 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cstdio>
 
 struct GXScoreServerPost::Digest
 {
@@ -86,14 +85,7 @@ std::string GXScoreServerPost::getHashForData()
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     EVP_DigestFinal_ex(md5_->ctx, digest, &length);
-    std::string hex;
-    char two[3];
-    for (unsigned i = 0; i < length; ++i)
-    {
-        std::snprintf(two, sizeof two, "%02x", digest[i]);
-        hex += two;
-    }
-    return hex;
+    return platform::hexString(digest, length);
 }
 
 platform::Data GXScoreServerPost::getBodyValues() const

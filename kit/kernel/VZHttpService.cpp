@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Text.h"
 #include "platform/net/URL.h"
 
 #include <algorithm>
@@ -20,33 +21,6 @@ std::function<void(VZHttpRequest*)>& completionHook()
 {
     static std::function<void(VZHttpRequest*)> hook;
     return hook;
-}
-
-std::string base64(const std::string& in)
-{
-    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < in.size(); i += 3)
-    {
-        unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
-                     (static_cast<unsigned char>(in[i + 1]) << 8) | static_cast<unsigned char>(in[i + 2]);
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += table[(v >> 6) & 63];
-        out += table[v & 63];
-    }
-    if (i < in.size())
-    {
-        unsigned v = static_cast<unsigned char>(in[i]) << 16;
-        if (i + 1 < in.size())
-            v |= static_cast<unsigned char>(in[i + 1]) << 8;
-        out += table[(v >> 18) & 63];
-        out += table[(v >> 12) & 63];
-        out += i + 1 < in.size() ? table[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
 }
 
 } // namespace
@@ -191,7 +165,11 @@ VZPointer<VZHttpRequest> VZHttpService::startRequest(const std::string& path, co
     if (!multipartBoundary.empty())
         request->setValue("multipart/form-data; boundary=" + multipartBoundary, "Content-Type");
     if (!email.empty())
-        request->setValue("Basic " + base64(email + ":" + password), "Authorization");
+    {
+        const std::string credentials = email + ":" + password;
+        request->setValue("Basic " + platform::base64Encode(credentials.data(), credentials.size()),
+                          "Authorization");
+    }
 
     vzRequest->m_connection = platform::URLConnection::connectionWithRequest(request, vzRequest.get());
     if (!vzRequest->m_connection)

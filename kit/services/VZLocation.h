@@ -10,7 +10,7 @@
 
 #include "kit/core/VZKitSubsystems.h"
 #include "kit/kernel/VZDelegate.h"
-#include "platform/map/LocationManager.h"
+#include "platform/location/LocationManager.h"
 
 #include <functional>
 

@@ -125,12 +125,19 @@ bool isUnreserved(unsigned char b)
     return isAsciiAlnum(b) || b == '-' || b == '.' || b == '_' || b == '~';
 }
 
+// The one hex digit table: lower case first, upper case from index 16.
+constexpr char kHexDigits[] = "0123456789abcdef0123456789ABCDEF";
+
+char hexDigit(unsigned nibble, bool upperCase)
+{
+    return kHexDigits[(nibble & 0x0F) + (upperCase ? 16 : 0)];
+}
+
 void appendEscape(std::string& out, unsigned char b)
 {
-    static const char* hex = "0123456789ABCDEF";
     out += '%';
-    out += hex[b >> 4];
-    out += hex[b & 0x0F];
+    out += hexDigit(b >> 4, true);
+    out += hexDigit(b, true);
 }
 
 int hexValue(char c)
@@ -1147,14 +1154,34 @@ std::string globallyUniqueString()
 
 std::string hexString(const void* bytes, std::size_t length)
 {
-    static const char* hex = "0123456789abcdef";
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     std::string out;
     out.reserve(length * 2);
     for (std::size_t i = 0; i < length; ++i)
     {
-        out += hex[p[i] >> 4];
-        out += hex[p[i] & 0x0F];
+        out += hexDigit(p[i] >> 4, false);
+        out += hexDigit(p[i], false);
+    }
+    return out;
+}
+
+std::string base64Encode(const void* bytes, std::size_t length)
+{
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    std::string out;
+    out.reserve((length + 2) / 3 * 4);
+    for (std::size_t i = 0; i < length; i += 3)
+    {
+        std::uint32_t v = static_cast<std::uint32_t>(p[i]) << 16;
+        if (i + 1 < length)
+            v |= static_cast<std::uint32_t>(p[i + 1]) << 8;
+        if (i + 2 < length)
+            v |= p[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < length ? alphabet[(v >> 6) & 63] : '=';
+        out += i + 2 < length ? alphabet[v & 63] : '=';
     }
     return out;
 }

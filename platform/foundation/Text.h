@@ -219,6 +219,8 @@ enum class CharacterSet
 [[nodiscard]] std::vector<std::uint8_t> randomBytes(std::size_t n);
 // Lower-case hex of bytes, no separators.
 [[nodiscard]] std::string hexString(const void* bytes, std::size_t length);
+// RFC 4648 Base64 of bytes (the standard alphabet, "=" padding, no line breaks).
+[[nodiscard]] std::string base64Encode(const void* bytes, std::size_t length);
 // The platform's description of a data object: "<0a1b2c3d 4e5f>" (groups of four bytes).
 [[nodiscard]] std::string describeData(const Data& data);
 

@@ -23,8 +23,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/Frame.h"
 #include "platform/graphics/PlatformImage.h"
+#include "platform/location/Location.h"
 #include "platform/map/CalloutView.h"
-#include "platform/map/Location.h"
 #include "platform/ui/View.h"
 
 #include <map>

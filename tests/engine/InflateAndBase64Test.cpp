@@ -1,8 +1,8 @@
 // Inflating data made by gzip, pigz and Python's zlib, the ".gxz" container, and base64.
 // Truncated, corrupt and oversized streams fail, quickly and without growing their buffer.
 
-#include "engine/support/ZipUtils.h"
-#include "engine/support/base64.h"
+#include "engine/ZipUtils.h"
+#include "engine/base64.h"
 
 #include "engine/GXFileUtils.h"
 #include "tests/engine/fixtures/TextureFixtures.h"

@@ -2,7 +2,7 @@
 // manager then reports.
 
 #include "game/HostOptions.h"
-#include "platform/map/LocationManager.h"
+#include "platform/location/LocationManager.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 #include "engine/GXScene.h"
 #include "engine/GXTMXXMLParser.h"
 #include "engine/GXTexture2D.h"
+#include "engine/base64.h"
 #include "engine/json/GXJSONDeserializer.h"
-#include "engine/support/base64.h"
 
 #include "platform/gl/GLContext.h"
 

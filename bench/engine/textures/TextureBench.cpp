@@ -2,7 +2,7 @@
 // buffer with the 16-bit conversions and the upload) and inflating a zlib stream, headless.
 
 #include "engine/GXTexture2D.h"
-#include "engine/support/ZipUtils.h"
+#include "engine/ZipUtils.h"
 
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Image.h"

@@ -1,6 +1,7 @@
 #include "kit/netlib/http/NLFormDataRequest.h"
 
 #include "platform/foundation/FileLocations.h"
+#include "platform/foundation/Text.h"
 
 #include <algorithm>
 
@@ -217,21 +218,7 @@ std::optional<std::string> NLFormDataRequest::encodeURL(const std::string& text)
     auto bytes = platform::dataUsingEncoding(text, m_stringEncoding);
     if (!bytes)
         return std::nullopt;
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (std::uint8_t c : bytes->vector())
-    {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_')
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    // Letters, digits and "-._" stay; every other byte of the encoded text (even "~") is %XX.
+    const std::string_view encoded(reinterpret_cast<const char*>(bytes->bytes()), bytes->length());
+    return platform::addingPercentEscapes(encoded, "", "!$&'()*+,/:;=?@~");
 }

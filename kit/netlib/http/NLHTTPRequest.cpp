@@ -7,6 +7,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -2432,24 +2433,7 @@ std::optional<std::string> NLHTTPRequest::defaultUserAgentString()
 
 std::string NLHTTPRequest::base64forData(const Data& data)
 {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    const std::uint8_t* p = data.bytes();
-    const std::size_t n = data.length();
-    out.reserve((n + 2) / 3 * 4);
-    for (std::size_t i = 0; i < n; i += 3)
-    {
-        std::uint32_t v = static_cast<std::uint32_t>(p[i]) << 16;
-        if (i + 1 < n)
-            v |= static_cast<std::uint32_t>(p[i + 1]) << 8;
-        if (i + 2 < n)
-            v |= p[i + 2];
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < n ? alphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < n ? alphabet[v & 63] : '=';
-    }
-    return out;
+    return platform::base64Encode(data.bytes(), data.length());
 }
 
 std::string encodedCookieValue(const std::string& value)

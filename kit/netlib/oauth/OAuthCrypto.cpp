@@ -19,10 +19,7 @@ SHA1Digest hmacSHA1(std::string_view key, std::string_view text)
 
 std::string base64Encode(const std::uint8_t* bytes, std::size_t length)
 {
-    std::string flat(4 * ((length + 2) / 3), '\0');
-    int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(flat.data()), bytes, static_cast<int>(length));
-    flat.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    const std::string flat = platform::base64Encode(bytes, length);
     constexpr std::size_t kLine = 72;
     if (flat.size() <= kLine)
         return flat;

@@ -2,7 +2,7 @@
 
 #include "kit/kernel/VZSettings.h"
 #include "kit/netlib/oauth/OAuthCrypto.h"
-#include "kit/netlib/oauth/OAuthURLAdditions.h"
+#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 #include "platform/foundation/Error.h"
 
 #include <algorithm>

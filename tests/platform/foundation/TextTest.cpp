@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -398,6 +399,76 @@ TEST(TextIdentifierTest, UuidsAreVersion4UpperCaseAndDistinct)
     EXPECT_EQ(seen.size(), 200u);
     EXPECT_EQ(describeData(Data::fromString("\x01\x02\x03\x04\xAB")), "<01020304 ab>");
     EXPECT_EQ(describeData(Data()), "<>");
+}
+
+// The RFC 4648 test vectors, and every byte value through lower-case hex and upper-case escapes.
+TEST(TextBinaryTest, Base64AndHexOfKnownBytes)
+{
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"},
+                                                           {std::string("\0\xFF\xFE", 3), "AP/+"}};
+    for (const auto& [bytes, expected] : vectors)
+        EXPECT_EQ(base64Encode(bytes.data(), bytes.size()), expected) << testing::PrintToString(bytes);
+
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string hex = hexString(all.data(), all.size());
+    ASSERT_EQ(hex.size(), 512u);
+    for (int b = 0; b < 256; ++b)
+    {
+        char expected[3];
+        std::snprintf(expected, sizeof expected, "%02x", b);
+        EXPECT_EQ(hex.substr(2 * static_cast<std::size_t>(b), 2), expected);
+        const bool unreserved = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                                b == '-' || b == '.' || b == '_' || b == '~';
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", b);
+        EXPECT_EQ(percentEscapeUnreserved(std::string(1, static_cast<char>(b))),
+                  unreserved ? std::string(1, static_cast<char>(b)) : std::string(escaped));
+    }
+}
+
+// Python's base64 module, an independent implementation, encodes the same random buffers.
+TEST(TextBinaryTest, Base64AgreesWithPython)
+{
+    if (!bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TempDir dir;
+    std::mt19937 rng(11);
+    std::vector<std::string> buffers;
+    for (int i = 0; i < 200; ++i)
+    {
+        std::string b(rng() % 40, '\0');
+        for (char& c : b)
+            c = static_cast<char>(rng() & 0xFF);
+        buffers.push_back(b);
+    }
+    {
+        std::ofstream in(dir.file("in.txt"), std::ios::binary);
+        for (const std::string& b : buffers)
+            in << hexString(b.data(), b.size()) << "\n";
+    }
+    std::ofstream(dir.file("b64.py")) << R"(import sys, base64
+for line in open(sys.argv[1]):
+    print(base64.b64encode(bytes.fromhex(line.strip())).decode("ascii"))
+)";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + dir.file("b64.py") + " " + dir.file("in.txt") + " > " +
+                           dir.file("out.txt"))
+                              .c_str()),
+              0);
+    std::ifstream out(dir.file("out.txt"));
+    std::string line;
+    for (const std::string& b : buffers)
+    {
+        ASSERT_TRUE(std::getline(out, line));
+        EXPECT_EQ(base64Encode(b.data(), b.size()), line) << testing::PrintToString(b);
+    }
 }
 
 } // namespace
