@@ -2,6 +2,7 @@
 
 #include "game/SceneTransitions.h"
 #include "platform/location/LocationManager.h"
+#include "platform/ui/Window.h"
 
 #include <charconv>
 
@@ -69,6 +70,11 @@ std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args
         {
             if (!value(o.screenshot))
                 return std::nullopt;
+            if (!platform::Window::isScreenshotPathSupported(o.screenshot))
+            {
+                error = "--screenshot writes PNG (.png) or JPEG (.jpg, .jpeg), not \"" + o.screenshot + "\"";
+                return std::nullopt;
+            }
         }
         else if (a == "--device")
         {

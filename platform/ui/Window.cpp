@@ -1,12 +1,14 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Layer.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -157,9 +159,63 @@ RGBAFrame Window::composedFrame() const
     return m_lastFrame;
 }
 
+namespace
+{
+std::string lowercaseExtension(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+bool isJPEGPath(const std::string& path)
+{
+    const std::string ext = lowercaseExtension(path);
+    return ext == ".jpg" || ext == ".jpeg";
+}
+} // namespace
+
+bool Window::isScreenshotPathSupported(const std::string& path)
+{
+    return lowercaseExtension(path) == ".png" || isJPEGPath(path);
+}
+
 bool Window::writeScreenshot(const std::string& path, std::string* error) const
 {
-    return writePNG(composedFrame(), path, error);
+    if (!isScreenshotPathSupported(path))
+    {
+        if (error)
+            *error = "a screenshot is written as PNG (.png) or JPEG (.jpg, .jpeg), not as " + path;
+        return false;
+    }
+    if (!isJPEGPath(path))
+        return writePNG(composedFrame(), path, error);
+    const RGBAFrame frame = composedFrame();
+    Ref<Image> image = frame.empty()
+                           ? Ref<Image>()
+                           : Image::create(std::uint32_t(frame.width), std::uint32_t(frame.height), 8, 32,
+                                           std::uint32_t(frame.width) * 4, ColorSpace::deviceRGB(),
+                                           std::uint32_t(ImageAlphaInfo::NoneSkipLast), frame.pixels.data(),
+                                           frame.pixels.size());
+    std::optional<Data> jpeg = image ? image->jpegRepresentation(0.9f) : std::nullopt;
+    if (!jpeg)
+    {
+        if (error)
+            *error = "the frame could not be encoded as JPEG";
+        return false;
+    }
+    if (!jpeg->writeToFile(path))
+    {
+        if (error)
+            *error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 void Window::glLayerDidPresent()

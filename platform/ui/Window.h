@@ -47,8 +47,11 @@ public:
     // frame in its frame (scaled to fit when the sizes differ), then each view's drawing, alpha and
     // transforms applied, views in tree order. Opaque everywhere.
     [[nodiscard]] RGBAFrame composedFrame() const;
-    // Writes composedFrame() as PNG.
+    // Writes composedFrame() as PNG, or as JPEG when the path ends in ".jpg" or ".jpeg" (any case);
+    // another extension is refused with the error.
     bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
+    // Whether writeScreenshot writes a file of that name.
+    [[nodiscard]] static bool isScreenshotPathSupported(const std::string& path);
 
     // Something in the window changed: the next composedFrame() composes again (otherwise it
     // returns the last picture). Running animations keep the window composing.

@@ -1,6 +1,8 @@
 #include "game/HostOptions.h"
 
+#include "platform/foundation/Data.h"
 #include "platform/gl/GLContext.h"
+#include "platform/graphics/Image.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
@@ -210,6 +212,41 @@ INSTANTIATE_TEST_SUITE_P(Devices, HostScreenshot,
                                          ScreenCase{"tablet", "2", 1536, 2048}),
                          [](const testing::TestParamInfo<ScreenCase>& i)
                          { return std::string(i.param.device) + "AtScale" + i.param.scale; });
+
+// A screenshot named .jpg or .jpeg is a JPEG of the whole frame; a name the host cannot write is
+// refused before it starts.
+TEST(Host, ScreenshotsAreWrittenAsTheirNameSays)
+{
+    if (!bdtest::requireGL())
+        return;
+    for (const char* name : {"out.jpg", "OUT.JPEG"})
+    {
+        SCOPED_TRACE(name);
+        bdtest::TempDir dir;
+        const std::string shot = dir.file(name);
+        HostRun run =
+            runHost({"--headless", "--frames", "5", "--screenshot", shot, "--data-dir", dir.file("data")});
+        ASSERT_EQ(run.status, 0) << run.log;
+        auto bytes = platform::Data::contentsOfFile(shot);
+        ASSERT_TRUE(bytes) << run.log;
+        ASSERT_GT(bytes->length(), 3u);
+        EXPECT_EQ(bytes->bytes()[0], 0xFF);
+        EXPECT_EQ(bytes->bytes()[1], 0xD8);
+        auto image = platform::Image::decodeJPEG(*bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), 320u);
+        EXPECT_EQ(image->height(), 480u);
+    }
+    for (const char* name : {"out.gif", "out", "out.png.bak"})
+    {
+        SCOPED_TRACE(name);
+        std::string error;
+        EXPECT_FALSE(host::parseHostOptions({"--screenshot", name}, error));
+        EXPECT_NE(error.find("--screenshot writes PNG"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(host::parseHostOptions({"--screenshot", "dir.v2/shot.PNG"}, error)) << error;
+}
 
 TEST(Host, ScriptedTouchesArriveOnTheirFrames)
 {
