@@ -5,6 +5,7 @@
 #include "engine/ZipUtils.h"
 #include "engine/base64.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
@@ -96,8 +97,10 @@ bool GXTMXMapInfo::initWithTMXData(const platform::Data& data, const std::string
     return true;
 }
 
-bool GXTMXMapInfo::parseXMLFile(const std::string& file)
+bool GXTMXMapInfo::parseXMLFile(const std::string& name)
 {
+    // The "-hd" rules apply to a tileset file as to the map itself.
+    const std::string file = GXFileUtils::fullPathFromRelativePath(name);
     auto data = platform::Data::contentsOfFile(file);
     if (!data)
     {
@@ -237,7 +240,19 @@ void GXTMXMapInfo::parserDidStartElement(platform::XMLParser&, const std::string
     {
         layerAttribs_ = TMXLayerAttribNone;
         if (attribute(a, "encoding") != "base64")
+        {
+            // Only base64 data is read: another encoding leaves the layer empty, and says so.
+            if (!layers_.empty())
+            {
+                const std::string& encoding = attribute(a, "encoding");
+                platform::logf(
+                    "TMX: layer \"%s\" has its tiles in %s; only base64 layer data is read, so the "
+                    "layer is empty",
+                    layers_.back()->name_.c_str(),
+                    encoding.empty() ? "XML elements" : ("\"" + encoding + "\" encoding").c_str());
+            }
             return;
+        }
         layerAttribs_ = TMXLayerAttribBase64;
         storingCharacters_ = true;
         currentString_.clear();
@@ -327,17 +342,20 @@ void GXTMXMapInfo::endData()
         inflated.reset(out);
         bytes = inflated.get();
     }
+    // A layer whose data does not decode, or is shorter than its cells, is left without tiles (never
+    // read past its data); the rest of the map reads.
     const std::size_t needed = layer.cellCount() * 4;
     if (!bytes || size == 0)
     {
         if (needed > 0)
-            markDamaged("layer \"" + layer.name_ + "\" has tile data that does not decode");
+            platform::logf("TMX: layer \"%s\" has tile data that does not decode; the layer is empty",
+                           layer.name_.c_str());
         return;
     }
-    // A layer whose data is shorter than its cells is left without tiles: never read past it.
     if (size < needed)
     {
-        markDamaged("layer \"" + layer.name_ + "\" has less tile data than cells");
+        platform::logf("TMX: layer \"%s\" has %zu bytes of tile data for %zu cells; the layer is empty",
+                       layer.name_.c_str(), size, layer.cellCount());
         return;
     }
     layer.tiles_.resize(layer.cellCount());

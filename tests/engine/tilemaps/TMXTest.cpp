@@ -16,6 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <fstream>
 #include <memory>
 
 namespace
@@ -53,8 +54,10 @@ TEST_F(TMXTest, EveryBase64EncodingReadsTheSameTiles)
         EXPECT_EQ(layer->positionAt(gxp(2, 1)), gxp(64, 0));
         EXPECT_EQ(layer->tileset()->rectForGID(8), CGRectMake(96, 32, 32, 32));
     }
-    // Only base64 data is read: a CSV layer is built empty.
+    // Only base64 data is read: a CSV layer is built empty, and one line says which layer and why.
+    platform::LogCapture log;
     auto csv = GXTMXTiledMap::tiledMapWithTMXFile(file("ortho-csv.tmx"));
+    EXPECT_TRUE(log.contains("layer \"ground\" has its tiles in \"csv\" encoding")) << log.lines().size();
     ASSERT_TRUE(csv);
     ASSERT_TRUE(csv->layerNamed("ground"));
     EXPECT_EQ(csv->layerNamed("ground")->textureAtlas()->totalQuads(), 0u);
@@ -234,9 +237,8 @@ TEST_F(TMXTest, DrawnMapShowsEachTileColour)
 
 TEST_F(TMXTest, DamagedMapsAreRefused)
 {
-    for (const char* name :
-         {"short.tmx", "bad-base64.tmx", "bad-zlib.tmx", "huge.tmx", "absolute-image.tmx",
-          "escaping-image.tmx", "escaping-tileset.tmx", "nested-tileset.tmx", "truncated.tmx", "missing.tmx"})
+    for (const char* name : {"huge.tmx", "absolute-image.tmx", "escaping-image.tmx", "escaping-tileset.tmx",
+                             "nested-tileset.tmx", "truncated.tmx", "missing.tmx"})
     {
         SCOPED_TRACE(name);
         platform::LogCapture log;
@@ -247,6 +249,48 @@ TEST_F(TMXTest, DamagedMapsAreRefused)
     auto orphans = GXTMXTiledMap::tiledMapWithTMXFile(file("orphans.tmx"));
     ASSERT_TRUE(orphans);
     EXPECT_EQ(orphans->layerNamed("l")->tileGIDAt(gxp(0, 0)), 1u);
+}
+
+// A layer whose data is shorter than its cells or does not decode is left empty, never read past its
+// data; the map loads, and one line names the layer.
+TEST_F(TMXTest, ALayerWhoseDataIsShortOrUndecodableIsEmpty)
+{
+    for (const char* name : {"short.tmx", "bad-base64.tmx", "bad-zlib.tmx"})
+    {
+        SCOPED_TRACE(name);
+        platform::LogCapture log;
+        auto map = GXTMXTiledMap::tiledMapWithTMXFile(file(name));
+        ASSERT_TRUE(map);
+        GXTMXLayer* layer = map->layerNamed("l");
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(layer->textureAtlas()->totalQuads(), 0u);
+        EXPECT_EQ(layer->tileGIDAt(gxp(0, 0)), 0u);
+        int lines = 0;
+        for (const auto& line : log.lines())
+            lines += line.find("layer \"l\"") != std::string::npos && line.find("empty") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+// At content scale 2 an external tileset file is looked for as its "-hd" twin first, as the map is.
+TEST_F(TMXTest, AnExternalTilesetHasItsHighResolutionTwinAtScaleTwo)
+{
+    {
+        std::ofstream hd(file("tiles/set-hd.tsx"));
+        hd << "<?xml version=\"1.0\"?>\n<tileset name=\"external-hd\" tilewidth=\"64\" tileheight=\"64\">"
+              "<image source=\"set.png\" width=\"128\" height=\"64\"/></tileset>\n";
+    }
+    const float scale = __gxContentScaleFactor;
+    for (float s : {1.f, 2.f})
+    {
+        SCOPED_TRACE(s);
+        __gxContentScaleFactor = s;
+        auto info = GXTMXMapInfo::formatWithTMXFile(file("external.tmx"));
+        ASSERT_TRUE(info);
+        ASSERT_EQ(info->tilesets().size(), 1u);
+        EXPECT_EQ(info->tilesets()[0]->name_, s == 2.f ? "external-hd" : "external");
+    }
+    __gxContentScaleFactor = scale;
 }
 
 TEST_F(TMXTest, BytesInReaderNeverReadsPastItsInput)
