@@ -255,6 +255,13 @@ std::string SNRequest::description() const
 
 platform::Value SNRequest::parseXMLResponse(const platform::Data& body, std::optional<platform::Error>* error)
 {
+    if (body.length() > SNXMLHandler::kMaxBytes)
+    {
+        *error = platform::Error(platform::kXMLParserErrorDomain, platform::kXMLParserInternalError,
+                                 "The reply is larger than " + std::to_string(SNXMLHandler::kMaxBytes) +
+                                     " bytes.");
+        return {};
+    }
     SNXMLHandler handler;
     auto parser = platform::XMLParser::parserWithData(body);
     parser->setDelegate(&handler);
@@ -297,6 +304,20 @@ void SNRequest::didReceiveResponse(platform::URLConnection&, const Ref<platform:
 
 void SNRequest::didReceiveData(platform::URLConnection&, const platform::Data& data)
 {
+    // A reply is parsed whole, so it is kept only up to the most that is parsed; past that it fails.
+    if (m_responseText.length() + data.length() > SNXMLHandler::kMaxBytes)
+    {
+        Ref<SNRequest> keep(this);
+        if (m_connection)
+            m_connection->cancel();
+        finish();
+        if (m_delegate)
+            m_delegate->requestDidFailWithError(
+                *this, platform::Error(platform::kXMLParserErrorDomain, platform::kXMLParserInternalError,
+                                       "The reply is larger than " + std::to_string(SNXMLHandler::kMaxBytes) +
+                                           " bytes."));
+        return;
+    }
     m_responseText.append(data.bytes(), data.length());
 }
 

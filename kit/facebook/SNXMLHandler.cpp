@@ -35,9 +35,24 @@ void SNXMLHandler::flushCharacters()
     m_chars.reset();
 }
 
-void SNXMLHandler::parserDidStartElement(platform::XMLParser&, const std::string& name, const std::string&,
-                                         const std::string&, const platform::Dictionary& attributes)
+void SNXMLHandler::refuse(platform::XMLParser& parser, const std::string& why)
 {
+    if (!m_parseError)
+        m_parseError =
+            platform::Error(platform::kXMLParserErrorDomain, platform::kXMLParserInternalError, why);
+    parser.abortParsing();
+}
+
+void SNXMLHandler::parserDidStartElement(platform::XMLParser& parser, const std::string& name,
+                                         const std::string&, const std::string&,
+                                         const platform::Dictionary& attributes)
+{
+    if (m_parseError)
+        return;
+    if (m_stack.size() >= kMaxDepth)
+        return refuse(parser, "The reply is nested deeper than " + std::to_string(kMaxDepth) + " levels.");
+    if (++m_elements > kMaxElements)
+        return refuse(parser, "The reply holds more than " + std::to_string(kMaxElements) + " elements.");
     flushCharacters();
     const platform::Value& list = attributes["list"];
     m_stack.emplace_back();
@@ -49,6 +64,8 @@ void SNXMLHandler::parserDidStartElement(platform::XMLParser&, const std::string
 void SNXMLHandler::parserDidEndElement(platform::XMLParser&, const std::string&, const std::string&,
                                        const std::string&)
 {
+    if (m_parseError)
+        return;
     flushCharacters();
     if (m_stack.empty())
         return;
@@ -71,6 +88,8 @@ void SNXMLHandler::parserDidEndElement(platform::XMLParser&, const std::string&,
 
 void SNXMLHandler::parserFoundCharacters(platform::XMLParser&, const std::string& characters)
 {
+    if (m_parseError)
+        return;
     if (!m_chars)
         m_chars.emplace();
     m_chars->append(characters);
@@ -78,5 +97,6 @@ void SNXMLHandler::parserFoundCharacters(platform::XMLParser&, const std::string
 
 void SNXMLHandler::parserParseErrorOccurred(platform::XMLParser&, const platform::Error& error)
 {
-    m_parseError = error;
+    if (!m_parseError)
+        m_parseError = error;
 }

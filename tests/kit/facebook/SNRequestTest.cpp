@@ -210,4 +210,50 @@ TEST(SNXMLHandlerTest, ErrorReplyAndBrokenXmlBecomeErrors)
     }
 }
 
+// Replies are bounded as the kit's own XML reader bounds them: nesting at the limit reads, deeper
+// nesting (which would exhaust the stack when the value is copied or freed), too many elements and a
+// reply too large are errors, and the process lives.
+TEST(SNXMLHandlerTest, HostileRepliesAreRefusedNotFollowed)
+{
+    auto nested = [](std::size_t depth)
+    {
+        std::string xml;
+        for (std::size_t i = 0; i < depth; ++i)
+            xml += "<a>";
+        xml += "x";
+        for (std::size_t i = 0; i < depth; ++i)
+            xml += "</a>";
+        return xml;
+    };
+    std::optional<platform::Error> error;
+    Value atLimit = parse(nested(SNXMLHandler::kMaxDepth), &error);
+    EXPECT_FALSE(error) << error->localizedDescription();
+
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        const char* says;
+    };
+    std::string many = "<r>";
+    for (std::size_t i = 0; i < SNXMLHandler::kMaxElements; ++i)
+        many += "<e/>";
+    many += "</r>";
+    const Case cases[] = {
+        {"one level too deep", nested(SNXMLHandler::kMaxDepth + 1), "nested deeper"},
+        {"50,000 levels", nested(50000), "nested deeper"},
+        {"too many elements", many, "more than"},
+        {"too large", "<r>" + std::string(SNXMLHandler::kMaxBytes, 'x') + "</r>", "larger than"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::optional<platform::Error> e;
+        Value v = parse(c.xml, &e);
+        ASSERT_TRUE(e);
+        EXPECT_NE(e->localizedDescription().find(c.says), std::string::npos) << e->localizedDescription();
+        EXPECT_TRUE(v.isNull());
+    }
+}
+
 } // namespace
