@@ -4,6 +4,8 @@
 #include "platform/foundation/Text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string_view>
 
 using platform::Data;
 using platform::Ref;
@@ -173,9 +175,99 @@ void NLFormDataRequest::buildURLEncodedPostBody()
     }
 }
 
+namespace
+{
+// A name, file name or content type goes inside a part's header line, in quotes for the first two:
+// a line break or a quote there would end the header early or start another.
+bool fitsAPartHeader(const std::string& text)
+{
+    return text.find_first_of("\r\n\"") == std::string::npos;
+}
+
+bool contains(std::string_view haystack, std::string_view needle)
+{
+    return haystack.find(needle) != std::string_view::npos;
+}
+
+// Whether the file holds the text, read in blocks with an overlap of the text's length.
+bool fileContains(const std::string& path, const std::string& text)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    std::string window;
+    char block[64 * 1024];
+    bool found = false;
+    while (!found)
+    {
+        const std::size_t n = std::fread(block, 1, sizeof block, f);
+        if (n == 0)
+            break;
+        window.append(block, n);
+        found = contains(window, text);
+        if (window.size() > text.size())
+            window.erase(0, window.size() - text.size());
+    }
+    std::fclose(f);
+    return found;
+}
+} // namespace
+
+std::optional<std::string> NLFormDataRequest::chooseBoundary() const
+{
+    // The usual boundary, unless a value or a file holds it; then one with a random tail that none holds.
+    auto heldAnywhere = [&](const std::string& b)
+    {
+        const std::string delimiter = "--" + b;
+        if (m_postData)
+            for (const ValueEntry& e : *m_postData)
+                if (contains(e.value, delimiter))
+                    return true;
+        if (m_fileData)
+            for (const FileEntry& e : *m_fileData)
+            {
+                if (const std::string* path = std::get_if<std::string>(&e.data))
+                {
+                    if (fileContains(*path, delimiter))
+                        return true;
+                }
+                else if (contains(std::get<Data>(e.data).view(), delimiter))
+                    return true;
+            }
+        return false;
+    };
+    std::string b = kBoundary;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        if (!heldAnywhere(b))
+            return b;
+        const std::vector<std::uint8_t> tail = platform::randomBytes(16);
+        b = std::string(kBoundary) + platform::hexString(tail.data(), tail.size());
+    }
+    return std::nullopt;
+}
+
 void NLFormDataRequest::buildMultipartFormDataPostBody()
 {
-    const std::string b = kBoundary;
+    auto refuse = [&](const std::string& why)
+    {
+        if (!error())
+            failWithError(errorWithCode(NLInternalErrorWhileBuildingRequestType, why));
+    };
+    if (m_postData)
+        for (const ValueEntry& e : *m_postData)
+            if (!fitsAPartHeader(e.key))
+                return refuse("The form field name \"" + e.key + "\" holds a line break or a quote");
+    if (m_fileData)
+        for (const FileEntry& e : *m_fileData)
+            if (!fitsAPartHeader(e.key) || !fitsAPartHeader(e.fileName) || !fitsAPartHeader(e.contentType))
+                return refuse("The form file \"" + e.key +
+                              "\" has a name, file name or type with a line break "
+                              "or a quote");
+    const std::optional<std::string> boundary = chooseBoundary();
+    if (!boundary)
+        return refuse("No boundary could be found that the form's data does not hold");
+    const std::string& b = *boundary;
     addRequestHeader("Content-Type", "multipart/form-data; charset=" +
                                          platform::ianaNameOfEncoding(m_stringEncoding) + "; boundary=" + b);
     appendPostString("--" + b + "\r\n");

@@ -66,6 +66,8 @@ public:
 
 private:
     void encodingFailed();
+    // The boundary between the parts: the usual one unless the form's data holds it.
+    [[nodiscard]] std::optional<std::string> chooseBoundary() const;
     std::optional<std::vector<ValueEntry>> m_postData;
     std::optional<std::vector<FileEntry>> m_fileData;
     int m_postFormat = 1;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/stat.h>
 
 using namespace httptest;
@@ -405,6 +406,65 @@ TEST(NLFormDataRequest, AFileSwitchesToMultipartFromDisk)
                  "Content-Type: application/octet-stream\r\n\r\nraw"
                  "\r\n--0xKhTmLbOuNdArY--\r\n");
     EXPECT_EQ(r->postLength(), b.size());
+}
+
+// Data that holds the usual boundary (in a value, in memory or in a file) gets a boundary of its own
+// that nothing holds, so every part comes back whole; a name that would break a part's header line is
+// refused.
+TEST(NLFormDataRequest, ABoundaryTheDataHoldsIsNeverUsedAndHeaderBreakingNamesAreRefused)
+{
+    bdtest::TempDir dir;
+    platform::FileLocations::setDataDirectory(dir.file("data"));
+    const std::string usual = "--0xKhTmLbOuNdArY";
+    std::ofstream(dir.file("held.txt")) << "before\r\n" << usual << "\r\nafter";
+    struct Case
+    {
+        const char* what;
+        std::function<void(NLFormDataRequest&)> fill;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"a value",
+         [&](NLFormDataRequest& r) { r.addPostValue(platform::Value("x\r\n" + usual + "--\r\n"), "v"); },
+         "x\r\n" + usual + "--\r\n"},
+        {"data in memory", [&](NLFormDataRequest& r) { r.addData(Data::fromString(usual), "d"); }, usual},
+        {"a file", [&](NLFormDataRequest& r) { r.addFile(dir.file("held.txt"), "f"); },
+         "before\r\n" + usual + "\r\nafter"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<NLFormDataRequest> r = NLFormDataRequest::requestWithURL(u("https://example.test/form"));
+        r->setPostFormat(0);
+        c.fill(*r);
+        r->buildPostBody();
+        ASSERT_FALSE(r->error()) << r->error()->localizedDescription();
+        const std::string type = header(*r, "Content-Type").value_or("");
+        const std::string b = type.substr(type.find("boundary=") + 9);
+        EXPECT_NE(b, "0xKhTmLbOuNdArY");
+        const std::string body = r->postBodyFilePath().empty()
+                                     ? r->postBody()->toString()
+                                     : platform::Data::contentsOfFile(r->postBodyFilePath())->toString();
+        // One opening delimiter, one closing one, nothing between but the single part.
+        EXPECT_EQ(body.rfind("--" + b + "\r\n", 0), 0u);
+        EXPECT_EQ(body.find("--" + b, 1), body.size() - b.size() - 6);
+        EXPECT_NE(body.find("\r\n\r\n" + c.part + "\r\n--" + b + "--\r\n"), std::string::npos) << body;
+    }
+
+    for (const char* name : {"a\r\nX-Injected: 1", "say \"hi\"", "line\n"})
+    {
+        SCOPED_TRACE(name);
+        Ref<NLFormDataRequest> value = NLFormDataRequest::requestWithURL(u("https://example.test/form"));
+        value->setPostFormat(0);
+        value->addPostValue(platform::Value("x"), name);
+        value->buildPostBody();
+        ASSERT_TRUE(value->error());
+        EXPECT_EQ(value->error()->code, NLInternalErrorWhileBuildingRequestType);
+        Ref<NLFormDataRequest> file = NLFormDataRequest::requestWithURL(u("https://example.test/form"));
+        file->addData(Data::fromString("x"), name, std::nullopt, "f");
+        file->buildPostBody();
+        ASSERT_TRUE(file->error());
+    }
 }
 
 TEST(NLFormDataRequest, EmptyListsStillMakeAMultipartBody)
