@@ -26,7 +26,19 @@ public:
         status = http ? http->statusCode() : 0;
         body = platform::Data();
     }
-    void didReceiveData(platform::URLConnection&, const platform::Data& data) override { body.append(data); }
+    // The table is small: a reply past the bound is not kept and the table counts as failed.
+    void didReceiveData(platform::URLConnection& connection, const platform::Data& data) override
+    {
+        if (body.length() + data.length() > kMaxTableBytes)
+        {
+            connection.cancel();
+            didFailWithError(connection, platform::Error("NSURLErrorDomain", -1103,
+                                                         std::string("The locale table is too large.")));
+            return;
+        }
+        body.append(data);
+    }
+    static constexpr std::size_t kMaxTableBytes = 4 * 1024 * 1024;
     void didFinishLoading(platform::URLConnection&) override;
     void didFailWithError(platform::URLConnection&, const platform::Error& error) override;
     int status = 0;

@@ -191,8 +191,20 @@ void OAuthAPIRequestLoader::didReceiveResponse(platform::URLConnection&,
     m_responseString.reset();
 }
 
-void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection&, const platform::Data& data)
+void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection& connection, const platform::Data& data)
 {
+    // A reply is read whole into memory: one past the bound is not kept, and the load fails.
+    if (m_data.length() + data.length() > kMaxResponseBytes)
+    {
+        Ref<OAuthAPIRequestLoader> keep(this);
+        connection.cancel();
+        m_data = platform::Data();
+        m_responseString.reset();
+        fail(platform::Error("NSURLErrorDomain", -1103,
+                             "The reply is larger than " + std::to_string(kMaxResponseBytes) + " bytes."));
+        m_activeConnection.reset();
+        return;
+    }
     m_data.append(data);
     m_responseString.reset();
 }

@@ -81,6 +81,8 @@ public:
     void didReceiveResponse(platform::URLConnection& connection,
                             const platform::Ref<platform::URLResponse>& response) override;
     void didReceiveData(platform::URLConnection& connection, const platform::Data& data) override;
+    // The largest reply kept; a longer one fails the load.
+    static constexpr std::size_t kMaxResponseBytes = 16 * 1024 * 1024;
     void didFinishLoading(platform::URLConnection& connection) override;
     void didFailWithError(platform::URLConnection& connection, const platform::Error& error) override;
     // The loader holds no transport credentials: the challenge is cancelled, which fails the load.
