@@ -498,6 +498,7 @@ void VZXPRequest::requestFailed(NLHTTPRequest& request)
 {
     Ref<VZXPRequest> keep(this);
     std::string message = "Unknown connection failure";
+    m_transportError = request.error();
     if (auto error = request.error())
     {
         const std::string description = error->localizedDescription();

@@ -1,5 +1,6 @@
 #include "kit/core/VadoZidor.h"
 
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZPresenceService.h"
 #include "kit/kernel/VZImageCache.h"
@@ -924,6 +925,7 @@ void VadoZidor::sessionDidLoginUser(const platform::Ref<VZUser>&, const platform
         pushEnabled = mPushNotificationsEnabled;
     }
     s_BootstrapCompleted.store(true);
+    vz::clearLoginFailure();
     invokeAndClearBootstrapDelegates(true);
     sub.screens->switchToOnlineDashboard();
     if (pushEnabled && isTargetAndSystemVersionThreeOh())
@@ -1031,6 +1033,12 @@ void VadoZidor::loginWasAborted(bool sslFailure)
     if (isUsingGameCenter())
     {
         sub.services->initializeGameCenter();
+        return;
+    }
+    // A failure of which the cause is known says so (it was logged when it happened).
+    if (auto failure = vz::takeLoginFailure())
+    {
+        sub.screens->showNotice(vz::loginFailureNotice(*failure), 2, 4, false);
         return;
     }
     const std::string name = lastLoggedInUserName();

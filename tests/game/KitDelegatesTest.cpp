@@ -190,8 +190,8 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     const std::string settings = dir.file("config/brinedash/kit-settings.plist");
     // The emulator writes the host's settings (a new key and secret) and serves on loopback.
     bdtest::ChildProcess emulator({"/usr/bin/python3",
-                                   std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--port", "0",
-                                   "--host-settings", settings});
+                                   std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
+                                   "--port", "0", "--host-settings", settings});
     ASSERT_TRUE(emulator.running());
     const int port = emulator.readPort("port ", 20);
     ASSERT_GT(port, 0);
