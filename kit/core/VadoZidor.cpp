@@ -767,6 +767,8 @@ void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, bo
         if (!self)
             return;
         self->isBootstrapInProgressValue.store(true);
+        // The notice at the end of this attempt tells only of what fails in it.
+        (void)vz::takeLoginFailure();
         platform::Ref<platform::Object> session;
         {
             std::lock_guard lock(self->m_mutex);
