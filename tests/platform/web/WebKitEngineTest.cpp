@@ -189,6 +189,63 @@ TEST_F(EngineTest, FailuresFromLoopbackServersComeWithThePlatformsCodes)
     EXPECT_EQ(js("document.body.textContent"), "hello world");
 }
 
+TEST_F(EngineTest, AnHttpsPageSignedByTheExtraCALoadsAndAnyOtherIsRefused)
+{
+    if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
+        return;
+    bdtest::TempDir certs, other;
+    ASSERT_TRUE(bdtest::makeCertificates(certs.path()));
+    ASSERT_TRUE(bdtest::makeCertificates(other.path()));
+    bdtest::TestServer server(certs.file("server.pem"), certs.file("server.key"));
+    ASSERT_TRUE(server.ok());
+    struct Case
+    {
+        std::string name, extraCA, url;
+        bool loads;
+    };
+    // The engine keeps what it allowed for a host: the case that is allowed comes last.
+    const std::vector<Case> cases = {
+        {"the system's CAs only", "", server.url("/hello", "127.0.0.1", true), false},
+        {"another CA", other.file("ca.pem"), server.url("/hello", "127.0.0.1", true), false},
+        {"a CA file that is not there", dir.file("missing.pem"), server.url("/hello", "127.0.0.1", true),
+         false},
+        {"the CA that signed it", certs.file("ca.pem"), server.url("/hello", "127.0.0.1", true), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        net::setExtraCAFile(c.extraCA);
+        const auto errors = recorder.errors.size();
+        ASSERT_TRUE(load(c.url));
+        if (c.loads)
+        {
+            EXPECT_EQ(recorder.errors.size(), errors)
+                << recorder.errors.back().localizedDescription() << " / "
+                << (recorder.errors.back().userInfo.find("NSDebugDescription")
+                        ? recorder.errors.back().userInfo.find("NSDebugDescription")->stringValue()
+                        : "");
+            EXPECT_EQ(recorder.events.back(), "finish");
+            EXPECT_EQ(js("document.body.textContent"), "hello world");
+            EXPECT_EQ(js("location.href"), c.url);
+        }
+        else
+        {
+            ASSERT_EQ(recorder.errors.size(), errors + 1);
+            EXPECT_EQ(recorder.errors.back().code, kURLErrorSecureConnectionFailed)
+                << recorder.errors.back().localizedDescription();
+        }
+    }
+    // The client saw one start and one finish for that page, and was asked about it once.
+    EXPECT_EQ(std::vector<std::string>(recorder.events.end() - 2, recorder.events.end()),
+              (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(recorder.navigations.size(), cases.size());
+    // The next page of that host loads straight away.
+    ASSERT_TRUE(load(server.url("/hello", "127.0.0.1", true)));
+    EXPECT_EQ(recorder.events.back(), "finish");
+    EXPECT_EQ(js("document.body.textContent"), "hello world");
+    net::setExtraCAFile("");
+}
+
 TEST_F(EngineTest, APostIsSentByThePlatformAndItsReplyBecomesThePage)
 {
     if (!bdtest::requireTool("/usr/bin/python3"))
