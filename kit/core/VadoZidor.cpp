@@ -1050,6 +1050,36 @@ void VadoZidor::loginWasAborted(bool sslFailure)
         sub.screens->showNotice("Welcome back, " + name + ", you are OFFLINE", 2, 4, false);
 }
 
+void VadoZidor::connectionLostDuringSession(const std::optional<platform::Error>& error)
+{
+    auto failure = vz::loginFailureFor(error, 0, vz::serverURLSetting());
+    if (!failure || (failure->cause != vz::LoginFailureCause::ConnectionDropped &&
+                     failure->cause != vz::LoginFailureCause::ServerUnreachable))
+        return;
+    // A server that stopped answering in the middle of a session: its connection is gone.
+    failure->cause = vz::LoginFailureCause::ConnectionDropped;
+    auto goOffline = [failure = *failure]
+    {
+        auto self = sharedInstance();
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (!self->mSuccessfullyBootstrapped)
+                return;
+            self->mSuccessfullyBootstrapped = false;
+        }
+        platform::log(vz::loginFailureLogLine(failure));
+        const vz::KitSubsystems sub = subsystems();
+        sub.screens->switchToOfflineDashboard();
+        sub.screens->showNotice(vz::loginFailureNotice(failure), 2, 4, false);
+    };
+    if (platform::RunLoop::isMainThread())
+        goOffline();
+    else
+        platform::performOnMainThread(goOffline, false);
+}
+
 void VadoZidor::loginShowNotifications()
 {
     const vz::KitSubsystems sub = subsystems();

@@ -1,6 +1,7 @@
 // The service emulator's own start-up failures are one line each, naming the port or file, with
 // exit status 2, never a traceback; and its CA is made once and kept.
 
+#include "platform/foundation/PropertyList.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -127,6 +128,77 @@ TEST(EmulatorStartup, TheCAIsMadeOnceAndTheServingCertificateIsIssuedAgainWhenIt
                                 "-verify_hostname", "localhost", dir.file("ca/server.pem")});
     named.readAll();
     EXPECT_EQ(named.wait(), 0);
+}
+
+TEST(EmulatorStartup, ASettingsFileOfAnEarlierLocalRunGetsThePresentURLAndCAAndKeepsItsKeys)
+{
+    if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
+        return;
+    bdtest::TempDir dir;
+    const platform::Dictionary keys{{"product-key", std::string("k1")},
+                                    {"product-secret", std::string("s1")},
+                                    {"other", std::string("kept")}};
+    auto with = [&](std::initializer_list<std::pair<const char*, std::string>> more)
+    {
+        platform::Dictionary d = keys;
+        for (const auto& [k, v] : more)
+            d.set(k, v);
+        return d;
+    };
+    struct Case
+    {
+        std::string name;
+        platform::Dictionary before;
+        bool plain;
+        bool rewritten;
+    };
+    const std::vector<Case> cases = {
+        {"plain http of an earlier run", with({{"server-url", "http://127.0.0.1:8800/"}}), false, true},
+        {"no server-url at all", keys, false, true},
+        {"localhost", with({{"server-url", "https://localhost:9/"}}), false, true},
+        {"a CA no longer used",
+         with({{"server-url", "https://127.0.0.1:8800/"}, {"extra-ca-file", "/x.pem"}}), true, true},
+        {"a server elsewhere", with({{"server-url", "https://service.example/"}}), false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("settings.plist");
+        ASSERT_TRUE(platform::writeToFile(c.before, path));
+        ::chmod(path.c_str(), 0600);
+        std::vector<std::string> argv{"/usr/bin/python3", kEmulator,      "--port",          "0",
+                                      "--ca-dir",         dir.file("ca"), "--host-settings", path};
+        if (c.plain)
+            argv.push_back("--plain-http");
+        bdtest::ChildProcess emulator(argv);
+        const int port = emulator.readPort("port ", 30);
+        ASSERT_GT(port, 0);
+        auto after = platform::dictionaryWithContentsOfFile(path);
+        ASSERT_TRUE(after);
+        for (const char* key : {"product-key", "product-secret", "other"})
+            EXPECT_EQ(after->find(key)->stringValue(), c.before.find(key)->stringValue()) << key;
+        if (!c.rewritten)
+        {
+            EXPECT_EQ(*after, c.before);
+            continue;
+        }
+        const std::string scheme = c.plain ? "http" : "https";
+        ASSERT_TRUE(after->find("server-url"));
+        EXPECT_EQ(after->find("server-url")->stringValue(),
+                  scheme + "://127.0.0.1:" + std::to_string(port) + "/");
+        if (c.plain)
+            EXPECT_FALSE(after->find("extra-ca-file"));
+        else
+        {
+            ASSERT_TRUE(after->find("extra-ca-file"));
+            EXPECT_EQ(after->find("extra-ca-file")->stringValue(), dir.file("ca/ca.pem"));
+        }
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
 }
 
 } // namespace

@@ -868,7 +868,8 @@ def host_settings_consumer(path, port, base, scheme="http", ca_file=None):
     secret = settings.get("product-secret")
     if not isinstance(key, str) or not key or not isinstance(secret, str) or not secret:
         raise StartError("the kit settings file %s lacks product-key or product-secret" % path)
-    if _is_own_url(settings.get("server-url")):
+    # A file without "server-url" means the bundle's, this emulator's port: it gets the URL too.
+    if "server-url" not in settings or _is_own_url(settings.get("server-url")):
         wanted = dict(settings)
         wanted["server-url"] = url
         if ca_file:
