@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace vz
 {

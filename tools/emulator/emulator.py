@@ -24,7 +24,8 @@ file (--config), or the host application's kit settings (--host-settings FILE, a
 holding "product-key" and "product-secret"), never from this file. With --host-settings naming a
 file that does not exist, the emulator first writes one (mode 0600) with a new random key and secret
 and the "server-url" it listens on, so that the host application and the emulator agree; a file whose
-"server-url" is on loopback gets the present URL and CA file at each start:
+"server-url" is on loopback (or that has none) gets the present URL and CA file at each start. A
+config file (--config) looks like:
 
   {"consumers": {"KEY": "SECRET"}, "base_path": "/", "access_token_expires_in": 0}
 
