@@ -3,6 +3,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/pages/VZKitPages.h"
@@ -12,9 +13,13 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Text.h"
+#include "platform/net/URL.h"
+#include "platform/net/URLConnection.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace host
 {
@@ -78,6 +83,24 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
     settings.productKey = *key;
     settings.productSecret = *secret;
     settings.serverUrl = text("server-url");
+    if (settings.serverUrl)
+    {
+        const std::string& url = *settings.serverUrl;
+        auto scheme = platform::URL::URLWithString(url);
+        const std::string lower = scheme ? platform::lowercase(scheme->scheme()) : std::string();
+        if (!scheme || (lower != "http" && lower != "https") || scheme->host().empty())
+        {
+            error = path + ": the \"server-url\" " + url + " is not an http:// or https:// URL";
+            return std::nullopt;
+        }
+    }
+    settings.extraCAFile = text(vz::kExtraCASetting);
+    if (settings.extraCAFile && ::access(settings.extraCAFile->c_str(), R_OK) != 0)
+    {
+        error = path + ": the \"" + std::string(vz::kExtraCASetting) + "\" file " + *settings.extraCAFile +
+                " cannot be read";
+        return std::nullopt;
+    }
     return settings;
 }
 
@@ -115,6 +138,10 @@ bool startKit(const HostOptions& options)
                        error.c_str());
         return false;
     }
+    // The CA that the settings name is trusted on every https path of the kit (its HTTP client, the
+    // URL connection, the web view and the social-network client), besides the system's.
+    if (settings->extraCAFile)
+        platform::net::setExtraCAFile(*settings->extraCAFile);
     if (settings->serverUrl)
     {
         vz::HostFacts facts = vz::hostFacts();

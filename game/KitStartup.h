@@ -5,7 +5,10 @@
 //   product-key     the game's key on the service
 //   product-secret  its secret
 //   server-url      optional: the service's base URL (ending in "/"), replacing the one of the
-//                   kit's settings file in the bundle (the local service emulator by default)
+//                   kit's settings file in the bundle (the local service emulator by default);
+//                   an http or https URL, anything else is refused
+//   extra-ca-file   optional: a CA certificate file (PEM) that the kit trusts in addition to the
+//                   system's CAs on every https path (the local service emulator's own CA)
 //
 // The default file is $XDG_CONFIG_HOME/brinedash/kit-settings.plist ($HOME/.config/... when
 // XDG_CONFIG_HOME is not set); the local service emulator writes one with a new key and secret
@@ -25,11 +28,13 @@ struct KitSettings
     std::string productKey;
     std::string productSecret;
     std::optional<std::string> serverUrl;
+    std::optional<std::string> extraCAFile;
 };
 
 [[nodiscard]] std::string defaultKitSettingsPath();
 
-// The settings in the file, or nothing (error says why: missing, unreadable, a key absent or empty).
+// The settings in the file, or nothing (error says why: missing, unreadable, a key absent or empty,
+// a "server-url" that is not http or https, an "extra-ca-file" that cannot be read).
 [[nodiscard]] std::optional<KitSettings> readKitSettings(const std::string& path, std::string& error);
 
 // The kit's subsystems as the host runs them: the real request path and the screen framework.

@@ -44,3 +44,8 @@ void SampleVZDelegate::dashboardDidDisappear()
     director()->resume();
     director()->startAnimation();
 }
+
+void SampleVZDelegate::userLoggedIn(const std::string& userId)
+{
+    platform::logf("brinedash: the kit logged in player %s", userId.c_str());
+}

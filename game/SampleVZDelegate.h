@@ -19,7 +19,8 @@ public:
     void dashboardDidAppear() override;
     void dashboardWillDisappear() override {}
     void dashboardDidDisappear() override;
-    void userLoggedIn(const std::string& /*userId*/) override {}
+    // Logs the player that the kit logged in.
+    void userLoggedIn(const std::string& userId) override;
     // The kit shows its own approval screen.
     [[nodiscard]] bool showCustomVadoZidorApprovalScreen() override { return false; }
 

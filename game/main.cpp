@@ -1,4 +1,5 @@
 #include "game/BrinedashAppDelegate.h"
+#include "game/DataDirectory.h"
 #include "game/HostOptions.h"
 
 #include "platform/foundation/Application.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv)
             options->dataDirectory = std::string(xdg) + "/brinedash";
         else
             options->dataDirectory = std::string(home && *home ? home : "/tmp") + "/.local/share/brinedash";
+    }
+    if (!host::prepareDataDirectory(options->dataDirectory, error))
+    {
+        std::fprintf(stderr, "brinedash: %s\n", error.c_str());
+        return 2;
     }
     platform::FileLocations::setDataDirectory(options->dataDirectory);
     platform::Bundle::setMainBundlePath(options->resourcesDirectory);

@@ -112,6 +112,8 @@ void VZActionRequest::launchLoginFlowForRequest(const platform::Ref<VZActionRequ
 void VZActionRequest::_onFailure(OAuthAPIRequestLoader* loader, VZDelegateChained* nextCall)
 {
     platform::Ref<OAuthAPIRequestLoader> keep(loader);
+    if (loader && loader->error())
+        VadoZidor::connectionLostDuringSession(loader->error());
     if (loader && mRequestType != 3 && !_checkAndHandleHttpErrors(*loader) && loader->error())
     {
         const platform::Error& error = *loader->error();

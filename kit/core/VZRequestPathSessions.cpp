@@ -78,7 +78,10 @@ public:
         auto result = platform::make<VZSessionBootstrapResult>();
         if (auto loader = platform::ref_cast<OAuthAPIRequestLoader>(loaderOrNothing))
             if (loader->error())
+            {
                 result->transportErrorCode = loader->error()->code;
+                result->transportError = loader->error();
+            }
         m_failed.invoke(result);
     }
 

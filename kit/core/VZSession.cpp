@@ -1,6 +1,7 @@
 #include "kit/core/VZSession.h"
 
 #include "kit/core/VZKitSubsystems.h"
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSettings.h"
 #include "kit/kernel/VZSystem.h"
@@ -137,9 +138,19 @@ void VZSession::deviceSessionResponse(VZResourceRequest& request)
                 ++i;
         }
         m_createdDeviceSession = false;
+        reportFailedStep(request);
         failWithException(platform::ref_cast<VZServerException>(request.resources()));
     }
     processQueuedRequests();
+}
+
+// A log-in step that failed for a reason of the transport or an error status says why, once.
+void VZSession::reportFailedStep(const VZResourceRequest& request)
+{
+    const unsigned status = request.httpResponseCode();
+    if (auto failure =
+            vz::loginFailureFor(request.transportError(), static_cast<int>(status), vz::serverURLSetting()))
+        vz::reportLoginFailure(*failure);
 }
 
 // ---- login
@@ -197,6 +208,9 @@ void VZSession::bootstrapFailure(Ref<VZSessionBootstrapResult> result)
     Ref<VZServerException> e;
     if (code == -1202 || code == -1201 || code == -1200)
         e = VZServerException::sslFailureException();
+    if (result && result->transportError)
+        if (auto failure = vz::loginFailureFor(result->transportError, 0, vz::serverURLSetting()))
+            vz::reportLoginFailure(*failure);
     m_sessionChangeInProgress = false;
     failWithException(e);
     // Nothing else would wake the requests that waited for this login: those that need a user
@@ -255,6 +269,7 @@ void VZSession::userSessionResponse(VZResourceRequest& request)
     else
     {
         m_createdUserSession = false;
+        reportFailedStep(request);
         failWithException(platform::ref_cast<VZServerException>(request.resources()));
     }
     processQueuedRequests();

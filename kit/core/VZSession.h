@@ -29,6 +29,8 @@ class VZSessionBootstrapResult : public platform::Object
 public:
     std::optional<std::string> userId;
     long transportErrorCode = 0;
+    // The failed load's error itself, when there was one.
+    std::optional<platform::Error> transportError;
 };
 
 // All optional: a message is sent only when respondsToSelector answers true.
@@ -116,6 +118,7 @@ public:
     void failWithException(const platform::Ref<VZServerException>& e);
 
 private:
+    static void reportFailedStep(const VZResourceRequest& request);
     struct Observer
     {
         platform::Ref<platform::Object> holder;

@@ -484,6 +484,10 @@ void VZXPRequest::requestFailed(NLHTTPRequest& request)
 {
     Ref<VZXPRequest> keep(this);
     std::string message = "Unknown connection failure";
+    m_transportError = request.error();
+    // A session request that cannot reach the server any more takes the kit offline.
+    if (m_requiresUserSession && m_transportError)
+        VadoZidor::connectionLostDuringSession(m_transportError);
     if (auto error = request.error())
     {
         const std::string description = error->localizedDescription();

@@ -199,6 +199,9 @@ public:
     [[nodiscard]] const std::optional<std::string>& responseAsString() const { return m_responseAsString; }
     [[nodiscard]] const platform::Ref<platform::Object>& responseAsJson() const { return m_responseAsJson; }
     [[nodiscard]] const std::optional<platform::Data>& responseAsData() const { return m_responseAsData; }
+    // The transport's error when the request failed without a reply (kept after the HTTP request
+    // is let go), so that a log-in step can say why it failed.
+    [[nodiscard]] const std::optional<platform::Error>& transportError() const { return m_transportError; }
     [[nodiscard]] bool retryIfNotLoggedIn() const { return m_retryIfNotLoggedIn; }
     void setRetryIfNotLoggedIn(bool v) { m_retryIfNotLoggedIn = v; }
     [[nodiscard]] bool requiresSignature() const { return m_requiresSignature; }
@@ -241,6 +244,7 @@ protected:
     bool m_requiresDeviceSession = true;
     bool m_isSigned = false;
     bool m_retriedAfter401 = false;
+    std::optional<platform::Error> m_transportError;
 };
 
 // An XP request whose JSON answer becomes resources for a target's member function.

@@ -1,5 +1,6 @@
 #include "kit/core/VadoZidor.h"
 
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZPresenceService.h"
 #include "kit/kernel/VZImageCache.h"
@@ -902,6 +903,8 @@ void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, bo
         if (!self)
             return;
         self->isBootstrapInProgressValue.store(true);
+        // The notice at the end of this attempt tells only of what fails in it.
+        (void)vz::takeLoginFailure();
         platform::Ref<platform::Object> session;
         {
             std::lock_guard lock(self->m_mutex);
@@ -1060,6 +1063,7 @@ void VadoZidor::sessionDidLoginUser(const platform::Ref<VZUser>&, const platform
         pushEnabled = mPushNotificationsEnabled;
     }
     s_BootstrapCompleted.store(true);
+    vz::clearLoginFailure();
     invokeAndClearBootstrapDelegates(true);
     sub.screens->switchToOnlineDashboard();
     if (pushEnabled && isTargetAndSystemVersionThreeOh())
@@ -1169,11 +1173,47 @@ void VadoZidor::loginWasAborted(bool sslFailure)
         sub.services->initializeGameCenter();
         return;
     }
+    // A failure of which the cause is known says so (it was logged when it happened).
+    if (auto failure = vz::takeLoginFailure())
+    {
+        sub.screens->showNotice(vz::loginFailureNotice(*failure), 2, 4, false);
+        return;
+    }
     const std::string name = lastLoggedInUserName();
     if (lastLoggedInUserId() == "0" || name.empty())
         sub.screens->showNotice("Not Logged In To VadoZidor", 2, 4, false);
     else
         sub.screens->showNotice("Welcome back, " + name + ", you are OFFLINE", 2, 4, false);
+}
+
+void VadoZidor::connectionLostDuringSession(const std::optional<platform::Error>& error)
+{
+    auto failure = vz::loginFailureFor(error, 0, vz::serverURLSetting());
+    if (!failure || (failure->cause != vz::LoginFailureCause::ConnectionDropped &&
+                     failure->cause != vz::LoginFailureCause::ServerUnreachable))
+        return;
+    // A server that stopped answering in the middle of a session: its connection is gone.
+    failure->cause = vz::LoginFailureCause::ConnectionDropped;
+    auto goOffline = [failure = *failure]
+    {
+        auto self = sharedInstance();
+        if (!self)
+            return;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (!self->mSuccessfullyBootstrapped)
+                return;
+            self->mSuccessfullyBootstrapped = false;
+        }
+        platform::log(vz::loginFailureLogLine(failure));
+        const vz::KitSubsystems sub = subsystems();
+        sub.screens->switchToOfflineDashboard();
+        sub.screens->showNotice(vz::loginFailureNotice(failure), 2, 4, false);
+    };
+    if (platform::RunLoop::isMainThread())
+        goOffline();
+    else
+        platform::performOnMainThread(goOffline, false);
 }
 
 void VadoZidor::loginShowNotifications()

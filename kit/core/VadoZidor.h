@@ -25,6 +25,7 @@
 #include "kit/kernel/VZImageViewHttpServiceObserver.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Thread.h"
@@ -127,6 +128,10 @@ public:
     void sessionDidLogoutUser(const platform::Ref<VZUser>& user);
     void sessionFailureWithException(bool isSslFailure);
     static void loginWasAborted(bool sslFailure);
+    // A request of a logged-in session could not reach the server, or its connection dropped: the
+    // kit goes offline (the offline dashboard, the services' offline paths), logs one line and
+    // says so on screen. Nothing when the kit is not online. From any thread.
+    static void connectionLostDuringSession(const std::optional<platform::Error>& error);
     static void loginShowNotifications();
     static void loginGameCenterCheck();
 

@@ -1,5 +1,6 @@
 #include "kit/ui/VZWebLinks.h"
 
+#include "platform/net/URL.h"
 #include "platform/net/URLConnection.h"
 
 #include <algorithm>
@@ -33,10 +34,10 @@ std::vector<std::string> split(std::string_view text, char separator)
     }
 }
 
+// By address: a name that merely begins with "127." is not this machine.
 bool isLoopbackHost(const std::string& host)
 {
-    const std::string h = lower(host);
-    return h == "localhost" || h == "::1" || h.rfind("127.", 0) == 0;
+    return platform::url::isLoopbackHost(host);
 }
 
 // Decodes one UTF-8 sequence at text[i]; a byte that starts no valid sequence stands for itself.

@@ -167,6 +167,24 @@ bool isIPAddress(std::string_view host)
     return inet_pton(AF_INET, h.c_str(), buf) == 1 || inet_pton(AF_INET6, h.c_str(), buf) == 1;
 }
 
+bool isLoopbackHost(std::string_view host)
+{
+    std::string h(host);
+    if (h.size() > 2 && h.front() == '[' && h.back() == ']')
+        h = h.substr(1, h.size() - 2);
+    for (char& c : h)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (h == "localhost" || h == "localhost.")
+        return true;
+    unsigned char v4[4];
+    if (inet_pton(AF_INET, h.c_str(), v4) == 1)
+        return v4[0] == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
 } // namespace url
 
 bool URL::parse(std::string_view text)

@@ -87,6 +87,10 @@ namespace url
 [[nodiscard]] std::string percentEncode(std::string_view text, std::string_view keep = "");
 // True for a dotted IPv4 or an IPv6 literal (without brackets).
 [[nodiscard]] bool isIPAddress(std::string_view host);
+// True for a host that is this machine by address: an IPv4 literal in 127.0.0.0/8, the IPv6
+// loopback ::1 (or an IPv4-mapped 127.x address), or the name "localhost" (any case, with or
+// without a final dot). A name that merely begins with "127." is not loopback.
+[[nodiscard]] bool isLoopbackHost(std::string_view host);
 } // namespace url
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform
 {
@@ -266,6 +267,8 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string skipPolicyFor;
+    std::string retriedTLSFor; // the page last loaded again after its certificate was allowed
+    bool quietStart = false;   // the next start is that new load's: not told to the client
     bool failed = false;
     unsigned httpStatus = 0;
     std::string statusText;
@@ -295,6 +298,7 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         g_signal_connect(view, "decide-policy", G_CALLBACK(&State::onDecidePolicy), this);
         g_signal_connect(view, "load-changed", G_CALLBACK(&State::onLoadChanged), this);
         g_signal_connect(view, "load-failed", G_CALLBACK(&State::onLoadFailed), this);
+        g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&State::onTLSErrors), this);
     }
 
     void destroy()
@@ -386,6 +390,8 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         {
             self->failed = false;
             self->httpStatus = 0;
+            if (std::exchange(self->quietStart, false))
+                return;
             self->toClient([](WebEngineClient& c) { c.engineDidStartLoad(); });
         }
         else if (event == WEBKIT_LOAD_COMMITTED)
@@ -396,6 +402,7 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         }
         else if (event == WEBKIT_LOAD_FINISHED && !self->failed)
         {
+            self->retriedTLSFor.clear();
             if (self->httpStatus >= 400)
             {
                 const unsigned status = self->httpStatus;
@@ -411,10 +418,78 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         }
     }
 
+    // The engine trusts the system's CAs only. A certificate that a CA of the platform's extra CA
+    // file (net::extraCAFile) issued for the page's host is verified here, chain, dates and host
+    // name, and then allowed for that host, and the page is loaded again; any other stays refused
+    // (load-failed follows with the TLS error).
+    static gboolean onTLSErrors(WebKitWebView* view, gchar* failingURI, GTlsCertificate* certificate,
+                                GTlsCertificateFlags, gpointer data)
+    {
+        auto* self = static_cast<State*>(data);
+        const std::string uri = failingURI ? failingURI : "";
+        auto url = URL::URLWithString(uri);
+        if (!url || url->host().empty() || !certificate ||
+            !trustedByExtraCA(certificate, url->host(), url->effectivePort()))
+            return FALSE;
+        if (self->retriedTLSFor == uri)
+            return FALSE; // allowed once already and refused again: do not loop
+        self->retriedTLSFor = uri;
+        webkit_web_context_allow_tls_certificate_for_host(WebThread::shared().context(), certificate,
+                                                          url->host().c_str());
+        // The navigation was decided already: the new load of the same page is not asked again,
+        // and the client sees one load (the refused attempt's end and the new start are not told).
+        // The new load starts once the refused attempt has ended (a load started inside this
+        // signal cancels that attempt, and its cancellation would reach the client); the
+        // attempt's end is not told either.
+        self->skipPolicyFor = uri;
+        self->failed = true;
+        self->quietStart = true;
+        auto state = self->shared_from_this();
+        WebThread::shared().post(
+            [state, view, uri]
+            {
+                // Only into the same view, and unless another load began meanwhile.
+                if (state->view == view && state->quietStart)
+                    webkit_web_view_load_uri(view, uri.c_str());
+            });
+        return TRUE;
+    }
+
+    static bool trustedByExtraCA(GTlsCertificate* certificate, const std::string& host, int port)
+    {
+        const std::string file = net::extraCAFile();
+        if (file.empty())
+            return false;
+        GError* error = nullptr;
+        GTlsDatabase* database = g_tls_file_database_new(file.c_str(), &error);
+        if (!database)
+        {
+            logf("WebKitEngine: cannot read the extra CA file %s: %s", file.c_str(),
+                 error && error->message ? error->message : "unknown error");
+            if (error)
+                g_error_free(error);
+            return false;
+        }
+        GSocketConnectable* identity =
+            g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+        const GTlsCertificateFlags flags =
+            g_tls_database_verify_chain(database, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER,
+                                        identity, nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+        const bool verified = flags == 0 && !error;
+        if (error)
+            g_error_free(error);
+        g_object_unref(identity);
+        g_object_unref(database);
+        return verified;
+    }
+
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data)
     {
         auto* self = static_cast<State*>(data);
         self->failed = true;
+        // The refused attempt that a new load replaces ends unseen.
+        if (self->quietStart)
+            return TRUE;
         Error mapped = mapError(error, uri ? uri : "");
         self->toClient([mapped](WebEngineClient& c) { c.engineDidFailLoad(mapped); });
         return TRUE; // no engine error page: the delegate decides what to show

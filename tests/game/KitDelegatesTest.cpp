@@ -161,6 +161,18 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
         {write("nosecret.plist", {{"product-key", std::string("k")}}), false, "lacks"},
         {write("empty.plist", {{"product-key", std::string("k")}, {"product-secret", std::string("")}}),
          false, "lacks"},
+        {write("ftp.plist", {{"product-key", std::string("k")},
+                             {"product-secret", std::string("s")},
+                             {"server-url", std::string("ftp://127.0.0.1:8800/")}}),
+         false, "the \"server-url\" ftp://127.0.0.1:8800/ is not an http:// or https:// URL"},
+        {write("nohost.plist", {{"product-key", std::string("k")},
+                                {"product-secret", std::string("s")},
+                                {"server-url", std::string("https:relative/")}}),
+         false, "is not an http:// or https:// URL"},
+        {write("noca.plist", {{"product-key", std::string("k")},
+                              {"product-secret", std::string("s")},
+                              {"extra-ca-file", dir.file("absent-ca.pem")}}),
+         false, "the \"extra-ca-file\" file " + dir.file("absent-ca.pem") + " cannot be read"},
         {write("ok.plist", {{"product-key", std::string("k")},
                             {"product-secret", std::string("s")},
                             {"server-url", std::string("http://127.0.0.1:8800/")}}),
@@ -190,8 +202,8 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     const std::string settings = dir.file("config/brinedash/kit-settings.plist");
     // The emulator writes the host's settings (a new key and secret) and serves on loopback.
     bdtest::ChildProcess emulator({"/usr/bin/python3",
-                                   std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--port", "0",
-                                   "--host-settings", settings});
+                                   std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
+                                   "--port", "0", "--host-settings", settings});
     ASSERT_TRUE(emulator.running());
     const int port = emulator.readPort("port ", 20);
     ASSERT_GT(port, 0);

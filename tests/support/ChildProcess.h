@@ -31,6 +31,9 @@ public:
     // Its output up to the first newline (without it), waiting at most `seconds`; what had come
     // by then when no newline came. The rest of its output is not read: the pipe is closed.
     std::string readFirstLine(double seconds);
+    // Its output until it holds `text` (included), it closes its output, or `seconds` pass; the pipe
+    // stays open for later reads unless the output ended.
+    std::string readUntil(std::string_view text, double seconds);
     // All its output until it closes it; the pipe is closed.
     std::string readAll();
     // The number after `prefix` at the start of the first line (servers announce their port so),

@@ -23,7 +23,9 @@ Consumer keys and secrets come from the command line (--consumer KEY:SECRET), a 
 file (--config), or the host application's kit settings (--host-settings FILE, a property list
 holding "product-key" and "product-secret"), never from this file. With --host-settings naming a
 file that does not exist, the emulator first writes one (mode 0600) with a new random key and secret
-and the "server-url" it listens on, so that the host application and the emulator agree:
+and the "server-url" it listens on, so that the host application and the emulator agree; a file whose
+"server-url" is on loopback (or that has none) gets the present URL and CA file at each start. A
+config file (--config) looks like:
 
   {"consumers": {"KEY": "SECRET"}, "base_path": "/", "access_token_expires_in": 0}
 
@@ -81,8 +83,15 @@ Replies are files under fixtures/ (next to this program), so a test names what t
 With --fixture-dir DIR, a file of DIR is read instead of the fixture of the same name, at each
 request (a test rewrites it to change the next reply).
 
-With --tls-cert and --tls-key (PEM files) it speaks HTTPS only; the TLS handshake of each
-connection runs on that connection's own thread.
+It speaks HTTPS only, with a certificate for 127.0.0.1 and localhost issued by a CA of its own that
+it makes on first use (local_ca.py; kept in --ca-dir, by default $XDG_DATA_HOME/brinedash/emulator-ca);
+the kit settings it writes name that CA's file under "extra-ca-file", for the kit to trust in addition
+to the system's CAs. With --tls-cert and --tls-key (PEM files) it serves that certificate instead;
+with --plain-http it speaks plain HTTP (tests that need no TLS). The TLS handshake of each connection
+runs on that connection's own thread.
+
+A start-up failure (a port in use, a certificate file missing, a settings or config file that cannot
+be read) is one line on standard error naming the port or file, and the exit status is 2.
 
 The port is printed on stdout as "port N" and, with --port-file, written to that file.
 """
@@ -91,6 +100,7 @@ import argparse
 import base64
 import email.parser
 import email.policy
+import errno
 import hashlib
 import hmac
 import html
@@ -101,6 +111,7 @@ import secrets
 import sys
 import threading
 import time
+import plistlib
 import urllib.parse
 import ssl
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -108,6 +119,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
+import local_ca
 import service_routes
 import xp
 
@@ -800,30 +812,77 @@ def fixture(name):
         return f.read()
 
 
-def host_settings_consumer(path, port, base, scheme="http"):
-    """The consumer named by the host's kit settings; a missing file is first made with new values."""
-    import os
-    import plistlib
+class StartError(Exception):
+    """A start-up failure that the emulator reports in one line, naming the file or port."""
 
-    if not os.path.exists(path):
-        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-        settings = {
-            "product-key": secrets.token_hex(12),
-            "product-secret": secrets.token_hex(24),
-            "server-url": "%s://127.0.0.1:%d%s" % (scheme, port, base),
-        }
-        tmp = path + ".tmp"
-        fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
-        with os.fdopen(fd, "wb") as f:
-            plistlib.dump(settings, f)
-        os.replace(tmp, path)
-        print("emulator: wrote new kit settings to %s" % path, file=sys.stderr, flush=True)
-    with open(path, "rb") as f:
-        settings = plistlib.load(f)
-    key = settings.get("product-key") if isinstance(settings, dict) else None
-    secret = settings.get("product-secret") if isinstance(settings, dict) else None
+
+# The host's kit setting naming a CA file that the kit trusts in addition to the system's.
+CA_SETTING = "extra-ca-file"
+
+
+def _write_settings(path, settings):
+    tmp = path + ".tmp"
+    fd = os.open(tmp, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        plistlib.dump(settings, f)
+    os.replace(tmp, path)
+
+
+def _is_own_url(url):
+    """Whether a server URL points at an emulator on this machine (the only ones it may rewrite)."""
+    parts = urllib.parse.urlsplit(url or "")
+    return parts.scheme in ("http", "https") and parts.hostname in ("127.0.0.1", "localhost")
+
+
+def host_settings_consumer(path, port, base, scheme="http", ca_file=None):
+    """The consumer named by the host's kit settings; a missing file is first made with new values.
+
+    The file names the URL the emulator listens on and, over HTTPS with its own CA, that CA under
+    CA_SETTING. A file made for an earlier emulator on this machine (its "server-url" on loopback)
+    is brought up to date in those two settings; its key and secret stay."""
+    url = "%s://127.0.0.1:%d%s" % (scheme, port, base)
+    try:
+        if not os.path.exists(path):
+            os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+            settings = {
+                "product-key": secrets.token_hex(12),
+                "product-secret": secrets.token_hex(24),
+                "server-url": url,
+            }
+            if ca_file:
+                settings[CA_SETTING] = ca_file
+            _write_settings(path, settings)
+            print("emulator: wrote new kit settings to %s" % path, file=sys.stderr, flush=True)
+        with open(path, "rb") as f:
+            settings = plistlib.load(f)
+    except (plistlib.InvalidFileException, ValueError, TypeError, OverflowError) as e:
+        raise StartError("the kit settings file %s is not a readable property list (%s); fix it or move it "
+                         "aside so that a new one is written" % (path, e))
+    except Exception as e:  # the XML reader's own errors (expat) have no common base of their own
+        if isinstance(e, OSError):
+            raise StartError("cannot read or write the kit settings file %s: %s" % (path, e.strerror or e))
+        raise StartError("the kit settings file %s is not a readable property list (%s); fix it or move it "
+                         "aside so that a new one is written" % (path, e))
+    if not isinstance(settings, dict):
+        raise StartError("the kit settings file %s does not hold a dictionary" % path)
+    key = settings.get("product-key")
+    secret = settings.get("product-secret")
     if not isinstance(key, str) or not key or not isinstance(secret, str) or not secret:
-        raise SystemExit("emulator: %s lacks product-key or product-secret" % path)
+        raise StartError("the kit settings file %s lacks product-key or product-secret" % path)
+    # A file without "server-url" means the bundle's, this emulator's port: it gets the URL too.
+    if "server-url" not in settings or _is_own_url(settings.get("server-url")):
+        wanted = dict(settings)
+        wanted["server-url"] = url
+        if ca_file:
+            wanted[CA_SETTING] = ca_file
+        else:
+            wanted.pop(CA_SETTING, None)
+        if wanted != settings:
+            try:
+                _write_settings(path, wanted)
+            except OSError as e:
+                raise StartError("cannot write the kit settings file %s: %s" % (path, e.strerror or e))
+            print("emulator: updated server-url and %s in %s" % (CA_SETTING, path), file=sys.stderr, flush=True)
     return key, secret
 
 
@@ -851,6 +910,23 @@ class Server(ThreadingHTTPServer):
         super().finish_request(request, client_address)
 
 
+def start_tls(certfile, keyfile):
+    """A server context for the PEM files; a StartError naming the file that is missing or wrong."""
+    for what, name in (("certificate", certfile), ("private key", keyfile)):
+        if not os.path.isfile(name):
+            raise StartError("the TLS %s file %s does not exist" % (what, name))
+        if not os.access(name, os.R_OK):
+            raise StartError("the TLS %s file %s cannot be read" % (what, name))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.minimum_version = ssl.TLSVersion.TLSv1_2
+    try:
+        context.load_cert_chain(certfile, keyfile)
+    except (ssl.SSLError, OSError) as e:
+        raise StartError("the TLS certificate %s and key %s cannot be used: %s"
+                         % (certfile, keyfile, getattr(e, "reason", None) or e))
+    return context
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--port", type=int, default=0)
@@ -861,8 +937,11 @@ def main(argv):
     ap.add_argument("--access-token-expires-in", type=int)
     ap.add_argument("--log")
     ap.add_argument("--host-settings", help="the host application's kit settings (property list)")
-    ap.add_argument("--tls-cert", help="serve HTTPS with this certificate chain (PEM)")
+    ap.add_argument("--tls-cert", help="serve HTTPS with this certificate chain (PEM) instead of the local CA's")
     ap.add_argument("--tls-key", help="the private key of --tls-cert (PEM)")
+    ap.add_argument("--ca-dir", help="the folder of the emulator's own CA and certificate (default: "
+                    "$XDG_DATA_HOME/brinedash/emulator-ca)")
+    ap.add_argument("--plain-http", action="store_true", help="serve plain HTTP instead of HTTPS (tests)")
     ap.add_argument("--unavailable-file", help="while this file exists, service paths answer 503")
     ap.add_argument("--hold-file", help="while this file exists, service paths wait before answering")
     ap.add_argument("--achievement-definitions", type=int, default=0,
@@ -874,15 +953,37 @@ def main(argv):
     global FIXTURE_OVERRIDES
     FIXTURE_OVERRIDES = args.fixture_dir
 
+    if bool(args.tls_cert) != bool(args.tls_key):
+        ap.error("--tls-cert and --tls-key go together")
+    if args.plain_http and args.tls_cert:
+        ap.error("--plain-http and --tls-cert exclude each other")
+    try:
+        return serve(args)
+    except StartError as e:
+        print("emulator: %s" % e, file=sys.stderr, flush=True)
+        return 2
+    except local_ca.CAError as e:
+        print("emulator: %s" % e, file=sys.stderr, flush=True)
+        return 2
+
+
+def serve(args):
     config = {}
     if args.config:
-        with open(args.config, encoding="utf-8") as f:
-            config = json.load(f)
+        try:
+            with open(args.config, encoding="utf-8") as f:
+                config = json.load(f)
+        except OSError as e:
+            raise StartError("cannot read the config file %s: %s" % (args.config, e.strerror or e))
+        except ValueError as e:
+            raise StartError("the config file %s is not JSON: %s" % (args.config, e))
+        if not isinstance(config, dict):
+            raise StartError("the config file %s does not hold a JSON object" % args.config)
     consumers = dict(config.get("consumers", {}))
     for item in args.consumer:
         key, sep, secret = item.partition(":")
         if not sep or not key:
-            ap.error("--consumer takes KEY:SECRET")
+            raise StartError("--consumer takes KEY:SECRET")
         consumers[key] = secret
     base = args.base_path or config.get("base_path", "/")
     if not base.startswith("/"):
@@ -893,18 +994,29 @@ def main(argv):
     if expires is None:
         expires = config.get("access_token_expires_in", 0)
 
-    if bool(args.tls_cert) != bool(args.tls_key):
-        ap.error("--tls-cert and --tls-key go together")
-    server = Server(("127.0.0.1", args.port), Handler)
+    # HTTPS unless asked for plain HTTP: with the given certificate, or else with the one of the
+    # emulator's own CA (made on first use), which the kit settings then name for the kit to trust.
+    context = None
+    ca_file = None
     if args.tls_cert:
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.minimum_version = ssl.TLSVersion.TLSv1_2
-        context.load_cert_chain(args.tls_cert, args.tls_key)
-        server.tls = context
+        context = start_tls(args.tls_cert, args.tls_key)
+    elif not args.plain_http:
+        ca_file, cert, key = local_ca.ensure(args.ca_dir)
+        context = start_tls(cert, key)
+    if not 0 <= args.port <= 65535:
+        raise StartError("the port %d is not a TCP port" % args.port)
+    try:
+        server = Server(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        if e.errno == errno.EADDRINUSE:
+            raise StartError("the port %d on 127.0.0.1 is in use (another emulator?); stop that program or "
+                             "choose another --port" % args.port)
+        raise StartError("cannot listen on 127.0.0.1 port %d: %s" % (args.port, e.strerror or e))
+    server.tls = context
     server.xp = xp.XPState()
     if args.host_settings:
         key, secret = host_settings_consumer(args.host_settings, server.server_address[1], base,
-                                             "https" if args.tls_cert else "http")
+                                             "https" if context else "http", ca_file)
         consumers[key] = secret
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.state.achievement_definitions = max(0, args.achievement_definitions)
@@ -915,10 +1027,15 @@ def main(argv):
     port = server.server_address[1]
     if args.port_file:
         tmp = args.port_file + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write("%d\n" % port)
-        import os
-        os.replace(tmp, args.port_file)
+        try:
+            with open(tmp, "w", encoding="utf-8") as f:
+                f.write("%d\n" % port)
+            os.replace(tmp, args.port_file)
+        except OSError as e:
+            raise StartError("cannot write the port file %s: %s" % (args.port_file, e.strerror or e))
+    if ca_file:
+        print("emulator: serving https://127.0.0.1:%d%s with a certificate of the CA %s"
+              % (port, base, ca_file), file=sys.stderr, flush=True)
     print("port %d" % port, flush=True)
     try:
         server.serve_forever(poll_interval=0.2)

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/URL.h"
 
 using platform::Ref;
 
@@ -139,6 +140,15 @@ Ref<OAuthAPIRequestLoader> OAuthAPI::createLoaderForMethod(const std::optional<s
                                       "Nil was passed as the method to be performed on " +
                                           (url ? url->absoluteString() : std::string("(null)")));
         requestURL = url;
+    }
+    // Signed requests carry the game's key and the player's tokens: over plain http only to this
+    // machine (a local service), never across a network.
+    if (requestURL->scheme() == "http" && !platform::url::isLoopbackHost(requestURL->host()))
+    {
+        platform::logf(
+            "OAuthAPI: refusing %s: plain http goes to loopback only; the server-url must be https",
+            requestURL->absoluteString().c_str());
+        return {};
     }
     auto request = platform::make<OAuthURLRequest>();
     request->initWithURL(requestURL, parameters);

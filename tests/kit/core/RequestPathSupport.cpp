@@ -80,6 +80,7 @@ void RequestPathTest::SetUp()
     platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
     std::vector<std::string> argv{"/usr/bin/python3",
                                   bdtest::sourceDir() + "/tools/emulator/emulator.py",
+                                  "--plain-http",
                                   "--port",
                                   "0",
                                   "--consumer",

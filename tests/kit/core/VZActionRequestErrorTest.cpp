@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kittest
 {
 namespace
@@ -127,6 +129,41 @@ TEST_F(ErrorStatusTest, TransportFailureShowsTheErrorWithTheOfflineButtonOnlyInT
         const std::string prefix = hub ? "showErrorMessageWithOfflineButton " : "error ";
         EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("[-1004])"), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(ErrorStatusTest, AServerThatGoesAwayDuringASessionTakesTheKitOfflineAndSaysSoOnce)
+{
+    // A logged-in session: the bootstrap that began at start-up succeeded.
+    auto instance = VadoZidor::sharedInstance();
+    ASSERT_TRUE(instance);
+    if (!VadoZidor::isBootstrapInProgress())
+        VadoZidor::doBootstrapAsUserId(std::string("7"), VZDelegate(), VZDelegate());
+    instance->sessionDidLoginUser(VZUser::invalidUser(), nullptr);
+    ASSERT_TRUE(VadoZidor::isSuccessfullyBootstrapped());
+
+    // A request that the server still answers changes nothing.
+    m_path->clear();
+    auto served = call("status/500.xml", 3, true);
+    EXPECT_EQ(served->failures.load(), 1);
+    EXPECT_TRUE(VadoZidor::isSuccessfullyBootstrapped()) << "an error status is no lost connection";
+
+    m_emulator.reset(); // the server goes away: the next connections are refused
+    const std::string host = m_serverURL.substr(std::string("http://").size(), m_serverURL.size() - 8);
+    const std::string notice = "notice Connection to " + host + " lost: you are OFFLINE 2/4 failure";
+    for (int round = 0; round < 2; ++round)
+    {
+        m_path->clear();
+        auto receiver = call("resources/scores.xml", 3, true);
+        ASSERT_EQ(receiver->failures.load(), 1);
+        EXPECT_FALSE(VadoZidor::isSuccessfullyBootstrapped());
+        EXPECT_FALSE(VadoZidor::isOnline());
+        const auto calls = m_path->calls();
+        const auto noticed = std::count(calls.begin(), calls.end(), notice);
+        const auto offline = std::count(calls.begin(), calls.end(), std::string("switchToOfflineDashboard"));
+        // The first lost request says so and switches the dashboard; a later one finds the kit offline.
+        EXPECT_EQ(noticed, round == 0 ? 1 : 0) << ::testing::PrintToString(calls);
+        EXPECT_EQ(offline, round == 0 ? 1 : 0) << ::testing::PrintToString(calls);
     }
 }
 

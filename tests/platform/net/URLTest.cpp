@@ -164,4 +164,36 @@ TEST(HTTPURLResponse, ContentTypeAndRepeatedFields)
     EXPECT_EQ(HTTPURLResponse::localizedStringForStatusCode(404), "not found");
 }
 
+TEST(URLHelpers, LoopbackIsDecidedByAddressNotByHowTheNameBegins)
+{
+    struct Case
+    {
+        const char* host;
+        bool loopback;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},
+        {"127.255.3.9", true},
+        {"localhost", true},
+        {"LocalHost", true},
+        {"localhost.", true},
+        {"::1", true},
+        {"[::1]", true},
+        {"0:0:0:0:0:0:0:1", true},
+        {"::ffff:127.0.0.1", true},
+        {"127.0.0.1.example.com", false},
+        {"127.evil.example", false},
+        {"127.1", false}, // not a dotted-quad address
+        {"128.0.0.1", false},
+        {"10.0.0.1", false},
+        {"::2", false},
+        {"::ffff:10.0.0.1", false},
+        {"localhost.example.com", false},
+        {"mylocalhost", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::url::isLoopbackHost(c.host), c.loopback) << c.host;
+}
+
 } // namespace

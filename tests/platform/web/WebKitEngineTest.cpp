@@ -189,6 +189,82 @@ TEST_F(EngineTest, FailuresFromLoopbackServersComeWithThePlatformsCodes)
     EXPECT_EQ(js("document.body.textContent"), "hello world");
 }
 
+TEST_F(EngineTest, AnHttpsPageSignedByTheExtraCALoadsAndAnyOtherIsRefused)
+{
+    if (!bdtest::requireTool("/usr/bin/python3") || !bdtest::requireTool("openssl"))
+        return;
+    bdtest::TempDir certs, other;
+    ASSERT_TRUE(bdtest::makeCertificates(certs.path()));
+    ASSERT_TRUE(bdtest::makeCertificates(other.path()));
+    bdtest::TestServer server(certs.file("server.pem"), certs.file("server.key"));
+    ASSERT_TRUE(server.ok());
+    struct Case
+    {
+        std::string name, extraCA, url;
+        bool loads;
+    };
+    // The engine keeps what it allowed for a host: the case that is allowed comes last.
+    const std::vector<Case> cases = {
+        {"the system's CAs only", "", server.url("/hello?system", "127.0.0.1", true), false},
+        {"another CA", other.file("ca.pem"), server.url("/hello?other", "127.0.0.1", true), false},
+        {"a CA file that is not there", dir.file("missing.pem"),
+         server.url("/hello?missing", "127.0.0.1", true), false},
+        {"the CA that signed it", certs.file("ca.pem"), server.url("/hello?signed", "127.0.0.1", true), true},
+    };
+    // On a busy machine the engine may cancel a provisional TLS load and start it again by itself:
+    // a page that is to load ends with its finish or with an error other than that cancellation; a
+    // refused one ends with its failure, the TLS error or that cancellation.
+    auto settle = [&](const std::string& url, bool toLoad)
+    {
+        const std::size_t events = recorder.events.size();
+        view->loadRequest(URLRequest::requestWithURL(URL::URLWithString(url)));
+        return bdtest::runUntil(
+            [&]
+            {
+                if (recorder.events.size() <= events)
+                    return false;
+                if (recorder.events.back() == "finish")
+                    return true;
+                return recorder.events.back() == "fail" &&
+                       (!toLoad || recorder.errors.back().code != kURLErrorCancelled);
+            },
+            kPageWait);
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        net::setExtraCAFile(c.extraCA);
+        ASSERT_TRUE(settle(c.url, c.loads));
+        if (c.loads)
+        {
+            EXPECT_EQ(recorder.events.back(), "finish")
+                << recorder.errors.back().localizedDescription() << " / "
+                << (recorder.errors.back().userInfo.find("NSDebugDescription")
+                        ? recorder.errors.back().userInfo.find("NSDebugDescription")->stringValue()
+                        : "");
+            EXPECT_EQ(js("document.body.textContent"), "hello world");
+            EXPECT_EQ(js("location.href"), c.url);
+        }
+        else
+        {
+            ASSERT_EQ(recorder.events.back(), "fail");
+            const long code = recorder.errors.back().code;
+            EXPECT_TRUE(code == kURLErrorSecureConnectionFailed || code == kURLErrorCancelled)
+                << recorder.errors.back().localizedDescription();
+            EXPECT_NE(js("location.href"), c.url);
+            EXPECT_NE(js("document.body ? document.body.textContent : ''"), "hello world");
+        }
+    }
+    // The refused attempt of the allowed page was not told: its load began and finished once.
+    EXPECT_EQ(std::vector<std::string>(recorder.events.end() - 2, recorder.events.end()),
+              (std::vector<std::string>{"start", "finish"}));
+    // The next page of that host loads straight away.
+    ASSERT_TRUE(settle(server.url("/hello", "127.0.0.1", true), true));
+    EXPECT_EQ(recorder.events.back(), "finish");
+    EXPECT_EQ(js("document.body.textContent"), "hello world");
+    net::setExtraCAFile("");
+}
+
 TEST_F(EngineTest, APostIsSentByThePlatformAndItsReplyBecomesThePage)
 {
     if (!bdtest::requireTool("/usr/bin/python3"))

@@ -81,8 +81,8 @@ protected:
                    << R"("}, "access_token_expires_in": )" << accessTokenLifetime() << "}";
         }
         m_emulator = std::make_unique<oauthtest::LoopbackProcess>(std::vector<std::string>{
-            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
-            "--config", m_dir.file("emulator.json"), "--log", m_dir.file("requests.log")});
+            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--plain-http", "--port",
+            "0", "--config", m_dir.file("emulator.json"), "--log", m_dir.file("requests.log")});
         ASSERT_GT(m_emulator->port(), 0) << "the emulator did not start";
         m_serverURL = m_emulator->baseURL();
         m_loadThread = platform::make<platform::Thread>(nullptr, "oauth-load");
