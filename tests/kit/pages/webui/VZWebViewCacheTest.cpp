@@ -8,6 +8,7 @@
 #include "kit/pages/webui/VZWebViewCacheLoader.h"
 #include "kit/pages/webui/VZWebViewManifestService.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/pages/webui/WebUITestSupport.h"
@@ -195,10 +196,11 @@ protected:
     static bool finish(VZWebViewCacheLoader& loader)
     {
         const bool done = bdtest::runUntil([&] { return loader.isFinished(); }, 30);
-        // Notices posted at the end reach the main loop.
+        // Notices posted at the end reach the main loop before a call posted after them.
         loader.performOnLoaderThread([] {}, true);
-        (void)bdtest::runUntil([] { return false; }, 0.1);
-        return done;
+        bool drained = false;
+        platform::performOnMainThread([&] { drained = true; }, false);
+        return bdtest::runUntil([&] { return drained; }, 10) && done;
     }
     // The local manifest as plistutil reads it.
     std::map<std::string, std::string> manifestByPlistutil()
