@@ -493,6 +493,25 @@ TEST_F(WebUICache, TheShaCheckListsWhatSha1sumReports)
     EXPECT_EQ(std::set<std::string>(errors.begin(), errors.end()), expected);
 }
 
+TEST_F(WebUICache, TheKitsSeedListsEachOfItsFilesWithItsSha1)
+{
+    const std::string kitSeed = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle/webui.bundle";
+    auto manifest = platform::dictionaryWithContentsOfFile(kitSeed + "/manifest.plist");
+    ASSERT_TRUE(manifest);
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(kitSeed))
+        if (e.is_regular_file() && e.path().filename() != "manifest.plist")
+            files.insert(std::filesystem::relative(e.path(), kitSeed).generic_string());
+    std::set<std::string> listed;
+    for (const auto& [path, hash] : *manifest)
+    {
+        listed.insert(path);
+        EXPECT_EQ(hash.stringValue(), webuitest::sha1sum(readFile(kitSeed + "/" + path), dir.path())) << path;
+    }
+    EXPECT_EQ(listed, files);
+    EXPECT_TRUE(files.count("index.html") && files.count("vz.js") && files.count("testing.html"));
+}
+
 // ---- the service and the crash report
 
 class Reporter : public VZWebUICrashReporterDelegate

@@ -307,6 +307,32 @@ TEST_F(Bridge, ADocumentFromElsewhereCannotCallTheKit)
     VZWebViewManifestService::setManifestApplication("");
 }
 
+TEST_F(Bridge, AFailedBootIsReportedAndTheRootPageBootsAgainFromAFreshState)
+{
+    if (!ready)
+        return;
+    writeFile(root() + "/broken.html", "<html><head><script>var VZ = {init: {clientBoot: function () {"
+                                       " return false; }}};</script></head><body>broken</body></html>");
+    open("broken.html");
+    ASSERT_TRUE(waitFor([&] { return alertTitled("Dedir initialization failed") != nullptr; }));
+    platform::AlertBase* first = alertTitled("Dedir initialization failed");
+    EXPECT_EQ(first->message(), "Unable to display the screen. Send crash information to Dedir?");
+    ASSERT_TRUE(bridge->crashReporter());
+    first->pressButtonAtIndex(0);
+    // The reporter is gone, the page loads again and its boot runs again (and fails again).
+    EXPECT_FALSE(bridge->envIsLoaded());
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            return bridge->envIsLoaded() && bridge->crashReporter() &&
+                   alertTitled("Dedir initialization failed") != nullptr;
+        }));
+    std::size_t loads =
+        std::count_if(bridge->asked.begin(), bridge->asked.end(),
+                      [](const std::string& u) { return u.find("broken.html") != std::string::npos; });
+    EXPECT_EQ(loads, 2u);
+}
+
 TEST(WebUIScript, TrustedDocumentsAndDottedNames)
 {
     bdtest::TempDir dir;
