@@ -5,8 +5,11 @@
 // The local manifest is read back by plistutil and the hashes checked by sha1sum.
 
 #include "kit/kernel/VZHostFacts.h"
+#include "kit/pages/webui/VZWebNavIntroFlowController.h"
+#include "kit/pages/webui/VZWebUIPages.h"
 #include "kit/pages/webui/VZWebViewCacheLoader.h"
 #include "kit/pages/webui/VZWebViewManifestService.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
@@ -561,6 +564,17 @@ TEST_F(WebUICache, TheServiceStartsTheCacheAndTheCrashReportResetsIt)
     EXPECT_FALSE(VZWebViewManifestService::sharedInstance());
     EXPECT_TRUE(loader->isFinished());
     vz::setHostFacts(saved);
+}
+
+TEST(WebUIPages, TheIntroFlowLoadsByNameReadyToShow)
+{
+    vz::pages::registerWebUIPages();
+    VZControllerLoader::setClassNamePrefix("VZ");
+    auto controller = VZControllerLoader::load("WebNavIntroFlow", nullptr);
+    auto* flow = dynamic_cast<VZWebNavIntroFlowController*>(controller.get());
+    ASSERT_NE(flow, nullptr);
+    EXPECT_EQ(flow->title(), "VZWebNavIntroFlowController");
+    EXPECT_FALSE(flow->createdNewAccount());
 }
 
 } // namespace
