@@ -5,6 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLConnection.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -153,6 +155,8 @@ void VZWebViewCacheLoader::stop()
             for (auto& [path, helper] : m_observers)
                 helper->cancel();
             m_observers.clear();
+            if (m_unwritten > 0 && !m_abortedByReset)
+                writeLocalManifest();
         },
         true);
     m_thread->cancel();
@@ -251,27 +255,33 @@ void VZWebViewCacheLoader::_getServerManifest()
         for (const auto& [path, hash] : *local)
             if (hash.isString())
                 m_localManifest.set(path, hash);
+    // The new sets are worked out before the lock is taken: the screens' questions wait only for
+    // the swap.
+    std::set<std::string> pending;
+    for (const auto& [path, item] : manifest->objects())
+    {
+        const platform::Value* local = m_localManifest.find(path);
+        if (!local || local->stringValue() != item->serverHash())
+            pending.insert(path);
+    }
+    auto cut = [&](std::set<std::string>& set)
+    {
+        for (auto it = set.begin(); it != set.end();)
+            it = pending.count(*it) ? std::next(it) : set.erase(it);
+    };
+    for (const auto& path : pending)
+        cut(manifest->objects()[path]->dependentObjects());
+    std::set<std::string> globals = manifest->globalObjects();
+    cut(globals);
     {
         std::lock_guard lock(m_lock);
         m_serverManifest = manifest;
-        std::set<std::string> pending;
-        for (const auto& [path, item] : manifest->objects())
-        {
-            const platform::Value* local = m_localManifest.find(path);
-            if (!local || local->stringValue() != item->serverHash())
-                pending.insert(path);
-        }
-        m_pathsToLoad = pending;
-        for (const auto& path : pending)
-            cutToPending(manifest->objects()[path]->dependentObjects());
-        m_globals = manifest->globalObjects();
-        cutToPending(m_globals);
+        m_pathsToLoad = std::move(pending);
+        m_globals = std::move(globals);
         std::set<std::string> more;
         for (const auto& path : m_priority)
             if (const auto* item = manifest->item(path))
-                for (const auto& dep : item->dependentObjects())
-                    if (pending.count(dep))
-                        more.insert(dep);
+                more.insert(item->dependentObjects().begin(), item->dependentObjects().end());
         m_priority.insert(more.begin(), more.end());
     }
     performOnLoaderThread([this] { loadNextItem(); }, false);
@@ -354,7 +364,20 @@ void VZWebViewCacheLoader::finishItem(const std::string& path, bool success)
     }
     const std::string hash = serverHashOf(path);
     m_localManifest.set(path, success ? hash : std::string("FAILED"));
-    writeLocalManifest();
+    ++m_unwritten;
+    // The whole manifest is rewritten after a download once the downloads not yet recorded are an
+    // eighth of it, a second has passed, or nothing is left: the bytes written grow with the
+    // manifest's size, not with its square. A file whose entry was not written yet is only fetched
+    // again by the next manifest.
+    bool nothingLeft = false;
+    {
+        std::lock_guard lock(m_lock);
+        nothingLeft = !m_pathsToLoad || m_pathsToLoad->empty();
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (nothingLeft || m_unwritten * 8 >= m_localManifest.count() ||
+        now - m_lastWrite >= std::chrono::seconds(1))
+        writeLocalManifest();
     performOnLoaderThread([this] { loadNextItem(); }, false);
     // Last: the helper may be the caller.
     auto keep = m_observers[path];
@@ -363,11 +386,15 @@ void VZWebViewCacheLoader::finishItem(const std::string& path, bool success)
 
 void VZWebViewCacheLoader::writeLocalManifest()
 {
+    m_unwritten = 0;
+    m_lastWrite = std::chrono::steady_clock::now();
     auto data =
         platform::dataFromPropertyList(platform::Value(m_localManifest), platform::PropertyListFormat::XML);
     if (!data ||
         !vz::webui::writeFileAtomically(m_places.rootPath + "/manifest.plist", data->bytes(), data->length()))
         platform::log("WebView Cache: the local manifest could not be written");
+    else
+        m_manifestBytesWritten += data->length();
 }
 
 void VZWebViewCacheLoader::loaderIsFinished()
@@ -425,7 +452,12 @@ bool VZWebViewCacheLoader::trackPath(const std::string& path, VZWebViewManifestD
         std::lock_guard lock(m_lock);
         if (!isPathLoadedLocked(path))
         {
-            m_tracked[path].push_back(anchor);
+            Observers& observers = m_tracked[path];
+            const bool known = std::any_of(observers.begin(), observers.end(),
+                                           [&](const auto& o)
+                                           { return !o.owner_before(anchor) && !anchor.owner_before(o); });
+            if (!known)
+                observers.push_back(anchor);
             if (m_serverManifest && m_pathsToLoad)
             {
                 std::set<std::string> add{path};

@@ -18,6 +18,8 @@
 #include "platform/foundation/Value.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +107,8 @@ public:
     [[nodiscard]] bool abortedByReset() const { return m_abortedByReset.load(); }
     // Nothing more will be downloaded (all done, a failed fetch, or a reset).
     [[nodiscard]] bool isFinished() const { return m_finished.load(); }
+    // The bytes written to "manifest.plist" so far (loader thread; for measurements).
+    [[nodiscard]] std::uint64_t manifestBytesWritten() const { return m_manifestBytesWritten; }
     // The downloads under way (at most one); loader thread only.
     [[nodiscard]] std::size_t downloadsInFlight() const { return m_observers.size(); }
     // Runs fn on the loader's thread after every task queued before it (tests, the service).
@@ -132,6 +136,9 @@ private:
     Places m_places;
     // Loader thread only.
     platform::Dictionary m_localManifest;
+    std::size_t m_unwritten = 0;
+    std::chrono::steady_clock::time_point m_lastWrite{};
+    std::uint64_t m_manifestBytesWritten = 0;
     std::map<std::string, platform::Ref<VZWebViewLoaderHelper>> m_observers;
 
     // Guarded by m_lock.
