@@ -3,6 +3,7 @@
 // name with only its allowed properties, another name pushes nothing; the intro flow's seeded page
 // approves and bootstraps, and what the page is told never holds the session cookie.
 
+#include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/webui/VZWebNavIntroFlowController.h"
 #include "kit/ui/VZControllerLoader.h"
@@ -10,15 +11,25 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/ui/NavigationItem.h"
+#include "tests/kit/kernel/KernelTestSupport.h"
 #include "tests/kit/pages/webui/engine/WebUIEngineSupport.h"
 
 #include <algorithm>
+#include <memory>
 
 using platform::Ref;
 using webuitest::writeFile;
 
 namespace
 {
+
+class Denied : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void denied() { ++count; }
+    int count = 0;
+};
 
 class AllowedScreen : public platform::ViewController
 {
@@ -187,8 +198,29 @@ TEST(WebNavIntro, TheDeviceIdentifierGoesOnlyToTheKitsOwnHttpsServer)
     vz::setHostFacts(saved);
 }
 
+// The kit's server is a loopback server with a page of the intro flow of its own.
 class IntroFlow : public WebNav
 {
+protected:
+    void SetUp() override
+    {
+        writeFile(dir.file("server/intro.html"),
+                  "<html><head><title>server intro</title><script>var results = [];"
+                  "function onBootstrap(r) { results.push(r); }</script></head><body>server</body></html>");
+        server = std::make_unique<kerneltest::LoopbackHttpServer>(dir.file("server"));
+        WebNav::SetUp();
+    }
+    void TearDown() override
+    {
+        platform::HTTPCookieStorage::sharedHTTPCookieStorage().deleteAllCookies();
+        WebNav::TearDown();
+        server.reset();
+    }
+    std::string serverURL() override
+    {
+        return server && server->port() > 0 ? server->baseURL() : "http://127.0.0.1:9/";
+    }
+    std::unique_ptr<kerneltest::LoopbackHttpServer> server;
 };
 
 TEST_F(IntroFlow, TheSeededPageApprovesBootstrapsAndNeverSeesTheSessionCookie)
@@ -211,10 +243,48 @@ TEST_F(IntroFlow, TheSeededPageApprovesBootstrapsAndNeverSeesTheSessionCookie)
     EXPECT_EQ(js("document.cookie"), "");
     EXPECT_EQ(js("document.getElementById('status').textContent"), "Welcome to Dedir!");
 
+    // On a page of the kit's server, with the kit's session cookie in the shared store for it, the
+    // page is told the outcome and nothing of the cookie.
+    ASSERT_GT(server->port(), 0);
+    auto cookie = platform::HTTPCookie::cookieFromSetCookie("_of_session=SECRET-SESSION; Path=/; HttpOnly",
+                                                            *platform::URL::URLWithString(server->baseURL()));
+    ASSERT_TRUE(cookie);
+    platform::HTTPCookieStorage::sharedHTTPCookieStorage().setCookie(cookie);
+    (void)js("location.href = 'vadozidor://action/approve?url=" + server->baseURL() + "intro.html'");
+    ASSERT_TRUE(waitFor([&] { return js("document.title") == "server intro"; }));
+    EXPECT_TRUE(VadoZidor::hasUserApprovedDedir());
+    (void)js("location.href = 'vadozidor://action/bootstrap?user_id=42'");
+    ASSERT_TRUE(waitFor([&] { return !flow->createdNewAccount(); }));
+    flow->bootstrapSuccess();
+    EXPECT_EQ(js("JSON.stringify(results)"), "[{\"newAccount\":false,\"cookies\":\"\"}]");
+    EXPECT_EQ(js("document.cookie.indexOf('SECRET')"), "-1");
+    EXPECT_EQ(js("document.documentElement.outerHTML.indexOf('SECRET')"), "-1");
+
     // Approval without a follow-up page shows the bundle's offline page.
-    (void)js("document.getElementById('approve').click()");
+    (void)js("location.href = 'vadozidor://action/approve'");
     ASSERT_TRUE(waitFor(
         [&] { return js("document.body.textContent").find("Dedir is now enabled") != std::string::npos; }));
+
+    // Closing after the player chose keeps the choice and tells no one of a refusal.
+    auto denied = platform::make<Denied>();
+    flow->setApprovedDelegate({}, VZDelegate(denied.get(), &Denied::denied));
+    flow->actionDismissNavController();
+    EXPECT_EQ(denied->count, 0);
+    EXPECT_TRUE(VadoZidor::hasUserApprovedDedir());
+}
+
+TEST_F(IntroFlow, ClosingWithoutAChoiceStoresTheRefusalAndTellsTheDeniedDelegate)
+{
+    if (!ready)
+        return;
+    ASSERT_FALSE(VadoZidor::hasUserSetDedirAccess());
+    auto flow = VZWebNavIntroFlowController::controller();
+    auto denied = platform::make<Denied>();
+    flow->setApprovedDelegate({}, VZDelegate(denied.get(), &Denied::denied));
+    flow->actionDismissNavController();
+    EXPECT_EQ(denied->count, 1);
+    EXPECT_TRUE(VadoZidor::hasUserSetDedirAccess());
+    EXPECT_FALSE(VadoZidor::hasUserApprovedDedir());
 }
 
 } // namespace
