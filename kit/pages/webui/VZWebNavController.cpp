@@ -11,6 +11,7 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PlatformImage.h"
@@ -20,7 +21,9 @@
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 using platform::Ref;
 
@@ -57,6 +60,31 @@ public:
     {
         auto f = platform::make<ImageFetch>();
         f->m_done = std::move(done);
+        if (url->isFileURL())
+        {
+            // A picture of the cache is read on a thread of its own, and handed over on the main one.
+            const std::string path = url->path();
+            platform::Thread::detachNew(
+                [f, path]
+                {
+                    std::optional<platform::Data> data;
+                    std::error_code ec;
+                    const auto size = std::filesystem::file_size(path, ec);
+                    if (!ec && size <= VZWebNavController::kBarButtonImageMaxBytes)
+                        data = platform::Data::contentsOfFile(path);
+                    platform::performOnMainThread(
+                        [f, data]
+                        {
+                            f->m_ok = bool(data);
+                            if (data)
+                                f->m_bytes.assign(data->bytes(), data->bytes() + data->length());
+                            f->finish();
+                        },
+                        false);
+                },
+                "webnav-image");
+            return f;
+        }
         auto request = platform::URLRequest::requestWithURL(
             url, platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData,
             VZWebNavController::kBarButtonImageTimeOut);

@@ -153,6 +153,35 @@ TEST_F(WebNav, APageDrivesLevelsAndPushesOnlyAllowListedScreens)
     EXPECT_EQ(js("VZ.back"), "1");
 }
 
+TEST_F(WebNav, BarButtonPicturesComeOnlyFromTheCacheOrTheKitsServerWithoutBlocking)
+{
+    if (!ready)
+        return;
+    writeFile(root() + "/webnav/page.html", kPage);
+    writeFile(root() + "/webnav/button.png", webuitest::readFile(bdtest::sourceDir() + "/assets/button.png"));
+    writeFile(dir.file("elsewhere/button.png"),
+              webuitest::readFile(bdtest::sourceDir() + "/assets/button.png"));
+    kerneltest::LoopbackHttpServer elsewhere(dir.file("elsewhere"));
+    ASSERT_GT(elsewhere.port(), 0);
+    present(VZWebNavController::controllerWithTitle("Legacy", "webnav/page.html", false));
+    ASSERT_TRUE(waitFor([&] { return nav->webView()->alpha() == 1.0f; }));
+    auto right = [&] { return nav->topViewController()->navigationItem()->rightBarButtonItem(); };
+
+    // A picture of the cache (relative to the page) becomes a plain image button.
+    (void)js("location.href = 'vadozidor://action/addBarButton?barButtonImage=button.png'");
+    ASSERT_TRUE(waitFor([&] { return right() && right()->image(); }));
+    EXPECT_EQ(right()->style(), platform::BarButtonItemStyle::Plain);
+
+    // One from another server is not fetched: the title, when there is one, is used instead.
+    (void)js("location.href = 'vadozidor://action/addBarButton?barButtonImage=" + elsewhere.baseURL() +
+             "button.png&barButton=Later'");
+    ASSERT_TRUE(waitFor([&] { return right() && right()->title() == "Later"; }));
+    EXPECT_FALSE(right()->image());
+    // Neither a picture nor a title removes the button.
+    (void)js("location.href = 'vadozidor://action/addBarButton'");
+    ASSERT_TRUE(waitFor([&] { return right() == nullptr; }));
+}
+
 TEST(WebNavOptions, QueriesDecodeOnlySpacesAndSplitAtAmpersandsAndEquals)
 {
     struct Case
