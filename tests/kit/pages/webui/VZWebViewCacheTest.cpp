@@ -355,6 +355,19 @@ TEST_F(WebUICache, FailedDownloadsAreRecordedAsFailedAndWriteNothing)
     // No temporary file is left behind.
     for (const auto& e : std::filesystem::directory_iterator(root()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+    // The next manifest fetches what failed, and only that.
+    serve("missing.txt", "never served");
+    loader->stop();
+    auto again = start("app", nginx.baseURL());
+    again->getServerManifest();
+    ASSERT_TRUE(finish(*again));
+    EXPECT_EQ(readFile(root() + "/missing.txt"), "never served");
+    EXPECT_EQ(manifestByPlistutil().at("missing.txt"), webuitest::sha1sum("never served", dir.path()));
+    const auto paths = nginx.requestedPaths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/webui/good.txt"), 1);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/webui/missing.txt"), 2);
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/webui/mismatch.txt"), 2);
 }
 
 TEST_F(WebUICache, AFailedManifestFetchTellsTheWaitingScreensAndLoadsNothing)
