@@ -93,6 +93,8 @@ TEST_F(Bridge, TheSeededFrameworkBootsWithoutTheDeviceIdentifierAndFollowsThePag
     EXPECT_EQ(js("VZ.boot.device.os"), platform::Device::currentDevice()->systemName() + " " +
                                            platform::Device::currentDevice()->systemVersion());
     EXPECT_EQ(js("document.querySelector('h1').textContent"), "Welcome to Dedir");
+    // Without a local user the user object ends at its first value: it is empty.
+    EXPECT_EQ(js("JSON.stringify(VZ.boot.user)"), "{}");
 
     // A page with a query: the template before "?" is read, and a second bar item slides in.
     (void)js("VZ.push('pages/about?from=home')");
@@ -105,7 +107,13 @@ TEST_F(Bridge, TheSeededFrameworkBootsWithoutTheDeviceIdentifierAndFollowsThePag
     EXPECT_EQ(js("document.querySelector('h1').textContent"), "About Dedir");
     EXPECT_FALSE(bridge->transitionImage()->isHidden());
 
-    // The player's Back asks the page, which answers with "back".
+    // While the page is still transparent the player's Back does nothing.
+    bridge->webView()->setAlpha(0.5f);
+    bridge->navBar()->backTapped();
+    EXPECT_EQ(bridge->navBar()->items().size(), 2u);
+    EXPECT_EQ(js("VZ.pages.length"), "2");
+    bridge->webView()->setAlpha(1.0f);
+    // Otherwise it asks the page, which answers with "back".
     bridge->navBar()->backTapped();
     ASSERT_TRUE(waitFor(
         [&] {
