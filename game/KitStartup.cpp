@@ -7,6 +7,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/pages/VZKitPages.h"
+#include "kit/pages/webui/VZWebViewManifestService.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLocation.h"
 #include "kit/ui/VZKitUIScreens.h"
@@ -26,11 +27,27 @@ namespace host
 
 namespace
 {
-// The kit's service layer, with the location fix.
+// The kit's service layer, with the location fix and the web UI cache (which lives with the web
+// pages, above the service layer).
 class HostKitServices : public vz::KitServiceLayer
 {
 public:
     platform::Ref<platform::Object> startLocation() override { return VZLocation::create(); }
+    void initializeService(std::string_view serviceClass) override
+    {
+        if (serviceClass == "VZWebViewManifestService")
+            VZWebViewManifestService::initializeService();
+        else
+            KitServiceLayer::initializeService(serviceClass);
+    }
+    void shutdownService(std::string_view serviceClass) override
+    {
+        if (serviceClass == "VZWebViewManifestService")
+            VZWebViewManifestService::shutdownService();
+        else
+            KitServiceLayer::shutdownService(serviceClass);
+    }
+    void webViewManifestUpdateToManifest() override { VZWebViewManifestService::updateToManifest(); }
 };
 } // namespace
 

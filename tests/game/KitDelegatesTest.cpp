@@ -2,6 +2,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 #include "kit/core/VZRequestPathServices.h"
+#include "kit/pages/webui/VZWebViewManifestService.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZKitUIScreens.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
@@ -259,4 +260,18 @@ TEST(KitStartup, TheHostRunsTheRealRequestPathAndTheScreenFramework)
     auto cell = VZControllerLoader::loadCell("TableSequenceControllerLoadMore", nullptr);
     EXPECT_TRUE(dynamic_cast<VZTableSequenceControllerLoadMoreCell*>(cell.get()));
     EXPECT_TRUE(VZControllerLoader::load("PlainTableHeader", nullptr));
+}
+
+TEST(KitStartup, TheKitsStartUpStartsTheWebUICacheAndItsShutdownStopsIt)
+{
+    vz::KitSubsystems subsystems = host::kitSubsystems();
+    ASSERT_FALSE(VZWebViewManifestService::sharedInstance());
+    subsystems.services->initializeService("VZWebViewManifestService");
+    ASSERT_TRUE(VZWebViewManifestService::sharedInstance());
+    auto loader = VZWebViewManifestService::loader();
+    ASSERT_TRUE(loader);
+    subsystems.services->webViewManifestUpdateToManifest();
+    subsystems.services->shutdownService("VZWebViewManifestService");
+    EXPECT_FALSE(VZWebViewManifestService::sharedInstance());
+    EXPECT_TRUE(loader->isFinished());
 }

@@ -401,7 +401,7 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(raw_query=without_oauth(req["query"]))
             if req["kind"] == "form":
                 entry.update(raw_form=without_oauth(req["body"].decode("utf-8", "replace")))
-            if route.startswith("xp/"):
+            if route.startswith("xp/") or route == "webui/crash_report":
                 xp.serve(self, req, route, entry)
                 return
             if route == "oauth/authorize":

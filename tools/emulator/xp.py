@@ -15,6 +15,8 @@ Sessions live in the cookie "_of_session":
   GET|POST|PUT|DELETE xp/echo   signed, needs no session: echoes what was signed
   GET    xp/me          signed, needs a user session (else 401)
   *      xp/stall       signed, logged, never answered (the client's time-out)
+  POST   webui/crash_report    signed: the web UI's crash report; the form's "bad_sha1[]" values
+                        are logged as "bad_sha1"
   POST   xp/emulator/control   unsigned test control (JSON): "refuse_devices", "refuse_logout",
                         "refuse_sessions" (a status, or 0 to stop), "deny_me" (true: xp/me answers
                         401), "expire_users" (true: every user session ends now)
@@ -176,6 +178,13 @@ def handle(handler, req, route, entry):
             if control["refuse_logout"]:
                 raise XPProblem(int(control["refuse_logout"]), "ServerException", "Logout refused")
             return 200, {}, {}
+    if route == "webui/crash_report" and method == "POST":
+        try:
+            pairs = urllib.parse.parse_qsl(req["body"].decode("utf-8"), keep_blank_values=True)
+        except UnicodeDecodeError:
+            raise XPProblem(400, "ServerException", "The body is not UTF-8")
+        entry["bad_sha1"] = [v for n, v in pairs if n == "bad_sha1[]"]
+        return 200, {}, {}
     if route == "xp/me" and method == "GET":
         if control["deny_me"] or session is None or session["user_id"] is None:
             raise XPProblem(401, "ServerException", "Not logged in")
