@@ -1,8 +1,15 @@
 #include "kit/pages/compete/VZCompetePages.h"
 
+#include "kit/pages/compete/VZHighScorePages.h"
+#include "kit/pages/compete/VZProfileController.h"
+
 namespace vz::pages
 {
 
-void registerCompetePages() {}
+void registerCompetePages()
+{
+    vz::compete::registerProfilePage();
+    vz::compete::registerHighScorePages();
+}
 
 } // namespace vz::pages

@@ -1,0 +1,249 @@
+#include "kit/core/VZTableSectionDescription.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZClass.h"
+#include "kit/pages/compete/VZCompeteContext.h"
+#include "kit/pages/compete/VZCompetePages.h"
+#include "kit/pages/compete/VZHighScorePages.h"
+#include "kit/pages/compete/VZProfileController.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZProfileService.h"
+#include "kit/services/VZUserService.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboardClasses.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZTableSimpleControllers.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+#include "tests/kit/core/RequestPathSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using platform::make;
+using platform::Ref;
+
+namespace
+{
+
+// The decoded query parameters of a request-log line (["name", "value"] pairs under "params").
+std::multimap<std::string, std::string> paramsOf(const std::string& line)
+{
+    std::multimap<std::string, std::string> out;
+    const auto at = line.find("\"params\": [");
+    if (at == std::string::npos)
+        return out;
+    std::size_t i = at;
+    while ((i = line.find("[\"", i)) != std::string::npos)
+    {
+        const auto nameEnd = line.find("\", \"", i + 2);
+        const auto valueEnd = line.find("\"]", nameEnd + 4);
+        if (nameEnd == std::string::npos || valueEnd == std::string::npos)
+            break;
+        out.emplace(line.substr(i + 2, nameEnd - i - 2), line.substr(nameEnd + 4, valueEnd - nameEnd - 4));
+        i = valueEnd;
+        if (line.compare(valueEnd + 2, 1, "]") == 0)
+            break;
+    }
+    return out;
+}
+
+class CompeteAgainstTheEmulator : public kittest::RequestPathTest
+{
+protected:
+    void SetUp() override
+    {
+        RequestPathTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(authenticate());
+        VZHighScoreService::initializeService();
+        VZProfileService::initializeService();
+        VZFriendsService::initializeService();
+        vz::ui::registerTableClasses();
+        vz::ui::registerDashboardClasses();
+        vz::pages::registerCompetePages();
+        VZControllerLoader::setClassNamePrefix("VZ");
+        vz::compete::Answers a;
+        a.isOnline = [] { return true; };
+        a.userDistanceUnit = [] { return std::int64_t{2}; };
+        vz::compete::setAnswers(a);
+        window = platform::Window::windowWithFrame({0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        VZProfileController::setActiveNavigationControllerSource([this] { return nav.get(); });
+    }
+    void TearDown() override
+    {
+        while (platform::AlertBase::topmost())
+            platform::AlertBase::topmost()->cancelBySystem();
+        if (window)
+            window->setRootViewController(nullptr);
+        nav = nullptr;
+        VZProfileController::setActiveNavigationControllerSource({});
+        vz::compete::setAnswers({});
+        VZFriendsService::shutdownService();
+        VZProfileService::shutdownService();
+        VZHighScoreService::shutdownService();
+        RequestPathTest::TearDown();
+    }
+    Ref<VZHighScoreController> showHighScores()
+    {
+        auto page = platform::ref_cast<VZHighScoreController>(VZControllerLoader::load("HighScore", nullptr));
+        auto board = make<VZLeaderboard>();
+        board->setResourceId("9001");
+        board->setName("Distance");
+        page->leaderboard = board;
+        nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        return page;
+    }
+    // Section title, then each row's name and score texts ("+" for the brag row).
+    static std::vector<std::string> shownRows(VZHighScoreController& page)
+    {
+        std::vector<std::string> out;
+        platform::TableView* table = page.tableView();
+        for (int s = 0; s < table->numberOfSections(); ++s)
+        {
+            out.push_back("# " + (*page.sections())[static_cast<std::size_t>(s)]->title);
+            for (int r = 0; r < table->numberOfRowsInSection(s); ++r)
+            {
+                platform::TableViewCell* cell = table->cellForRowAtIndexPath({s, r});
+                if (auto* row = dynamic_cast<VZHighScoreCell*>(cell))
+                    out.push_back(row->nameLabel->text() + " | " + row->scoreLabel->text());
+                else if (dynamic_cast<VZShareHighScoreCell*>(cell))
+                    out.push_back("+");
+                else
+                    out.push_back("?");
+            }
+        }
+        return out;
+    }
+    bool loaded(VZHighScoreController& page, std::size_t requests)
+    {
+        return waitUntil(
+            [&]
+            {
+                return loggedRequests("high_scores.xml").size() >= requests && !page.loadingInProcess &&
+                       page.sections() && !page.sections()->empty();
+            });
+    }
+
+    Ref<platform::Window> window;
+    Ref<VZFramedNavigationController> nav;
+};
+
+TEST_F(CompeteAgainstTheEmulator, OneLoadIsTheFriendsAndTheEveryoneRequestMergedIntoSections)
+{
+    auto page = showHighScores();
+    ASSERT_TRUE(page->loadingInProcess);
+    ASSERT_TRUE(loaded(*page, 2));
+    const auto lines = loggedRequests("high_scores.xml");
+    ASSERT_EQ(lines.size(), 2u);
+    struct Expect
+    {
+        const char* name;
+        std::optional<std::string> friends, global;
+    };
+    const Expect table[] = {
+        {"leaderboard_id", "9001", "9001"},
+        {"page", "1", "1"},
+        {"page_size", "25", "25"},
+        {"friends_leaderboard", "true", std::nullopt},
+        {"follower_id", "me", std::nullopt},
+        {"interval", std::nullopt, std::nullopt},
+        {"compared_user_id", std::nullopt, std::nullopt},
+        {"uses_gc", "0", "0"},
+    };
+    const auto friends = paramsOf(lines[0]), global = paramsOf(lines[1]);
+    for (const Expect& e : table)
+    {
+        auto f = friends.find(e.name), g = global.find(e.name);
+        EXPECT_EQ(f == friends.end() ? std::nullopt : std::optional(f->second), e.friends) << e.name;
+        EXPECT_EQ(g == global.end() ? std::nullopt : std::optional(g->second), e.global) << e.name;
+    }
+    const std::vector<std::string> rows = {
+        "# My Score",
+        "2. Emulated Player | All time own",
+        "+",
+        "# Friends",
+        "1. All time Friend | All time friend",
+        "# Everyone",
+        "1. All time Leader | All time best",
+        "2. Emulated Player | All time own",
+    };
+    EXPECT_EQ(shownRows(*page), rows);
+}
+
+TEST_F(CompeteAgainstTheEmulator, AScopeChangedWhileALoadIsOutShowsOnlyTheNewScopesScores)
+{
+    auto page = showHighScores();
+    ASSERT_TRUE(page->loadingInProcess);
+    page->setTimeScopingDay(); // the all-time pair is still out: nothing new starts yet
+    EXPECT_EQ(page->timeScope, 0u);
+    EXPECT_EQ(page->noDataFoundMessage, "No one has posted high scores for Distance yet.");
+    ASSERT_TRUE(loaded(*page, 4));
+    const auto lines = loggedRequests("high_scores.xml");
+    ASSERT_EQ(lines.size(), 4u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        auto p = paramsOf(lines[i]);
+        auto interval = p.find("interval");
+        EXPECT_EQ(interval == p.end() ? std::string("none") : interval->second, i < 2 ? "none" : "1") << i;
+    }
+    const std::vector<std::string> rows = {
+        "# My Score",
+        "Emulated Player | Not Ranked",
+        "# Friends",
+        "1. Today Friend | Today friend",
+        "# Everyone",
+        "1. Today Leader | Today best",
+        "Emulated Player | Not Ranked",
+    };
+    EXPECT_EQ(shownRows(*page), rows);
+}
+
+TEST_F(CompeteAgainstTheEmulator, AnotherPlayersProfileShowsTheirCountsAndTheFriendButtonFollows)
+{
+    auto root = make<VZViewController>();
+    nav = VZFramedNavigationController::controllerWithRootViewController(root);
+    window->setRootViewController(nav);
+    auto other = make<VZUser>();
+    other->setResourceId("5001");
+    other->setName("Bo");
+    other->setFollowsLocalUser(true);
+    VadoZidor::setPendingFriendsCount(1);
+    VZProfileController::showProfileForUser(other);
+    auto* page = dynamic_cast<VZProfileController*>(nav->topViewController());
+    ASSERT_TRUE(page);
+    VZProfileController::showProfileForUser(other); // already on top: nothing more
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    ASSERT_TRUE(waitUntil([&] { return page->friendsInfo && page->gamesInfo; }));
+    EXPECT_EQ(page->title(), "Bo's Profile");
+    EXPECT_EQ(page->friendsSubtextLabel->text(), "Bo has 1 friend");
+    EXPECT_EQ(page->gamesSubtextLabel->text(), "Bo has played 3 games");
+    EXPECT_FALSE(page->actionPanelView->isHidden());
+    EXPECT_EQ(page->toggleFriendButton->titleForState(platform::ControlStateNormal), "Add Friend");
+    const auto profile = loggedRequests("profiles/5001/");
+    ASSERT_EQ(profile.size(), 1u);
+    EXPECT_EQ(paramsOf(profile[0]).count("compared_to_user_id"), 1u);
+    EXPECT_EQ(paramsOf(profile[0]).find("compared_to_user_id")->second, "me");
+
+    page->onToggleFollowing();
+    ASSERT_TRUE(waitUntil([&] { return other->followedByLocalUser(); }));
+    EXPECT_EQ(page->toggleFriendButton->titleForState(platform::ControlStateNormal), "Remove Friend");
+    EXPECT_EQ(VadoZidor::pendingFriendsCount(), 0u);
+    const auto follow = loggedRequests("users/5001/following.xml");
+    ASSERT_EQ(follow.size(), 1u);
+    EXPECT_NE(follow[0].find("\"method\": \"POST\""), std::string::npos);
+
+    page->onToggleFollowing();
+    ASSERT_TRUE(waitUntil([&] { return !other->followedByLocalUser(); }));
+    EXPECT_EQ(page->toggleFriendButton->titleForState(platform::ControlStateNormal), "Add Friend");
+    EXPECT_EQ(VadoZidor::pendingFriendsCount(), 1u);
+    ASSERT_EQ(loggedRequests("users/5001/following.xml").size(), 2u);
+    EXPECT_NE(loggedRequests("users/5001/following.xml")[1].find("\"method\": \"DELETE\""),
+              std::string::npos);
+}
+
+} // namespace

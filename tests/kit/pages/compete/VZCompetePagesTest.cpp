@@ -1,0 +1,271 @@
+#include "kit/pages/compete/VZCompetePages.h"
+#include "kit/core/VZTableSectionDescription.h"
+#include "kit/kernel/VZClass.h"
+#include "kit/pages/compete/VZCompeteContext.h"
+#include "kit/pages/compete/VZCompeteDelegates.h"
+#include "kit/pages/compete/VZHighScorePages.h"
+#include "kit/pages/compete/VZProfileController.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZTableSimpleControllers.h"
+#include "platform/ui/Window.h"
+#include "tests/kit/ui/KitUITestSupport.h"
+
+#include <gtest/gtest.h>
+
+using platform::make;
+using platform::Ref;
+
+namespace
+{
+
+Ref<VZUser> user(const std::string& id, const std::string& name)
+{
+    auto u = make<VZUser>();
+    u->setResourceId(id);
+    u->setName(name);
+    return u;
+}
+
+Ref<VZHighScore> score(int rank, std::int64_t value, const std::string& display, const std::string& distance,
+                       Ref<VZUser> who)
+{
+    auto s = make<VZHighScore>();
+    s->setRank(rank);
+    s->setScore(value);
+    if (!display.empty())
+        s->setDisplayText(display);
+    s->setDistance(distance);
+    s->setUser(std::move(who));
+    return s;
+}
+
+TEST(ScoreRows, TextsFollowRankScoreDistanceAndUnit)
+{
+    struct Case
+    {
+        int rank;
+        std::int64_t value;
+        std::string distance;
+        bool online, miles, withUser;
+        std::string name, score, dist;
+    };
+    const Case cases[] = {
+        {-1, 0, "0", true, true, true, "Ann", "Not Ranked", ""},
+        {-1, 75, "0", true, true, true, "99,999+ Ann", "75 pts", ""},
+        {0, 75, "0", true, true, true, "0. Ann", "75 pts", ""},
+        {3, 75, "10", true, true, true, "3. Ann", "75 pts", "10.00 miles away"},
+        {3, 75, "10", true, false, true, "3. Ann", "75 pts", "16.09 kms away"},
+        {3, 75, "1.005", true, false, true, "3. Ann", "75 pts", "1.62 kms away"},
+        {4, 75, "10", false, true, true, "4. Ann", "75 pts", ""},
+        {4, 75, "10", false, true, false, "Unregistered User", "75 pts", ""},
+    };
+    for (const Case& c : cases)
+    {
+        auto s = score(c.rank, c.value, "75 pts", c.distance, c.withUser ? user("5", "Ann") : nullptr);
+        const auto t = VZHighScoreCell::textsForScore(*s, c.online, c.miles);
+        EXPECT_EQ(t.name, c.name) << c.rank << " " << c.value;
+        EXPECT_EQ(t.score, c.score) << c.rank << " " << c.value;
+        EXPECT_EQ(t.distance, c.dist) << c.distance << " miles " << c.miles;
+    }
+}
+
+TEST(ScoreRows, TheServiceTimeScopeIsDaysAndAllTimeSendsNone)
+{
+    EXPECT_EQ(VZHighScoreController::serviceTimeScope(0), 1u);
+    EXPECT_EQ(VZHighScoreController::serviceTimeScope(1), 7u);
+    EXPECT_EQ(VZHighScoreController::serviceTimeScope(2), 0u);
+}
+
+TEST(ProfileLines, SubjectVerbAndCountWords)
+{
+    struct Case
+    {
+        bool local;
+        unsigned n;
+        std::string friends, games;
+    };
+    const Case cases[] = {
+        {true, 0, "You have not added any friends", "You have not played any games"},
+        {true, 1, "You have 1 friend", "You have played 1 game"},
+        {false, 1, "Bo has 1 friend", "Bo has played 1 game"},
+        {false, 2, "Bo has 2 friends", "Bo has played 2 games"},
+        {false, 0, "Bo has not added any friends", "Bo has not played any games"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(VZProfileController::friendsLine(c.local, "Bo", c.n), c.friends);
+        EXPECT_EQ(VZProfileController::gamesLine(c.local, "Bo", c.n), c.games);
+    }
+}
+
+// The post page of another area, as this area opens it: by name, with a parameter dictionary.
+class PostPage : public VZViewController, public VZCustomLoader
+{
+public:
+    void customLoader(const platform::Dictionary& p) override
+    {
+        params = p;
+        last = this;
+    }
+    platform::Dictionary params;
+    static inline PostPage* last = nullptr;
+};
+
+class Bragger : public VZBragDelegate, public VZBragCalls
+{
+public:
+    bool respondsTo(Selector s) const override { return answers && s == Selector::bragAboutHighScore; }
+    void bragAboutHighScore(const VZHighScore&, const VZLeaderboard&, VZBragTexts& texts) override
+    {
+        texts.prepopulatedText = "My own text";
+    }
+    bool answers = true;
+};
+
+class CompetePages : public kituitest::KitScreen
+{
+protected:
+    void SetUp() override
+    {
+        KitScreen::SetUp();
+        vz::ui::registerTableClasses();
+        vz::pages::registerCompetePages();
+        vz::ClassRegistry::shared().define<PostPage>("VZSendSocialNotificationController");
+        VZControllerLoader::setClassNamePrefix("VZ");
+        bragger = make<Bragger>();
+        vz::compete::Answers a;
+        a.isOnline = [this] { return online; };
+        a.userDistanceUnit = [] { return std::int64_t{2}; };
+        a.applicationDisplayName = [] { return std::string("Rocket Game"); };
+        a.bragDelegate = [this] { return Ref<VZBragDelegate>(bragger); };
+        a.localGameProfileInfo = []
+        {
+            auto info = make<VZGameProfilePageInfo>();
+            info->resourceId = "12";
+            info->iconUrl = "http://127.0.0.1/icon.png";
+            return info;
+        };
+        vz::compete::setAnswers(a);
+        window = platform::Window::windowWithFrame({0, 0, 320, 480});
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        window->setRootViewController(nullptr);
+        vz::compete::setAnswers({});
+        PostPage::last = nullptr;
+        KitScreen::TearDown();
+    }
+    Ref<VZHighScoreController> pageWithSections(std::vector<std::pair<std::string, Ref<VZHighScore>>> rows)
+    {
+        auto page = platform::ref_cast<VZHighScoreController>(VZControllerLoader::load("HighScore", nullptr));
+        EXPECT_TRUE(page);
+        auto board = make<VZLeaderboard>();
+        board->setResourceId("9001");
+        board->setName("Distance");
+        page->leaderboard = board;
+        VZTableControllerHelper::SectionList sections;
+        for (auto& [title, s] : rows)
+        {
+            auto series = VZPaginatedSeries::paginatedSeries();
+            series->addObject(s);
+            sections.push_back(VZTableSectionDescription::sectionWithTitle(title, series));
+        }
+        page->setSections(sections);
+        return page;
+    }
+    Ref<platform::Window> window;
+    Ref<Bragger> bragger;
+    bool online = true;
+};
+
+TEST_F(CompetePages, OnlyARankedOwnScoreGetsTheBragRow)
+{
+    auto page = pageWithSections({{"My Score", score(4, 10, "", "0", user("4242", "Me"))},
+                                  {"Everyone", score(1, 99, "", "0", user("7", "Top"))}});
+    EXPECT_EQ(page->getTrailingCellControllerNameForSection(0), "ShareHighScore");
+    EXPECT_EQ(page->getTrailingCellControllerNameForSection(1), std::nullopt);
+    EXPECT_EQ(page->getTrailingCellControllerNameForSection(2), std::nullopt);
+    auto unranked = pageWithSections({{"My Score", score(-1, 10, "", "0", user("4242", "Me"))}});
+    EXPECT_EQ(unranked->getTrailingCellControllerNameForSection(0), std::nullopt);
+}
+
+TEST_F(CompetePages, TheBragRowOpensThePostPageWithTheGamesTextOrTheOwnOne)
+{
+    for (bool gameAnswers : {true, false})
+    {
+        bragger->answers = gameAnswers;
+        auto page = pageWithSections({{"My Score", score(4, 1234, "", "0", user("4242", "Me"))}});
+        auto nav = VZNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        PostPage::last = nullptr;
+        page->onTrailingCellWasClickedForSection(*page->sections()->front());
+        ASSERT_TRUE(PostPage::last);
+        EXPECT_EQ(nav->topViewController(), PostPage::last);
+        const auto& p = PostPage::last->params;
+        EXPECT_EQ(p["prepopulatedText"].stringValue(),
+                  gameAnswers ? "My own text" : "I scored 1234 on the Distance leaderboard in Rocket Game.");
+        EXPECT_FALSE(p.contains("originalMessage"));
+        EXPECT_EQ(p["imageType"].stringValue(), "achievement_definitions");
+        EXPECT_EQ(p["imageId"].stringValue(), "game_icon");
+        EXPECT_FALSE(p.contains("linkedUrl"));
+        EXPECT_EQ(p["imageUrl"].stringValue(), "http://127.0.0.1/icon.png");
+    }
+}
+
+TEST_F(CompetePages, AScoreRowLaysOutItsDistanceAndOffersBlobsOnlyOfTheRunningGame)
+{
+    auto page = pageWithSections({});
+    auto withBlob = score(2, 5, "5", "3", user("9", "Cy"));
+    withBlob->setBlobUrl("http://127.0.0.1/blob");
+    struct Case
+    {
+        std::string gameId;
+        std::string distance;
+        bool blobShown;
+    };
+    for (const Case& c : {Case{"12", "3", true}, Case{"13", "3", false}, Case{"12", "0", true}})
+    {
+        auto info = make<VZGameProfilePageInfo>();
+        info->resourceId = c.gameId;
+        page->gameProfileInfo = info;
+        auto cell = platform::ref_cast<VZHighScoreCell>(VZControllerLoader::loadCell("HighScore", nullptr));
+        ASSERT_TRUE(cell);
+        cell->setOwningTable(page.get());
+        withBlob->setDistance(c.distance);
+        cell->changeResource(withBlob);
+        const float h = cell->bounds().size.height;
+        EXPECT_EQ(cell->downloadBlobButton->isHidden(), !c.blobShown) << c.gameId;
+        const platform::View& leftOf = c.blobShown ? static_cast<platform::View&>(*cell->downloadBlobButton)
+                                                   : static_cast<platform::View&>(*cell->disclosureIndicator);
+        const auto sf = cell->scoreLabel->frame();
+        EXPECT_FLOAT_EQ(sf.origin.x + sf.size.width, leftOf.frame().origin.x - 10) << c.gameId;
+        const auto nf = cell->nameLabel->frame();
+        if (c.distance != "0")
+        {
+            EXPECT_FALSE(cell->distLabel->isHidden());
+            EXPECT_FLOAT_EQ(nf.origin.y, (h - nf.size.height) / 3);
+            const auto df = cell->distLabel->frame();
+            EXPECT_FLOAT_EQ(df.origin.y, (h - df.size.height) * 2.5f / 3);
+        }
+        else
+        {
+            EXPECT_TRUE(cell->distLabel->isHidden());
+            EXPECT_FLOAT_EQ(nf.origin.y, (h - nf.size.height) * 0.5f);
+        }
+    }
+}
+
+TEST_F(CompetePages, OfflineTheRowHasNoDisclosureAndIsNotSelectable)
+{
+    online = false;
+    auto page = pageWithSections({});
+    auto cell = platform::ref_cast<VZHighScoreCell>(VZControllerLoader::loadCell("HighScore", nullptr));
+    ASSERT_TRUE(cell);
+    cell->changeResource(score(1, 5, "5", "2", user("9", "Cy")));
+    EXPECT_TRUE(cell->disclosureIndicator->isHidden());
+    EXPECT_EQ(cell->selectionStyle(), platform::TableViewCellSelectionStyle::None);
+    EXPECT_EQ(cell->nameLabel->text(), "1. Cy");
+}
+
+} // namespace
