@@ -1,5 +1,6 @@
 #include "kit/pages/compete/VZCompetePages.h"
 
+#include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 
@@ -10,6 +11,7 @@ void registerCompetePages()
 {
     vz::compete::registerProfilePage();
     vz::compete::registerHighScorePages();
+    vz::compete::registerAchievementPages();
 }
 
 } // namespace vz::pages

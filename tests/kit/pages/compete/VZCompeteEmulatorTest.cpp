@@ -1,12 +1,15 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
+#include "kit/services/VZAchievementService.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZHighScoreService.h"
+#include "kit/services/VZOfflineService.h"
 #include "kit/services/VZProfileService.h"
 #include "kit/services/VZUserService.h"
 #include "kit/ui/VZControllerLoader.h"
@@ -251,6 +254,62 @@ TEST_F(CompeteAgainstTheEmulator, AnotherPlayersProfileShowsTheirCountsAndTheFri
     ASSERT_EQ(loggedRequests("users/5001/following.xml").size(), 2u);
     EXPECT_NE(loggedRequests("users/5001/following.xml")[1].find("\"method\": \"DELETE\""),
               std::string::npos);
+}
+
+TEST_F(CompeteAgainstTheEmulator, TheRunningGamesOwnAchievementsComeFromTheLocalStoreWithoutARequest)
+{
+    VZAchievementService::initializeService();
+    VZOfflineService::initializeService(); // the offline store
+    std::vector<Ref<VZAchievement>> stored;
+    for (const char* id : {"1", "2", "3"})
+    {
+        auto a = make<VZAchievement>();
+        a->setResourceId(id);
+        a->title = std::string("Stored ") + id;
+        a->setStartVersion("0000.00.00");
+        a->setEndVersion("9999.99.99");
+        stored.push_back(a);
+    }
+    auto player = make<VZUser>();
+    player->setResourceId("4242");
+    player->setName("Emulated Player");
+    VadoZidor::setLocalUser(player);
+    const std::string me = VadoZidor::lastLoggedInUserId();
+    VZAchievementService::synchAchievementsList(stored, me);
+    ASSERT_TRUE(VZAchievementService::localUpdateAchievement("2", me, 100));
+    ASSERT_TRUE(VZAchievementService::localUpdateAchievement("3", me, 99.5));
+    ASSERT_EQ(VZAchievement::achievements().size(), 3u);
+    for (bool online : {false, true})
+    {
+        vz::compete::Answers a;
+        a.isOnline = [online] { return online; };
+        a.localGameProfileInfo = []
+        {
+            auto info = make<VZGameProfilePageInfo>();
+            info->resourceId = "12";
+            return info;
+        };
+        vz::compete::setAnswers(a);
+        auto page = platform::ref_cast<VZAchievementListController>(
+            VZControllerLoader::load("AchievementList", nullptr));
+        ASSERT_TRUE(page);
+        page->applicationId = "12";
+        nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        page->postPushAchievementListController();
+        ASSERT_TRUE(waitUntil([&] { return page->sections() && !page->sections()->empty(); }));
+        std::vector<std::string> titles;
+        for (const auto& s : *page->sections())
+            titles.push_back(s->title);
+        const std::vector<std::string> expected =
+            online ? std::vector<std::string>{"", "1/3 Achievements Unlocked"}
+                   : std::vector<std::string>{"1/3 Achievements Unlocked"};
+        EXPECT_EQ(titles, expected);
+        window->setRootViewController(nullptr);
+    }
+    EXPECT_TRUE(loggedRequests("achievement_definitions.xml").empty());
+    VZAchievementService::shutdownService();
+    VZOfflineService::shutdownService();
 }
 
 } // namespace

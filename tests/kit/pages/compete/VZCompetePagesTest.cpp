@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompeteDelegates.h"
 #include "kit/pages/compete/VZHighScorePages.h"
@@ -266,6 +267,134 @@ TEST_F(CompetePages, OfflineTheRowHasNoDisclosureAndIsNotSelectable)
     EXPECT_TRUE(cell->disclosureIndicator->isHidden());
     EXPECT_EQ(cell->selectionStyle(), platform::TableViewCellSelectionStyle::None);
     EXPECT_EQ(cell->nameLabel->text(), "1. Cy");
+}
+
+} // namespace
+
+namespace
+{
+
+Ref<VZAchievement> achievement(const std::string& id, double percent, bool secret = false)
+{
+    auto a = make<VZAchievement>();
+    a->setResourceId(id);
+    a->title = "Title " + id;
+    a->description = "Description " + id;
+    a->iconUrl = "http://127.0.0.1/a" + id + ".png";
+    a->percentComplete = percent;
+    a->isSecret = secret;
+    return a;
+}
+
+TEST(Achievements, OnlyExactlyOneHundredPercentCountsAsUnlocked)
+{
+    EXPECT_EQ(vz::compete::countUnlocked({achievement("1", 100), achievement("2", 99.5),
+                                          achievement("3", 100.0), achievement("4", 0)}),
+              2);
+    EXPECT_EQ(vz::compete::countUnlocked({achievement("1", 99.999)}), 0);
+}
+
+TEST_F(CompetePages, TheOwnListCountsUnlocksAndOffersBraggingOnlyOnlineWithOneUnlocked)
+{
+    struct Case
+    {
+        bool online;
+        std::vector<double> percents;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {true, {100, 99.5, 0}, {"", "1/3 Achievements Unlocked"}},
+        {false, {100, 99.5, 0}, {"1/3 Achievements Unlocked"}},
+        {true, {99.5, 0}, {"0/2 Achievements Unlocked"}},
+    };
+    for (const Case& c : cases)
+    {
+        online = c.online;
+        auto page = platform::ref_cast<VZAchievementListController>(
+            VZControllerLoader::load("AchievementList", nullptr));
+        ASSERT_TRUE(page);
+        page->applicationId = "99"; // another game: the page would ask the service
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        page->postPushAchievementListController();
+        auto series = VZPaginatedSeries::paginatedSeries();
+        for (std::size_t i = 0; i < c.percents.size(); ++i)
+            series->addObject(achievement(std::to_string(i + 1), c.percents[i]));
+        page->_onDataLoadedWrapperIsIncremental(series, false);
+        std::vector<std::string> titles;
+        for (const auto& s : *page->sections())
+            titles.push_back(s->title);
+        EXPECT_EQ(titles, c.titles) << c.online;
+        EXPECT_EQ(static_cast<bool>(page->achievementProgressionListLeading), c.titles.size() == 2);
+        platform::TableView* table = page->tableView();
+        const int achievementsSection = static_cast<int>(c.titles.size()) - 1;
+        EXPECT_TRUE(dynamic_cast<VZAchievementProgressionList*>(
+            table->cellForRowAtIndexPath({achievementsSection, 0})));
+    }
+}
+
+TEST_F(CompetePages, AComparisonRowShowsBothPlayersUnlocksAndHidesSecretsUntilUnlocked)
+{
+    struct Case
+    {
+        std::string comparedTo;
+        double percent;
+        bool otherUnlocked, secret;
+        bool secondShown;
+        std::string first, second, title;
+    };
+    const std::string icon = "http://127.0.0.1/a1.png VZUnlockedAchievementIconNotSquare.png";
+    const Case cases[] = {
+        {"", 100, false, false, false, icon, "", "Title 1"},
+        {"4242", 0, false, true, false, "VZLockedAchievementIcon.png", "", "Secret"},
+        {"77", 100, true, false, true, icon, icon, "Title 1"},
+        {"77", 0, true, true, true, "VZUnlockedAchievementIconNotSquare.png", "VZLockedAchievementIcon.png",
+         "Secret"},
+        {"77", 100, false, true, true, "VZLockedAchievementIcon.png", icon, "Title 1"},
+    };
+    vz::compete::Answers a;
+    a.lastLoggedInUserId = [] { return std::string("4242"); };
+    vz::compete::setAnswers(a);
+    for (const Case& c : cases)
+    {
+        auto cell = platform::ref_cast<VZAchievementCompareListCell>(
+            VZControllerLoader::loadCell("AchievementCompareList", nullptr));
+        ASSERT_TRUE(cell);
+        auto ach = achievement("1", c.percent, c.secret);
+        ach->comparedToUserId = c.comparedTo;
+        ach->isUnlockedByComparedToUser = c.otherUnlocked;
+        cell->changeResource(ach);
+        EXPECT_EQ(!cell->secondIconContainer->isHidden(), c.secondShown) << c.comparedTo;
+        EXPECT_EQ(cell->firstIconName, c.first) << c.comparedTo << " " << c.percent;
+        EXPECT_EQ(cell->secondIconName, c.second) << c.comparedTo << " " << c.percent;
+        EXPECT_EQ(cell->titleLabel->text(), c.title);
+        const auto& beside = c.secondShown ? cell->secondIconContainer : cell->firstIconContainer;
+        EXPECT_FLOAT_EQ(cell->gamerScoreContainer->frame().origin.x +
+                            cell->gamerScoreContainer->frame().size.width,
+                        beside->frame().origin.x - 5);
+    }
+}
+
+TEST_F(CompetePages, AProgressRowShowsItsBarOnlyBetweenOneAndAHundredPercent)
+{
+    for (double percent : {0.5, 1.0, 40.0, 99.5, 100.0})
+    {
+        auto cell = platform::ref_cast<VZAchievementProgressionList>(
+            VZControllerLoader::loadCell("AchievementProgressionList", nullptr));
+        ASSERT_TRUE(cell);
+        cell->changeResource(achievement("2", percent, true));
+        cell->layoutSubviews();
+        const bool shown = percent >= 1 && percent != 100.0;
+        EXPECT_EQ(!cell->progressBar->isHidden(), shown) << percent;
+        EXPECT_EQ(cell->titleLabel->text(), "Title 2") << "a secret with progress shows its title";
+        if (shown)
+        {
+            EXPECT_EQ(cell->progressAmountBubbleLabel->text(),
+                      std::to_string(static_cast<int>(percent)) + "%");
+            EXPECT_FLOAT_EQ(cell->progressBar->frame().size.width,
+                            static_cast<float>(cell->progressBackground->frame().size.width * percent / 100));
+        }
+    }
 }
 
 } // namespace
