@@ -95,6 +95,20 @@ void dismissDashboard()
         VadoZidor::dismissDashboard();
 }
 
+unsigned unviewedChallengesCount()
+{
+    return answers().unviewedChallengesCount ? answers().unviewedChallengesCount()
+                                             : VadoZidor::unviewedChallengesCount();
+}
+
+void setUnviewedChallengesCount(unsigned count)
+{
+    if (answers().setUnviewedChallengesCount)
+        answers().setUnviewedChallengesCount(count);
+    else
+        VadoZidor::setUnviewedChallengesCount(count);
+}
+
 bool distancesInMiles()
 {
     return userDistanceUnit() == 2;

@@ -29,6 +29,8 @@ struct Answers
     std::function<platform::Ref<VadoZidorDelegate>()> kitDelegate;
     std::function<platform::Ref<VZChallengeDelegate>()> challengeDelegate;
     std::function<void()> dismissDashboard;
+    std::function<unsigned()> unviewedChallengesCount;
+    std::function<void(unsigned)> setUnviewedChallengesCount;
 };
 
 // Replaces the answers (empty members fall back on the facade's).
@@ -46,6 +48,8 @@ void setAnswers(Answers answers);
 [[nodiscard]] platform::Ref<VadoZidorDelegate> kitDelegate();
 [[nodiscard]] platform::Ref<VZChallengeDelegate> challengeDelegate();
 void dismissDashboard();
+[[nodiscard]] unsigned unviewedChallengesCount();
+void setUnviewedChallengesCount(unsigned count);
 
 // "miles" for the distance unit 2, else "kms": the service gives distances in miles.
 [[nodiscard]] bool distancesInMiles();

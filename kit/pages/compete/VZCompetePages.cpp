@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompetePages.h"
 
 #include "kit/pages/compete/VZAchievementPages.h"
+#include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 
@@ -12,6 +13,7 @@ void registerCompetePages()
     vz::compete::registerProfilePage();
     vz::compete::registerHighScorePages();
     vz::compete::registerAchievementPages();
+    vz::compete::registerChallengePages();
 }
 
 } // namespace vz::pages

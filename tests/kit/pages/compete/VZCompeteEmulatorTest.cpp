@@ -2,11 +2,15 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/compete/VZAchievementPages.h"
+#include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
+#include "kit/pages/compete/VZCompeteDelegates.h"
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZChallengeService.h"
+#include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
@@ -310,6 +314,181 @@ TEST_F(CompeteAgainstTheEmulator, TheRunningGamesOwnAchievementsComeFromTheLocal
     EXPECT_TRUE(loggedRequests("achievement_definitions.xml").empty());
     VZAchievementService::shutdownService();
     VZOfflineService::shutdownService();
+}
+
+// The game's challenge delegate: what it was handed, and how often the dashboard was closed for it.
+class ChallengeGame : public VZChallengeDelegate, public VZChallengeCalls
+{
+public:
+    bool respondsTo(Selector s) const override { return s == Selector::userLaunchedChallenge; }
+    void userLaunchedChallenge(VZChallengeToUser&, const std::optional<platform::Data>& data) override
+    {
+        ++launches;
+        launchedData = data;
+    }
+    int launches = 0;
+    std::optional<platform::Data> launchedData;
+};
+
+class ChallengesAgainstTheEmulator : public CompeteAgainstTheEmulator
+{
+protected:
+    void SetUp() override
+    {
+        CompeteAgainstTheEmulator::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        VZCloudStorageService::initializeService();
+        VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(true);
+        VZChallengeService::initializeService();
+        VZChallengeDefinitionService::initializeService();
+        game = make<ChallengeGame>();
+        vz::compete::Answers a;
+        a.isOnline = [] { return true; };
+        a.challengeDelegate = [this] { return Ref<VZChallengeDelegate>(game); };
+        a.dismissDashboard = [this] { ++dismissals; };
+        vz::compete::setAnswers(a);
+    }
+    void TearDown() override
+    {
+        VZChallengeDefinitionService::shutdownService();
+        VZChallengeService::shutdownService();
+        VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(false);
+        VZCloudStorageService::shutdownService();
+        CompeteAgainstTheEmulator::TearDown();
+    }
+    // Keeps the bytes in the emulator's storage under key.
+    void store(const std::string& key, const platform::Data& blob)
+    {
+        auto done = make<kittest::Receiver>();
+        VZS3UploadParameters p;
+        p.action = m_serverURL + "storage/upload";
+        p.key = key;
+        p.AWSAccessKeyId = "id";
+        p.acl = "private";
+        p.policy = "cG9saWN5";
+        p.signature = "c2ln";
+        VZCloudStorageService::uploadS3Blob(blob, p, nullptr,
+                                            VZDelegate(done.get(), &kittest::Receiver::onSeries),
+                                            VZDelegate(done.get(), &kittest::Receiver::onLoader));
+        ASSERT_TRUE(waitUntil([&] { return done->successes.load() + done->failures.load() > 0; }));
+    }
+    // A detail page on a challenge the local player received, with or without data.
+    Ref<VZChallengeDetailController> detailFor(bool multiAttempt, const std::string& dataKey)
+    {
+        auto definition = make<VZChallengeDefinition>();
+        definition->setMultiAttempt(multiAttempt);
+        definition->setClientApplicationId("12");
+        auto challenge = make<VZChallenge>();
+        challenge->setChallengeDefinition(definition);
+        if (!dataKey.empty())
+            challenge->setChallengeDataUrl("/storage/blob/" + dataKey);
+        auto record = make<VZChallengeToUser>();
+        record->setChallenge(challenge);
+        auto page = platform::ref_cast<VZChallengeDetailController>(
+            VZControllerLoader::load("ChallengeDetail", nullptr));
+        page->userChallenge = record;
+        return page;
+    }
+    static platform::AlertBase* alertTitled(const std::string& title)
+    {
+        platform::AlertBase* top = platform::AlertBase::topmost();
+        return top && top->title() == title ? top : nullptr;
+    }
+    Ref<ChallengeGame> game;
+    int dismissals = 0;
+};
+
+TEST_F(ChallengesAgainstTheEmulator, EachListTypeAsksItsOwnRequest)
+{
+    struct Case
+    {
+        int type;
+        const char* path;
+        const char* marker;
+    };
+    const Case cases[] = {
+        {0, "challenges_users.xml", "incomplete"},
+        {1, "challenges_users.xml", "history"},
+        {2, "challenge_definitions.xml", "challenge_definition_stats"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::size_t before = loggedRequests(c.path).size();
+        auto page =
+            platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+        ASSERT_TRUE(page);
+        page->listType = c.type;
+        page->clientApplicationId = std::string("12");
+        if (c.type == 1)
+        {
+            auto stats = make<VZChallengeDefinitionStats>();
+            stats->setResourceId("5");
+            page->challengeDefinitionStats = stats;
+        }
+        nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        ASSERT_TRUE(waitUntil([&] { return loggedRequests(c.path).size() > before && page->sections(); }))
+            << c.type;
+        const auto params = paramsOf(loggedRequests(c.path).back());
+        EXPECT_EQ(params.count(c.marker), 1u) << c.type;
+        EXPECT_EQ(params.find("client_application_id")->second, "12");
+        // A header of tabs for the lists of pending challenges and of types, none for a type's history.
+        EXPECT_EQ(page->tableHeaderController() != nullptr, c.type != 1) << c.type;
+        window->setRootViewController(nullptr);
+    }
+}
+
+TEST_F(ChallengesAgainstTheEmulator, AOneShotChallengeWithDataStartsOnlyOnceTheAlertIsGoneAndTheDataIsIn)
+{
+    const platform::Data data = platform::Data::fromString(std::string(300, 'G') + "ghost run");
+    store("compete-ghost", data);
+    for (bool alertFirst : {true, false})
+    {
+        game->launches = 0;
+        auto page = detailFor(false, "compete-ghost");
+        page->acceptChallenge();
+        platform::AlertBase* alert = alertTitled("One Shot Challenge");
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), "You only have one attempt to beat this challenge!");
+        EXPECT_TRUE(page->isWaitingForData());
+        if (alertFirst)
+        {
+            alert->pressButtonAtIndex(0);
+            EXPECT_EQ(game->launches, 0) << "the data is not in yet";
+            ASSERT_TRUE(waitUntil([&] { return game->launches > 0; }));
+        }
+        else
+        {
+            ASSERT_TRUE(waitUntil([&] { return !page->isWaitingForData(); }));
+            EXPECT_EQ(game->launches, 0) << "the alert is still up";
+            alert->pressButtonAtIndex(0);
+        }
+        EXPECT_EQ(game->launches, 1) << alertFirst;
+        ASSERT_TRUE(game->launchedData);
+        EXPECT_EQ(*game->launchedData, data);
+        EXPECT_FALSE(page->challengeData) << "released once handed over";
+    }
+    EXPECT_EQ(dismissals, 2);
+}
+
+TEST_F(ChallengesAgainstTheEmulator,
+       AChallengeWithoutDataOrAlertStartsAtOnceAndOversizedDataNeverReachesTheGame)
+{
+    auto plain = detailFor(true, "");
+    plain->acceptChallenge();
+    EXPECT_EQ(game->launches, 1);
+    EXPECT_FALSE(game->launchedData);
+    EXPECT_EQ(platform::AlertBase::topmost(), nullptr);
+
+    store("compete-huge",
+          platform::Data::fromString(std::string(vz::compete::kMaxUntrustedDataLength + 1, 'X')));
+    auto huge = detailFor(true, "compete-huge");
+    huge->acceptChallenge();
+    ASSERT_TRUE(waitUntil([&] { return alertTitled("Error downloading data") != nullptr; }));
+    EXPECT_EQ(platform::AlertBase::topmost()->message(), "Please try again.");
+    EXPECT_EQ(game->launches, 1);
+    EXPECT_FALSE(huge->isWaitingForData());
 }
 
 } // namespace

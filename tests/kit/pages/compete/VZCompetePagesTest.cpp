@@ -2,6 +2,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/compete/VZAchievementPages.h"
+#include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompeteDelegates.h"
 #include "kit/pages/compete/VZHighScorePages.h"
@@ -395,6 +396,104 @@ TEST_F(CompetePages, AProgressRowShowsItsBarOnlyBetweenOneAndAHundredPercent)
                             static_cast<float>(cell->progressBackground->frame().size.width * percent / 100));
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CompetePages, TheChallengeListsNoDataTextFollowsTheComparedUserTheGameAndTheType)
+{
+    struct Case
+    {
+        std::optional<std::string> comparedName;
+        std::optional<std::string> game;
+        int type;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Bo", std::nullopt, 0, "There are no pending challenges between you and Bo."},
+        {"Bo", std::nullopt, 1, "There have not been any challenges between you and Bo."},
+        {"Bo", std::nullopt, 2, "There are no available challenge types for Rocket Game at this moment."},
+        {std::nullopt, "99", 0, "You have no pending challenges for this game."},
+        {std::nullopt, "99", 1, "You have not sent or received any challenges of this type."},
+        {std::nullopt, "99", 2, "You have not sent or received any challenges of this type."},
+        {std::nullopt, "12", 0, "You don't have any pending challenges for Rocket Game."},
+        {std::nullopt, "12", 2, "You don't have any pending challenges for Rocket Game."},
+        {std::nullopt, std::nullopt, 1, "You don't have any pending challenges for Rocket Game."},
+    };
+    vz::compete::Answers a;
+    a.applicationDisplayName = [] { return std::string("Rocket Game"); };
+    a.clientApplicationId = [] { return std::optional<std::string>("12"); };
+    vz::compete::setAnswers(a);
+    for (const Case& c : cases)
+    {
+        auto page =
+            platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+        ASSERT_TRUE(page);
+        page->listType = c.type;
+        page->clientApplicationId = c.game;
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
+        if (c.comparedName)
+            nav->pushViewControllerInContextOfLocalUserComparedTo(page, false, user("77", *c.comparedName));
+        else
+            nav->pushViewController(page, false);
+        EXPECT_EQ(page->getNoDataFoundMessage(), c.text) << c.type;
+    }
+}
+
+TEST_F(CompetePages, ANewReceivedChallengeLowersTheUnviewedCountOncePerRecordAndNeverBelowZero)
+{
+    unsigned unviewed = 1;
+    vz::compete::Answers a;
+    a.clientApplicationId = [] { return std::optional<std::string>("12"); };
+    a.lastLoggedInUserId = [] { return std::string("4242"); };
+    a.unviewedChallengesCount = [&] { return unviewed; };
+    a.setUnviewedChallengesCount = [&](unsigned n) { unviewed = n; };
+    vz::compete::setAnswers(a);
+    auto makeRecord = [](const std::string& game)
+    {
+        auto definition = make<VZChallengeDefinition>();
+        definition->setClientApplicationId(game);
+        auto challenge = make<VZChallenge>();
+        challenge->setChallengeDefinition(definition);
+        challenge->setChallenger(user("77", "Bo"));
+        auto record = make<VZChallengeToUser>();
+        record->setChallenge(challenge);
+        return record;
+    };
+    auto first = makeRecord("12"), second = makeRecord("12"), otherGame = makeRecord("13");
+    auto cell =
+        platform::ref_cast<VZChallengeToUserCell>(VZControllerLoader::loadCell("ChallengeToUser", nullptr));
+    ASSERT_TRUE(cell);
+    for (int shown = 0; shown < 3; ++shown)
+        cell->changeResource(first);
+    EXPECT_EQ(cell->statusIconName, "VZChallengeIconNew.png");
+    EXPECT_EQ(unviewed, 0u);
+    cell->changeResource(second); // already at 0: stays there, the record is marked all the same
+    EXPECT_EQ(unviewed, 0u);
+    EXPECT_TRUE(second->hasDecrementedChallengeCount());
+    unviewed = 5;
+    cell->changeResource(otherGame);
+    EXPECT_EQ(unviewed, 5u);
+    EXPECT_FALSE(otherGame->hasDecrementedChallengeCount());
+    // A completed record shows its result, from the challenger's side when another player received it.
+    first->setIsCompleted(true);
+    first->setResult(1);
+    first->setRecipient(user("31", "Cy"));
+    cell->changeResource(first);
+    EXPECT_EQ(cell->statusIconName, VZChallengeToUser::getChallengeResultIconName(2).value_or("?"));
+}
+
+TEST(ChallengeTexts, AttemptsReadTryOrTriesAndResultsSwapForTheChallenger)
+{
+    EXPECT_EQ(VZChallengeDetailCell::attemptsText(1), "1 try");
+    EXPECT_EQ(VZChallengeDetailCell::attemptsText(2), "2 tries");
+    EXPECT_EQ(vz::compete::resultSeenByChallenger(0), 0);
+    EXPECT_EQ(vz::compete::resultSeenByChallenger(1), 2);
+    EXPECT_EQ(vz::compete::resultSeenByChallenger(2), 1);
+    EXPECT_EQ(vz::compete::resultSeenByChallenger(3), 3);
 }
 
 } // namespace
