@@ -3,7 +3,8 @@
 The score pages of the leaderboard 9001 get sectioned replies of their own: the friends' page and
 everyone's page for each time scope ("interval" 1 today, 7 this week, none all time), so that a page
 showing one scope's scores can be told from one showing another's. Other boards keep the service
-areas' plain score page. Profiles of the players 5000 to 5999 come in the profile page's sections.
+areas' plain score page. Profiles of the players 5000 to 5999 come in the profile page's sections, and the friends a challenge
+can be sent to are three.
 """
 
 PAGE_BOARD = "9001"
@@ -24,7 +25,16 @@ def _scores(req, m):
     return "compete-scores-%s.xml" % scope
 
 
+def _users(req, m):
+    # The friends a challenge can go to; any other user list is the service areas' own.
+    if _params(req).get("scope") == "people-of-interest":
+        return "compete-challenge-friends.xml"
+    import service_routes  # loaded by now: it loads this module
+    return service_routes.users_list(req)
+
+
 ROUTES = [
+    (("GET",), r"users\.xml", _users),
     (("GET",), r"client_applications/@me/high_scores\.xml", _scores),
     (("GET",), r"profiles/(5[0-9]{3})/", "compete-profile.xml"),
 ]

@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompeteContext.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZReachability.h"
 #include "kit/services/VZLocation.h"
 #include "kit/ui/VZDashboard.h"
 
@@ -107,6 +108,14 @@ void setUnviewedChallengesCount(unsigned count)
         answers().setUnviewedChallengesCount(count);
     else
         VadoZidor::setUnviewedChallengesCount(count);
+}
+
+bool isGameServerReachable()
+{
+    if (answers().isGameServerReachable)
+        return answers().isGameServerReachable();
+    VZReachability* reachability = VZReachability::Instance();
+    return reachability && reachability->isGameServerReachable();
 }
 
 bool distancesInMiles()

@@ -31,6 +31,7 @@ struct Answers
     std::function<void()> dismissDashboard;
     std::function<unsigned()> unviewedChallengesCount;
     std::function<void(unsigned)> setUnviewedChallengesCount;
+    std::function<bool()> isGameServerReachable;
 };
 
 // Replaces the answers (empty members fall back on the facade's).
@@ -50,6 +51,8 @@ void setAnswers(Answers answers);
 void dismissDashboard();
 [[nodiscard]] unsigned unviewedChallengesCount();
 void setUnviewedChallengesCount(unsigned count);
+// The reachability singleton's last answer (no network access); false without one.
+[[nodiscard]] bool isGameServerReachable();
 
 // "miles" for the distance unit 2, else "kms": the service gives distances in miles.
 [[nodiscard]] bool distancesInMiles();

@@ -4,6 +4,7 @@
 #include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
+#include "kit/pages/compete/VZSendChallengePages.h"
 
 namespace vz::pages
 {
@@ -14,6 +15,7 @@ void registerCompetePages()
     vz::compete::registerHighScorePages();
     vz::compete::registerAchievementPages();
     vz::compete::registerChallengePages();
+    vz::compete::registerSendChallengePages();
 }
 
 } // namespace vz::pages

@@ -8,6 +8,7 @@
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
+#include "kit/pages/compete/VZSendChallengePages.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZChallengeService.h"
 #include "kit/services/VZCloudStorageService.h"
@@ -55,6 +56,13 @@ std::multimap<std::string, std::string> paramsOf(const std::string& line)
             break;
     }
     return out;
+}
+
+std::optional<std::string> valueOf(const std::multimap<std::string, std::string>& params,
+                                   const std::string& name)
+{
+    auto it = params.find(name);
+    return it == params.end() ? std::nullopt : std::optional(it->second);
 }
 
 class CompeteAgainstTheEmulator : public kittest::RequestPathTest
@@ -240,8 +248,7 @@ TEST_F(CompeteAgainstTheEmulator, AnotherPlayersProfileShowsTheirCountsAndTheFri
     EXPECT_EQ(page->toggleFriendButton->titleForState(platform::ControlStateNormal), "Add Friend");
     const auto profile = loggedRequests("profiles/5001/");
     ASSERT_EQ(profile.size(), 1u);
-    EXPECT_EQ(paramsOf(profile[0]).count("compared_to_user_id"), 1u);
-    EXPECT_EQ(paramsOf(profile[0]).find("compared_to_user_id")->second, "me");
+    EXPECT_EQ(valueOf(paramsOf(profile[0]), "compared_to_user_id"), "me");
 
     page->onToggleFollowing();
     ASSERT_TRUE(waitUntil([&] { return other->followedByLocalUser(); }));
@@ -432,7 +439,7 @@ TEST_F(ChallengesAgainstTheEmulator, EachListTypeAsksItsOwnRequest)
             << c.type;
         const auto params = paramsOf(loggedRequests(c.path).back());
         EXPECT_EQ(params.count(c.marker), 1u) << c.type;
-        EXPECT_EQ(params.find("client_application_id")->second, "12");
+        EXPECT_EQ(valueOf(params, "client_application_id"), "12");
         // A header of tabs for the lists of pending challenges and of types, none for a type's history.
         EXPECT_EQ(page->tableHeaderController() != nullptr, c.type != 1) << c.type;
         window->setRootViewController(nullptr);
@@ -489,6 +496,62 @@ TEST_F(ChallengesAgainstTheEmulator,
     EXPECT_EQ(platform::AlertBase::topmost()->message(), "Please try again.");
     EXPECT_EQ(game->launches, 1);
     EXPECT_FALSE(huge->isWaitingForData());
+}
+
+// A game that hears the send page's notices.
+class SendingGame : public VZChallengeDelegate, public VZChallengeCalls
+{
+public:
+    bool respondsTo(Selector s) const override
+    {
+        return s == Selector::userSentChallenges || s == Selector::sendChallengeScreenClosed;
+    }
+    void userSentChallenges() override { heard.push_back("sent"); }
+    void sendChallengeScreenClosed() override { heard.push_back("closed"); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(ChallengesAgainstTheEmulator, SendingPostsTheChosenFriendsInOrderWithThePlaceholderAsMessage)
+{
+    auto sender = make<SendingGame>();
+    vz::compete::Answers a;
+    a.isOnline = [] { return true; };
+    a.isGameServerReachable = [] { return true; };
+    a.challengeDelegate = [sender] { return Ref<VZChallengeDelegate>(sender); };
+    a.dismissDashboard = [this] { ++dismissals; };
+    vz::compete::setAnswers(a);
+    auto page =
+        platform::ref_cast<VZSendChallengeController>(VZControllerLoader::load("SendChallenge", nullptr));
+    ASSERT_TRUE(page);
+    page->challengeDefinitionId = std::string("5");
+    page->challengeText = "Beat 300 m";
+    page->challengeData = platform::Data::fromString("level 3");
+    nav = VZFramedNavigationController::controllerWithRootViewController(page);
+    window->setRootViewController(nav);
+    ASSERT_TRUE(waitUntil([&] { return page->sections() && !page->sections()->empty(); }));
+    auto* header = dynamic_cast<VZSendChallengeHeaderController*>(page->tableHeaderController());
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(waitUntil([&] { return header->finishedDownloadingChallenge; }));
+    const auto& friends = page->sections()->front()->page->objects();
+    ASSERT_GE(friends.size(), 2u);
+    auto first = platform::ref_cast<VZUser>(friends[0]), second = platform::ref_cast<VZUser>(friends[1]);
+    page->toggleSelectionOfUser(second);
+    page->toggleSelectionOfUser(first);
+    header->userMessageTextField->setText("");
+    page->submitChallenge();
+    ASSERT_TRUE(waitUntil([&] { return !sender->heard.empty(); }));
+    EXPECT_EQ(sender->heard, (std::vector<std::string>{"sent", "closed"}));
+    EXPECT_EQ(dismissals, 1);
+    const auto posts = loggedRequests("/challenges.xml");
+    ASSERT_EQ(posts.size(), 1u);
+    std::vector<std::string> receivers;
+    const auto params = paramsOf(posts[0]);
+    for (auto [it, end] = params.equal_range("challenge_user_ids[]"); it != end; ++it)
+        receivers.push_back(it->second);
+    EXPECT_EQ(receivers, (std::vector<std::string>{second->resourceId(), first->resourceId()})) << posts[0];
+    EXPECT_EQ(valueOf(params, "challenge_user_message"), header->userMessageTextField->placeholder());
+    EXPECT_EQ(valueOf(params, "challenge_definition_id"), "5");
+    EXPECT_EQ(valueOf(params, "challenge_description"), "Beat 300 m");
 }
 
 } // namespace

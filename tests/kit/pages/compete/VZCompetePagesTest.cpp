@@ -7,9 +7,13 @@
 #include "kit/pages/compete/VZCompeteDelegates.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
+#include "kit/pages/compete/VZSendChallengePages.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZTableSimpleControllers.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/ui/KitUITestSupport.h"
 
 #include <gtest/gtest.h>
@@ -494,6 +498,137 @@ TEST(ChallengeTexts, AttemptsReadTryOrTriesAndResultsSwapForTheChallenger)
     EXPECT_EQ(vz::compete::resultSeenByChallenger(1), 2);
     EXPECT_EQ(vz::compete::resultSeenByChallenger(2), 1);
     EXPECT_EQ(vz::compete::resultSeenByChallenger(3), 3);
+}
+
+} // namespace
+
+namespace
+{
+
+// The send page with its friends request answered at once by the test.
+class AnsweredSendPage : public VZSendChallengeController
+{
+public:
+    void doIndexActionWithPage(unsigned, const VZDelegate& onSuccess, const VZDelegate&) override
+    {
+        ++requests;
+        auto series = VZPaginatedSeries::paginatedSeries();
+        for (const auto& f : friends)
+            series->addObject(f);
+        onSuccess.invoke(series);
+    }
+    std::vector<Ref<VZUser>> friends;
+    int requests = 0;
+};
+
+// Another area's selectable user row, as this area sees it: checked through its "checked" key.
+class CheckableCell : public VZTableCellHelper
+{
+public:
+    void setChecked(bool c) { checked = c; }
+    bool checked = false;
+};
+
+class SendChallenge : public CompetePages
+{
+protected:
+    void SetUp() override
+    {
+        CompetePages::SetUp();
+        vz::ClassRegistry::shared()
+            .define<CheckableCell>("VZSelectableUserCell")
+            ->addProperty("checked", &CheckableCell::setChecked);
+        vz::compete::Answers a;
+        a.isOnline = [] { return true; };
+        a.isGameServerReachable = [this] { return reachable; };
+        a.dismissDashboard = [] {};
+        vz::compete::setAnswers(a);
+        driver.emplace(*window);
+        page = make<AnsweredSendPage>();
+        page->friends = {user("31", "Ann"), user("32", "Bo"), user("33", "Cy")};
+        nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        driver->advance(0.5);
+    }
+    void TearDown() override
+    {
+        while (platform::AlertBase::topmost())
+            platform::AlertBase::topmost()->cancelBySystem();
+        window->setRootViewController(nullptr);
+        nav = nullptr;
+        page = nullptr;
+        driver->advance(6);
+        driver.reset();
+        CompetePages::TearDown();
+    }
+    CheckableCell* rowCell(int row)
+    {
+        return dynamic_cast<CheckableCell*>(page->tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    platform::ScopedVirtualClock clock;
+    std::optional<platform::testing::UIDriver> driver;
+    Ref<AnsweredSendPage> page;
+    Ref<VZFramedNavigationController> nav;
+    bool reachable = true;
+};
+
+TEST_F(SendChallenge, TheFirstLoadRunsAtOnceAndEachLaterRefreshWaitsFiveSeconds)
+{
+    EXPECT_EQ(page->requests, 1);
+    EXPECT_TRUE(page->stallNextRefresh);
+    ASSERT_TRUE(page->sections());
+    EXPECT_EQ(page->sections()->front()->title, "Friends To Challenge");
+    for (int refresh = 1; refresh <= 2; ++refresh)
+    {
+        page->reloadDataFromServer();
+        EXPECT_TRUE(page->stallTimer());
+        driver->advance(VZSendChallengeController::kStallSeconds - 0.1);
+        EXPECT_EQ(page->requests, refresh) << "still waiting";
+        driver->advance(0.2);
+        EXPECT_EQ(page->requests, refresh + 1);
+        EXPECT_FALSE(page->stallTimer());
+    }
+}
+
+TEST_F(SendChallenge, FriendsAreCheckedInTheOrderChosenAndSendingNeedsOneAndTheServer)
+{
+    page->toggleSelectionOfUser(user("32", "Bo"));
+    page->toggleSelectionOfUser(user("31", "Ann"));
+    page->toggleSelectionOfUser(user("99", "Nobody")); // not listed: nothing
+    ASSERT_EQ(page->mSelectedUsers.size(), 2u);
+    EXPECT_EQ(page->mSelectedUsers[0]->resourceId(), "32");
+    EXPECT_EQ(page->mSelectedUsers[1]->resourceId(), "31");
+    ASSERT_TRUE(rowCell(0) && rowCell(1) && rowCell(2));
+    EXPECT_TRUE(rowCell(0)->checked);
+    EXPECT_TRUE(rowCell(1)->checked);
+    EXPECT_FALSE(rowCell(2)->checked);
+    page->toggleSelectionOfUser(user("32", "Bo"));
+    EXPECT_FALSE(rowCell(1)->checked);
+    ASSERT_EQ(page->mSelectedUsers.size(), 1u);
+
+    reachable = false;
+    page->submitChallenge();
+    ASSERT_TRUE(platform::AlertBase::topmost());
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), "No internet connection");
+    EXPECT_EQ(platform::AlertBase::topmost()->message(),
+              "You must have an internet connection to submit challenges.");
+    platform::AlertBase::topmost()->pressButtonAtIndex(0);
+
+    page->toggleSelectionOfUser(user("31", "Ann"));
+    EXPECT_TRUE(page->mSelectedUsers.empty());
+    page->submitChallenge();
+    ASSERT_TRUE(platform::AlertBase::topmost());
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), "No Friends Selected");
+    EXPECT_EQ(platform::AlertBase::topmost()->message(), "You must select at least one friend to challenge.");
+}
+
+TEST(SendChallengeTexts, AnEmptyMessageSendsThePlaceholder)
+{
+    auto field = VZDefaultTextField::fieldWithFrame({0, 0, 100, 30});
+    field->setPlaceholder("Beat this!");
+    EXPECT_EQ(VZSendChallengeController::getUserMessage(field.get()), "Beat this!");
+    field->setText("My words");
+    EXPECT_EQ(VZSendChallengeController::getUserMessage(field.get()), "My words");
 }
 
 } // namespace
