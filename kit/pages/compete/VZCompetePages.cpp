@@ -2,6 +2,7 @@
 
 #include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZChallengePages.h"
+#include "kit/pages/compete/VZHighScoreMapPage.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/compete/VZSendChallengePages.h"
@@ -16,6 +17,7 @@ void registerCompetePages()
     vz::compete::registerAchievementPages();
     vz::compete::registerChallengePages();
     vz::compete::registerSendChallengePages();
+    vz::compete::registerMapPage();
 }
 
 } // namespace vz::pages

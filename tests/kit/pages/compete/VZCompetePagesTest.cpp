@@ -5,6 +5,8 @@
 #include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompeteDelegates.h"
+#include "kit/pages/compete/VZCompetePageSupport.h"
+#include "kit/pages/compete/VZHighScoreMapPage.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/compete/VZSendChallengePages.h"
@@ -16,7 +18,14 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/ui/KitUITestSupport.h"
 
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 
 using platform::make;
 using platform::Ref;
@@ -285,7 +294,7 @@ Ref<VZAchievement> achievement(const std::string& id, double percent, bool secre
     a->setResourceId(id);
     a->title = "Title " + id;
     a->description = "Description " + id;
-    a->iconUrl = "http://127.0.0.1/a" + id + ".png";
+    a->iconUrl = "icon-" + id; // refused as an address: never requested
     a->percentComplete = percent;
     a->isSecret = secret;
     return a;
@@ -348,7 +357,7 @@ TEST_F(CompetePages, AComparisonRowShowsBothPlayersUnlocksAndHidesSecretsUntilUn
         bool secondShown;
         std::string first, second, title;
     };
-    const std::string icon = "http://127.0.0.1/a1.png VZUnlockedAchievementIconNotSquare.png";
+    const std::string icon = "icon-1 VZUnlockedAchievementIconNotSquare.png";
     const Case cases[] = {
         {"", 100, false, false, false, icon, "", "Title 1"},
         {"4242", 0, false, true, false, "VZLockedAchievementIcon.png", "", "Secret"},
@@ -629,6 +638,252 @@ TEST(SendChallengeTexts, AnEmptyMessageSendsThePlaceholder)
     EXPECT_EQ(VZSendChallengeController::getUserMessage(field.get()), "Beat this!");
     field->setText("My words");
     EXPECT_EQ(VZSendChallengeController::getUserMessage(field.get()), "My words");
+}
+
+} // namespace
+
+namespace
+{
+
+Ref<VZHighScore> placedScore(const std::string& userId, int rank, double lat, double lng)
+{
+    auto s = score(rank, 100 * rank, "", "0", user(userId, "Player " + userId));
+    s->setLatitude(vz::compete::fixed(lat, 6));
+    s->setLongitude(vz::compete::fixed(lng, 6));
+    return s;
+}
+
+// The map page with its requests noted instead of sent.
+class NotedMapPage : public VZHighScoreMapViewController
+{
+public:
+    void doIndexAction(const Ref<platform::Location>& location, int radius, const std::string& mode) override
+    {
+        requests.push_back(
+            {location ? location->coordinate() : platform::LocationCoordinate2D{}, radius, mode});
+        if (sendForReal)
+            VZHighScoreMapViewController::doIndexAction(location, radius, mode);
+    }
+    struct Request
+    {
+        platform::LocationCoordinate2D at;
+        int radius;
+        std::string mode;
+    };
+    std::vector<Request> requests;
+    bool sendForReal = false;
+};
+
+class MapPage : public CompetePages
+{
+protected:
+    void SetUp() override
+    {
+        CompetePages::SetUp();
+        vz::compete::Answers a;
+        a.isOnline = [] { return true; };
+        a.lastLoggedInUserId = [] { return std::string("4242"); };
+        a.lastLoggedInUserName = [] { return std::string("Me"); };
+        a.userDistanceUnit = [this] { return unit; };
+        a.userLocation = [this]
+        { return platform::Location::locationWithLatitude(player.latitude, player.longitude); };
+        vz::compete::setAnswers(a);
+        driver.emplace(*window);
+        page = make<NotedMapPage>();
+        page->setLeaderboard("9001");
+        page->getScores();
+        nav = VZNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        driver->advance(0.5);
+    }
+    void TearDown() override
+    {
+        while (platform::AlertBase::topmost())
+            platform::AlertBase::topmost()->cancelBySystem();
+        window->setRootViewController(nullptr);
+        nav = nullptr;
+        page = nullptr;
+        driver->advance(1);
+        driver.reset();
+        CompetePages::TearDown();
+    }
+    void answer(std::vector<Ref<VZHighScore>> scores)
+    {
+        auto series = VZPaginatedSeries::paginatedSeries();
+        for (auto& s : scores)
+            series->addObject(s);
+        page->loadAnnotationsFromHighScores(series);
+        driver->advance(1);
+    }
+    platform::ScopedVirtualClock clock;
+    std::optional<platform::testing::UIDriver> driver;
+    Ref<NotedMapPage> page;
+    Ref<VZNavigationController> nav;
+    platform::LocationCoordinate2D player{10, 20};
+    std::int64_t unit = 2;
+};
+
+TEST_F(MapPage, BadgesShowRanksOneToNineAndTheOwnPinIsRedAtThePlayer)
+{
+    struct Case
+    {
+        std::string userId;
+        int rank;
+        std::string badge;
+        bool red;
+    };
+    for (const Case& c : {Case{"7", 1, "1", false}, Case{"7", 9, "9", false}, Case{"7", 10, "-", false},
+                          Case{"7", 0, "-", false}, Case{"4242", 3, "3", true}})
+    {
+        auto pin = make<VZHighScoreAnnotation>();
+        ASSERT_TRUE(pin->initWithHighScore(placedScore(c.userId, c.rank, 12, 22), nullptr));
+        EXPECT_EQ(pin->rankBadge->label()->text(), c.badge) << c.rank;
+        EXPECT_EQ(pin->isRed(), c.red);
+        const auto at = pin->coordinate();
+        EXPECT_DOUBLE_EQ(at.latitude, c.red ? 10 : 12);
+        EXPECT_DOUBLE_EQ(at.longitude, c.red ? 20 : 22);
+    }
+    auto own = make<VZHighScoreAnnotation>();
+    ASSERT_TRUE(own->initWithHighScore(nullptr, nullptr));
+    EXPECT_EQ(own->rankBadge->label()->text(), "-");
+    EXPECT_EQ(own->title(), "Me");
+    EXPECT_EQ(own->subtitle(), "No Score");
+    // The own score keeps the player's location for a zero latitude.
+    own->setScore(placedScore("4242", 12, 0, 25), true);
+    EXPECT_EQ(own->rankBadge->label()->text(), "-");
+    EXPECT_DOUBLE_EQ(own->coordinate().latitude, 10);
+    EXPECT_DOUBLE_EQ(own->coordinate().longitude, 25);
+}
+
+TEST_F(MapPage, CalloutsGiveTheDistanceInMilesOrKilometresAndTheRankInTheArea)
+{
+    player = {0, 0};
+    auto pin = make<VZHighScoreAnnotation>();
+    auto s = placedScore("7", 4, 0, 1);
+    s->setDisplayText("4 laps");
+    ASSERT_TRUE(pin->initWithHighScore(s, nullptr));
+    // One degree of longitude on the equator is 111 319.49 m.
+    EXPECT_EQ(pin->title(), "Player 7 [69.2 miles]");
+    unit = 1;
+    EXPECT_EQ(pin->title(), "Player 7 [111.3 kms]");
+    EXPECT_EQ(pin->subtitle(), "Rank in area 4. 4 laps");
+}
+
+TEST(MapArea, InsideIsStrictAndAnAreaMayCrossTheAntimeridian)
+{
+    using C = platform::LocationCoordinate2D;
+    struct Case
+    {
+        C point, sw, ne;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{0, 0}, {-1, -1}, {1, 1}, true},          {{1, 0}, {-1, -1}, {1, 1}, false},
+        {{0, 1}, {-1, -1}, {1, 1}, false},         {{0, 179.5}, {-1, 179}, {1, -179}, true},
+        {{0, -179.5}, {-1, 179}, {1, -179}, true}, {{0, 0}, {-1, 179}, {1, -179}, false},
+        {{0, 178}, {-1, 179}, {1, -179}, false},   {{2, 179.5}, {-1, 179}, {1, -179}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VZHighScoreMapViewController::isInside(c.point, c.sw, c.ne), c.inside)
+            << c.point.latitude << "," << c.point.longitude;
+}
+
+TEST(MapArea, DistancesAreTheGeodesicsGeodSolveGives)
+{
+    if (!bdtest::requireTool("/usr/bin/GeodSolve"))
+        return;
+    using C = platform::LocationCoordinate2D;
+    const std::pair<C, C> pairs[] = {
+        {{0, 0}, {0, 1}},          {{10, 20}, {10.5, 21}},          {{51.5, -0.12}, {40.71, -74.0}},
+        {{0, 179.5}, {0, -179.5}}, {{-33.9, 151.2}, {35.7, 139.7}}, {{60, 5}, {60, 5}},
+    };
+    bdtest::TempDir dir;
+    const std::string input = dir.file("pairs.txt");
+    {
+        std::ofstream out(input);
+        out.precision(10);
+        for (const auto& [a, b] : pairs)
+            out << a.latitude << " " << a.longitude << " " << b.latitude << " " << b.longitude << "\n";
+    }
+    FILE* p = ::popen(("/usr/bin/GeodSolve -i -p 6 < " + input).c_str(), "r");
+    ASSERT_TRUE(p);
+    for (const auto& [a, b] : pairs)
+    {
+        double azi1 = 0, azi2 = 0, s12 = -1;
+        ASSERT_EQ(std::fscanf(p, "%lf %lf %lf", &azi1, &azi2, &s12), 3);
+        EXPECT_NEAR(VZHighScoreMapViewController::distanceInMetres(a, b), s12, 1e-3)
+            << a.latitude << "," << a.longitude << " to " << b.latitude << "," << b.longitude;
+    }
+    EXPECT_EQ(::pclose(p), 0);
+}
+
+TEST_F(MapPage, TheFirstReplyZoomsAroundThePlayerAndScoresWithoutALocationGetNoPin)
+{
+    ASSERT_EQ(page->requests.size(), 1u);
+    EXPECT_EQ(page->requests[0].mode, "location");
+    EXPECT_EQ(page->requests[0].radius, 100);
+    EXPECT_EQ(page->title(), "Near Me");
+    answer({placedScore("7", 1, 10.5, 21), placedScore("4242", 2, 10, 20), placedScore("8", 3, 0, 0)});
+    ASSERT_EQ(page->annotations.size(), 2u);
+    EXPECT_EQ(page->annotations[1], page->annotationForUser);
+    for (const auto& a : page->mapView->annotations())
+        EXPECT_FALSE(a->coordinate().latitude == 0 && a->coordinate().longitude == 0);
+    // Twice the farthest difference from the first score plus 0.001 degrees, about the player's pin.
+    const auto expected = page->mapView->regionThatFits({{10, 20}, {2 * 0.5 + 0.001, 2 * 1 + 0.001}});
+    const auto shown = page->mapView->region();
+    EXPECT_NEAR(shown.center.latitude, expected.center.latitude, 1e-9);
+    EXPECT_NEAR(shown.span.latitudeDelta, expected.span.latitudeDelta, 1e-9);
+    EXPECT_NEAR(shown.span.longitudeDelta, expected.span.longitudeDelta, 1e-9);
+    EXPECT_TRUE(page->receivedScores);
+    EXPECT_TRUE(page->refreshButton->isHidden());
+    EXPECT_LE(page->dontShowit, 3);
+
+    // Every score on the centre's latitude and longitude: spans of 0.5.
+    page->zoomToLocation = true;
+    page->locationOfCenter = nullptr;
+    answer({placedScore("4242", 2, 10, 20), placedScore("7", 1, 10, 20)});
+    const auto half = page->mapView->regionThatFits({{10, 20}, {0.5, 0.5}});
+    EXPECT_NEAR(page->mapView->region().span.latitudeDelta, half.span.latitudeDelta, 1e-9);
+}
+
+TEST_F(MapPage, TheRefreshAsksByLocationScoreOrNeitherWithARadiusOfAtLeastOne)
+{
+    answer({placedScore("4242", 2, 10, 20), placedScore("7", 1, 10.2, 20.2)});
+    struct Case
+    {
+        platform::CoordinateRegion region;
+        platform::LocationCoordinate2D ownPin;
+        std::string mode;
+    };
+    const Case cases[] = {
+        {{{10, 20}, {1, 1}}, {10, 20}, "location"},
+        {{{10, 20}, {1, 1}}, {10.1, 20.1}, "score"},
+        {{{40, 60}, {1, 1}}, {10.1, 20.1}, "no"},
+        {{{10, 20}, {0.001, 0.001}}, {10, 20}, "location"},
+    };
+    for (const Case& c : cases)
+    {
+        page->annotationForUser->setCoordinate(c.ownPin);
+        page->mapView->setRegion(c.region, false);
+        page->requests.clear();
+        page->_clickedRefresh();
+        ASSERT_EQ(page->requests.size(), 1u);
+        EXPECT_EQ(page->requests[0].mode, c.mode);
+        const auto r = page->mapView->region();
+        EXPECT_NEAR(page->requests[0].at.latitude, r.center.latitude, 1e-9);
+        const int expected = std::max(1, static_cast<int>(std::lround(page->smallestBoarderDistance * 1.25)));
+        EXPECT_EQ(page->requests[0].radius, expected);
+        EXPECT_GE(page->requests[0].radius, 1);
+    }
+}
+
+TEST_F(MapPage, AFailedScoreRequestLeavesNoLoadingScreenAndShowsAnAlert)
+{
+    page->sendForReal = true; // the score service is not running here: the request fails
+    page->findMe();
+    EXPECT_FALSE(nav->loadingView());
+    ASSERT_TRUE(platform::AlertBase::topmost());
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), "Error");
 }
 
 } // namespace
