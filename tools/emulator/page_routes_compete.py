@@ -3,8 +3,8 @@
 The score pages of the leaderboard 9001 get sectioned replies of their own: the friends' page and
 everyone's page for each time scope ("interval" 1 today, 7 this week, none all time), so that a page
 showing one scope's scores can be told from one showing another's. Other boards keep the service
-areas' plain score page. Profiles of the players 5000 to 5999 come in the profile page's sections, and the friends a challenge
-can be sent to are three.
+areas' plain score page. Profiles of the players 5000 to 5999 come in the
+profile page's sections, and the friends a challenge can be sent to are three.
 """
 
 PAGE_BOARD = "9001"
@@ -26,8 +26,11 @@ def _scores(req, m):
 
 
 def _users(req, m):
-    # The friends a challenge can go to; any other user list is the service areas' own.
-    if _params(req).get("scope") == "people-of-interest":
+    # The friends a challenge can go to (a plain page of the people of interest, not the full
+    # alphabetical list); any other user list is the service areas'.
+    params = _params(req)
+    if (params.get("scope") == "people-of-interest" and params.get("not_sectioned") == "yes"
+            and "full_alphabetical_list" not in params):
         return "compete-challenge-friends.xml"
     import service_routes  # loaded by now: it loads this module
     return service_routes.users_list(req)
