@@ -3,7 +3,7 @@
 The score pages of the leaderboard 9001 get sectioned replies of their own: the friends' page and
 everyone's page for each time scope ("interval" 1 today, 7 this week, none all time), so that a page
 showing one scope's scores can be told from one showing another's. Other boards keep the service
-areas' plain score page. Profiles of the players 5000 to 5999 come in the
+areas' plain score page; its scores near a place are three, one of them without a location. Profiles of the players 5000 to 5999 come in the
 profile page's sections, and the friends a challenge can be sent to are three.
 """
 
@@ -19,6 +19,8 @@ def _scores(req, m):
     params = _params(req)
     if params.get("leaderboard_id") != PAGE_BOARD:
         return "score-page.xml"
+    if "geolocation" in params:
+        return "compete-map-scores.xml"
     scope = SCOPES.get(params.get("interval"), "all")
     if params.get("friends_leaderboard") in ("true", "1", "yes"):
         return "compete-scores-friends-%s.xml" % scope

@@ -5,7 +5,9 @@
 #include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompeteDelegates.h"
+#include "kit/pages/compete/VZCompetePageSupport.h"
 #include "kit/pages/compete/VZCompetePages.h"
+#include "kit/pages/compete/VZHighScoreMapPage.h"
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/compete/VZSendChallengePages.h"
@@ -23,7 +25,10 @@
 #include "kit/ui/VZTableSimpleControllers.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+
 #include "tests/kit/core/RequestPathSupport.h"
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -552,6 +557,49 @@ TEST_F(ChallengesAgainstTheEmulator, SendingPostsTheChosenFriendsInOrderWithTheP
     EXPECT_EQ(valueOf(params, "challenge_user_message"), header->userMessageTextField->placeholder());
     EXPECT_EQ(valueOf(params, "challenge_definition_id"), "5");
     EXPECT_EQ(valueOf(params, "challenge_description"), "Beat 300 m");
+}
+
+TEST_F(CompeteAgainstTheEmulator, TheScoresPageOpensTheMapWithAPinPerPlacedScore)
+{
+    vz::compete::Answers a;
+    a.isOnline = [] { return true; };
+    a.userDistanceUnit = [] { return std::int64_t{2}; };
+    a.userLocation = [] { return platform::Location::locationWithLatitude(10, 20); };
+    a.lastLoggedInUserId = [] { return std::string("4242"); };
+    vz::compete::setAnswers(a);
+    platform::testing::UIDriver driver(*window);
+    // The leaderboard list reads the service's list only once the kit has bootstrapped; the page a
+    // row of it opens starts here.
+    Ref<VZHighScoreController> scores = showHighScores();
+    ASSERT_TRUE(waitUntil(
+        [&] { return scores->sections() && !scores->sections()->empty() && !scores->loadingInProcess; }));
+    EXPECT_EQ(scores->title(), "Distance");
+    EXPECT_EQ((*scores->sections())[2]->title, "Everyone");
+    ASSERT_TRUE(scores->navigationItem()->rightBarButtonItem()) << "the map button with a known location";
+    EXPECT_TRUE(driver.snapshot(m_dir.file("scores.png")));
+
+    scores->clickedMap();
+    auto* map = dynamic_cast<VZHighScoreMapViewController*>(nav->topViewController());
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(waitUntil([&] { return map->receivedScores; }));
+    ASSERT_EQ(map->annotations.size(), 2u) << "the score without a location has no pin";
+    EXPECT_EQ(map->annotations[0]->title(),
+              "Near Leader [" +
+                  vz::compete::fixed(VZHighScoreMapViewController::distanceInMetres({10, 20}, {10.2, 20.3}) *
+                                         VZHighScoreAnnotation::kMilesPerMetre,
+                                     1) +
+                  " miles]");
+    EXPECT_EQ(map->annotations[1], map->annotationForUser);
+    driver.advance(1);
+    for (const auto& pin : map->annotations)
+        EXPECT_TRUE(map->mapView->viewForAnnotation(pin)) << pin->title();
+    const auto request = paramsOf(loggedRequests("high_scores.xml").back());
+    EXPECT_EQ(valueOf(request, "geolocation"), "true");
+    EXPECT_EQ(valueOf(request, "map_me"), "location");
+    EXPECT_EQ(valueOf(request, "radius"), "100");
+    EXPECT_EQ(valueOf(request, "lat"), std::nullopt);
+    EXPECT_TRUE(driver.snapshot(m_dir.file("map.png")));
+    EXPECT_GT(std::filesystem::file_size(m_dir.file("map.png")), 0u);
 }
 
 } // namespace
