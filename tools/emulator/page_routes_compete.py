@@ -2,9 +2,10 @@
 
 The score pages of the leaderboard 9001 get sectioned replies of their own: the friends' page and
 everyone's page for each time scope ("interval" 1 today, 7 this week, none all time), so that a page
-showing one scope's scores can be told from one showing another's. Other boards keep the service
-areas' plain score page; its scores near a place are three, one of them without a location. Profiles of the players 5000 to 5999 come in the
-profile page's sections, and the friends a challenge can be sent to are three.
+showing one scope's scores can be told from one showing another's, and its scores near a place are
+three, one of them without a location. Other boards keep the service areas' plain score page.
+Profiles of the players 5000 to 5999 come in the profile page's sections, and the friends a
+challenge can be sent to are three.
 """
 
 PAGE_BOARD = "9001"
