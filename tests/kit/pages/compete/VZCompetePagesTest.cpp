@@ -11,6 +11,7 @@
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/compete/VZSendChallengePages.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZSegmentedView.h"
 #include "kit/ui/VZTableSimpleControllers.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/AlertView.h"
@@ -884,6 +885,78 @@ TEST_F(MapPage, AFailedScoreRequestLeavesNoLoadingScreenAndShowsAnAlert)
     EXPECT_FALSE(nav->loadingView());
     ASSERT_TRUE(platform::AlertBase::topmost());
     EXPECT_EQ(platform::AlertBase::topmost()->title(), "Error");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(CompetePages, OnlineTheHeaderHasTheThreeScopesAndOfflineOnlyMyScores)
+{
+    for (bool isOnline : {true, false})
+    {
+        online = isOnline;
+        auto page = pageWithSections({});
+        auto header = make<VZTabbedPageHeaderController>();
+        page->onTableHeaderCreated(*header);
+        std::vector<std::string> names;
+        for (const auto& item : header->tabBar()->items())
+            names.push_back(item->name());
+        const std::vector<std::string> expected =
+            isOnline ? std::vector<std::string>{"All Time", "Today", "This week"}
+                     : std::vector<std::string>{"My Scores"};
+        EXPECT_EQ(names, expected);
+        if (isOnline)
+        {
+            EXPECT_EQ(header->tabBar()->textAlignment, platform::TextAlignment::Left) << "portrait phone";
+            EXPECT_FLOAT_EQ(header->tabBar()->labelPadding.origin.x, 28);
+        }
+    }
+}
+
+// The game's kit delegate, handed score attachments.
+class BlobGame : public VadoZidorDelegate, public VZBlobCalls
+{
+public:
+    bool respondsToUserDownloadedBlob() const override { return true; }
+    void userDownloadedBlob(const platform::Data& blob, VZHighScore&) override
+    {
+        received.push_back(blob.toString());
+    }
+    std::vector<std::string> received;
+};
+
+TEST_F(CompetePages, AnAttachmentReachesTheGameOnlyWithinTheCapAndAFailureShowsTheAlert)
+{
+    auto game = make<BlobGame>();
+    vz::compete::Answers a;
+    a.isOnline = [] { return true; };
+    a.kitDelegate = [game] { return Ref<VadoZidorDelegate>(game); };
+    vz::compete::setAnswers(a);
+    auto page = pageWithSections({});
+    auto nav = VZNavigationController::controllerWithRootViewController(page);
+    window->setRootViewController(nav);
+
+    auto held = score(1, 5, "", "0", user("7", "Bo"));
+    held->setBlob(platform::Data::fromString("ghost"));
+    page->downloadBlobForHighScore(held); // a blob in hand succeeds at once
+    EXPECT_EQ(game->received, std::vector<std::string>{"ghost"});
+    EXPECT_FALSE(nav->loadingView());
+
+    auto huge = score(1, 5, "", "0", user("7", "Bo"));
+    huge->setBlob(platform::Data::fromString(std::string(vz::compete::kMaxUntrustedDataLength + 1, 'x')));
+    page->downloadBlobForHighScore(huge);
+    EXPECT_EQ(game->received.size(), 1u);
+    ASSERT_TRUE(platform::AlertBase::topmost());
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), "Error!");
+    EXPECT_EQ(platform::AlertBase::topmost()->message(),
+              "There was a problem downloading the data for this high score. Please try again later.");
+    platform::AlertBase::topmost()->pressButtonAtIndex(0);
+
+    page->downloadBlobForHighScore(score(1, 5, "", "0", user("7", "Bo"))); // no blob: nothing at all
+    EXPECT_EQ(platform::AlertBase::topmost(), nullptr);
+    EXPECT_EQ(game->received.size(), 1u);
 }
 
 } // namespace
