@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompeteContext.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/gamecenter/VadoZidorGameCenter.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/services/VZLocation.h"
 #include "kit/ui/VZDashboard.h"
@@ -116,6 +117,13 @@ bool isGameServerReachable()
         return answers().isGameServerReachable();
     VZReachability* reachability = VZReachability::Instance();
     return reachability && reachability->isGameServerReachable();
+}
+
+bool isGameCenterScoreLoaded(const std::string& leaderboardId, int timeScope)
+{
+    if (answers().isGameCenterScoreLoaded)
+        return answers().isGameCenterScoreLoaded(leaderboardId, timeScope);
+    return VadoZidorGameCenter::isGameCenterScoreLoadedForLeaderboardId(leaderboardId, timeScope);
 }
 
 bool distancesInMiles()

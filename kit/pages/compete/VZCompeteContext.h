@@ -32,6 +32,7 @@ struct Answers
     std::function<unsigned()> unviewedChallengesCount;
     std::function<void(unsigned)> setUnviewedChallengesCount;
     std::function<bool()> isGameServerReachable;
+    std::function<bool(const std::string& leaderboardId, int timeScope)> isGameCenterScoreLoaded;
 };
 
 // Replaces the answers (empty members fall back on the facade's).
@@ -53,6 +54,8 @@ void dismissDashboard();
 void setUnviewedChallengesCount(unsigned count);
 // The reachability singleton's last answer (no network access); false without one.
 [[nodiscard]] bool isGameServerReachable();
+// Whether the Game Center scores of the board and page time scope are in (true without Game Center).
+[[nodiscard]] bool isGameCenterScoreLoaded(const std::string& leaderboardId, int timeScope);
 
 // "miles" for the distance unit 2, else "kms": the service gives distances in miles.
 [[nodiscard]] bool distancesInMiles();

@@ -329,7 +329,7 @@ void VZHighScoreController::checkLoadFinished()
     }
     const std::string boardId = leaderboard->resourceId();
     if (!friendResources || !globalResources ||
-        !VadoZidorGameCenter::isGameCenterScoreLoadedForLeaderboardId(boardId, static_cast<int>(timeScope)))
+        !vz::compete::isGameCenterScoreLoaded(boardId, static_cast<int>(timeScope)))
         return;
     hideLoadingScreen();
     loadingInProcess = false;

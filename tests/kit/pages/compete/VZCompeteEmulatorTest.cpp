@@ -1,5 +1,6 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/gamecenter/VadoZidorGameCenter.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZChallengePages.h"
@@ -197,6 +198,37 @@ TEST_F(CompeteAgainstTheEmulator, OneLoadIsTheFriendsAndTheEveryoneRequestMerged
         "2. Emulated Player | All time own",
     };
     EXPECT_EQ(shownRows(*page), rows);
+}
+
+TEST_F(CompeteAgainstTheEmulator, BothRepliesWaitForTheGameCenterScoresOfTheShownScope)
+{
+    std::vector<std::pair<std::string, int>> asked;
+    bool gameCenterIn = false;
+    vz::compete::Answers a;
+    a.isOnline = [] { return true; };
+    a.isGameCenterScoreLoaded = [&](const std::string& board, int scope)
+    {
+        asked.emplace_back(board, scope);
+        return gameCenterIn;
+    };
+    vz::compete::setAnswers(a);
+    auto page = showHighScores();
+    ASSERT_TRUE(
+        waitUntil([&] { return loggedRequests("high_scores.xml").size() >= 2 && asked.size() >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->friendResources && page->globalResources; }));
+    EXPECT_TRUE(page->loadingInProcess) << "still waiting for Game Center";
+    EXPECT_FALSE(page->sections() && !page->sections()->empty());
+    for (const auto& [board, scope] : asked)
+    {
+        EXPECT_EQ(board, "9001");
+        EXPECT_EQ(scope, 2) << "the page's own scope, not the service's";
+    }
+    gameCenterIn = true;
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationGameCenterScoresLoaded,
+                                                                       nullptr);
+    ASSERT_TRUE(
+        waitUntil([&] { return !page->loadingInProcess && page->sections() && !page->sections()->empty(); }));
+    EXPECT_EQ(page->sections()->front()->title, "My Score");
 }
 
 TEST_F(CompeteAgainstTheEmulator, AScopeChangedWhileALoadIsOutShowsOnlyTheNewScopesScores)
