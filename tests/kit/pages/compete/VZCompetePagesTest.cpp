@@ -960,3 +960,80 @@ TEST_F(CompetePages, AnAttachmentReachesTheGameOnlyWithinTheCapAndAFailureShowsT
 }
 
 } // namespace
+
+namespace
+{
+
+Ref<VZChallengeToUser> finishedRecord(bool multiAttempt, int result, const std::string& game,
+                                      Ref<VZUser> recipient, bool completed)
+{
+    auto definition = make<VZChallengeDefinition>();
+    definition->setMultiAttempt(multiAttempt);
+    definition->setClientApplicationId(game);
+    auto challenge = make<VZChallenge>();
+    challenge->setChallengeDefinition(definition);
+    challenge->setChallenger(user("77", "Bo"));
+    auto record = make<VZChallengeToUser>();
+    record->setChallenge(challenge);
+    record->setResult(result);
+    record->setRecipient(std::move(recipient));
+    record->setIsCompleted(completed);
+    return record;
+}
+
+TEST_F(CompetePages, TheResultHeaderOffersSendingBackTryingAgainOrOK)
+{
+    struct Case
+    {
+        bool multi;
+        int result;
+        std::string button;
+        bool messageShown;
+    };
+    for (const Case& c : {Case{true, 1, "Send Result As Challenge", true}, Case{true, 2, "Try Again", false},
+                          Case{true, 3, "Try Again", false}, Case{false, 1, "OK", false}})
+    {
+        auto header = make<VZCompletedChallengeHeaderController>();
+        header->setChallenge(finishedRecord(c.multi, c.result, "12", user("4242", "Me"), true));
+        EXPECT_EQ(header->actionButton->titleForState(platform::ControlStateNormal), c.button) << c.result;
+        EXPECT_EQ(!header->userMessageTextField->isHidden(), c.messageShown);
+        EXPECT_EQ(!header->personalMessageLabel->isHidden(), c.messageShown);
+        if (!c.messageShown)
+        {
+            const auto bubble = header->challengeDescriptionContainer->speechBubble->frame();
+            EXPECT_FLOAT_EQ(header->actionButton->frame().origin.y,
+                            bubble.origin.y + bubble.size.height + 20);
+        }
+    }
+}
+
+TEST_F(CompetePages, TheStartButtonShowsOnlyForTheLocalPlayersOpenChallengeOfTheRunningGame)
+{
+    vz::compete::Answers a;
+    a.clientApplicationId = [] { return std::optional<std::string>("12"); };
+    vz::compete::setAnswers(a);
+    auto me = make<VZUser>(); // the invalid user "0" is the local player before any login
+    me->setResourceId("0");
+    ASSERT_TRUE(me->isLocalUser());
+    struct Case
+    {
+        Ref<VZUser> recipient;
+        bool completed;
+        std::string game;
+        bool shown;
+    };
+    for (const Case& c : {Case{me, false, "12", true}, Case{me, true, "12", false},
+                          Case{me, false, "13", false}, Case{user("31", "Cy"), false, "12", false}})
+    {
+        auto header = make<VZChallengeDetailHeaderController>();
+        header->setChallengeToUser(*finishedRecord(true, 0, c.game, c.recipient, c.completed));
+        EXPECT_EQ(!header->startChallengeButton->isHidden(), c.shown) << c.game << " " << c.completed;
+        const platform::View& last =
+            c.shown ? static_cast<platform::View&>(*header->startChallengeButton)
+                    : static_cast<platform::View&>(*header->challengeDescriptionContainer);
+        EXPECT_FLOAT_EQ(header->view()->frame().size.height,
+                        last.frame().origin.y + last.frame().size.height + 20);
+    }
+}
+
+} // namespace
