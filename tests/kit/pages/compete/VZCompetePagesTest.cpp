@@ -1037,3 +1037,71 @@ TEST_F(CompetePages, TheStartButtonShowsOnlyForTheLocalPlayersOpenChallengeOfThe
 }
 
 } // namespace
+
+namespace
+{
+
+Ref<VZTableSectionDescription> countedSection(const std::string& identifier, unsigned total)
+{
+    auto page = VZPaginatedSeries::paginatedSeries();
+    auto header = make<VZPaginatedSeriesHeader>();
+    header->totalObjects = total;
+    page->setHeader(header);
+    auto section = VZTableSectionDescription::sectionWithTitle(identifier, page);
+    section->identifier = identifier;
+    return section;
+}
+
+TEST_F(CompetePages, TheLocalPlayersProfileHidesTheActionsAndSpeaksOfYou)
+{
+    vz::ClassRegistry::shared().define<VZViewController>("VZFriendsController"); // another area's page
+    for (bool local : {true, false})
+    {
+        auto shown = make<VZUser>();
+        shown->setResourceId(local ? "0" : "31"); // "0": the local player before any login
+        shown->setName("Cy");
+        shown->setFollowedByLocalUser(!local);
+        auto page = platform::ref_cast<VZProfileController>(VZControllerLoader::load("Profile", nullptr));
+        ASSERT_TRUE(page);
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
+        nav->pushViewControllerInContextOfUser(page, false, shown);
+        auto sections = VZPaginatedSeries::paginatedSeries();
+        sections->addObject(countedSection("friends", local ? 0 : 2));
+        sections->addObject(countedSection("games", 1));
+        sections->addObject(countedSection("badges", 9));
+        page->_profileDownloadSucceeded(sections);
+        EXPECT_EQ(page->actionPanelView->isHidden(), local);
+        EXPECT_EQ(page->friendsSubtextLabel->text(),
+                  local ? "You have not added any friends" : "Cy has 2 friends");
+        EXPECT_EQ(page->gamesSubtextLabel->text(), local ? "You have played 1 game" : "Cy has played 1 game");
+        EXPECT_EQ(page->toggleFriendButton->titleForState(platform::ControlStateNormal),
+                  local ? "Add Friend" : "Remove Friend");
+        // A row whose total is 0 opens nothing.
+        const std::size_t depth = nav->viewControllers().size();
+        page->onFriendsClicked();
+        EXPECT_EQ(nav->viewControllers().size(), depth + (local ? 0 : 1));
+    }
+}
+
+TEST_F(CompetePages, ALeaderboardRowOpensItsHighScoresWithTheListsGame)
+{
+    auto list = platform::ref_cast<VZLeaderboardController>(VZControllerLoader::load("Leaderboard", nullptr));
+    ASSERT_TRUE(list);
+    auto game = make<VZGameProfilePageInfo>();
+    game->resourceId = "12";
+    game->name = "Rocket";
+    list->gameProfileInfo = game;
+    EXPECT_EQ(list->getNoDataFoundMessage(), "There are no leaderboards for Rocket");
+    auto nav = VZNavigationController::controllerWithRootViewController(list);
+    window->setRootViewController(nav);
+    auto board = make<VZLeaderboard>();
+    board->setResourceId("9001");
+    board->setName("Distance");
+    list->onCellWasClicked(board, {0, 0});
+    auto* scores = dynamic_cast<VZHighScoreController*>(nav->topViewController());
+    ASSERT_TRUE(scores);
+    EXPECT_EQ(scores->leaderboard, board);
+    EXPECT_EQ(scores->gameProfileInfo, game);
+}
+
+} // namespace
