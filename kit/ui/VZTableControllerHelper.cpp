@@ -4,6 +4,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewController.h"
@@ -120,6 +121,10 @@ TableView* VZTableControllerHelper::tableView()
 {
     if (auto* t = dynamic_cast<TableView*>(view()))
         return t;
+    // A framed navigation controller wraps the page's own view when it pushes the page.
+    if (auto* wrapper = dynamic_cast<VZFramedContentWrapperView*>(view()))
+        if (auto* t = dynamic_cast<TableView*>(wrapper->wrappedView()))
+            return t;
     return m_myTableView.get();
 }
 

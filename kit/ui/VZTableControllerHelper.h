@@ -183,7 +183,8 @@ public:
     [[nodiscard]] platform::TableView* tableView();
 
     // ---- Steps (pages and subclasses call or extend them)
-    void _refreshData();
+    // Pages may put a refresh off (the base reloads at once).
+    virtual void _refreshData();
     void _onDataLoadedWrapper(platform::Ref<VZPaginatedSeries> series);
     virtual void _onDataLoadedWrapperIsIncremental(const platform::Ref<VZPaginatedSeries>& series,
                                                    bool isIncremental);
