@@ -1,0 +1,25 @@
+"""Routes of the pages that reach out (posts to social networks, invitations, contacts, the profile
+picture, account settings).
+
+A post to the social networks answers 430 with the reply file "outreach-post-denied.xml" while a
+test has put one in the emulator's reply folder (--fixture-dir): the service then asks the kit for
+posting rights (extended credentials) of the networks that file names.
+With "outreach-post-rejected.xml" there instead, a post answers 422 with that file.
+"""
+
+POST_DENIED = "outreach-post-denied.xml"
+POST_REJECTED = "outreach-post-rejected.xml"
+
+
+def social_post(req, m):
+    exists = req.get("fixture_exists")
+    if exists is not None and exists(POST_DENIED):
+        return 430, POST_DENIED
+    if exists is not None and exists(POST_REJECTED):
+        return 422, POST_REJECTED
+    return "empty.xml"
+
+
+ROUTES = [
+    (("POST",), r"notifications\.xml", social_post),
+]
