@@ -751,10 +751,15 @@ void VZDashboard::launchDashboardWithListGlobalChatRoomsPage()
     launchOn(kTabNowPlaying, {loadPage("SelectChatRoomDefinition")});
 }
 
-void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string&,
-                                                                            const std::string&,
-                                                                            const std::string&,
-                                                                            const std::string&)
+void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
+                                                                            const std::string& message,
+                                                                            const std::string& imageName,
+                                                                            const std::string& linkedUrl)
 {
-    launchOn(kTabNowPlaying, {loadPage("SendSocialNotification")});
+    // The posting page takes the post from its parameters and closes the dashboard once it is out.
+    vz::ui::registerDashboardClasses();
+    Ref<ViewController> page = VZControllerLoader::loadWithParamsDictionary(
+        "SendSocialNotification",
+        {{"text", text}, {"message", message}, {"imageName", imageName}, {"linkedUrl", linkedUrl}}, nullptr);
+    launchOn(kTabNowPlaying, {page ? page : loadPage("SendSocialNotification")});
 }

@@ -358,7 +358,11 @@ void VZSendSocialNotificationController::customLoader(const platform::Dictionary
     setPrepopulatedText(text("text"), text("message"));
     const auto linked = text("linkedUrl");
     const auto image = text("imageName");
-    setImageName(image.value_or(""), linked && !linked->empty() ? linked : std::nullopt);
+    const auto link = linked && !linked->empty() ? linked : std::nullopt;
+    if (image && !image->empty())
+        setImageName(*image, link);
+    else if (link)
+        setImageType(std::nullopt, std::nullopt, link);
     setDismissDashboardWhenSent(true);
 }
 
