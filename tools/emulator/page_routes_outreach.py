@@ -5,6 +5,8 @@ A post to the social networks answers 430 with the reply file "outreach-post-den
 test has put one in the emulator's reply folder (--fixture-dir): the service then asks the kit for
 posting rights (extended credentials) of the networks that file names.
 With "outreach-post-rejected.xml" there instead, a post answers 422 with that file.
+
+A change of a setting answers 422 with "outreach-setting-refused.xml" while that file is there.
 """
 
 POST_DENIED = "outreach-post-denied.xml"
@@ -20,6 +22,17 @@ def social_post(req, m):
     return "empty.xml"
 
 
+SETTING_REFUSED = "outreach-setting-refused.xml"
+
+
+def setting_change(req, m):
+    exists = req.get("fixture_exists")
+    if exists is not None and exists(SETTING_REFUSED):
+        return 422, SETTING_REFUSED
+    return "settings.xml"
+
+
 ROUTES = [
+    (("POST",), r"users/@me/settings\.xml", setting_change),
     (("POST",), r"notifications\.xml", social_post),
 ]

@@ -6,7 +6,8 @@
 #include "kit/kernel/VZDelegate.h"
 #include "platform/ui/ViewController.h"
 
-// "FacebookAccountLogin" and "TwitterAccountLogin".
+// "FacebookAccountLogin", "TwitterAccountLogin", "HttpCredentialsCreate" (securing the account)
+// and "VadoZidorAccountLogin".
 class VZCredentialLoginPage
 {
 public:
@@ -17,6 +18,8 @@ public:
     virtual void setControllerToPopTo(platform::ViewController* page) = 0;
     // Ask for posting rights together with the login (Facebook only).
     virtual void setGetPostingPermission(bool get) {}
+    // The kit login page shown from the settings leaves out the intro flow's spacer.
+    virtual void setHideIntroFlowSpacer(bool hide) {}
 };
 
 // "FacebookExtendedCredential" and "TwitterExtendedCredential".

@@ -1,6 +1,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZSendSocialNotificationController.h"
 #include "kit/pages/social/VZSocialPages.h"
+#include "kit/pages/social/VZUserSettingController.h"
 
 namespace vz::pages
 {
@@ -11,6 +12,10 @@ void registerOutreachPages()
     registry.define<VZSendSocialNotificationController>("VZSendSocialNotificationController");
     registry.define<VZSendSocialNotificationCell>("VZSendSocialNotificationCell");
     registry.define<VZSendSocialNotificationSubmitTextCell>("VZSendSocialNotificationSubmitTextCell");
+    registry.define<VZUserSettingController>("VZUserSettingController");
+    registry.define<VZUserSettingCell>("VZUserSettingCell");
+    registry.define<VZUserSettingActionCell>("VZUserSettingActionCell");
+    VZUserSettingController::registerAllowedScreens();
 }
 
 } // namespace vz::pages

@@ -1,84 +1,14 @@
-#include "kit/kernel/VZClass.h"
-#include "kit/kernel/VZHostFacts.h"
-#include "kit/kernel/VZImageCache.h"
-#include "kit/pages/common/VZCredentialPages.h"
+#include "OutreachTestSupport.h"
+
 #include "kit/pages/social/VZSendSocialNotificationController.h"
-#include "kit/pages/social/VZSocialPages.h"
-#include "kit/services/VZSocialNotificationService.h"
-#include "kit/services/VZUsersCredentialService.h"
-#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZSocialNotificationApi.h"
-#include "kit/ui/VZTableSimpleControllers.h"
-#include "kit/ui/VZUIContext.h"
-#include "kit/ui/VZViewController.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Text.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Window.h"
-#include "tests/kit/core/RequestPathSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-
+using outreachtest::gPages;
 using platform::Ref;
 
 namespace
 {
-
-// What the credential pages that the post opens were told, and the outcome callbacks of the
-// extended-credential page that runs now.
-struct CredentialPages
-{
-    std::vector<std::string> opened;
-    bool addingAdditional = false;
-    bool postingPermission = false;
-    platform::ViewController* popTo = nullptr;
-    VZDelegate success, failure, cancel;
-    void reset() { *this = CredentialPages{}; }
-};
-CredentialPages gPages;
-
-class StandInLogin : public platform::ViewController, public VZCredentialLoginPage
-{
-public:
-    void setAddingAdditionalCredential(bool adding) override { gPages.addingAdditional = adding; }
-    void setControllerToPopTo(platform::ViewController* page) override { gPages.popTo = page; }
-    void setGetPostingPermission(bool get) override { gPages.postingPermission = get; }
-};
-class FacebookLogin : public StandInLogin
-{
-public:
-    FacebookLogin() { gPages.opened.push_back("FacebookAccountLogin"); }
-};
-class TwitterLogin : public StandInLogin
-{
-public:
-    TwitterLogin() { gPages.opened.push_back("TwitterAccountLogin"); }
-};
-
-class StandInExtended : public platform::ViewController, public VZExtendedCredentialController
-{
-public:
-    void getExtendedCredentials(const VZDelegate& onSuccess, const VZDelegate& onFailure,
-                                const VZDelegate& onCancel) override
-    {
-        gPages.success = onSuccess;
-        gPages.failure = onFailure;
-        gPages.cancel = onCancel;
-    }
-};
-class FacebookExtended : public StandInExtended
-{
-public:
-    FacebookExtended() { gPages.opened.push_back("FacebookExtendedCredential"); }
-};
-class TwitterExtended : public StandInExtended
-{
-public:
-    TwitterExtended() { gPages.opened.push_back("TwitterExtendedCredential"); }
-};
 
 class GameDelegate : public VZSocialNotificationApiDelegate
 {
@@ -97,82 +27,28 @@ const char* const kTwitterLinked =
     "</users_credential></resources>";
 const char* const kNoneLinked = "<resources></resources>";
 
-class SendSocialNotificationPage : public kittest::RequestPathTest
+class SendSocialNotificationPage : public outreachtest::OutreachPageTest
 {
 protected:
-    std::vector<std::string> emulatorArguments() override
-    {
-        std::filesystem::create_directories(replies());
-        // No picture is fetched from outside: a named notification image points at a closed port.
-        reply("image-url.xml",
-              "<resources><image_url><url>http://127.0.0.1:9/event.png</url></image_url></resources>");
-        return {"--fixture-dir", replies()};
-    }
     void SetUp() override
     {
-        RequestPathTest::SetUp();
+        OutreachPageTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(authenticate());
-        vz::HostFacts facts = vz::hostFacts();
-        facts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
-        vz::setHostFacts(facts);
-        vz::ui::FacadeAnswers answers;
-        answers.resourceBundle = [path = facts.kitBundlePath]
-        { return platform::Bundle::bundleWithPath(path); };
-        vz::ui::setFacadeAnswers(answers);
-        VZImageCache::initializeCache();
-        VZUsersCredentialService::initializeService();
-        VZSocialNotificationService::initializeService();
-        vz::ui::registerTableClasses();
-        vz::pages::registerOutreachPages();
-        auto& registry = vz::ClassRegistry::shared();
-        registry.define<FacebookLogin>("VZFacebookAccountLoginController");
-        registry.define<TwitterLogin>("VZTwitterAccountLoginController");
-        registry.define<FacebookExtended>("VZFacebookExtendedCredentialController");
-        registry.define<TwitterExtended>("VZTwitterExtendedCredentialController");
-        VZControllerLoader::setClassNamePrefix("VZ");
-        VZControllerLoader::setAssetFileSuffix("Of");
-        platform::NavigationController::setPushDuration(0);
-        gPages.reset();
         VZSocialNotificationApi::setDelegate(&game);
-        window = platform::Window::windowWithFrame({0, 0, 320, 480});
-        window->makeKeyAndVisible();
-        home = platform::make<VZViewController>();
-        nav = VZNavigationController::controllerWithRootViewController(home);
-        window->setRootViewController(nav);
     }
     void TearDown() override
     {
-        while (platform::AlertBase::topmost())
-            platform::AlertBase::topmost()->cancelBySystem();
-        gPages.reset();
         VZSocialNotificationApi::setDelegate(nullptr);
         page = nullptr;
-        if (window)
-            window->setRootViewController(nullptr);
-        nav = nullptr;
-        home = nullptr;
-        window = nullptr;
-        VZSocialNotificationService::shutdownService();
-        VZUsersCredentialService::shutdownService();
-        VZImageCache::shutdownCache();
-        vz::ui::setFacadeAnswers({});
-        platform::NavigationController::setPushDuration(0.35);
-        RequestPathTest::TearDown();
-    }
-
-    [[nodiscard]] std::string replies() const { return m_dir.file("replies"); }
-    void reply(const std::string& name, const std::string& body) const
-    {
-        std::ofstream(replies() + "/" + name) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << body;
+        OutreachPageTest::TearDown();
     }
     // The next posts answer 430 asking for posting rights of these networks' elements.
     void denyPosts(const std::string& errors) const
     {
         reply("outreach-post-denied.xml", "<errors>" + errors + "</errors>");
     }
-    void allowPosts() const { std::filesystem::remove(replies() + "/outreach-post-denied.xml"); }
+    void allowPosts() const { removeReply("outreach-post-denied.xml"); }
 
     // Makes the page by name as an opener does, sets it up and pushes it; waits for its rows.
     void open(const std::string& credentials,
@@ -191,35 +67,8 @@ protected:
     int rows() { return page->tableView()->numberOfRowsInSection(0); }
     platform::TableViewCell* row(int i) { return page->tableView()->cellForRowAtIndexPath({0, i}); }
     void tapRow(int i) { page->didSelectRowAtIndexPath(*page->tableView(), {0, i}); }
-    int posts() const { return int(loggedRequests("notifications.xml").size()); }
-
-    // The form of the n-th post (0 first), decoded by Python's parser, in order.
-    std::vector<std::string> postForm(int n) const
-    {
-        bdtest::ChildProcess python(
-            {"/usr/bin/python3", "-c",
-             "import json, sys, urllib.parse\n"
-             "posts = [e for e in map(json.loads, open(sys.argv[1], encoding='utf-8'))\n"
-             "         if e['path'].endswith('notifications.xml')]\n"
-             "e = posts[int(sys.argv[2])]\n"
-             "print(e['method'], e['status'])\n"
-             "for k, v in urllib.parse.parse_qsl(e.get('raw_form', ''), keep_blank_values=True,\n"
-             "                                   strict_parsing=True):\n"
-             "    if not k.startswith('info_') and k != 'session_id':\n"
-             "        print(k + '=' + v)\n",
-             m_dir.file("requests.log"), std::to_string(n)});
-        std::vector<std::string> lines;
-        std::string out = python.readAll();
-        EXPECT_EQ(python.wait(), 0);
-        std::size_t at = 0;
-        while (at < out.size())
-        {
-            auto end = out.find('\n', at);
-            lines.push_back(out.substr(at, end - at));
-            at = end == std::string::npos ? out.size() : end + 1;
-        }
-        return lines;
-    }
+    int posts() const { return requests("notifications.xml"); }
+    std::vector<std::string> postForm(int n) const { return form("notifications.xml", n); }
     static std::vector<std::string> networksOf(const std::vector<std::string>& form)
     {
         std::vector<std::string> n;
@@ -230,9 +79,6 @@ protected:
     }
 
     GameDelegate game;
-    Ref<platform::Window> window;
-    Ref<VZViewController> home;
-    Ref<VZNavigationController> nav;
     Ref<VZSendSocialNotificationController> page;
 };
 
