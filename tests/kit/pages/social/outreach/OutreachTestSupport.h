@@ -181,24 +181,32 @@ protected:
         std::ofstream(replies() + "/" + name) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << body;
     }
     void removeReply(const std::string& name) const { std::filesystem::remove(replies() + "/" + name); }
-    [[nodiscard]] int requests(const std::string& path) const { return int(loggedRequests(path).size()); }
+    [[nodiscard]] int requests(const std::string& path, const std::string& method = "") const
+    {
+        int n = 0;
+        for (const auto& line : loggedRequests(path))
+            if (method.empty() || line.find("\"method\": \"" + method + "\"") != std::string::npos)
+                ++n;
+        return n;
+    }
 
-    // The method, status and form of the n-th request (0 first) to the path, the form decoded by
-    // Python's parser in order, without the client information every request carries.
-    std::vector<std::string> form(const std::string& path, int n) const
+    // The method, status and form of the n-th request (0 first) to the path (of that method when
+    // one is named), the form decoded by Python's parser in order, without the client information
+    // every request carries.
+    std::vector<std::string> form(const std::string& path, int n, const std::string& method = "") const
     {
         bdtest::ChildProcess python(
             {"/usr/bin/python3", "-c",
              "import json, sys, urllib.parse\n"
              "found = [e for e in map(json.loads, open(sys.argv[1], encoding='utf-8'))\n"
-             "         if e['path'].endswith(sys.argv[2])]\n"
+             "         if e['path'].endswith(sys.argv[2]) and sys.argv[4] in ('', e['method'])]\n"
              "e = found[int(sys.argv[3])]\n"
              "print(e['method'], e['status'])\n"
              "for k, v in urllib.parse.parse_qsl(e.get('raw_form', ''), keep_blank_values=True,\n"
              "                                   strict_parsing=True):\n"
              "    if not k.startswith('info_') and k != 'session_id':\n"
              "        print(k + '=' + v)\n",
-             m_dir.file("requests.log"), path, std::to_string(n)});
+             m_dir.file("requests.log"), path, std::to_string(n), method});
         std::vector<std::string> lines;
         std::string out = python.readAll();
         EXPECT_EQ(python.wait(), 0);
