@@ -33,6 +33,8 @@ def setting_change(req, m):
 
 
 ROUTES = [
+    # Disconnecting a linked credential changes the account: POST, never a GET.
+    (("POST",), r"users_credentials/remove\.xml", "empty.xml"),
     (("POST",), r"users/@me/settings\.xml", setting_change),
     (("POST",), r"notifications\.xml", social_post),
 ]

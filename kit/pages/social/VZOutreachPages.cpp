@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/social/VZAccountRemovalPages.h"
 #include "kit/pages/social/VZSendSocialNotificationController.h"
 #include "kit/pages/social/VZSocialPages.h"
 #include "kit/pages/social/VZUserSettingController.h"
@@ -15,7 +16,24 @@ void registerOutreachPages()
     registry.define<VZUserSettingController>("VZUserSettingController");
     registry.define<VZUserSettingCell>("VZUserSettingCell");
     registry.define<VZUserSettingActionCell>("VZUserSettingActionCell");
+    registry.define<VZRemoveCredentialController>("VZRemoveCredentialController");
+    registry.define<VZRemoveDeviceFromAccountController>("VZRemoveDeviceFromAccountController");
     VZUserSettingController::registerAllowedScreens();
+    // The only actions a settings row may run, each on the one page it belongs to.
+    VZUserSettingPushController::registerAction(
+        "RemoveCredential", "setupForFacebook",
+        [](platform::Object& page)
+        {
+            if (auto* p = dynamic_cast<VZRemoveCredentialController*>(&page))
+                p->setupForFacebook();
+        });
+    VZUserSettingPushController::registerAction(
+        "RemoveCredential", "setupForTwitter",
+        [](platform::Object& page)
+        {
+            if (auto* p = dynamic_cast<VZRemoveCredentialController*>(&page))
+                p->setupForTwitter();
+        });
 }
 
 } // namespace vz::pages

@@ -368,7 +368,8 @@ void VZUserSettingController::logout()
     m_logoutSheet = platform::ActionSheet::sheetWithTitle(kLogoutTitle, this, "Cancel", "Logout", {});
     platform::View* in = VZDashboard::getTopLevelView();
     if (!in)
-        in = view() && view()->window() ? static_cast<platform::View*>(view()->window()) : view();
+        in =
+            view()->window() ? static_cast<platform::View*>(view()->window()) : platform::Window::keyWindow();
     m_logoutSheet->showInView(in);
 }
 
