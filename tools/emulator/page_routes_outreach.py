@@ -6,6 +6,8 @@ test has put one in the emulator's reply folder (--fixture-dir): the service the
 posting rights (extended credentials) of the networks that file names.
 With "outreach-post-rejected.xml" there instead, a post answers 422 with that file.
 
+An invitation answers 422 with "outreach-invite-refused.xml" while that file is there.
+
 A change of a setting answers 422 with "outreach-setting-refused.xml" while that file is there.
 """
 
@@ -32,7 +34,18 @@ def setting_change(req, m):
     return "settings.xml"
 
 
+INVITE_REFUSED = "outreach-invite-refused.xml"
+
+
+def invitation(req, m):
+    exists = req.get("fixture_exists")
+    if exists is not None and exists(INVITE_REFUSED):
+        return 422, INVITE_REFUSED
+    return "invites.xml"
+
+
 ROUTES = [
+    (("POST",), r"invites\.xml", invitation),
     # Disconnecting a linked credential changes the account: POST, never a GET.
     (("POST",), r"users_credentials/remove\.xml", "empty.xml"),
     (("POST",), r"users/@me/settings\.xml", setting_change),

@@ -1,5 +1,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZAccountRemovalPages.h"
+#include "kit/pages/social/VZContactPages.h"
+#include "kit/pages/social/VZInvitePages.h"
 #include "kit/pages/social/VZSendSocialNotificationController.h"
 #include "kit/pages/social/VZSocialPages.h"
 #include "kit/pages/social/VZUserSettingController.h"
@@ -18,6 +20,18 @@ void registerOutreachPages()
     registry.define<VZUserSettingActionCell>("VZUserSettingActionCell");
     registry.define<VZRemoveCredentialController>("VZRemoveCredentialController");
     registry.define<VZRemoveDeviceFromAccountController>("VZRemoveDeviceFromAccountController");
+    registry.define<VZSelectInviteTypeController>("VZSelectInviteTypeController");
+    registry.define<VZSelectInviteTypeHeaderController>("VZSelectInviteTypeHeaderController");
+    registry.define<VZSelectInviteTypeCell>("VZSelectInviteTypeCell");
+    registry.define<VZSelectFriendsToInviteController>("VZSelectFriendsToInviteController");
+    registry.define<VZInviteFriendsController>("VZInviteFriendsController");
+    registry.define<VZInviteFriendsHeaderController>("VZInviteFriendsHeaderController");
+    registry.define<VZInviteCompleteController>("VZInviteCompleteController");
+    registry.define<VZSelectContactsToInviteController>("VZSelectContactsToInviteController");
+    registry.define<VZSelectContactsToInviteHeaderController>("VZSelectContactsToInviteHeaderController");
+    registry.define<VZContactCell>("VZContactCell");
+    registry.define<VZSelectableContactCell>("VZSelectableContactCell");
+    (void)deviceContactClass();
     VZUserSettingController::registerAllowedScreens();
     // The only actions a settings row may run, each on the one page it belongs to.
     VZUserSettingPushController::registerAction(

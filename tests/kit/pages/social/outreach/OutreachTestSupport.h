@@ -8,6 +8,8 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/common/VZCredentialPages.h"
 #include "kit/pages/social/VZSocialPages.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/services/VZInviteService.h"
 #include "kit/services/VZSocialNotificationService.h"
 #include "kit/services/VZUsersCredentialService.h"
 #include "kit/ui/VZControllerLoader.h"
@@ -113,6 +115,11 @@ protected:
         // No picture is fetched from outside: a named notification image points at a closed port.
         reply("image-url.xml",
               "<resources><image_url><url>http://127.0.0.1:9/event.png</url></image_url></resources>");
+        reply("invite-definition.xml",
+              "<resources><invite_definition><id>88</id><invite_icon_url>http://127.0.0.1:9/invite.png"
+              "</invite_icon_url><sender_incentive_text>Get 10 coins</sender_incentive_text>"
+              "<suggested_sender_message>Play with "
+              "me!</suggested_sender_message></invite_definition></resources>");
         return {"--fixture-dir", replies()};
     }
     void SetUp() override
@@ -134,6 +141,8 @@ protected:
         VZUsersCredentialService::initializeService();
         VZUserSettingService::initializeService();
         VZSocialNotificationService::initializeService();
+        VZInviteService::initializeService();
+        VZFriendsService::initializeService();
         vz::ui::registerTableClasses();
         vz::pages::registerOutreachPages();
         auto& registry = vz::ClassRegistry::shared();
@@ -145,7 +154,10 @@ protected:
         registry.define<KitLogin>("VZVadoZidorAccountLoginController");
         VZControllerLoader::setClassNamePrefix("VZ");
         VZControllerLoader::setAssetFileSuffix("Of");
+        m_pushDuration = platform::NavigationController::pushDuration();
         platform::NavigationController::setPushDuration(0);
+        m_modalDuration = platform::ViewController::modalDuration();
+        platform::ViewController::setModalDuration(0);
         gPages.reset();
         window = platform::Window::windowWithFrame({0, 0, 320, 480});
         window->makeKeyAndVisible();
@@ -163,12 +175,15 @@ protected:
         nav = nullptr;
         home = nullptr;
         window = nullptr;
+        VZFriendsService::shutdownService();
+        VZInviteService::shutdownService();
         VZSocialNotificationService::shutdownService();
         VZUserSettingService::shutdownService();
         VZUsersCredentialService::shutdownService();
         VZImageCache::shutdownCache();
         vz::ui::setFacadeAnswers({});
-        platform::NavigationController::setPushDuration(0.35);
+        platform::NavigationController::setPushDuration(m_pushDuration);
+        platform::ViewController::setModalDuration(m_modalDuration);
         if (screens)
             VadoZidor::setSubsystems({m_path, m_path});
         RequestPathTest::TearDown();
@@ -226,6 +241,8 @@ protected:
     }
 
     std::shared_ptr<ScreensRecorder> screens;
+    double m_modalDuration = 0.4;
+    double m_pushDuration = 0.35;
     platform::Ref<platform::Window> window;
     platform::Ref<VZViewController> home;
     platform::Ref<VZNavigationController> nav;
