@@ -731,9 +731,12 @@ void VZDashboard::launchDashboardWithInvitePage()
     launchOn(kTabNowPlaying, {loadPage("SelectInviteType")});
 }
 
-void VZDashboard::launchDashboardWithSpecificInvite(const std::string&)
+void VZDashboard::launchDashboardWithSpecificInvite(const std::string& inviteId)
 {
-    launchOn(kTabDuDodoz, {loadPage("SelectInviteType")});
+    vz::ui::registerDashboardClasses();
+    Ref<ViewController> page =
+        VZControllerLoader::loadWithParamsDictionary("SelectInviteType", {{"inviteId", inviteId}}, nullptr);
+    launchOn(kTabDuDodoz, {page ? page : loadPage("SelectInviteType")});
 }
 
 void VZDashboard::launchDashboardWithIMToUser(const std::string&, const std::string&)

@@ -134,13 +134,24 @@ Ref<VZSelectInviteTypeController> VZSelectInviteTypeController::inviteTypeContro
         VZControllerLoader::load("SelectInviteType", nullptr));
     if (!page)
         return {};
-    page->setTitle("Invite");
-    VZSelectInviteTypeController* raw = page.get();
-    page->navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithTitle(
-        "Invite", platform::BarButtonItemStyle::Plain, [raw](platform::BarButtonItem&) { raw->advance(); }));
     if (inviteId && !inviteId->empty())
         page->m_inviteId = inviteId;
     return page;
+}
+
+void VZSelectInviteTypeController::viewDidLoad()
+{
+    VZTableStaticControllerHelper::viewDidLoad();
+    // Also when the dashboard makes the page by name.
+    setTitle("Invite");
+    navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithTitle(
+        "Invite", platform::BarButtonItemStyle::Plain, [this](platform::BarButtonItem&) { advance(); }));
+}
+
+void VZSelectInviteTypeController::customLoader(const platform::Dictionary& params)
+{
+    if (const platform::Value* id = params.find("inviteId"); id && !id->stringValue().empty())
+        m_inviteId = id->stringValue();
 }
 
 void VZSelectInviteTypeController::openAsModal()

@@ -60,7 +60,7 @@ public:
     [[nodiscard]] const char* className() const override { return "VZSelectInviteTypeCell"; }
 };
 
-class VZSelectInviteTypeController : public VZTableStaticControllerHelper
+class VZSelectInviteTypeController : public VZTableStaticControllerHelper, public VZCustomLoader
 {
 public:
     using ObjectList = std::vector<platform::Ref<platform::Object>>;
@@ -95,8 +95,11 @@ public:
     platform::Ref<platform::View> viewForHeaderInSection(platform::TableView& table, int section) override;
     void onCellWasClicked(const platform::Ref<platform::Object>& resource,
                           const platform::IndexPath& indexPathInTable) override;
+    void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     bool canReceiveCallbacksNow() override { return true; }
+    // The dashboard's launch: "inviteId", the invitation to offer ("" or none: the primary one).
+    void customLoader(const platform::Dictionary& params) override;
 
 private:
     platform::Ref<VZSelectInviteTypeCell>

@@ -4,7 +4,9 @@
 #include "kit/kernel/VZReachability.h"
 #include "kit/pages/social/VZContactPages.h"
 #include "kit/pages/social/VZInvitePages.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/pickers/AddressBook.h"
 
@@ -266,6 +268,85 @@ TEST_F(InvitePages, OnATabletThePeoplePickerIsAPopoverAtTheAddButton)
         contacts->done();
     }
     platform::Device::setProfile(platform::DeviceProfile::phone());
+}
+
+} // namespace
+
+namespace
+{
+
+// The selectable user row of another area, as far as the picker uses it.
+class StandInSelectableUser : public VZTableCellHelper, public vz::pages::VZCheckableCell
+{
+public:
+    void setChecked(bool on) override { checked = on; }
+    bool checked = false;
+};
+
+class FriendsPicker : public InvitePages
+{
+protected:
+    void SetUp() override
+    {
+        InvitePages::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        vz::ClassRegistry::shared().define<StandInSelectableUser>("VZSelectableUserCell");
+    }
+    VZSelectFriendsToInviteController* open()
+    {
+        page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+        return dynamic_cast<VZSelectFriendsToInviteController*>(nav->topViewController());
+    }
+    int listRequests() const { return requests("invites/new/invitable_friends"); }
+};
+
+TEST_F(FriendsPicker, UsersMatchByIdAndOnlyDoneHandsTheSelectionBack)
+{
+    // Chosen on an earlier visit, as a different object with the same id.
+    page->updateSelectedType(0, {user("77")});
+    VZSelectFriendsToInviteController* picker = open();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->title(), "Invite Friends");
+    ASSERT_TRUE(waitUntil([&] { return picker->sections() && !picker->sections()->empty(); }));
+    EXPECT_EQ(requests("users.xml"), 1) << "the picker asked whether the player follows anyone";
+    ASSERT_EQ(listRequests(), 1);
+    platform::TableView& table = *picker->tableView();
+    ASSERT_EQ(picker->numberOfRowsInSection(table, 0), 2);
+    EXPECT_EQ(picker->titleForHeaderInSection(table, 0), "Friends To Invite");
+    auto second = platform::ref_cast<StandInSelectableUser>(picker->cellForRowAtIndexPath(table, {0, 1}));
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->checked) << "the earlier choice shows ticked";
+    auto first = platform::ref_cast<StandInSelectableUser>(picker->cellForRowAtIndexPath(table, {0, 0}));
+    EXPECT_FALSE(first->checked);
+
+    picker->didSelectRowAtIndexPath(table, {0, 0});
+    picker->didSelectRowAtIndexPath(table, {0, 1});
+    ASSERT_EQ(picker->selectedUsers().size(), 1u);
+    EXPECT_EQ(picker->selectedUsers()[0]->userId(), "4242");
+    EXPECT_EQ(page->cellForType(0)->amountSelectedLabel->text(), "1 Friends Selected")
+        << "the type page keeps its selection until Done";
+    picker->navigationItem()->rightBarButtonItem()->sendAction();
+    EXPECT_EQ(nav->topViewController(), page.get());
+    ASSERT_EQ(page->getSelectedListForType(0).size(), 1u);
+    EXPECT_EQ(platform::ref_cast<VZUser>(page->getSelectedListForType(0)[0])->userId(), "4242");
+}
+
+TEST_F(FriendsPicker, ARefreshAfterTheFirstWaitsFiveSecondsOnTheClock)
+{
+    VZSelectFriendsToInviteController* picker = open();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitUntil([&] { return listRequests() == 1 && picker->sections(); }));
+    platform::ScopedVirtualClock clock;
+    picker->refresh();
+    EXPECT_TRUE(picker->isRefreshStalled());
+    EXPECT_TRUE(nav->loadingView()) << "the loading screen shows while the refresh waits";
+    clock->advance(4.9);
+    (void)platform::RunLoop::main().runMode(platform::kDefaultRunLoopMode, 0);
+    EXPECT_TRUE(picker->isRefreshStalled()) << "not due before five seconds";
+    clock->advance(0.2);
+    EXPECT_TRUE(waitUntil([&] { return listRequests() == 2; }));
+    EXPECT_FALSE(picker->isRefreshStalled());
 }
 
 } // namespace
