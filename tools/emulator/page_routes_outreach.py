@@ -8,6 +8,10 @@ With "outreach-post-rejected.xml" there instead, a post answers 422 with that fi
 
 An invitation answers 422 with "outreach-invite-refused.xml" while that file is there.
 
+The player's picture sources come from "outreach-profile-pictures.xml". An uploaded picture is kept
+as "outreach-uploaded-picture.jpg" in the test's reply folder (when there is one), for a test to
+read it back with a decoder of its own.
+
 A change of a setting answers 422 with "outreach-setting-refused.xml" while that file is there.
 """
 
@@ -44,7 +48,26 @@ def invitation(req, m):
     return "invites.xml"
 
 
+def picture_upload(req, m):
+    folder = req.get("fixture_dir")
+    if folder:
+        import os
+        files = {n: d for n, _, _, d in req["files"]}
+        path = os.path.join(folder, "outreach-uploaded-picture.jpg")
+        if "uploaded_profile_picture" in files:
+            with open(path + ".tmp", "wb") as f:
+                f.write(files["uploaded_profile_picture"])
+            os.replace(path + ".tmp", path)
+        elif os.path.exists(path):
+            os.remove(path)
+    return "empty.xml"
+
+
 ROUTES = [
+    (("GET",), r"profile_picture", "outreach-profile-pictures.xml"),
+    (("POST",), r"profile_picture/refresh", "empty.xml"),
+    (("POST",), r"profile_picture/select/http_basic", picture_upload),
+    (("POST",), r"profile_picture/select/[^/]+", "empty.xml"),
     (("POST",), r"invites\.xml", invitation),
     # Disconnecting a linked credential changes the account: POST, never a GET.
     (("POST",), r"users_credentials/remove\.xml", "empty.xml"),

@@ -2,6 +2,7 @@
 #include "kit/pages/social/VZAccountRemovalPages.h"
 #include "kit/pages/social/VZContactPages.h"
 #include "kit/pages/social/VZInvitePages.h"
+#include "kit/pages/social/VZProfilePicturePages.h"
 #include "kit/pages/social/VZSendSocialNotificationController.h"
 #include "kit/pages/social/VZSocialPages.h"
 #include "kit/pages/social/VZUserSettingController.h"
@@ -32,6 +33,8 @@ void registerOutreachPages()
     registry.define<VZContactCell>("VZContactCell");
     registry.define<VZSelectableContactCell>("VZSelectableContactCell");
     (void)deviceContactClass();
+    registry.define<VZSelectProfilePictureController>("VZSelectProfilePictureController");
+    registry.define<VZProfilePictureCell>("VZProfilePictureCell");
     VZUserSettingController::registerAllowedScreens();
     // The only actions a settings row may run, each on the one page it belongs to.
     VZUserSettingPushController::registerAction(

@@ -17,14 +17,18 @@
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewController.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/core/RequestPathSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace outreachtest
 {
@@ -233,6 +237,18 @@ protected:
             at = end == std::string::npos ? out.size() : end + 1;
         }
         return lines;
+    }
+    // Under a virtual clock a run-loop pass cannot wait for time to go by: passes that return at
+    // once, bounded in real time.
+    static bool waitVirtual(const std::function<bool()>& done, double seconds = 20)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+        {
+            (void)platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+            std::this_thread::yield();
+        }
+        return done();
     }
     [[nodiscard]] bool recorded(const std::string& call) const
     {

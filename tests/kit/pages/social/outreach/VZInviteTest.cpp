@@ -337,7 +337,9 @@ TEST_F(FriendsPicker, ARefreshAfterTheFirstWaitsFiveSecondsOnTheClock)
     VZSelectFriendsToInviteController* picker = open();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(waitUntil([&] { return listRequests() == 1 && picker->sections(); }));
+    const double wallNow = platform::clock().wallTime();
     platform::ScopedVirtualClock clock;
+    clock->setWallTime(wallNow);
     picker->refresh();
     EXPECT_TRUE(picker->isRefreshStalled());
     EXPECT_TRUE(nav->loadingView()) << "the loading screen shows while the refresh waits";
@@ -345,7 +347,7 @@ TEST_F(FriendsPicker, ARefreshAfterTheFirstWaitsFiveSecondsOnTheClock)
     (void)platform::RunLoop::main().runMode(platform::kDefaultRunLoopMode, 0);
     EXPECT_TRUE(picker->isRefreshStalled()) << "not due before five seconds";
     clock->advance(0.2);
-    EXPECT_TRUE(waitUntil([&] { return listRequests() == 2; }));
+    EXPECT_TRUE(waitVirtual([&] { return listRequests() == 2; }));
     EXPECT_FALSE(picker->isRefreshStalled());
 }
 
