@@ -4,6 +4,7 @@
 #include "kit/pages/social/VZInvitePages.h"
 #include "kit/pages/social/VZProfilePicturePages.h"
 #include "kit/pages/social/VZSendSocialNotificationController.h"
+#include "kit/pages/social/VZSettingsSubpages.h"
 #include "kit/pages/social/VZSocialPages.h"
 #include "kit/pages/social/VZUserSettingController.h"
 
@@ -19,6 +20,8 @@ void registerOutreachPages()
     registry.define<VZUserSettingController>("VZUserSettingController");
     registry.define<VZUserSettingCell>("VZUserSettingCell");
     registry.define<VZUserSettingActionCell>("VZUserSettingActionCell");
+    registry.define<VZNewsLetterController>("VZNewsLetterController");
+    registry.define<VZShareLocationController>("VZShareLocationController");
     registry.define<VZRemoveCredentialController>("VZRemoveCredentialController");
     registry.define<VZRemoveDeviceFromAccountController>("VZRemoveDeviceFromAccountController");
     registry.define<VZSelectInviteTypeController>("VZSelectInviteTypeController");
