@@ -343,24 +343,41 @@ void VZSelectInviteTypeController::advance()
     compose->setDefinition(m_definition);
 
     // Leaving the flow: the modal's own cancel, else back to the page before this one, else the root.
-    std::function<void()> close;
+    // The navigation is the leaving page's own, so nothing here keeps the navigation alive.
+    VZInviteFriendsController::CloseInvocation close;
     if (platform::BarButtonItem* left = navigationItem()->leftBarButtonItem())
     {
         Ref<platform::BarButtonItem> item(left);
-        close = [item] { item->sendAction(); };
+        close = [item](platform::ViewController&) { item->sendAction(); };
     }
     else
     {
         const auto& stack = nav->viewControllers();
         auto here = std::find(stack.begin(), stack.end(), Ref<platform::ViewController>(this));
-        Ref<platform::NavigationController> keep(nav);
         if (here != stack.end() && here != stack.begin())
         {
-            Ref<platform::ViewController> previous = *(here - 1);
-            close = [keep, previous] { (void)keep->popToViewController(previous.get(), true); };
+            // Only compared with the pages on the stack, never followed.
+            const platform::ViewController* previous = (here - 1)->get();
+            close = [previous](platform::ViewController& from)
+            {
+                platform::NavigationController* n = from.navigationController();
+                if (!n)
+                    return;
+                for (const auto& p : n->viewControllers())
+                    if (p.get() == previous)
+                    {
+                        (void)n->popToViewController(p.get(), true);
+                        return;
+                    }
+                (void)n->popToRootViewControllerAnimated(true);
+            };
         }
         else
-            close = [keep] { (void)keep->popToRootViewControllerAnimated(true); };
+            close = [](platform::ViewController& from)
+            {
+                if (platform::NavigationController* n = from.navigationController())
+                    (void)n->popToRootViewControllerAnimated(true);
+            };
     }
     compose->setCloseInvocation(std::move(close));
     nav->pushViewController(compose, true);
@@ -521,9 +538,9 @@ void VZSelectFriendsToInviteController::refresh()
     showLoadingScreen();
     if (m_stallTimer)
         m_stallTimer->invalidate();
-    Ref<VZSelectFriendsToInviteController> self(this);
-    m_stallTimer = platform::Timer::scheduledTimer(kStallSeconds, false,
-                                                   [self](platform::Timer& t) { self->stallEnded(t); });
+    // The page stops the timer when it goes, so the timer need not keep it.
+    m_stallTimer =
+        platform::Timer::scheduledTimer(kStallSeconds, false, [this](platform::Timer& t) { stallEnded(t); });
 }
 
 void VZSelectFriendsToInviteController::stallEnded(platform::Timer&)
@@ -705,7 +722,13 @@ void VZInviteFriendsController::inviteSuccess()
     done->setTitle("Sending Invite");
     if (done->continueButton)
         done->continueButton->setTitleForAllStates("OK");
-    done->continueInvocation = m_closeInvocation;
+    if (m_closeInvocation)
+    {
+        // The confirmation runs it from itself, and owns this call.
+        VZInviteCompleteController* from = done.get();
+        CloseInvocation close = m_closeInvocation;
+        done->continueInvocation = [from, close] { close(*from); };
+    }
     if (platform::NavigationController* nav = navigationController())
         nav->pushViewController(done, true);
 }
@@ -721,7 +744,7 @@ void VZInviteFriendsController::inviteFailure()
 void VZInviteFriendsController::cancel()
 {
     if (m_closeInvocation)
-        m_closeInvocation();
+        m_closeInvocation(*this);
 }
 
 void VZInviteFriendsController::showSubmitFailedMessage()

@@ -122,6 +122,7 @@ class VZSelectFriendsToInviteController : public VZTableSequenceControllerHelper
 public:
     static constexpr int kUserNotSelected = -1;
     static constexpr double kStallSeconds = 5.0;
+    ~VZSelectFriendsToInviteController() override;
 
     [[nodiscard]] static platform::Ref<VZSelectFriendsToInviteController>
     inviteController(const platform::Ref<VZSelectInviteTypeController>& typePage,
@@ -202,7 +203,9 @@ public:
     [[nodiscard]] const ObjectList& selectedUsers() const { return m_selectedUsers; }
     void setDefinition(platform::Ref<VZInviteDefinition> d) { m_definition = std::move(d); }
     [[nodiscard]] const platform::Ref<VZInviteDefinition>& definition() const { return m_definition; }
-    void setCloseInvocation(std::function<void()> close) { m_closeInvocation = std::move(close); }
+    // What leaving the flow does, run by the page the player leaves from (on the navigation).
+    using CloseInvocation = std::function<void(platform::ViewController& from)>;
+    void setCloseInvocation(CloseInvocation close) { m_closeInvocation = std::move(close); }
     [[nodiscard]] VZInviteFriendsHeaderController* header() const;
     [[nodiscard]] platform::BarButtonItem* sendButton() const { return m_sendButton.get(); }
 
@@ -229,7 +232,7 @@ private:
 
     ObjectList m_selectedUsers;
     platform::Ref<VZInviteDefinition> m_definition;
-    std::function<void()> m_closeInvocation;
+    CloseInvocation m_closeInvocation;
     platform::Ref<platform::BarButtonItem> m_sendButton;
 };
 
