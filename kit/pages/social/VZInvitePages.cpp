@@ -385,6 +385,12 @@ void VZSelectInviteTypeController::advance()
 
 // ---------------------------------------------------------------- friends picker
 
+VZSelectFriendsToInviteController::~VZSelectFriendsToInviteController()
+{
+    if (m_stallTimer)
+        m_stallTimer->invalidate();
+}
+
 Ref<VZSelectFriendsToInviteController> VZSelectFriendsToInviteController::inviteController(
     const Ref<VZSelectInviteTypeController>& typePage,
     const VZSelectInviteTypeController::ObjectList& alreadySelected)
