@@ -242,6 +242,7 @@ void VZSelectInviteTypeController::viewWillAppear(bool animated)
 {
     VZTableStaticControllerHelper::viewWillAppear(animated);
     showLoadingScreen();
+    m_loadingOffer = true;
     const VZDelegate ok(this, &VZSelectInviteTypeController::_definitionLoaded);
     const VZDelegate failed(this, &VZSelectInviteTypeController::_definitionFailed);
     if (m_inviteId)
@@ -252,6 +253,7 @@ void VZSelectInviteTypeController::viewWillAppear(bool animated)
 
 void VZSelectInviteTypeController::_definitionLoaded(Ref<VZPaginatedSeries> series)
 {
+    m_loadingOffer = false;
     auto first = series && series->count() ? platform::ref_cast<VZInviteDefinition>(series->objectAtIndex(0))
                                            : nullptr;
     if (!first)
@@ -272,6 +274,7 @@ void VZSelectInviteTypeController::_definitionLoaded(Ref<VZPaginatedSeries> seri
 
 void VZSelectInviteTypeController::_definitionFailed()
 {
+    m_loadingOffer = false;
     hideLoadingScreen();
 }
 

@@ -84,6 +84,8 @@ public:
     [[nodiscard]] const platform::Ref<VZInviteDefinition>& definition() const { return m_definition; }
     [[nodiscard]] VZSelectInviteTypeCell* cellForType(int type) const { return m_cells[std::size_t(type)]; }
     [[nodiscard]] VZSelectInviteTypeHeaderController* header() const { return m_header; }
+    // The offer is being asked for.
+    [[nodiscard]] bool isLoadingOffer() const { return m_loadingOffer; }
 
     void advance();
     void inviteVadoZidorFriends();
@@ -115,6 +117,7 @@ private:
     std::array<ObjectList, 2> m_selected;
     std::array<VZSelectInviteTypeCell*, 2> m_cells{nullptr, nullptr}; // the section owns them
     ObjectList m_addedContacts;
+    bool m_loadingOffer = false;
 };
 
 class VZSelectFriendsToInviteController : public VZTableSequenceControllerHelper

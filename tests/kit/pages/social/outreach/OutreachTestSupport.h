@@ -171,6 +171,10 @@ protected:
     }
     void TearDown() override
     {
+        // A page that shows its loading screen has a request out: its reply comes first, so that no
+        // callback is left holding a page when the kit goes.
+        if (nav)
+            (void)waitUntil([&] { return !nav->loadingView(); }, 10);
         while (platform::AlertBase::topmost())
             platform::AlertBase::topmost()->cancelBySystem();
         gPages.reset();

@@ -52,6 +52,8 @@ protected:
     }
     void TearDown() override
     {
+        if (page)
+            (void)waitUntil([&] { return !page->isLoadingOffer(); }, 10);
         platform::PeoplePickerNavigationController::setDefaultAddressBook(nullptr);
         page = nullptr;
         OutreachPageTest::TearDown();
@@ -266,6 +268,8 @@ TEST_F(InvitePages, OnATabletThePeoplePickerIsAPopoverAtTheAddButton)
         EXPECT_TRUE(waitUntil([&] { return !nav->modalViewController(); }));
         EXPECT_TRUE(contacts->addedContacts().empty());
         contacts->done();
+        // Shown again, the offer page asks for the offer once more.
+        ASSERT_TRUE(waitUntil([&] { return !page->isLoadingOffer(); }));
     }
     platform::Device::setProfile(platform::DeviceProfile::phone());
 }

@@ -148,6 +148,8 @@ TEST_F(ProfilePicturePage, AnUnlinkedNetworkOpensItsLoginAndComingBackRefreshesE
     (void)nav->popViewControllerAnimated(false);
     ASSERT_TRUE(waitUntil([&] { return requests("profile_picture/refresh", "POST") == 1; }));
     EXPECT_GE(downloads(), before + 1) << "the sources are downloaded again, then refreshed";
+    ASSERT_TRUE(waitUntil([&] { return page->isRetryPending(); }))
+        << "the refresh's first download came back";
 }
 
 TEST_F(ProfilePicturePage, AnOwnPictureIsUploadedAsA50By50JpegFromThePictureFolder)
@@ -193,7 +195,8 @@ TEST_F(ProfilePicturePage, AnOwnPictureIsUploadedAsA50By50JpegFromThePictureFold
     EXPECT_NE(log.find("\"name\": \"uploaded_profile_picture\""), std::string::npos) << log;
     EXPECT_NE(log.find("\"content_type\": \"image/jpeg\""), std::string::npos) << log;
     // The upload is followed by a refresh that waits for the own picture.
-    EXPECT_TRUE(waitUntil([&] { return requests("profile_picture/refresh", "POST") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return page->isRetryPending(); }));
+    EXPECT_EQ(requests("profile_picture/refresh", "POST"), 1);
 }
 
 TEST_F(ProfilePicturePage, TheDefaultIconRowSendsNoPictureAndTheRefreshPollsAtMostThreeTimes)

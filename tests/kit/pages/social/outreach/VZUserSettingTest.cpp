@@ -222,6 +222,8 @@ TEST_F(UserSettingsPage, ARowOpensOnlyAnAllowedPage)
     {
         gPages.reset();
         (void)nav->popToViewController(page.get(), false);
+        // Shown again, the list reloads.
+        ASSERT_TRUE(waitUntil([&] { return !nav->loadingView(); }));
         page->didSelectRowAtIndexPath(*page->tableView(), {3, c.row});
         EXPECT_EQ(gPages.opened, c.opened) << "row " << c.row;
         EXPECT_EQ(gPages.addingAdditional, c.adding) << "row " << c.row;
