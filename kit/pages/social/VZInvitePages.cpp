@@ -91,6 +91,7 @@ void VZSelectInviteTypeHeaderController::loadView()
     inviteIconFrame->setImage(VZImageLoader::loadImage("VZInviteIconFrame.png"));
     inviteIcon = VZImageView::imageViewWithFrame({13, 13, 56, 56});
     enticeLabel = plainLabel({84, 10, 226, 60}, 14);
+    enticeLabel->setTextColor(platform::Color::whiteColor());
     v->addSubview(inviteIconFrame.get());
     v->addSubview(inviteIcon.get());
     v->addSubview(enticeLabel.get());
@@ -593,6 +594,7 @@ void VZInviteFriendsHeaderController::loadView()
     auto v = platform::View::viewWithFrame({0, 0, 320, 140});
     v->setBackgroundColor(platform::Color::clearColor());
     titleLabel = plainLabel({10, 8, 300, 24}, 16, true);
+    titleLabel->setTextColor(platform::Color::whiteColor());
     inviteText = platform::TextView::textViewWithFrame({10, 38, 300, 90});
     v->addSubview(titleLabel.get());
     v->addSubview(inviteText.get());
@@ -782,7 +784,9 @@ void VZInviteCompleteController::loadView()
     inviteIcon = VZImageView::imageViewWithFrame({132, 25, 56, 56});
     messageTitleLabel = plainLabel({20, 100, 280, 28}, 20, true);
     messageTitleLabel->setTextAlignment(platform::TextAlignment::Center);
+    messageTitleLabel->setTextColor(platform::Color::whiteColor());
     messageLabel = plainLabel({20, 132, 280, 44}, 15);
+    messageLabel->setTextColor(platform::Color::whiteColor());
     messageLabel->setTextAlignment(platform::TextAlignment::Center);
     continueButton = VZDefaultButton::greenButton({20, 190, 280, 44});
     continueButton->addTarget(

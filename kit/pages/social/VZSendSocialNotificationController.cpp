@@ -119,6 +119,7 @@ void VZSendSocialNotificationSubmitTextCell::initVZTableCellHelper(const std::st
     prePopulatedText->setNumberOfLines(0);
     prePopulatedText->setLineBreakMode(platform::LineBreakMode::WordWrap);
     prePopulatedText->setMinimumFontSize(10);
+    prePopulatedText->setTextColor(platform::Color::whiteColor());
     message = platform::TextField::textFieldWithFrame({10, 70, 290, 31});
     message->setBorderStyle(platform::TextBorderStyle::RoundedRect);
     message->setFont(platform::Font::systemFontOfSize(14));
