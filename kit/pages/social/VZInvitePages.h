@@ -3,6 +3,7 @@
 // (kit friends and address-book contacts), the picker of kit friends, the compose page that sends
 // the invitation, and its confirmation.
 
+#include "kit/pages/common/VZCheckableCell.h"
 #include "kit/services/VZInviteService.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZImageView.h"
@@ -27,13 +28,6 @@ namespace vz::pages
 // The two sources of invitees, as array slots.
 inline constexpr int kInviteKitFriends = 0;
 inline constexpr int kInviteContacts = 1;
-// A check box on a selectable row, for rows whose class another area provides.
-class VZCheckableCell
-{
-public:
-    virtual ~VZCheckableCell() = default;
-    virtual void setChecked(bool checked) = 0;
-};
 } // namespace vz::pages
 
 class VZSelectInviteTypeHeaderController : public platform::ViewController, public VZTableControllerHeader
