@@ -731,9 +731,12 @@ void VZDashboard::launchDashboardWithInvitePage()
     launchOn(kTabNowPlaying, {loadPage("SelectInviteType")});
 }
 
-void VZDashboard::launchDashboardWithSpecificInvite(const std::string&)
+void VZDashboard::launchDashboardWithSpecificInvite(const std::string& inviteId)
 {
-    launchOn(kTabDuDodoz, {loadPage("SelectInviteType")});
+    vz::ui::registerDashboardClasses();
+    Ref<ViewController> page =
+        VZControllerLoader::loadWithParamsDictionary("SelectInviteType", {{"inviteId", inviteId}}, nullptr);
+    launchOn(kTabDuDodoz, {page ? page : loadPage("SelectInviteType")});
 }
 
 void VZDashboard::launchDashboardWithIMToUser(const std::string&, const std::string&)
@@ -751,10 +754,15 @@ void VZDashboard::launchDashboardWithListGlobalChatRoomsPage()
     launchOn(kTabNowPlaying, {loadPage("SelectChatRoomDefinition")});
 }
 
-void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string&,
-                                                                            const std::string&,
-                                                                            const std::string&,
-                                                                            const std::string&)
+void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
+                                                                            const std::string& message,
+                                                                            const std::string& imageName,
+                                                                            const std::string& linkedUrl)
 {
-    launchOn(kTabNowPlaying, {loadPage("SendSocialNotification")});
+    // The posting page takes the post from its parameters and closes the dashboard once it is out.
+    vz::ui::registerDashboardClasses();
+    Ref<ViewController> page = VZControllerLoader::loadWithParamsDictionary(
+        "SendSocialNotification",
+        {{"text", text}, {"message", message}, {"imageName", imageName}, {"linkedUrl", linkedUrl}}, nullptr);
+    launchOn(kTabNowPlaying, {page ? page : loadPage("SendSocialNotification")});
 }

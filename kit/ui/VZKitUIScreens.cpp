@@ -106,6 +106,11 @@ void VZKitUIScreens::presentUserDedirApprovalModal()
     VZDashboard::presentUserDedirApprovalModal({}, {});
 }
 
+platform::Ref<platform::Object> VZKitUIScreens::loadController(const std::string& name)
+{
+    return VZControllerLoader::load(name, nullptr);
+}
+
 void VZKitUIScreens::launchDashboard(
     const std::string& tab, const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers)
 {

@@ -34,6 +34,8 @@ public:
     void showErrorMessage(const std::string& message, bool hideBackButton) override;
     void showErrorMessageWithOfflineButton(const std::string& message) override;
     void showServerMaintenanceNotice(const std::string& replyXml) override;
+    // A screen by its logical name through the controller loader.
+    platform::Ref<platform::Object> loadController(const std::string& name) override;
     void
     launchDashboard(const std::string& tab,
                     const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;

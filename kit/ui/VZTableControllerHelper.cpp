@@ -132,6 +132,9 @@ void VZTableControllerHelper::loadView()
 {
     auto table = VZTableView::tableViewWithFrame({0, 0, 320, 480}, m_style);
     table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
+    // Kept also for when the page's view becomes a wrapper around the table (the framed
+    // navigation's content frame), so the page still reaches its table.
+    m_myTableView = table;
     setTableView(table);
 }
 

@@ -291,6 +291,77 @@ def main():
     save("VZDashboardShadow", dashboard_shadow, (70, 70))
     save("VadoZidorResumeButtonBackground", resume_button, (60, 34))
     save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
+    outreach_art()
+
+
+# --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
+# rows.
+TWITTER = (85, 172, 238, 255)
+FACEBOOK = (59, 89, 152, 255)
+
+
+def network_disc(colour, connected):
+    def fn(d, s, img):
+        w, h = img.size
+        if connected:
+            d.ellipse((s, s, w - s - 1, h - s - 1), fill=colour)
+        else:
+            d.ellipse((s, s, w - s - 1, h - s - 1), outline=colour, width=3 * s)
+        d.rectangle((w * 0.45, h * 0.25, w * 0.58, h * 0.75), fill=WHITE if connected else colour)
+    return fn
+
+
+def check_box(selected):
+    def fn(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((s, s, w - s - 1, h - s - 1), radius=4 * s, fill=WHITE, outline=GREY, width=2 * s)
+        if selected:
+            d.line([(w * 0.25, h * 0.5), (w * 0.45, h * 0.72), (w * 0.78, h * 0.28)], fill=GREEN, width=3 * s)
+    return fn
+
+
+def check_mark(d, s, img):
+    w, h = img.size
+    d.line([(w * 0.15, h * 0.55), (w * 0.4, h * 0.8), (w * 0.85, h * 0.2)], fill=GREEN, width=3 * s)
+
+
+def leaf(d, s, img):
+    w, h = img.size
+    d.ellipse((w * 0.15, h * 0.1, w * 0.85, h * 0.9), fill=GREEN)
+    d.line([(w * 0.5, h * 0.15), (w * 0.5, h * 0.95)], fill=darker(GREEN), width=2 * s)
+
+
+def phone(d, s, img):
+    w, h = img.size
+    d.rounded_rectangle((w * 0.28, h * 0.08, w * 0.72, h * 0.92), radius=3 * s, fill=DARK)
+    d.rectangle((w * 0.34, h * 0.18, w * 0.66, h * 0.72), fill=(140, 190, 230, 255))
+
+
+def envelope(d, s, img):
+    w, h = img.size
+    d.rectangle((w * 0.1, h * 0.25, w * 0.9, h * 0.75), fill=WHITE, outline=GREY, width=s)
+    d.line([(w * 0.1, h * 0.25), (w * 0.5, h * 0.55), (w * 0.9, h * 0.25)], fill=GREY, width=s)
+
+
+def outreach_art():
+    for network, colour in (("Twitter", TWITTER), ("Facebook", FACEBOOK)):
+        save("VZConnectTo" + network, network_disc(colour, False), (30, 30))
+        save("VZConnectedTo" + network, network_disc(colour, True), (30, 30))
+    save("VZCheckBox", check_box(False), (26, 26))
+    save("VZCheckBoxSelected", check_box(True), (26, 26))
+    save("VZCheckmark", check_mark, (24, 24))
+    save("VZSelectInviteTypeLeaf", leaf, (40, 40))
+    save("VZSelectInviteTypePhone", phone, (40, 40))
+    save("VZSelectInviteContactPhoneSmall", phone, (14, 14))
+    save("VZSelectInviteContactMailSmall", envelope, (14, 14))
+    save("VZDefaultInviteIcon", envelope, (56, 56))
+    save("VZInviteIconFrame", photo_frame, (66, 66))
+    save("VZUnknownProfilePicture", portrait((150, 150, 150, 255)), (50, 50))
+
+    def twitter_badge(d, s, img):
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=3 * s, fill=TWITTER)
+        d.ellipse((img.width * 0.3, img.height * 0.3, img.width * 0.7, img.height * 0.7), fill=WHITE)
+    save("VZProfilePictureTwitterIcon", twitter_badge, (14, 14))
 
 
 if __name__ == "__main__":

@@ -513,7 +513,12 @@ class Handler(BaseHTTPRequestHandler):
             self.need_access(token_kind)
         elif token_kind == "request":
             raise Problem(401, "token_rejected")
-        return 200, service_routes.reply_body(req, m, reply, fixture), XML
+        # A reply function may ask whether a test's reply file is there, and keep what it received
+        # in the test's reply folder.
+        req["fixture_exists"] = fixture_exists
+        req["fixture_dir"] = FIXTURE_OVERRIDES
+        status, body = service_routes.status_and_body(req, m, reply, fixture)
+        return status, body, XML
 
     def need_access(self, token_kind):
         if token_kind != "access":

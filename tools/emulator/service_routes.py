@@ -121,11 +121,19 @@ def match(method, route):
 
 
 def reply_body(req, m, reply, read_fixture):
+    return status_and_body(req, m, reply, read_fixture)[1]
+
+
+def status_and_body(req, m, reply, read_fixture):
+    """(status, body): a reply function may answer (status, fixture) for a status other than 200."""
     name = reply(req, m) if callable(reply) else reply
+    status = 200
+    if isinstance(name, tuple):
+        status, name = name
     body = read_fixture(name)
     params = dict(req["query_decoded"] + req["form"])
     page = params.get("page", "1")
     if not page.isdigit():
         page = "1"
     first = urllib.parse.unquote(m.group(1) or "") if m.groups() else ""
-    return body.replace("{page}", page).replace("{id}", re.sub(r"[^0-9A-Za-z_-]", "", first))
+    return status, body.replace("{page}", page).replace("{id}", re.sub(r"[^0-9A-Za-z_-]", "", first))
