@@ -4,7 +4,7 @@
 
 #include "kit/core/VZDelegatesContainer.h"
 #include "kit/core/VZUser.h"
-#include "platform/map/Location.h"
+#include "platform/location/Location.h"
 
 #include <cstdint>
 #include <functional>

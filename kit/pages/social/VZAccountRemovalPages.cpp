@@ -2,7 +2,7 @@
 
 #include "kit/core/VZSession.h"
 #include "kit/core/VadoZidor.h"
-#include "kit/netlib/facebook/SNSession.h"
+#include "kit/facebook/SNSession.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Device.h"

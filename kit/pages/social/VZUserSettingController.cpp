@@ -286,7 +286,7 @@ void VZUserSettingController::removeSettingNamed(const std::string& settingName,
         {
             objects.erase(objects.begin() + std::ptrdiff_t(i));
             if (i < section.expandedViews.size())
-                section.expandedViews.erase(section.expandedViews.begin() + std::ptrdiff_t(i));
+                section.expandedViews.eraseAt(i);
             continue;
         }
         ++i;
