@@ -291,6 +291,31 @@ def main():
     save("VZDashboardShadow", dashboard_shadow, (70, 70))
     save("VadoZidorResumeButtonBackground", resume_button, (60, 34))
     save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
+    account_art()
+
+
+def account_art():
+    """The account pages' pictures: the check boxes of selectable rows, the success status icon and
+    the two credential buttons."""
+    def checkbox(checked):
+        def fn(d, s, img):
+            d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=3 * s, fill=WHITE,
+                                outline=GREY, width=s)
+            if checked:
+                d.line((img.width * 0.25, img.height * 0.5, img.width * 0.45, img.height * 0.72,
+                        img.width * 0.78, img.height * 0.28), fill=GREEN, width=3 * s)
+        return fn
+
+    def success_icon(d, s, img):
+        d.ellipse((0, 0, img.width - 1, img.height - 1), fill=GREEN)
+        d.line((img.width * 0.25, img.height * 0.5, img.width * 0.45, img.height * 0.72,
+                img.width * 0.78, img.height * 0.3), fill=WHITE, width=2 * s)
+
+    save("VZCheckBox", checkbox(False), (24, 24))
+    save("VZCheckBoxSelected", checkbox(True), (24, 24))
+    save("VadoZidorStatusIconNotificationSuccess", success_icon, (20, 20))
+    save("VadoZidorAccountSetupTwitterConnectButton", button((60, 160, 220, 255)), (40, 44))
+    save("VadoZidorAccountSetupSNClientButton", button((60, 90, 160, 255)), (40, 44))
 
 
 if __name__ == "__main__":

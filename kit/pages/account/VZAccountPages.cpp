@@ -1,8 +1,29 @@
 #include "kit/pages/account/VZAccountPages.h"
 
+#include "kit/kernel/VZClass.h"
+#include "kit/pages/account/VZAccountFlow.h"
+#include "kit/pages/account/VZAccountSetup.h"
+#include "kit/pages/account/VZIntroNavigationController.h"
+#include "kit/pages/account/VZUserCells.h"
+
 namespace vz::pages
 {
 
-void registerAccountPages() {}
+void registerAccountPages()
+{
+    auto& registry = vz::ClassRegistry::shared();
+    registry.define<VZUserCell>("VZUserCell");
+    registry.define<VZSelectableUserCell>("VZSelectableUserCell");
+    registry.define<VZUserDedirApprovalController>("VZUserDedirApprovalController");
+    registry.define<VZDoBootstrapController>("VZDoBootstrapController");
+    registry.define<VZGameCenterIntegrationController>("VZGameCenterIntegrationController");
+    registry.define<VZNewAccountController>("VZNewAccountController");
+    registry.define<VZExistingAccountController>("VZExistingAccountController");
+    // The several-users page is the same class with its user picker.
+    registry.define<VZExistingAccountMultipleController>("VZExistingAccountMultipleController");
+    registry.define<VZUseNewOrOldAccountController>("VZUseNewOrOldAccountController");
+    registry.define<VZLinkSocialNetworksController>("VZLinkSocialNetworksController");
+    vz::account::installAccountFlow();
+}
 
 } // namespace vz::pages
