@@ -1,0 +1,420 @@
+// The set-up flow against the service emulator on loopback: which pages stand on the flow's
+// navigation stack as the device's accounts are looked up, bootstrapped and confirmed, what each
+// step sends, and what stays of the earlier player when a bootstrap fails. Animations and delays
+// run on the virtual clock; the service's replies are waited for (bounded).
+
+#include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZProvider.h"
+#include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZReachability.h"
+#include "kit/pages/account/VZAccountFlow.h"
+#include "kit/pages/account/VZAccountPages.h"
+#include "kit/pages/account/VZAccountSetup.h"
+#include "kit/pages/account/VZIntroNavigationController.h"
+#include "kit/services/VZKitServiceLayer.h"
+#include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
+#include "kit/ui/VZCommonScreens.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "tests/kit/core/RequestPathSupport.h"
+#include "tests/support/RunLoopWait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+using platform::Ref;
+using platform::ViewController;
+
+namespace
+{
+
+// The session's log-in as the kit's XP session would run it: the bootstrap request to the
+// emulator, then the facade hears the login (or the failure). failNext makes the next log-in fail.
+class SessionStandIn : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void succeeded(Ref<platform::Object>)
+    {
+        if (newAccount)
+            VadoZidor::setLoggedInUserIsNewUser(true);
+        VadoZidor::sharedInstance()->sessionDidLoginUser(VadoZidor::localUser(), nullptr);
+    }
+    void failed(Ref<platform::Object>) { VadoZidor::sharedInstance()->sessionFailureWithException(false); }
+    bool newAccount = false;
+};
+
+class FlowLayer : public vz::KitServiceLayer
+{
+public:
+    void sessionLoginNewUser(platform::Object*) override { logIn(true, std::nullopt); }
+    void sessionLoginUserId(platform::Object*, const std::string& userId) override
+    {
+        logIn(false, userId.empty() ? std::nullopt : std::optional<std::string>(userId));
+    }
+    std::atomic<bool> failNext{false};
+
+private:
+    void logIn(bool newAccount, std::optional<std::string> userId)
+    {
+        auto session = platform::make<SessionStandIn>();
+        session->newAccount = newAccount;
+        if (failNext.exchange(false))
+        {
+            platform::performOnMainThread([session] { session->failed(nullptr); }, false);
+            return;
+        }
+        VZBootstrapService::doBootstrapWithNewAccount(newAccount, userId,
+                                                      VZDelegate(session.get(), &SessionStandIn::succeeded),
+                                                      VZDelegate(session.get(), &SessionStandIn::failed));
+    }
+};
+
+// A log-in form of the account base: its reply re-bootstraps the player.
+class LoginForm : public VZAccountSetupBaseController
+{
+public:
+    std::string getFormSubmissionUrl() override { return "session.xml"; }
+    std::string singularResourceName() override { return "credential"; }
+    bool shouldUseOAuth() override { return false; }
+    Ref<ViewController> controllerToPushOnCompletion() override { return getStandardLoggedInController(); }
+};
+
+class Completion : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void done() { ++count; }
+    int count = 0;
+};
+
+std::string pageName(ViewController* page)
+{
+    if (dynamic_cast<VZDoBootstrapController*>(page))
+        return "DoBootstrap";
+    if (dynamic_cast<VZExistingAccountMultipleController*>(page))
+        return "ExistingAccountMultiple";
+    if (dynamic_cast<VZExistingAccountController*>(page))
+        return "ExistingAccount";
+    if (dynamic_cast<VZNewAccountController*>(page))
+        return "NewAccount";
+    if (dynamic_cast<VZLinkSocialNetworksController*>(page))
+        return "LinkSocialNetworks";
+    if (dynamic_cast<VZDeadEndErrorController*>(page))
+        return "DeadEndError";
+    if (dynamic_cast<VZShowMessageAndReturnController*>(page))
+        return "ShowMessageAndReturn";
+    if (dynamic_cast<VZUserDedirApprovalController*>(page))
+        return "UserDedirApproval";
+    if (dynamic_cast<LoginForm*>(page))
+        return "LoginForm";
+    return "?";
+}
+
+class AccountFlow : public kittest::RequestPathTest
+{
+protected:
+    std::shared_ptr<vz::KitServices> services() override { return m_layer; }
+
+    void SetUp() override
+    {
+        // The service checks each signature's time stamp against its own clock.
+        clock->setWallTime(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+        RequestPathTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_TRUE(authenticate());
+        if (!VZUserService::sharedInstance())
+            VZUserService::initializeService();
+        VZControllerLoader::setClassNamePrefix("VZ");
+        vz::pages::registerAccountPages();
+        window = platform::Window::windowWithFrame({0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        driver.emplace(*window);
+        completion = platform::make<Completion>();
+    }
+    void TearDown() override
+    {
+        while (platform::AlertBase::topmost())
+            platform::AlertBase::topmost()->cancelBySystem();
+        VZDashboard::reset();
+        if (driver)
+            driver->advance(2);
+        VZDashboard::setAccountFlowHooks({});
+        window = nullptr;
+        platform::Reachability::setTestStatus(std::nullopt);
+        RequestPathTest::TearDown();
+    }
+
+    // Runs the main loop until done() holds, bounded in real time. The virtual clock follows the
+    // time the service takes to answer (at most 0.05 s a step), so the kit threads' timers and the
+    // pages' animations move on while replies are on their way; nothing blocks on the clock.
+    bool pump(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto last = std::chrono::steady_clock::now();
+        while (!done())
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > end)
+                return false;
+            driver->advance(std::min(0.05, std::chrono::duration<double>(now - last).count()));
+            last = now;
+            platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0, true);
+            std::this_thread::yield();
+        }
+        driver->advance(1);
+        return true;
+    }
+    static platform::NavigationController* flowNav()
+    {
+        auto* intro = VZIntroNavigationController::activeIntroNavigationController();
+        return intro ? intro->navController() : nullptr;
+    }
+    static std::string stack()
+    {
+        std::string out;
+        if (auto* nav = flowNav())
+            for (const auto& page : nav->viewControllers())
+                out += (out.empty() ? "" : " > ") + pageName(page.get());
+        return out;
+    }
+    template <class T> static T* top()
+    {
+        auto* nav = flowNav();
+        return nav && !nav->viewControllers().empty() ? dynamic_cast<T*>(nav->viewControllers().back().get())
+                                                      : nullptr;
+    }
+    void useDevice(const std::string& udid)
+    {
+        auto profile = platform::DeviceProfile::phone();
+        profile.uniqueIdentifier = udid;
+        platform::Device::setProfile(profile);
+    }
+    void startFlow()
+    {
+        vz::account::presentConfirmAccountModal(VZDelegate(completion.get(), &Completion::done), false);
+    }
+    // The value of a parameter of the latest logged request to path ("" when absent).
+    std::string param(const std::string& path, const std::string& name)
+    {
+        const auto lines = loggedRequests(path);
+        if (lines.empty())
+            return "<none>";
+        const std::string key = "[\"" + name + "\", \"";
+        const auto at = lines.back().find(key);
+        if (at == std::string::npos)
+            return "";
+        const auto from = at + key.size();
+        return lines.back().substr(from, lines.back().find('"', from) - from);
+    }
+    std::size_t bootstraps() { return loggedRequests("bootstrap.xml").size(); }
+
+    std::shared_ptr<FlowLayer> m_layer = std::make_shared<FlowLayer>();
+    platform::ScopedVirtualClock clock;
+    Ref<platform::Window> window;
+    std::optional<platform::testing::UIDriver> driver;
+    Ref<Completion> completion;
+};
+
+TEST_F(AccountFlow, OneDeviceAccountIsBootstrappedAndConfirmedThenTheLinkPageEndsTheFlowOnce)
+{
+    useDevice("device-one");
+    const std::size_t before = bootstraps();
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount");
+    EXPECT_EQ(param("users/for_device.xml", "udid"), "device-one");
+    EXPECT_EQ(bootstraps(), before + 1);
+    EXPECT_EQ(param("bootstrap.xml", "user_id"), "4242");
+    auto* found = top<VZExistingAccountController>();
+    EXPECT_EQ(found->usernameLabel->text(), "Emulated Player");
+
+    found->_ok();
+    ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount > LinkSocialNetworks");
+    EXPECT_TRUE(VZLinkSocialNetworksController::hasSessionSeenLinkSocialNetworksScreen());
+    top<VZLinkSocialNetworksController>()->onSkip();
+    EXPECT_TRUE(pump([&] { return !VZDashboard::isShowingFullScreen(); }));
+    EXPECT_EQ(completion->count, 1);
+    EXPECT_TRUE(VadoZidor::doneWithGetTheMost());
+}
+
+TEST_F(AccountFlow, SeveralDeviceAccountsWaitForAPickBeforeAnyBootstrap)
+{
+    useDevice("device-accounts-2");
+    const std::size_t before = bootstraps();
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountMultipleController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccountMultiple");
+    auto* multiple = top<VZExistingAccountMultipleController>();
+    ASSERT_TRUE(multiple->selectUserWidget);
+    EXPECT_TRUE(multiple->selectUserWidget->hideHeader());
+    EXPECT_EQ(multiple->selectUserWidget->widgetController()->tableView()->numberOfRowsInSection(0), 2);
+    driver->advance(5);
+    EXPECT_EQ(bootstraps(), before) << "nothing is bootstrapped until a player is picked";
+
+    auto second = platform::make<VZUser>();
+    second->setResourceId("4343");
+    second->setName("Second Player");
+    multiple->selectUserWidgetDidSelectUser(*multiple->selectUserWidget, *second);
+    ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
+    EXPECT_EQ(bootstraps(), before + 1);
+    EXPECT_EQ(param("bootstrap.xml", "user_id"), "4343");
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccountMultiple > LinkSocialNetworks");
+}
+
+TEST_F(AccountFlow, NoDeviceAccountBootstrapsANewPlayerIntoTheNameForm)
+{
+    useDevice("device-accounts-0");
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZNewAccountController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > NewAccount");
+    EXPECT_EQ(param("bootstrap.xml", "user_id"), "") << "a new account names no user";
+
+    // The unchanged name sends nothing and goes on to the link page.
+    auto* name = top<VZNewAccountController>();
+    EXPECT_EQ(name->nameEntryField->text(), "Emulated Player");
+    name->onSubmitName();
+    ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
+    EXPECT_TRUE(loggedRequests("users/update_name.xml").empty());
+}
+
+TEST_F(AccountFlow, ANewNameIsSentAsTheUsersNameAndKeptForThePlayer)
+{
+    useDevice("device-accounts-0");
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZNewAccountController>() != nullptr; })) << stack();
+    auto* name = top<VZNewAccountController>();
+    name->nameEntryField->setText("Ann Ö");
+    name->onSubmitName();
+    EXPECT_FALSE(name->acceptNameButton->isEnabled()) << "the buttons wait for the reply";
+    ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
+    EXPECT_EQ(param("users/update_name.xml", "user[name]"), "Ann \\u00d6");
+    EXPECT_EQ(param("users/update_name.xml", "id"), "me");
+    EXPECT_EQ(VadoZidor::lastLoggedInUserName(), "Ann Ö");
+}
+
+TEST_F(AccountFlow, OfflineTheBootstrapScreenSaysSoAndLooksNothingUp)
+{
+    platform::Reachability::setTestStatus(platform::Reachability::NotReachable);
+    VZReachability::Initialize();
+    ASSERT_FALSE(VZReachability::Instance()->isGameServerReachable());
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZDoBootstrapController>() != nullptr; }));
+    driver->advance(2);
+    auto* page = top<VZDoBootstrapController>();
+    EXPECT_EQ(page->titleLabel->text(), "Error");
+    EXPECT_EQ(page->messageLabel->text(), VZDoBootstrapController::kOfflineMessage);
+    EXPECT_FALSE(page->messageLabel->isHidden());
+    EXPECT_TRUE(page->activityIndicator->isHidden());
+    EXPECT_EQ(stack(), "DoBootstrap");
+    EXPECT_TRUE(loggedRequests("users/for_device.xml").empty());
+}
+
+TEST_F(AccountFlow, EachChangedSwitchOnTheLinkPageSendsExactlyItsSetting)
+{
+    struct Case
+    {
+        const char* what;
+        bool flipLocation, flipPresence;
+        std::size_t requests;
+    } cases[] = {
+        {"none", false, false, 0},
+        {"location", true, false, 1},
+        {"presence", false, true, 1},
+        {"both", true, true, 2},
+    };
+    if (!VZUserSettingService::sharedInstance())
+        VZUserSettingService::initializeService();
+    ASSERT_TRUE(VadoZidor::sharedInstance());
+    VadoZidor::setUserDistanceUnit(1);
+    for (const auto& c : cases)
+    {
+        const std::size_t before = loggedRequests("users/@me/settings.xml").size();
+        VadoZidor::setUserDistanceUnit(1);
+        auto nav = VZNavigationController::controllerWithRootViewController(
+            VZDashboard::loadPage("LinkSocialNetworks"));
+        window->setRootViewController(nav);
+        driver->advance(1);
+        auto* link = dynamic_cast<VZLinkSocialNetworksController*>(nav->viewControllers().front().get());
+        ASSERT_TRUE(link) << c.what;
+        EXPECT_FALSE(link->mShareLocationSwitch->isOn()) << "distance unit 1: not shared";
+        if (c.flipLocation)
+            link->mShareLocationSwitch->setOn(true);
+        if (c.flipPresence)
+            link->mShareOnlineStatusSwitch->setOn(!link->mShareOnlineStatusSwitch->isOn());
+        link->onSkip();
+        EXPECT_TRUE(
+            pump([&] { return loggedRequests("users/@me/settings.xml").size() == before + c.requests; }))
+            << c.what;
+        driver->advance(1);
+        EXPECT_EQ(loggedRequests("users/@me/settings.xml").size(), before + c.requests) << c.what;
+        if (c.flipLocation)
+            EXPECT_EQ(VadoZidor::userDistanceUnit(), 0) << c.what;
+        window->setRootViewController(nullptr);
+    }
+}
+
+TEST_F(AccountFlow, ABootstrapThatFailsAfterALogInShowsTheDeadEndAndKeepsTheEarlierPlayer)
+{
+    // The player of this device is logged in.
+    useDevice("device-one");
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountController>() != nullptr; })) << stack();
+    const auto provider = VZProvider::shared();
+    const auto tokenBefore = provider->getAccessToken();
+    ASSERT_TRUE(tokenBefore);
+    ASSERT_EQ(VadoZidor::lastLoggedInUserId(), "4242");
+
+    // A log-in form whose new bootstrap fails.
+    auto form = platform::make<LoginForm>();
+    flowNav()->pushViewController(form, true);
+    driver->advance(1);
+    m_layer->failNext = true;
+    form->submitForm();
+    ASSERT_TRUE(pump([&] { return top<VZDeadEndErrorController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount > LoginForm > DeadEndError");
+    EXPECT_EQ(top<VZDeadEndErrorController>()->message(), VZAccountSetupBaseController::kLoginFailedMessage);
+    EXPECT_EQ(param("session.xml", "udid"), "device-one");
+
+    // The earlier player is still the one logged in, with the credentials from before.
+    EXPECT_EQ(provider->getAccessToken(), tokenBefore);
+    EXPECT_TRUE(provider->isAuthenticated());
+    EXPECT_EQ(VadoZidor::lastLoggedInUserId(), "4242");
+    // ...and they still work: the next signed call goes through with them.
+    const std::size_t lookups = loggedRequests("users/for_device.xml").size();
+    VZUserService::findUsersForLocalDevice(VZDelegate(), VZDelegate());
+    ASSERT_TRUE(pump([&] { return loggedRequests("users/for_device.xml").size() == lookups + 1; }));
+    EXPECT_NE(loggedRequests("users/for_device.xml").back().find("\"status\": 200"), std::string::npos);
+}
+
+TEST_F(AccountFlow, ALogInWhoseBootstrapSucceedsEndsOnTheLoggedInConfirmation)
+{
+    useDevice("device-one");
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountController>() != nullptr; })) << stack();
+    auto form = platform::make<LoginForm>();
+    flowNav()->pushViewController(form, true);
+    driver->advance(1);
+    const std::size_t before = bootstraps();
+    form->submitForm();
+    ASSERT_TRUE(pump([&] { return top<VZShowMessageAndReturnController>() != nullptr; })) << stack();
+    EXPECT_EQ(bootstraps(), before + 1);
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount > LoginForm > ShowMessageAndReturn");
+    EXPECT_TRUE(top<VZShowMessageAndReturnController>()->navigationItem()->hidesBackButton());
+}
+
+} // namespace
