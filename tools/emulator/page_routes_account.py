@@ -22,7 +22,8 @@ ROUTES = [
     (("POST",), r"session\.xml", "empty.xml", "signed"),
     (("POST",), r"users_credentials\.xml", "empty.xml"),
     (("POST",), r"extended_credentials\.xml", "empty.xml"),
-    (("POST",), r"http_basic_credentials/update_(email|password)\.xml", "empty.xml"),
+    (("POST",), r"http_basic_credentials/update_email\.xml", "empty.xml"),
+    (("POST",), r"http_basic_credentials/update_password\.xml", "account-password-changed.xml"),
     (("GET",), r"http_basic_credentials/([^/]+)\.xml", "http-basic-credential.xml"),
     (("POST",), r"support/do_pw_reset\.xml", "empty.xml"),
 ]

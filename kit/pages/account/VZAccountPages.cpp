@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/account/VZAccountFlow.h"
+#include "kit/pages/account/VZAccountForms.h"
 #include "kit/pages/account/VZAccountSetup.h"
 #include "kit/pages/account/VZIntroNavigationController.h"
 #include "kit/pages/account/VZUserCells.h"
@@ -23,6 +24,16 @@ void registerAccountPages()
     registry.define<VZExistingAccountMultipleController>("VZExistingAccountMultipleController");
     registry.define<VZUseNewOrOldAccountController>("VZUseNewOrOldAccountController");
     registry.define<VZLinkSocialNetworksController>("VZLinkSocialNetworksController");
+    registry.define<VZVadoZidorAccountLoginController>("VZVadoZidorAccountLoginController");
+    registry.define<VZHttpCredentialsCreateController>("VZHttpCredentialsCreateController");
+    registry.define<VZSelectAccountTypeController>("VZSelectAccountTypeController");
+    registry.define<VZTwitterAccountLoginController>("VZTwitterAccountLoginController");
+    registry.define<VZTwitterExtendedCredentialController>("VZTwitterExtendedCredentialController");
+    registry.define<VZChangeEmailController>("VZChangeEmailController");
+    registry.define<VZChangeNameController>("VZChangeNameController");
+    registry.define<VZChangePasswordController>("VZChangePasswordController");
+    registry.define<VZResetPasswordController>("VZResetPasswordController");
+    registry.define<VZUsersCredentialCell>("VZUsersCredentialCell");
     vz::account::installAccountFlow();
 }
 
