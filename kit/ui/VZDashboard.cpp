@@ -198,6 +198,11 @@ void VZDashboard::setAccountFlowHooks(VZAccountFlowHooks hooks)
     accountFlow() = std::move(hooks);
 }
 
+const VZAccountFlowHooks& VZDashboard::accountFlowHooks()
+{
+    return accountFlow();
+}
+
 bool VZDashboard::isOnline()
 {
     return online();

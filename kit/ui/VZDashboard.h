@@ -81,12 +81,18 @@ struct VZAccountFlowHooks
     std::function<void()> presentLoginFlow;
     std::function<platform::NavigationController*(platform::ViewController* content)>
         hostedNavigationController;
+    // The link-social-networks page over the game after a new session's log-in (true when shown),
+    // and whether it was seen in this session (cleared at log-out).
+    std::function<bool()> presentLinkSocialNetworks;
+    std::function<bool()> hasSessionSeenLinkSocialNetworksScreen;
+    std::function<void()> invalidateSessionSeenLinkSocialNetworksScreen;
 };
 
 namespace VZDashboard
 {
 
 void setAccountFlowHooks(VZAccountFlowHooks hooks);
+[[nodiscard]] const VZAccountFlowHooks& accountFlowHooks();
 
 using Item = std::variant<std::string, platform::Ref<platform::ViewController>>;
 

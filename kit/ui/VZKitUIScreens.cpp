@@ -106,6 +106,25 @@ void VZKitUIScreens::presentUserDedirApprovalModal()
     VZDashboard::presentUserDedirApprovalModal({}, {});
 }
 
+bool VZKitUIScreens::presentLinkSocialNetworks()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    return hooks.presentLinkSocialNetworks && hooks.presentLinkSocialNetworks();
+}
+
+bool VZKitUIScreens::hasSessionSeenLinkSocialNetworksScreen()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    return hooks.hasSessionSeenLinkSocialNetworksScreen && hooks.hasSessionSeenLinkSocialNetworksScreen();
+}
+
+void VZKitUIScreens::invalidateSessionSeenLinkSocialNetworksScreen()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    if (hooks.invalidateSessionSeenLinkSocialNetworksScreen)
+        hooks.invalidateSessionSeenLinkSocialNetworksScreen();
+}
+
 void VZKitUIScreens::launchDashboard(
     const std::string& tab, const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers)
 {

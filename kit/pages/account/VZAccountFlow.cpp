@@ -120,6 +120,18 @@ void installAccountFlow()
         auto* intro = dynamic_cast<VZIntroNavigationController*>(content);
         return intro ? intro->navController() : nullptr;
     };
+    hooks.presentLinkSocialNetworks = []
+    {
+        Ref<ViewController> page = VZDashboard::loadPage("LinkSocialNetworks");
+        if (!dynamic_cast<VZLinkSocialNetworksController*>(page.get()))
+            return false;
+        presentIntro(introWith(page), false);
+        return true;
+    };
+    hooks.hasSessionSeenLinkSocialNetworksScreen = []
+    { return VZLinkSocialNetworksController::hasSessionSeenLinkSocialNetworksScreen(); };
+    hooks.invalidateSessionSeenLinkSocialNetworksScreen = []
+    { VZLinkSocialNetworksController::invalidateSessionSeenLinkSocialNetworksScreen(); };
     VZDashboard::setAccountFlowHooks(std::move(hooks));
 }
 

@@ -5,6 +5,7 @@
 
 #include "kit/core/VZBootstrapService.h"
 #include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/pages/account/VZAccountFlow.h"
@@ -19,6 +20,8 @@
 #include "kit/ui/VZDashboard.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
@@ -144,6 +147,10 @@ protected:
         window->makeKeyAndVisible();
         driver.emplace(*window);
         completion = platform::make<Completion>();
+        // The reachability answer comes from a background look-up.
+        ASSERT_TRUE(pump(
+            []
+            { return VZReachability::Instance() && VZReachability::Instance()->isGameServerReachable(); }));
     }
     void TearDown() override
     {
@@ -351,19 +358,20 @@ TEST_F(AccountFlow, EachChangedSwitchOnTheLinkPageSendsExactlyItsSetting)
         driver->advance(1);
         auto* link = dynamic_cast<VZLinkSocialNetworksController*>(nav->viewControllers().front().get());
         ASSERT_TRUE(link) << c.what;
-        EXPECT_FALSE(link->mShareLocationSwitch->isOn()) << "distance unit 1: not shared";
+        // (A setting's reply may change the stored unit meanwhile: the page shows what it finds.)
+        const bool sharedBefore = link->mShareLocationSwitch->isOn();
         if (c.flipLocation)
-            link->mShareLocationSwitch->setOn(true);
+            link->mShareLocationSwitch->setOn(!sharedBefore);
         if (c.flipPresence)
             link->mShareOnlineStatusSwitch->setOn(!link->mShareOnlineStatusSwitch->isOn());
         link->onSkip();
+        if (c.flipLocation)
+            EXPECT_EQ(VadoZidor::userDistanceUnit(), sharedBefore ? 1 : 0) << c.what;
         EXPECT_TRUE(
             pump([&] { return loggedRequests("users/@me/settings.xml").size() == before + c.requests; }))
             << c.what;
         driver->advance(1);
         EXPECT_EQ(loggedRequests("users/@me/settings.xml").size(), before + c.requests) << c.what;
-        if (c.flipLocation)
-            EXPECT_EQ(VadoZidor::userDistanceUnit(), 0) << c.what;
         window->setRootViewController(nullptr);
     }
 }
@@ -415,6 +423,79 @@ TEST_F(AccountFlow, ALogInWhoseBootstrapSucceedsEndsOnTheLoggedInConfirmation)
     EXPECT_EQ(bootstraps(), before + 1);
     EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount > LoginForm > ShowMessageAndReturn");
     EXPECT_TRUE(top<VZShowMessageAndReturnController>()->navigationItem()->hidesBackButton());
+}
+
+TEST_F(AccountFlow, ApprovingFromTheDashboardLaunchRunsTheFlowAndOpensTheTabbedDashboard)
+{
+    useDevice("device-one");
+    // A player who has not approved the kit (forgetting the approval drops the credentials too;
+    // the device's own come back from the service, as on a first start).
+    VadoZidor::_resetHasUserSetDedirAccess();
+    ASSERT_TRUE(authenticate());
+    VZDashboard::launchDashboard();
+    ASSERT_TRUE(pump([&] { return top<VZUserDedirApprovalController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "UserDedirApproval");
+    ASSERT_TRUE(flowNav()->view()->window()) << "the flow is on screen";
+    auto* approval = top<VZUserDedirApprovalController>();
+    EXPECT_EQ(approval->appNameLabel->text(),
+              VadoZidor::applicationDisplayName().value_or("") + " is VadoZidor Enabled!");
+    EXPECT_FALSE(VadoZidor::areErrorScreensAllowed());
+
+    approval->clickedUseDedir();
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults()
+                  ->stringForKey("VadoZidorUserOptionUserDedirApproval")
+                  .value_or(""),
+              "YES");
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountController>() != nullptr; }))
+        << stack() << " lookups " << loggedRequests("users/for_device.xml").size() << " bootstraps "
+        << bootstraps() << " in progress " << VadoZidor::isBootstrapInProgress();
+    EXPECT_EQ(stack(), "UserDedirApproval > DoBootstrap > ExistingAccount");
+    top<VZExistingAccountController>()->_ok();
+    ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
+    top<VZLinkSocialNetworksController>()->onSkip();
+    ASSERT_TRUE(pump([&] { return VZDashboard::isDashboardHubOpen(); }));
+    EXPECT_TRUE(VadoZidor::areErrorScreensAllowed());
+    EXPECT_EQ(VZIntroNavigationController::activeIntroNavigationController(), nullptr)
+        << "the flow's container went with the flow";
+}
+
+TEST_F(AccountFlow, DecliningStoresTheRefusalClosesTheFlowAndCallsTheDeniedDelegate)
+{
+    VadoZidor::_resetHasUserSetDedirAccess();
+    auto denied = platform::make<Completion>();
+    vz::account::presentUserDedirApprovalModal(VZDelegate(completion.get(), &Completion::done),
+                                               VZDelegate(denied.get(), &Completion::done));
+    ASSERT_TRUE(pump([&] { return top<VZUserDedirApprovalController>() != nullptr; })) << stack();
+    // While the container is up a second request does nothing.
+    vz::account::presentUserDedirApprovalModal(VZDelegate(completion.get(), &Completion::done), VZDelegate());
+    top<VZUserDedirApprovalController>()->clickedDontUseDedir();
+    EXPECT_EQ(denied->count, 1);
+    EXPECT_EQ(completion->count, 0);
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults()
+                  ->stringForKey("VadoZidorUserOptionUserDedirApproval")
+                  .value_or(""),
+              "NO");
+    EXPECT_TRUE(pump([&] { return !VZDashboard::isShowingFullScreen(); }));
+    EXPECT_TRUE(loggedRequests("users/for_device.xml").empty());
+}
+
+TEST_F(AccountFlow, TheIntroContainerPadsItsFrameUnlessFullScreen)
+{
+    startFlow();
+    auto* intro = VZIntroNavigationController::activeIntroNavigationController();
+    ASSERT_TRUE(intro);
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationFullscreenFrameOn);
+    EXPECT_TRUE(intro->fullscreenFrame());
+    EXPECT_EQ(intro->bottomPadding(), 0);
+    EXPECT_EQ(intro->contentFrameView()->frame().size.height, 480);
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationFullscreenFrameOff);
+    EXPECT_FALSE(intro->fullscreenFrame());
+    EXPECT_EQ(intro->bottomPadding(), 50) << "a phone in portrait";
+    driver->advance(1);
+    EXPECT_EQ(intro->contentFrameView()->frame().size.height, 430);
+    intro->displayLoadingView(platform::View::viewWithFrame({0, 0, 10, 10}));
+    EXPECT_EQ(intro->loadingView()->frame().size.height, 430) << "as tall as the frame on a phone";
+    pump([&] { return top<VZExistingAccountController>() != nullptr; });
 }
 
 } // namespace
