@@ -4,6 +4,7 @@
 #include "kit/pages/account/VZAccountFlow.h"
 #include "kit/pages/account/VZAccountForms.h"
 #include "kit/pages/account/VZAccountSetup.h"
+#include "kit/pages/account/VZFacebookAccount.h"
 #include "kit/pages/account/VZIntroNavigationController.h"
 #include "kit/pages/account/VZUserCells.h"
 
@@ -34,6 +35,8 @@ void registerAccountPages()
     registry.define<VZChangePasswordController>("VZChangePasswordController");
     registry.define<VZResetPasswordController>("VZResetPasswordController");
     registry.define<VZUsersCredentialCell>("VZUsersCredentialCell");
+    registry.define<VZFacebookAccountLoginController>("VZFacebookAccountLoginController");
+    registry.define<VZFacebookExtendedCredentialController>("VZFacebookExtendedCredentialController");
     vz::account::installAccountFlow();
 }
 

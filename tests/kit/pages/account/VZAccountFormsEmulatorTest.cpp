@@ -6,6 +6,7 @@
 #include "kit/pages/account/VZAccountFlow.h"
 #include "kit/pages/account/VZAccountForms.h"
 #include "kit/pages/account/VZAccountPages.h"
+#include "kit/pages/account/VZFacebookAccount.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZUserService.h"
 #include "kit/services/VZUsersCredentialService.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
+#include "platform/web/FakeWebEngine.h"
 #include "tests/kit/core/RequestPathSupport.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,12 @@ protected:
     {
         return nav && !nav->viewControllers().empty() ? dynamic_cast<T*>(nav->viewControllers().back().get())
                                                       : nullptr;
+    }
+    // Until no request of the kit is out and no page slides.
+    void driver_settle()
+    {
+        EXPECT_TRUE(waitUntil(
+            [&] { return VZProvider::shared()->pendingRequestCount() == 0 && !nav->isTransitioning(); }));
     }
     static std::string messageOf(ViewController& page)
     {
@@ -308,6 +316,94 @@ TEST_F(AccountForms, CancellingTheTwitterExtendedCredentialCallsOnCancelOnceAndS
     ASSERT_EQ(parameters.size(), 1u);
     EXPECT_EQ(parameters[0]->name(), "credential_type");
     EXPECT_EQ(parameters[0]->value().value_or(""), "twitter");
+}
+
+// The Facebook login page with its dialogs on a page engine that loads nothing.
+class OfflineDialogsFacebookLogin : public VZFacebookAccountLoginController
+{
+protected:
+    Ref<platform::WebEngine> dialogWebEngine() override { return platform::make<platform::FakeWebEngine>(); }
+};
+
+class FacebookForms : public AccountForms
+{
+protected:
+    // The page adding Facebook with the posting permission, on screen, its login dialog open.
+    Ref<OfflineDialogsFacebookLogin> openPage()
+    {
+        auto page = platform::make<OfflineDialogsFacebookLogin>();
+        page->setAddingAdditionalCredential(true);
+        page->setGetPostingPermission(true);
+        auto root = platform::make<VZViewController>();
+        nav = VZNavigationController::controllerWithRootViewController(root);
+        window->setRootViewController(nav);
+        nav->pushViewController(page, false);
+        EXPECT_TRUE(page->loginDialog()) << "the login dialog opens when the page appears";
+        return page;
+    }
+    // The paths of the POSTs to the two Facebook forms, in the order the emulator got them.
+    std::string submissions()
+    {
+        bdtest::ChildProcess python(
+            {"/usr/bin/python3", "-c",
+             "import json, sys, urllib.parse\n"
+             "for line in open(sys.argv[1], encoding='utf-8'):\n"
+             "    e = json.loads(line)\n"
+             "    name = e['path'].rsplit('/', 1)[-1]\n"
+             "    if name in ('users_credentials.xml', 'extended_credentials.xml'):\n"
+             "        q = dict(urllib.parse.parse_qsl(e['raw_form'], keep_blank_values=True, "
+             "strict_parsing=True))\n"
+             "        print(name, q.get('credential[fbuid]'), repr(q.get('credential[session_key]')),\n"
+             "              q.get('credential_type'), q.get('enable_stream_integration'),\n"
+             "              q.get('credential[has_extended_credentials]'), e['status'])\n",
+             m_dir.file("requests.log")});
+        std::string out = python.readAll();
+        EXPECT_EQ(python.wait(), 0);
+        return out;
+    }
+    static constexpr std::uint64_t kUid = 100001234567890ull;
+};
+
+TEST_F(FacebookForms, APermissionGrantedBeforeTheFirstReplyIsSentOnlyAfterIt)
+{
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    platform::Ref<SNSession> session(page->loginDialog()->session());
+    session->begin(kUid, std::string("sk-1"), std::string("ss-1"), std::nullopt);
+    page->sessionDidLogin(*session, kUid);
+    EXPECT_FALSE(page->loginDialog()) << "the login dialog closes";
+    ASSERT_TRUE(page->permissionDialog());
+    EXPECT_EQ(page->permissionDialog()->permission(), "publish_stream");
+    // The player grants the permission while the first submission is still out.
+    page->dialogDidSucceed(*page->permissionDialog());
+    EXPECT_TRUE(loggedRequests("extended_credentials.xml").empty());
+    ASSERT_TRUE(waitUntil([&] { return !loggedRequests("extended_credentials.xml").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return top<VZShowMessageAndReturnController>() != nullptr; }));
+    EXPECT_EQ(submissions(), "users_credentials.xml 100001234567890 'sk-1' snclient true None 200\n"
+                             "extended_credentials.xml 100001234567890 'sk-1' snclient true true 200\n");
+    EXPECT_EQ(
+        messageOf(*top<VZShowMessageAndReturnController>()),
+        "Your VadoZidor account is now connected to Facebook. Any of your Facebook friends with VadoZidor "
+        "will be added to your My Friends list.");
+    EXPECT_TRUE(VadoZidor::loggedInUserHasSnclientCredential());
+}
+
+TEST_F(FacebookForms, APermissionGrantedAfterTheFirstReplyIsSentAtOnce)
+{
+    auto page = openPage();
+    ASSERT_TRUE(page);
+    platform::Ref<SNSession> session(page->loginDialog()->session());
+    page->sessionDidLogin(*session, kUid);
+    ASSERT_TRUE(
+        waitUntil([&] { return !loggedRequests("users_credentials.xml").empty() && !page->isSubmitting(); }));
+    driver_settle();
+    EXPECT_EQ(top<VZShowMessageAndReturnController>(), nullptr)
+        << "not complete before the permission is sent";
+    page->dialogDidSucceed(*page->permissionDialog());
+    ASSERT_TRUE(waitUntil([&] { return top<VZShowMessageAndReturnController>() != nullptr; }));
+    EXPECT_EQ(submissions(), "users_credentials.xml 100001234567890 '' snclient true None 200\n"
+                             "extended_credentials.xml 100001234567890 '' snclient true true 200\n")
+        << "a session without a key still sends the key, empty";
 }
 
 TEST(AccountFormSafety, APasswordGoesOnlyOverHttpsOrToThisMachine)
