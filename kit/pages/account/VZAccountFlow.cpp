@@ -189,6 +189,7 @@ void VZUserDedirApprovalController::loadView()
     useButton->setFrame({20, 200, w - 40, 44});
     useButton->setTag(1);
     useButton->setTitleForAllStates("Use VadoZidor");
+    useButton->setAccessibilityLabel("Use VadoZidor");
     useButton->setBackgroundImage(VZImageLoader::loadImage("VZButtonGreen.png"),
                                   platform::ControlStateNormal);
     useButton->addTarget(
@@ -198,6 +199,7 @@ void VZUserDedirApprovalController::loadView()
     dontUseButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
     dontUseButton->setFrame({20, 260, w - 40, 44});
     dontUseButton->setTitleForAllStates("Don't Use VadoZidor");
+    dontUseButton->setAccessibilityLabel("Don't Use VadoZidor");
     dontUseButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedDontUseDedir(); },
         platform::ControlEventTouchUpInside);

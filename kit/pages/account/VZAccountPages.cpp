@@ -7,6 +7,7 @@
 #include "kit/pages/account/VZFacebookAccount.h"
 #include "kit/pages/account/VZIntroNavigationController.h"
 #include "kit/pages/account/VZUserCells.h"
+#include "kit/pages/account/VZWebApprovalController.h"
 
 namespace vz::pages
 {
@@ -37,6 +38,7 @@ void registerAccountPages()
     registry.define<VZUsersCredentialCell>("VZUsersCredentialCell");
     registry.define<VZFacebookAccountLoginController>("VZFacebookAccountLoginController");
     registry.define<VZFacebookExtendedCredentialController>("VZFacebookExtendedCredentialController");
+    registry.define<VZWebApprovalController>("VZWebApprovalController");
     vz::account::installAccountFlow();
 }
 

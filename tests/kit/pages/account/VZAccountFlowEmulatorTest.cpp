@@ -12,6 +12,7 @@
 #include "kit/pages/account/VZAccountPages.h"
 #include "kit/pages/account/VZAccountSetup.h"
 #include "kit/pages/account/VZIntroNavigationController.h"
+#include "kit/pages/account/VZWebApprovalController.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZUserService.h"
 #include "kit/services/VZUsersCredentialService.h"
@@ -21,11 +22,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/web/FakeWebEngine.h"
 #include "tests/kit/core/RequestPathSupport.h"
 #include "tests/support/RunLoopWait.h"
 
@@ -366,7 +369,9 @@ TEST_F(AccountFlow, EachChangedSwitchOnTheLinkPageSendsExactlyItsSetting)
             link->mShareOnlineStatusSwitch->setOn(!link->mShareOnlineStatusSwitch->isOn());
         link->onSkip();
         if (c.flipLocation)
+        {
             EXPECT_EQ(VadoZidor::userDistanceUnit(), sharedBefore ? 1 : 0) << c.what;
+        }
         EXPECT_TRUE(
             pump([&] { return loggedRequests("users/@me/settings.xml").size() == before + c.requests; }))
             << c.what;
@@ -496,6 +501,88 @@ TEST_F(AccountFlow, TheIntroContainerPadsItsFrameUnlessFullScreen)
     intro->displayLoadingView(platform::View::viewWithFrame({0, 0, 10, 10}));
     EXPECT_EQ(intro->loadingView()->frame().size.height, 430) << "as tall as the frame on a phone";
     pump([&] { return top<VZExistingAccountController>() != nullptr; });
+}
+
+// The web approval page on a page engine of the test's: the body class it answers, and whether its
+// load finishes by itself.
+class WebApproval : public AccountFlow
+{
+protected:
+    Ref<VZWebApprovalController> start(const std::string& bodyClass, bool loads)
+    {
+        VZWebViewController::setWebEngineMaker(
+            [this, bodyClass, loads]
+            {
+                engine = platform::make<platform::FakeWebEngine>();
+                engine->autoFinish = loads;
+                engine->answers["document.body.className"] = bodyClass;
+                return Ref<platform::WebEngine>(engine);
+            });
+        auto page = platform::make<VZWebApprovalController>();
+        page->setApprovedDelegate(VZDelegate(completion.get(), &Completion::done), VZDelegate());
+        intro = VZIntroNavigationController::introWithNavigationController(
+            VZNavigationController::controllerWithRootViewController(page));
+        page->loadOffscreen();
+        return page;
+    }
+    void TearDown() override
+    {
+        VZWebViewController::setWebEngineMaker({});
+        intro = nullptr;
+        AccountFlow::TearDown();
+    }
+    Ref<platform::FakeWebEngine> engine;
+    Ref<VZIntroNavigationController> intro;
+};
+
+TEST_F(WebApproval, APageWhoseBodyClassIsKnownAppearsOneSecondAfterItsLoad)
+{
+    auto page = start("portrait", true);
+    driver->advance(0.5);
+    EXPECT_FALSE(page->isShown());
+    EXPECT_FALSE(page->isLoaded());
+    EXPECT_EQ(page->webView()->alpha(), 0.0f) << "it loads unseen";
+    driver->advance(0.6);
+    EXPECT_TRUE(page->isLoaded());
+    EXPECT_TRUE(page->isShown());
+    EXPECT_TRUE(VZDashboard::isShowingFullScreen());
+    driver->advance(10);
+    EXPECT_EQ(stack(), "?") << "the web page stays";
+    EXPECT_NE(page->getAction().find("/web_views/simple_intro/"), std::string::npos);
+}
+
+TEST_F(WebApproval, AnUnknownBodyClassFallsBackToTheNativePageAtOnce)
+{
+    auto page = start("", true);
+    driver->advance(0.1);
+    EXPECT_EQ(stack(), "? > UserDedirApproval");
+    EXPECT_TRUE(page->isShown());
+    // The native page has the web page's delegates.
+    top<VZUserDedirApprovalController>()->clickedUseDedir();
+    ASSERT_TRUE(pump([&] { return top<VZDoBootstrapController>() != nullptr; })) << stack();
+}
+
+TEST_F(WebApproval, APageStillLoadingIsShownAfterFiveSecondsAndReplacedFourSecondsLater)
+{
+    auto page = start("portrait", false);
+    driver->advance(4.9);
+    EXPECT_FALSE(page->isShown());
+    driver->advance(0.2);
+    EXPECT_TRUE(page->isShown());
+    EXPECT_EQ(stack(), "?");
+    driver->advance(3.8);
+    EXPECT_EQ(stack(), "?");
+    driver->advance(0.3);
+    EXPECT_EQ(stack(), "? > UserDedirApproval");
+    // A finish arriving after the fall-back changes nothing.
+    engine->finishLoad();
+    driver->advance(2);
+    EXPECT_EQ(stack(), "? > UserDedirApproval");
+}
+
+TEST(WebApprovalName, TheDisplayNameIsPercentEncodedAsUtf8)
+{
+    EXPECT_EQ(platform::percentEscapeUnreserved("Zoë's Reef"), "Zo%C3%AB%27s%20Reef");
 }
 
 } // namespace
