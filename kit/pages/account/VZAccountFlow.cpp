@@ -381,6 +381,83 @@ void VZDoBootstrapController::_skip()
     mCompleteDelegate.invoke(nullptr);
 }
 
+// --- enabling the kit from the dashboard ---
+
+void VZEnableVadoZidorInDashboardController::loadView()
+{
+    auto v = pageView();
+    const float w = v->bounds().size.width;
+    appNameLabel = pageLabel(*v, {10, 40, w - 20, 50}, 18, true);
+    enableVadoZidorButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    enableVadoZidorButton->setFrame({20, 200, w / 2 - 30, 44});
+    enableVadoZidorButton->setTitleForAllStates("Enable VadoZidor");
+    enableVadoZidorButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { clickedEnableVadoZidor(); },
+        platform::ControlEventTouchUpInside);
+    v->addSubview(enableVadoZidorButton.get());
+    leaderboardsButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    leaderboardsButton->setFrame({w / 2 + 10, 260, w / 2 - 30, 44});
+    leaderboardsButton->setTitleForAllStates("Leaderboards");
+    leaderboardsButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { clickedLeaderboards(); },
+        platform::ControlEventTouchUpInside);
+    v->addSubview(leaderboardsButton.get());
+    setView(v);
+}
+
+void VZEnableVadoZidorInDashboardController::viewDidLoad()
+{
+    VZViewController::viewDidLoad();
+    appNameLabel->setText(displayName() + " is Dedir Enabled!");
+}
+
+void VZEnableVadoZidorInDashboardController::viewWillAppear(bool animated)
+{
+    VZViewController::viewWillAppear(animated);
+    (void)view();
+    auto info = VadoZidor::localGameProfileInfo();
+    if (!info || !info->hasLeaderboards)
+    {
+        leaderboardsButton->setHidden(true);
+        const platform::Point a = enableVadoZidorButton->center();
+        const platform::Point b = leaderboardsButton->center();
+        enableVadoZidorButton->setCenter({(a.x + b.x) / 2, b.y});
+    }
+}
+
+void VZEnableVadoZidorInDashboardController::clickedEnableVadoZidor()
+{
+    VadoZidor::allowErrorScreens(false);
+    VadoZidor::setUserApprovedDedir();
+    vz::account::presentConfirmAccountModal(
+        VZDelegate(this, &VZEnableVadoZidorInDashboardController::_switchToOnlineMode), true);
+}
+
+void VZEnableVadoZidorInDashboardController::_switchToOnlineMode()
+{
+    VadoZidor::allowErrorScreens(true);
+    VZRootController* root = VZDashboard::getRootController();
+    if (auto* tabs = root ? dynamic_cast<VZTabBarController*>(root->contentController()) : nullptr)
+    {
+        tabs->forceUnloadAllTabs();
+        tabs->showTabAtIndex(0);
+    }
+}
+
+void VZEnableVadoZidorInDashboardController::_stayInOfflineMode()
+{
+    hideLoadingScreen();
+}
+
+void VZEnableVadoZidorInDashboardController::clickedLeaderboards()
+{
+    // The leaderboard page belongs to the dashboard's pages, which read the game's profile
+    // information from the facade themselves.
+    Ref<ViewController> page = VZDashboard::loadPage("Leaderboard");
+    if (auto* nav = navigationController())
+        nav->pushViewController(page, true);
+}
+
 // --- Game Center ---
 
 void VZGameCenterIntegrationController::loadView()

@@ -102,6 +102,24 @@ private:
     VZDelegate mCompleteDelegate;
 };
 
+// The dashboard page that turns the kit on for a player who refused it.
+class VZEnableVadoZidorInDashboardController : public VZViewController, public VZCallbackable
+{
+public:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    bool canReceiveCallbacksNow() override { return true; }
+    void clickedEnableVadoZidor();
+    void clickedLeaderboards();
+    void _switchToOnlineMode();
+    void _stayInOfflineMode();
+
+    platform::Ref<platform::Label> appNameLabel;
+    platform::Ref<platform::Button> enableVadoZidorButton;
+    platform::Ref<platform::Button> leaderboardsButton;
+};
+
 class VZGameCenterIntegrationController : public VZViewController
 {
 public:

@@ -39,6 +39,7 @@ void registerAccountPages()
     registry.define<VZFacebookAccountLoginController>("VZFacebookAccountLoginController");
     registry.define<VZFacebookExtendedCredentialController>("VZFacebookExtendedCredentialController");
     registry.define<VZWebApprovalController>("VZWebApprovalController");
+    registry.define<VZEnableVadoZidorInDashboardController>("VZEnableVadoZidorInDashboardController");
     vz::account::installAccountFlow();
 }
 

@@ -150,6 +150,8 @@ protected:
         window->makeKeyAndVisible();
         driver.emplace(*window);
         completion = platform::make<Completion>();
+        // The kit's own start-up bootstrap ends first (one runs at a time).
+        ASSERT_TRUE(pump([] { return !VadoZidor::isBootstrapInProgress(); }));
         // The reachability answer comes from a background look-up.
         ASSERT_TRUE(pump(
             []
@@ -433,10 +435,8 @@ TEST_F(AccountFlow, ALogInWhoseBootstrapSucceedsEndsOnTheLoggedInConfirmation)
 TEST_F(AccountFlow, ApprovingFromTheDashboardLaunchRunsTheFlowAndOpensTheTabbedDashboard)
 {
     useDevice("device-one");
-    // A player who has not approved the kit (forgetting the approval drops the credentials too;
-    // the device's own come back from the service, as on a first start).
-    VadoZidor::_resetHasUserSetDedirAccess();
-    ASSERT_TRUE(authenticate());
+    // A player who has not approved the kit.
+    VadoZidor::setUserDeniedDedir();
     VZDashboard::launchDashboard();
     ASSERT_TRUE(pump([&] { return top<VZUserDedirApprovalController>() != nullptr; })) << stack();
     EXPECT_EQ(stack(), "UserDedirApproval");
@@ -501,6 +501,70 @@ TEST_F(AccountFlow, TheIntroContainerPadsItsFrameUnlessFullScreen)
     intro->displayLoadingView(platform::View::viewWithFrame({0, 0, 10, 10}));
     EXPECT_EQ(intro->loadingView()->frame().size.height, 430) << "as tall as the frame on a phone";
     pump([&] { return top<VZExistingAccountController>() != nullptr; });
+}
+
+TEST_F(AccountFlow, SwitchingToAnotherAccountThatFailsToBootstrapKeepsThePlayerAndShowsTheDeadEnd)
+{
+    useDevice("device-accounts-2");
+    auto list =
+        platform::ref_cast<VZUseNewOrOldAccountController>(VZDashboard::loadPage("UseNewOrOldAccount"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "Choose Account");
+    auto nav = VZNavigationController::controllerWithRootViewController(platform::make<VZViewController>());
+    window->setRootViewController(nav);
+    nav->pushViewController(list, false);
+    ASSERT_TRUE(pump([&] { return list->tableView()->numberOfRowsInSection(0) == 2; }));
+    const auto token = VZProvider::shared()->getAccessToken();
+    const std::string before = VadoZidor::lastLoggedInUserId();
+
+    auto second = platform::make<VZUser>();
+    second->setResourceId("4343");
+    m_layer->failNext = true;
+    list->onCellWasClicked(second, {0, 1});
+    ASSERT_TRUE(pump(
+        [&]
+        {
+            return !nav->viewControllers().empty() &&
+                   dynamic_cast<VZDeadEndErrorController*>(nav->viewControllers().back().get()) != nullptr;
+        }));
+    EXPECT_EQ(VZProvider::shared()->getAccessToken(), token);
+    EXPECT_EQ(VadoZidor::lastLoggedInUserId(), before);
+
+    // The same switch that succeeds ends on the confirmation, back to the first page.
+    nav->popToViewController(list.get(), false);
+    list->onCellWasClicked(second, {0, 1});
+    ASSERT_TRUE(pump(
+        [&]
+        {
+            return !nav->viewControllers().empty() && dynamic_cast<VZShowMessageAndReturnController*>(
+                                                          nav->viewControllers().back().get()) != nullptr;
+        }));
+    EXPECT_EQ(param("bootstrap.xml", "user_id"), "4343");
+    auto* confirmation = dynamic_cast<VZShowMessageAndReturnController*>(nav->viewControllers().back().get());
+    EXPECT_EQ(confirmation->controllerToPopTo.get(), nav->viewControllers().front().get());
+    window->setRootViewController(nullptr);
+}
+
+TEST_F(AccountFlow, TheEnablePageTurnsTheKitOnAndShowsTheBootstrapScreen)
+{
+    VadoZidor::setUserDeniedDedir();
+    auto page = platform::ref_cast<VZEnableVadoZidorInDashboardController>(
+        VZDashboard::loadPage("EnableVadoZidorInDashboard"));
+    ASSERT_TRUE(page);
+    (void)page->view();
+    const platform::Point enable = page->enableVadoZidorButton->center();
+    const platform::Point boards = page->leaderboardsButton->center();
+    page->viewWillAppear(false);
+    // The emulated game's default profile has no leaderboards.
+    EXPECT_TRUE(page->leaderboardsButton->isHidden());
+    EXPECT_EQ(page->enableVadoZidorButton->center().x, (enable.x + boards.x) / 2);
+    EXPECT_EQ(page->enableVadoZidorButton->center().y, boards.y);
+    EXPECT_EQ(page->appNameLabel->text(),
+              VadoZidor::applicationDisplayName().value_or("") + " is Dedir Enabled!");
+    page->clickedEnableVadoZidor();
+    EXPECT_TRUE(VadoZidor::hasUserApprovedDedir());
+    ASSERT_TRUE(pump([&] { return top<VZExistingAccountController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > ExistingAccount");
 }
 
 // The web approval page on a page engine of the test's: the body class it answers, and whether its
