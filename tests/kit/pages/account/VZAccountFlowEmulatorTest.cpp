@@ -70,12 +70,14 @@ public:
         logIn(false, userId.empty() ? std::nullopt : std::optional<std::string>(userId));
     }
     std::atomic<bool> failNext{false};
+    // The service reports every bootstrapped player as new.
+    std::atomic<bool> reportNewUser{false};
 
 private:
     void logIn(bool newAccount, std::optional<std::string> userId)
     {
         auto session = platform::make<SessionStandIn>();
-        session->newAccount = newAccount;
+        session->newAccount = newAccount || reportNewUser;
         if (failNext.exchange(false))
         {
             platform::performOnMainThread([session] { session->failed(nullptr); }, false);
@@ -302,6 +304,16 @@ TEST_F(AccountFlow, NoDeviceAccountBootstrapsANewPlayerIntoTheNameForm)
     name->onSubmitName();
     ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
     EXPECT_TRUE(loggedRequests("users/update_name.xml").empty());
+}
+
+TEST_F(AccountFlow, APlayerTheServiceReportsAsNewGetsTheNameFormEvenWithOneDeviceAccount)
+{
+    useDevice("device-one");
+    m_layer->reportNewUser = true;
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZNewAccountController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > NewAccount");
+    EXPECT_EQ(param("bootstrap.xml", "user_id"), "4242");
 }
 
 TEST_F(AccountFlow, ANewNameIsSentAsTheUsersNameAndKeptForThePlayer)
