@@ -174,6 +174,35 @@ void installTransitionHandler()
 }
 } // namespace
 
+namespace
+{
+VZAccountFlowHooks& accountFlow()
+{
+    static VZAccountFlowHooks hooks;
+    return hooks;
+}
+
+// Opens the tabbed dashboard once the player has approved the kit and set up an account.
+class OpenDashboardAfterApproval : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void open() { VZDashboard::presentRootControllerWithTabbedDashboard(tab, items); }
+    std::optional<std::string> tab;
+    std::vector<VZDashboard::Item> items;
+};
+} // namespace
+
+void VZDashboard::setAccountFlowHooks(VZAccountFlowHooks hooks)
+{
+    accountFlow() = std::move(hooks);
+}
+
+const VZAccountFlowHooks& VZDashboard::accountFlowHooks()
+{
+    return accountFlow();
+}
+
 bool VZDashboard::isOnline()
 {
     return online();
@@ -213,11 +242,24 @@ void VZDashboard::launchKeepingDelegate(const std::optional<std::string>& tab, c
     const bool offlineAllowed = !VadoZidor::requireOnlineStatus() && offlineLeaderboards();
     if (!approved() && !offlineAllowed)
     {
-        presentUserDedirApprovalModal({}, {});
+        VZDelegate openDashboard;
+        if (accountFlow().presentApproval)
+        {
+            auto opener = platform::make<OpenDashboardAfterApproval>();
+            opener->tab = tab;
+            opener->items = items;
+            openDashboard = VZDelegate(opener.get(), &OpenDashboardAfterApproval::open);
+        }
+        presentUserDedirApprovalModal(openDashboard, {});
         return;
     }
     if ((!providerAuthenticated() || !hasLastUser()) && !offlineAllowed)
     {
+        if (reachable() && accountFlow().presentLoginFlow)
+        {
+            accountFlow().presentLoginFlow();
+            return;
+        }
         if (reachable())
         {
             // The log-in flow's screens come with the account set-up pages.
@@ -483,7 +525,8 @@ void VZDashboard::destroyDashboard()
         cache->purge();
 }
 
-void VZDashboard::presentUserDedirApprovalModal(const VZDelegate& approvedDelegate, const VZDelegate&)
+void VZDashboard::presentUserDedirApprovalModal(const VZDelegate& approvedDelegate,
+                                                const VZDelegate& deniedDelegate)
 {
     if (approved())
     {
@@ -496,6 +539,11 @@ void VZDashboard::presentUserDedirApprovalModal(const VZDelegate& approvedDelega
             delegate->respondsToSelector(VadoZidorDelegate::Selector::showCustomVadoZidorApprovalScreen) &&
             delegate->showCustomVadoZidorApprovalScreen())
             return;
+    if (accountFlow().presentApproval)
+    {
+        accountFlow().presentApproval(approvedDelegate, deniedDelegate);
+        return;
+    }
     // The approval screen and the intro flow's container come with the account set-up pages; the
     // screen is loaded by name and stands in a navigation controller of the kit.
     auto nav = VZNavigationController::controllerWithRootViewController(loadPage("UserDedirApproval"));
@@ -591,6 +639,9 @@ platform::NavigationController* VZDashboard::getActiveNavigationController()
         return modal;
     if (auto* content = dynamic_cast<platform::NavigationController*>(root->contentController()))
         return content;
+    if (accountFlow().hostedNavigationController)
+        if (auto* hosted = accountFlow().hostedNavigationController(root->contentController()))
+            return hosted;
     if (auto* tabs = dynamic_cast<VZTabBarController*>(root->contentController()))
         return selectedNavigation(*tabs);
     return nullptr;

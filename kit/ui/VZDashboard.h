@@ -72,8 +72,27 @@ struct VZDashboardFacts
     std::function<bool()> hasOfflineLeaderboards;
 };
 
+// The account pages' entry points, which the dashboard reaches by these hooks (each empty until
+// the account pages install them): the approval request, the log-in flow for a player without an
+// account, and the navigation controller hosted by a set-up flow's container.
+struct VZAccountFlowHooks
+{
+    std::function<void(const VZDelegate& approved, const VZDelegate& denied)> presentApproval;
+    std::function<void()> presentLoginFlow;
+    std::function<platform::NavigationController*(platform::ViewController* content)>
+        hostedNavigationController;
+    // The link-social-networks page over the game after a new session's log-in (true when shown),
+    // and whether it was seen in this session (cleared at log-out).
+    std::function<bool()> presentLinkSocialNetworks;
+    std::function<bool()> hasSessionSeenLinkSocialNetworksScreen;
+    std::function<void()> invalidateSessionSeenLinkSocialNetworksScreen;
+};
+
 namespace VZDashboard
 {
+
+void setAccountFlowHooks(VZAccountFlowHooks hooks);
+[[nodiscard]] const VZAccountFlowHooks& accountFlowHooks();
 
 using Item = std::variant<std::string, platform::Ref<platform::ViewController>>;
 

@@ -23,6 +23,7 @@ void registerDashboardClasses()
     r.define<VZMustBeOnlineErrorController>("VZMustBeOnlineErrorController");
     r.define<VZServerMaintenanceNoticeController>("VZServerMaintenanceNoticeController");
     r.define<VZLoadingController>("VZLoadingController");
+    r.define<VZShowMessageAndReturnController>("VZShowMessageAndReturnController");
     r.define<VZFriendPickerController>("VZFriendPickerController");
     // The tabbed dashboard's own controller replaces this one when it registers.
     if (!r.named("VZTabbedDashboardController"))

@@ -279,9 +279,13 @@ void VZFormControllerHelper::submitForm()
     onAfterFormSubmitted();
 }
 
-void VZFormControllerHelper::_requestRespondedBehavior(Ref<platform::Object>)
+void VZFormControllerHelper::_requestRespondedBehavior(Ref<platform::Object> loader)
 {
     m_isSubmitting = false;
+    m_lastReplyBody.clear();
+    if (auto* request = dynamic_cast<OAuthAPIRequestLoader*>(loader.get()))
+        m_lastReplyBody.assign(reinterpret_cast<const char*>(request->data().bytes()),
+                               request->data().length());
     if (auto* nav = dynamic_cast<VZNavigationController*>(navigationController()))
         nav->hideLoadingIndicator();
     onFormSubmitted();

@@ -69,11 +69,13 @@ public:
     void onTriggerBarAction(platform::View& sender) { onTriggerAction(sender); }
     // Nothing while a submission is under way.
     void onSubmitForm(platform::View* sender);
-    void submitForm();
+    virtual void submitForm();
     // The parameters submitForm sends: the fields inside the resource's scope, then the hidden ones.
     [[nodiscard]] platform::Ref<VZHttpNestedQueryStringWriter> formParameters();
     bool canReceiveCallbacksNow() override;
     [[nodiscard]] bool isSubmitting() const { return m_isSubmitting; }
+    // The body of the reply that reached onFormSubmitted (empty before the first).
+    [[nodiscard]] const std::string& lastReplyBody() const { return m_lastReplyBody; }
     [[nodiscard]] bool isKeyboardShown() const { return m_isKeyboardShown; }
     [[nodiscard]] platform::View* activeTextField() const { return m_activeTextField; }
     [[nodiscard]] platform::ScrollView* scrollContainerView() const { return m_scrollContainerView.get(); }
@@ -118,5 +120,6 @@ private:
     float m_viewHeightWithoutKeyboard = 0;
     float m_viewOriginYWithoutKeyboardiPad = 0;
     bool m_isSubmitting = false;
+    std::string m_lastReplyBody;
     std::vector<std::uint64_t> m_keyboardTokens;
 };

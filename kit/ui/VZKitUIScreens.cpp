@@ -111,6 +111,25 @@ platform::Ref<platform::Object> VZKitUIScreens::loadController(const std::string
     return VZControllerLoader::load(name, nullptr);
 }
 
+bool VZKitUIScreens::presentLinkSocialNetworks()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    return hooks.presentLinkSocialNetworks && hooks.presentLinkSocialNetworks();
+}
+
+bool VZKitUIScreens::hasSessionSeenLinkSocialNetworksScreen()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    return hooks.hasSessionSeenLinkSocialNetworksScreen && hooks.hasSessionSeenLinkSocialNetworksScreen();
+}
+
+void VZKitUIScreens::invalidateSessionSeenLinkSocialNetworksScreen()
+{
+    const auto& hooks = VZDashboard::accountFlowHooks();
+    if (hooks.invalidateSessionSeenLinkSocialNetworksScreen)
+        hooks.invalidateSessionSeenLinkSocialNetworksScreen();
+}
+
 void VZKitUIScreens::launchDashboard(
     const std::string& tab, const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers)
 {

@@ -30,6 +30,10 @@ public:
     bool isShowingFullScreen() override;
     bool isDashboardHubOpen() override;
     void presentUserDedirApprovalModal() override;
+    // The account pages' link page (through the dashboard's account-flow hooks; nothing without).
+    bool presentLinkSocialNetworks() override;
+    bool hasSessionSeenLinkSocialNetworksScreen() override;
+    void invalidateSessionSeenLinkSocialNetworksScreen() override;
     // The error pages, pushed on the dashboard's active navigation controller (nothing without one).
     void showErrorMessage(const std::string& message, bool hideBackButton) override;
     void showErrorMessageWithOfflineButton(const std::string& message) override;

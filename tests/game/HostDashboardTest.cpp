@@ -33,18 +33,19 @@ TEST(HostDashboard, TheMenuOpensTheDashboardOverTheGameAndResumeBringsTheGameBac
 <key>server-url</key><string>http://127.0.0.1:9/</string></dict></plist>)";
     ASSERT_EQ(::chmod(dir.file("kit.plist").c_str(), 0600), 0);
     {
-        // The player has not approved the kit: start-up shows the approval screen over the game;
-        // "Resume" takes it away. Then the menu's Dashboard item (100 points above the centre).
+        // The player has not approved the kit: start-up shows the approval page over the game;
+        // declining takes it away. Then the menu's Dashboard item (100 points above the centre)
+        // asks again, and declining again brings the game back.
         std::ofstream script(dir.file("s.txt"));
         script << "wait 0.2\n"
-                  "tap \"Resume\"\n"
+                  "tap \"Don't Use VadoZidor\"\n"
                   "wait 0.8\n"
                   "tap 160,140\n"
                   "wait 0.2\n"
                   "snapshot mid.png\n"
                   "wait 0.6\n"
                   "dump shown.json\n"
-                  "tap \"Resume\"\n"
+                  "tap \"Don't Use VadoZidor\"\n"
                   "wait 0.8\n"
                   "dump back.json\n"
                   "snapshot back.png\n";
@@ -70,15 +71,14 @@ TEST(HostDashboard, TheMenuOpensTheDashboardOverTheGameAndResumeBringsTheGameBac
     ASSERT_FALSE(mid.empty()) << log;
     const std::uint8_t* page = mid.pixel(160, 20);
     const std::uint8_t* game = mid.pixel(160, 470);
-    EXPECT_NEAR(int(page[0]), 51, 3) << "the placeholder page's grey";
-    EXPECT_NEAR(int(page[2]), 51, 3);
+    EXPECT_NEAR(int(page[0]), 237, 3) << "the approval page's light grey";
+    EXPECT_NEAR(int(page[2]), 237, 3);
     EXPECT_GT(int(game[2]), int(game[0]) + 30) << "the sea shows below the page";
 
     const std::string shown = readFile(dir.file("shown.json"));
-    EXPECT_NE(shown.find("\"text\":\"UserDedirApproval\""), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\"class\":\"VZResumeView\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" is VadoZidor Enabled!\""), std::string::npos) << shown;
     const std::string back = readFile(dir.file("back.json"));
-    EXPECT_EQ(back.find("VZResumeView"), std::string::npos) << back;
+    EXPECT_EQ(back.find("VadoZidor Enabled!"), std::string::npos) << back;
     platform::RGBAFrame after = bdtest::readPNG(dir.file("back.png"));
     ASSERT_FALSE(after.empty());
     const std::uint8_t* sea = after.pixel(300, 20);

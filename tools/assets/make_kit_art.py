@@ -292,6 +292,7 @@ def main():
     save("VadoZidorResumeButtonBackground", resume_button, (60, 34))
     save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
     outreach_art()
+    account_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -362,6 +363,19 @@ def outreach_art():
         d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=3 * s, fill=TWITTER)
         d.ellipse((img.width * 0.3, img.height * 0.3, img.width * 0.7, img.height * 0.7), fill=WHITE)
     save("VZProfilePictureTwitterIcon", twitter_badge, (14, 14))
+
+
+def account_art():
+    """The account pages' pictures: the success status icon and the two credential buttons (the
+    selectable rows' check boxes are the outreach pages' own)."""
+    def success_icon(d, s, img):
+        d.ellipse((0, 0, img.width - 1, img.height - 1), fill=GREEN)
+        d.line((img.width * 0.25, img.height * 0.5, img.width * 0.45, img.height * 0.72,
+                img.width * 0.78, img.height * 0.3), fill=WHITE, width=2 * s)
+
+    save("VadoZidorStatusIconNotificationSuccess", success_icon, (20, 20))
+    save("VadoZidorAccountSetupTwitterConnectButton", button((60, 160, 220, 255)), (40, 44))
+    save("VadoZidorAccountSetupSNClientButton", button((60, 90, 160, 255)), (40, 44))
 
 
 if __name__ == "__main__":
