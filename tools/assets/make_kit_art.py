@@ -227,6 +227,89 @@ def resume_button(d, s, img):
     d.polygon([(cx - 6 * s, cy - 8 * s), (cx - 6 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
 
 
+# --- the tabbed dashboard: its tabs (a picture per tab, state and layout), the ticker strip, the divider ---
+
+DASHBOARD_TABS = (("NowPlaying", "Now Playing"), ("DuDodoz", "DuDodoz"), ("Games", "Games"))
+# Tab widths: the bar's width shared by three tabs in each layout.
+DASHBOARD_TAB_WIDTHS = (("Portrait", 106), ("Landscape", 160), ("IPad", 213))
+DASHBOARD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def tab_icon(d, kind, cx, cy, r, colour):
+    if kind == "NowPlaying":
+        d.polygon([(cx - r * 0.7, cy - r), (cx - r * 0.7, cy + r), (cx + r, cy)], fill=colour)
+    elif kind == "DuDodoz":
+        d.ellipse((cx - r * 0.5, cy - r, cx + r * 0.5, cy), fill=colour)
+        d.pieslice((cx - r, cy - r * 0.1, cx + r, cy + r * 1.9), 180, 360, fill=colour)
+    else:
+        q = r * 0.9
+        for ox in (-1, 1):
+            for oy in (-1, 1):
+                x0, y0 = cx + (q * 0.1 if ox > 0 else -q), cy + (q * 0.1 if oy > 0 else -q)
+                d.rectangle((x0, y0, x0 + q * 0.9, y0 + q * 0.9), fill=colour)
+
+
+def dashboard_tab(kind, label, state):
+    """One tab: its icon over its label, on a light strip (inactive), a dark one (active) or greyed."""
+    from PIL import ImageFont
+
+    def fn(d, s, img):
+        w, h = img.size
+        if state == "Active":
+            top, bottom, ink = (70, 76, 86, 255), (34, 38, 44, 255), (225, 255, 230, 255)
+        elif state == "Inactive":
+            top, bottom, ink = (246, 246, 246, 255), (220, 220, 220, 255), (118, 118, 118, 255)
+        else:
+            top, bottom, ink = (214, 214, 214, 255), (196, 196, 196, 255), (160, 160, 160, 255)
+        for y in range(h):
+            k = y / max(1, h - 1)
+            d.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * k) for a, b in zip(top, bottom)))
+        d.line([(0, 0), (w, 0)], fill=(150, 150, 150, 255), width=s)
+        tab_icon(d, kind, w / 2, 12 * s, 7 * s, ink)
+        font = ImageFont.truetype(DASHBOARD_FONT, 9 * s)
+        tw = d.textlength(label, font=font)
+        d.text(((w - tw) / 2, 23 * s), label, font=font, fill=ink)
+    return fn
+
+
+def ticker_bar(d, s, img):
+    w, h = img.size
+    for y in range(h):
+        k = y / max(1, h - 1)
+        d.line([(0, y), (w, y)], fill=(round(40 - 16 * k), round(44 - 16 * k), round(52 - 16 * k), 255))
+    # The message icon at the left end, before the crop area starts.
+    d.rounded_rectangle((6 * s, 6 * s, 20 * s, 17 * s), radius=2 * s, fill=(240, 200, 40, 255))
+    d.polygon([(8 * s, 17 * s), (12 * s, 17 * s), (8 * s, 21 * s)], fill=(240, 200, 40, 255))
+
+
+def ticker_close(d, s, img):
+    w, h = img.size
+    d.rectangle((0, 0, w - 1, h - 1), fill=(24, 28, 36, 255))
+    r = min(w, h) / 2 - 4 * s
+    cx, cy = w / 2, h / 2
+    d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=(200, 30, 30, 255))
+    k = r * 0.45
+    d.line((cx - k, cy - k, cx + k, cy + k), fill=WHITE, width=2 * s)
+    d.line((cx + k, cy - k, cx - k, cy + k), fill=WHITE, width=2 * s)
+
+
+def tab_divider(d, s, img):
+    d.line((0, 0, 0, img.height), fill=(170, 170, 170, 255), width=s)
+    d.line((s, 0, s, img.height), fill=(255, 255, 255, 255), width=s)
+
+
+def dashboard_art():
+    for kind, label in DASHBOARD_TABS:
+        for layout, width in DASHBOARD_TAB_WIDTHS:
+            for state in ("Active", "Inactive", "Disabled"):
+                save("VZTab" + kind + layout + state, dashboard_tab(kind, label, state), (width, 36))
+    save("VZTickerBar", ticker_bar, (80, 24))
+    save("VZTickerBarIPad", ticker_bar, (80, 24))
+    save("VZTickerClose", ticker_close, (29, 24))
+    save("VZTickerCloseIPad", ticker_close, (38, 24))
+    save("VZTabBarDivider", tab_divider, (2, 36))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -291,6 +374,7 @@ def main():
     save("VZDashboardShadow", dashboard_shadow, (70, 70))
     save("VadoZidorResumeButtonBackground", resume_button, (60, 34))
     save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
+    dashboard_art()
 
 
 if __name__ == "__main__":

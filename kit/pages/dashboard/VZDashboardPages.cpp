@@ -1,8 +1,21 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
+#include "kit/kernel/VZClass.h"
+#include "kit/pages/dashboard/VZTabbedDashboardController.h"
+#include "kit/pages/dashboard/VZTicker.h"
+#include "kit/ui/VZTabBar.h"
+
 namespace vz::pages
 {
 
-void registerDashboardPages() {}
+void registerDashboardPages()
+{
+    auto& r = vz::ClassRegistry::shared();
+    r.define<VZTabbedDashboardController>("VZTabbedDashboardController");
+    r.define<VZTabbedDashboardPageController>("VZTabbedDashboardPageController");
+    r.define<VZTickerView>("VZTickerView");
+    // The badges the tab set may name.
+    VZBadgeFunctions::registerDefaults();
+}
 
 } // namespace vz::pages
