@@ -186,6 +186,9 @@ void VZTabbedDashboardController::viewDidLoad()
 void VZTabbedDashboardController::viewWillAppear(bool animated)
 {
     VZTabBarController::viewWillAppear(animated);
+    // The root controller asks before it takes the view: the tabs come with the view, and the
+    // dashboard never shows without a tab selected and its page up.
+    (void)view();
     selectFirstTabWhenNoneIs();
 }
 
