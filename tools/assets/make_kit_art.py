@@ -298,7 +298,30 @@ def tab_divider(d, s, img):
     d.line((s, 0, s, img.height), fill=(255, 255, 255, 255), width=s)
 
 
+def profile_button(row, hit):
+    """A game profile button's background: a panel cell whose edges depend on its row."""
+    def fn(d, s, img):
+        w, h = img.size
+        top = (88, 96, 110, 255) if not hit else (60, 110, 170, 255)
+        bottom = (52, 58, 68, 255) if not hit else (36, 76, 130, 255)
+        for y in range(h):
+            k = y / max(1, h - 1)
+            d.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * k) for a, b in zip(top, bottom)))
+        edge = (24, 26, 30, 255)
+        d.line((0, 0, 0, h), fill=edge, width=s)
+        d.line((w - s, 0, w - s, h), fill=edge, width=s)
+        if row == "Top":
+            d.line((0, 0, w, 0), fill=edge, width=s)
+        if row == "Bottom":
+            d.line((0, h - s, w, h - s), fill=edge, width=s)
+        d.line((0, h - s, w, h - s) if row != "Bottom" else (0, 0, w, 0), fill=(70, 76, 86, 255), width=s)
+    return fn
+
+
 def dashboard_art():
+    for row in ("Top", "Middle", "Bottom"):
+        save("VZGameProfileButton" + row, profile_button(row, False), (3, 3))
+        save("VZGameProfileButton" + row + "Hit", profile_button(row, True), (3, 3))
     for kind, label in DASHBOARD_TABS:
         for layout, width in DASHBOARD_TAB_WIDTHS:
             for state in ("Active", "Inactive", "Disabled"):

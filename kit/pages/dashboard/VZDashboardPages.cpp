@@ -1,6 +1,7 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
 #include "kit/ui/VZTabBar.h"
@@ -14,6 +15,9 @@ void registerDashboardPages()
     r.define<VZTabbedDashboardController>("VZTabbedDashboardController");
     r.define<VZTabbedDashboardPageController>("VZTabbedDashboardPageController");
     r.define<VZTickerView>("VZTickerView");
+    r.define<VZGameProfileController>("VZGameProfileController");
+    // The large screen's name of the same page.
+    r.define<VZGameProfileController>("VZGameProfileWithNavBarController");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }

@@ -3,6 +3,7 @@
 
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/dashboard/VZDashboardPages.h"
+#include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
 #include "kit/services/VZSocialNotificationService.h"
@@ -90,6 +91,11 @@ TEST_F(DashboardAgainstTheEmulator, TheDashboardShowsTheRealTabsTheServersTicker
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->view()->isHidden());
     EXPECT_EQ(page->view()->window(), window.get());
+    auto* stack = dynamic_cast<platform::NavigationController*>(page);
+    ASSERT_TRUE(stack);
+    ASSERT_FALSE(stack->viewControllers().empty());
+    auto* profile = dynamic_cast<VZGameProfileController*>(stack->viewControllers().front().get());
+    ASSERT_TRUE(profile) << "the game tab shows the game's profile page, not a placeholder";
 
     // The ticker asked the server for its first page and scrolls what came back.
     ASSERT_TRUE(waitUntil([&] { return !dashboard->tickerView()->text().empty(); }));
