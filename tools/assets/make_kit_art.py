@@ -318,7 +318,21 @@ def profile_button(row, hit):
     return fn
 
 
+def now_playing_banner(offline):
+    """The game tab's banner background: a dark strip, greyed when offline, with a 'now playing' mark."""
+    def fn(d, s, img):
+        banner(offline)(d, s, img)
+        mark = (240, 200, 40, 255) if not offline else (110, 110, 110, 255)
+        h = img.height
+        d.polygon([(10 * s, h / 2 - 7 * s), (10 * s, h / 2 + 7 * s), (22 * s, h / 2)], fill=mark)
+    return fn
+
+
 def dashboard_art():
+    for layout, size in (("", (320, 42)), ("Landscape", (480, 42)), ("IPad", (640, 62))):
+        save("VZNowPlayingBanner" + layout, now_playing_banner(False), size)
+        if layout:
+            save("VZNowPlayingBanner" + layout + "Offline", now_playing_banner(True), size)
     for row in ("Top", "Middle", "Bottom"):
         save("VZGameProfileButton" + row, profile_button(row, False), (3, 3))
         save("VZGameProfileButton" + row + "Hit", profile_button(row, True), (3, 3))

@@ -1,6 +1,7 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
@@ -18,6 +19,8 @@ void registerDashboardPages()
     r.define<VZGameProfileController>("VZGameProfileController");
     // The large screen's name of the same page.
     r.define<VZGameProfileController>("VZGameProfileWithNavBarController");
+    r.define<VZGameDiscoveryImageHyperlinkCell>("VZGameDiscoveryImageHyperlinkCell");
+    r.define<VZFeaturedGameCell>("VZFeaturedGameCell");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }
