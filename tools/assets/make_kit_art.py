@@ -328,7 +328,24 @@ def now_playing_banner(offline):
     return fn
 
 
+def table_points(win):
+    """The gamer-score mark of a games row; the winner's is gold."""
+    def fn(d, s, img):
+        c = (240, 200, 40, 255) if win else (150, 156, 166, 255)
+        d.ellipse((s, s, img.width - 1 - s, img.height - 1 - s), fill=c)
+        d.ellipse((4 * s, 4 * s, img.width - 1 - 4 * s, img.height - 1 - 4 * s), fill=lighter(c, 40))
+    return fn
+
+
+def default_application_icon(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=(70, 120, 170, 255))
+    tab_icon(d, "Games", img.width / 2, img.height / 2, 12 * s, WHITE)
+
+
 def dashboard_art():
+    save("VZTableDedirPoints", table_points(False), (16, 16))
+    save("VZTableDedirPointsWin", table_points(True), (16, 16))
+    save("VZDefaultApplicationIcon", default_application_icon, (44, 44))
     for layout, size in (("", (320, 42)), ("Landscape", (480, 42)), ("IPad", (640, 62))):
         save("VZNowPlayingBanner" + layout, now_playing_banner(False), size)
         if layout:

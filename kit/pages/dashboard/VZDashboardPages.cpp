@@ -3,6 +3,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
+#include "kit/pages/dashboard/VZPlayedGameController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
 #include "kit/ui/VZTabBar.h"
@@ -21,6 +22,8 @@ void registerDashboardPages()
     r.define<VZGameProfileController>("VZGameProfileWithNavBarController");
     r.define<VZGameDiscoveryImageHyperlinkCell>("VZGameDiscoveryImageHyperlinkCell");
     r.define<VZFeaturedGameCell>("VZFeaturedGameCell");
+    r.define<VZPlayedGameController>("VZPlayedGameController");
+    r.define<VZPlayedGameCell>("VZPlayedGameCell");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }
