@@ -159,6 +159,12 @@ public:
 
     // A background in-game notice (category, type, success or failure status).
     virtual void showNotice(const std::string& /*text*/, int /*category*/, int /*type*/, bool /*success*/) {}
+    // The same with the icon's image name (the plain notice's by default).
+    virtual void showNoticeWithImage(const std::string& text, int category, int type,
+                                     const std::string& /*imageName*/, bool success)
+    {
+        showNotice(text, category, type, success);
+    }
     // The notice of a challenge the player has just received (a VZChallengeToUser).
     virtual void showChallengeNotice(const platform::Ref<platform::Object>& /*challengeToUser*/) {}
     // The background notice the next successful request shows (with its icon's image name).

@@ -158,6 +158,15 @@ void VZKitUIScreens::showNotice(const std::string& text, int category, int type,
                  { VZNotification::sharedInstance().showBackgroundNotice(notice, status(success)); });
 }
 
+void VZKitUIScreens::showNoticeWithImage(const std::string& text, int category, int type,
+                                         const std::string& imageName, bool success)
+{
+    auto notice = VZNotificationData::dataWithText(text, category, type);
+    notice->setImageName(imageName);
+    onMainThread([notice, success]
+                 { VZNotification::sharedInstance().showBackgroundNotice(notice, status(success)); });
+}
+
 void VZKitUIScreens::setDefaultBackgroundNotice(const std::string& text, int category, int type,
                                                 const std::string& imageName, bool success)
 {

@@ -38,6 +38,8 @@ public:
     launchDashboard(const std::string& tab,
                     const std::optional<std::vector<platform::Ref<platform::Object>>>& controllers) override;
     void showNotice(const std::string& text, int category, int type, bool success) override;
+    void showNoticeWithImage(const std::string& text, int category, int type, const std::string& imageName,
+                             bool success) override;
     void setDefaultBackgroundNotice(const std::string& text, int category, int type,
                                     const std::string& imageName, bool success) override;
     void showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser) override;

@@ -342,7 +342,15 @@ def default_application_icon(d, s, img):
     tab_icon(d, "Games", img.width / 2, img.height / 2, 12 * s, WHITE)
 
 
+def logo_notice_icon(d, s, img):
+    """The kit's mark on the login notice: a green disc with a white play triangle."""
+    d.ellipse((s, s, img.width - 1 - s, img.height - 1 - s), fill=GREEN)
+    cx, cy = img.width / 2, img.height / 2
+    d.polygon([(cx - 5 * s, cy - 8 * s), (cx - 5 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
+
+
 def dashboard_art():
+    save("VadoZidorLogoNotificationIcon", logo_notice_icon, (32, 32))
     save("VZTableDedirPoints", table_points(False), (16, 16))
     save("VZTableDedirPointsWin", table_points(True), (16, 16))
     save("VZDefaultApplicationIcon", default_application_icon, (44, 44))
