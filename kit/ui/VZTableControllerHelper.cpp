@@ -128,6 +128,8 @@ void VZTableControllerHelper::loadView()
     auto table = VZTableView::tableViewWithFrame({0, 0, 320, 480}, m_style);
     table->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
     setTableView(table);
+    // Kept: a framed navigation controller wraps the page's view, and the table must still be found.
+    m_myTableView = Ref<TableView>(table.get());
 }
 
 void VZTableControllerHelper::viewDidLoad()

@@ -349,7 +349,27 @@ def logo_notice_icon(d, s, img):
     d.polygon([(cx - 5 * s, cy - 8 * s), (cx - 5 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
 
 
+def discovery_icon_frame(d, s, img):
+    """The frame round a discovery row's icon, stretched from its 21 by 19 caps."""
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, fill=(30, 32, 36, 255))
+    d.rounded_rectangle((2 * s, 2 * s, img.width - 1 - 2 * s, img.height - 1 - 2 * s), radius=5 * s,
+                        fill=(0, 0, 0, 0), outline=(150, 156, 166, 255), width=s)
+
+
+def custom_disclosure(d, s, img):
+    w, h = img.size
+    d.line((2 * s, 2 * s, w - 3 * s, h / 2), fill=WHITE, width=2 * s)
+    d.line((w - 3 * s, h / 2, 2 * s, h - 2 * s), fill=WHITE, width=2 * s)
+
+
 def dashboard_art():
+    save("VZGameDiscoveryGreyBG", pattern((64, 68, 76, 255), (70, 74, 82, 255), 2), (4, 4))
+    save("VZGameDiscoveryGreyBGSelected", pattern((60, 110, 170, 255), (66, 116, 176, 255), 2), (4, 4))
+    save("VZGameDiscoveryDividerTop", pattern((110, 116, 126, 255), (110, 116, 126, 255), 1), (2, 1))
+    save("VZGameDiscoveryDividerBottom", pattern((24, 26, 30, 255), (24, 26, 30, 255), 1), (2, 1))
+    save("VZGameDiscoveryIconFrame", discovery_icon_frame, (44, 40))
+    save("VZCustomDisclosure", custom_disclosure, (12, 18))
+    save("VZCustomDisclosureIPad", custom_disclosure, (16, 24))
     save("VadoZidorLogoNotificationIcon", logo_notice_icon, (32, 32))
     save("VZTableDedirPoints", table_points(False), (16, 16))
     save("VZTableDedirPointsWin", table_points(True), (16, 16))

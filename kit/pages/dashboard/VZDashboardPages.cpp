@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
+#include "kit/pages/dashboard/VZGameDiscoveryController.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZPlayedGameController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
@@ -24,6 +25,10 @@ void registerDashboardPages()
     r.define<VZFeaturedGameCell>("VZFeaturedGameCell");
     r.define<VZPlayedGameController>("VZPlayedGameController");
     r.define<VZPlayedGameCell>("VZPlayedGameCell");
+    r.define<VZGameDiscoveryController>("VZGameDiscoveryController");
+    r.define<VZGameDiscoveryCategoryCell>("VZGameDiscoveryCategoryCell");
+    r.define<VZGameDiscoveryNewsItemCell>("VZGameDiscoveryNewsItemCell");
+    r.define<VZGameDiscoveryNewsItemController>("VZGameDiscoveryNewsItemController");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }

@@ -99,7 +99,8 @@ std::string VZFeaturedGameCell::backgroundImageName(bool online)
 
 VZFeaturedGameCell::~VZFeaturedGameCell()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    for (auto token : m_observers)
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
     if (m_timer)
         m_timer->invalidate();
 }
@@ -118,10 +119,13 @@ void VZFeaturedGameCell::commonInit()
         return;
     m_built = true;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(VZNSNotificationUserOnline, nullptr,
-                       [this](const platform::Notification&) { _changeBannerToOnline(); });
-    center.addObserver(VZNSNotificationUserOffline, nullptr,
-                       [this](const platform::Notification&) { _changeBannerToOffline(); });
+    // Block observers are removed by their tokens when the cell goes.
+    m_observers.push_back(center.addObserver(VZNSNotificationUserOnline, nullptr,
+                                             [this](const platform::Notification&)
+                                             { _changeBannerToOnline(); }));
+    m_observers.push_back(center.addObserver(VZNSNotificationUserOffline, nullptr,
+                                             [this](const platform::Notification&)
+                                             { _changeBannerToOffline(); }));
     const float height = vz::ui::isLargeScreen() ? 62 : 42;
     const unsigned mask = platform::AutoresizingFlexibleLeftMargin | platform::AutoresizingFlexibleWidth |
                           platform::AutoresizingFlexibleRightMargin;

@@ -76,4 +76,5 @@ private:
     bool m_viewIsAppeared = false;
     bool m_hasDownloadedLinks = false;
     bool m_built = false;
+    std::vector<platform::NotificationCenter::Token> m_observers;
 };

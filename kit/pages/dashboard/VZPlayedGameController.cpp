@@ -329,6 +329,8 @@ void VZPlayedGameController::hideLoadingScreen()
 
 void VZPlayedGameController::viewWillAppear(bool animated)
 {
+    // A tab's stack can tell its page before the page's view exists; the table comes with it.
+    (void)view();
     m_shake.clear();
     VZTableSequenceControllerHelper::viewWillAppear(animated);
     if (m_reloadWhenShownNext)

@@ -8,6 +8,7 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZUIContext.h"
@@ -41,6 +42,7 @@ protected:
         VZImageCache::initializeCache();
         vz::ui::registerDashboardClasses();
         vz::pages::registerDashboardPages();
+        VZControllerLoader::setClassNamePrefix("VZ");
         VZTickerProxy::reset();
         vz::pages::dashboard::setTabSetCache({});
         VZDashboardFacts dashFacts;
