@@ -1,6 +1,7 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameDiscoveryController.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
@@ -29,6 +30,10 @@ void registerDashboardPages()
     r.define<VZGameDiscoveryCategoryCell>("VZGameDiscoveryCategoryCell");
     r.define<VZGameDiscoveryNewsItemCell>("VZGameDiscoveryNewsItemCell");
     r.define<VZGameDiscoveryNewsItemController>("VZGameDiscoveryNewsItemController");
+    r.define<VZDuDodozController>("VZDuDodozController");
+    r.define<VZApplicationDescriptionController>("VZApplicationDescriptionController");
+    r.define<VZFeaturedGamesController>("VZFeaturedGamesController");
+    r.define<VZHelpController>("VZHelpController");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }
