@@ -362,7 +362,33 @@ def custom_disclosure(d, s, img):
     d.line((w - 3 * s, h / 2, 2 * s, h - 2 * s), fill=WHITE, width=2 * s)
 
 
+def fan_club_icon(kind):
+    """The fan club rows' icons: a star, an envelope, a megaphone, a page, a bulb, a grid of games."""
+    def fn(d, s, img):
+        w, h = img.size
+        if kind == "Star":
+            star_icon(d, s, img)
+        elif kind == "SendInvite":
+            d.rectangle((3 * s, 8 * s, w - 3 * s, h - 8 * s), fill=WHITE)
+            d.line((3 * s, 8 * s, w / 2, h / 2, w - 3 * s, 8 * s), fill=GREY, width=2 * s)
+        elif kind == "DevAnnouncements":
+            d.polygon([(4 * s, 11 * s), (20 * s, 4 * s), (20 * s, h - 4 * s), (4 * s, h - 11 * s)], fill=(240, 200, 40, 255))
+            d.rectangle((20 * s, 10 * s, 25 * s, h - 10 * s), fill=(240, 200, 40, 255))
+        elif kind == "NewsLetter":
+            d.rectangle((6 * s, 3 * s, w - 6 * s, h - 3 * s), fill=WHITE)
+            for y in range(8, 26, 4):
+                d.line((9 * s, y * s, w - 9 * s, y * s), fill=GREY, width=s)
+        elif kind == "Idea":
+            d.ellipse((7 * s, 3 * s, w - 7 * s, 20 * s), fill=(250, 230, 90, 255))
+            d.rectangle((11 * s, 20 * s, w - 11 * s, 26 * s), fill=GREY)
+        else:
+            tab_icon(d, "Games", w / 2, h / 2, 11 * s, (120, 190, 255, 255))
+    return fn
+
+
 def dashboard_art():
+    for kind in ("Star", "SendInvite", "DevAnnouncements", "NewsLetter", "Idea", "MoreGames"):
+        save("VZFanClubIcon" + kind, fan_club_icon(kind), (30, 30))
     save("VZGameDiscoveryGreyBG", pattern((64, 68, 76, 255), (70, 74, 82, 255), 2), (4, 4))
     save("VZGameDiscoveryGreyBGSelected", pattern((60, 110, 170, 255), (66, 116, 176, 255), 2), (4, 4))
     save("VZGameDiscoveryDividerTop", pattern((110, 116, 126, 255), (110, 116, 126, 255), 1), (2, 1))

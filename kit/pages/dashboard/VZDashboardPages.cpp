@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/dashboard/VZCommunityPages.h"
+#include "kit/pages/dashboard/VZFanClubController.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameDiscoveryController.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
@@ -34,6 +35,8 @@ void registerDashboardPages()
     r.define<VZApplicationDescriptionController>("VZApplicationDescriptionController");
     r.define<VZFeaturedGamesController>("VZFeaturedGamesController");
     r.define<VZHelpController>("VZHelpController");
+    r.define<VZFanClubController>("VZFanClubController");
+    r.define<VZFanClubCell>("VZFanClubCell");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }
