@@ -9,6 +9,7 @@
 #include "kit/pages/dashboard/VZPlayedGameController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
 #include "kit/pages/dashboard/VZTicker.h"
+#include "kit/pages/dashboard/VZWhosPlayingController.h"
 #include "kit/ui/VZTabBar.h"
 
 namespace vz::pages
@@ -37,6 +38,8 @@ void registerDashboardPages()
     r.define<VZHelpController>("VZHelpController");
     r.define<VZFanClubController>("VZFanClubController");
     r.define<VZFanClubCell>("VZFanClubCell");
+    r.define<VZWhosPlayingController>("VZWhosPlayingController");
+    r.define<VZWhosPlayingCell>("VZWhosPlayingCell");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }

@@ -112,18 +112,26 @@ Ref<VZGameProfileController> VZGameProfileController::showGameProfileWithLocalAp
 void VZGameProfileController::setPushControllerData(ViewController& page, VZGameProfilePageInfo* info)
 {
     // The feature pages belong to other areas and are reached by name: each takes the game's data
-    // through the key setters its class registers (the achievements, who's playing and challenge
-    // pages answer these keys); a page that answers none gets nothing.
+    // as a parameter dictionary (a page that loads itself from one) or through the key setters its
+    // class registers; a page that answers none gets nothing.
     if (!info)
-        return;
-    const VZClass* cls = vz::ClassRegistry::shared().classOf(page);
-    if (!cls)
         return;
     const std::pair<const char*, platform::Value> values[] = {
         {"applicationName", info->name},           {"applicationId", info->resourceId},
         {"applicationIconUrl", info->iconUrl},     {"doesUserHaveApplication", info->ownedByLocalPlayer},
         {"clientApplicationId", info->resourceId}, {"listType", 0},
     };
+    if (auto* loader = dynamic_cast<VZCustomLoader*>(&page))
+    {
+        platform::Dictionary params;
+        for (const auto& [key, value] : values)
+            params.set(key, value);
+        loader->customLoader(params);
+        return;
+    }
+    const VZClass* cls = vz::ClassRegistry::shared().classOf(page);
+    if (!cls)
+        return;
     for (const auto& [key, value] : values)
         if (const VZClass::PropertySetter* setter = cls->setterFor(key))
             (*setter)(page, value);
