@@ -13,6 +13,7 @@
 #include "kit/ui/VZRootController.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/core/RequestPathSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,7 @@ protected:
         vz::pages::registerDashboardPages();
         VZTickerProxy::reset();
         VZControllerLoader::setClassNamePrefix("VZ");
-        window = platform::Window::windowWithFrame({0, 0, 320, 480});
-        window->makeKeyAndVisible();
-        vz::ui::FacadeAnswers a;
-        a.isLargeScreen = [] { return false; };
-        a.isInLandscapeMode = [] { return false; };
-        a.dashboardBounds = [] { return platform::Rect{0, 0, 320, 480}; };
-        a.topApplicationWindow = [this] { return window.get(); };
-        a.hasUserApprovedDedir = [] { return true; };
-        a.resourceBundle = [] {
-            return platform::Bundle::bundleWithPath(bdtest::sourceDir() +
-                                                    "/assets/VZResources_Universal.bundle");
-        };
-        vz::ui::setFacadeAnswers(a);
+        answer(false);
         VZDashboardFacts dash;
         dash.isOnline = [] { return true; };
         dash.hasUserApprovedDedir = [] { return true; };
@@ -59,6 +48,26 @@ protected:
         dash.hasLastLoggedInUser = [] { return true; };
         dash.hasOfflineLeaderboards = [] { return false; };
         VZDashboard::setFacts(dash);
+    }
+    // A phone (320 x 480) or a tablet (768 x 1024 with the 640 x 480 dashboard).
+    void answer(bool large)
+    {
+        window = platform::Window::windowWithFrame(large ? platform::Rect{0, 0, 768, 1024}
+                                                         : platform::Rect{0, 0, 320, 480});
+        window->makeKeyAndVisible();
+        vz::ui::FacadeAnswers a;
+        a.isLargeScreen = [large] { return large; };
+        a.isInLandscapeMode = [large] { return large; };
+        a.dashboardBounds = [large] {
+            return large ? platform::Rect{3, 3, 640, 480} : platform::Rect{0, 0, 320, 480};
+        };
+        a.topApplicationWindow = [this] { return window.get(); };
+        a.hasUserApprovedDedir = [] { return true; };
+        a.resourceBundle = [] {
+            return platform::Bundle::bundleWithPath(bdtest::sourceDir() +
+                                                    "/assets/VZResources_Universal.bundle");
+        };
+        vz::ui::setFacadeAnswers(a);
     }
     void TearDown() override
     {
@@ -109,6 +118,34 @@ TEST_F(DashboardAgainstTheEmulator, TheDashboardShowsTheRealTabsTheServersTicker
         EXPECT_NE(line.find("[\"page\", \"1\"]"), std::string::npos) << line;
         EXPECT_NE(line.find("\"status\": 200"), std::string::npos) << line;
     }
+}
+
+// The tablet's dashboard: its pictures in the tablet's layout, the selected tab's page, and every
+// visible image view of the tab bar and ticker with its picture (the UI dump a person reads).
+TEST_F(DashboardAgainstTheEmulator, OnATabletTheDashboardUsesTheTabletArtAndShowsItsDefaultPage)
+{
+    answer(true);
+    VZDashboard::presentRootControllerWithTabbedDashboard(std::nullopt, {});
+    VZRootController* root = VZDashboard::getRootController();
+    ASSERT_TRUE(root);
+    auto* dashboard = dynamic_cast<VZTabbedDashboardController*>(root->contentController());
+    ASSERT_TRUE(dashboard);
+    EXPECT_EQ(dashboard->hostView()->frame().size, (platform::Size{640, 480}));
+    ASSERT_EQ(dashboard->tabBarItems().size(), 3u);
+    for (const auto& item : dashboard->tabBarItems())
+    {
+        ASSERT_TRUE(item->imageView()->image());
+        EXPECT_EQ(item->imageView()->image()->size(), (platform::Size{213, 36})) << "the IPad pictures";
+        EXPECT_LE(item->frame().origin.x + item->frame().size.width,
+                  dashboard->tabBar()->bounds().size.width);
+    }
+    ASSERT_TRUE(dashboard->tabBar()->selectedTab());
+    EXPECT_EQ(dashboard->tabBar()->selectedTab()->viewControllerName(), "GameProfile");
+    platform::testing::UIDriver driver(*window);
+    const std::string dump = driver.dumpTree();
+    EXPECT_NE(dump.find("\"class\":\"VZTickerView\""), std::string::npos);
+    EXPECT_NE(dump.find("Fan Club"), std::string::npos) << "the game profile's buttons, not a placeholder";
+    ASSERT_TRUE(waitUntil([&] { return !dashboard->tickerView()->text().empty(); }));
 }
 
 } // namespace
