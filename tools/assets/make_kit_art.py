@@ -386,7 +386,28 @@ def fan_club_icon(kind):
     return fn
 
 
+def favorite_star(filled):
+    """The favourite page's star: gold when the game is a favourite, an outline otherwise."""
+    def fn(d, s, img):
+        import math
+        cx, cy, r = img.width / 2, img.height / 2, img.width / 2 - 2 * s
+        points = []
+        for i in range(10):
+            a = -math.pi / 2 + i * math.pi / 5
+            rr = r if i % 2 == 0 else r * 0.45
+            points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+        if filled:
+            d.polygon(points, fill=(240, 200, 40, 255), outline=(160, 120, 10, 255))
+        else:
+            d.polygon(points, fill=(60, 64, 72, 255), outline=(200, 204, 210, 255))
+    return fn
+
+
 def dashboard_art():
+    save("VZButtonStarEmpty", favorite_star(False), (60, 60))
+    save("VZButtonStarFilled", favorite_star(True), (60, 60))
+    save("VZFavoriteThisGameIconRateOff", favorite_star(False), (90, 90))
+    save("VZFavoriteThisGameIconRateOn", favorite_star(True), (90, 90))
     for kind in ("Star", "SendInvite", "DevAnnouncements", "NewsLetter", "Idea", "MoreGames"):
         save("VZFanClubIcon" + kind, fan_club_icon(kind), (30, 30))
     save("VZGameDiscoveryGreyBG", pattern((64, 68, 76, 255), (70, 74, 82, 255), 2), (4, 4))

@@ -3,6 +3,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZFanClubController.h"
+#include "kit/pages/dashboard/VZFavoriteThisGameController.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameDiscoveryController.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
@@ -40,6 +41,7 @@ void registerDashboardPages()
     r.define<VZFanClubCell>("VZFanClubCell");
     r.define<VZWhosPlayingController>("VZWhosPlayingController");
     r.define<VZWhosPlayingCell>("VZWhosPlayingCell");
+    r.define<VZFavoriteThisGameController>("VZFavoriteThisGameController");
     // The badges the tab set may name.
     VZBadgeFunctions::registerDefaults();
 }

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/pages/dashboard/VZFanClubController.h"
+#include "kit/pages/dashboard/VZFavoriteThisGameController.h"
 #include "kit/ui/VZFramedNavigationController.h"
 
 using platform::Ref;
@@ -45,7 +46,7 @@ TEST_F(FanClub, TheRowsFollowWhatTheGameOffersAndOpenTheirPages)
     page->onCellWasClicked(nullptr, {0, 0});
     driver->advance(1);
     ASSERT_EQ(nav->viewControllers().size(), 2u);
-    EXPECT_EQ(nav->viewControllers().back()->navigationItem()->title(), "FavoriteThisGame");
+    EXPECT_TRUE(dynamic_cast<VZFavoriteThisGameController*>(nav->viewControllers().back().get()));
     nav->popToRootViewControllerAnimated(false);
     page->onCellWasClicked(nullptr, {0, 9});
     page->onCellWasClicked(nullptr, {1, 0});
