@@ -95,7 +95,7 @@ public:
     void textFinishedScrolling() override;
     void onXPressed() override;
     // The root controller calls it once the dashboard is up; there is nothing to present.
-    void _presentModalContentController() {}
+    void _presentModalContentController() override {}
 
     [[nodiscard]] static std::string imageProcessFromString(const std::string& name,
                                                             const std::string& suffix);

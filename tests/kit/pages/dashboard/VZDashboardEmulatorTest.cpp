@@ -1,6 +1,7 @@
 // The logged-in player's dashboard against the service emulator: the bundle's tabs, the ticker's
 // message from the server's tickers page, and the default tab's page up.
 
+#include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/dashboard/VZDashboardPages.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
@@ -85,6 +86,9 @@ protected:
 
 TEST_F(DashboardAgainstTheEmulator, TheDashboardShowsTheRealTabsTheServersTickerAndTheDefaultPage)
 {
+    // A bootstrap that names an initial modal content URL: the dashboard is asked to present it
+    // once it has come in, and the URL is used up.
+    VadoZidor::setInitialDashboardModalContentURL(platform::Value("webui/welcome"));
     VZDashboard::presentRootControllerWithTabbedDashboard(std::nullopt, {});
     VZRootController* root = VZDashboard::getRootController();
     ASSERT_TRUE(root);
@@ -105,6 +109,8 @@ TEST_F(DashboardAgainstTheEmulator, TheDashboardShowsTheRealTabsTheServersTicker
     ASSERT_FALSE(stack->viewControllers().empty());
     auto* profile = dynamic_cast<VZGameProfileController*>(stack->viewControllers().front().get());
     ASSERT_TRUE(profile) << "the game tab shows the game's profile page, not a placeholder";
+
+    ASSERT_TRUE(waitUntil([] { return VadoZidor::initialDashboardModalContentURL().stringValue().empty(); }));
 
     // The ticker asked the server for its first page and scrolls what came back.
     ASSERT_TRUE(waitUntil([&] { return !dashboard->tickerView()->text().empty(); }));
