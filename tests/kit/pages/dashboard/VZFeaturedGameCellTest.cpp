@@ -34,6 +34,11 @@ protected:
     }
     VZFeaturedGameCell& make()
     {
+        // The featured pictures are in the image cache: the banner shows them without a download.
+        auto picture = VZImageLoader::loadImage("VZNowPlayingBanner.png");
+        for (const char* url :
+             {"http://127.0.0.1:9/a.png", "http://127.0.0.1:9/b.png", "http://127.0.0.1:9/c.png"})
+            VZImageCache::sharedInstance()->store(picture, url);
         makeWindow();
         Ref<platform::View> loaded = VZControllerLoader::loadView("FeaturedGame", nullptr);
         cell = platform::ref_cast<VZFeaturedGameCell>(loaded);

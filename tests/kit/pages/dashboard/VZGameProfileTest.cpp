@@ -159,7 +159,7 @@ TEST_F(GameProfile, OfflineGreysOutTheServerFeaturesAndSaysSoWhenNothingIsLeft)
 
     // The long layout's buttons stand for the same server features: greyed out offline too.
     make(game(false, false, false));
-    EXPECT_TRUE(p.usingLongButtons() || page->usingLongButtons());
+    EXPECT_TRUE(page->usingLongButtons());
     EXPECT_FALSE(page->discussionsLongButton->isEnabled());
     EXPECT_FALSE(page->fanClubLongButton->isEnabled());
     EXPECT_FALSE(page->whosPlayingLongButton->isEnabled());
