@@ -14,6 +14,7 @@
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZSegmentedView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarButtonItem.h"
@@ -307,16 +308,61 @@ void VZPlayedGameController::onResourceWasDeleted(const Ref<platform::Object>& r
                                                                        VZDelegate());
 }
 
+void VZPlayedGameController::onTableHeaderCreated(platform::Object& header)
+{
+    if (auto* tabs = dynamic_cast<VZTabbedPageHeaderController*>(&header))
+    {
+        tabs->addTab("All Games", [this] { onAllGamesSelected(); });
+        tabs->addTab("Favorite Games", [this] { onFavoriteGamesSelected(); });
+    }
+}
+
 void VZPlayedGameController::onAllGamesSelected()
 {
     m_inFavoriteTab = false;
+    if (localUsersPage())
+        showEditButton();
     reloadDataFromServer();
 }
 
 void VZPlayedGameController::onFavoriteGamesSelected()
 {
     m_inFavoriteTab = true;
+    hideEditButton();
     reloadDataFromServer();
+}
+
+void VZPlayedGameController::showEditButton()
+{
+    navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithSystemItem(
+        platform::BarButtonSystemItem::Edit, [this](platform::BarButtonItem&) { _toggleEditing(); }));
+}
+
+void VZPlayedGameController::showDoneButton()
+{
+    navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithSystemItem(
+        platform::BarButtonSystemItem::Done, [this](platform::BarButtonItem&) { _toggleEditing(); }));
+}
+
+void VZPlayedGameController::hideEditButton()
+{
+    navigationItem()->setRightBarButtonItem(nullptr);
+}
+
+void VZPlayedGameController::_toggleEditing()
+{
+    if (platform::TableView* table = tableView())
+        table->setEditing(!table->isEditing(), true);
+    _updateEditButtonState();
+}
+
+void VZPlayedGameController::_updateEditButtonState()
+{
+    platform::TableView* table = tableView();
+    if (table && table->isEditing())
+        showDoneButton();
+    else
+        showEditButton();
 }
 
 void VZPlayedGameController::hideLoadingScreen()
@@ -335,6 +381,10 @@ void VZPlayedGameController::viewWillAppear(bool animated)
     VZTableSequenceControllerHelper::viewWillAppear(animated);
     if (m_reloadWhenShownNext)
         reloadDataFromServer();
+    if (m_scope == 0 && !m_inFavoriteTab && localUsersPage())
+        showEditButton();
+    else
+        hideEditButton();
 }
 
 void VZPlayedGameController::viewDidAppear(bool animated)

@@ -90,8 +90,15 @@ public:
     void onResourceWasDeleted(const platform::Ref<platform::Object>& resource) override;
     void hideLoadingScreen() override;
 
+    void onTableHeaderCreated(platform::Object& header) override;
     void onAllGamesSelected();
     void onFavoriteGamesSelected();
+    // The right bar button: "Edit" (system item 2) or "Done" (item 0) while editing, or none.
+    void showEditButton();
+    void showDoneButton();
+    void hideEditButton();
+    void _toggleEditing();
+    void _updateEditButtonState();
 
     // --- banner ---
     bool isBannerAvailableNow() override { return bool(m_headerBannerResource); }

@@ -197,6 +197,36 @@ TEST_F(PlayedGames, TextsFollowTheScopeTabAndPlayer)
     EXPECT_EQ(page->getLeadingCellControllerNameForSection(0), std::nullopt);
 }
 
+TEST_F(PlayedGames, TheEditButtonShowsOnlyOnTheLocalPlayersAllGamesTab)
+{
+    online = false;
+    makeWindow();
+    page = platform::make<VZPlayedGameController>();
+    (void)page->view();
+    page->viewWillAppear(false);
+    ASSERT_TRUE(page->navigationItem()->rightBarButtonItem());
+    EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Edit");
+    page->_toggleEditing();
+    EXPECT_TRUE(page->tableView()->isEditing());
+    EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Done");
+    page->_toggleEditing();
+    EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Edit");
+    page->onFavoriteGamesSelected();
+    EXPECT_FALSE(page->navigationItem()->rightBarButtonItem()) << "not in the favourites tab";
+    page->onAllGamesSelected();
+    EXPECT_TRUE(page->navigationItem()->rightBarButtonItem());
+
+    auto other = platform::make<VZUser>();
+    other->setResourceId("77");
+    page->setContextUser(other);
+    page->viewWillAppear(false);
+    EXPECT_FALSE(page->navigationItem()->rightBarButtonItem()) << "not on another player's list";
+    page->setContextUser(nullptr);
+    page->setTargetDiscoveryPageName("developers_picks");
+    page->viewWillAppear(false);
+    EXPECT_FALSE(page->navigationItem()->rightBarButtonItem()) << "not on a discovery page";
+}
+
 Ref<VZUserGameStat> stat(const std::string& user, bool has, std::uint32_t score, bool favorite)
 {
     auto s = platform::make<VZUserGameStat>();
