@@ -25,11 +25,13 @@ const char* usage()
            "                             turnofftiles, splitcols, splitrows, fadetr, fadebl, fadeup,\n"
            "                             fadedown, pageturn, radialccw, radialcw\n"
            "  --ui-script FILE           run UI commands (tap \"Label\", type \"text\", wait 0.5,\n"
-           "                             dump F.json, snapshot F.png, notice \"text\", ...); headless,\n"
+           "                             dump F.json, snapshot F.png, notice \"text\", shake, ...);\n"
+           "                             headless,\n"
            "                             the host ends after the script\n"
            "  --virtual-clock            time moves only by the script's waits\n"
            "  --location LAT,LON         the device is at this place (degrees, e.g. 48.8566,2.3522)\n"
-           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory)\n";
+           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory, and\n"
+           "  F9 shakes the device)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)

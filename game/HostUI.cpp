@@ -4,6 +4,7 @@
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/input/Accelerometer.h"
 #include "platform/ui/Keyboard.h"
 
 #include <filesystem>
@@ -22,6 +23,12 @@ bool HostUI::loadScript(const std::string& path)
                                 notice, VZNotificationStatusSuccess);
                             return platform::testing::DriverResult{};
                         }};
+    // "shake" shakes the device, as a player does to shuffle a games list.
+    extras["shake"] = {0, [](const std::vector<std::string>&)
+                       {
+                           platform::Accelerometer::sharedAccelerometer()->shake();
+                           return platform::testing::DriverResult{};
+                       }};
     std::string error;
     auto script = platform::testing::UIScript::load(path, error, std::move(extras));
     if (!script)
@@ -47,6 +54,8 @@ void HostUI::attachKeyboard(platform::SDLInput& input)
             case platform::SDLInput::Key::Function:
                 if (number == 12)
                     writeDumpAndSnapshot();
+                else if (number == 9) // F9 shakes the device
+                    platform::Accelerometer::sharedAccelerometer()->shake();
                 break;
             case platform::SDLInput::Key::Backspace:
                 if (responder)

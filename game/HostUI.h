@@ -1,7 +1,7 @@
 #pragma once
 // The host's UI helpers: the --ui-script runner (one step per pass of the loop), F12 (a dump of
-// the view tree and a snapshot into the data directory) and typing from the SDL keyboard into
-// the first responder.
+// the view tree and a snapshot into the data directory), F9 (a shake of the device) and typing
+// from the SDL keyboard into the first responder.
 
 #include "platform/input/SDLInput.h"
 #include "platform/ui/Window.h"
@@ -21,7 +21,7 @@ public:
 
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
-    // resources folder's kit bundle).
+    // resources folder's kit bundle) and "shake" (a shake of the device's accelerometer).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // Runs the script up to its next wait. False once it failed (logged).

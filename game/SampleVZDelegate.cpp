@@ -31,6 +31,15 @@ GXDirector* SampleVZDelegate::director() const
     return m_director ? m_director : GXDirector::sharedDirector();
 }
 
+void SampleVZDelegate::dashboardWillAppear()
+{
+    if (director()->displayFPS())
+    {
+        m_fpsWasShown = true;
+        director()->setDisplayFPS(false);
+    }
+}
+
 void SampleVZDelegate::dashboardDidAppear()
 {
     platform::log("brinedash: the game pauses under the kit's dashboard");
@@ -41,6 +50,9 @@ void SampleVZDelegate::dashboardDidAppear()
 void SampleVZDelegate::dashboardDidDisappear()
 {
     platform::log("brinedash: the game resumes");
+    if (m_fpsWasShown)
+        director()->setDisplayFPS(true);
+    m_fpsWasShown = false;
     director()->resume();
     director()->startAnimation();
 }

@@ -15,7 +15,8 @@ public:
     explicit SampleVZDelegate(GXDirector* director = nullptr) : m_director(director) {}
 
     [[nodiscard]] bool respondsToSelector(Selector selector) const override;
-    void dashboardWillAppear() override {}
+    // The frame-rate counter is not drawn under the dashboard; it comes back when the game does.
+    void dashboardWillAppear() override;
     void dashboardDidAppear() override;
     void dashboardWillDisappear() override {}
     void dashboardDidDisappear() override;
@@ -27,4 +28,5 @@ public:
 private:
     [[nodiscard]] GXDirector* director() const;
     GXDirector* m_director; //!< not retained
+    bool m_fpsWasShown = false;
 };

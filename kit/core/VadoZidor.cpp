@@ -1235,7 +1235,7 @@ void VadoZidor::loginShowNotifications()
         text = line(n, "pending friend");
     else
         text = "Welcome back, " + name;
-    sub.screens->showNotice(text, 2, 4, true);
+    sub.screens->showNoticeWithImage(text, 2, 4, "VadoZidorLogoNotificationIcon.png", true);
 }
 
 void VadoZidor::loginGameCenterCheck()

@@ -33,6 +33,9 @@ public:
     [[nodiscard]] virtual std::string offlineTab() = 0;
     virtual void setOnlineMode() {}
     virtual void setOfflineMode() {}
+    // Sent 0.5 s after the dashboard has come in when the bootstrap named an initial modal
+    // content URL.
+    virtual void _presentModalContentController() {}
 };
 
 // A page that has not been built yet: its name as title and text, and a resume view that takes the

@@ -85,8 +85,14 @@ void VZNotificationView::buildContent(float w, float h, bool large)
     v->m_notificationImage = VZImageView::imageViewWithFrame({8, 6, icon, icon});
     v->m_notificationImage->setUserInteractionEnabled(false);
     v->m_viewToMove->addSubview(v->m_notificationImage.get());
-    v->m_notice = platform::Label::labelWithFrame({16 + icon, 0, w - 2 * (16 + icon), h});
+    // The text runs from the icon to the status icon's place, on two lines when one is not enough,
+    // and smaller before it is cut: the kit's notices show whole.
+    v->m_notice = platform::Label::labelWithFrame({16 + icon, 0, w - (16 + icon) - 36, h});
     v->m_notice->setFont(Font::boldSystemFontOfSize(large ? 17 : 14));
+    v->m_notice->setNumberOfLines(2);
+    v->m_notice->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    v->m_notice->setAdjustsFontSizeToFitWidth(true);
+    v->m_notice->setMinimumFontSize(large ? 12 : 10);
     v->m_notice->setTextColor(Color::whiteColor());
     v->m_notice->setShadowColor(Color::blackColor());
     v->m_notice->setAutoresizingMask(AutoresizingFlexibleWidth);

@@ -1,7 +1,9 @@
 #include "kit/ui/VZRootController.h"
 
+#include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZTabBar.h"
 #include "kit/ui/VZUIContext.h"
@@ -170,6 +172,24 @@ void VZRootController::animationDidStop(bool finished)
     }
     if (transitionEnded())
         transitionEnded()(finished);
+    if (ended == TransitionState::Showing && m_contentController)
+        if (dynamic_cast<VZTabbedDashboard*>(m_contentController.get()))
+        {
+            const platform::Value url = VadoZidor::initialDashboardModalContentURL();
+            if (!url.stringValue().empty())
+            {
+                Ref<ViewController> content = m_contentController;
+                platform::performAfterDelay(
+                    this, "presentModalContent",
+                    [content]
+                    {
+                        if (auto* dashboard = dynamic_cast<VZTabbedDashboard*>(content.get()))
+                            dashboard->_presentModalContentController();
+                    },
+                    0.5);
+                VadoZidor::setInitialDashboardModalContentURL(platform::Value());
+            }
+        }
 }
 
 void VZRootController::presentModalViewController(Ref<ViewController> controller, bool animated)

@@ -44,6 +44,13 @@ void Accelerometer::setCurrentReading(double x, double y, double z)
     m_z = z;
 }
 
+void Accelerometer::shake()
+{
+    for (double x : {2.0, -2.0, 2.0, -2.0})
+        deliverReading(x, m_y, m_z);
+    deliverReading(m_x, m_y, m_z);
+}
+
 void Accelerometer::deliverReading(double x, double y, double z)
 {
     if (!m_delegate || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))

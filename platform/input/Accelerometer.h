@@ -58,6 +58,10 @@ public:
     // Delivers one reading to the delegate now (on the calling thread). Non-finite values are dropped.
     void deliverReading(double x, double y, double z);
 
+    // A shake of the device: readings swinging to +2 g and -2 g along x (and back to rest)
+    // delivered now, one after the other.
+    void shake();
+
     // Resting flat on its back: (0, 0, -1).
     Accelerometer();
     ~Accelerometer();

@@ -94,6 +94,24 @@ TEST(SampleVZDelegate, AnswersAndActsAsTheGameDoes)
     }
 }
 
+TEST(SampleVZDelegate, TheFrameRateCounterIsOffUnderTheDashboardAndBackWithTheGame)
+{
+    for (const bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "counter on" : "counter off");
+        auto director = platform::Ref<RecordingDirector>(new RecordingDirector());
+        director->setDisplayFPS(shown);
+        SampleVZDelegate delegate(director.get());
+        delegate.dashboardWillAppear();
+        EXPECT_FALSE(director->displayFPS());
+        delegate.dashboardDidAppear();
+        delegate.dashboardWillDisappear();
+        EXPECT_FALSE(director->displayFPS());
+        delegate.dashboardDidDisappear();
+        EXPECT_EQ(director->displayFPS(), shown);
+    }
+}
+
 TEST(SampleVZNotificationDelegate, RefusesOnlyUnlockedAchievementsAndAlertsOnTheMainThread)
 {
     struct Alert

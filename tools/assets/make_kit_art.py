@@ -227,6 +227,218 @@ def resume_button(d, s, img):
     d.polygon([(cx - 6 * s, cy - 8 * s), (cx - 6 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
 
 
+# --- the tabbed dashboard: its tabs (a picture per tab, state and layout), the ticker strip, the divider ---
+
+DASHBOARD_TABS = (("NowPlaying", "Now Playing"), ("DuDodoz", "DuDodoz"), ("Games", "Games"))
+# Tab widths: the bar's width shared by three tabs in each layout.
+DASHBOARD_TAB_WIDTHS = (("Portrait", 106), ("Landscape", 160), ("IPad", 213))
+DASHBOARD_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+
+
+def tab_icon(d, kind, cx, cy, r, colour):
+    if kind == "NowPlaying":
+        d.polygon([(cx - r * 0.7, cy - r), (cx - r * 0.7, cy + r), (cx + r, cy)], fill=colour)
+    elif kind == "DuDodoz":
+        d.ellipse((cx - r * 0.5, cy - r, cx + r * 0.5, cy), fill=colour)
+        d.pieslice((cx - r, cy - r * 0.1, cx + r, cy + r * 1.9), 180, 360, fill=colour)
+    else:
+        q = r * 0.9
+        for ox in (-1, 1):
+            for oy in (-1, 1):
+                x0, y0 = cx + (q * 0.1 if ox > 0 else -q), cy + (q * 0.1 if oy > 0 else -q)
+                d.rectangle((x0, y0, x0 + q * 0.9, y0 + q * 0.9), fill=colour)
+
+
+def dashboard_tab(kind, label, state):
+    """One tab: its icon over its label, on a light strip (inactive), a dark one (active) or greyed."""
+    from PIL import ImageFont
+
+    def fn(d, s, img):
+        w, h = img.size
+        if state == "Active":
+            top, bottom, ink = (70, 76, 86, 255), (34, 38, 44, 255), (225, 255, 230, 255)
+        elif state == "Inactive":
+            top, bottom, ink = (246, 246, 246, 255), (220, 220, 220, 255), (118, 118, 118, 255)
+        else:
+            top, bottom, ink = (214, 214, 214, 255), (196, 196, 196, 255), (160, 160, 160, 255)
+        for y in range(h):
+            k = y / max(1, h - 1)
+            d.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * k) for a, b in zip(top, bottom)))
+        d.line([(0, 0), (w, 0)], fill=(150, 150, 150, 255), width=s)
+        tab_icon(d, kind, w / 2, 12 * s, 7 * s, ink)
+        font = ImageFont.truetype(DASHBOARD_FONT, 9 * s)
+        tw = d.textlength(label, font=font)
+        d.text(((w - tw) / 2, 23 * s), label, font=font, fill=ink)
+    return fn
+
+
+def ticker_bar(d, s, img):
+    w, h = img.size
+    for y in range(h):
+        k = y / max(1, h - 1)
+        d.line([(0, y), (w, y)], fill=(round(40 - 16 * k), round(44 - 16 * k), round(52 - 16 * k), 255))
+    # The message icon at the left end, before the crop area starts.
+    d.rounded_rectangle((6 * s, 6 * s, 20 * s, 17 * s), radius=2 * s, fill=(240, 200, 40, 255))
+    d.polygon([(8 * s, 17 * s), (12 * s, 17 * s), (8 * s, 21 * s)], fill=(240, 200, 40, 255))
+
+
+def ticker_close(d, s, img):
+    w, h = img.size
+    d.rectangle((0, 0, w - 1, h - 1), fill=(24, 28, 36, 255))
+    r = min(w, h) / 2 - 4 * s
+    cx, cy = w / 2, h / 2
+    d.ellipse((cx - r, cy - r, cx + r, cy + r), fill=(200, 30, 30, 255))
+    k = r * 0.45
+    d.line((cx - k, cy - k, cx + k, cy + k), fill=WHITE, width=2 * s)
+    d.line((cx + k, cy - k, cx - k, cy + k), fill=WHITE, width=2 * s)
+
+
+def tab_divider(d, s, img):
+    d.line((0, 0, 0, img.height), fill=(170, 170, 170, 255), width=s)
+    d.line((s, 0, s, img.height), fill=(255, 255, 255, 255), width=s)
+
+
+def profile_button(row, hit):
+    """A game profile button's background: a panel cell whose edges depend on its row."""
+    def fn(d, s, img):
+        w, h = img.size
+        top = (88, 96, 110, 255) if not hit else (60, 110, 170, 255)
+        bottom = (52, 58, 68, 255) if not hit else (36, 76, 130, 255)
+        for y in range(h):
+            k = y / max(1, h - 1)
+            d.line([(0, y), (w, y)], fill=tuple(round(a + (b - a) * k) for a, b in zip(top, bottom)))
+        edge = (24, 26, 30, 255)
+        d.line((0, 0, 0, h), fill=edge, width=s)
+        d.line((w - s, 0, w - s, h), fill=edge, width=s)
+        if row == "Top":
+            d.line((0, 0, w, 0), fill=edge, width=s)
+        if row == "Bottom":
+            d.line((0, h - s, w, h - s), fill=edge, width=s)
+        d.line((0, h - s, w, h - s) if row != "Bottom" else (0, 0, w, 0), fill=(70, 76, 86, 255), width=s)
+    return fn
+
+
+def now_playing_banner(offline):
+    """The game tab's banner background: a dark strip, greyed when offline, with a 'now playing' mark."""
+    def fn(d, s, img):
+        banner(offline)(d, s, img)
+        mark = (240, 200, 40, 255) if not offline else (110, 110, 110, 255)
+        h = img.height
+        d.polygon([(10 * s, h / 2 - 7 * s), (10 * s, h / 2 + 7 * s), (22 * s, h / 2)], fill=mark)
+    return fn
+
+
+def table_points(win):
+    """The gamer-score mark of a games row; the winner's is gold."""
+    def fn(d, s, img):
+        c = (240, 200, 40, 255) if win else (150, 156, 166, 255)
+        d.ellipse((s, s, img.width - 1 - s, img.height - 1 - s), fill=c)
+        d.ellipse((4 * s, 4 * s, img.width - 1 - 4 * s, img.height - 1 - 4 * s), fill=lighter(c, 40))
+    return fn
+
+
+def default_application_icon(d, s, img):
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=(70, 120, 170, 255))
+    tab_icon(d, "Games", img.width / 2, img.height / 2, 12 * s, WHITE)
+
+
+def logo_notice_icon(d, s, img):
+    """The kit's mark on the login notice: a green disc with a white play triangle."""
+    d.ellipse((s, s, img.width - 1 - s, img.height - 1 - s), fill=GREEN)
+    cx, cy = img.width / 2, img.height / 2
+    d.polygon([(cx - 5 * s, cy - 8 * s), (cx - 5 * s, cy + 8 * s), (cx + 8 * s, cy)], fill=WHITE)
+
+
+def discovery_icon_frame(d, s, img):
+    """The frame round a discovery row's icon, stretched from its 21 by 19 caps."""
+    d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, fill=(30, 32, 36, 255))
+    d.rounded_rectangle((2 * s, 2 * s, img.width - 1 - 2 * s, img.height - 1 - 2 * s), radius=5 * s,
+                        fill=(0, 0, 0, 0), outline=(150, 156, 166, 255), width=s)
+
+
+def custom_disclosure(d, s, img):
+    w, h = img.size
+    d.line((2 * s, 2 * s, w - 3 * s, h / 2), fill=WHITE, width=2 * s)
+    d.line((w - 3 * s, h / 2, 2 * s, h - 2 * s), fill=WHITE, width=2 * s)
+
+
+def fan_club_icon(kind):
+    """The fan club rows' icons: a star, an envelope, a megaphone, a page, a bulb, a grid of games."""
+    def fn(d, s, img):
+        w, h = img.size
+        if kind == "Star":
+            star_icon(d, s, img)
+        elif kind == "SendInvite":
+            d.rectangle((3 * s, 8 * s, w - 3 * s, h - 8 * s), fill=WHITE)
+            d.line((3 * s, 8 * s, w / 2, h / 2, w - 3 * s, 8 * s), fill=GREY, width=2 * s)
+        elif kind == "DevAnnouncements":
+            d.polygon([(4 * s, 11 * s), (20 * s, 4 * s), (20 * s, h - 4 * s), (4 * s, h - 11 * s)], fill=(240, 200, 40, 255))
+            d.rectangle((20 * s, 10 * s, 25 * s, h - 10 * s), fill=(240, 200, 40, 255))
+        elif kind == "NewsLetter":
+            d.rectangle((6 * s, 3 * s, w - 6 * s, h - 3 * s), fill=WHITE)
+            for y in range(8, 26, 4):
+                d.line((9 * s, y * s, w - 9 * s, y * s), fill=GREY, width=s)
+        elif kind == "Idea":
+            d.ellipse((7 * s, 3 * s, w - 7 * s, 20 * s), fill=(250, 230, 90, 255))
+            d.rectangle((11 * s, 20 * s, w - 11 * s, 26 * s), fill=GREY)
+        else:
+            tab_icon(d, "Games", w / 2, h / 2, 11 * s, (120, 190, 255, 255))
+    return fn
+
+
+def favorite_star(filled):
+    """The favourite page's star: gold when the game is a favourite, an outline otherwise."""
+    def fn(d, s, img):
+        import math
+        cx, cy, r = img.width / 2, img.height / 2, img.width / 2 - 2 * s
+        points = []
+        for i in range(10):
+            a = -math.pi / 2 + i * math.pi / 5
+            rr = r if i % 2 == 0 else r * 0.45
+            points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+        if filled:
+            d.polygon(points, fill=(240, 200, 40, 255), outline=(160, 120, 10, 255))
+        else:
+            d.polygon(points, fill=(60, 64, 72, 255), outline=(200, 204, 210, 255))
+    return fn
+
+
+def dashboard_art():
+    save("VZButtonStarEmpty", favorite_star(False), (60, 60))
+    save("VZButtonStarFilled", favorite_star(True), (60, 60))
+    save("VZFavoriteThisGameIconRateOff", favorite_star(False), (90, 90))
+    save("VZFavoriteThisGameIconRateOn", favorite_star(True), (90, 90))
+    for kind in ("Star", "SendInvite", "DevAnnouncements", "NewsLetter", "Idea", "MoreGames"):
+        save("VZFanClubIcon" + kind, fan_club_icon(kind), (30, 30))
+    save("VZGameDiscoveryGreyBG", pattern((64, 68, 76, 255), (70, 74, 82, 255), 2), (4, 4))
+    save("VZGameDiscoveryGreyBGSelected", pattern((60, 110, 170, 255), (66, 116, 176, 255), 2), (4, 4))
+    save("VZGameDiscoveryDividerTop", pattern((110, 116, 126, 255), (110, 116, 126, 255), 1), (2, 1))
+    save("VZGameDiscoveryDividerBottom", pattern((24, 26, 30, 255), (24, 26, 30, 255), 1), (2, 1))
+    save("VZGameDiscoveryIconFrame", discovery_icon_frame, (44, 40))
+    save("VZCustomDisclosure", custom_disclosure, (12, 18))
+    save("VZCustomDisclosureIPad", custom_disclosure, (16, 24))
+    save("VadoZidorLogoNotificationIcon", logo_notice_icon, (32, 32))
+    save("VZTableDedirPoints", table_points(False), (16, 16))
+    save("VZTableDedirPointsWin", table_points(True), (16, 16))
+    save("VZDefaultApplicationIcon", default_application_icon, (44, 44))
+    for layout, size in (("", (320, 42)), ("Landscape", (480, 42)), ("IPad", (640, 62))):
+        save("VZNowPlayingBanner" + layout, now_playing_banner(False), size)
+        if layout:
+            save("VZNowPlayingBanner" + layout + "Offline", now_playing_banner(True), size)
+    for row in ("Top", "Middle", "Bottom"):
+        save("VZGameProfileButton" + row, profile_button(row, False), (3, 3))
+        save("VZGameProfileButton" + row + "Hit", profile_button(row, True), (3, 3))
+    for kind, label in DASHBOARD_TABS:
+        for layout, width in DASHBOARD_TAB_WIDTHS:
+            for state in ("Active", "Inactive", "Disabled"):
+                save("VZTab" + kind + layout + state, dashboard_tab(kind, label, state), (width, 36))
+    save("VZTickerBar", ticker_bar, (80, 24))
+    save("VZTickerBarIPad", ticker_bar, (80, 24))
+    save("VZTickerClose", ticker_close, (29, 24))
+    save("VZTickerCloseIPad", ticker_close, (38, 24))
+    save("VZTabBarDivider", tab_divider, (2, 36))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for colour_name, colour in (("Red", RED), ("Green", GREEN)):
@@ -293,6 +505,7 @@ def main():
     save("VZLoadingScreenEdge", pattern((40, 44, 50, 255), (56, 60, 68, 255), 4), (16, 16))
     outreach_art()
     account_art()
+    dashboard_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture

@@ -81,8 +81,8 @@ struct Shape
     const char* verb;
     std::size_t args;
 };
-constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return", 0},  {"wait", 1},
-                             {"alert", 1}, {"rotate", 1}, {"dump", 1}, {"snapshot", 1}};
+constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return", 0},   {"wait", 1},
+                             {"alert", 1}, {"rotate", 1}, {"dump", 1}, {"snapshot", 1}, {"waitfor", 2}};
 
 } // namespace
 
@@ -131,6 +131,11 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
         UIScriptCommand c{words[0], {words.begin() + 1, words.end()}, number};
         double seconds = 0;
         Point p;
+        if (c.verb == "waitfor" && (!parseNumber(c.args[1], seconds) || seconds < 0 || seconds > 3600))
+        {
+            error = "line " + std::to_string(number) + ": waitfor takes a view and seconds from 0 to 3600";
+            return std::nullopt;
+        }
         if (c.verb == "wait" && (!parseNumber(c.args[0], seconds) || seconds < 0 || seconds > 3600))
         {
             error = "line " + std::to_string(number) + ": wait takes seconds from 0 to 3600";
@@ -214,6 +219,26 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         }
         else if (auto extra = m_extras.find(cmd.verb); extra != m_extras.end())
             r = extra->second.run(cmd.args);
+        else if (cmd.verb == "waitfor")
+        {
+            // Pass after pass until the view shows, at most the given seconds.
+            if (!driver.find(a))
+            {
+                double limit = 0;
+                (void)parseNumber(cmd.args[1], limit);
+                if (m_waitForDeadline < 0)
+                    m_waitForDeadline = c.now() + limit;
+                if (c.now() <= m_waitForDeadline)
+                {
+                    if (c.isVirtual())
+                        driver.advance(0.1);
+                    --m_next;
+                    return true;
+                }
+                r = DriverResult::failure("\"" + a + "\" did not show within " + cmd.args[1] + " s");
+            }
+            m_waitForDeadline = -1;
+        }
         else if (cmd.verb == "wait")
         {
             double s = 0;

@@ -5,6 +5,7 @@
 //   drag 10,10 200,10    type "hello"   return              wait 0.5
 //   alert "OK"           rotate landscape-right
 //   dump out.json        snapshot out.png
+//   waitfor "Fan Club" 20   (runs on until that view shows; fails after the seconds)
 // Relative paths in dump and snapshot are taken from a base folder.
 
 #include "platform/ui/testing/UIDriver.h"
@@ -57,6 +58,7 @@ private:
     UIScriptExtraCommands m_extras;
     std::size_t m_next = 0;
     double m_waitUntil = -1;
+    double m_waitForDeadline = -1;
     std::string m_base;
 };
 

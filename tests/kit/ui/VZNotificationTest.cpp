@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -850,6 +851,84 @@ TEST_F(ScreenSubsystemNotices, WithoutReplacedAnswersTheNoticesReadTheFacade)
     EXPECT_EQ(vz::ui::notificationDelegate(), VadoZidor::getNotificationDelegate());
     EXPECT_EQ(vz::ui::isDashboardHubOpen(), VadoZidor::subsystems().screens->isDashboardHubOpen());
     install();
+}
+
+} // namespace
+
+namespace
+{
+
+// The kit's own notice texts show whole, with the icon each names, on a phone and a tablet; and the
+// controls under a notice stay reachable while it shows.
+TEST_F(Notices, TheKitsNoticesShowWholeWithTheirIconsAndTheControlsUnderThemStayReachable)
+{
+    struct Notice
+    {
+        std::string text;
+        std::string image;
+        std::string status;
+    };
+    const Notice notices[] = {
+        {"Hi Emulated Player! You have 12 unread conversations.", "VadoZidorLogoNotificationIcon.png", ""},
+        {"Hi Emulated Player! You have 3 pending friends.", "VadoZidorLogoNotificationIcon.png", ""},
+        {"Welcome back, Emulated Player, you are OFFLINE", "", VZNotificationStatusFailure},
+        {"Unable to login to VadoZidor. Restart to try again.", "", VZNotificationStatusFailure},
+        {"New high score! Saving locally.", "HighScoreNotificationIcon.png", ""},
+        {"Check your date & time settings.", "", VZNotificationStatusFailure},
+    };
+    for (const bool large : {false, true})
+        for (const Notice& n : notices)
+        {
+            SCOPED_TRACE((large ? "tablet: " : "phone: ") + n.text);
+            window = Window::windowWithFrame(large ? Rect{0, 0, 768, 1024} : Rect{0, 0, 320, 480});
+            window->makeKeyAndVisible();
+            driver.emplace(*window);
+            vz::ui::FacadeAnswers a;
+            a.isLargeScreen = [large] { return large; };
+            a.isDashboardHubOpen = [] { return false; };
+            a.topApplicationWindow = [this] { return window.get(); };
+            a.notificationPosition = [] { return 0; };
+            a.dashboardOrientation = [] { return 1; };
+            vz::ui::setFacadeAnswers(a);
+            // The page's only control sits where a notice at the top shows.
+            int taps = 0;
+            auto resume = platform::Button::buttonWithType(platform::ButtonType::Custom);
+            resume->setFrame({window->bounds().size.width - 70, 4, 60, 34});
+            resume->setAccessibilityLabel("Resume");
+            resume->addTarget(
+                this, [&taps](platform::Control&, platform::Event*) { ++taps; },
+                platform::ControlEventTouchUpInside);
+            window->addSubview(resume.get());
+
+            auto data = VZNotificationData::dataWithText(n.text, 2, 4);
+            data->setImageName(n.image);
+            VZNotification::sharedInstance().showBackgroundNotice(data, n.status);
+            driver->advance(0.3);
+            VZNotificationView* b = banner();
+            ASSERT_TRUE(b);
+            platform::Label* label = b->notice();
+            EXPECT_EQ(label->text(), n.text);
+            const Size needed =
+                platform::sizeWithFont(n.text, *label->font(), Size{label->frame().size.width, 1000});
+            EXPECT_LE(needed.height, label->frame().size.height) << "the text fits the label's lines";
+            EXPECT_LE(needed.height, float(label->numberOfLines()) * label->font()->lineHeight() + 0.5f);
+            EXPECT_LE(label->frame().origin.x + label->frame().size.width, b->bounds().size.width);
+            if (!n.image.empty())
+            {
+                EXPECT_TRUE(b->notificationImage()->image()) << "the notice's icon is in the bundle";
+            }
+            if (!n.status.empty())
+            {
+                EXPECT_FALSE(b->statusIndicator()->isHidden());
+                EXPECT_TRUE(b->statusIndicator()->image());
+            }
+            // A tap on the control under the notice reaches the control.
+            const auto tapped = driver->tap("Resume");
+            EXPECT_TRUE(tapped.ok) << tapped.message;
+            EXPECT_EQ(taps, 1);
+            driver->advance(3);
+            resume->removeFromSuperview();
+        }
 }
 
 } // namespace

@@ -73,4 +73,22 @@ TEST_F(AccelerometerTest, InjectedReadingsAndBadValues)
     EXPECT_DOUBLE_EQ(acc->updateInterval(), 0.1);
 }
 
+TEST_F(AccelerometerTest, AShakeSwingsPastTwoGBothWaysAlongXAndComesBackToTheTilt)
+{
+    auto* acc = Accelerometer::sharedAccelerometer();
+    Listener listener;
+    acc->setDelegate(&listener);
+    acc->setCurrentReading(0.1, 0.2, -0.9);
+    acc->shake();
+    std::vector<double> xs;
+    for (const auto& r : listener.readings)
+    {
+        xs.push_back(r->x());
+        EXPECT_DOUBLE_EQ(r->y(), 0.2);
+        EXPECT_DOUBLE_EQ(r->z(), -0.9);
+    }
+    EXPECT_EQ(xs, (std::vector<double>{2, -2, 2, -2, 0.1}));
+    EXPECT_DOUBLE_EQ(acc->currentX(), 0.1) << "the tilt itself is unchanged";
+}
+
 } // namespace

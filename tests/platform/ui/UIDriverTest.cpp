@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -180,6 +181,26 @@ TEST_F(Driver, AFailingLineStopsTheScriptAndSaysWhy)
     EXPECT_EQ(error, "line 2: tap \"Missing\": no visible view matches");
     EXPECT_EQ(okTaps, 1);
     EXPECT_TRUE(script->finished());
+}
+
+TEST_F(Driver, WaitforRunsOnUntilTheViewShowsAndFailsAfterItsSeconds)
+{
+    ok->setHidden(true);
+    platform::performAfterDelay(
+        this, [this] { ok->setHidden(false); }, 1.0);
+    std::string error;
+    auto script = UIScript::parse("waitfor \"OK\" 5\ntap \"OK\"\nwaitfor \"Nowhere\" 2\n", error);
+    ASSERT_TRUE(script) << error;
+    const double before = platform::clock().now();
+    int passes = 0;
+    while (!script->finished() && passes < 1000 && script->step(*driver, error))
+        ++passes;
+    EXPECT_EQ(okTaps, 1) << "the tap came once the button showed";
+    EXPECT_EQ(error, "line 3: \"Nowhere\" did not show within 2 s");
+    EXPECT_GE(platform::clock().now() - before, 3.0);
+    EXPECT_LT(platform::clock().now() - before, 3.5);
+    EXPECT_FALSE(UIScript::parse("waitfor \"OK\"", error));
+    EXPECT_FALSE(UIScript::parse("waitfor \"OK\" -1", error));
 }
 
 TEST_F(Driver, AProgramAddsItsOwnCommands)

@@ -1,0 +1,106 @@
+#include "kit/pages/dashboard/VZWhosPlayingController.h"
+
+#include "kit/core/VZUser.h"
+#include "kit/core/VadoZidorNames.h"
+#include "kit/pages/common/VZProfileLink.h"
+#include "kit/services/VZFriendsService.h"
+#include "platform/graphics/Font.h"
+
+using platform::Ref;
+
+VZWhosPlayingController::~VZWhosPlayingController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VZWhosPlayingController::customLoader(const platform::Dictionary& params)
+{
+    if (const platform::Value* v = params.find("applicationName"))
+        applicationName = v->stringValue();
+    if (const platform::Value* v = params.find("applicationId"))
+        applicationId = v->stringValue();
+    if (const platform::Value* v = params.find("applicationIconUrl"))
+        applicationIconUrl = v->stringValue();
+}
+
+Ref<VZService> VZWhosPlayingController::getService()
+{
+    return VZFriendsService::sharedInstance();
+}
+
+void VZWhosPlayingController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZGamePlayer::resourceClassRecord(), "WhosPlaying");
+}
+
+void VZWhosPlayingController::doIndexActionWithPage(unsigned page, const VZDelegate& onSuccess,
+                                                    const VZDelegate& onFailure)
+{
+    (void)VZFriendsService::getUsersWithAppFollowedByUser(
+        applicationId.empty() ? std::nullopt : std::optional<std::string>(applicationId), userId,
+        int(page ? page : 1), onSuccess, onFailure);
+}
+
+void VZWhosPlayingController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                               const platform::IndexPath&)
+{
+    if (auto player = platform::ref_cast<VZGamePlayer>(resource))
+        vz::pages::showProfileForUser(player->user());
+}
+
+void VZWhosPlayingController::viewWillAppear(bool animated)
+{
+    (void)view();
+    VZTableSequenceControllerHelper::viewWillAppear(animated);
+    if (!m_observing)
+    {
+        m_observing = true;
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, &VZWhosPlayingController::friendPresenceDidChange, VZNSNotificationFriendPresenceChanged);
+    }
+}
+
+void VZWhosPlayingController::viewWillDisappear(bool animated)
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_observing = false;
+    VZTableSequenceControllerHelper::viewWillDisappear(animated);
+}
+
+void VZWhosPlayingCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    platform::View& content = *contentView();
+    profilePictureView = VZImageView::imageViewWithFrame({6, 6, 50, 50});
+    content.addSubview(profilePictureView.get());
+    auto label = [&content](platform::Rect f, float size, bool bold)
+    {
+        auto l = platform::Label::labelWithFrame(f);
+        l->setFont(bold ? platform::Font::boldSystemFontOfSize(size)
+                        : platform::Font::systemFontOfSize(size));
+        l->setBackgroundColor(platform::Color::clearColor());
+        content.addSubview(l.get());
+        return l;
+    };
+    nameLabel = label({64, 6, 170, 20}, 15, true);
+    lastPlayedGameLabel = label({64, 28, 170, 16}, 12, false);
+    onlineLabel = label({64, 44, 100, 14}, 11, true);
+    onlineLabel->setText("Online");
+    gamerScoreLabel = label({240, 8, 74, 18}, 13, true);
+    appGamerScoreLabel = label({240, 32, 74, 18}, 13, false);
+}
+
+void VZWhosPlayingCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    auto player = platform::ref_cast<VZGamePlayer>(resource);
+    if (!player || !player->user())
+        return;
+    const VZUser& user = *player->user();
+    const bool present = user.online() || user.isLocalUser();
+    onlineLabel->setHidden(!present);
+    nameLabel->setText(user.name());
+    profilePictureView->useProfilePictureFromUser(&user);
+    lastPlayedGameLabel->setText((present ? "Playing " : "Last played ") + user.lastPlayedGameName());
+    appGamerScoreLabel->setText(std::to_string(player->applicationGamerscore()));
+    gamerScoreLabel->setText(std::to_string(user.gamerScore()));
+}

@@ -1,0 +1,112 @@
+// A logged-in player opens the dashboard from the host's menu, against the service emulator over
+// HTTPS (its own certificate, trusted for the run): the dashboard shows the kit's tabs with their
+// pictures, the ticker and the game's profile page, on a phone and a tablet, at scale 1 and 2.
+
+#include "tests/platform/net/TestServer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PNGReader.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePageOnPhoneAndTablet)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("openssl") || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    struct Case
+    {
+        const char* device;
+        int scale;
+        int width, height; // of the snapshot, in pixels
+        int menuX, menuY;  // the menu's Dashboard item, in points
+    };
+    const Case cases[] = {
+        {"phone", 1, 320, 480, 160, 140},
+        {"phone", 2, 640, 960, 160, 140},
+        {"tablet", 1, 768, 1024, 384, 412},
+        {"tablet", 2, 1536, 2048, 384, 412},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.device) + " @" + std::to_string(c.scale) + "x");
+        bdtest::TempDir dir;
+        ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
+        // The player has approved the kit: start-up bootstraps the device's account.
+        std::filesystem::create_directories(dir.file("data/Library/Preferences"));
+        std::ofstream(dir.file("data/Library/Preferences/local.application.plist"))
+            << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>VadoZidorUserOptionUserDedirApproval</key><string>YES</string></dict></plist>)";
+        const std::string settings = dir.file("config/brinedash/kit-settings.plist");
+        bdtest::ChildProcess emulator({"/usr/bin/python3",
+                                       bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
+                                       "--tls-cert", dir.file("server.pem"), "--tls-key",
+                                       dir.file("server.key"), "--host-settings", settings});
+        ASSERT_GT(emulator.readPort("port ", 20), 0);
+        {
+            std::ofstream script(dir.file("s.txt"));
+            // Start-up's bootstrap ends with the login notice; the dashboard is up once the game
+            // page's buttons show and its 0.5 s slide is over.
+            script << "waitfor VZNotificationView[0] 30\n"
+                      "tap "
+                   << c.menuX << "," << c.menuY
+                   << "\n"
+                      "waitfor \"Fan Club\" 30\n"
+                      "wait 0.6\n"
+                      "dump shown.json\n"
+                      "snapshot shown.png\n";
+        }
+        bdtest::ChildProcess host(
+            {"/bin/sh", "-c",
+             std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 BD_EXTRA_CA_FILE=") +
+                 dir.file("ca.pem") + " XDG_CONFIG_HOME=" + dir.file("config") +
+                 " " BD_HOST_PROGRAM " --headless --device " + c.device + " --scale " +
+                 std::to_string(c.scale) + " --ui-script " + dir.file("s.txt") + " --data-dir " +
+                 dir.file("data") + " 2>&1; echo exit=$?"});
+        const std::string log = host.readAll();
+        EXPECT_EQ(host.wait(), 0);
+        ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+        ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
+        EXPECT_NE(log.find("brinedash: the game pauses under the kit's dashboard"), std::string::npos) << log;
+
+        const std::string dump = readFile(dir.file("shown.json"));
+        ASSERT_FALSE(dump.empty()) << log;
+        // The kit's three tabs, the ticker strip and the game's own profile page (not a placeholder).
+        EXPECT_EQ(count(dump, "\"class\":\"VZTabBarItem\""), 3u) << dump;
+        for (const char* tab : {"Now Playing", "DuDodoz", "Games"})
+            EXPECT_NE(dump.find(std::string("\"accessibilityLabel\":\"") + tab + "\""), std::string::npos)
+                << tab;
+        EXPECT_NE(dump.find("\"class\":\"VZTickerView\""), std::string::npos);
+        EXPECT_NE(dump.find("Fan Club"), std::string::npos) << "the game profile page's buttons";
+        EXPECT_EQ(dump.find("\"text\":\"GameProfile\""), std::string::npos) << "no placeholder page";
+        EXPECT_EQ(log.find("the screen \"GameProfile\" is not there yet"), std::string::npos) << log;
+
+        platform::RGBAFrame shot = bdtest::readPNG(dir.file("shown.png"));
+        ASSERT_FALSE(shot.empty());
+        EXPECT_EQ(shot.width, c.width);
+        EXPECT_EQ(shot.height, c.height);
+    }
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "DashboardTestSupport.h"
+
+#include "kit/core/VZUser.h"
+#include "kit/core/VadoZidorNames.h"
+#include "kit/pages/dashboard/VZGameProfileController.h"
+#include "kit/pages/dashboard/VZWhosPlayingController.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/ui/VZFramedNavigationController.h"
+
+using platform::Ref;
+
+namespace
+{
+
+using dashtest::DashboardTest;
+
+class WhosPlaying : public DashboardTest
+{
+};
+
+TEST_F(WhosPlaying, ARowShowsPresenceTheGameLineAndBothScores)
+{
+    struct Case
+    {
+        bool online;
+        const char* line;
+    };
+    for (const Case c : {Case{true, "Playing Reef Run"}, Case{false, "Last played Reef Run"}})
+    {
+        SCOPED_TRACE(c.line);
+        auto user = platform::make<VZUser>();
+        user->setResourceId("5");
+        user->setName("Bea");
+        user->setOnline(c.online);
+        user->setLastPlayedGameName("Reef Run");
+        user->setGamerScore(1200);
+        auto player = platform::make<VZGamePlayer>();
+        player->setUser(user);
+        player->setApplicationGamerscoreText("340");
+        auto cell = platform::make<VZWhosPlayingCell>();
+        cell->initVZTableCellHelper("WhosPlaying");
+        cell->onResourceChanged(player);
+        EXPECT_EQ(cell->nameLabel->text(), "Bea");
+        EXPECT_EQ(cell->onlineLabel->isHidden(), !c.online);
+        EXPECT_EQ(cell->lastPlayedGameLabel->text(), c.line);
+        EXPECT_EQ(cell->appGamerScoreLabel->text(), "340");
+        EXPECT_EQ(cell->gamerScoreLabel->text(), "1200");
+    }
+}
+
+TEST_F(WhosPlaying, TheGameProfileOpensItWithTheGamesDataAndItFollowsPresenceWhileShown)
+{
+    makeWindow();
+    auto profile = platform::make<VZGameProfileController>();
+    auto info = platform::make<VZGameProfilePageInfo>();
+    info->resourceId = "812";
+    info->name = "Reef Run";
+    info->iconUrl = "http://127.0.0.1:9/icon.png";
+    profile->setGameProfileInfo(info);
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(profile);
+    window->addSubview(nav->view());
+    profile->pressedWhosPlaying();
+    driver->advance(1);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto* page = dynamic_cast<VZWhosPlayingController*>(nav->viewControllers().back().get());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->applicationId, "812");
+    EXPECT_EQ(page->applicationName, "Reef Run");
+    EXPECT_EQ(page->applicationIconUrl, "http://127.0.0.1:9/icon.png");
+    EXPECT_EQ(page->getNoDataFoundMessage(),
+              "None of your friends have played this game.  Why don't you tell them about it?");
+    EXPECT_TRUE(page->observingPresence());
+    page->viewWillDisappear(false);
+    EXPECT_FALSE(page->observingPresence());
+    nav->view()->removeFromSuperview();
+}
+
+} // namespace
