@@ -66,9 +66,13 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
         ASSERT_GT(emulator.readPort("port ", 20), 0);
         {
             std::ofstream script(dir.file("s.txt"));
-            // Start-up's bootstrap ends with the login notice; the dashboard is up once the game
-            // page's buttons show and its 0.5 s slide is over.
-            script << "waitfor VZNotificationView[0] 30\n"
+            // Start-up's log-in offers the link page once a session (closed with Done); the
+            // bootstrap ends with the login notice; the dashboard is up once the game page's buttons
+            // show and its 0.5 s slide is over.
+            script << "waitfor \"Done\" 30\n"
+                      "tap \"Done\"\n"
+                      "waitfor VZNotificationView[0] 30\n"
+                      "wait 1\n"
                       "tap "
                    << c.menuX << "," << c.menuY
                    << "\n"

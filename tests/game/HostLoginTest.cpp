@@ -59,12 +59,22 @@ protected:
             data + "/Library/Preferences/local.application.plist"));
     }
 
-    // Starts the host headless with the settings file; it runs until the test ends it.
-    std::unique_ptr<bdtest::ChildProcess> startHost(const std::string& settings, const std::string& data)
+    // Starts the host headless with the settings file; it runs until the test ends it. A player
+    // who logs in is offered the link page once a session: closeLinkPage closes it (Done) as a
+    // player would, and the host then ends once the login notice shows.
+    std::unique_ptr<bdtest::ChildProcess> startHost(const std::string& settings, const std::string& data,
+                                                    bool closeLinkPage = false)
     {
+        std::string script;
+        if (closeLinkPage)
+        {
+            script = m_dir.file("close-link-page.txt");
+            std::ofstream(script) << "waitfor \"Done\" 60\ntap \"Done\"\nwaitfor VZNotificationView[0] 60\n";
+        }
         const std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
                                     " --headless --frames 1000000 --kit-settings " +
-                                    settings + " --data-dir " + data + " 2>&1";
+                                    settings + " --data-dir " + data +
+                                    (script.empty() ? std::string() : " --ui-script " + script) + " 2>&1";
         return std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
     }
 
@@ -116,7 +126,7 @@ TEST_F(HostLogin, TheHostLogsInOverHttpsWithTheEmulatorsOwnCA)
 
     const std::string data = m_dir.file("data");
     approveKit(data);
-    auto host = startHost(settingsPath(), data);
+    auto host = startHost(settingsPath(), data, true);
     const std::string log = host->readUntil("brinedash: the kit logged in player", kLoginSeconds);
     EXPECT_NE(log.find("brinedash: the kit logged in player 4242"), std::string::npos) << log;
     EXPECT_NE(
@@ -137,7 +147,7 @@ TEST_F(HostLogin, TheHostLogsInOverHttpsWithTheEmulatorsOwnCA)
 
     // A second start against the same CA and settings logs in again.
     host.reset();
-    auto again = startHost(settingsPath(), data);
+    auto again = startHost(settingsPath(), data, true);
     const std::string second = again->readUntil("brinedash: the kit logged in player", kLoginSeconds);
     EXPECT_NE(second.find("brinedash: the kit logged in player 4242"), std::string::npos) << second;
 }

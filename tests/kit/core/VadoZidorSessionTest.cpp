@@ -172,7 +172,8 @@ TEST_F(KitTest, LoginNoticeNamesTheFirstPendingKindWithItsPlural)
         m_recorder->clear();
         VadoZidor::loginShowNotifications();
         EXPECT_THAT(m_recorder->calls(),
-                    ElementsAreArray({std::string("notice ") + c.text + " 2/4 success"}));
+                    ElementsAreArray({std::string("notice ") + c.text +
+                                      " 2/4 VadoZidorLogoNotificationIcon.png success"}));
     }
     m_recorder->fullScreen = true;
     m_recorder->clear();
