@@ -1,46 +1,18 @@
 // The dialogs: the login page's parameters, "snclient" navigations (success with a token, cancel,
-// from a page on another host), links, load failures, the get-session call against the stand-in,
-// and one login through the real page engine.
+// from a page on another host), links, load failures and the get-session call against the stand-in
+// (the login through the real page engine is in engine/).
 
 #include "kit/facebook/SNDialog.h"
+#include "DialogRecorders.h"
 #include "StandInFixture.h"
 #include "platform/foundation/Application.h"
 #include "platform/web/FakeWebEngine.h"
-#include "platform/web/WebKitEngine.h"
 
 namespace
 {
 
 using namespace sntest;
 using platform::Ref;
-
-class DialogRecorder : public SNDialogDelegate
-{
-public:
-    void dialogDidSucceed(SNDialog&) override { events.push_back("succeed"); }
-    void dialogDidCancel(SNDialog&) override { events.push_back("cancel"); }
-    void dialogDidFailWithError(SNDialog&, const platform::Error& e) override
-    {
-        events.push_back("fail " + std::to_string(e.code));
-    }
-    bool dialogShouldOpenURLInExternalBrowser(SNDialog&, const std::string&) override
-    {
-        return openExternally;
-    }
-    bool openExternally = true;
-    std::vector<std::string> events;
-};
-
-class SessionEvents : public SNSessionDelegate
-{
-public:
-    void sessionDidLogin(SNSession&, std::uint64_t uid) override
-    {
-        events.push_back("login " + std::to_string(uid));
-    }
-    void sessionDidNotLogin(SNSession&) override { events.push_back("not-login"); }
-    std::vector<std::string> events;
-};
 
 class SNDialogTest : public StandInTest
 {
@@ -247,32 +219,6 @@ TEST_F(SNDialogTest, OfflineAccessShowsTheLoginPageAndRenewsTheSession)
     ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }));
     EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
     EXPECT_EQ(session->sessionKey(), "sk-R");
-}
-
-TEST_F(SNDialogTest, RealEngineLoginPageEndsInAConnectedSession)
-{
-    std::string why;
-    if (!bdtest::requireTool("Xvfb") ||
-        !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
-        return;
-    // The page engine trusts no test CA: the pages come over plain HTTP, the REST call over HTTPS.
-    oauthtest::LoopbackProcess pages({"/usr/bin/python3",
-                                      bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",
-                                      "0", "--log", m_dir.file("pages.log")});
-    ASSERT_GT(pages.port(), 0);
-    SNEndpoints ends = SNSession::endpoints();
-    ends.webBase = "http://localhost:" + std::to_string(pages.port());
-    SNSession::setEndpoints(ends);
-
-    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
-    session->delegates().push_back(&m_sessionEvents);
-    auto dialog = platform::make<SNLoginDialog>(session, Ref<platform::WebEngine>());
-    dialog->setDelegate(&m_events);
-    dialog->show();
-    ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }, 60));
-    EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
-    EXPECT_EQ(session->sessionKey(), "sk-T");
-    EXPECT_EQ(m_sessionEvents.events, (std::vector<std::string>{"login 4242000000001"}));
 }
 
 TEST_F(SNDialogTest, FeedDialogPostsTheStoryToTheFeedPage)

@@ -1,0 +1,48 @@
+// One login through the real page engine, against the stand-in's pages: in a program of its own, as
+// the other page-engine tests are (each starts a web process, and an X server when there is none).
+
+#include "../DialogRecorders.h"
+#include "../StandInFixture.h"
+#include "kit/facebook/SNDialog.h"
+#include "platform/web/WebKitEngine.h"
+
+namespace
+{
+
+using namespace sntest;
+using platform::Ref;
+
+class SNDialogEngineTest : public StandInTest
+{
+protected:
+    DialogRecorder m_events;
+    SessionEvents m_sessionEvents;
+};
+
+TEST_F(SNDialogEngineTest, TheLoginPageEndsInAConnectedSession)
+{
+    std::string why;
+    if (!bdtest::requireTool("Xvfb") ||
+        !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
+        return;
+    // The page engine trusts no test CA: the pages come over plain HTTP, the REST call over HTTPS.
+    oauthtest::LoopbackProcess pages({"/usr/bin/python3",
+                                      bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",
+                                      "0", "--log", m_dir.file("pages.log")});
+    ASSERT_GT(pages.port(), 0);
+    SNEndpoints ends = SNSession::endpoints();
+    ends.webBase = "http://localhost:" + std::to_string(pages.port());
+    SNSession::setEndpoints(ends);
+
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    session->delegates().push_back(&m_sessionEvents);
+    auto dialog = platform::make<SNLoginDialog>(session, Ref<platform::WebEngine>());
+    dialog->setDelegate(&m_events);
+    dialog->show();
+    ASSERT_TRUE(waitUntil([&] { return !m_events.events.empty(); }, 60));
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
+    EXPECT_EQ(session->sessionKey(), "sk-T");
+    EXPECT_EQ(m_sessionEvents.events, (std::vector<std::string>{"login 4242000000001"}));
+}
+
+} // namespace
