@@ -53,6 +53,7 @@ bool OAuthAPIRequestLoader::initWithURL(Ref<platform::URL> url)
 
 void OAuthAPIRequestLoader::reset()
 {
+    m_replyRefused = false;
     m_data = platform::Data();
     m_oauthResponse.reset();
     m_responseString.reset();
@@ -187,15 +188,20 @@ void OAuthAPIRequestLoader::didReceiveResponse(platform::URLConnection&,
 {
     oauthResponse()->setUrlResponse(response);
     // A new response (after a redirect) starts a new body.
+    if (m_replyRefused)
+        return;
     m_data = platform::Data();
     m_responseString.reset();
 }
 
 void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection& connection, const platform::Data& data)
 {
-    // A reply is read whole into memory: one past the bound is not kept, and the load fails.
+    // A reply is read whole into memory: one past the bound is not kept, and the load fails once.
+    if (m_replyRefused)
+        return;
     if (m_data.length() + data.length() > kMaxResponseBytes)
     {
+        m_replyRefused = true;
         Ref<OAuthAPIRequestLoader> keep(this);
         connection.cancel();
         m_data = platform::Data();
@@ -212,7 +218,7 @@ void OAuthAPIRequestLoader::didReceiveData(platform::URLConnection& connection, 
 void OAuthAPIRequestLoader::didFinishLoading(platform::URLConnection&)
 {
     Ref<OAuthAPIRequestLoader> keep(this);
-    if (!m_cancelled)
+    if (!m_cancelled && !m_replyRefused)
     {
         _interrogateResponseForOAuthData();
         int status = oauthResponse()->statusCode();

@@ -117,4 +117,6 @@ private:
     platform::Ref<platform::Thread> m_thread;
     // Its run loop, by handle: the thread that started a load without a load thread may end first.
     platform::RunLoopHandle m_runLoop;
+    // A reply past kMaxResponseBytes was refused: nothing more of this load is read or delivered.
+    bool m_replyRefused = false;
 };

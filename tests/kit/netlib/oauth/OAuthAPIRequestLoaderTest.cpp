@@ -147,6 +147,36 @@ public:
 // A signature method the client cannot sign with: nothing is sent, the configured request is
 // empty, and an asynchronous load reports the failure (with its reason) instead of throwing on the
 // load thread.
+// A reply past the loader's bound is not kept: the load fails once, and what the connection says
+// after that (more data, the end of the load) delivers nothing more.
+TEST(LoaderBounds, AReplyPastTheBoundFailsTheLoadOnce)
+{
+    auto url = platform::URL::URLWithString("http://127.0.0.1:9/api");
+    auto loader = platform::make<OAuthAPIRequestLoader>();
+    auto receiver = platform::make<Receiver>();
+    ASSERT_TRUE(loader->initWithURL(url));
+    loader->setOnSuccess(VZDelegate(receiver.get(), &Receiver::onSuccess));
+    loader->setOnFailure(VZDelegate(receiver.get(), &Receiver::onFailure));
+    auto connection = platform::URLConnection::connectionWithRequest(
+        platform::URLRequest::requestWithURL(url), loader.get(), false);
+    ASSERT_TRUE(connection);
+    loader->didReceiveResponse(
+        *connection, platform::make<platform::HTTPURLResponse>(url, 200, platform::HTTPHeaders(), -1));
+    const platform::Data half(std::string(OAuthAPIRequestLoader::kMaxResponseBytes / 2 + 1, 'a').data(),
+                              OAuthAPIRequestLoader::kMaxResponseBytes / 2 + 1);
+    loader->didReceiveData(*connection, half);
+    loader->didReceiveData(*connection, half);
+    loader->didReceiveData(*connection, half);
+    loader->didFinishLoading(*connection);
+    for (int i = 0; i < 5; ++i)
+        platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+    EXPECT_EQ(receiver->successes, 0);
+    EXPECT_EQ(receiver->failures, 1);
+    ASSERT_TRUE(loader->error());
+    EXPECT_NE(loader->error()->localizedDescription().find("larger than"), std::string::npos);
+    EXPECT_TRUE(loader->responseString().empty());
+}
+
 TEST(LoaderSigning, AnUnsupportedSignatureMethodFailsTheLoadWithoutSendingIt)
 {
     auto credentials = platform::make<OAuthCredentialConcreteStore>();
