@@ -107,10 +107,9 @@ void VZInvitationsController::_updateEditButtonState()
 {
     platform::TableView* table = tableView();
     const bool editing = table && table->isEditing();
-    Ref<VZInvitationsController> self(this);
     navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithSystemItem(
         editing ? platform::BarButtonSystemItem::Done : platform::BarButtonSystemItem::Edit,
-        [page = self.get()](platform::BarButtonItem&) { page->_toggleEditing(); }));
+        [this](platform::BarButtonItem&) { _toggleEditing(); }));
 }
 
 // ---- The row

@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/social/VZFriendsPages.h"
 #include "kit/pages/social/VZReceivedInvitations.h"
 #include "kit/pages/social/VZSocialPages.h"
 
@@ -8,6 +9,13 @@ namespace vz::pages
 void registerSocialListPages()
 {
     auto& classes = vz::ClassRegistry::shared();
+    classes.define<VZFriendsController>("VZFriendsController");
+    classes.define<VZFriendsHeaderController>("VZFriendsHeaderController");
+    classes.define<VZImportFriendsController>("VZImportFriendsController");
+    classes.define<VZFindUserController>("VZFindUserController");
+    classes.define<VZFindUserHeaderController>("VZFindUserHeaderController");
+    // Its class name does not follow the loader's "<prefix><name>Controller" form.
+    classes.define<VZFullScreenImportFriendsMessage>("VZFullscreenImportFriendsMessageController");
     classes.define<VZInvitationsController>("VZInvitationsController");
     classes.define<VZInviteCell>("VZInviteCell");
     classes.define<VZViewInviteController>("VZViewInviteController");
