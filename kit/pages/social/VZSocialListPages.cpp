@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/social/VZConversationPages.h"
 #include "kit/pages/social/VZFriendsPages.h"
 #include "kit/pages/social/VZReceivedInvitations.h"
 #include "kit/pages/social/VZSocialPages.h"
@@ -16,6 +17,13 @@ void registerSocialListPages()
     classes.define<VZFindUserHeaderController>("VZFindUserHeaderController");
     // Its class name does not follow the loader's "<prefix><name>Controller" form.
     classes.define<VZFullScreenImportFriendsMessage>("VZFullscreenImportFriendsMessageController");
+    classes.define<VZConversationController>("VZConversationController");
+    classes.define<VZConversationMessageBoxController>("VZConversationMessageBoxController");
+    classes.define<VZConversationCell>("VZConversationCell");
+    classes.define<VZOnlineStatusCell>("VZOnlineStatusCell");
+    // The presence rows' resource: its cell is chosen by this class record.
+    if (!classes.named("VZOnlineStatus"))
+        classes.define<VZOnlineStatus>("VZOnlineStatus");
     classes.define<VZInvitationsController>("VZInvitationsController");
     classes.define<VZInviteCell>("VZInviteCell");
     classes.define<VZViewInviteController>("VZViewInviteController");

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,7 +39,7 @@ protected:
     std::vector<std::string> emulatorArguments() override
     {
         std::filesystem::create_directories(m_dir.file("replies"));
-        return {"--fixture-dir", m_dir.file("replies")};
+        return {"--fixture-dir", m_dir.file("replies"), "--unavailable-file", m_dir.file("unavailable")};
     }
     // The services each page of this area calls.
     virtual void startServices() = 0;
@@ -108,6 +109,14 @@ protected:
     {
         std::ofstream(m_dir.file("replies/" + fixture)) << body;
     }
+    // While set, the service answers every signed request but the sign-in with 503.
+    void setServiceUnavailable(bool unavailable)
+    {
+        if (unavailable)
+            std::ofstream(m_dir.file("unavailable")) << "503";
+        else
+            std::filesystem::remove(m_dir.file("unavailable"));
+    }
     void dropReply(const std::string& fixture) { std::filesystem::remove(m_dir.file("replies/" + fixture)); }
     // Logged requests whose path ends with suffix, and the count of them.
     std::size_t requestCount(const std::string& suffix) const { return loggedRequests(suffix).size(); }
@@ -121,6 +130,33 @@ protected:
             if (s->page)
                 for (const auto& o : s->page->objects())
                     out.push_back(o);
+        return out;
+    }
+
+    // The form body of a logged request as Python's parse_qsl decodes it: "name=value" lines.
+    static std::string formDecodedByParseQsl(const std::string& logLine)
+    {
+        const std::string key = "\"raw_form\": \"";
+        const auto at = logLine.find(key);
+        if (at == std::string::npos)
+            return {};
+        const auto end = logLine.find('"', at + key.size());
+        const std::string raw = logLine.substr(at + key.size(), end - at - key.size());
+        // A form-encoded body holds no quote, so it passes inside single quotes as it is.
+        if (raw.find('\'') != std::string::npos)
+            return {};
+        const std::string command = "/usr/bin/python3 -c 'import sys, urllib.parse\nfor n, v in "
+                                    "urllib.parse.parse_qsl(sys.argv[1], keep_blank_values=True): "
+                                    "print(n + \"=\" + v)' '" +
+                                    raw + "'";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r"))
+        {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, p))
+                out += buffer;
+            pclose(p);
+        }
         return out;
     }
 
