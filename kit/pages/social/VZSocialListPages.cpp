@@ -1,6 +1,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZConversationPages.h"
 #include "kit/pages/social/VZFriendsPages.h"
+#include "kit/pages/social/VZInboxPages.h"
 #include "kit/pages/social/VZReceivedInvitations.h"
 #include "kit/pages/social/VZSocialPages.h"
 
@@ -24,6 +25,11 @@ void registerSocialListPages()
     // The presence rows' resource: its cell is chosen by this class record.
     if (!classes.named("VZOnlineStatus"))
         classes.define<VZOnlineStatus>("VZOnlineStatus");
+    classes.define<VZInboxIMConversationsController>("VZInboxIMConversationsController");
+    classes.define<VZInboxSubscribedForumThreadsController>("VZInboxSubscribedForumThreadsController");
+    classes.define<VZInboxCell>("VZInboxCell");
+    // The action row's class name does not follow the loader's "<prefix><name>Cell" form.
+    classes.define<VZInboxIMActionCell>("VZInboxActionCell");
     classes.define<VZInvitationsController>("VZInvitationsController");
     classes.define<VZInviteCell>("VZInviteCell");
     classes.define<VZViewInviteController>("VZViewInviteController");
