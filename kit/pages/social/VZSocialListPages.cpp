@@ -1,5 +1,6 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZConversationPages.h"
+#include "kit/pages/social/VZForumPages.h"
 #include "kit/pages/social/VZFriendsPages.h"
 #include "kit/pages/social/VZInboxPages.h"
 #include "kit/pages/social/VZReceivedInvitations.h"
@@ -30,6 +31,13 @@ void registerSocialListPages()
     classes.define<VZInboxCell>("VZInboxCell");
     // The action row's class name does not follow the loader's "<prefix><name>Cell" form.
     classes.define<VZInboxIMActionCell>("VZInboxActionCell");
+    classes.define<VZForumThreadListController>("VZForumThreadListController");
+    classes.define<VZForumThreadViewController>("VZForumThreadViewController");
+    // Its class name does not follow the loader's "<prefix><name>Controller" form.
+    classes.define<VZPostNewMessage>("VZPostNewMessageController");
+    classes.define<VZForumThreadCell>("VZForumThreadCell");
+    classes.define<VZForumPostCell>("VZForumPostCell");
+    classes.define<VZForumSubscribeButtonCell>("VZForumSubscribeButtonCell");
     classes.define<VZInvitationsController>("VZInvitationsController");
     classes.define<VZInviteCell>("VZInviteCell");
     classes.define<VZViewInviteController>("VZViewInviteController");
