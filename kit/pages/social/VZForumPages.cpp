@@ -1,8 +1,10 @@
 #include "kit/pages/social/VZForumPages.h"
 
+#include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -18,6 +20,84 @@ void showAlert(const std::string& title, const std::string& message)
 }
 
 } // namespace
+
+// ---- The topics
+
+Ref<VZForumTopicListController> VZForumTopicListController::topicBrowser()
+{
+    return platform::ref_cast<VZForumTopicListController>(
+        VZControllerLoader::load("ForumTopicList", nullptr));
+}
+
+Ref<VZService> VZForumTopicListController::getService()
+{
+    return VZForumService::sharedInstance();
+}
+
+void VZForumTopicListController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZForumTopic::resourceClassRecord(), "ForumTopic");
+}
+
+void VZForumTopicListController::doIndexActionOnSuccess(const VZDelegate& onSuccess,
+                                                        const VZDelegate& onFailure)
+{
+    std::optional<std::string> game;
+    if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+        if (VZGameProfilePageInfo* context = framed->currentGameContext())
+            game = context->resourceId;
+    if (!game)
+        if (auto local = VadoZidor::localGameProfileInfo())
+            game = local->resourceId;
+    VZForumService::getTopicsForApplication(game, onSuccess, onFailure);
+}
+
+void VZForumTopicListController::viewWillAppear(bool animated)
+{
+    setTitle("Forums & Chat");
+    VZTableSequenceControllerHelper::viewWillAppear(animated);
+}
+
+void VZForumTopicListController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                                  const platform::IndexPath&)
+{
+    auto topic = platform::ref_cast<VZForumTopic>(resource);
+    platform::NavigationController* nav = navigationController();
+    if (!topic || !nav)
+        return;
+    if (!topic->resourceId().empty())
+    {
+        if (auto threads = VZForumThreadListController::threadBrowser(topic))
+            nav->pushViewController(threads, true);
+        return;
+    }
+    platform::Dictionary rooms;
+    rooms.set("includeGlobalRooms", platform::Value(true));
+    rooms.set("includeApplicationRooms", platform::Value(false));
+    rooms.set("includeDeveloperRooms", platform::Value(false));
+    if (auto chat = VZControllerLoader::loadWithParamsDictionary("SelectChatRoomDefinition", rooms, nullptr))
+        nav->pushViewController(chat, true);
+}
+
+void VZForumTopicCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    titleLabel = platform::Label::labelWithFrame({50, 10, 250, 20});
+    topicIcon = platform::make<platform::ImageView>();
+    (void)topicIcon->initWithFrame({10, 7, 30, 30});
+    contentView()->addSubview(titleLabel.get());
+    contentView()->addSubview(topicIcon.get());
+}
+
+void VZForumTopicCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    if (auto topic = platform::ref_cast<VZForumTopic>(resource))
+    {
+        titleLabel->setText(topic->title());
+        topicIcon->setImage(Ref<platform::PlatformImage>(VZImageLoader::loadImage(
+            topic->resourceId().empty() ? "VZIconChat.png" : "VZForumTopicSmall.png")));
+    }
+}
 
 // ---- The threads of a topic
 

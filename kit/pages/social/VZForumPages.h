@@ -8,11 +8,39 @@
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
 #include <string>
+
+class VZForumTopicListController : public VZTableSequenceControllerHelper
+{
+public:
+    [[nodiscard]] static platform::Ref<VZForumTopicListController> topicBrowser();
+    platform::Ref<VZService> getService() override;
+    void populateResourceMap(VZResourceControllerMap& map) override;
+    // The topics of the page's game, else of the running game.
+    void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
+    std::string getNoDataFoundMessage() override { return "There are no available discussions"; }
+    bool usePlainTableSectionHeaders() override { return true; }
+    void viewWillAppear(bool animated) override;
+    // A topic opens its threads; the topic without an id opens the chat rooms.
+    void onCellWasClicked(const platform::Ref<platform::Object>& resource,
+                          const platform::IndexPath& indexPathInTable) override;
+};
+
+class VZForumTopicCell : public VZTableCellHelper
+{
+public:
+    void initVZTableCellHelper(const std::string& name) override;
+    void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    [[nodiscard]] bool hasConstantHeight() const override { return true; }
+    platform::Ref<platform::Label> titleLabel;
+    platform::Ref<platform::ImageView> topicIcon;
+    [[nodiscard]] const char* className() const override { return "VZForumTopicCell"; }
+};
 
 class VZForumThreadListController : public VZTableSequenceControllerHelper
 {

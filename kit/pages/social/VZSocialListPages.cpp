@@ -31,6 +31,8 @@ void registerSocialListPages()
     classes.define<VZInboxCell>("VZInboxCell");
     // The action row's class name does not follow the loader's "<prefix><name>Cell" form.
     classes.define<VZInboxIMActionCell>("VZInboxActionCell");
+    classes.define<VZForumTopicListController>("VZForumTopicListController");
+    classes.define<VZForumTopicCell>("VZForumTopicCell");
     classes.define<VZForumThreadListController>("VZForumThreadListController");
     classes.define<VZForumThreadViewController>("VZForumThreadViewController");
     // Its class name does not follow the loader's "<prefix><name>Controller" form.

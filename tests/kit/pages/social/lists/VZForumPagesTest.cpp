@@ -175,6 +175,56 @@ TEST_F(Forums, ANewThreadNeedsASubjectAndABodyAndTheListReloadsOnceOnReturn)
     EXPECT_FALSE(list->shouldAlwaysRefreshWhenShown());
 }
 
+// The chat rooms belong to another page of this area; this one notes which rooms it was asked for.
+class RoomsPage : public VZViewController
+{
+public:
+    void setIncludeGlobalRooms(bool v) { global = v; }
+    void setIncludeApplicationRooms(bool v) { application = v; }
+    void setIncludeDeveloperRooms(bool v) { developer = v; }
+    bool global = false, application = true, developer = true;
+};
+
+TEST_F(Forums, TopicsOpenTheirThreadsAndTheTopicWithoutAnIdOpensTheGlobalChatRooms)
+{
+    VZClass* rooms = vz::ClassRegistry::shared().define<RoomsPage>("VZSelectChatRoomDefinitionController");
+    rooms->addProperty("includeGlobalRooms", &RoomsPage::setIncludeGlobalRooms);
+    rooms->addProperty("includeApplicationRooms", &RoomsPage::setIncludeApplicationRooms);
+    rooms->addProperty("includeDeveloperRooms", &RoomsPage::setIncludeDeveloperRooms);
+    VadoZidor::setClientApplicationId("5"); // the running game, as the bootstrap names it
+    auto list = VZForumTopicListController::topicBrowser();
+    ASSERT_TRUE(list);
+    show(list);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*list).empty(); }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(list->title(), "Forums & Chat");
+    EXPECT_EQ(loggedRequests("client_applications/5/forums.xml").size(), 1u);
+    Ref<platform::Object> bugs;
+    for (const auto& o : shown(*list))
+        if (auto t = platform::ref_cast<VZForumTopic>(o); t && t->resourceId() == "20")
+            bugs = o;
+    ASSERT_TRUE(bugs);
+
+    list->onCellWasClicked(bugs, {0, 1});
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    auto threads = platform::ref_cast<VZForumThreadListController>(nav->viewControllers().back());
+    ASSERT_TRUE(threads);
+    ASSERT_TRUE(threads->topic);
+    EXPECT_EQ(threads->topic->resourceId(), "20");
+    ASSERT_TRUE(settled());
+    nav->popToRootViewControllerAnimated(false);
+
+    auto chat = platform::make<VZForumTopic>();
+    chat->setTitle("Chat");
+    list->onCellWasClicked(chat, {0, 0});
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    auto picker = platform::ref_cast<RoomsPage>(nav->viewControllers().back());
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->global);
+    EXPECT_FALSE(picker->application);
+    EXPECT_FALSE(picker->developer);
+}
+
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
 {
     auto page = openThread(true);
