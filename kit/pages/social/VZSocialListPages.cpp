@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/social/VZAnnouncementPages.h"
 #include "kit/pages/social/VZConversationPages.h"
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/pages/social/VZFriendsPages.h"
@@ -31,6 +32,8 @@ void registerSocialListPages()
     classes.define<VZInboxCell>("VZInboxCell");
     // The action row's class name does not follow the loader's "<prefix><name>Cell" form.
     classes.define<VZInboxIMActionCell>("VZInboxActionCell");
+    classes.define<VZAnnouncementBrowserController>("VZAnnouncementBrowserController");
+    classes.define<VZAnnouncementDetailController>("VZAnnouncementDetailController");
     classes.define<VZForumTopicListController>("VZForumTopicListController");
     classes.define<VZForumTopicCell>("VZForumTopicCell");
     classes.define<VZForumThreadListController>("VZForumThreadListController");
