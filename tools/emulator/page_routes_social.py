@@ -1,6 +1,7 @@
 """Routes of the social list pages: the player's pending friends (followers the player does not
-follow back, one page at a time) and the search for users by name (a name starting with "zz"
-matches nobody). Every other users.xml request is answered as the service areas answer it.
+follow back, one page at a time), the search for users by name (a name starting with "zz"
+matches nobody) and the chat room's message form. Every other users.xml request is answered as
+the service areas answer it.
 """
 
 
@@ -17,4 +18,5 @@ def _users(req, m):
 
 ROUTES = [
     (("GET",), r"users\.xml", _users),
+    (("POST",), r"chat_messages\.xml", "empty.xml"),
 ]

@@ -1,5 +1,6 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZAnnouncementPages.h"
+#include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/pages/social/VZConversationPages.h"
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/pages/social/VZFriendsPages.h"
@@ -32,6 +33,19 @@ void registerSocialListPages()
     classes.define<VZInboxCell>("VZInboxCell");
     // The action row's class name does not follow the loader's "<prefix><name>Cell" form.
     classes.define<VZInboxIMActionCell>("VZInboxActionCell");
+    VZClass* rooms =
+        classes.define<VZSelectChatRoomDefinitionController>("VZSelectChatRoomDefinitionController");
+    // Other pages open the room kinds by name with the kinds to list.
+    rooms->addProperty("includeGlobalRooms", &VZSelectChatRoomDefinitionController::setIncludeGlobalRooms);
+    rooms->addProperty("includeApplicationRooms",
+                       &VZSelectChatRoomDefinitionController::setIncludeApplicationRooms);
+    rooms->addProperty("includeDeveloperRooms",
+                       &VZSelectChatRoomDefinitionController::setIncludeDeveloperRooms);
+    classes.define<VZSelectChatRoomInstanceController>("VZSelectChatRoomInstanceController");
+    classes.define<VZChatRoomController>("VZChatRoomController");
+    classes.define<VZChatRoomMessageBoxController>("VZChatRoomMessageBoxController");
+    classes.define<VZChatRoomDefinitionCell>("VZChatRoomDefinitionCell");
+    classes.define<VZChatRoomInstanceCell>("VZChatRoomInstanceCell");
     classes.define<VZAnnouncementBrowserController>("VZAnnouncementBrowserController");
     classes.define<VZAnnouncementDetailController>("VZAnnouncementDetailController");
     classes.define<VZForumTopicListController>("VZForumTopicListController");
