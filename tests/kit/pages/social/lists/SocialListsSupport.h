@@ -81,6 +81,9 @@ protected:
     {
         while (platform::AlertBase::topmost())
             platform::AlertBase::topmost()->cancelBySystem();
+        // A list still loading gets its answer first, so no request outlives the kit.
+        if (nav)
+            waitUntil([&] { return !nav->loadingView(); }, 10);
         if (window)
         {
             if (platform::View* r = window->firstResponder())

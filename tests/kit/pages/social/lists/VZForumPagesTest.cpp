@@ -120,6 +120,7 @@ TEST_F(Forums, AReplyNeedsABodyIsPostedAndTheThreadBelowReloads)
     EXPECT_TRUE(posted);
     EXPECT_TRUE(waitUntil([&] { return loggedRequests("discussions/300/posts.xml").size() >= loads + 2; }))
         << "the post and the thread page's reload";
+    EXPECT_TRUE(settled()) << "the reload answered";
 }
 
 TEST_F(Forums, ANewThreadNeedsASubjectAndABodyAndTheListReloadsOnceOnReturn)

@@ -216,6 +216,7 @@ TEST_F(FriendsPages, RemovingAFriendWhoFollowsThePlayerMakesThemPendingAndRemovi
     EXPECT_NE(drop.find("[\"follower\", \"yes\"]"), std::string::npos) << drop;
     EXPECT_EQ(VadoZidor::pendingFriendsCount(), 0u);
     EXPECT_FALSE(page->tableView()->isEditing());
+    EXPECT_TRUE(settled()) << "the reload answered";
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

@@ -136,6 +136,7 @@ TEST_F(Inbox, AConfirmedDeleteOfAnExpandedConversationDeletesItAndReloads)
     EXPECT_NE(line.find("\"method\": \"POST\""), std::string::npos) << line;
     EXPECT_NE(formDecodedByParseQsl(line).find("client_application_id="), std::string::npos) << line;
     EXPECT_TRUE(waitUntil([&] { return requestCount("subscriptions.xml") == loads + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return !nav->loadingView(); })) << "the reload answered";
 }
 
 TEST_F(Inbox, AConversationRowOpensThatConversation)
@@ -150,6 +151,7 @@ TEST_F(Inbox, AConversationRowOpensThatConversation)
     EXPECT_EQ(conversation->conversationId.value_or(""), "602");
     ASSERT_TRUE(conversation->conversationUser);
     EXPECT_EQ(conversation->conversationUser->name(), "Second Player");
+    EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
 }
 
 } // namespace
