@@ -1,4 +1,6 @@
 #include "kit/core/VZBootstrapService.h"
+
+#include "kit/core/VZPresenceService.h"
 #include "kit/core/VadoZidorAddOns.h"
 
 #include "kit/core/VZBootstrap.h"
@@ -173,6 +175,14 @@ void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPag
     VadoZidor::setUnreadIMCount(bootstrap->imsUnreadCount, bootstrap->subscribedThreadsUnreadCount,
                                 bootstrap->invitesUnreadCount);
     VadoZidor::setUserDistanceUnit(bootstrap->loggedInUserHasShareLocationEnabled ? 2 : 1);
+    if (auto presence = VZPresenceService::sharedInstance())
+    {
+        presence->setPresenceQueue(bootstrap->presenceQueue);
+        presence->setPipeHttpOverPresence(bootstrap->pipeHttpOverPresenceService);
+        // The presence service is driven from the main thread.
+        if (bootstrap->initializePresenceService)
+            platform::performOnMainThread([presence] { presence->connect(); }, false);
+    }
     // A reply with the offline lists has them second; they are stored here, off the main thread.
     if (series->count() >= 2)
         if (auto offline = series->objectAtIndex(1))

@@ -138,6 +138,7 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
         _onFailedDownloading();
         return;
     }
+    mConsecutiveFailures = 0;
     auto series = VZResource::resourcesFromXml(*document, mRegisteredResources);
     std::vector<VZPollerResourceType*> touched;
     for (const auto& o : *series)
@@ -168,6 +169,7 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
 
 void VZPoller::_onFailedDownloading()
 {
+    ++mConsecutiveFailures;
     // The object is the poller, whose sourceUrl() is the poll path.
     platform::NotificationCenter::defaultCenter().postNotificationName(VZPollingFailed, this);
     _onPollComplete();

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] const std::string& sourceUrl() const noexcept { return mSourceUrl; }
     [[nodiscard]] bool isInPoll() const noexcept { return mInPoll; }
     [[nodiscard]] bool isPollQueued() const noexcept { return mQueuedPoll; }
+    // Polls that failed since the last readable reply (0 after one).
+    [[nodiscard]] unsigned consecutiveFailures() const noexcept { return mConsecutiveFailures; }
 
     void _onSucceededDownloading(OAuthAPIRequestLoader* loader);
     void _onFailedDownloading();
@@ -85,5 +87,6 @@ private:
     platform::Ref<platform::Timer> mHeartbeat;
     bool mInPoll = false;
     bool mQueuedPoll = false;
+    unsigned mConsecutiveFailures = 0;
     std::string mSourceUrl;
 };

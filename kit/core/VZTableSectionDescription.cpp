@@ -4,6 +4,7 @@
 #include "platform/foundation/NumericText.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace
 {
@@ -64,22 +65,23 @@ VZObjectList VZTableSectionDescription::arrayWithoutDuplicates(const VZTableSect
     VZObjectList fresh;
     if (!other.page)
         return fresh;
+    // The shown ids are gathered once, so a poll's few new rows are checked against a long list in
+    // time that grows with the list once, not once per new row. For a list sorted by descending id
+    // the answer is the same as a scan that stops at the first smaller id.
+    (void)areSortedDescending;
+    std::unordered_set<std::uint64_t> known;
+    if (page)
+    {
+        known.reserve(page->count());
+        for (const auto& o : page->objects())
+            if (const std::uint64_t id = idOf(o))
+                known.insert(id);
+    }
     for (const auto& candidate : other.page->objects())
     {
         const std::uint64_t id = idOf(candidate);
-        if (id == 0 || !page)
-        {
-            fresh.push_back(candidate);
-            continue;
-        }
-        for (const auto& known : page->objects())
-        {
-            const std::uint64_t knownId = idOf(known);
-            if (areSortedDescending && id > knownId)
-                break;
-            if (id == knownId)
-                return fresh; // everything from the first repeated object on is already known
-        }
+        if (id != 0 && known.count(id))
+            return fresh; // everything from the first repeated object on is already known
         fresh.push_back(candidate);
     }
     return fresh;

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZPresenceService.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZChallengeService.h"
@@ -14,6 +15,7 @@
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZInviteService.h"
+#include "kit/services/VZKitPresence.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZProfileService.h"
@@ -74,8 +76,20 @@ constexpr ServiceEntry kServices[] = {
     entry<VZTimeStampService>("VZTimeStampService"),
 };
 
+// Presence needs the running kit (its provider, settings and notices), which it reaches through
+// this adapter.
+void initializePresence()
+{
+    VZPresenceService::initializeService(std::make_shared<KitPresence>());
+}
+
+constexpr ServiceEntry kPresence{"VZPresenceService", &initializePresence,
+                                 &VZPresenceService::shutdownService};
+
 const ServiceEntry* find(std::string_view name)
 {
+    if (name == kPresence.name)
+        return &kPresence;
     for (const auto& entry : kServices)
         if (entry.name == name)
             return &entry;

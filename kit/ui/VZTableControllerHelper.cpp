@@ -148,13 +148,14 @@ void VZTableControllerHelper::viewDidLoad()
     m_helperCellsForHeight.clear();
     table->setBackgroundColor(platform::Color::clearColor());
     table->setOpaque(false);
+    // Kept also without a container: a framed navigation controller wraps the page's view later.
+    m_myTableView = Ref<TableView>(table);
     m_containerView = getBackgroundView();
     if (m_containerView)
     {
         m_containerView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                              platform::AutoresizingFlexibleHeight);
         m_containerView->setAutoresizesSubviews(true);
-        m_myTableView = Ref<TableView>(table);
         platform::Rect f = table->frame();
         table->setFrame({0, 0, f.size.width, f.size.height});
         m_containerView->addSubview(table);

@@ -196,6 +196,8 @@ public:
                                   const std::string& message);
     void _removeEmptyDataSetView();
     void _createAndDisplayTableHeader();
+    // Forgets the header controller, so that the next header step builds a fresh one.
+    void _releaseTableHeaderController() { m_tableHeaderController = nullptr; }
     void _confirmDelete();
     void _scrollToTableHead(bool animated);
     [[nodiscard]] bool _isScrolledToHead();

@@ -5,6 +5,7 @@
 #include "OfflineTestSupport.h"
 
 #include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZPresenceService.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZChallengeService.h"
@@ -147,6 +148,7 @@ TEST_F(KitServiceLayerTest, TheServicesLiveFromTheKitsStartToItsShutdown)
         {"VZCloudStorageService", [] { return bool(VZCloudStorageService::sharedInstance()); }},
         {"VZInviteService", [] { return bool(VZInviteService::sharedInstance()); }},
         {"VZTimeStampService", [] { return bool(VZTimeStampService::sharedInstance()); }},
+        {"VZPresenceService", [] { return bool(VZPresenceService::sharedInstance()); }},
     };
     for (const auto& s : services)
     {
@@ -284,6 +286,25 @@ TEST_F(KitServiceLayerBootstrapTest, TheBootstrapsOfflineListsAreStoredAndItsNex
     ASSERT_TRUE(bootstrap(*outcome));
     EXPECT_EQ(bootstrapSyncDates(), "['4242'] ['1970-01-01 00:00:00'] ['1970-01-01 00:00:00']\n"
                                     "['4242'] later ['2011-01-01 00:00:00']\n");
+}
+
+TEST_F(KitServiceLayerBootstrapTest, TheBootstrapHandsPresenceItsQueueAndPipeSwitchAndConnectsOnlyWhenAsked)
+{
+    if (!m_emulator)
+        return;
+    ASSERT_TRUE(authenticate());
+    auto presence = VZPresenceService::sharedInstance();
+    ASSERT_TRUE(presence) << "the kit starts presence with its services";
+    presence->setPipeHttpOverPresence(true);
+    auto outcome = platform::make<Outcome>();
+    ASSERT_TRUE(bootstrap(*outcome));
+    // The reply names the queue, turns the pipe off and does not ask for presence.
+    EXPECT_EQ(presence->presenceQueue(), "queue-4242");
+    EXPECT_FALSE(presence->pipeHttpOverPresence());
+    platform::RunLoop::main().runMode(platform::kDefaultRunLoopMode,
+                                      0); // a connect would have been posted here
+    EXPECT_FALSE(presence->isActive());
+    EXPECT_FALSE(presence->hasPresenceThread());
 }
 
 } // namespace

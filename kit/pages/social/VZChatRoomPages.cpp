@@ -1,0 +1,394 @@
+#include "kit/pages/social/VZChatRoomPages.h"
+
+#include "kit/core/VZPoller.h"
+#include "kit/core/VZTableSectionDescription.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/ui/VZCommonScreens.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+
+using platform::Ref;
+
+namespace
+{
+
+bool isShowingErrorScreen(platform::NavigationController* nav)
+{
+    return nav && dynamic_cast<VZDeadEndErrorController*>(nav->topViewController());
+}
+
+void pushErrorPage(platform::NavigationController* nav, const std::string& message)
+{
+    if (!nav)
+        return;
+    auto page =
+        platform::ref_cast<VZDeadEndErrorController>(VZControllerLoader::load("DeadEndError", nullptr));
+    if (!page)
+        return;
+    page->setMessage(message);
+    nav->pushViewController(page, true);
+}
+
+void setKitPolling(double seconds)
+{
+    if (auto* poller = dynamic_cast<VZPoller*>(VadoZidor::poller().get()))
+    {
+        if (seconds > 0)
+            poller->changePollingFrequency(seconds);
+        else
+            poller->stopPolling();
+    }
+}
+
+} // namespace
+
+namespace vz::pages::social
+{
+
+void pushRoomFullScreen(platform::NavigationController* nav)
+{
+    pushErrorPage(nav, "The room you attempted to join is full. Please try another room.");
+}
+
+void pushChatRoom(const Ref<VZChatRoomInstance>& room, platform::NavigationController* nav)
+{
+    if (!nav || !room)
+        return;
+    auto page = platform::ref_cast<VZChatRoomController>(VZControllerLoader::load("ChatRoom", nullptr));
+    if (!page)
+        return;
+    page->roomInstance = room;
+    nav->pushViewController(page, true);
+}
+
+} // namespace vz::pages::social
+
+// ---- Joining
+
+void VZChatRoomJoiningList::attemptToJoinRoom(const Ref<VZChatRoomInstance>& room)
+{
+    if (isInHiddenTab())
+    {
+        hideLoadingScreen();
+        return;
+    }
+    VZChatRoomInstanceService::attemptToJoinRoom(
+        room, false, VZDelegate(this, &VZChatRoomJoiningList::onJoinedRoom),
+        VZDelegate(this, &VZChatRoomJoiningList::onFailedToJoinRoom));
+}
+
+void VZChatRoomJoiningList::onJoinedRoom()
+{
+    hideLoadingScreen();
+    if (!isInHiddenTab())
+        vz::pages::social::pushChatRoom(VZChatRoomInstanceService::getCachedLastRoomJoined(),
+                                        navigationController());
+}
+
+void VZChatRoomJoiningList::onFailedToJoinRoom()
+{
+    hideLoadingScreen();
+    if (!isShowingErrorScreen(navigationController()))
+        vz::pages::social::pushRoomFullScreen(navigationController());
+}
+
+// ---- Room kinds
+
+Ref<VZService> VZSelectChatRoomDefinitionController::getService()
+{
+    return VZChatRoomDefinitionService::sharedInstance();
+}
+
+void VZSelectChatRoomDefinitionController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZChatRoomDefinition::resourceClassRecord(), "ChatRoomDefinition");
+    map.addResource(VZChatRoomInstance::resourceClassRecord(), "ChatRoomInstance");
+}
+
+void VZSelectChatRoomDefinitionController::doIndexActionOnSuccess(const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure)
+{
+    VZChatRoomDefinitionService::getPage(1, includeGlobalRooms, includeDeveloperRooms,
+                                         includeApplicationRooms, true, onSuccess, onFailure);
+}
+
+void VZSelectChatRoomDefinitionController::viewWillAppear(bool animated)
+{
+    VZChatRoomJoiningList::viewWillAppear(animated);
+    Ref<VZChatRoomInstance> last = VZChatRoomInstanceService::getCachedLastRoomJoined();
+    if (!last || !m_sections || m_sections->empty())
+        return;
+    auto& first = m_sections->front();
+    if (first->page && first->page->count() == 1 &&
+        platform::ref_cast<VZChatRoomInstance>(first->page->objectAtIndex(0)))
+        first->page = VZPaginatedSeries::paginatedSeriesWithObject(last);
+    else
+        insertSection(VZTableSectionDescription::sectionWithTitle(
+                          "Last Visited Room", VZPaginatedSeries::paginatedSeriesWithObject(last)),
+                      0);
+    if (platform::TableView* table = tableView())
+        table->reloadData();
+}
+
+void VZSelectChatRoomDefinitionController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                                            const platform::IndexPath&)
+{
+    if (auto definition = platform::ref_cast<VZChatRoomDefinition>(resource))
+    {
+        showLoadingScreen();
+        VZChatRoomInstanceService::getPage(
+            1, *definition, VZDelegate(this, &VZSelectChatRoomDefinitionController::onLoadedInstances),
+            VZDelegate(this, &VZSelectChatRoomDefinitionController::onFailedLoadingInstances));
+        return;
+    }
+    if (auto room = platform::ref_cast<VZChatRoomInstance>(resource))
+    {
+        showLoadingScreen();
+        attemptToJoinRoom(room);
+    }
+}
+
+void VZSelectChatRoomDefinitionController::onLoadedInstances(Ref<VZPaginatedSeries> instances)
+{
+    if (isInHiddenTab())
+    {
+        hideLoadingScreen();
+        return;
+    }
+    std::vector<Ref<VZChatRoomInstance>> rooms;
+    if (instances)
+        for (const auto& o : instances->objects())
+            if (auto room = platform::ref_cast<VZChatRoomInstance>(o))
+                rooms.push_back(room);
+    if (rooms.empty())
+    {
+        onFailedLoadingInstances();
+        return;
+    }
+    if (rooms.size() == 1)
+    {
+        attemptToJoinRoom(rooms.front());
+        return;
+    }
+    hideLoadingScreen();
+    auto list = platform::ref_cast<VZSelectChatRoomInstanceController>(
+        VZControllerLoader::load("SelectChatRoomInstance", nullptr));
+    if (!list || !navigationController())
+        return;
+    list->preLoadedChatRoomInstances = std::move(rooms);
+    navigationController()->pushViewController(list, true);
+}
+
+void VZSelectChatRoomDefinitionController::onFailedLoadingInstances()
+{
+    hideLoadingScreen();
+    if (!isShowingErrorScreen(navigationController()))
+        pushErrorPage(navigationController(),
+                      "An error occurred when trying to download available rooms. Please try again.");
+}
+
+void VZSelectChatRoomDefinitionController::onClickedButton()
+{
+    if (auto last = VZChatRoomInstanceService::getCachedLastRoomJoined())
+    {
+        showLoadingScreen();
+        attemptToJoinRoom(last);
+    }
+}
+
+// ---- Room instances
+
+Ref<VZService> VZSelectChatRoomInstanceController::getService()
+{
+    return VZChatRoomInstanceService::sharedInstance();
+}
+
+void VZSelectChatRoomInstanceController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZChatRoomInstance::resourceClassRecord(), "ChatRoomInstance");
+}
+
+void VZSelectChatRoomInstanceController::doIndexActionOnSuccess(const VZDelegate& onSuccess,
+                                                                const VZDelegate&)
+{
+    auto series = VZPaginatedSeries::paginatedSeries();
+    for (const auto& room : preLoadedChatRoomInstances)
+        series->addObject(room);
+    onSuccess.invoke(series);
+}
+
+void VZSelectChatRoomInstanceController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                                          const platform::IndexPath&)
+{
+    if (auto room = platform::ref_cast<VZChatRoomInstance>(resource))
+    {
+        showLoadingScreen();
+        attemptToJoinRoom(room);
+    }
+}
+
+// ---- The message box
+
+void VZChatRoomMessageBoxController::loadView()
+{
+    auto root = platform::View::viewWithFrame({0, 0, 320, 43});
+    textEntryField = platform::make<platform::TextField>();
+    (void)textEntryField->initWithFrame({6, 4, 270, 35});
+    textEntryField->setTag(1);
+    root->addSubview(textEntryField.get());
+    setView(root);
+}
+
+void VZChatRoomMessageBoxController::populateViewDataMap(VZViewDataMap& map)
+{
+    map.addFieldReference("message", 1);
+}
+
+void VZChatRoomMessageBoxController::onBeforeFormSubmitted()
+{
+    m_unsent = textEntryField->text();
+    textEntryField->setText("");
+}
+
+void VZChatRoomMessageBoxController::onPresentingErrorDialog()
+{
+    if (m_unsent.empty())
+        return;
+    const std::string typedSince = textEntryField->text();
+    textEntryField->setText(typedSince.empty() ? m_unsent : m_unsent + " " + typedSince);
+    m_unsent.clear();
+}
+
+// ---- The room
+
+Ref<VZService> VZChatRoomController::getService()
+{
+    return VZChatMessageService::sharedInstance();
+}
+
+void VZChatRoomController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZChatMessage::resourceClassRecord(), "ChatRoomChatMessage");
+}
+
+void VZChatRoomController::doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    VZChatMessageService::getIndexOnSuccess(onSuccess, onFailure);
+}
+
+void VZChatRoomController::viewDidLoad()
+{
+    VZTableSequenceControllerHelper::viewDidLoad();
+    mChatRoomMessageBoxController = platform::ref_cast<VZChatRoomMessageBoxController>(
+        VZControllerLoader::load("ChatRoomMessageBox", this));
+}
+
+Ref<platform::View> VZChatRoomController::getBottomView()
+{
+    if (!mChatRoomMessageBoxController)
+        return {};
+    platform::View* box = mChatRoomMessageBoxController->view();
+    const platform::Rect f = box->frame();
+    auto container = platform::View::viewWithFrame({0, 0, f.size.width, f.size.height});
+    box->setFrame({f.origin.x, 0, f.size.width, f.size.height});
+    container->addSubview(box);
+    return container;
+}
+
+void VZChatRoomController::viewWillAppear(bool animated)
+{
+    VZTableSequenceControllerHelper::viewWillAppear(animated);
+    if (roomInstance)
+        setTitle(roomInstance->roomName());
+    if (mChatRoomMessageBoxController)
+        mChatRoomMessageBoxController->viewWillAppear(animated);
+}
+
+void VZChatRoomController::viewDidAppear(bool animated)
+{
+    VZTableSequenceControllerHelper::viewDidAppear(animated);
+    if (!mHasAppearedBefore)
+        setKitPolling(static_cast<double>(VadoZidor::getPollingFrequencyInChat()));
+    else if (roomInstance)
+        VZChatRoomInstanceService::attemptToJoinRoom(
+            roomInstance, true, VZDelegate(this, &VZChatRoomController::onRejoinedRoom),
+            VZDelegate(this, &VZChatRoomController::onFailedToRejoinRoom));
+    mHasAppearedBefore = true;
+    if (mChatRoomMessageBoxController)
+        mChatRoomMessageBoxController->viewDidAppear(animated);
+}
+
+void VZChatRoomController::onRejoinedRoom()
+{
+    setKitPolling(static_cast<double>(VadoZidor::getPollingFrequencyInChat()));
+}
+
+void VZChatRoomController::onFailedToRejoinRoom()
+{
+    platform::NavigationController* nav = navigationController();
+    if (isShowingErrorScreen(nav))
+        return;
+    if (nav && dynamic_cast<VZChatRoomController*>(nav->visibleViewController()))
+        nav->popViewControllerAnimated(true);
+    platform::AlertView::alertWithTitle("Room Full!", "Sorry, you've lost your spot due to inactivity.",
+                                        nullptr, "OK", {})
+        ->show();
+}
+
+void VZChatRoomController::viewWillDisappear(bool animated)
+{
+    VZTableSequenceControllerHelper::viewWillDisappear(animated);
+    if (mChatRoomMessageBoxController)
+        mChatRoomMessageBoxController->viewWillDisappear(animated);
+    setKitPolling(0);
+}
+
+void VZChatRoomController::viewDidDisappear(bool animated)
+{
+    VZTableSequenceControllerHelper::viewDidDisappear(animated);
+    if (mChatRoomMessageBoxController)
+        mChatRoomMessageBoxController->viewDidDisappear(animated);
+}
+
+// ---- Cells
+
+void VZChatRoomDefinitionCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    nameLabel = platform::Label::labelWithFrame({50, 10, 250, 20});
+    nameLabel->setTag(1);
+    contentView()->addSubview(nameLabel.get());
+}
+
+void VZChatRoomDefinitionCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    if (auto definition = platform::ref_cast<VZChatRoomDefinition>(resource))
+        nameLabel->setText(definition->roomName());
+}
+
+void VZChatRoomInstanceCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    nameLabel = platform::Label::labelWithFrame({50, 10, 190, 20});
+    nameLabel->setTag(1);
+    countLabel = platform::Label::labelWithFrame({240, 10, 70, 20});
+    countLabel->setTag(2);
+    contentView()->addSubview(nameLabel.get());
+    contentView()->addSubview(countLabel.get());
+}
+
+void VZChatRoomInstanceCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    auto room = platform::ref_cast<VZChatRoomInstance>(resource);
+    if (!room)
+        return;
+    nameLabel->setText(room->roomName());
+    countLabel->setText(std::to_string(room->numUsersInRoom()) + "/" +
+                        std::to_string(room->maxNumUsersInRoom()));
+    const bool full = room->numUsersInRoom() == room->maxNumUsersInRoom();
+    countLabel->setTextColor(full ? platform::Color::redColor()
+                                  : platform::Color::colorWithRed(0.278f, 0.278f, 0.278f, 1.0f));
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The chat rooms: the room kinds (with the last visited room on top), the instances of one kind,
+// the room itself fed by the kit's activity poller, and its one-line message box. Main thread.
+
+#include "kit/services/VZChatService.h"
+#include "kit/ui/VZFormControllerHelper.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZTableCellHelper.h"
+#include "kit/ui/VZTableSequenceControllerHelper.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+
+#include <string>
+#include <vector>
+
+namespace vz::pages::social
+{
+// Shared by both room lists.
+void pushRoomFullScreen(platform::NavigationController* nav);
+void pushChatRoom(const platform::Ref<VZChatRoomInstance>& room, platform::NavigationController* nav);
+} // namespace vz::pages::social
+
+// What both room lists do to join a room and after.
+class VZChatRoomJoiningList : public VZTableSequenceControllerHelper
+{
+public:
+    void attemptToJoinRoom(const platform::Ref<VZChatRoomInstance>& room);
+    void onJoinedRoom();
+    void onFailedToJoinRoom();
+    std::optional<std::string> getTableHeaderControllerName() override { return std::nullopt; }
+};
+
+class VZSelectChatRoomDefinitionController : public VZChatRoomJoiningList
+{
+public:
+    platform::Ref<VZService> getService() override;
+    void populateResourceMap(VZResourceControllerMap& map) override;
+    void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
+    std::string getNoDataFoundMessage() override { return "There are no available chat rooms"; }
+    bool usePlainTableSectionHeaders() override { return true; }
+    // The last visited room goes on top: it replaces a first section of one room, else gets its own.
+    void viewWillAppear(bool animated) override;
+    void onCellWasClicked(const platform::Ref<platform::Object>& resource,
+                          const platform::IndexPath& indexPathInTable) override;
+    void onLoadedInstances(platform::Ref<VZPaginatedSeries> instances);
+    void onFailedLoadingInstances();
+    void onClickedButton();
+
+    void setIncludeGlobalRooms(bool v) { includeGlobalRooms = v; }
+    void setIncludeApplicationRooms(bool v) { includeApplicationRooms = v; }
+    void setIncludeDeveloperRooms(bool v) { includeDeveloperRooms = v; }
+    bool includeGlobalRooms = false, includeApplicationRooms = false, includeDeveloperRooms = false;
+};
+
+class VZSelectChatRoomInstanceController : public VZChatRoomJoiningList
+{
+public:
+    platform::Ref<VZService> getService() override;
+    void populateResourceMap(VZResourceControllerMap& map) override;
+    void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
+    std::string getNoDataFoundMessage() override { return "There are no available chat room instances"; }
+    void onCellWasClicked(const platform::Ref<platform::Object>& resource,
+                          const platform::IndexPath& indexPathInTable) override;
+
+    std::vector<platform::Ref<VZChatRoomInstance>> preLoadedChatRoomInstances;
+};
+
+class VZChatRoomMessageBoxController : public VZFormControllerHelper
+{
+public:
+    void loadView() override;
+    std::string singularResourceName() override { return VZChatMessage::kResourceName; }
+    void populateViewDataMap(VZViewDataMap& map) override;
+    std::string getFormSubmissionUrl() override { return "chat_messages.xml"; }
+    [[nodiscard]] std::string getLoadingScreenText() const override { return "Sending Chat Message"; }
+    bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
+    bool shouldDismissKeyboardWhenSubmitting() override { return false; }
+    bool canReceiveCallbacksNow() override { return true; }
+    // The field empties as the message leaves (its text is already in the request).
+    void onBeforeFormSubmitted() override;
+    void onFormSubmitted() override { m_unsent.clear(); }
+    // A message the service refused goes back into the field, before anything typed since.
+    void onPresentingErrorDialog() override;
+    void send() { onSubmitForm(textEntryField.get()); }
+
+    platform::Ref<platform::TextField> textEntryField;
+
+private:
+    std::string m_unsent;
+};
+
+class VZChatRoomController : public VZTableSequenceControllerHelper, public VZCustomBottomView
+{
+public:
+    platform::Ref<VZService> getService() override;
+    void populateResourceMap(VZResourceControllerMap& map) override;
+    void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
+    std::string getNoDataFoundMessage() override
+    {
+        return "We're downloading messages in the background or no one has said anything yet.";
+    }
+    bool shouldRefreshAfterNotification() override { return true; }
+    std::string getNotificationToRefreshAfter() override { return VZChatMessage::kDiscoveredNotification; }
+    bool isNewContentShownAtBottom() override { return true; }
+    platform::Ref<platform::View> getBottomView() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    // First time: the kit polls at the chat interval; later: the room is joined again.
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void onRejoinedRoom();
+    void onFailedToRejoinRoom();
+
+    platform::Ref<VZChatRoomInstance> roomInstance;
+    platform::Ref<VZChatRoomMessageBoxController> mChatRoomMessageBoxController;
+    bool mHasAppearedBefore = false;
+};
+
+class VZChatRoomInstanceCell : public VZTableCellHelper
+{
+public:
+    void initVZTableCellHelper(const std::string& name) override;
+    void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    platform::Ref<platform::Label> nameLabel, countLabel;
+    [[nodiscard]] const char* className() const override { return "VZChatRoomInstanceCell"; }
+};
+
+class VZChatRoomDefinitionCell : public VZTableCellHelper
+{
+public:
+    void initVZTableCellHelper(const std::string& name) override;
+    void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    platform::Ref<platform::Label> nameLabel;
+    [[nodiscard]] const char* className() const override { return "VZChatRoomDefinitionCell"; }
+};

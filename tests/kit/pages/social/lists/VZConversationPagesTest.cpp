@@ -1,0 +1,243 @@
+#include "SocialListsSupport.h"
+
+#include "kit/pages/social/VZConversationPages.h"
+#include "kit/services/VZConversationService.h"
+#include "kit/services/VZForumService.h"
+
+using platform::Ref;
+
+namespace
+{
+
+std::string post(const std::string& id, const std::string& authorId, const std::string& author,
+                 const std::string& body)
+{
+    return "<post><id>" + id + "</id><body>" + body + "</body><user><id>" + authorId + "</id><name>" +
+           author +
+           "</name></user><created_at>2010-06-01T12:00:00Z</created_at><discussion_id>600</discussion_id>"
+           "<is_discussion_conversation>true</is_discussion_conversation></post>";
+}
+
+std::string resources(const std::string& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>" + inner + "</resources>";
+}
+
+TEST(ConversationPostIds, TheLargestIdIsFoundAsASigned64BitNumber)
+{
+    const struct
+    {
+        std::vector<std::string> ids;
+        std::int64_t expected;
+    } cases[] = {
+        {{"9", "10"}, 10}, {{"10", "9"}, 10},
+        {{}, 0},           {{"9223372036854775806", "9223372036854775807", "5"}, 9223372036854775807LL},
+        {{"-4"}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        VZObjectList posts;
+        for (const auto& id : c.ids)
+        {
+            auto p = platform::make<VZForumPost>();
+            p->setResourceId(id);
+            posts.push_back(p);
+        }
+        EXPECT_EQ(VZConversationController::largestPostId(posts), c.expected);
+    }
+}
+
+class Conversations : public socialtest::SocialPagesTest
+{
+protected:
+    void startServices() override
+    {
+        VZConversationService::initializeService();
+        VZForumService::initializeService();
+    }
+    void stopServices() override
+    {
+        VZForumService::shutdownService();
+        VZConversationService::shutdownService();
+    }
+    Ref<VZUser> other()
+    {
+        auto u = platform::make<VZUser>();
+        u->setResourceId("77");
+        u->setName("Second Player");
+        return u;
+    }
+    // The conversation pushed over a plain root page, its first history shown.
+    Ref<VZConversationController> open(const std::optional<std::string>& id)
+    {
+        root = platform::make<VZViewController>();
+        show(root);
+        auto page = VZConversationController::conversationWithId(id, other());
+        nav->pushViewController(page, false);
+        EXPECT_TRUE(waitUntil([&] { return page->hasCompletedInitialIndex && !nav->loadingView(); }));
+        return page;
+    }
+    // One poll of the page's own poller, answered.
+    bool pollOnce(VZPoller& poller)
+    {
+        const std::size_t before = requestCount("discussions/600/posts.xml");
+        poller.pollNow();
+        return waitUntil(
+            [&] { return requestCount("discussions/600/posts.xml") > before && !poller.isInPoll(); });
+    }
+    Ref<VZViewController> root;
+};
+
+TEST_F(Conversations, TheHistoryStartsThePagesOwnPollerAfterTheNewestPostAndAPresenceRow)
+{
+    reply("forum-posts.xml",
+          resources(post("9", "77", "Second Player", "nine") + post("10", "4242", "Me", "ten")));
+    auto page = open(std::string("600"));
+    ASSERT_TRUE(page->hasCompletedInitialIndex);
+    const std::string history = loggedRequests("discussions/600/posts.xml").front();
+    EXPECT_NE(history.find("\"method\": \"GET\""), std::string::npos) << history;
+    EXPECT_NE(history.find("[\"page\", \"1\"]"), std::string::npos) << history;
+    ASSERT_TRUE(page->poller);
+    EXPECT_EQ(page->poller->sourceUrl(), "discussions/600/posts.xml");
+    const VZPollerResourceType* posts = page->poller->resourceTypeFor(VZForumPost::resourceClassRecord());
+    ASSERT_TRUE(posts);
+    EXPECT_EQ(posts->lastSeenId(), 10) << "10 is newer than 9";
+    EXPECT_EQ(page->poller->getPollingFrequency(), 3.0);
+    EXPECT_EQ(page->title(), "Second Player");
+
+    const auto rows = shown(*page);
+    ASSERT_EQ(rows.size(), 3u);
+    auto status = platform::ref_cast<VZOnlineStatus>(rows.front());
+    ASSERT_TRUE(status);
+    EXPECT_EQ(VZOnlineStatusCell::statusText(*status), "Second Player is offline");
+    EXPECT_FALSE(page->shouldAlwaysRefreshWhenShown());
+
+    // A presence change of the other player adds a row; one of somebody else does not.
+    auto type = platform::make<VZPollerResourceType>();
+    ASSERT_TRUE(type->initWithName("user", VZUser::kDiscoveredNotification));
+    auto online = other();
+    online->setOnline(true);
+    type->addResource(online);
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZUser::kDiscoveredNotification,
+                                                                       type.get());
+    ASSERT_EQ(shown(*page).size(), 4u);
+    auto first = platform::ref_cast<VZOnlineStatus>(shown(*page).front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(VZOnlineStatusCell::statusText(*first), "Second Player is ONLINE");
+    type->markNewResourcesOld();
+    auto stranger = platform::make<VZUser>();
+    stranger->setResourceId("5");
+    type->addResource(stranger);
+    platform::NotificationCenter::defaultCenter().postNotificationName(VZUser::kDiscoveredNotification,
+                                                                       type.get());
+    EXPECT_EQ(shown(*page).size(), 4u);
+}
+
+TEST_F(Conversations, AnEmptyHistoryPollsFromZeroAndANewConversationIsStartedFirst)
+{
+    reply("forum-posts.xml", resources(""));
+    reply("conversation.xml",
+          resources("<conversation><id>600</id><other_user><id>77</id><name>Second Player</name>"
+                    "</other_user></conversation>"));
+    auto page = open(std::nullopt);
+    ASSERT_TRUE(page->conversationId);
+    EXPECT_EQ(*page->conversationId, "600");
+    EXPECT_EQ(page->messageBox->conversationId.value_or(""), "600");
+    const std::string start = loggedRequests("discussions.xml").front();
+    EXPECT_EQ(formDecodedByParseQsl(start).rfind("discussion[other_user_id]=77\n", 0), 0u) << start;
+    ASSERT_TRUE(page->poller);
+    EXPECT_EQ(page->poller->resourceTypeFor(VZForumPost::resourceClassRecord())->lastSeenId(), 0);
+}
+
+TEST_F(Conversations, AStartReplyWithoutExactlyOneConversationReportsTheError)
+{
+    // The built-in reply holds two conversations.
+    root = platform::make<VZViewController>();
+    show(root);
+    auto page = VZConversationController::conversationWithId(std::nullopt, other());
+    nav->pushViewController(page, false);
+    const std::string expected = "error An error occurred while initiating your IM.";
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            auto calls = m_path->calls();
+            return std::find(calls.begin(), calls.end(), expected) != calls.end();
+        }));
+    EXPECT_FALSE(page->conversationId);
+    EXPECT_FALSE(page->poller);
+}
+
+TEST_F(Conversations, ASentMessageLeavesTheFieldAndAFailedOneComesBack)
+{
+    reply("forum-posts.xml", resources(post("9", "77", "Second Player", "nine")));
+    auto page = open(std::string("600"));
+    VZConversationMessageBoxController& box = *page->messageBox;
+
+    // An empty field sends nothing.
+    box.send();
+    EXPECT_FALSE(box.isSubmitting());
+
+    box.messageField()->setText("see you & good luck");
+    ASSERT_EQ(box.messageField()->text(), "see you & good luck");
+    box.send();
+    EXPECT_EQ(box.messageField()->text(), "") << "the field empties as the message leaves";
+    ASSERT_TRUE(waitUntil([&] { return !box.isSubmitting(); }));
+    auto sent = loggedRequests("discussions/600/posts.xml");
+    const std::string line = sent.back();
+    EXPECT_NE(line.find("\"method\": \"POST\""), std::string::npos) << line;
+    EXPECT_EQ(formDecodedByParseQsl(line).rfind("post[body]=see you & good luck\n", 0), 0u) << line;
+    EXPECT_EQ(box.messageField()->text(), "");
+
+    // The service cannot take it: the typed text is back in the field.
+    page->poller->stopPolling();
+    setServiceUnavailable(true);
+    box.messageField()->setText("are you there?");
+    box.send();
+    EXPECT_EQ(box.messageField()->text(), "");
+    ASSERT_TRUE(waitUntil([&] { return !box.isSubmitting(); }));
+    EXPECT_EQ(box.messageField()->text(), "are you there?");
+    ASSERT_TRUE(platform::AlertBase::topmost()) << "the form's error alert";
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), VZFormControllerHelper::kErrorAlertTitle);
+}
+
+TEST_F(Conversations, OnlyARunOfThePagesOwnPollFailuresClosesTheConversation)
+{
+    reply("forum-posts.xml", resources(post("9", "77", "Second Player", "nine")));
+    auto page = open(std::string("600"));
+    ASSERT_TRUE(page->poller);
+    page->poller->stopPolling(); // the test polls by hand
+
+    // Another page's poller failing leaves the conversation open, however often.
+    auto elsewhere = platform::make<VZPoller>();
+    ASSERT_TRUE(elsewhere->initWithProvider(VZProvider::shared(), "discussions/601/posts.xml"));
+    elsewhere->registerResourceClass(VZForumPost::resourceClassRecord());
+    reply("forum-posts.xml", "not a document");
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::size_t before = requestCount("discussions/601/posts.xml");
+        elsewhere->pollNow();
+        ASSERT_TRUE(waitUntil(
+            [&] { return requestCount("discussions/601/posts.xml") > before && !elsewhere->isInPoll(); }));
+    }
+    EXPECT_EQ(elsewhere->consecutiveFailures(), 4u);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+
+    // Its own failures: two, then a readable reply, then two more keep it open.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(pollOnce(*page->poller));
+    EXPECT_EQ(page->poller->consecutiveFailures(), 2u);
+    reply("forum-posts.xml", resources(""));
+    ASSERT_TRUE(pollOnce(*page->poller));
+    EXPECT_EQ(page->poller->consecutiveFailures(), 0u);
+    reply("forum-posts.xml", "not a document");
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(pollOnce(*page->poller));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+
+    // The third in a row closes it.
+    ASSERT_TRUE(pollOnce(*page->poller));
+    EXPECT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1; }));
+    EXPECT_EQ(nav->viewControllers().front().get(), root.get());
+}
+
+} // namespace
