@@ -35,8 +35,9 @@ def _users(req, m):
     if (params.get("scope") == "people-of-interest" and params.get("not_sectioned") == "yes"
             and "full_alphabetical_list" not in params):
         return "compete-challenge-friends.xml"
-    import service_routes  # loaded by now: it loads this module
-    return service_routes.users_list(req)
+    # Other user lists: the social pages' own (followers, a search by name), else the service areas'.
+    import page_routes_social
+    return page_routes_social._users(req, m)
 
 
 ROUTES = [
