@@ -6,8 +6,8 @@
 #include "kit/kernel/VZSettings.h"
 #include "platform/foundation/Log.h"
 
-#include "kit/kernel/VZXmlDocument.h"
 #include "kit/facebook/SNSession.h"
+#include "kit/kernel/VZXmlDocument.h"
 #include "kit/pages/account/VZAccountFlow.h"
 #include "kit/services/VZUserService.h"
 #include "kit/services/VZUsersCredentialService.h"

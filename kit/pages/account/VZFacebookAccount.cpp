@@ -2,9 +2,9 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
+#include "kit/facebook/VZSNDialog.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZSettings.h"
-#include "kit/facebook/VZSNDialog.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/NotificationCenter.h"
