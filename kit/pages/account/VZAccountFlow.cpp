@@ -1,5 +1,7 @@
 #include "kit/pages/account/VZAccountFlow.h"
 
+#include "kit/pages/account/VZAccountPageViews.h"
+
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
@@ -40,10 +42,7 @@ void VZFlowAction::run()
 
 namespace
 {
-void post(std::string_view name)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name);
-}
+using vz::account::post;
 
 // The flow's navigation controller (bar hidden, no background) in a new intro container.
 Ref<VZIntroNavigationController> introWith(const Ref<ViewController>& first)
@@ -152,17 +151,7 @@ void pushDeadEnd(platform::NavigationController* nav, const std::string& message
 
 namespace
 {
-Ref<Label> pageLabel(View& parent, Rect frame, float size, bool bold)
-{
-    auto label = Label::labelWithFrame(frame);
-    label->setFont(bold ? platform::Font::boldSystemFontOfSize(size)
-                        : platform::Font::systemFontOfSize(size));
-    label->setBackgroundColor(platform::Color::clearColor());
-    label->setTextAlignment(platform::TextAlignment::Center);
-    label->setNumberOfLines(0);
-    parent.addSubview(label.get());
-    return label;
-}
+using vz::account::pageLabel;
 
 Ref<View> pageView()
 {

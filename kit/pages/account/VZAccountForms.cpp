@@ -1,5 +1,7 @@
 #include "kit/pages/account/VZAccountForms.h"
 
+#include "kit/pages/account/VZAccountPageViews.h"
+
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
@@ -28,10 +30,7 @@ using platform::ViewController;
 
 namespace
 {
-void post(std::string_view name)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name);
-}
+using vz::account::post;
 
 Ref<Label> formLabel(View& parent, Rect frame, const std::string& text)
 {

@@ -1,5 +1,7 @@
 #include "kit/pages/account/VZAccountSetup.h"
 
+#include "kit/pages/account/VZAccountPageViews.h"
+
 #include "kit/core/VZPresenceService.h"
 #include "kit/core/VZProvider.h"
 #include "kit/core/VadoZidor.h"
@@ -26,22 +28,9 @@ using platform::ViewController;
 
 namespace
 {
-void post(std::string_view name)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name);
-}
+using vz::account::post;
 
-Ref<Label> pageLabel(View& parent, Rect frame, float size, bool bold)
-{
-    auto label = Label::labelWithFrame(frame);
-    label->setFont(bold ? platform::Font::boldSystemFontOfSize(size)
-                        : platform::Font::systemFontOfSize(size));
-    label->setBackgroundColor(platform::Color::clearColor());
-    label->setTextAlignment(platform::TextAlignment::Center);
-    label->setNumberOfLines(0);
-    parent.addSubview(label.get());
-    return label;
-}
+using vz::account::pageLabel;
 
 template <class Page>
 Ref<platform::Button> pageButton(View& parent, Page* page, void (Page::*action)(), Rect frame,

@@ -1,5 +1,7 @@
 #include "kit/pages/account/VZFacebookAccount.h"
 
+#include "kit/pages/account/VZAccountPageViews.h"
+
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/facebook/VZSNDialog.h"
@@ -21,10 +23,7 @@ using platform::ViewController;
 
 namespace
 {
-void post(std::string_view name)
-{
-    platform::NotificationCenter::defaultCenter().postNotificationName(name);
-}
+using vz::account::post;
 
 std::string setting(const std::string& key)
 {
