@@ -564,6 +564,40 @@ TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
     EXPECT_NE(json.find("\"text\":\"New high score!\""), std::string::npos) << json;
 }
 
+TEST(HostUIScript, TheGamesMenuItemsAreTappedByTheirTextAndListedWithTheirFramesInTheDump)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("s.txt")) << "dump menu.json\n"
+                                        "tap \"Bubbles\"\n"
+                                        "tap \"Sound: on\"\n"
+                                        "dump toggled.json\n"
+                                        "tap \"Dive\"\n";
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (const char* line : {"brinedash: menu item Bubbles", "brinedash: menu item Sound off",
+                             "brinedash: menu item Dive", "brinedash: ui script finished"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    auto read = [&](const char* name)
+    {
+        std::ifstream in(dir.file(name));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string menu = read("menu.json");
+    // The Dive button: 120 x 40 points at the window's centre; its name is the word its picture shows.
+    for (const char* item : {"{\"class\":\"GXMenuItemImage\",\"enabled\":true,\"frame\":[100,220,120,40],"
+                             "\"name\":\"Dive\"}",
+                             "\"enabled\":true,\"frame\":[", "\"name\":\"Bubbles\"}", "\"name\":\"Spin\"}",
+                             "\"name\":\"Sound: on\"}", "\"enabled\":false,\"frame\":["})
+        EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
+    EXPECT_NE(menu.find("\"name\":\"Scores\"}"), std::string::npos) << menu;
+    // The toggle is named by the item it shows now.
+    const std::string toggled = read("toggled.json");
+    EXPECT_NE(toggled.find("\"name\":\"Sound: off\"}"), std::string::npos) << toggled;
+    EXPECT_EQ(toggled.find("\"name\":\"Sound: on\"}"), std::string::npos) << toggled;
+}
+
 TEST(HostUIScript, AFailingScriptLineFailsTheRunAndABadScriptStopsTheStart)
 {
     if (!bdtest::requireGL())
