@@ -354,6 +354,14 @@ std::vector<NamedFrame> UIDriver::namedFrames() const
     return m_named ? m_named() : std::vector<NamedFrame>{};
 }
 
+bool UIDriver::shows(std::string_view query) const
+{
+    if (find(query))
+        return true;
+    const std::vector<NamedFrame> named = namedFrames();
+    return std::any_of(named.begin(), named.end(), [&](const NamedFrame& n) { return n.name == query; });
+}
+
 DriverResult UIDriver::tap(std::string_view query)
 {
     View* v = find(query);

@@ -67,6 +67,8 @@ public:
     // Fails, naming the point, when the point lies outside the window.
     DriverResult tapAt(Point windowPoint);
 
+    // Whether a visible view or a named frame matches the query (what waitfor waits for).
+    [[nodiscard]] bool shows(std::string_view query) const;
     // Where named frames come from (nothing by default).
     void setNamedFrameProvider(NamedFrameProvider provider) { m_named = std::move(provider); }
     [[nodiscard]] std::vector<NamedFrame> namedFrames() const;

@@ -161,6 +161,15 @@ TEST_F(Driver, NamedFramesAreTappedByNameAndListedInTheDump)
         std::string::npos)
         << dump;
     EXPECT_FALSE(driver->tap("Surface"));
+    // A script waits for a named frame as for a view.
+    std::string error;
+    auto script = UIScript::parse("waitfor \"Dive\" 1\nwaitfor \"Surface\" 0.2\n", error);
+    ASSERT_TRUE(script) << error;
+    bool running = true;
+    for (int i = 0; i < 40 && running && !script->finished(); ++i)
+        running = script->step(*driver, error);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(error, "line 2: \"Surface\" did not show within 0.2 s");
     // A view over the canvas takes the touch: the tap fails and names it.
     auto cover = View::viewWithFrame({0, 280, 320, 100});
     cover->setAccessibilityLabel("Sheet");
