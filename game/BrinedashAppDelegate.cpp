@@ -2,6 +2,7 @@
 
 #include "game/KitStartup.h"
 #include "game/MenuScene.h"
+#include "game/SceneNames.h"
 
 #include "engine/EAGLView.h"
 #include "engine/GXDirector.h"
@@ -84,6 +85,13 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
     m_ui = std::make_unique<host::HostUI>(*m_window);
     if (m_sdlInput)
         m_ui->attachKeyboard(*m_sdlInput);
+    // A script taps the game's menu items by the text they show, found in the running scene.
+    m_ui->setNamedFrameProvider(
+        [glView = m_glView.get()]
+        {
+            GXDirector* d = GXDirector::sharedDirector();
+            return host::namedMenuItems(d->runningScene(), *d, glView);
+        });
     if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript))
     {
         m_exitCode = 2;
@@ -147,7 +155,8 @@ void BrinedashAppDelegate::iterate(platform::Application& application)
         return;
     }
     injectTouchesBeforeFrame(presented + 1);
-    if (m_ui && m_ui->hasScript() && presented > 0)
+    // The script starts once the game's first scene runs, so that its first line can tap the menu.
+    if (m_ui && m_ui->hasScript() && presented > 0 && GXDirector::sharedDirector()->runningScene())
     {
         if (!m_ui->step())
             m_exitCode = 1;

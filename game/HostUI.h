@@ -24,6 +24,11 @@ public:
     // resources folder's kit bundle) and "shake" (a shake of the device's accelerometer).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
+    // What the script may tap by name besides the views: the game's menu items, say.
+    void setNamedFrameProvider(platform::testing::NamedFrameProvider provider)
+    {
+        m_driver.setNamedFrameProvider(std::move(provider));
+    }
     // Runs the script up to its next wait. False once it failed (logged).
     bool step();
     [[nodiscard]] bool scriptFinished() const { return !m_script || m_script->finished(); }

@@ -14,6 +14,7 @@
 #include "engine/GXMenu.h"
 #include "engine/GXMenuItem.h"
 #include "game/DashboardMenuItem.h"
+#include "game/SceneNames.h"
 
 #include "platform/foundation/Log.h"
 
@@ -108,8 +109,8 @@ private:
 
         if (!GXMenuItemFont::hasLabelMaker())
             GXMenuItemFont::setLabelMaker(trueTypeLabel);
-        auto dive = GXMenuItemImage::itemFromNormalImage("button.png", "button-pressed.png", "button-off.png",
-                                                         this, &TitleLayer::dive);
+        auto dive = NamedMenuItemImage::itemFromNormalImage("Dive", "button.png", "button-pressed.png",
+                                                            "button-off.png", this, &TitleLayer::dive);
         auto bubbles = GXMenuItemLabel::itemWithLabel(GXLabelBMFont::labelWithString("Bubbles", kFont).get(),
                                                       this, &TitleLayer::bubbles);
         auto spin = GXMenuItemFont::itemFromString("Spin", this, &TitleLayer::spin);

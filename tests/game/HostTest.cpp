@@ -22,6 +22,7 @@
 #include <iterator>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -562,6 +563,112 @@ TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
     std::string json((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
     EXPECT_NE(json.find("\"class\":\"VZNotificationView\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"text\":\"New high score!\""), std::string::npos) << json;
+}
+
+TEST(HostUIScript, TheGamesMenuItemsAreTappedByTheirTextAndListedWithTheirFramesInTheDump)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("s.txt")) << "dump menu.json\n"
+                                        "tap \"Bubbles\"\n"
+                                        "tap \"Sound: on\"\n"
+                                        "dump toggled.json\n"
+                                        "tap \"Dive\"\n";
+    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (const char* line : {"brinedash: menu item Bubbles", "brinedash: menu item Sound off",
+                             "brinedash: menu item Dive", "brinedash: ui script finished"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    auto read = [&](const char* name)
+    {
+        std::ifstream in(dir.file(name));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string menu = read("menu.json");
+    // The Dive button: 120 x 40 points at the window's centre; its name is the word its picture shows.
+    for (const char* item : {"{\"class\":\"GXMenuItemImage\",\"enabled\":true,\"frame\":[100,220,120,40],"
+                             "\"name\":\"Dive\"}",
+                             "\"enabled\":true,\"frame\":[", "\"name\":\"Bubbles\"}", "\"name\":\"Spin\"}",
+                             "\"name\":\"Sound: on\"}", "\"enabled\":false,\"frame\":["})
+        EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
+    EXPECT_NE(menu.find("\"name\":\"Scores\"}"), std::string::npos) << menu;
+    // The toggle is named by the item it shows now.
+    const std::string toggled = read("toggled.json");
+    EXPECT_NE(toggled.find("\"name\":\"Sound: off\"}"), std::string::npos) << toggled;
+    EXPECT_EQ(toggled.find("\"name\":\"Sound: on\"}"), std::string::npos) << toggled;
+}
+
+// The count of the host's last "brinedash: N frames" line, or -1.
+long long framesShown(const std::string& log)
+{
+    long long frames = -1;
+    for (std::size_t from = 0; (from = log.find("brinedash: ", from)) != std::string::npos; ++from)
+    {
+        char* end = nullptr;
+        const char* start = log.c_str() + from + 11;
+        const long long n = std::strtoll(start, &end, 10);
+        if (end != start && std::string_view(end).rfind(" frames\n", 0) == 0)
+            frames = n;
+    }
+    return frames;
+}
+
+TEST(HostUIScript, TheHostEndsAfterAScriptAsItsHelpSays)
+{
+    const std::string help = host::usage();
+    for (const char* said :
+         {"Headless (--headless, or no display): the host ends after the\n"
+          "                             script's last line, or at its first failing line (exit 1).",
+          "In a window: the script runs, then the window stays open until\n"
+          "                             it is closed; a failing line is logged and the exit is 1.",
+          "Either way --frames N ends the run at frame N"})
+        EXPECT_NE(help.find(said), std::string::npos) << said << "\n" << help;
+    if (!bdtest::requireGL() || !bdtest::requireTool("Xvfb"))
+        return;
+    XServer x(bdtest::findTool("Xvfb"));
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("ok.txt")) << "tap \"Spin\"\n";
+    std::ofstream(dir.file("fail.txt")) << "tap \"Spin\"\ntap 999,999\n";
+    struct Case
+    {
+        bool window;
+        const char* script;
+        int status;
+    };
+    constexpr long long kFrames = 40;
+    for (const Case& c : {Case{false, "ok.txt", 0}, Case{false, "fail.txt", 1}, Case{true, "ok.txt", 0},
+                          Case{true, "fail.txt", 1}})
+    {
+        std::vector<std::string> args{"--ui-script",           dir.file(c.script), "--frames",
+                                      std::to_string(kFrames), "--data-dir",       dir.file("data")};
+        if (!c.window)
+            args.insert(args.begin(), "--headless");
+        HostRun run = runHost(args, {}, {{"DISPLAY", x.display()}});
+        const std::string what =
+            std::string(c.window ? "in a window, " : "headless, ") + c.script + "\n" + run.log;
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_NE(run.log.find("brinedash: menu item Spin"), std::string::npos) << what;
+        EXPECT_NE(run.log.find(c.window ? "in a window" : "headless"), std::string::npos) << what;
+        if (c.status != 0)
+        {
+            EXPECT_NE(run.log.find("ui script failed: line 2: tap 999,999: the point is outside the window"),
+                      std::string::npos)
+                << what;
+        }
+        // Headless the run ends with the script; in a window it goes on to the frame limit (a frame
+        // already under way when the limit is reached may still be shown).
+        const long long frames = framesShown(run.log);
+        if (c.window)
+        {
+            EXPECT_GE(frames, kFrames) << what;
+        }
+        else
+        {
+            EXPECT_LT(frames, kFrames) << what;
+        }
+    }
 }
 
 TEST(HostUIScript, AFailingScriptLineFailsTheRunAndABadScriptStopsTheStart)

@@ -235,6 +235,27 @@ std::string UIDriver::dumpTree() const
     j.endArray();
     j.key("keyboard");
     j.boolean(Keyboard::shared().isVisible());
+    j.key("named");
+    j.beginArray();
+    for (const NamedFrame& n : namedFrames())
+    {
+        j.beginMap();
+        j.key("class");
+        j.str(n.kind);
+        j.key("enabled");
+        j.boolean(n.enabled);
+        j.key("frame");
+        j.beginArray();
+        j.num(n.frame.origin.x);
+        j.num(n.frame.origin.y);
+        j.num(n.frame.size.width);
+        j.num(n.frame.size.height);
+        j.endArray();
+        j.key("name");
+        j.str(n.name);
+        j.endMap();
+    }
+    j.endArray();
     j.key("navigation");
     j.beginArray();
     if (auto* nav = dynamic_cast<NavigationController*>(m_window.rootViewController()))
@@ -328,11 +349,37 @@ View* UIDriver::find(std::string_view query) const
     return nullptr;
 }
 
+std::vector<NamedFrame> UIDriver::namedFrames() const
+{
+    return m_named ? m_named() : std::vector<NamedFrame>{};
+}
+
+bool UIDriver::shows(std::string_view query) const
+{
+    if (find(query))
+        return true;
+    const std::vector<NamedFrame> named = namedFrames();
+    return std::any_of(named.begin(), named.end(), [&](const NamedFrame& n) { return n.name == query; });
+}
+
 DriverResult UIDriver::tap(std::string_view query)
 {
     View* v = find(query);
     if (!v)
+    {
+        for (const NamedFrame& n : namedFrames())
+        {
+            if (n.name != query)
+                continue;
+            Point p{n.frame.midX(), n.frame.midY()};
+            View* hit = m_window.hitTest(p, nullptr);
+            if (n.owner && (!hit || !(hit == n.owner || hit->isDescendantOfView(n.owner))))
+                return DriverResult::failure("tap \"" + std::string(query) + "\": the " + n.kind +
+                                             " is under " + describe(hit) + ", which takes the touch");
+            return tapAt(p);
+        }
         return DriverResult::failure("tap \"" + std::string(query) + "\": no visible view matches");
+    }
     Rect b = v->bounds();
     Point p = v->convertPointToView({b.midX(), b.midY()}, nullptr);
     View* hit = m_window.hitTest(p, nullptr);
@@ -347,6 +394,19 @@ DriverResult UIDriver::tap(std::string_view query)
 
 DriverResult UIDriver::tapAt(Point p)
 {
+    const Rect b = m_window.bounds();
+    if (!(p.x >= b.origin.x && p.y >= b.origin.y && p.x < b.origin.x + b.size.width &&
+          p.y < b.origin.y + b.size.height))
+    {
+        auto n = [](float v)
+        {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%g", double(v));
+            return std::string(buf);
+        };
+        return DriverResult::failure("tap " + n(p.x) + "," + n(p.y) + ": the point is outside the window (" +
+                                     n(b.size.width) + "x" + n(b.size.height) + " points)");
+    }
     // A fresh input per tap: driver taps never count up into double taps.
     TouchInput input(&m_window);
     if (!input.begin(1, p) || !input.end(1, p))

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -29,6 +30,20 @@ struct DriverResult
     static DriverResult failure(std::string m) { return {false, std::move(m)}; }
 };
 
+// Something a view draws itself rather than holding as a subview (a button of a game scene in a
+// GL view, say), named so that a script can tap it: its name, its kind, whether it reacts, its
+// frame in window points and the view that draws it (which must take the touch).
+struct NamedFrame
+{
+    std::string name;
+    std::string kind;
+    bool enabled = true;
+    Rect frame;
+    View* owner = nullptr;
+};
+// The named frames shown now, front to back.
+using NamedFrameProvider = std::function<std::vector<NamedFrame>()>;
+
 class UIDriver
 {
 public:
@@ -37,17 +52,26 @@ public:
     // The view tree as JSON: per view "class", "frame" ([x, y, w, h] in window points), "hidden",
     // "alpha", "tag", "text", "image", "accessibilityLabel", "enabled", "highlighted",
     // "selected", "on", "firstResponder", "subviews"; at the top "window", "alerts", "keyboard",
-    // "statusBar" and "navigation". Keys sorted, numbers rounded to 0.01.
+    // "statusBar", "navigation" and "named" (the provider's named frames, each "class", "enabled",
+    // "frame" and "name"). Keys sorted, numbers rounded to 0.01.
     [[nodiscard]] std::string dumpTree() const;
     bool writeDump(const std::string& path, std::string* error = nullptr) const;
     bool snapshot(const std::string& path, std::string* error = nullptr) const;
 
     // The topmost visible view matching the query, or nullptr.
     [[nodiscard]] View* find(std::string_view query) const;
-    // Taps the centre of the match; fails when nothing matches or another view takes the touch (a
-    // match that takes no touches, such as a label, is tapped through to the view holding it).
+    // Taps the centre of the match, or of the first named frame of that name when no view matches;
+    // fails when nothing matches or another view takes the touch (a match that takes no touches,
+    // such as a label, is tapped through to the view holding it).
     DriverResult tap(std::string_view query);
+    // Fails, naming the point, when the point lies outside the window.
     DriverResult tapAt(Point windowPoint);
+
+    // Whether a visible view or a named frame matches the query (what waitfor waits for).
+    [[nodiscard]] bool shows(std::string_view query) const;
+    // Where named frames come from (nothing by default).
+    void setNamedFrameProvider(NamedFrameProvider provider) { m_named = std::move(provider); }
+    [[nodiscard]] std::vector<NamedFrame> namedFrames() const;
     // Presses at from, moves in steps to to, lifts there.
     DriverResult drag(Point from, Point to, int steps = 4);
     DriverResult type(std::string_view text);
@@ -72,6 +96,7 @@ public:
 private:
     void settle();
     Window& m_window;
+    NamedFrameProvider m_named;
 };
 
 } // namespace platform::testing

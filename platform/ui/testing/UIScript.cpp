@@ -222,7 +222,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         else if (cmd.verb == "waitfor")
         {
             // Pass after pass until the view shows, at most the given seconds.
-            if (!driver.find(a))
+            if (!driver.shows(a))
             {
                 double limit = 0;
                 (void)parseNumber(cmd.args[1], limit);

@@ -5,7 +5,7 @@
 //   drag 10,10 200,10    type "hello"   return              wait 0.5
 //   alert "OK"           rotate landscape-right
 //   dump out.json        snapshot out.png
-//   waitfor "Fan Club" 20   (runs on until that view shows; fails after the seconds)
+//   waitfor "Fan Club" 20   (runs on until that view or named frame shows; fails after the seconds)
 // Relative paths in dump and snapshot are taken from a base folder.
 
 #include "platform/ui/testing/UIDriver.h"

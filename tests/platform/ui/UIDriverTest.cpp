@@ -110,7 +110,8 @@ TEST_F(Driver, TheDumpIsSortedRoundedJson)
 {
     panel->setFrame({10.004f, 20.333f, 200, 100});
     std::string dump = driver->dumpTree();
-    EXPECT_EQ(dump.rfind("{\"alerts\":[],\"keyboard\":false,\"navigation\":[],\"statusBar\":", 0), 0u)
+    EXPECT_EQ(
+        dump.rfind("{\"alerts\":[],\"keyboard\":false,\"named\":[],\"navigation\":[],\"statusBar\":", 0), 0u)
         << dump;
     EXPECT_NE(
         dump.find("\"class\":\"Button\",\"enabled\":true,\"frame\":[10,20.33,90,40],\"hidden\":false,"
@@ -118,6 +119,90 @@ TEST_F(Driver, TheDumpIsSortedRoundedJson)
         std::string::npos)
         << dump;
     EXPECT_NE(dump.find("\"accessibilityLabel\":\"Find Me\""), std::string::npos);
+}
+
+// A view that draws its own buttons (as a game's GL view does) and records where touches end.
+struct Canvas : View
+{
+    std::vector<Point> ends;
+    void touchesEnded(const TouchSet& touches, Event*) override
+    {
+        for (Touch* t : touches)
+            ends.push_back(t->locationInView(this));
+    }
+};
+
+TEST_F(Driver, NamedFramesAreTappedByNameAndListedInTheDump)
+{
+    auto canvas = make<Canvas>();
+    ASSERT_TRUE(canvas->initWithFrame({0, 200, 320, 280}));
+    window->rootViewController()->view()->addSubview(canvas.get());
+    using platform::testing::NamedFrame;
+    driver->setNamedFrameProvider(
+        [&]
+        {
+            return std::vector<NamedFrame>{
+                {"Dive", "GXMenuItemImage", true, {100, 300, 120, 40}, canvas.get()},
+                {"OK", "GXMenuItemLabel", false, {10, 400, 40, 20}, canvas.get()}};
+        });
+    const platform::testing::DriverResult dive = driver->tap("Dive");
+    ASSERT_TRUE(dive) << dive.message;
+    ASSERT_EQ(canvas->ends.size(), 1u);
+    EXPECT_FLOAT_EQ(canvas->ends[0].x, 160);
+    EXPECT_FLOAT_EQ(canvas->ends[0].y, 120); // 320 in the window, 200 below the canvas's top
+    // A view of that name comes first: "OK" is still the button.
+    ASSERT_TRUE(driver->tap("OK"));
+    EXPECT_EQ(okTaps, 1);
+    EXPECT_EQ(canvas->ends.size(), 1u);
+    std::string dump = driver->dumpTree();
+    EXPECT_NE(
+        dump.find("\"named\":[{\"class\":\"GXMenuItemImage\",\"enabled\":true,\"frame\":[100,300,120,40],"
+                  "\"name\":\"Dive\"},{\"class\":\"GXMenuItemLabel\",\"enabled\":false,"),
+        std::string::npos)
+        << dump;
+    EXPECT_FALSE(driver->tap("Surface"));
+    // A script waits for a named frame as for a view.
+    std::string error;
+    auto script = UIScript::parse("waitfor \"Dive\" 1\nwaitfor \"Surface\" 0.2\n", error);
+    ASSERT_TRUE(script) << error;
+    bool running = true;
+    for (int i = 0; i < 40 && running && !script->finished(); ++i)
+        running = script->step(*driver, error);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(error, "line 2: \"Surface\" did not show within 0.2 s");
+    // A view over the canvas takes the touch: the tap fails and names it.
+    auto cover = View::viewWithFrame({0, 280, 320, 100});
+    cover->setAccessibilityLabel("Sheet");
+    window->rootViewController()->view()->addSubview(cover.get());
+    const platform::testing::DriverResult covered = driver->tap("Dive");
+    EXPECT_FALSE(covered);
+    EXPECT_NE(covered.message.find("Sheet"), std::string::npos) << covered.message;
+    EXPECT_EQ(canvas->ends.size(), 1u);
+}
+
+TEST_F(Driver, ATapOutsideTheWindowFailsNamingThePoint)
+{
+    struct Case
+    {
+        Point at;
+        const char* named;
+    };
+    for (const Case& c : {Case{{320, 10}, "tap 320,10"}, Case{{-1, 10}, "tap -1,10"},
+                          Case{{10, 480.5f}, "tap 10,480.5"}, Case{{5000, -3}, "tap 5000,-3"}})
+    {
+        const platform::testing::DriverResult r = driver->tapAt(c.at);
+        EXPECT_FALSE(r) << c.named;
+        EXPECT_EQ(r.message.rfind(c.named, 0), 0u) << r.message;
+        EXPECT_NE(r.message.find("outside the window"), std::string::npos) << r.message;
+    }
+    // The edges inside still tap; a script line fails naming its line and the point.
+    EXPECT_TRUE(driver->tapAt({0, 0}));
+    EXPECT_TRUE(driver->tapAt({319.5f, 479.5f}));
+    std::string error;
+    auto script = UIScript::parse("tap 10,20\ntap 400,20\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(script->step(*driver, error));
+    EXPECT_EQ(error, "line 2: tap 400,20: the point is outside the window (320x480 points)");
 }
 
 TEST_F(Driver, TypingGoesToTheFirstResponder)
