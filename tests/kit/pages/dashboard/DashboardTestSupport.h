@@ -12,9 +12,11 @@
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZUIContext.h"
+#include "kit/ui/VZWebViewController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "platform/web/FakeWebEngine.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,9 @@ class DashboardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pages' web pages load in the fake page engine: a unit test never starts the real one.
+        VZWebViewController::setWebEngineMaker(
+            [] { return platform::Ref<platform::WebEngine>(platform::make<platform::FakeWebEngine>()); });
         vz::HostFacts facts;
         facts.bundlePath = bdtest::sourceDir() + "/assets";
         facts.kitBundlePath = kitBundlePath();
@@ -53,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        VZWebViewController::setWebEngineMaker({});
         if (dashboard && dashboard->isViewLoaded())
             dashboard->view()->removeFromSuperview();
         dashboard = nullptr;
