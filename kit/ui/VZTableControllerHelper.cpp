@@ -136,8 +136,6 @@ void VZTableControllerHelper::loadView()
     // navigation's content frame), so the page still reaches its table.
     m_myTableView = table;
     setTableView(table);
-    // Kept: a framed navigation controller wraps the page's view, and the table must still be found.
-    m_myTableView = Ref<TableView>(table.get());
 }
 
 void VZTableControllerHelper::viewDidLoad()
