@@ -108,19 +108,15 @@ void Thread::start()
             }
             m_impl->executing.store(false);
             detail::closeRunLoop(*m_impl->loop);
-            // The body's captures go before the thread counts as finished, and outside its lock:
-            // they may be the last hold on an object whose destructor takes locks of its own.
+            // The body's captures go outside the thread's lock: they may be the last hold on an
+            // object whose destructor takes locks of its own.
             std::function<void()> body;
             {
                 std::lock_guard lock(m_impl->m);
-                body = std::move(m_impl->body);
-                m_impl->body = nullptr;
+                m_impl->finished.store(true);
+                body.swap(m_impl->body);
             }
             body = nullptr;
-            {
-                std::lock_guard lock(m_impl->m);
-                m_impl->finished.store(true);
-            }
             m_impl->cv.notify_all();
             t_thread = nullptr;
             keep.reset(); // may destroy this Thread; nothing of it is used after

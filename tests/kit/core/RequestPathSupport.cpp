@@ -104,6 +104,11 @@ void RequestPathTest::SetUp()
 
 void RequestPathTest::TearDown()
 {
+    // The requests a test left on their way are answered before the kit shuts down (bounded, on the
+    // real clock only): a kit shut down with requests in flight leaves their loaders behind.
+    if (m_emulator && !platform::clock().isVirtual())
+        if (auto provider = VZProvider::shared())
+            (void)waitUntil([&] { return provider->pendingRequestCount() == 0; }, 5);
     KitTest::TearDown();
     m_emulator.reset();
     platform::Keychain::setDefaultPath("");
