@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <pthread.h>
 
@@ -23,7 +25,62 @@ void performOn(RunLoop& loop, std::function<void()> fn, bool wait, std::string_v
 namespace
 {
 thread_local Thread* t_thread = nullptr;
-}
+
+// Threads whose object went away on the thread itself cannot join themselves. Instead of being
+// detached, each is joined by the next one to end this way, and the last by the process's exit, so
+// no thread of ours is still winding down while the process exits. The thread handed over is past
+// its body and its object: only its thread-local clean-up remains, which takes none of our locks.
+class EndedThreads
+{
+public:
+    static EndedThreads& shared()
+    {
+        // Never destroyed: threads may still hand themselves over while statics are torn down.
+        static EndedThreads* threads = []
+        {
+            auto* made = new EndedThreads;
+            std::atexit([] { shared().joinLast(); });
+            return made;
+        }();
+        return *threads;
+    }
+
+    void handOver(std::thread thread)
+    {
+        std::thread previous;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_closed)
+            {
+                thread.detach();
+                return;
+            }
+            previous = std::exchange(m_last, std::move(thread));
+        }
+        if (previous.joinable())
+            previous.join();
+    }
+
+private:
+    void joinLast()
+    {
+        std::thread last;
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+            last = std::move(m_last);
+        }
+        if (last.joinable() && last.get_id() != std::this_thread::get_id())
+            last.join();
+        else if (last.joinable())
+            last.detach();
+    }
+
+    std::mutex m_mutex;
+    std::thread m_last;
+    bool m_closed = false;
+};
+} // namespace
 
 struct Thread::Impl
 {
@@ -50,7 +107,7 @@ Thread::~Thread()
     if (m_impl->thread.joinable())
     {
         if (m_impl->thread.get_id() == std::this_thread::get_id())
-            m_impl->thread.detach(); // the last reference went away on the thread itself
+            EndedThreads::shared().handOver(std::move(m_impl->thread)); // the last reference went away on the thread itself
         else
             m_impl->thread.join();
     }

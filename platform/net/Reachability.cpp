@@ -1,6 +1,7 @@
 #include "platform/net/Reachability.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/foundation/Thread.h"
 #include "platform/net/URL.h"
 
 #include <netdb.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace platform
@@ -155,7 +155,7 @@ void checkInBackground(const std::shared_ptr<Reachability::State>& state)
 {
     std::weak_ptr<Reachability::State> weak = state;
     std::string host = state->host;
-    std::thread(
+    Thread::detachNew(
         [weak, host]
         {
             Reachability::Status s = Reachability::statusForHost(host);
@@ -168,8 +168,8 @@ void checkInBackground(const std::shared_ptr<Reachability::State>& state)
                     return;
             }
             target->change(s);
-        })
-        .detach();
+        },
+        "reachability");
 }
 
 } // namespace
