@@ -107,7 +107,8 @@ Thread::~Thread()
     if (m_impl->thread.joinable())
     {
         if (m_impl->thread.get_id() == std::this_thread::get_id())
-            EndedThreads::shared().handOver(std::move(m_impl->thread)); // the last reference went away on the thread itself
+            EndedThreads::shared().handOver(
+                std::move(m_impl->thread)); // the last reference went away on the thread itself
         else
             m_impl->thread.join();
     }

@@ -3,12 +3,19 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "tests/support/RunLoopWait.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +166,58 @@ TEST(ThreadTest, DetachedThreadKeepsItselfAliveUntilItsBodyReturns)
     release.open();
     done.wait();
     EXPECT_NE(raw, nullptr);
+}
+
+// A thread-local whose clean-up is slow, as a thread's last steps after its body can be.
+struct SlowCleanUp
+{
+    std::string path;
+    Gate* started = nullptr;
+    ~SlowCleanUp()
+    {
+        if (path.empty())
+            return;
+        started->open(); // the thread's object is gone by now: thread-locals go last
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(path) << "cleaned up";
+    }
+};
+thread_local SlowCleanUp t_slowCleanUp;
+
+TEST(ThreadExitTest, AThreadWhoseObjectEndedOnItselfFinishesBeforeTheProcessExits)
+{
+    // The child runs this test again from its start: it finds the parent's file by the environment.
+    std::optional<bdtest::TempDir> dir;
+    std::string path;
+    if (const char* inherited = std::getenv("BD_THREAD_EXIT_MARK"))
+        path = inherited;
+    else
+    {
+        dir.emplace();
+        path = dir->file("mark");
+        ::setenv("BD_THREAD_EXIT_MARK", path.c_str(), 1);
+    }
+    // In a child process: a detached thread ends (its object goes away on the thread itself), then
+    // the process exits while the thread's clean-up still runs. The exit waits for it. The child
+    // starts afresh rather than as a fork of this threaded process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Gate cleaningUp;
+            Thread::detachNew(
+                [&]
+                {
+                    t_slowCleanUp.path = path;
+                    t_slowCleanUp.started = &cleaningUp;
+                });
+            cleaningUp.wait();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ::unsetenv("BD_THREAD_EXIT_MARK");
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "cleaned up");
 }
 
 class ServingThreadTest : public ::testing::Test
