@@ -14,6 +14,9 @@ struct RGBAFrame
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels; // width * height * 4 bytes
+    // Tells a frame object's pictures apart when it is written again: a presenting context gives
+    // each present a new serial (0: not from a present).
+    std::uint64_t serial = 0;
 
     [[nodiscard]] bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
     // The four bytes of pixel (x, y), y counted from the top; nullptr outside the frame.

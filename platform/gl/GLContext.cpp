@@ -6,9 +6,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 extern "C"
 {
@@ -222,11 +224,61 @@ void* ShareGroup::nativeShareContext() const
 
 // ---- GLContext ----
 
+// The frames a context presents into, kept for reuse: a frame is written again only once nobody
+// else holds it (the layer and the process's last frame let go of it after the next present), so a
+// steady run allocates nothing per frame.
+class FramePool
+{
+public:
+    std::shared_ptr<RGBAFrame> take(int width, int height)
+    {
+        const std::size_t size = std::size_t(width) * height * 4;
+        for (auto& frame : m_frames)
+        {
+            if (frame.use_count() == 1 && frame->width == width && frame->height == height)
+            {
+                frame->serial = nextSerial();
+                return frame;
+            }
+        }
+        auto frame = std::make_shared<RGBAFrame>();
+        frame->serial = nextSerial();
+        frame->width = width;
+        frame->height = height;
+        frame->pixels.resize(size);
+        // Two frames are in use at most in a steady run (the shown one and the next); one more held
+        // elsewhere for a while is simply not reused.
+        if (m_frames.size() >= kKept)
+            m_frames.erase(m_frames.begin());
+        m_frames.push_back(frame);
+        return frame;
+    }
+
+    // A row's worth of scratch space for turning the read-back upside down.
+    std::vector<std::uint8_t>& rowBuffer(std::size_t size)
+    {
+        m_row.resize(size);
+        return m_row;
+    }
+
+private:
+    static std::uint64_t nextSerial()
+    {
+        static std::atomic<std::uint64_t> serial{0};
+        return ++serial;
+    }
+
+    static constexpr std::size_t kKept = 3;
+    std::vector<std::shared_ptr<RGBAFrame>> m_frames;
+    std::vector<std::uint8_t> m_row;
+};
+
 struct GLContext::Impl
 {
     NativeContext native;
     GLuint readFramebuffer = 0;
     bool initialised = false;
+    FramePool frames;
 };
 
 GLContext::GLContext() : m_impl(std::make_unique<Impl>()) {}
@@ -405,18 +457,16 @@ bool GLContext::presentRenderbuffer(GLenum target)
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                  renderbuffer);
     bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    auto frame = std::make_shared<RGBAFrame>();
+    std::shared_ptr<RGBAFrame> frame;
     if (complete)
     {
-        frame->width = width;
-        frame->height = height;
-        frame->pixels.resize(std::size_t(width) * height * 4);
+        frame = m_impl->frames.take(width, height);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
         glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
         // GL rows count from the bottom; the frame lists the top row first.
         std::size_t row = std::size_t(width) * 4;
-        std::vector<std::uint8_t> swap(row);
+        std::vector<std::uint8_t>& swap = m_impl->frames.rowBuffer(row);
         for (int y = 0; y < height / 2; ++y)
         {
             std::uint8_t* a = frame->pixels.data() + std::size_t(y) * row;

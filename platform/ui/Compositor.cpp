@@ -19,9 +19,12 @@ namespace
 // The GL frames last turned into Cairo surfaces, so that a frame presented once is converted once.
 struct FrameSurfaceCache
 {
+    // A frame is known by its object and its serial: the presenting context writes a frame object
+    // again (with a new serial) once nothing holds it, and the cache must not be what holds it.
     struct Entry
     {
-        std::shared_ptr<const RGBAFrame> frame;
+        std::weak_ptr<const RGBAFrame> frame;
+        std::uint64_t serial = 0;
         bool opaque = true;
         cairo_surface_t* surface = nullptr;
     };
@@ -38,14 +41,20 @@ struct FrameSurfaceCache
     cairo_surface_t* surfaceFor(const std::shared_ptr<const RGBAFrame>& frame, bool opaque)
     {
         for (auto& e : entries)
-            if (e.frame == frame && e.opaque == opaque)
+            if (e.serial == frame->serial && e.opaque == opaque && e.frame.lock() == frame)
                 return e.surface;
         Entry& e = entries[next++ % entries.size()];
-        if (e.surface)
+        if (e.surface && (cairo_image_surface_get_width(e.surface) != frame->width ||
+                          cairo_image_surface_get_height(e.surface) != frame->height))
+        {
             cairo_surface_destroy(e.surface);
+            e.surface = nullptr;
+        }
         e.frame = frame;
+        e.serial = frame->serial;
         e.opaque = opaque;
-        e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame->width, frame->height);
+        if (!e.surface)
+            e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame->width, frame->height);
         cairo_surface_flush(e.surface);
         unsigned char* data = cairo_image_surface_get_data(e.surface);
         int stride = cairo_image_surface_get_stride(e.surface);

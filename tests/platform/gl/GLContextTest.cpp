@@ -2,6 +2,7 @@
 
 #include "platform/gl/Frame.h"
 
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <thread>
 
 using namespace platform;
@@ -115,6 +118,56 @@ TEST(GLContext, CapturedFrameListsTheTopRowFirst)
     EXPECT_EQ(f.rgba(3, 11), 0x0000FFFFu);
     EXPECT_EQ(f.rgba(3, 12), 0xFF0000FFu);
     EXPECT_EQ(f.rgba(3, 15), 0xFF0000FFu);
+}
+
+// A steady run presents into a few frame objects over and over; a frame somebody still holds is
+// never written again.
+TEST(GLContext, PresentsReuseTheirFramesButNeverOneThatIsStillHeld)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::Surface s;
+    ASSERT_TRUE(s.make(16, 16, 1, kEAGLColorFormatRGBA8));
+    auto presentColour = [&](float r, float g, float b)
+    {
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return s.context->presentRenderbuffer(GL_RENDERBUFFER_OES);
+    };
+    ASSERT_TRUE(presentColour(1, 0, 0));
+    std::shared_ptr<const RGBAFrame> red = s.layer->sharedLastPresentedFrame();
+    ASSERT_TRUE(presentColour(0, 1, 0));
+    std::shared_ptr<const RGBAFrame> green = s.layer->sharedLastPresentedFrame();
+    std::set<const RGBAFrame*> objects;
+    for (int i = 0; i < 20; ++i)
+    {
+        ASSERT_TRUE(presentColour(0, 0, float(i % 2)));
+        std::shared_ptr<const RGBAFrame> shown = s.layer->sharedLastPresentedFrame();
+        EXPECT_EQ(shown->rgba(8, 8), i % 2 ? 0x0000FFFFu : 0x000000FFu);
+        EXPECT_NE(shown, red);
+        EXPECT_NE(shown, green);
+        objects.insert(shown.get());
+    }
+    EXPECT_EQ(red->rgba(8, 8), 0xFF0000FFu);
+    EXPECT_EQ(green->rgba(8, 8), 0x00FF00FFu);
+    EXPECT_LE(objects.size(), 3u) << "the presents kept making new frames";
+}
+
+// After the first presents, a present makes no allocation the size of a frame.
+TEST(GLContext, SteadyPresentsAllocateNoFrame)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::Surface s;
+    ASSERT_TRUE(s.make(64, 64, 2, kEAGLColorFormatRGBA8));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
+    bdtest::LargestAllocation largest;
+    if (!largest.available())
+        GTEST_SKIP() << "not applicable: allocations are watched only in the sanitizer build";
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
+    EXPECT_LT(largest.bytes(), std::size_t(128) * 128 * 4);
 }
 
 TEST(GLContext, PresentLeavesTheCallersBindingsAsTheyWere)

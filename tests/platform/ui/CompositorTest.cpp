@@ -104,6 +104,27 @@ TEST_F(Compositor, PresentsReachTheWindowThatShowsTheView)
     EXPECT_EQ(observed, 2);
 }
 
+// The presenting context writes its frame objects again once nothing holds them: every composed
+// picture still shows the colour of the present just before it.
+TEST_F(Compositor, EachComposedPictureShowsTheLatestPresentAcrossReusedFrames)
+{
+    GLSurfaceView gl;
+    ASSERT_TRUE(gl.make({{0, 0}, {40, 60}}, 2, 0, 0, 0));
+    window->addSubview(gl.view.get());
+    const std::uint32_t colours[] = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu, 0x00FFFFFFu};
+    for (int round = 0; round < 3; ++round)
+    {
+        for (std::uint32_t colour : colours)
+        {
+            glClearColor(float(colour >> 24) / 255, float((colour >> 16) & 0xFF) / 255,
+                         float((colour >> 8) & 0xFF) / 255, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ASSERT_TRUE(gl.present());
+            EXPECT_EQ(window->composedFrame().rgba(40, 60), colour) << "round " << round;
+        }
+    }
+}
+
 TEST_F(Compositor, AFrameOfAnotherSizeIsScaledIntoTheView)
 {
     GLSurfaceView gl;
