@@ -1,6 +1,8 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/GlyphMaskCache.h"
+#include "platform/graphics/PixelRows.h"
 #include "platform/graphics/PlatformImage.h"
 
 #include <cairo.h>
@@ -189,6 +191,8 @@ struct GraphicsContext::Impl
     GState gs;
     std::vector<GState> stack;
     GraphicsContext* self = nullptr;
+    // Scratch space of fillGlyphsFromMasks, kept so that drawing text does not allocate.
+    std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
 
     ~Impl()
     {
@@ -261,31 +265,29 @@ struct GraphicsContext::Impl
         const int stride = cairo_image_surface_get_stride(surface);
         const std::uint8_t* src = self->m_data;
         const std::size_t bpr = self->m_bytesPerRow;
+        const int n = b.x1 - b.x0;
         for (int y = b.y0; y < b.y1; ++y)
         {
-            const std::uint8_t* s = src + y * bpr;
-            std::uint8_t* d = dst + y * stride;
+            const std::uint8_t* s = src + y * bpr + b.x0 * bytesPerPixel();
+            std::uint8_t* d = dst + y * stride + b.x0 * (layout == Layout::Alpha8 ? 1 : 4);
             switch (layout)
             {
             case Layout::Alpha8:
-                std::memcpy(d + b.x0, s + b.x0, static_cast<std::size_t>(b.x1 - b.x0));
+                std::memcpy(d, s, static_cast<std::size_t>(n));
                 break;
             case Layout::Grey8:
-                for (int x = b.x0; x < b.x1; ++x)
-                {
-                    std::uint32_t g = s[x];
-                    reinterpret_cast<std::uint32_t*>(d)[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
-                }
+                pixelrows::greyToCairo(s, d, n);
                 break;
             case Layout::RGB32:
-                for (int x = b.x0; x < b.x1; ++x)
+                for (int x = 0; x < n; ++x)
                 {
                     const std::uint8_t* p = s + x * 4;
                     std::uint32_t a = skipAlpha ? 255u : p[index[3]];
                     std::uint32_t r = p[index[0]], g = p[index[1]], bl = p[index[2]];
                     // Premultiplied components above their alpha cannot be drawn over; clamp.
                     r = std::min(r, a), g = std::min(g, a), bl = std::min(bl, a);
-                    reinterpret_cast<std::uint32_t*>(d)[x] = (a << 24) | (r << 16) | (g << 8) | bl;
+                    const std::uint32_t v = (a << 24) | (r << 16) | (g << 8) | bl;
+                    std::memcpy(d + x * 4, &v, 4);
                 }
                 break;
             }
@@ -303,27 +305,24 @@ struct GraphicsContext::Impl
         const int stride = cairo_image_surface_get_stride(surface);
         std::uint8_t* dst = self->m_data;
         const std::size_t bpr = self->m_bytesPerRow;
+        const int n = b.x1 - b.x0;
         for (int y = b.y0; y < b.y1; ++y)
         {
-            const std::uint8_t* s = src + y * stride;
-            std::uint8_t* d = dst + y * bpr;
+            const std::uint8_t* s = src + y * stride + b.x0 * (layout == Layout::Alpha8 ? 1 : 4);
+            std::uint8_t* d = dst + y * bpr + b.x0 * bytesPerPixel();
             switch (layout)
             {
             case Layout::Alpha8:
-                std::memcpy(d + b.x0, s + b.x0, static_cast<std::size_t>(b.x1 - b.x0));
+                std::memcpy(d, s, static_cast<std::size_t>(n));
                 break;
             case Layout::Grey8:
-                for (int x = b.x0; x < b.x1; ++x)
-                {
-                    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(s)[x];
-                    std::uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, bl = v & 0xFF;
-                    d[x] = static_cast<std::uint8_t>((r * 77 + g * 150 + bl * 29 + 128) >> 8);
-                }
+                pixelrows::cairoToGrey(s, d, n);
                 break;
             case Layout::RGB32:
-                for (int x = b.x0; x < b.x1; ++x)
+                for (int x = 0; x < n; ++x)
                 {
-                    std::uint32_t v = reinterpret_cast<const std::uint32_t*>(s)[x];
+                    std::uint32_t v;
+                    std::memcpy(&v, s + x * 4, 4);
                     std::uint8_t* p = d + x * 4;
                     p[index[0]] = static_cast<std::uint8_t>(v >> 16);
                     p[index[1]] = static_cast<std::uint8_t>(v >> 8);
@@ -334,6 +333,8 @@ struct GraphicsContext::Impl
             }
         }
     }
+
+    [[nodiscard]] int bytesPerPixel() const { return layout == Layout::RGB32 ? 4 : 1; }
 
     // Around a painting call: the box widened for the shadow, loaded; with a shadow, the call
     // paints into a group that endPaint composes (shadow first, then the group).
@@ -454,6 +455,97 @@ struct GraphicsContext::Impl
     }
 
     // Keeps the caller's current path aside while a call draws a shape of its own.
+    // Fills glyphs (Fill mode, normal blending) from their cached coverage masks, in place of
+    // filling their outlines each time; returns how far the pen moved, in text space units.
+    float fillGlyphsFromMasks(const Glyph* glyphs, const int* advances, std::size_t count,
+                              const AffineTransform& T, float scale)
+    {
+        cairo_matrix_t ctm;
+        cairo_get_matrix(cr, &ctm);
+        cairo_matrix_t text;
+        cairo_matrix_init(&text, T.a * scale, T.b * scale, T.c * scale, T.d * scale, 0, 0);
+        cairo_matrix_t linearCtm = ctm;
+        linearCtm.x0 = linearCtm.y0 = 0;
+        cairo_matrix_t linear;
+        cairo_matrix_multiply(&linear, &text, &linearCtm);
+        const cairo_antialias_t antialias = cairo_get_antialias(cr);
+        GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+        constexpr int kSteps = GlyphMaskCache::kSubpixelSteps;
+
+        cache.makeRoomFor(count); // the masks placed below stay where they are until drawn
+        auto& placed = placedGlyphs;
+        placed.clear();
+        float pen = 0;
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            double ox = T.a * pen + T.tx, oy = T.b * pen + T.ty;
+            cairo_matrix_transform_point(&ctm, &ox, &oy);
+            pen += static_cast<float>(advances[i]) * scale;
+            if (!(std::fabs(ox) < 1e7 && std::fabs(oy) < 1e7))
+                continue; // far outside any surface (or not a number): nothing to draw
+            const double stepsX = std::round(ox * kSteps), stepsY = std::round(oy * kSteps);
+            const int wholeX = static_cast<int>(std::floor(stepsX / kSteps));
+            const int wholeY = static_cast<int>(std::floor(stepsY / kSteps));
+            const int subX = static_cast<int>(stepsX) - wholeX * kSteps;
+            const int subY = static_cast<int>(stepsY) - wholeY * kSteps;
+            const GlyphMask& m = cache.mask(gs.font, glyphs[i], linear, subX, subY, antialias);
+            if (!m.surface)
+                continue;
+            const int x = wholeX + m.left, y = wholeY + m.top;
+            placed.push_back({&m, {x, y}});
+            minX = std::min(minX, double(x)), minY = std::min(minY, double(y));
+            maxX = std::max(maxX, double(x + cairo_image_surface_get_width(m.surface)));
+            maxY = std::max(maxY, double(y + cairo_image_surface_get_height(m.surface)));
+        }
+        if (placed.empty())
+            return pen;
+        // The glyphs' coverage, summed into one mask over their box, then one fill through it.
+        Box cover = intersect(
+            Box{static_cast<int>(std::max(0.0, minX)), static_cast<int>(std::max(0.0, minY)),
+                static_cast<int>(std::min(double(W()), maxX)), static_cast<int>(std::min(double(H()), maxY))},
+            clipBox());
+        if (cover.empty())
+            return pen;
+        const int coverW = cover.x1 - cover.x0, coverH = cover.y1 - cover.y0;
+        const int coverStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, coverW);
+        std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(coverStride) * coverH);
+        for (const auto& [mask, at] : placed)
+        {
+            cairo_surface_t* m = mask->surface;
+            const int mw = cairo_image_surface_get_width(m), mh = cairo_image_surface_get_height(m);
+            const int mstride = cairo_image_surface_get_stride(m);
+            const std::uint8_t* mdata = cairo_image_surface_get_data(m);
+            const int x0 = std::max(at.first, cover.x0), x1 = std::min(at.first + mw, cover.x1);
+            const int y0 = std::max(at.second, cover.y0), y1 = std::min(at.second + mh, cover.y1);
+            for (int y = y0; y < y1; ++y)
+                pixelrows::addCoverage(
+                    mdata + std::size_t(y - at.second) * mstride + (x0 - at.first),
+                    coverage.data() + std::size_t(y - cover.y0) * coverStride + (x0 - cover.x0), x1 - x0);
+        }
+        cairo_surface_t* coverSurface = cairo_image_surface_create_for_data(coverage.data(), CAIRO_FORMAT_A8,
+                                                                            coverW, coverH, coverStride);
+        Box b = beginPaint(cover);
+        cairo_save(cr);
+        if (gs.alpha < 1.0f)
+            cairo_push_group(cr);
+        // The source is set under the user space (a gradient or pattern keeps to it); the mask is
+        // placed in device pixels.
+        setSource(gs.fill);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_identity_matrix(cr);
+        cairo_mask_surface(cr, coverSurface, cover.x0, cover.y0);
+        if (gs.alpha < 1.0f)
+        {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, gs.alpha);
+        }
+        cairo_restore(cr);
+        endPaint(b);
+        cairo_surface_destroy(coverSurface);
+        return pen;
+    }
+
     struct PathGuard
     {
         cairo_t* cr;
@@ -602,7 +694,7 @@ Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t wid
     // The base space: y up from the bottom-left.
     cairo_translate(im.cr, 0, height);
     cairo_scale(im.cr, 1, -1);
-    im.load({0, 0, static_cast<int>(width), static_cast<int>(height)});
+    // Nothing is loaded yet: each drawing call loads the box it paints from the memory first.
     return ctx;
 }
 
@@ -1114,6 +1206,11 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     const AffineTransform& T = m_textMatrix;
     float pen = 0; // along the text space x axis, in text space units
     bool draw = im.gs.textMode != TextDrawingMode::Invisible;
+    if (im.gs.textMode == TextDrawingMode::Fill && im.gs.blend == BlendMode::Normal)
+    {
+        pen = im.fillGlyphsFromMasks(glyphs, advances.data(), count, T, scale);
+    }
+    else
     {
         Impl::PathGuard guard(im.cr);
         for (std::size_t i = 0; draw && i < count; ++i)

@@ -1,11 +1,14 @@
 // Text labels: making 1,000 labels of 20 characters and changing one label's text 10,000 times,
 // in a platform font and in a font file of the bundle (the engine's own layout and glyph drawing),
 // against drawing the same strings with Cairo's own text call into an A8 surface of the same size
-// (no GL upload there), all in one run. Headless; the label cases need an OpenGL ES context.
+// (no GL upload there), all in one run, ending with the measured-and-drawn case beside Cairo's and
+// their ratio. Headless; the label cases need an OpenGL ES context.
 
 #include "engine/GXLabelTTF.h"
 #include "engine/textdraw/TFFontManager.h"
 #include "engine/textdraw/TFStringDrawing.h"
+
+#include "bench/support/PeerRatio.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/gl/GLContext.h"
@@ -175,4 +178,8 @@ BENCHMARK(BM_CairoShowText)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bdbench::runWithPeerRatios(
+        argc, argv, {{"BM_EngineMeasureAndDraw/iterations:10000", "BM_CairoShowText/iterations:10000"}});
+}

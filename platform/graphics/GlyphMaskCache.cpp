@@ -1,0 +1,161 @@
+#include "platform/graphics/GlyphMaskCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace platform
+{
+namespace
+{
+
+std::int32_t fixed(double v)
+{
+    return static_cast<std::int32_t>(std::lround(std::clamp(v, -32000.0, 32000.0) * 65536.0));
+}
+
+} // namespace
+
+GlyphMaskCache& GlyphMaskCache::forThisThread()
+{
+    static thread_local GlyphMaskCache cache;
+    return cache;
+}
+
+GlyphMaskCache::~GlyphMaskCache()
+{
+    clear();
+}
+
+void GlyphMaskCache::clear()
+{
+    for (auto& [key, entry] : m_masks)
+        if (entry.mask.surface)
+            cairo_surface_destroy(entry.mask.surface);
+    m_masks.clear();
+}
+
+std::vector<std::uint8_t>& GlyphMaskCache::coverageBuffer(std::size_t size)
+{
+    if (m_coverage.size() < size)
+        m_coverage.resize(size);
+    std::fill(m_coverage.begin(), m_coverage.begin() + static_cast<std::ptrdiff_t>(size), std::uint8_t(0));
+    return m_coverage;
+}
+
+void GlyphMaskCache::makeRoomFor(std::size_t count)
+{
+    if (m_masks.size() + count > kCapacity)
+        clear();
+}
+
+std::size_t GlyphMaskCache::KeyHash::operator()(const Key& k) const
+{
+    std::size_t h = std::hash<const void*>()(k.font);
+    auto mix = [&h](std::uint64_t v)
+    { h ^= std::hash<std::uint64_t>()(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(k.glyph);
+    mix(std::uint64_t(std::uint32_t(k.xx)) << 32 | std::uint32_t(k.yx));
+    mix(std::uint64_t(std::uint32_t(k.xy)) << 32 | std::uint32_t(k.yy));
+    mix(std::uint64_t(std::uint8_t(k.subX)) << 16 | std::uint64_t(std::uint8_t(k.subY)) << 8 |
+        std::uint8_t(k.antialias));
+    return h;
+}
+
+const GlyphMask& GlyphMaskCache::mask(const Ref<Typeface>& font, Glyph g, const cairo_matrix_t& linear,
+                                      int subX, int subY, cairo_antialias_t antialias)
+{
+    Key key{font.get(),
+            g,
+            fixed(linear.xx),
+            fixed(linear.yx),
+            fixed(linear.xy),
+            fixed(linear.yy),
+            static_cast<std::int8_t>(subX),
+            static_cast<std::int8_t>(subY),
+            static_cast<std::int8_t>(antialias)};
+    if (auto it = m_masks.find(key); it != m_masks.end())
+        return it->second.mask;
+    GlyphMask made =
+        rasterise(*font, g, linear, double(subX) / kSubpixelSteps, double(subY) / kSubpixelSteps, antialias);
+    ++m_rasterised;
+    return m_masks.emplace(key, Entry{font, made}).first->second.mask;
+}
+
+GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx,
+                                    double dy, cairo_antialias_t antialias)
+{
+    GlyphMask result;
+    auto outline = font.glyphOutline(g);
+    if (!outline || outline->points.empty())
+        return result;
+    auto device = [&](Point p)
+    {
+        double x = p.x, y = p.y;
+        return std::pair{linear.xx * x + linear.xy * y + dx, linear.yx * x + linear.yy * y + dy};
+    };
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (Point p : outline->points)
+    {
+        auto [x, y] = device(p);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    // The curves stay inside their control points' box; one pixel more for the antialiased edge.
+    const double kLargest = 4096;
+    if (!(maxX - minX < kLargest) || !(maxY - minY < kLargest))
+        return result;
+    result.left = static_cast<int>(std::floor(minX)) - 1;
+    result.top = static_cast<int>(std::floor(minY)) - 1;
+    const int width = static_cast<int>(std::ceil(maxX)) + 1 - result.left;
+    const int height = static_cast<int>(std::ceil(maxY)) + 1 - result.top;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+    {
+        cairo_surface_destroy(surface);
+        return result;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, antialias);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_translate(cr, -result.left, -result.top);
+    std::size_t k = 0;
+    for (auto op : outline->ops)
+    {
+        switch (op)
+        {
+        case GlyphOutline::Op::Move:
+        {
+            auto [x, y] = device(outline->points[k++]);
+            cairo_move_to(cr, x, y);
+            break;
+        }
+        case GlyphOutline::Op::Line:
+        {
+            auto [x, y] = device(outline->points[k++]);
+            cairo_line_to(cr, x, y);
+            break;
+        }
+        case GlyphOutline::Op::Cubic:
+        {
+            auto [ax, ay] = device(outline->points[k]);
+            auto [bx, by] = device(outline->points[k + 1]);
+            auto [cx, cy] = device(outline->points[k + 2]);
+            k += 3;
+            cairo_curve_to(cr, ax, ay, bx, by, cx, cy);
+            break;
+        }
+        case GlyphOutline::Op::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    result.surface = surface;
+    return result;
+}
+
+} // namespace platform
