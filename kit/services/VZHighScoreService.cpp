@@ -19,6 +19,12 @@ struct HighScoreStatements
     VZSqlQuery pendingHighScores;
     VZSqlQuery changeNullUser;
     VZSqlQuery nullUserLeaderboards;
+    // A score write's statements, prepared once per handle: [0] ascending boards or an insert that
+    // keeps an existing row, [1] descending boards or a replacing insert.
+    vz::offline::QueryPair setHighScore[2];
+    vz::offline::QueryPair scoreToKeep[2];
+    vz::offline::QueryPair deleteScores[2];
+    vz::offline::QueryPair bestScore[2];
 };
 
 HighScoreStatements& statements()
@@ -33,44 +39,57 @@ constexpr const char* kColumnsAndValues =
     "INTO high_scores (user_id, leaderboard_id, score, display_text, custom_data, blob, server_sync_at) "
     "VALUES(:user_id, :leaderboard_id, :score, :display_text, :custom_data, :blob, :server_sync_at)";
 
-// The statements below are built for the board's direction and prepared on the calling thread's
-// handle each time.
-VZSqlQuery buildSetHighScoreQuery(bool overrideExisting)
+// The statements below are built for the board's direction.
+std::string setHighScoreSql(bool overrideExisting)
 {
-    std::string sql = std::string(overrideExisting ? "REPLACE " : "INSERT OR IGNORE ") + kColumnsAndValues;
-    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+    return std::string(overrideExisting ? "REPLACE " : "INSERT OR IGNORE ") + kColumnsAndValues;
 }
 
-VZSqlQuery buildScoreToKeepQuery(bool descending)
+std::string scoreToKeepSql(bool descending)
 {
-    std::string sql =
-        std::string("SELECT ") + (descending ? "min" : "max") + "(x.score) AS keep_score, " +
-        (descending ? "max" : "min") +
-        "(x.score) AS high_score FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND "
-        "leaderboard_id = :leaderboard_id ORDER BY score " +
-        (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
-        ") AS x";
-    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+    return std::string("SELECT ") + (descending ? "min" : "max") + "(x.score) AS keep_score, " +
+           (descending ? "max" : "min") +
+           "(x.score) AS high_score FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND "
+           "leaderboard_id = :leaderboard_id ORDER BY score " +
+           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
+           ") AS x";
 }
 
 // Scores worse than the tenth best go, except the one chosen to stay pending: that score has not
 // reached the server yet.
-VZSqlQuery buildDeleteScoresQuery(bool descending)
+std::string deleteScoresSql(bool descending)
 {
-    std::string sql = std::string("DELETE FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
-                                  ":leaderboard_id AND score ") +
-                      (descending ? "<" : ">") + " :score AND score != :pending_score";
-    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+    return std::string("DELETE FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
+                       ":leaderboard_id AND score ") +
+           (descending ? "<" : ">") + " :score AND score != :pending_score";
+}
+
+std::string getHighScoresSql(bool descending, int limit)
+{
+    return std::string("SELECT * FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
+                       ":user_id ORDER BY score ") +
+           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
 }
 
 VZSqlQuery buildGetHighScoresQuery(bool descending, int limit)
 {
-    std::string sql =
-        std::string("SELECT * FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
-                    ":user_id ORDER BY score ") +
-        (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
-    return VZSqlQuery(vz::offline::currentHandle(), sql.c_str());
+    return VZSqlQuery(vz::offline::currentHandle(), getHighScoresSql(descending, limit).c_str());
 }
+
+// A kept statement of the calling thread's handle, reset when the write is done with it. Every use
+// binds all of its parameters (kept statements keep their bindings between runs).
+class KeptQuery
+{
+public:
+    explicit KeptQuery(vz::offline::QueryPair& pair) : m_query(pair.current()) {}
+    ~KeptQuery() { m_query.resetQuery(); }
+    KeptQuery(const KeptQuery&) = delete;
+    KeptQuery& operator=(const KeptQuery&) = delete;
+    VZSqlQuery* operator->() { return &m_query; }
+
+private:
+    VZSqlQuery& m_query;
+};
 
 bool isBetter(std::int64_t score, std::int64_t than, bool descending)
 {
@@ -122,8 +141,19 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
         break;
     }
     VZOfflineService::setTableVersion("high_scores", 3);
+    // The player's last synced score time is read on every score write (see the leaderboards' own
+    // index): a lookup instead of a walk over the player's scores.
+    vz::offline::run(
+        handle, "CREATE INDEX IF NOT EXISTS high_scores_sync_index ON high_scores (user_id, server_sync_at)");
 
     auto& s = statements();
+    for (int i = 0; i < 2; ++i)
+    {
+        s.setHighScore[i].prepare(setHighScoreSql(i == 1).c_str());
+        s.scoreToKeep[i].prepare(scoreToKeepSql(i == 1).c_str());
+        s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
+        s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
+    }
     s.makeOnlyOneSynch.prepare("UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = "
                                ":user_id AND leaderboard_id = "
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
@@ -138,6 +168,13 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
 void VZHighScoreService::destroyOfflineStatements()
 {
     auto& s = statements();
+    for (int i = 0; i < 2; ++i)
+    {
+        s.setHighScore[i].destroy();
+        s.scoreToKeep[i].destroy();
+        s.deleteScores[i].destroy();
+        s.bestScore[i].destroy();
+    }
     s.makeOnlyOneSynch.destroy();
     s.pendingHighScores.destroyQueryNow();
     s.changeNullUser.destroyQueryNow();
@@ -189,44 +226,46 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     // The score itself. One not worth sending is stored as already known.
     bool finished = false;
     {
-        VZSqlQuery set = buildSetHighScoreQuery(overrideExisting);
-        set.bind(":user_id", user);
-        set.bind(":leaderboard_id", leaderboardId);
-        set.bind(":score", vz::offline::int64Text(score));
-        displayText ? set.bind(":display_text", *displayText) : set.bindNull(":display_text");
-        customData ? set.bind(":custom_data", *customData) : set.bindNull(":custom_data");
+        KeptQuery set(statements().setHighScore[overrideExisting ? 1 : 0]);
+        bool bound = set->bind(":user_id", user) && set->bind(":leaderboard_id", leaderboardId) &&
+                     set->bind(":score", vz::offline::int64Text(score));
+        bound = (displayText ? set->bind(":display_text", *displayText) : set->bindNull(":display_text")) &&
+                bound;
+        bound =
+            (customData ? set->bind(":custom_data", *customData) : set->bindNull(":custom_data")) && bound;
         if (serverDateText)
-            set.bind(":server_sync_at", *serverDateText);
+            bound = set->bind(":server_sync_at", *serverDateText) && bound;
         else if (!submit)
-            set.bind(":server_sync_at", vz::offline::nowText());
+            bound = set->bind(":server_sync_at", vz::offline::nowText()) && bound;
         else
-            set.bindNull(":server_sync_at");
-        if (blob)
-            set.bind(":blob", blob->bytes(), static_cast<int>(blob->length()));
-        if (!set.failed())
+            bound = set->bindNull(":server_sync_at") && bound;
+        bound = (blob ? set->bind(":blob", blob->bytes(), static_cast<int>(blob->length()))
+                      : set->bindNull(":blob")) &&
+                bound;
+        if (bound)
         {
-            set.execute();
-            finished = !set.failed();
+            set->execute();
+            finished = !set->failed();
         }
     }
 
     // The score to stay pending is chosen first, so that keeping the best ten never deletes it.
     {
-        VZSqlQuery keep = buildScoreToKeepQuery(descending);
-        keep.bind(":user_id", user);
-        keep.bind(":leaderboard_id", leaderboardId);
-        if (keep.execute() && !keep.isNull("keep_score"))
+        KeptQuery keep(statements().scoreToKeep[descending ? 1 : 0]);
+        keep->bind(":user_id", user);
+        keep->bind(":leaderboard_id", leaderboardId);
+        if (keep->execute() && !keep->isNull("keep_score"))
         {
-            const std::string keepScore = keep.getText("keep_score");
+            const std::string keepScore = keep->getText("keep_score");
             const std::string pending =
-                allowLower ? vz::offline::int64Text(score) : keep.getText("high_score");
-            keep.resetQuery();
-            VZSqlQuery remove = buildDeleteScoresQuery(descending);
-            remove.bind(":user_id", user);
-            remove.bind(":leaderboard_id", leaderboardId);
-            remove.bind(":score", keepScore);
-            remove.bind(":pending_score", pending);
-            remove.execute();
+                allowLower ? vz::offline::int64Text(score) : keep->getText("high_score");
+            keep->resetQuery();
+            KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
+            remove->bind(":user_id", user);
+            remove->bind(":leaderboard_id", leaderboardId);
+            remove->bind(":score", keepScore);
+            remove->bind(":pending_score", pending);
+            remove->execute();
             if (!allowLower || !serverDate)
                 makeOnlyOnePending(user, leaderboardId, pending, lastSync);
         }
@@ -273,11 +312,11 @@ bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const st
                                                    const std::string& userId)
 {
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
-    VZSqlQuery get = buildGetHighScoresQuery(definition && definition->descendingSortOrder(), 1);
-    get.bind(":leaderboard_id", leaderboardId);
-    get.bind(":user_id", vz::offline::storedUserId(userId));
-    bool found = get.execute();
-    score = found ? get.getInt64("score") : 0;
+    KeptQuery get(statements().bestScore[definition && definition->descendingSortOrder() ? 1 : 0]);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", vz::offline::storedUserId(userId));
+    bool found = get->execute();
+    score = found ? get->getInt64("score") : 0;
     return found;
 }
 

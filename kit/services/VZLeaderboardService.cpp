@@ -53,6 +53,10 @@ void VZLeaderboardService::setupOfflineSupport(bool recreate)
     }
     vz::offline::run(handle, kCreateLeaderboardsSql);
     vz::offline::run(handle, kCreateLeaderboardsIndexSql);
+    // The last sync time is asked for on every score write: an index makes its maximum a lookup
+    // instead of a walk over every board.
+    vz::offline::run(handle,
+                     "CREATE INDEX IF NOT EXISTS leaderboards_sync_index ON leaderboards (server_sync_at)");
     VZOfflineService::setTableVersion("leaderboards", 1);
     vz::offline::run(handle, kCreateAggregationsSql);
     vz::offline::run(handle, kCreateAggregationsIndexSql);
