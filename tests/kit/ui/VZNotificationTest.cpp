@@ -1,6 +1,8 @@
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZNotificationView.h"
 #include "platform/foundation/Application.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/StringDrawing.h"
@@ -150,12 +152,20 @@ struct GameDelegate : VZNotificationDelegate
     void notificationWillShow(const VZNotificationData& n) override { shown.push_back(n.notificationText()); }
 };
 
+// The kit's resource bundle in the source tree, where the notices' interface files are.
+Ref<Bundle> kitBundle()
+{
+    return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources_Universal.bundle");
+}
+
 class Notices : public kituitest::KitScreen
 {
 protected:
     void SetUp() override
     {
         KitScreen::SetUp();
+        // The kit's interface files carry its asset suffix, as the facade sets it.
+        VZControllerLoader::setAssetFileSuffix("Of");
         window = Window::windowWithFrame({0, 0, 320, 480});
         driver.emplace(*window);
         install();
@@ -163,6 +173,7 @@ protected:
     void TearDown() override
     {
         VZNotification::sharedInstance().clearDefaultNotice();
+        VZControllerLoader::setAssetFileSuffix("");
         KitScreen::TearDown();
     }
     void install()
@@ -175,6 +186,7 @@ protected:
         a.notificationPosition = [this] { return position; };
         a.dashboardOrientation = [] { return 1; };
         a.notificationDelegate = [this] { return delegate; };
+        a.resourceBundle = kitBundle;
         vz::ui::setFacadeAnswers(a);
     }
     VZNotificationView* banner() const
@@ -642,6 +654,7 @@ TEST_F(ServerNotices, ItTakesThePendingNoticesKindAndReplacesIt)
     vz::ui::FacadeAnswers a;
     a.topApplicationWindow = [this] { return window.get(); };
     a.notificationDelegate = [recorder] { return recorder; };
+    a.resourceBundle = kitBundle;
     vz::ui::setFacadeAnswers(a);
     VZNotification::sharedInstance().showServerNotification(serverNotice());
     EXPECT_EQ(recorder->shown, std::vector<std::string>{"Bea beat your score"});
@@ -889,6 +902,7 @@ TEST_F(Notices, TheKitsNoticesShowWholeWithTheirIconsAndTheControlsUnderThemStay
             a.topApplicationWindow = [this] { return window.get(); };
             a.notificationPosition = [] { return 0; };
             a.dashboardOrientation = [] { return 1; };
+            a.resourceBundle = kitBundle;
             vz::ui::setFacadeAnswers(a);
             // The page's only control sits where a notice at the top shows.
             int taps = 0;
