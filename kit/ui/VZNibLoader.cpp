@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZJsonCoder.h"
+#include "kit/ui/VZImageView.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
@@ -277,6 +278,16 @@ Ref<Object> build(const Value& desc, Loaded& out, int depth)
     if (auto* cell = dynamic_cast<platform::TableViewCell*>(o.get()))
         cell->initWithStyle(platform::TableViewCellStyle::Default,
                             desc.dictionary()["reuseIdentifier"].stringValue());
+    else if (auto* picture = dynamic_cast<VZImageView*>(o.get()))
+    {
+        // A picture view from a file scales its picture, shows a wait indicator and cross-fades.
+        if (!picture->initWithCoder(desc.dictionary().contains("frame") ? rectOf(desc.dictionary()["frame"])
+                                                                        : platform::Rect{}))
+        {
+            out.error = "a VZImageView that cannot be made";
+            return {};
+        }
+    }
     else if (auto* view = dynamic_cast<View*>(o.get()))
         view->initWithFrame(desc.dictionary().contains("frame") ? rectOf(desc.dictionary()["frame"])
                                                                 : platform::Rect{});
