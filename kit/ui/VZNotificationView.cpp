@@ -297,6 +297,9 @@ void VZNotificationView::buildViewWithText(const std::string& text)
 void VZNotificationView::makeStatusIconActiveAndDismiss(const std::string& status)
 {
     presentForDuration(kPlainDuration);
+    // An icon view with no picture does not show.
+    if (!m_notificationImage->image())
+        m_notificationImage->setHidden(true);
     if (!status.empty())
     {
         m_statusIndicator->setDefaultImage(VZImageLoader::loadImage(status));
@@ -624,6 +627,8 @@ void VZAchievementNotificationView::configureWithNotificationData(
     m_statusIndicator->setDefaultImage(icon.empty() ? VZPointer<PlatformImage>{}
                                                     : VZImageLoader::loadImage(icon));
     m_statusIndicator->setUnframed(true);
+    // Without an icon the status view has nothing to show.
+    m_statusIndicator->setHidden(!m_statusIndicator->image());
 
     if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId() + ".jpg"))
         m_notificationImage->setDefaultImage(bundled);
@@ -714,6 +719,8 @@ void VZChallengeNotificationView::configureWithNotificationData(
     m_notice->setText(notice.notificationText());
     setupDefaultImages();
     m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
+    // A challenge's banner has no status to show.
+    m_statusIndicator->setHidden(true);
     const auto& challengeToUser = notice.receivedChallengeToUser();
     const VZChallenge* challenge = challengeToUser ? challengeToUser->challenge().get() : nullptr;
     if (!challenge)
