@@ -3,6 +3,7 @@
 // whole on at most two lines and every shown picture view holding a picture; the snapshot shows
 // the banner's dark strip, its white text and its icon where the dump puts them.
 
+#include "game/HostNotices.h"
 #include "kit/kernel/VZJsonCoder.h"
 #include "platform/foundation/Value.h"
 
@@ -305,6 +306,14 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
                 << "the icon is drawn";
         }
     }
+}
+
+TEST(HostKitNotice, AnUnknownKindFailsTheLineNamingTheKinds)
+{
+    const auto result = host::showKitNotice("toast", "Hello");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, "unknown notice kind \"toast\" (plain, login, high-score, failure, "
+                              "achievement, challenge or server)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, HostNotices,
