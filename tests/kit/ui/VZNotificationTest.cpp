@@ -1,5 +1,5 @@
-#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotification.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotificationView.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Bundle.h"
