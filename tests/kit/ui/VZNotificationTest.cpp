@@ -256,6 +256,20 @@ TEST_F(Notices, WithoutAnIconASuccessTextSpreadsOverItsPlace)
     driver->advance(0);
     ASSERT_TRUE(banner());
     EXPECT_EQ(banner()->notice()->frame().origin.x, banner()->notificationImage()->frame().origin.x + 8);
+    EXPECT_TRUE(banner()->notificationImage()->isHidden()) << "the empty icon view does not show";
+    // With a status the text keeps its place, and the empty icon view still does not show.
+    driver->advance(0.25);
+    driver->advance(2);
+    driver->advance(0.5);
+    ASSERT_FALSE(banner());
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::foreGroundDataWithText("Unable to login"), VZNotificationStatusFailure);
+    driver->advance(0);
+    ASSERT_TRUE(banner());
+    EXPECT_TRUE(banner()->notificationImage()->isHidden());
+    EXPECT_EQ(banner()->notice()->frame().origin.x, banner()->notificationImage()->frame().origin.x +
+                                                        banner()->notificationImage()->frame().size.width +
+                                                        8);
 }
 
 TEST_F(Notices, TheDelegateRefusesACategoryAndIsToldOfIt)
@@ -478,6 +492,7 @@ TEST_F(AchievementNotices, TheValueFollowsThePercentage)
         else
             EXPECT_TRUE(b->achievementValueText()->isHidden()) << c.percent;
         EXPECT_EQ(bool(b->statusIndicator()->image()), c.statusIcon) << c.percent;
+        EXPECT_EQ(b->statusIndicator()->isHidden(), !c.statusIcon) << "an empty status view does not show";
         b->removeFromSuperview();
     }
 }
@@ -566,6 +581,7 @@ TEST_F(ChallengeNotices, NamesTheChallengerAndStaysFourSeconds)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->notice()->text(), "New Challenge!");
     EXPECT_EQ(b->challengerText()->text(), "Bea has challenged you!");
+    EXPECT_TRUE(b->statusIndicator()->isHidden()) << "a challenge has no status to show";
     EXPECT_TRUE(b->challengerProfileImage()->defaultImage());
     EXPECT_TRUE(b->challengeIcon()->image());
     EXPECT_EQ(delegate->shown, std::vector<std::string>{"New Challenge!"});
