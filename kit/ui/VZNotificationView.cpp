@@ -98,7 +98,7 @@ template <class T> VZPointer<T> loadBanner()
     else if (!banner || typeid(*banner) != typeid(T))
         why = std::string("holds a ") + loaded->className() + ", not the banner";
     else if (std::string missing = banner->missingOutlets(); !missing.empty())
-        why = "leaves " + missing + " unconnected";
+        why = "leaves " + missing + " unconnected or outside the banner";
     else
     {
         // The banner never takes touches: the controls under it stay reachable.
@@ -149,14 +149,19 @@ bool VZNotificationView::setOutlet(const std::string& name, Object* object)
     return false;
 }
 
+bool VZNotificationView::inBanner(const View* outlet) const
+{
+    return outlet && outlet->isDescendantOfView(this);
+}
+
 std::string VZNotificationView::missingOutlets() const
 {
     std::string out;
-    noteMissing(out, bool(m_notice), "notice");
-    noteMissing(out, bool(m_statusIndicator), "statusIndicator");
-    noteMissing(out, bool(m_backgroundImage), "backgroundImage");
-    noteMissing(out, bool(m_notificationImage), "notificationImage");
-    noteMissing(out, bool(m_viewToMove), "viewToMove");
+    noteMissing(out, inBanner(m_notice.get()), "notice");
+    noteMissing(out, inBanner(m_statusIndicator.get()), "statusIndicator");
+    noteMissing(out, inBanner(m_backgroundImage.get()), "backgroundImage");
+    noteMissing(out, inBanner(m_notificationImage.get()), "notificationImage");
+    noteMissing(out, inBanner(m_viewToMove.get()), "viewToMove");
     return out;
 }
 
@@ -557,7 +562,7 @@ bool VZAchievementNotificationView::setOutlet(const std::string& name, Object* o
 std::string VZAchievementNotificationView::missingOutlets() const
 {
     std::string out = VZNotificationView::missingOutlets();
-    noteMissing(out, bool(m_valueText), "achievementValueText");
+    noteMissing(out, inBanner(m_valueText.get()), "achievementValueText");
     return out;
 }
 
@@ -668,8 +673,8 @@ bool VZChallengeNotificationView::setOutlet(const std::string& name, Object* obj
 std::string VZChallengeNotificationView::missingOutlets() const
 {
     std::string out = VZNotificationView::missingOutlets();
-    noteMissing(out, bool(m_challengerProfileImage), "challengerProfileImage");
-    noteMissing(out, bool(m_challengerText), "challengerText");
+    noteMissing(out, inBanner(m_challengerProfileImage.get()), "challengerProfileImage");
+    noteMissing(out, inBanner(m_challengerText.get()), "challengerText");
     return out;
 }
 
@@ -774,10 +779,10 @@ bool VZServerNotificationView::setOutlet(const std::string& name, Object* object
 std::string VZServerNotificationView::missingOutlets() const
 {
     std::string out = VZNotificationView::missingOutlets();
-    noteMissing(out, bool(m_top), "twoLineTopLabel");
-    noteMissing(out, bool(m_bottom), "twoLineBottomLabel");
-    noteMissing(out, bool(m_number), "numberLabel");
-    noteMissing(out, bool(m_smallDedirIcon), "smallDedirIconForNumber");
+    noteMissing(out, inBanner(m_top.get()), "twoLineTopLabel");
+    noteMissing(out, inBanner(m_bottom.get()), "twoLineBottomLabel");
+    noteMissing(out, inBanner(m_number.get()), "numberLabel");
+    noteMissing(out, inBanner(m_smallDedirIcon.get()), "smallDedirIconForNumber");
     return out;
 }
 

@@ -53,7 +53,7 @@ public:
     static const char* notificationViewName() { return "NotificationView"; }
 
     bool setOutlet(const std::string& name, platform::Object* object) override;
-    // The outlets still unconnected, comma-separated ("" when none).
+    // The outlets unconnected or not in the banner's own tree, comma-separated ("" when none).
     [[nodiscard]] virtual std::string missingOutlets() const;
 
     bool canReceiveCallbacksNow() override { return true; }
@@ -97,6 +97,8 @@ public:
     virtual void buildContent(float width, float height, bool large);
 
 protected:
+    // The outlet is connected to a view inside the banner.
+    [[nodiscard]] bool inBanner(const platform::View* outlet) const;
     void requestSucceeded(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void requestFailed(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void setupDefaultImages();

@@ -220,6 +220,14 @@ TEST_F(BrokenNoticeFiles, AMissingDamagedOrIncompleteFileIsLoggedAndTheNoticeSti
     const std::string outlet = R"({"from": "banner", "name": "notice", "to": "notice"},)";
     ASSERT_NE(withoutNotice.find(outlet), std::string::npos);
     withoutNotice.erase(withoutNotice.find(outlet), outlet.size());
+    // The notice's label as a second top-level object, not inside the banner.
+    std::string outsideNotice = withoutNotice;
+    const std::string objectsEnd = "]}]}],\n \"outlets\": [";
+    ASSERT_NE(outsideNotice.find(objectsEnd), std::string::npos);
+    outsideNotice.replace(
+        outsideNotice.find(objectsEnd), objectsEnd.size(),
+        "]}]},\n  {\"id\": \"stray\", \"class\": \"UILabel\", \"frame\": [0, 0, 10, 10]}],\n "
+        "\"outlets\": [{\"from\": \"banner\", \"name\": \"notice\", \"to\": \"stray\"},");
     struct Case
     {
         const char* what;
@@ -240,9 +248,12 @@ TEST_F(BrokenNoticeFiles, AMissingDamagedOrIncompleteFileIsLoggedAndTheNoticeSti
          {"notice: the interface file \"NotificationView\" holds a View, not the banner"}},
         {"an outlet short",
          withoutNotice,
-         {"notice: the interface file \"NotificationView\" leaves notice unconnected; the notice is laid out "
-          "in "
-          "code"}},
+         {"notice: the interface file \"NotificationView\" leaves notice unconnected or outside the banner; "
+          "the "
+          "notice is laid out in code"}},
+        {"a label outside the banner",
+         outsideNotice,
+         {"notice: the interface file \"NotificationView\" leaves notice unconnected or outside the banner"}},
     };
     for (const Case& c : cases)
     {
