@@ -1,5 +1,7 @@
 #include "game/HostUI.h"
 
+#include "game/HostNotices.h"
+
 #include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
@@ -23,6 +25,9 @@ bool HostUI::loadScript(const std::string& path)
                                 notice, VZNotificationStatusSuccess);
                             return platform::testing::DriverResult{};
                         }};
+    // "kit-notice KIND TEXT" shows one kind of the kit's notices (see HostNotices.h).
+    extras["kit-notice"] = {2, [](const std::vector<std::string>& args)
+                            { return showKitNotice(args[0], args[1]); }};
     // "shake" shakes the device, as a player does to shuffle a games list.
     extras["shake"] = {0, [](const std::vector<std::string>&)
                        {
@@ -95,6 +100,12 @@ bool HostUI::step()
     if (m_script->finished())
         platform::log("brinedash: ui script finished");
     return true;
+}
+
+HostUI::HostUI(platform::Window& window) : m_driver(window)
+{
+    // The dump names the pictures of the kit's own picture views too.
+    platform::testing::UIDriver::setImageReader(kitPictureName);
 }
 
 void HostUI::writeDumpAndSnapshot()

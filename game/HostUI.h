@@ -17,11 +17,12 @@ namespace host
 class HostUI
 {
 public:
-    explicit HostUI(platform::Window& window) : m_driver(window) {}
+    explicit HostUI(platform::Window& window);
 
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
-    // resources folder's kit bundle) and "shake" (a shake of the device's accelerometer).
+    // resources folder's kit bundle), "kit-notice KIND TEXT" (one kind of the kit's notices, see
+    // HostNotices.h) and "shake" (a shake of the device's accelerometer).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // What the script may tap by name besides the views: the game's menu items, say.

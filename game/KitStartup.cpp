@@ -10,6 +10,7 @@
 #include "kit/pages/webui/VZWebViewManifestService.h"
 #include "kit/services/VZKitServiceLayer.h"
 #include "kit/services/VZLocation.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZKitUIScreens.h"
 
 #include "platform/foundation/Log.h"
@@ -142,6 +143,10 @@ void useKitResources(const std::string& resourcesDirectory)
         facts.kitBundlePath = resourcesDirectory + "/VZResources_Universal.bundle";
         vz::setHostFacts(facts);
     }
+    // The kit's interface files carry the names its start gives the loader; the notices that show
+    // without the kit find theirs under the same names.
+    VZControllerLoader::setAssetFileSuffix("Of");
+    VZControllerLoader::setClassNamePrefix("VZ");
 }
 
 bool startKit(const HostOptions& options)

@@ -2,6 +2,7 @@
 
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZJsonCoder.h"
+#include "kit/ui/VZImageView.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
@@ -13,9 +14,13 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 using platform::Object;
 using platform::Ref;
@@ -45,6 +50,113 @@ platform::Rect rectOf(const Value& v)
         return {};
     return {float(a[0].doubleValue()), float(a[1].doubleValue()), float(a[2].doubleValue()),
             float(a[3].doubleValue())};
+}
+
+std::optional<platform::Ref<platform::Color>> colorOf(const Value& v)
+{
+    if (!v.isArray())
+        return std::nullopt;
+    const platform::Array& a = v.array();
+    auto c = [&](std::size_t i) { return float(a[i].doubleValue()); };
+    if (a.size() == 2)
+        return platform::Color::colorWithWhite(c(0), c(1));
+    if (a.size() == 4)
+        return platform::Color::colorWithRed(c(0), c(1), c(2), c(3));
+    return std::nullopt;
+}
+
+// "bold 14", "italic 12" or "14": the system font of that face and size.
+platform::Ref<platform::Font> fontOf(const Value& v)
+{
+    std::istringstream words(v.stringValue());
+    std::string face, size;
+    words >> face;
+    if (!(words >> size))
+        size = std::exchange(face, "");
+    char* end = nullptr;
+    const float points = std::strtof(size.c_str(), &end);
+    if (size.empty() || *end || !(points > 0 && points <= 200))
+        return {};
+    if (face.empty())
+        return platform::Font::systemFontOfSize(points);
+    if (face == "bold")
+        return platform::Font::boldSystemFontOfSize(points);
+    if (face == "italic")
+        return platform::Font::italicSystemFontOfSize(points);
+    return {};
+}
+
+template <class E>
+std::optional<E> enumOf(const Value& v, std::initializer_list<std::pair<const char*, E>> names)
+{
+    for (const auto& [name, e] : names)
+        if (v.stringValue() == name)
+            return e;
+    return std::nullopt;
+}
+
+// A label's text attributes. False when the key is not one of them; a value that does not read
+// is logged and skipped.
+bool setLabelProperty(platform::Label& label, const std::string& key, const Value& v)
+{
+    bool ok = true;
+    if (key == "font")
+    {
+        if (auto font = fontOf(v))
+            label.setFont(font);
+        else
+            ok = false;
+    }
+    else if (key == "textColor" || key == "shadowColor")
+    {
+        auto color = colorOf(v);
+        if (!color)
+            ok = false;
+        else if (key == "textColor")
+            label.setTextColor(*color);
+        else
+            label.setShadowColor(*color);
+    }
+    else if (key == "shadowOffset")
+    {
+        if (v.isArray() && v.array().size() == 2)
+            label.setShadowOffset({float(v.array()[0].doubleValue()), float(v.array()[1].doubleValue())});
+        else
+            ok = false;
+    }
+    else if (key == "numberOfLines")
+        label.setNumberOfLines(int(v.integerValue()));
+    else if (key == "adjustsFontSizeToFitWidth")
+        label.setAdjustsFontSizeToFitWidth(v.boolValue());
+    else if (key == "minimumFontSize")
+        label.setMinimumFontSize(float(v.doubleValue()));
+    else if (key == "lineBreakMode")
+    {
+        using M = platform::LineBreakMode;
+        if (auto m = enumOf<M>(v, {{"wordWrap", M::WordWrap},
+                                   {"characterWrap", M::CharacterWrap},
+                                   {"clip", M::Clip},
+                                   {"headTruncation", M::HeadTruncation},
+                                   {"tailTruncation", M::TailTruncation},
+                                   {"middleTruncation", M::MiddleTruncation}}))
+            label.setLineBreakMode(*m);
+        else
+            ok = false;
+    }
+    else if (key == "textAlignment")
+    {
+        using A = platform::TextAlignment;
+        if (auto a = enumOf<A>(v, {{"left", A::Left}, {"center", A::Center}, {"right", A::Right}}))
+            label.setTextAlignment(*a);
+        else
+            ok = false;
+    }
+    else
+        return false;
+    if (!ok)
+        platform::log("interface file: UILabel " + key + " cannot be " +
+                      VZJsonCoder::encodeObject(v).value_or("that"));
+    return true;
 }
 
 // The keys every view and the common controls take, before the class's own setters.
@@ -80,6 +192,8 @@ bool setCommonProperty(Object& o, const std::string& key, const Value& v)
         static_cast<platform::TextField*>(view)->setPlaceholder(v.stringValue());
     else if (key == "title" && dynamic_cast<platform::Button*>(view))
         static_cast<platform::Button*>(view)->setTitleForAllStates(v.stringValue());
+    else if (auto* label = dynamic_cast<platform::Label*>(view))
+        return setLabelProperty(*label, key, v);
     else
         return false;
     return true;
@@ -164,6 +278,16 @@ Ref<Object> build(const Value& desc, Loaded& out, int depth)
     if (auto* cell = dynamic_cast<platform::TableViewCell*>(o.get()))
         cell->initWithStyle(platform::TableViewCellStyle::Default,
                             desc.dictionary()["reuseIdentifier"].stringValue());
+    else if (auto* picture = dynamic_cast<VZImageView*>(o.get()))
+    {
+        // A picture view from a file scales its picture, shows a wait indicator and cross-fades.
+        if (!picture->initWithCoder(desc.dictionary().contains("frame") ? rectOf(desc.dictionary()["frame"])
+                                                                        : platform::Rect{}))
+        {
+            out.error = "a VZImageView that cannot be made";
+            return {};
+        }
+    }
     else if (auto* view = dynamic_cast<View*>(o.get()))
         view->initWithFrame(desc.dictionary().contains("frame") ? rectOf(desc.dictionary()["frame"])
                                                                 : platform::Rect{});

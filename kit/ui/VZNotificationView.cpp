@@ -1,12 +1,15 @@
 #include "kit/ui/VZNotificationView.h"
 
 #include "kit/core/VZServerNotification.h"
+#include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZAchievement.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Layer.h"
@@ -52,23 +55,114 @@ std::string VZNotificationView::backgroundImageName(int p, bool large)
     return isTop(p) ? "VZNotificationBackgroundIPhoneTop.png" : "VZNotificationBackgroundIPhoneBottom.png";
 }
 
+void vz::ui::registerNotificationViewClasses()
+{
+    VZNibLoader::registerPlatformClasses();
+    auto& r = vz::ClassRegistry::shared();
+    if (r.named("VZServerNotificationView"))
+        return;
+    const VZClass* view = r.named("UIView");
+    if (!r.named("VZImageView"))
+        r.define<VZImageView>("VZImageView", view);
+    const VZClass* base = r.define<VZNotificationView>("VZNotificationView", view);
+    r.define<VZAchievementNotificationView>("VZAchievementNotificationView", base);
+    r.define<VZChallengeNotificationView>("VZChallengeNotificationView", base);
+    r.define<VZServerNotificationView>("VZServerNotificationView", base);
+}
+
 namespace
 {
+// The banner laid out in code: the fallback when its interface file cannot be used.
 template <class T> VZPointer<T> buildBanner()
 {
-    bool large = largeScreen();
-    float h = large ? 60 : 44, w = 320;
+    bool large = vz::ui::isLargeScreen();
+    float h = large ? 60 : 44, w = large ? 480 : 320;
     auto v = make<T>();
     if (!v->initWithFrame({0, 0, w, h}))
         return {};
     v->buildContent(w, h, large);
     return v;
 }
+
+// The banner from its interface file; the code's layout (and a log line saying why) when there is
+// no such file, it does not hold a banner of the class, or an outlet is left unconnected.
+template <class T> VZPointer<T> loadBanner()
+{
+    vz::ui::registerNotificationViewClasses();
+    const std::string name = T::notificationViewName();
+    Ref<View> loaded = VZControllerLoader::loadView(name, nullptr);
+    auto* banner = dynamic_cast<T*>(loaded.get());
+    std::string why;
+    if (!loaded)
+        why = "is missing or cannot be read";
+    else if (!banner || typeid(*banner) != typeid(T))
+        why = std::string("holds a ") + loaded->className() + ", not the banner";
+    else if (std::string missing = banner->missingOutlets(); !missing.empty())
+        why = "leaves " + missing + " unconnected or outside the banner";
+    else
+    {
+        // The banner never takes touches: the controls under it stay reachable.
+        banner->setUserInteractionEnabled(false);
+        return Ref<T>(banner);
+    }
+    platform::log("notice: the interface file \"" + name + "\" " + why + "; the notice is laid out in code");
+    return buildBanner<T>();
+}
+
+// Connects an outlet of type T; false when the object is not one.
+template <class T> bool connect(VZPointer<T>& slot, Object* object)
+{
+    auto* t = dynamic_cast<T*>(object);
+    if (!t)
+        return false;
+    slot = Ref<T>(t);
+    return true;
+}
+
+void noteMissing(std::string& out, bool connected, const char* name)
+{
+    if (connected)
+        return;
+    if (!out.empty())
+        out += ", ";
+    out += name;
+}
 } // namespace
 
 VZPointer<VZNotificationView> VZNotificationView::loadNotificationView()
 {
-    return buildBanner<VZNotificationView>();
+    return loadBanner<VZNotificationView>();
+}
+
+bool VZNotificationView::setOutlet(const std::string& name, Object* object)
+{
+    if (name == "notice")
+        return connect(m_notice, object);
+    if (name == "statusIndicator")
+        return connect(m_statusIndicator, object);
+    if (name == "backgroundImage")
+        return connect(m_backgroundImage, object);
+    if (name == "notificationImage")
+        return connect(m_notificationImage, object);
+    if (name == "viewToMove")
+        return connect(m_viewToMove, object);
+    return false;
+}
+
+bool VZNotificationView::inBanner(const View* outlet) const
+{
+    return outlet && outlet->isDescendantOfView(this);
+}
+
+std::string VZNotificationView::missingOutlets() const
+{
+    std::string out;
+    noteMissing(out, inBanner(m_notice.get()), "notice");
+    noteMissing(out, inBanner(m_statusIndicator.get()), "statusIndicator");
+    noteMissing(out, inBanner(m_backgroundImage.get()), "backgroundImage");
+    noteMissing(out, inBanner(m_notificationImage.get()), "notificationImage");
+    noteMissing(out, inBanner(m_viewToMove.get()), "viewToMove");
+    return out;
 }
 
 void VZNotificationView::buildContent(float w, float h, bool large)
@@ -208,6 +302,9 @@ void VZNotificationView::buildViewWithText(const std::string& text)
 void VZNotificationView::makeStatusIconActiveAndDismiss(const std::string& status)
 {
     presentForDuration(kPlainDuration);
+    // An icon view with no picture does not show.
+    if (!m_notificationImage->image())
+        m_notificationImage->setHidden(true);
     if (!status.empty())
     {
         m_statusIndicator->setDefaultImage(VZImageLoader::loadImage(status));
@@ -452,9 +549,27 @@ bool VZDashboardNotificationView::initWithText(const std::string& text)
 
 VZPointer<VZAchievementNotificationView> VZAchievementNotificationView::loadAchievementNotificationView()
 {
-    auto v = buildBanner<VZAchievementNotificationView>();
-    if (!v)
-        return {};
+    return loadBanner<VZAchievementNotificationView>();
+}
+
+bool VZAchievementNotificationView::setOutlet(const std::string& name, Object* object)
+{
+    if (name == "achievementValueText")
+        return connect(m_valueText, object);
+    return VZNotificationView::setOutlet(name, object);
+}
+
+std::string VZAchievementNotificationView::missingOutlets() const
+{
+    std::string out = VZNotificationView::missingOutlets();
+    noteMissing(out, inBanner(m_valueText.get()), "achievementValueText");
+    return out;
+}
+
+void VZAchievementNotificationView::buildContent(float w, float h, bool large)
+{
+    VZNotificationView::buildContent(w, h, large);
+    VZAchievementNotificationView* v = this;
     Rect status = v->m_statusIndicator->frame();
     Rect notice = v->m_notice->frame();
     v->m_notice->setFrame({notice.origin.x, notice.origin.y, notice.size.width - 40, notice.size.height});
@@ -464,7 +579,6 @@ VZPointer<VZAchievementNotificationView> VZAchievementNotificationView::loadAchi
     v->m_valueText->setTextAlignment(TextAlignment::Right);
     v->m_valueText->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
     v->m_viewToMove->addSubview(v->m_valueText.get());
-    return v;
 }
 
 void VZAchievementNotificationView::showAchievementNotice(
@@ -518,6 +632,8 @@ void VZAchievementNotificationView::configureWithNotificationData(
     m_statusIndicator->setDefaultImage(icon.empty() ? VZPointer<PlatformImage>{}
                                                     : VZImageLoader::loadImage(icon));
     m_statusIndicator->setUnframed(true);
+    // Without an icon the status view has nothing to show.
+    m_statusIndicator->setHidden(!m_statusIndicator->image());
 
     if (auto bundled = VZImageLoader::loadImage("AchievementIcon_" + achievement->resourceId() + ".jpg"))
         m_notificationImage->setDefaultImage(bundled);
@@ -540,25 +656,49 @@ void VZAchievementNotificationView::iconFinishedDownloading()
 
 VZPointer<VZChallengeNotificationView> VZChallengeNotificationView::loadChallengeNotificationView()
 {
-    auto v = buildBanner<VZChallengeNotificationView>();
-    if (!v)
-        return {};
-    float h = v->bounds().size.height;
+    return loadBanner<VZChallengeNotificationView>();
+}
+
+bool VZChallengeNotificationView::setOutlet(const std::string& name, Object* object)
+{
+    if (name == "challengeIcon")
+        return connect(m_notificationImage, object);
+    if (name == "challengerProfileImage")
+        return connect(m_challengerProfileImage, object);
+    if (name == "challengerText")
+        return connect(m_challengerText, object);
+    return VZNotificationView::setOutlet(name, object);
+}
+
+std::string VZChallengeNotificationView::missingOutlets() const
+{
+    std::string out = VZNotificationView::missingOutlets();
+    noteMissing(out, inBanner(m_challengerProfileImage.get()), "challengerProfileImage");
+    noteMissing(out, inBanner(m_challengerText.get()), "challengerText");
+    return out;
+}
+
+void VZChallengeNotificationView::buildContent(float w, float h, bool large)
+{
+    VZNotificationView::buildContent(w, h, large);
+    VZChallengeNotificationView* v = this;
     Rect notice = v->m_notice->frame();
+    float side = h - 12, pictureX = w - side - 34;
     // The title on the upper half, the challenger's line under it, their picture on the right.
+    notice.size.width = pictureX - 4 - notice.origin.x;
     v->m_notice->setFrame({notice.origin.x, 0, notice.size.width, h / 2});
+    v->m_notice->setNumberOfLines(1);
     v->m_challengerText = platform::Label::labelWithFrame({notice.origin.x, h / 2, notice.size.width, h / 2});
+    v->m_challengerText->setAdjustsFontSizeToFitWidth(true);
+    v->m_challengerText->setMinimumFontSize(9);
     v->m_challengerText->setFont(Font::systemFontOfSize(12));
     v->m_challengerText->setTextColor(Color::colorWithWhite(0.85f, 1));
     v->m_challengerText->setAutoresizingMask(AutoresizingFlexibleWidth);
     v->m_viewToMove->addSubview(v->m_challengerText.get());
-    float side = h - 12;
-    v->m_challengerProfileImage =
-        VZImageView::imageViewWithFrame({v->bounds().size.width - side - 34, 6, side, side});
+    v->m_challengerProfileImage = VZImageView::imageViewWithFrame({pictureX, 6, side, side});
     v->m_challengerProfileImage->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
     v->m_challengerProfileImage->setUserInteractionEnabled(false);
     v->m_viewToMove->addSubview(v->m_challengerProfileImage.get());
-    return v;
 }
 
 void VZChallengeNotificationView::showChallengeNotice(VZPointer<VZReceivedChallengeNotificationData> notice,
@@ -584,6 +724,8 @@ void VZChallengeNotificationView::configureWithNotificationData(
     m_notice->setText(notice.notificationText());
     setupDefaultImages();
     m_notificationImage->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
+    // A challenge's banner has no status to show.
+    m_statusIndicator->setHidden(true);
     const auto& challengeToUser = notice.receivedChallengeToUser();
     const VZChallenge* challenge = challengeToUser ? challengeToUser->challenge().get() : nullptr;
     if (!challenge)
@@ -616,10 +758,46 @@ void VZChallengeNotificationView::iconFinishedDownloading()
 
 VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotificationView()
 {
-    auto v = buildBanner<VZServerNotificationView>();
-    if (!v)
-        return {};
-    float h = v->bounds().size.height;
+    return loadBanner<VZServerNotificationView>();
+}
+
+bool VZServerNotificationView::setOutlet(const std::string& name, Object* object)
+{
+    if (name == "icon")
+        return connect(m_notificationImage, object);
+    if (name == "twoLineTopLabel")
+        return connect(m_top, object);
+    if (name == "twoLineBottomLabel")
+        return connect(m_bottom, object);
+    if (name == "numberLabel")
+        return connect(m_number, object);
+    if (name == "smallDedirIconForNumber")
+        return connect(m_smallDedirIcon, object);
+    return VZNotificationView::setOutlet(name, object);
+}
+
+std::string VZServerNotificationView::missingOutlets() const
+{
+    std::string out = VZNotificationView::missingOutlets();
+    noteMissing(out, inBanner(m_top.get()), "twoLineTopLabel");
+    noteMissing(out, inBanner(m_bottom.get()), "twoLineBottomLabel");
+    noteMissing(out, inBanner(m_number.get()), "numberLabel");
+    noteMissing(out, inBanner(m_smallDedirIcon.get()), "smallDedirIconForNumber");
+    return out;
+}
+
+void VZServerNotificationView::awakeFromNib()
+{
+    // The score's icon is the kit's points picture unless the file names one.
+    if (m_smallDedirIcon && !m_smallDedirIcon->image())
+        m_smallDedirIcon->setImage(VZImageLoader::loadImage("VZDedirPointsWhite.png"),
+                                   "VZDedirPointsWhite.png");
+}
+
+void VZServerNotificationView::buildContent(float w, float h, bool large)
+{
+    VZNotificationView::buildContent(w, h, large);
+    VZServerNotificationView* v = this;
     Rect notice = v->m_notice->frame();
     auto line = [&](float y, float height, float size)
     {
@@ -644,7 +822,6 @@ VZPointer<VZServerNotificationView> VZServerNotificationView::loadServerNotifica
     v->m_smallDedirIcon->setFrame({status.origin.x - 18, (h - 16) / 2, 16, 16});
     v->m_smallDedirIcon->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
     v->m_viewToMove->addSubview(v->m_smallDedirIcon.get());
-    return v;
 }
 
 void VZServerNotificationView::showServerNotification(Ref<Object> serverNotification, Window* view)

@@ -4,14 +4,16 @@
 // copes with a landscape dashboard in a portrait-shaped window (it then turns itself) and with
 // the dashboard upside down.
 //
-// Its content is built in code here with the outlets of the "NotificationView" interface file
-// (label, status icon, background, icon, the content view that is nudged); the interface file
-// takes that place once the interface-file loader exists.
+// Each kind of banner is laid out by its interface file ("NotificationView",
+// "AchievementNotificationView", ...; the tablet's under the loader's large-screen name), which
+// connects the outlets below. When the file is missing, damaged or leaves an outlet unconnected, a
+// log line says so and the banner is laid out in code, so the notice still shows its text.
 
 #include "kit/kernel/VZDelegate.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "kit/services/VZChallenge.h"
 #include "kit/ui/VZImageView.h"
+#include "kit/ui/VZNibLoader.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -23,7 +25,16 @@ namespace platform
 class Window;
 }
 
-class VZNotificationView : public platform::View, public VZCallbackable, public platform::AnimationDelegate
+namespace vz::ui
+{
+// Registers the banner classes (and VZImageView) under their interface-file names. Idempotent.
+void registerNotificationViewClasses();
+} // namespace vz::ui
+
+class VZNotificationView : public platform::View,
+                           public VZCallbackable,
+                           public platform::AnimationDelegate,
+                           public VZNibParticipant
 {
 public:
     static constexpr float kMaxWidth = 480;
@@ -36,8 +47,14 @@ public:
     // (the failure icon, or none) when the request ends; then the loader's own callback runs.
     static void showNotificationWithRequest(platform::Ref<OAuthAPIRequestLoader> loader,
                                             const std::string& text, platform::Window* view);
-    // The banner as its interface file would give it (height 44, or 60 on a large screen).
+    // The banner as its interface file gives it (the code's layout when the file is unusable).
     static VZPointer<VZNotificationView> loadNotificationView();
+    // The logical name of the class's interface file.
+    static const char* notificationViewName() { return "NotificationView"; }
+
+    bool setOutlet(const std::string& name, platform::Object* object) override;
+    // The outlets unconnected or not in the banner's own tree, comma-separated ("" when none).
+    [[nodiscard]] virtual std::string missingOutlets() const;
 
     bool canReceiveCallbacksNow() override { return true; }
 
@@ -76,10 +93,12 @@ public:
 
     void animationDidStop(platform::Animation& animation, bool finished) override;
 
-    // Builds the content of the banner's interface file in code.
-    void buildContent(float width, float height, bool large);
+    // Lays the banner out in code, as its interface file would (44 high, or 60 on a large screen).
+    virtual void buildContent(float width, float height, bool large);
 
 protected:
+    // The outlet is connected to a view inside the banner.
+    [[nodiscard]] bool inBanner(const platform::View* outlet) const;
     void requestSucceeded(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void requestFailed(OAuthAPIRequestLoader* loader, VZDelegateChained* next);
     void setupDefaultImages();
@@ -114,6 +133,10 @@ public:
     static void showAchievementNotice(VZPointer<VZUnlockedAchievementNotificationData> notice,
                                       platform::Window* view);
     static VZPointer<VZAchievementNotificationView> loadAchievementNotificationView();
+    static const char* notificationViewName() { return "AchievementNotificationView"; }
+    bool setOutlet(const std::string& name, platform::Object* object) override;
+    [[nodiscard]] std::string missingOutlets() const override;
+    void buildContent(float width, float height, bool large) override;
     void configureWithNotificationData(const VZUnlockedAchievementNotificationData& notice,
                                        platform::View* view);
     [[nodiscard]] platform::Label* achievementValueText() const { return m_valueText.get(); }
@@ -137,6 +160,10 @@ public:
     static void showChallengeNotice(VZPointer<VZReceivedChallengeNotificationData> notice,
                                     platform::Window* view);
     static VZPointer<VZChallengeNotificationView> loadChallengeNotificationView();
+    static const char* notificationViewName() { return "ChallengeNotificationView"; }
+    bool setOutlet(const std::string& name, platform::Object* object) override;
+    [[nodiscard]] std::string missingOutlets() const override;
+    void buildContent(float width, float height, bool large) override;
     void configureWithNotificationData(const VZReceivedChallengeNotificationData& notice,
                                        platform::View* view);
     [[nodiscard]] VZImageView* challengeIcon() const { return m_notificationImage.get(); }
@@ -163,6 +190,11 @@ public:
     static void showServerNotification(platform::Ref<platform::Object> serverNotification,
                                        platform::Window* view);
     static VZPointer<VZServerNotificationView> loadServerNotificationView();
+    static const char* notificationViewName() { return "ServerNotificationView"; }
+    bool setOutlet(const std::string& name, platform::Object* object) override;
+    [[nodiscard]] std::string missingOutlets() const override;
+    void buildContent(float width, float height, bool large) override;
+    void awakeFromNib() override;
     void configureServerNotification(const platform::Object& serverNotification, platform::View* view);
 
     [[nodiscard]] VZImageView* icon() const { return m_notificationImage.get(); }

@@ -4,11 +4,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/input/TouchInput.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
@@ -102,6 +104,46 @@ private:
     yajl_gen m_gen;
 };
 
+std::function<std::string(const View&)>& imageReader()
+{
+    static std::function<std::string(const View&)> reader;
+    return reader;
+}
+
+// How a label's text lays out: the lines it takes at its width and font, and whether some of it
+// is cut (more lines than the label allows or holds, or one line too wide even shrunk).
+struct LabelFit
+{
+    int lines = 0;
+    bool cut = false;
+};
+
+LabelFit labelFit(const Label& label)
+{
+    LabelFit fit;
+    if (!label.font() || label.text().empty())
+        return fit;
+    const Font& font = *label.font();
+    const Size box = label.bounds().size;
+    if (label.numberOfLines() == 1)
+    {
+        float width = sizeWithFont(label.text(), font).width;
+        if (label.adjustsFontSizeToFitWidth() && font.pointSize() > 0)
+            width *= std::min(1.f, std::max(label.minimumFontSize(), 1.f) / font.pointSize());
+        fit.lines = 1;
+        fit.cut = width > box.width + 0.5f;
+        return fit;
+    }
+    const LineBreakMode wrap = label.lineBreakMode() == LineBreakMode::CharacterWrap
+                                   ? LineBreakMode::CharacterWrap
+                                   : LineBreakMode::WordWrap;
+    const Size needed = sizeWithFont(label.text(), font, Size{box.width, 1e6f}, wrap);
+    fit.lines = font.lineHeight() > 0 ? int(std::lround(needed.height / font.lineHeight())) : 0;
+    fit.cut =
+        (label.numberOfLines() > 0 && fit.lines > label.numberOfLines()) || needed.height > box.height + 0.5f;
+    return fit;
+}
+
 void dumpView(Json& j, View& v)
 {
     // Keys in sorted order.
@@ -115,6 +157,13 @@ void dumpView(Json& j, View& v)
     j.num(v.alpha());
     j.key("class");
     j.str(v.className());
+    auto* label = dynamic_cast<Label*>(&v);
+    const LabelFit fit = label ? labelFit(*label) : LabelFit{};
+    if (label && fit.lines > 0)
+    {
+        j.key("cut");
+        j.boolean(fit.cut);
+    }
     auto* control = dynamic_cast<Control*>(&v);
     if (control)
     {
@@ -145,6 +194,19 @@ void dumpView(Json& j, View& v)
     {
         j.key("image");
         j.str(iv->imageName());
+    }
+    else if (imageReader())
+    {
+        if (std::string picture = imageReader()(v); !picture.empty())
+        {
+            j.key("image");
+            j.str(picture);
+        }
+    }
+    if (label && fit.lines > 0)
+    {
+        j.key("lines");
+        j.num(fit.lines);
     }
     if (auto* sw = dynamic_cast<Switch*>(&v))
     {
@@ -196,6 +258,11 @@ bool parseInt(std::string_view s, int& out)
 }
 
 } // namespace
+
+void UIDriver::setImageReader(std::function<std::string(const View&)> reader)
+{
+    imageReader() = std::move(reader);
+}
 
 std::string UIDriver::describe(const View* v)
 {

@@ -53,8 +53,13 @@ public:
     // "alpha", "tag", "text", "image", "accessibilityLabel", "enabled", "highlighted",
     // "selected", "on", "firstResponder", "subviews"; at the top "window", "alerts", "keyboard",
     // "statusBar", "navigation" and "named" (the provider's named frames, each "class", "enabled",
-    // "frame" and "name"). Keys sorted, numbers rounded to 0.01.
+    // "frame" and "name"); a label with text also has "lines" (the lines its text takes at its
+    // width and font) and "cut" (some of the text does not show). Keys sorted, numbers rounded
+    // to 0.01.
     [[nodiscard]] std::string dumpTree() const;
+    // Names the picture of views that draw one themselves (not image views) for the dump's
+    // "image"; the reader answers "" for a view without one. Process-wide; empty: none.
+    static void setImageReader(std::function<std::string(const View&)> reader);
     bool writeDump(const std::string& path, std::string* error = nullptr) const;
     bool snapshot(const std::string& path, std::string* error = nullptr) const;
 

@@ -1,6 +1,8 @@
 #include "kit/ui/VZNotification.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZNotificationView.h"
 #include "platform/foundation/Application.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/graphics/StringDrawing.h"
@@ -150,12 +152,20 @@ struct GameDelegate : VZNotificationDelegate
     void notificationWillShow(const VZNotificationData& n) override { shown.push_back(n.notificationText()); }
 };
 
+// The kit's resource bundle in the source tree, where the notices' interface files are.
+Ref<Bundle> kitBundle()
+{
+    return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources_Universal.bundle");
+}
+
 class Notices : public kituitest::KitScreen
 {
 protected:
     void SetUp() override
     {
         KitScreen::SetUp();
+        // The kit's interface files carry its asset suffix, as the facade sets it.
+        VZControllerLoader::setAssetFileSuffix("Of");
         window = Window::windowWithFrame({0, 0, 320, 480});
         driver.emplace(*window);
         install();
@@ -163,6 +173,7 @@ protected:
     void TearDown() override
     {
         VZNotification::sharedInstance().clearDefaultNotice();
+        VZControllerLoader::setAssetFileSuffix("");
         KitScreen::TearDown();
     }
     void install()
@@ -175,6 +186,7 @@ protected:
         a.notificationPosition = [this] { return position; };
         a.dashboardOrientation = [] { return 1; };
         a.notificationDelegate = [this] { return delegate; };
+        a.resourceBundle = kitBundle;
         vz::ui::setFacadeAnswers(a);
     }
     VZNotificationView* banner() const
@@ -244,6 +256,20 @@ TEST_F(Notices, WithoutAnIconASuccessTextSpreadsOverItsPlace)
     driver->advance(0);
     ASSERT_TRUE(banner());
     EXPECT_EQ(banner()->notice()->frame().origin.x, banner()->notificationImage()->frame().origin.x + 8);
+    EXPECT_TRUE(banner()->notificationImage()->isHidden()) << "the empty icon view does not show";
+    // With a status the text keeps its place, and the empty icon view still does not show.
+    driver->advance(0.25);
+    driver->advance(2);
+    driver->advance(0.5);
+    ASSERT_FALSE(banner());
+    VZNotification::sharedInstance().showBackgroundNotice(
+        VZNotificationData::foreGroundDataWithText("Unable to login"), VZNotificationStatusFailure);
+    driver->advance(0);
+    ASSERT_TRUE(banner());
+    EXPECT_TRUE(banner()->notificationImage()->isHidden());
+    EXPECT_EQ(banner()->notice()->frame().origin.x, banner()->notificationImage()->frame().origin.x +
+                                                        banner()->notificationImage()->frame().size.width +
+                                                        8);
 }
 
 TEST_F(Notices, TheDelegateRefusesACategoryAndIsToldOfIt)
@@ -466,6 +492,7 @@ TEST_F(AchievementNotices, TheValueFollowsThePercentage)
         else
             EXPECT_TRUE(b->achievementValueText()->isHidden()) << c.percent;
         EXPECT_EQ(bool(b->statusIndicator()->image()), c.statusIcon) << c.percent;
+        EXPECT_EQ(b->statusIndicator()->isHidden(), !c.statusIcon) << "an empty status view does not show";
         b->removeFromSuperview();
     }
 }
@@ -554,6 +581,7 @@ TEST_F(ChallengeNotices, NamesTheChallengerAndStaysFourSeconds)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->notice()->text(), "New Challenge!");
     EXPECT_EQ(b->challengerText()->text(), "Bea has challenged you!");
+    EXPECT_TRUE(b->statusIndicator()->isHidden()) << "a challenge has no status to show";
     EXPECT_TRUE(b->challengerProfileImage()->defaultImage());
     EXPECT_TRUE(b->challengeIcon()->image());
     EXPECT_EQ(delegate->shown, std::vector<std::string>{"New Challenge!"});
@@ -642,6 +670,7 @@ TEST_F(ServerNotices, ItTakesThePendingNoticesKindAndReplacesIt)
     vz::ui::FacadeAnswers a;
     a.topApplicationWindow = [this] { return window.get(); };
     a.notificationDelegate = [recorder] { return recorder; };
+    a.resourceBundle = kitBundle;
     vz::ui::setFacadeAnswers(a);
     VZNotification::sharedInstance().showServerNotification(serverNotice());
     EXPECT_EQ(recorder->shown, std::vector<std::string>{"Bea beat your score"});
@@ -889,6 +918,7 @@ TEST_F(Notices, TheKitsNoticesShowWholeWithTheirIconsAndTheControlsUnderThemStay
             a.topApplicationWindow = [this] { return window.get(); };
             a.notificationPosition = [] { return 0; };
             a.dashboardOrientation = [] { return 1; };
+            a.resourceBundle = kitBundle;
             vz::ui::setFacadeAnswers(a);
             // The page's only control sits where a notice at the top shows.
             int taps = 0;

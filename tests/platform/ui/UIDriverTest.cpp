@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -119,6 +120,79 @@ TEST_F(Driver, TheDumpIsSortedRoundedJson)
         std::string::npos)
         << dump;
     EXPECT_NE(dump.find("\"accessibilityLabel\":\"Find Me\""), std::string::npos);
+}
+
+// Each label with text tells how many lines its text takes and whether some of it does not show.
+TEST_F(Driver, TheDumpTellsALabelsLinesAndWhetherItsTextIsCut)
+{
+    const std::string welcome = "Hi Emulated Player! You have 12 unread conversations.";
+    struct Case
+    {
+        std::string text;
+        Rect frame;
+        int lines;         // the label's limit
+        float minimumSize; // 0: no shrinking
+        int taken;         // -1: no "lines" in the dump
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"OK", {0, 0, 200, 20}, 1, 0, 1, false},
+        {"A text far too wide for its one line", {0, 0, 100, 20}, 1, 0, 1, true},
+        {"Shrinks to fit", {0, 0, 100, 20}, 1, 4, 1, false},
+        {welcome, {0, 0, 236, 40}, 2, 0, 2, false},
+        {welcome, {0, 0, 100, 40}, 2, 0, 6, true},
+        {welcome, {0, 0, 236, 20}, 0, 0, 2, true},
+        {"", {0, 0, 100, 20}, 1, 0, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text + " in " + std::to_string(int(c.frame.size.width)) + " x " +
+                     std::to_string(int(c.frame.size.height)));
+        auto label = Label::labelWithFrame(c.frame);
+        label->setFont(Font::boldSystemFontOfSize(14));
+        label->setText(c.text);
+        label->setNumberOfLines(c.lines);
+        label->setLineBreakMode(c.lines == 1 ? LineBreakMode::TailTruncation : LineBreakMode::WordWrap);
+        label->setAdjustsFontSizeToFitWidth(c.minimumSize > 0);
+        label->setMinimumFontSize(c.minimumSize);
+        label->setTag(77);
+        panel->addSubview(label.get());
+        const std::string dump = driver->dumpTree();
+        const std::size_t at = dump.find("\"tag\":77");
+        ASSERT_NE(at, std::string::npos) << dump;
+        const std::size_t start = dump.rfind("{\"alpha\"", at);
+        const std::string entry = dump.substr(start, at - start);
+        if (c.taken < 0)
+        {
+            EXPECT_EQ(entry.find("\"lines\""), std::string::npos) << entry;
+            EXPECT_EQ(entry.find("\"cut\""), std::string::npos) << entry;
+        }
+        else
+        {
+            EXPECT_NE(entry.find("\"class\":\"Label\",\"cut\":" + std::string(c.cut ? "true" : "false")),
+                      std::string::npos)
+                << entry;
+            const std::size_t lines = entry.find("\"lines\":");
+            ASSERT_NE(lines, std::string::npos) << entry;
+            EXPECT_EQ(std::atoi(entry.c_str() + lines + 8), c.taken) << entry;
+        }
+        label->removeFromSuperview();
+    }
+}
+
+// Views that draw a picture themselves are named in the dump by the program's reader.
+TEST_F(Driver, AProgramsReaderNamesThePicturesOfItsOwnViews)
+{
+    UIDriver::setImageReader(
+        [](const View& v)
+        { return dynamic_cast<const Field*>(&v) ? std::string("drawn 30 x 30") : std::string(); });
+    const std::string dump = driver->dumpTree();
+    UIDriver::setImageReader({});
+    EXPECT_NE(dump.find("\"hidden\":false,\"image\":\"drawn 30 x 30\",\"subviews\":[],\"tag\":0"),
+              std::string::npos)
+        << dump;
+    EXPECT_EQ(dump.find("\"image\""), dump.rfind("\"image\"")) << "only the field has a picture";
+    EXPECT_EQ(driver->dumpTree().find("\"image\""), std::string::npos);
 }
 
 // A view that draws its own buttons (as a game's GL view does) and records where touches end.
