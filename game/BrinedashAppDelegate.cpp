@@ -92,6 +92,14 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
             GXDirector* d = GXDirector::sharedDirector();
             return host::namedMenuItems(d->runningScene(), *d, glView);
         });
+    // Escape activates the running scene's "Back" item, where it has one.
+    m_ui->setEscapeAction(
+        []
+        {
+            if (GXMenuItem* back =
+                    host::findMenuItemNamed(GXDirector::sharedDirector()->runningScene(), "Back"))
+                back->activate();
+        });
     if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript))
     {
         m_exitCode = 2;

@@ -8,6 +8,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/ui/testing/UIScript.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,7 +22,8 @@ public:
 
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
-    // resources folder's kit bundle) and "shake" (a shake of the device's accelerometer).
+    // resources folder's kit bundle), "shake" (a shake of the device's accelerometer) and
+    // "key escape" (the Escape key, as in a window).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // What the script may tap by name besides the views: the game's menu items, say.
@@ -29,6 +31,8 @@ public:
     {
         m_driver.setNamedFrameProvider(std::move(provider));
     }
+    // What Escape does (in a window, and the script's "key escape"): the game's way back.
+    void setEscapeAction(std::function<void()> action) { m_escape = std::move(action); }
     // Runs the script up to its next wait. False once it failed (logged).
     bool step();
     [[nodiscard]] bool scriptFinished() const { return !m_script || m_script->finished(); }
@@ -39,6 +43,7 @@ public:
 private:
     platform::testing::UIDriver m_driver;
     std::optional<platform::testing::UIScript> m_script;
+    std::function<void()> m_escape;
     int m_dumps = 0;
     bool m_failed = false;
 };

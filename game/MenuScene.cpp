@@ -47,13 +47,25 @@ public:
     void dive(GXMenuItem*)
     {
         platform::log("brinedash: menu item Dive");
-        if (platform::Ref<GXScene> first = makeFirstScene())
+        const std::string transition = m_transition;
+        // Back makes a new title menu and goes to it through the same transition.
+        auto back = [transition](GXMenuItem*)
         {
-            if (!m_transition.empty())
-                platform::logf("brinedash: transition %s", m_transition.c_str());
-            platform::Ref<GXScene> next = withTransition(m_transition, kTransitionSeconds, first.get());
-            GXDirector::sharedDirector()->replaceScene(next.get());
-        }
+            platform::log("brinedash: menu item Back");
+            if (platform::Ref<GXScene> menu = makeMenuScene(transition))
+                changeScene(transition, menu.get());
+        };
+        if (platform::Ref<GXScene> first = makeFirstScene(back))
+            changeScene(m_transition, first.get());
+    }
+
+    // The next scene, through the chosen transition.
+    static void changeScene(const std::string& transition, GXScene* scene)
+    {
+        if (!transition.empty())
+            platform::logf("brinedash: transition %s", transition.c_str());
+        platform::Ref<GXScene> next = withTransition(transition, kTransitionSeconds, scene);
+        GXDirector::sharedDirector()->replaceScene(next.get());
     }
 
     void bubbles(GXMenuItem*)
