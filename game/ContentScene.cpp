@@ -1,6 +1,7 @@
 #include "game/ContentScene.h"
 
 #include "game/MenuScene.h"
+#include "game/SceneTransitions.h"
 
 #include "engine/GXDirector.h"
 #include "engine/GXLabelBMFont.h"
@@ -24,11 +25,12 @@ constexpr gxColor4B kDeep{0x0c, 0x2a, 0x48, 0xff};
 class BackLayer : public GXLayer
 {
 public:
-    static platform::Ref<BackLayer> layer()
+    static platform::Ref<BackLayer> layer(const std::string& transition)
     {
         auto layer = platform::make<BackLayer>();
         if (!layer->init())
             return nullptr;
+        layer->m_transition = transition;
         auto back = GXMenuItemLabel::itemWithLabel(
             GXLabelBMFont::labelWithString("Back", "menu-font.fnt").get(), layer.get(), &BackLayer::back);
         if (!back)
@@ -45,16 +47,19 @@ public:
     void back(GXMenuItem*)
     {
         platform::log("brinedash: menu item Back");
-        if (auto title = makeMenuScene())
-            GXDirector::sharedDirector()->replaceScene(title.get());
+        if (auto title = makeMenuScene(m_transition))
+            changeScene(m_transition, title.get());
     }
+
+private:
+    std::string m_transition;
 };
 
-platform::Ref<GXScene> sceneWith(GXNode* content, const char* name)
+platform::Ref<GXScene> sceneWith(GXNode* content, const char* name, const std::string& transition)
 {
     auto scene = GXScene::node();
     auto sea = GXLayerColor::layerWithColor(kDeep);
-    auto back = BackLayer::layer();
+    auto back = BackLayer::layer(transition);
     if (!scene || !sea || !back || !content)
         return {};
     scene->addChild(sea.get(), 0);
@@ -66,7 +71,7 @@ platform::Ref<GXScene> sceneWith(GXNode* content, const char* name)
 
 } // namespace
 
-platform::Ref<GXScene> makeParticleScene()
+platform::Ref<GXScene> makeParticleScene(const std::string& transition)
 {
     auto fire = GXParticleFire::node();
     if (!fire)
@@ -94,13 +99,13 @@ platform::Ref<GXScene> makeParticleScene()
     bubbles->setTexture(GXTextureCache::sharedTextureCache()->addImage("fire.png").get());
     fire->addChild(bubbles.get());
     bubbles->setPosition(CGPointMake(win.width * 0.25f, -40)); // relative to the fire
-    return sceneWith(fire.get(), "particles");
+    return sceneWith(fire.get(), "particles", transition);
 }
 
-platform::Ref<GXScene> makeTileMapScene()
+platform::Ref<GXScene> makeTileMapScene(const std::string& transition)
 {
     auto map = GXTMXTiledMap::tiledMapWithTMXFile("reef.tmx");
-    return map ? sceneWith(map.get(), "tile map") : nullptr;
+    return map ? sceneWith(map.get(), "tile map", transition) : nullptr;
 }
 
 } // namespace host

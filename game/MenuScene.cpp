@@ -59,15 +59,6 @@ public:
             changeScene(m_transition, first.get());
     }
 
-    // The next scene, through the chosen transition.
-    static void changeScene(const std::string& transition, GXScene* scene)
-    {
-        if (!transition.empty())
-            platform::logf("brinedash: transition %s", transition.c_str());
-        platform::Ref<GXScene> next = withTransition(transition, kTransitionSeconds, scene);
-        GXDirector::sharedDirector()->replaceScene(next.get());
-    }
-
     void bubbles(GXMenuItem*)
     {
         platform::log("brinedash: menu item Bubbles");
@@ -97,8 +88,8 @@ public:
     {
         const bool fire = sender->tag() == 1;
         platform::logf("brinedash: menu item %s", fire ? "Fire" : "Reef");
-        if (auto scene = fire ? makeParticleScene() : makeTileMapScene())
-            GXDirector::sharedDirector()->replaceScene(scene.get());
+        if (auto scene = fire ? makeParticleScene(m_transition) : makeTileMapScene(m_transition))
+            changeScene(m_transition, scene.get());
     }
 
 private:
@@ -163,7 +154,6 @@ private:
         return true;
     }
 
-    static constexpr gxTime kTransitionSeconds = 1.0f;
     std::string m_transition;
     GXLabelBMFont* m_title = nullptr; // a child
     CGPoint m_titleHome{};

@@ -81,33 +81,37 @@ TEST(HostVirtualClock, AScriptsWaitsRunTheGameFrameByFrame)
     EXPECT_EQ(dive.find("\"name\":\"Dive\""), std::string::npos) << dive;
 }
 
-TEST(HostSceneNavigation, BackAndEscapeLeaveTheDiveSceneForTheMenuThroughTheTransition)
+TEST(HostSceneNavigation, BackAndEscapeLeaveEachSceneForTheMenuThroughTheTransition)
 {
     if (!bdtest::requireGL())
         return;
     struct Case
     {
-        std::string way, transition;
+        std::string open, way, transition;
     };
-    for (const Case& c : {Case{"tap \"Back\"", ""}, Case{"key escape", ""}, Case{"tap \"Back\"", "fade"},
-                          Case{"key escape", "crossfade"}})
+    for (const Case& c : {Case{"Dive", "tap \"Back\"", ""}, Case{"Dive", "key escape", ""},
+                          Case{"Dive", "tap \"Back\"", "fade"}, Case{"Dive", "key escape", "crossfade"},
+                          Case{"Reef", "tap \"Back\"", "fade"}, Case{"Fire", "key escape", "fade"}})
     {
-        SCOPED_TRACE(c.way + " " + c.transition);
+        SCOPED_TRACE(c.open + ", " + c.way + ", " + c.transition);
         bdtest::TempDir dir;
         std::vector<std::string> extra{"--virtual-clock"};
         if (!c.transition.empty())
             extra.insert(extra.end(), {"--transition", c.transition});
-        const ScriptRun run = runScript(
-            dir, "tap \"Dive\"\nwait 1.5\ndump dive.json\n" + c.way + "\nwait 1.5\ndump menu.json\n", extra);
+        // In, back out, and in again from the new title menu.
+        const ScriptRun run = runScript(dir,
+                                        "tap \"" + c.open + "\"\nwait 1.5\ndump in.json\n" + c.way +
+                                            "\nwait 1.5\ndump menu.json\ntap \"Dive\"\nwait 1.5\n",
+                                        extra);
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_NE(run.log.find("brinedash: menu item Back"), std::string::npos) << run.log;
-        EXPECT_NE(read(dir.file("dive.json")).find("\"name\":\"Back\""), std::string::npos);
+        EXPECT_NE(read(dir.file("in.json")).find("\"name\":\"Back\""), std::string::npos);
         const std::string menu = read(dir.file("menu.json"));
         EXPECT_NE(menu.find("\"name\":\"Dive\""), std::string::npos) << menu;
         EXPECT_EQ(menu.find("\"name\":\"Back\""), std::string::npos) << menu;
-        // Both scene changes went through the transition.
+        // Every scene change went through the transition, the one after Back included.
         EXPECT_EQ(count(run.log, "brinedash: transition " + c.transition + "\n"),
-                  c.transition.empty() ? 0 : 2)
+                  c.transition.empty() ? 0 : 3)
             << run.log;
     }
 }
