@@ -15,6 +15,8 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+
 namespace host
 {
 namespace
@@ -35,8 +37,11 @@ public:
             GXLabelBMFont::labelWithString("Back", "menu-font.fnt").get(), layer.get(), &BackLayer::back);
         if (!back)
             return nullptr;
+        // As large as on a phone in the phone's place, grown with a larger screen as the menu is.
         const CGSize win = GXDirector::sharedDirector()->winSize();
-        back->setPosition(CGPointMake(0, win.height / 2 - 30));
+        const float grow = MenuLayout::layoutScale(win.width, win.height);
+        back->setScale(grow);
+        back->setPosition(CGPointMake(0, win.height / 2 - 30 * grow));
         auto menu = GXMenu::menuWithItems({back.get()});
         if (!menu)
             return nullptr;
@@ -105,6 +110,23 @@ platform::Ref<GXScene> makeParticleScene(const std::string& transition)
 platform::Ref<GXScene> makeTileMapScene(const std::string& transition)
 {
     auto map = GXTMXTiledMap::tiledMapWithTMXFile("reef.tmx");
+    if (map)
+    {
+        // The map covers the screen, whatever its size: scaled up to the larger of the two ratios
+        // (a tablet's screen is larger than the phone's the map was drawn for) and centred.
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        const CGSize size = map->contentSize();
+        if (size.width > 0 && size.height > 0)
+        {
+            const float cover = std::max(win.width / size.width, win.height / size.height);
+            if (cover > 1)
+            {
+                map->setScale(cover);
+                map->setPosition(CGPointMake((win.width - size.width * cover) / 2,
+                                             (win.height - size.height * cover) / 2));
+            }
+        }
+    }
     return map ? sceneWith(map.get(), "tile map", transition) : nullptr;
 }
 

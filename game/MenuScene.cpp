@@ -18,6 +18,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace host
@@ -101,12 +102,14 @@ private:
         auto title = GXLabelBMFont::labelWithString("Brinedash", kFont);
         if (!title)
             return false;
+        const float grow = MenuLayout::layoutScale(win.width, win.height);
         m_titleHome = CGPointMake(win.width / 2, win.height * 0.8f);
         title->setPosition(m_titleHome);
-        title->setScale(1.5f);
+        title->setScale(1.5f * grow);
         title->runAction(GXRepeatForever::actionWithAction(GXSequence::actionOne(
-            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, 8))),
-            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, -8))))));
+            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, 8 * grow))),
+            GXEaseSineInOut::actionWithAction(
+                GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, -8 * grow))))));
         addChild(title.get(), 1);
         m_title = title.get();
 
@@ -150,6 +153,14 @@ private:
         }
         if (auto dashboard = makeDashboardMenuItem())
             menu->addChild(dashboard.get(), 0);
+        // On a larger screen the phone's layout grows to fill it.
+        if (grow != 1)
+            for (platform::Object* child : *menu->children())
+                if (auto* item = dynamic_cast<GXNode*>(child))
+                {
+                    item->setPosition(CGPointMake(item->position().x * grow, item->position().y * grow));
+                    item->setScale(item->scale() * grow);
+                }
         addChild(menu.get(), 2);
         return true;
     }
@@ -160,6 +171,12 @@ private:
 };
 
 } // namespace
+
+float MenuLayout::layoutScale(float width, float height)
+{
+    const float grow = std::min(width / 320, height / 480);
+    return grow > 1 ? grow : 1;
+}
 
 platform::Ref<GXScene> makeMenuScene(const std::string& transition)
 {
