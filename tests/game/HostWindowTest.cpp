@@ -1,6 +1,6 @@
 // The host in a window on an X server of the test's own: a window the user makes wider shows the
 // game with its aspect ratio kept and black bars beside it (seen in a screenshot of the X window),
-// and clicks still land where the picture shows them.
+// and clicks still land where the picture shows them; Escape leads back from the Dive scene.
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
@@ -115,6 +115,11 @@ TEST(HostWindow, AWiderWindowLetterboxesTheGameAndClicksLandOnThePicture)
     ASSERT_EQ(tool({bdtest::findTool("xdotool"), "mousemove", "--window", id, "330", "20", "click", "1"}), 0);
     log += host.readUntil("the layer's touch ended", 20);
     EXPECT_NE(log.find("the layer's touch ended at 10,460"), std::string::npos) << log;
+
+    // Escape on the window's keyboard leaves the Dive scene for the title menu.
+    ASSERT_EQ(tool({bdtest::findTool("xdotool"), "windowfocus", id, "key", "Escape"}), 0);
+    log += host.readUntil("brinedash: menu item Back", 20);
+    EXPECT_NE(log.find("brinedash: menu item Back"), std::string::npos) << log;
 }
 
 } // namespace
