@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,30 @@ TEST(HostWindow, AWiderWindowLetterboxesTheGameAndClicksLandOnThePicture)
     ASSERT_EQ(tool({bdtest::findTool("xdotool"), "windowfocus", id, "key", "Escape"}), 0);
     log += host.readUntil("brinedash: menu item Back", 20);
     EXPECT_NE(log.find("brinedash: menu item Back"), std::string::npos) << log;
+}
+
+// In a window too, a script under a virtual clock runs the game through its waits (a pass that
+// waited for the clock would wait forever): the tap opens the Dive scene and its frames go on.
+TEST(HostWindow, AScriptUnderAVirtualClockRunsTheGameInAWindow)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("Xvfb"))
+        return;
+    TestXServer x(bdtest::findTool("Xvfb"));
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("s.txt")) << "wait 1\ntap \"Dive\"\nwait 2\ndump dive.json\n";
+    bdtest::ChildProcess host({"/bin/sh", "-c",
+                               "exec env DISPLAY=" + x.display() +
+                                   " " BD_HOST_PROGRAM
+                                   " --virtual-clock --frames 200 --kit-settings /nonexistent --data-dir " +
+                                   dir.file("data") + " --ui-script " + dir.file("s.txt") + " 2>&1"});
+    const std::string log = host.readUntil(" frames\n", 60);
+    EXPECT_NE(log.find("in a window"), std::string::npos) << log;
+    EXPECT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
+    EXPECT_NE(log.find("brinedash: 200 frames"), std::string::npos) << log;
+    std::ifstream in(dir.file("dive.json"));
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("\"name\":\"Back\""), std::string::npos) << dump;
 }
 
 } // namespace
