@@ -1,5 +1,6 @@
 #include "game/FirstScene.h"
 
+#include "game/MenuScene.h"
 #include "game/TitleLabel.h"
 
 #include "engine/EAGLView.h"
@@ -155,7 +156,9 @@ platform::Ref<GXScene> makeFirstScene(GXMenuItem::Block back)
     auto sea = SeaLayer::layer();
     auto shoal = Shoal::shoal();
     auto title = makeTitleLabel(win);
-    auto backLabel = GXLabelTTF::labelWithString("Back", kTitleFont, kBackFontSize);
+    // Grown with a larger screen, as the title menu is.
+    const float grow = MenuLayout::layoutScale(win.width, win.height);
+    auto backLabel = GXLabelTTF::labelWithString("Back", kTitleFont, kBackFontSize * grow);
     auto backItem = backLabel ? GXMenuItemLabel::itemWithLabel(backLabel.get(), std::move(back)) : nullptr;
     auto menu = backItem ? GXMenu::menuWithItems({backItem.get()}) : nullptr;
     if (!scene || !water || !sea || !shoal || !title || !menu)
@@ -163,7 +166,8 @@ platform::Ref<GXScene> makeFirstScene(GXMenuItem::Block back)
     // In the bottom right corner, clear of the frame rate at the bottom left and the title above.
     const CGSize size = backItem->contentSize();
     menu->setPosition(CGPointZero);
-    backItem->setPosition({win.width - kBackMargin - size.width / 2, kBackMargin + size.height / 2});
+    backItem->setPosition(
+        {win.width - kBackMargin * grow - size.width / 2, kBackMargin * grow + size.height / 2});
     scene->addChild(water.get(), 0);
     scene->addChild(sea.get(), 1);
     scene->addChild(shoal.get(), 2);

@@ -43,7 +43,7 @@ TEST(HostTablet, TheMenuGrowsToTheScreenAndTheReefMapCoversIt)
     bdtest::TempDir dir;
     std::ofstream(dir.file("s.txt"))
         << "wait 0.5\ndump menu.json\ntap \"Reef\"\nwait 0.5\nsnapshot reef.png\n"
-           "dump reef.json\n";
+           "dump reef.json\ntap \"Back\"\nwait 0.5\ntap \"Dive\"\nwait 0.5\ndump dive.json\n";
     bdtest::ChildProcess host(
         {"/bin/sh", "-c",
          "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
@@ -84,6 +84,12 @@ TEST(HostTablet, TheMenuGrowsToTheScreenAndTheReefMapCoversIt)
     // Its Back item grew as the menu did.
     const auto back = namedFrame(read(dir.file("reef.json")), "Back");
     EXPECT_GT(back[3], 50) << read(dir.file("reef.json"));
+    // So did the Dive scene's, in the bottom right corner (the dump's y runs down).
+    const std::string diveDump = read(dir.file("dive.json"));
+    const auto diveBack = namedFrame(diveDump, "Back");
+    EXPECT_GT(diveBack[3], 50) << diveDump;
+    EXPECT_GT(diveBack[0], 768 / 2) << diveDump;
+    EXPECT_GT(diveBack[1], 1024 / 2) << diveDump;
 }
 
 } // namespace
