@@ -8,11 +8,15 @@
 #include "engine/GXDirector.h"
 #include "engine/GXScene.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/DisplayLink.h"
 #include "platform/gl/GLContext.h"
 #include "platform/ui/ViewController.h"
+
+#include <chrono>
+#include <thread>
 
 using platform::log;
 using platform::logf;
@@ -41,8 +45,10 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         m_host = platform::WindowHost::open(*m_window, "Brinedash");
 
     // Headless, the display link refreshes once per pass of the loop: frames as fast as they come.
-    platform::DisplayLink::setPacing(m_host ? platform::DisplayLink::Pacing::Timed
-                                            : platform::DisplayLink::Pacing::Manual);
+    // So too under a virtual clock, where only the script's waits move time: a frame per pass.
+    const bool virtualTime = platform::clock().isVirtual();
+    platform::DisplayLink::setPacing(m_host && !virtualTime ? platform::DisplayLink::Pacing::Timed
+                                                            : platform::DisplayLink::Pacing::Manual);
 
     // The director as the display-link kind, or the timer kind when the system refuses.
     if (!GXDirector::setDirectorType(kGXDirectorTypeDisplayLink))
@@ -92,6 +98,14 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
             GXDirector* d = GXDirector::sharedDirector();
             return host::namedMenuItems(d->runningScene(), *d, glView);
         });
+    // Escape activates the running scene's "Back" item, where it has one.
+    m_ui->setEscapeAction(
+        []
+        {
+            if (GXMenuItem* back =
+                    host::findMenuItemNamed(GXDirector::sharedDirector()->runningScene(), "Back"))
+                back->activate();
+        });
     if (!m_options.uiScript.empty() && !m_ui->loadScript(m_options.uiScript))
     {
         m_exitCode = 2;
@@ -114,7 +128,8 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
     director->runWithScene(scene.get());
     host::startKit(m_options);
     application.setIterationHook([this, &application] { iterate(application); });
-    if (!m_host)
+    // A pass that waited for time to pass would wait forever under a virtual clock.
+    if (!m_host || virtualTime)
         application.setIterationWait(0);
 }
 
@@ -176,6 +191,10 @@ void BrinedashAppDelegate::iterate(platform::Application& application)
     }
     if (m_options.frames > 0 && (long long)m_window->frameCount() >= m_options.frames)
         application.quit();
+    // In a window under a virtual clock with no script left to move time, the picture stands
+    // still; the loop then goes at the display's pace rather than as fast as it can.
+    if (m_host && platform::clock().isVirtual() && (!m_ui || !m_ui->hasScript() || m_ui->scriptFinished()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
 }
 
 void BrinedashAppDelegate::applicationWillResignActive(platform::Application&)

@@ -1,6 +1,7 @@
 #include "game/ContentScene.h"
 
 #include "game/MenuScene.h"
+#include "game/SceneTransitions.h"
 
 #include "engine/GXDirector.h"
 #include "engine/GXLabelBMFont.h"
@@ -14,6 +15,8 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
+
 namespace host
 {
 namespace
@@ -24,17 +27,21 @@ constexpr gxColor4B kDeep{0x0c, 0x2a, 0x48, 0xff};
 class BackLayer : public GXLayer
 {
 public:
-    static platform::Ref<BackLayer> layer()
+    static platform::Ref<BackLayer> layer(const std::string& transition)
     {
         auto layer = platform::make<BackLayer>();
         if (!layer->init())
             return nullptr;
+        layer->m_transition = transition;
         auto back = GXMenuItemLabel::itemWithLabel(
             GXLabelBMFont::labelWithString("Back", "menu-font.fnt").get(), layer.get(), &BackLayer::back);
         if (!back)
             return nullptr;
+        // As large as on a phone in the phone's place, grown with a larger screen as the menu is.
         const CGSize win = GXDirector::sharedDirector()->winSize();
-        back->setPosition(CGPointMake(0, win.height / 2 - 30));
+        const float grow = MenuLayout::layoutScale(win.width, win.height);
+        back->setScale(grow);
+        back->setPosition(CGPointMake(0, win.height / 2 - 30 * grow));
         auto menu = GXMenu::menuWithItems({back.get()});
         if (!menu)
             return nullptr;
@@ -45,16 +52,19 @@ public:
     void back(GXMenuItem*)
     {
         platform::log("brinedash: menu item Back");
-        if (auto title = makeMenuScene())
-            GXDirector::sharedDirector()->replaceScene(title.get());
+        if (auto title = makeMenuScene(m_transition))
+            changeScene(m_transition, title.get());
     }
+
+private:
+    std::string m_transition;
 };
 
-platform::Ref<GXScene> sceneWith(GXNode* content, const char* name)
+platform::Ref<GXScene> sceneWith(GXNode* content, const char* name, const std::string& transition)
 {
     auto scene = GXScene::node();
     auto sea = GXLayerColor::layerWithColor(kDeep);
-    auto back = BackLayer::layer();
+    auto back = BackLayer::layer(transition);
     if (!scene || !sea || !back || !content)
         return {};
     scene->addChild(sea.get(), 0);
@@ -66,7 +76,7 @@ platform::Ref<GXScene> sceneWith(GXNode* content, const char* name)
 
 } // namespace
 
-platform::Ref<GXScene> makeParticleScene()
+platform::Ref<GXScene> makeParticleScene(const std::string& transition)
 {
     auto fire = GXParticleFire::node();
     if (!fire)
@@ -94,13 +104,30 @@ platform::Ref<GXScene> makeParticleScene()
     bubbles->setTexture(GXTextureCache::sharedTextureCache()->addImage("fire.png").get());
     fire->addChild(bubbles.get());
     bubbles->setPosition(CGPointMake(win.width * 0.25f, -40)); // relative to the fire
-    return sceneWith(fire.get(), "particles");
+    return sceneWith(fire.get(), "particles", transition);
 }
 
-platform::Ref<GXScene> makeTileMapScene()
+platform::Ref<GXScene> makeTileMapScene(const std::string& transition)
 {
     auto map = GXTMXTiledMap::tiledMapWithTMXFile("reef.tmx");
-    return map ? sceneWith(map.get(), "tile map") : nullptr;
+    if (map)
+    {
+        // The map covers the screen, whatever its size: scaled up to the larger of the two ratios
+        // (a tablet's screen is larger than the phone's the map was drawn for) and centred.
+        const CGSize win = GXDirector::sharedDirector()->winSize();
+        const CGSize size = map->contentSize();
+        if (size.width > 0 && size.height > 0)
+        {
+            const float cover = std::max(win.width / size.width, win.height / size.height);
+            if (cover > 1)
+            {
+                map->setScale(cover);
+                map->setPosition(CGPointMake((win.width - size.width * cover) / 2,
+                                             (win.height - size.height * cover) / 2));
+            }
+        }
+    }
+    return map ? sceneWith(map.get(), "tile map", transition) : nullptr;
 }
 
 } // namespace host

@@ -6,10 +6,14 @@
 
 #include "platform/foundation/Object.h"
 
+#include <string>
+
 namespace host
 {
 
-[[nodiscard]] platform::Ref<GXScene> makeParticleScene();
-[[nodiscard]] platform::Ref<GXScene> makeTileMapScene();
+// Back goes to a new title screen through the named transition (see SceneTransitions.h), which
+// that screen's own scene changes keep.
+[[nodiscard]] platform::Ref<GXScene> makeParticleScene(const std::string& transition = {});
+[[nodiscard]] platform::Ref<GXScene> makeTileMapScene(const std::string& transition = {});
 
 } // namespace host

@@ -1,9 +1,12 @@
 #include "game/DataDirectory.h"
 
+#include "platform/security/Keychain.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host
@@ -41,6 +44,43 @@ bool prepareDataDirectory(const std::string& path, std::string& error)
     }
     ::close(fd);
     ::unlink(probe.c_str());
+    return true;
+}
+
+std::string keychainPath(const std::string& dataDirectory)
+{
+    return dataDirectory + "/Library/Keychains/items";
+}
+
+bool useDataDirectoryKeychain(const std::string& dataDirectory, std::string& error)
+{
+    const std::string path = keychainPath(dataDirectory);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    // Each missing folder is made for the owner alone; the keychain's own folder is kept so.
+    std::string prefix = dataDirectory;
+    for (const char* part : {"/Library", "/Keychains"})
+    {
+        prefix += part;
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            error = "cannot make the keychain folder " + prefix + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat st
+    {
+    };
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        error = "the keychain folder " + folder + " is not a folder";
+        return false;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    {
+        error = "cannot make the keychain folder " + folder + " private: " + std::strerror(errno);
+        return false;
+    }
+    platform::Keychain::setDefaultPath(path);
     return true;
 }
 

@@ -13,4 +13,12 @@ namespace host
 // be made or cannot be written.
 [[nodiscard]] bool prepareDataDirectory(const std::string& path, std::string& error);
 
+// The keychain file of the data directory: "Library/Keychains/items" below it.
+[[nodiscard]] std::string keychainPath(const std::string& dataDirectory);
+
+// Makes the keychain's folder (mode 0700, tightened to 0700 when it exists with a wider mode) and
+// makes the file there the application's keychain, so that the kit's tokens and keys are kept
+// across starts. False, with one line in error, when the folder cannot be made or is not a folder.
+[[nodiscard]] bool useDataDirectoryKeychain(const std::string& dataDirectory, std::string& error);
+
 } // namespace host

@@ -1,5 +1,6 @@
 #include "game/FirstScene.h"
 
+#include "game/MenuScene.h"
 #include "game/TitleLabel.h"
 
 #include "engine/EAGLView.h"
@@ -7,7 +8,9 @@
 #include "engine/GXAnimation.h"
 #include "engine/GXAnimationCache.h"
 #include "engine/GXDirector.h"
+#include "engine/GXLabelTTF.h"
 #include "engine/GXLayer.h"
+#include "engine/GXMenu.h"
 #include "engine/GXSprite.h"
 #include "engine/GXSpriteBatchNode.h"
 #include "engine/GXSpriteFrameCache.h"
@@ -29,6 +32,8 @@ namespace
 constexpr gxColor4B kWater{0x1e, 0x5a, 0x8c, 0xff};
 constexpr gxColor4B kSurface{0x34, 0x4b, 0x5a, 0x60};
 constexpr gxColor4B kDeep{0x09, 0x1a, 0x35, 0xe0};
+constexpr float kBackFontSize = 24;
+constexpr float kBackMargin = 8;
 
 class SeaLayer : public GXLayerGradient
 {
@@ -143,19 +148,31 @@ private:
 
 } // namespace
 
-platform::Ref<GXScene> makeFirstScene()
+platform::Ref<GXScene> makeFirstScene(GXMenuItem::Block back)
 {
+    const CGSize win = GXDirector::sharedDirector()->winSize();
     auto scene = GXScene::node();
     auto water = GXLayerColor::layerWithColor(kWater);
     auto sea = SeaLayer::layer();
     auto shoal = Shoal::shoal();
-    auto title = makeTitleLabel(GXDirector::sharedDirector()->winSize());
-    if (!scene || !water || !sea || !shoal || !title)
+    auto title = makeTitleLabel(win);
+    // Grown with a larger screen, as the title menu is.
+    const float grow = MenuLayout::layoutScale(win.width, win.height);
+    auto backLabel = GXLabelTTF::labelWithString("Back", kTitleFont, kBackFontSize * grow);
+    auto backItem = backLabel ? GXMenuItemLabel::itemWithLabel(backLabel.get(), std::move(back)) : nullptr;
+    auto menu = backItem ? GXMenu::menuWithItems({backItem.get()}) : nullptr;
+    if (!scene || !water || !sea || !shoal || !title || !menu)
         return {};
+    // In the bottom right corner, clear of the frame rate at the bottom left and the title above.
+    const CGSize size = backItem->contentSize();
+    menu->setPosition(CGPointZero);
+    backItem->setPosition(
+        {win.width - kBackMargin * grow - size.width / 2, kBackMargin * grow + size.height / 2});
     scene->addChild(water.get(), 0);
     scene->addChild(sea.get(), 1);
     scene->addChild(shoal.get(), 2);
     scene->addChild(title.get(), 3);
+    scene->addChild(menu.get(), 4);
     return scene;
 }
 

@@ -35,10 +35,11 @@ const char* usage()
            "                             it is closed; a failing line is logged and the exit is 1.\n"
            "                             Either way --frames N ends the run at frame N, and a script\n"
            "                             that cannot be read stops the start (exit 2).\n"
-           "  --virtual-clock            time moves only by the script's waits\n"
+           "  --virtual-clock            time moves only by the script's waits, one frame (1/60 s) at\n"
+           "                             each pass of the loop, so the game draws and runs through them\n"
            "  --location LAT,LON         the device is at this place (degrees, e.g. 48.8566,2.3522)\n"
-           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory, and\n"
-           "  F9 shakes the device)\n";
+           "  (in a window, F12 writes a view-tree dump and a snapshot into the data directory, F9\n"
+           "  shakes the device, and Escape leaves the Dive scene for the title menu)\n";
 }
 
 std::optional<HostOptions> parseHostOptions(const std::vector<std::string>& args, std::string& error)

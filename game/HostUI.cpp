@@ -34,6 +34,16 @@ bool HostUI::loadScript(const std::string& path)
                            platform::Accelerometer::sharedAccelerometer()->shake();
                            return platform::testing::DriverResult{};
                        }};
+    // "key escape" presses Escape, as a player does in a window.
+    extras["key"] = {1, [this](const std::vector<std::string>& args)
+                     {
+                         if (args[0] != "escape")
+                             return platform::testing::DriverResult::failure("key takes \"escape\", not \"" +
+                                                                             args[0] + "\"");
+                         if (m_escape)
+                             m_escape();
+                         return platform::testing::DriverResult{};
+                     }};
     std::string error;
     auto script = platform::testing::UIScript::load(path, error, std::move(extras));
     if (!script)
@@ -44,6 +54,9 @@ bool HostUI::loadScript(const std::string& path)
     std::error_code ec;
     std::filesystem::path base = std::filesystem::absolute(path, ec).parent_path();
     script->setBaseFolder(base.string());
+    // Under --virtual-clock a wait moves the clock one frame (the director's 1/60 s) at each pass
+    // of the loop, so that the game draws and runs through it.
+    script->setVirtualStep(1.0 / 60);
     m_script = std::move(*script);
     return true;
 }
@@ -69,6 +82,10 @@ void HostUI::attachKeyboard(platform::SDLInput& input)
             case platform::SDLInput::Key::Return:
                 if (responder)
                     responder->returnKey();
+                break;
+            case platform::SDLInput::Key::Escape:
+                if (m_escape)
+                    m_escape();
                 break;
             }
         });

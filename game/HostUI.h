@@ -8,6 +8,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/ui/testing/UIScript.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,8 @@ public:
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
     // resources folder's kit bundle), "kit-notice KIND TEXT" (one kind of the kit's notices, see
-    // HostNotices.h) and "shake" (a shake of the device's accelerometer).
+    // HostNotices.h), "shake" (a shake of the device's accelerometer) and "key escape" (the Escape
+    // key, as in a window).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // What the script may tap by name besides the views: the game's menu items, say.
@@ -30,6 +32,8 @@ public:
     {
         m_driver.setNamedFrameProvider(std::move(provider));
     }
+    // What Escape does (in a window, and the script's "key escape"): the game's way back.
+    void setEscapeAction(std::function<void()> action) { m_escape = std::move(action); }
     // Runs the script up to its next wait. False once it failed (logged).
     bool step();
     [[nodiscard]] bool scriptFinished() const { return !m_script || m_script->finished(); }
@@ -40,6 +44,7 @@ public:
 private:
     platform::testing::UIDriver m_driver;
     std::optional<platform::testing::UIScript> m_script;
+    std::function<void()> m_escape;
     int m_dumps = 0;
     bool m_failed = false;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <tuple>
 
 namespace host
@@ -47,13 +48,16 @@ public:
     void dive(GXMenuItem*)
     {
         platform::log("brinedash: menu item Dive");
-        if (platform::Ref<GXScene> first = makeFirstScene())
+        const std::string transition = m_transition;
+        // Back makes a new title menu and goes to it through the same transition.
+        auto back = [transition](GXMenuItem*)
         {
-            if (!m_transition.empty())
-                platform::logf("brinedash: transition %s", m_transition.c_str());
-            platform::Ref<GXScene> next = withTransition(m_transition, kTransitionSeconds, first.get());
-            GXDirector::sharedDirector()->replaceScene(next.get());
-        }
+            platform::log("brinedash: menu item Back");
+            if (platform::Ref<GXScene> menu = makeMenuScene(transition))
+                changeScene(transition, menu.get());
+        };
+        if (platform::Ref<GXScene> first = makeFirstScene(back))
+            changeScene(m_transition, first.get());
     }
 
     void bubbles(GXMenuItem*)
@@ -85,8 +89,8 @@ public:
     {
         const bool fire = sender->tag() == 1;
         platform::logf("brinedash: menu item %s", fire ? "Fire" : "Reef");
-        if (auto scene = fire ? makeParticleScene() : makeTileMapScene())
-            GXDirector::sharedDirector()->replaceScene(scene.get());
+        if (auto scene = fire ? makeParticleScene(m_transition) : makeTileMapScene(m_transition))
+            changeScene(m_transition, scene.get());
     }
 
 private:
@@ -98,12 +102,14 @@ private:
         auto title = GXLabelBMFont::labelWithString("Brinedash", kFont);
         if (!title)
             return false;
+        const float grow = MenuLayout::layoutScale(win.width, win.height);
         m_titleHome = CGPointMake(win.width / 2, win.height * 0.8f);
         title->setPosition(m_titleHome);
-        title->setScale(1.5f);
+        title->setScale(1.5f * grow);
         title->runAction(GXRepeatForever::actionWithAction(GXSequence::actionOne(
-            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, 8))),
-            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, -8))))));
+            GXEaseSineInOut::actionWithAction(GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, 8 * grow))),
+            GXEaseSineInOut::actionWithAction(
+                GXMoveBy::actionWithDuration(1.5f, CGPointMake(0, -8 * grow))))));
         addChild(title.get(), 1);
         m_title = title.get();
 
@@ -147,17 +153,30 @@ private:
         }
         if (auto dashboard = makeDashboardMenuItem())
             menu->addChild(dashboard.get(), 0);
+        // On a larger screen the phone's layout grows to fill it.
+        if (grow != 1)
+            for (platform::Object* child : *menu->children())
+                if (auto* item = dynamic_cast<GXNode*>(child))
+                {
+                    item->setPosition(CGPointMake(item->position().x * grow, item->position().y * grow));
+                    item->setScale(item->scale() * grow);
+                }
         addChild(menu.get(), 2);
         return true;
     }
 
-    static constexpr gxTime kTransitionSeconds = 1.0f;
     std::string m_transition;
     GXLabelBMFont* m_title = nullptr; // a child
     CGPoint m_titleHome{};
 };
 
 } // namespace
+
+float MenuLayout::layoutScale(float width, float height)
+{
+    const float grow = std::min(width / 320, height / 480);
+    return grow > 1 ? grow : 1;
+}
 
 platform::Ref<GXScene> makeMenuScene(const std::string& transition)
 {

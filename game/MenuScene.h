@@ -14,9 +14,14 @@
 namespace host
 {
 
-// Where the items sit, in points from the window's centre (y up).
+// Where the items sit, in points from the window's centre (y up), on a phone's 320 x 480 points;
+// a larger screen (a tablet) scales the places and the items by layoutScale.
 struct MenuLayout
 {
+    // How much larger than a phone's the screen is: the smaller of its width over 320 and its
+    // height over 480 (1 on a phone), so that the phone's layout fills it.
+    [[nodiscard]] static float layoutScale(float width, float height);
+
     static constexpr float kDiveY = 0;
     static constexpr float kBubblesY = 60;
     static constexpr float kSpinY = -50;

@@ -3,6 +3,7 @@
 #include "engine/GXDirector.h"
 #include "engine/GXNode.h"
 #include "engine/GXProtocols.h"
+#include "engine/GXTransition.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -90,6 +91,21 @@ std::string menuItemName(GXMenuItem* item)
         if (auto* text = dynamic_cast<GXLabelProtocol*>(labelled->label()))
             return text->string();
     return {};
+}
+
+GXMenuItem* findMenuItemNamed(GXNode* root, const std::string& name)
+{
+    // Nothing is activated while one scene gives way to the next.
+    if (!root || !root->visible() || dynamic_cast<GXTransitionScene*>(root))
+        return nullptr;
+    if (auto* item = dynamic_cast<GXMenuItem*>(root))
+        return item->isEnabled() && menuItemName(item) == name ? item : nullptr;
+    if (GXArray* children = root->children())
+        for (platform::Object* child : *children)
+            if (auto* c = dynamic_cast<GXNode*>(child))
+                if (GXMenuItem* found = findMenuItemNamed(c, name))
+                    return found;
+    return nullptr;
 }
 
 std::vector<platform::testing::NamedFrame> namedMenuItems(GXNode* root, const GXDirector& director,

@@ -48,4 +48,8 @@ private:
 [[nodiscard]] std::vector<platform::testing::NamedFrame>
 namedMenuItems(GXNode* root, const GXDirector& director, platform::View* glView);
 
+// The first visible, enabled menu item under root that shows the name, or null (also while root
+// is a transition from one scene to the next).
+[[nodiscard]] GXMenuItem* findMenuItemNamed(GXNode* root, const std::string& name);
+
 } // namespace host

@@ -1,7 +1,10 @@
 #include "game/SceneTransitions.h"
 
+#include "engine/GXDirector.h"
 #include "engine/GXTransition.h"
 #include "engine/GXTransitionEffects.h"
+
+#include "platform/foundation/Log.h"
 
 #include <functional>
 #include <utility>
@@ -78,6 +81,16 @@ platform::Ref<GXScene> withTransition(const std::string& name, gxTime duration, 
             if (platform::Ref<GXScene> t = k.second(duration, scene))
                 return t;
     return platform::Ref<GXScene>(scene);
+}
+
+void changeScene(const std::string& transition, GXScene* scene)
+{
+    if (!scene)
+        return;
+    if (!transition.empty())
+        platform::logf("brinedash: transition %s", transition.c_str());
+    platform::Ref<GXScene> next = withTransition(transition, kSceneChangeSeconds, scene);
+    GXDirector::sharedDirector()->replaceScene(next.get());
 }
 
 } // namespace host

@@ -17,4 +17,11 @@ namespace host
 // or unknown name, or when the transition cannot be made.
 [[nodiscard]] platform::Ref<GXScene> withTransition(const std::string& name, gxTime duration, GXScene* scene);
 
+// How long the host's scene changes take.
+inline constexpr gxTime kSceneChangeSeconds = 1.0f;
+
+// Replaces the running scene with scene through the named transition (none for ""), logging
+// "brinedash: transition NAME" when there is one.
+void changeScene(const std::string& transition, GXScene* scene);
+
 } // namespace host

@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         else
             options->dataDirectory = std::string(home && *home ? home : "/tmp") + "/.local/share/brinedash";
     }
-    if (!host::prepareDataDirectory(options->dataDirectory, error))
+    if (!host::prepareDataDirectory(options->dataDirectory, error) ||
+        !host::useDataDirectoryKeychain(options->dataDirectory, error))
     {
         std::fprintf(stderr, "brinedash: %s\n", error.c_str());
         return 2;

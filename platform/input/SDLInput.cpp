@@ -125,6 +125,8 @@ struct SDLInput::Impl
                         keyObserver(Key::Backspace, 8);
                     else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
                         keyObserver(Key::Return, 13);
+                    else if (k == SDLK_ESCAPE)
+                        keyObserver(Key::Escape, 27);
                 }
                 return;
             }

@@ -29,12 +29,13 @@ public:
     bool pump();
 
     // Keys other than the arrows: F-keys as their number (F12 → 12), Backspace as 8, Return as
-    // 13; and typed text (UTF-8).
+    // 13, Escape as 27; and typed text (UTF-8).
     enum class Key
     {
         Function,
         Backspace,
-        Return
+        Return,
+        Escape
     };
     using KeyObserver = std::function<void(Key key, int number)>;
     void setKeyObserver(KeyObserver observer);

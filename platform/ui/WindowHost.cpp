@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,18 +126,40 @@ void WindowHost::show(const RGBAFrame& frame)
     if (target->w == frame.width && target->h == frame.height)
         SDL_BlitSurface(picture, nullptr, target, nullptr);
     else
-        SDL_BlitScaled(picture, nullptr, target, nullptr);
+    {
+        // A resized window: the picture keeps its aspect ratio, the rest is black.
+        const Rect place =
+            letterbox(float(frame.width), float(frame.height), float(target->w), float(target->h));
+        SDL_Rect to{int(std::lround(place.origin.x)), int(std::lround(place.origin.y)),
+                    std::max(1, int(std::lround(place.size.width))),
+                    std::max(1, int(std::lround(place.size.height)))};
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        SDL_BlitScaled(picture, nullptr, target, &to);
+    }
     SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(d.window);
+}
+
+Rect WindowHost::letterbox(float pictureWidth, float pictureHeight, float areaWidth, float areaHeight)
+{
+    if (!(pictureWidth > 0 && pictureHeight > 0 && areaWidth > 0 && areaHeight > 0))
+        return {0, 0, std::max(0.f, areaWidth), std::max(0.f, areaHeight)};
+    const float scale = std::min(areaWidth / pictureWidth, areaHeight / pictureHeight);
+    const float width = pictureWidth * scale, height = pictureHeight * scale;
+    return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 
 Point WindowHost::pictureFromWindow(float x, float y) const
 {
     int w = 0, h = 0;
     SDL_GetWindowSize(m_impl->window, &w, &h);
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || m_impl->pictureWidth <= 0 || m_impl->pictureHeight <= 0)
         return {x, y};
-    return {x * float(m_impl->pictureWidth) / float(w), y * float(m_impl->pictureHeight) / float(h)};
+    // The same place as show() gives the picture, in the window's own coordinates.
+    const Rect place =
+        letterbox(float(m_impl->pictureWidth), float(m_impl->pictureHeight), float(w), float(h));
+    return {(x - place.origin.x) * float(m_impl->pictureWidth) / place.size.width,
+            (y - place.origin.y) * float(m_impl->pictureHeight) / place.size.height};
 }
 
 unsigned WindowHost::sdlWindowID() const

@@ -33,11 +33,17 @@ public:
 
     // Shows the window's composed picture now.
     void show();
-    // Shows a given picture, scaled to the SDL window's size.
+    // Shows a given picture in the SDL window: scaled to fit with its aspect ratio kept, centred,
+    // and black bars on the sides (or above and below) that it leaves free.
     void show(const RGBAFrame& frame);
 
+    // Where a picture of the given size is shown in an area of the given size: as large as fits
+    // with its aspect ratio kept, centred (the area itself when either is empty).
+    [[nodiscard]] static Rect letterbox(float pictureWidth, float pictureHeight, float areaWidth,
+                                        float areaHeight);
+
     // A position in the SDL window (its own coordinates, as SDL's mouse events give them) in the
-    // picture's pixels.
+    // picture's pixels; a position on a bar lies outside the picture.
     [[nodiscard]] Point pictureFromWindow(float x, float y) const;
 
     // The SDL window id, to match SDL events to this host.

@@ -45,8 +45,9 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
     const Case cases[] = {
         {"phone", 1, 320, 480, 160, 140},
         {"phone", 2, 640, 960, 160, 140},
-        {"tablet", 1, 768, 1024, 384, 412},
-        {"tablet", 2, 1536, 2048, 384, 412},
+        // On a tablet the menu's layout grows with the screen (by 1024 / 480).
+        {"tablet", 1, 768, 1024, 384, 298},
+        {"tablet", 2, 1536, 2048, 384, 298},
     };
     for (const Case& c : cases)
     {

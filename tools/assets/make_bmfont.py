@@ -4,6 +4,7 @@
 
 assets/menu-font.fnt/.png       printable ASCII in DejaVu Sans Bold, 24 pixels, white glyphs on
                                 transparent, with a few kerning pairs from the font's own tables
+assets/menu-font-hd.fnt/.png    the same at 48 pixels, for high-resolution screens
 tests/engine/fixtures/bmfont/   the same font written in other layouts (CRLF line ends, extra
                                 blanks, keys the reader does not use, a glyph id of 2048 or more),
                                 and beside each NAME.fnt a NAME.expected with what a reader that
@@ -27,13 +28,13 @@ CHARS = [chr(c) for c in range(32, 127)]
 KERN_PAIRS = ["AV", "VA", "To", "Te", "Yo", "LT", "AT", "Av", "P."]
 
 
-def render():
-    font = ImageFont.truetype(FONT, SIZE)
+def render(size=SIZE, width=256):
+    font = ImageFont.truetype(FONT, size)
     ascent, descent = font.getmetrics()
     line_height = ascent + descent
     glyphs = []
-    x, y, row_h, width = 1, 1, 0, 256
-    image = Image.new("RGBA", (width, 256), (0, 0, 0, 0))
+    x, y, row_h = 1, 1, 0
+    image = Image.new("RGBA", (width, width), (0, 0, 0, 0))
     for ch in CHARS:
         left, top, right, bottom = font.getbbox(ch)
         w, h = max(right - left, 0), max(bottom - top, 0)
@@ -68,11 +69,11 @@ def kerning(font):
     return pairs
 
 
-def fnt_text(name, line_height, base, width, height, glyphs, pairs, style):
+def fnt_text(name, line_height, base, width, height, glyphs, pairs, style, size=SIZE):
     nl = "\r\n" if style == "crlf" else "\n"
     sep = "   " if style == "spaced" else " "
     lines = [
-        f'info face="DejaVu Sans Bold" size={SIZE} bold=1 italic=0 charset="" unicode=1 stretchH=100 '
+        f'info face="DejaVu Sans Bold" size={size} bold=1 italic=0 charset="" unicode=1 stretchH=100 '
         f"smooth=1 aa=1 padding=0,0,0,0 spacing=1,1",
         f"common lineHeight={line_height} base={base} scaleW={width} scaleH={height} pages=1 packed=0",
         f'page id=0 file="{name}.png"',
@@ -129,6 +130,11 @@ def main():
     assets = os.path.join(ROOT, "assets")
     image.save(os.path.join(assets, "menu-font.png"))
     write(os.path.join(assets, "menu-font.fnt"), fnt_text("menu-font", line_height, base, w, h, glyphs, pairs, "plain"))
+    hd, hd_line_height, hd_base, hd_glyphs, hd_pairs = render(SIZE * 2, 512)
+    hw, hh = hd.size
+    hd.save(os.path.join(assets, "menu-font-hd.png"))
+    write(os.path.join(assets, "menu-font-hd.fnt"),
+          fnt_text("menu-font-hd", hd_line_height, hd_base, hw, hh, hd_glyphs, hd_pairs, "plain", SIZE * 2))
 
     fixtures = os.path.join(ROOT, "tests", "engine", "fixtures", "bmfont")
     os.makedirs(fixtures, exist_ok=True)

@@ -5,7 +5,8 @@ fps_images.png      the frame-rate counter's character map: cells of 16 x 24 pix
                     characters '.', '/', '0' ... '9' in one row (192 x 24); fps_images-hd.png is
                     the same at twice the size for high-resolution screens.
 sprites.png/.plist  a small sprite sheet (format 2, one frame stored turned) with the four frames
-                    of a swimming fish, "fish-0.png" ... "fish-3.png", and a star, "star.png".
+                    of a swimming fish, "fish-0.png" ... "fish-3.png", and a star, "star.png";
+                    sprites-hd.png/.plist is the same sheet at twice the size (frames in its pixels).
 The pictures are drawn from shapes only (seven-segment digits), so the output is the same on
 every machine; it is committed.
 """
@@ -54,50 +55,53 @@ def fps_images(scale):
     image.save(os.path.join(ASSETS, "fps_images%s.png" % suffix))
 
 
-def fish(draw, x, y, phase):
-    # A 48 x 32 fish facing right whose tail swings with the phase.
+def fish(draw, x, y, phase, s=1):
+    # A 48 x 32 fish facing right whose tail swings with the phase (s times as large).
     body = (255, 140, 0, 255)
-    draw.ellipse([x + 12, y + 6, x + 44, y + 26], fill=body)
+    draw.ellipse([x + 12 * s, y + 6 * s, x + 44 * s, y + 26 * s], fill=body)
     swing = int(round(4 * math.sin(phase * math.pi / 2)))
-    draw.polygon([(x + 14, y + 16), (x + 1, y + 5 + swing), (x + 1, y + 27 + swing)], fill=body)
-    draw.ellipse([x + 34, y + 11, x + 39, y + 16], fill=(20, 20, 20, 255))
+    draw.polygon([(x + 14 * s, y + 16 * s), (x + 1 * s, y + (5 + swing) * s), (x + 1 * s, y + (27 + swing) * s)],
+                 fill=body)
+    draw.ellipse([x + 34 * s, y + 11 * s, x + 39 * s, y + 16 * s], fill=(20, 20, 20, 255))
 
 
-def star(image, x, y):
+def star(image, x, y, s=1):
     # A 32 x 32 star, drawn upright and stored turned by 90 degrees clockwise in the sheet.
-    tile = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    tile = Image.new("RGBA", (32 * s, 32 * s), (0, 0, 0, 0))
     draw = ImageDraw.Draw(tile)
     points = []
     for k in range(10):
         r = 15 if k % 2 == 0 else 6
         a = -math.pi / 2 + k * math.pi / 5
-        points.append((16 + r * math.cos(a), 16 + r * math.sin(a)))
+        points.append(((16 + r * math.cos(a)) * s, (16 + r * math.sin(a)) * s))
     draw.polygon(points, fill=(255, 230, 40, 255))
     image.paste(tile.rotate(-90), (x, y))
 
 
-def sheet():
-    image = Image.new("RGBA", (128, 128), (0, 0, 0, 0))
+def sheet(s=1):
+    suffix = "" if s == 1 else "-hd"
+    image = Image.new("RGBA", (128 * s, 128 * s), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
     frames = {}
     for i in range(4):
-        x, y = (i % 2) * 48, (i // 2) * 32
-        fish(draw, x, y, i)
-        frames["fish-%d.png" % i] = {"frame": "{{%d,%d},{48,32}}" % (x, y), "offset": "{0,0}",
-                                     "sourceSize": "{48,32}", "rotated": False}
-    star(image, 96, 0)
-    frames["star.png"] = {"frame": "{{96,0},{32,32}}", "offset": "{0,0}", "sourceSize": "{32,32}",
-                          "rotated": True}
-    image.save(os.path.join(ASSETS, "sprites.png"))
-    with open(os.path.join(ASSETS, "sprites.plist"), "wb") as f:
-        plistlib.dump({"frames": frames, "metadata": {"format": 2, "textureFileName": "sprites.png"}}, f,
-                      sort_keys=False)
+        x, y = (i % 2) * 48 * s, (i // 2) * 32 * s
+        fish(draw, x, y, i, s)
+        frames["fish-%d.png" % i] = {"frame": "{{%d,%d},{%d,%d}}" % (x, y, 48 * s, 32 * s), "offset": "{0,0}",
+                                     "sourceSize": "{%d,%d}" % (48 * s, 32 * s), "rotated": False}
+    star(image, 96 * s, 0, s)
+    frames["star.png"] = {"frame": "{{%d,0},{%d,%d}}" % (96 * s, 32 * s, 32 * s), "offset": "{0,0}",
+                          "sourceSize": "{%d,%d}" % (32 * s, 32 * s), "rotated": True}
+    image.save(os.path.join(ASSETS, "sprites%s.png" % suffix))
+    with open(os.path.join(ASSETS, "sprites%s.plist" % suffix), "wb") as f:
+        plistlib.dump({"frames": frames, "metadata": {"format": 2, "textureFileName": "sprites%s.png" % suffix}},
+                      f, sort_keys=False)
 
 
 def main():
     fps_images(1)
     fps_images(2)
-    sheet()
+    sheet(1)
+    sheet(2)
 
 
 if __name__ == "__main__":

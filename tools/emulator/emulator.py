@@ -438,7 +438,8 @@ class Handler(BaseHTTPRequestHandler):
             rule, oauth, token_kind = self.verify(req)
             # Token values stay out of the request log.
             secret_names = ("oauth_token", "oauth_session_handle")
-            entry.update(rule=rule,
+            # Which kind of token signed the request (not the token itself): "access", "request" or none.
+            entry.update(rule=rule, token_kind=token_kind,
                          params=[[n, "(hidden)" if n in secret_names else v]
                                  for n, v in req["query_decoded"] + req["form"] if n != "oauth_signature"],
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),

@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -175,6 +176,8 @@ bool UIScript::step(UIDriver& driver, std::string& error)
     Clock& c = platform::clock();
     if (m_waitUntil >= 0)
     {
+        if (c.isVirtual() && c.now() < m_waitUntil)
+            driver.advance(std::min(m_virtualStep, m_waitUntil - c.now()));
         if (c.now() < m_waitUntil)
             return true;
         m_waitUntil = -1;
@@ -231,7 +234,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                 if (c.now() <= m_waitForDeadline)
                 {
                     if (c.isVirtual())
-                        driver.advance(0.1);
+                        driver.advance(m_virtualStep > 0 ? m_virtualStep : 0.1);
                     --m_next;
                     return true;
                 }
@@ -243,7 +246,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         {
             double s = 0;
             (void)parseNumber(a, s);
-            if (c.isVirtual())
+            if (c.isVirtual() && m_virtualStep <= 0)
             {
                 driver.advance(s);
                 continue;

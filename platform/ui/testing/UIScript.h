@@ -52,6 +52,10 @@ public:
     bool step(UIDriver& driver, std::string& error);
     [[nodiscard]] bool finished() const { return m_next >= m_commands.size(); }
     void setBaseFolder(std::string folder) { m_base = std::move(folder); }
+    // Under a virtual clock, waits move time by at most this much at each step and return in
+    // between, so that a program that draws between steps draws its frames through the wait
+    // (0, the default: a wait moves the clock in one go within the step).
+    void setVirtualStep(double seconds) { m_virtualStep = seconds; }
 
 private:
     std::vector<UIScriptCommand> m_commands;
@@ -59,6 +63,7 @@ private:
     std::size_t m_next = 0;
     double m_waitUntil = -1;
     double m_waitForDeadline = -1;
+    double m_virtualStep = 0;
     std::string m_base;
 };
 

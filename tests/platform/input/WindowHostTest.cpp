@@ -117,6 +117,54 @@ TEST_F(WindowHostTest, ThePictureIsShownOnTheWindowSurfaceAndScaledWithTheWindow
     EXPECT_EQ(host->pictureFromWindow(6, 2), (Point{3, 1}));
 }
 
+TEST_F(WindowHostTest, AResizedWindowKeepsThePicturesAspectWithBlackBarsAndInputMapsThroughThem)
+{
+    auto host = WindowHost::open(*window, "test");
+    ASSERT_TRUE(host);
+    SDL_Window* w = SDL_GetWindowFromID(host->sdlWindowID());
+    ASSERT_NE(w, nullptr);
+    const RGBAFrame f = picture();
+    constexpr std::uint32_t kBar = 0x000000ff;
+    struct Case
+    {
+        int width, height;
+        Rect place; // where the 4x2 picture shows
+    };
+    for (const Case& c : {Case{16, 4, {4, 0, 8, 4}}, Case{4, 8, {0, 3, 4, 2}}, Case{8, 4, {0, 0, 8, 4}},
+                          Case{12, 2, {4, 0, 4, 2}}})
+    {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(WindowHost::letterbox(4, 2, float(c.width), float(c.height)), c.place);
+        SDL_SetWindowSize(w, c.width, c.height);
+        host->show(f);
+        SDL_Surface* s = SDL_GetWindowSurface(w);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->w, c.width);
+        ASSERT_EQ(s->h, c.height);
+        const float scale = c.place.size.width / 4;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+            {
+                const float px = (float(x) + 0.5f - c.place.origin.x) / scale;
+                const float py = (float(y) + 0.5f - c.place.origin.y) / scale;
+                // Pixels cut by the picture's edge (a half-pixel offset) may be either.
+                if (px > -0.5f / scale && px < 0.5f / scale)
+                    continue;
+                if (px > 4 - 0.5f / scale && px < 4 + 0.5f / scale)
+                    continue;
+                const bool inside = px >= 0 && px < 4 && py >= 0 && py < 2;
+                EXPECT_EQ(shown(s, x, y), inside ? f.rgba(int(px), int(py)) : kBar) << x << "," << y;
+            }
+        // Input maps back through the same place; a bar lies outside the picture.
+        const Point corner = host->pictureFromWindow(c.place.origin.x + c.place.size.width,
+                                                     c.place.origin.y + c.place.size.height);
+        EXPECT_FLOAT_EQ(corner.x, 4);
+        EXPECT_FLOAT_EQ(corner.y, 2);
+        const Point bar = host->pictureFromWindow(0, 0);
+        EXPECT_TRUE(c.place.origin == (Point{0, 0}) || bar.x < 0 || bar.y < 0) << bar.x << "," << bar.y;
+    }
+}
+
 TEST_F(WindowHostTest, AFrameThatIsNotWholeLeavesTheWindowAsItWas)
 {
     auto host = WindowHost::open(*window, "test");

@@ -1,0 +1,136 @@
+// The host under a virtual clock runs the game through a script's waits, and the Dive scene's
+// Back item and the Escape key both lead back to the title menu, through the chosen transition.
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct ScriptRun
+{
+    int status = -1;
+    std::string log;
+};
+
+// The host headless with the script (written into dir), ending with it.
+ScriptRun runScript(const bdtest::TempDir& dir, const std::string& script,
+                    const std::vector<std::string>& extra = {})
+{
+    std::ofstream(dir.file("script.txt")) << script;
+    std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
+                          " --headless --kit-settings /nonexistent --data-dir " +
+                          dir.file("data") + " --ui-script " + dir.file("script.txt");
+    for (const auto& e : extra)
+        command += " " + e;
+    bdtest::ChildProcess host({"/bin/sh", "-c", command + " 2>&1"});
+    ScriptRun run;
+    run.log = host.readAll();
+    run.status = host.wait();
+    return run;
+}
+
+std::string read(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+long long framesShown(const std::string& log)
+{
+    const auto at = log.rfind("brinedash: ");
+    if (at == std::string::npos)
+        return -1;
+    char* end = nullptr;
+    const long long n = std::strtoll(log.c_str() + at + 11, &end, 10);
+    return std::string(end).rfind(" frames", 0) == 0 ? n : -1;
+}
+
+int count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(HostVirtualClock, AScriptsWaitsRunTheGameFrameByFrame)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    const ScriptRun run =
+        runScript(dir, "wait 1\ntap \"Dive\"\nwait 2\ndump dive.json\n", {"--virtual-clock"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("brinedash: menu item Dive"), std::string::npos) << run.log;
+    // Three seconds of the game's time at 60 frames a second, whatever the machine's speed.
+    const long long frames = framesShown(run.log);
+    EXPECT_GE(frames, 175) << run.log;
+    EXPECT_LE(frames, 190) << run.log;
+    // The tap was taken and the Dive scene runs: its Back item is there, the menu's Dive is not.
+    const std::string dive = read(dir.file("dive.json"));
+    EXPECT_NE(dive.find("\"name\":\"Back\""), std::string::npos) << dive;
+    EXPECT_EQ(dive.find("\"name\":\"Dive\""), std::string::npos) << dive;
+}
+
+TEST(HostSceneNavigation, BackAndEscapeLeaveEachSceneForTheMenuThroughTheTransition)
+{
+    if (!bdtest::requireGL())
+        return;
+    struct Case
+    {
+        std::string open, way, transition;
+    };
+    for (const Case& c : {Case{"Dive", "tap \"Back\"", ""}, Case{"Dive", "key escape", ""},
+                          Case{"Dive", "tap \"Back\"", "fade"}, Case{"Dive", "key escape", "crossfade"},
+                          Case{"Reef", "tap \"Back\"", "fade"}, Case{"Fire", "key escape", "fade"}})
+    {
+        SCOPED_TRACE(c.open + ", " + c.way + ", " + c.transition);
+        bdtest::TempDir dir;
+        std::vector<std::string> extra{"--virtual-clock"};
+        if (!c.transition.empty())
+            extra.insert(extra.end(), {"--transition", c.transition});
+        // In, back out, and in again from the new title menu.
+        const ScriptRun run = runScript(dir,
+                                        "tap \"" + c.open + "\"\nwait 1.5\ndump in.json\n" + c.way +
+                                            "\nwait 1.5\ndump menu.json\ntap \"Dive\"\nwait 1.5\n",
+                                        extra);
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(run.log.find("brinedash: menu item Back"), std::string::npos) << run.log;
+        EXPECT_NE(read(dir.file("in.json")).find("\"name\":\"Back\""), std::string::npos);
+        const std::string menu = read(dir.file("menu.json"));
+        EXPECT_NE(menu.find("\"name\":\"Dive\""), std::string::npos) << menu;
+        EXPECT_EQ(menu.find("\"name\":\"Back\""), std::string::npos) << menu;
+        // Every scene change went through the transition, the one after Back included.
+        EXPECT_EQ(count(run.log, "brinedash: transition " + c.transition + "\n"),
+                  c.transition.empty() ? 0 : 3)
+            << run.log;
+    }
+}
+
+TEST(HostSceneNavigation, EscapeOnTheMenuDoesNothingAndAnUnknownKeyFailsTheScript)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    const ScriptRun quiet = runScript(dir, "key escape\nwait 0.5\ndump menu.json\n", {"--virtual-clock"});
+    ASSERT_EQ(quiet.status, 0) << quiet.log;
+    EXPECT_EQ(quiet.log.find("menu item"), std::string::npos) << quiet.log;
+    EXPECT_NE(read(dir.file("menu.json")).find("\"name\":\"Dive\""), std::string::npos);
+
+    const ScriptRun bad = runScript(dir, "key f5\n");
+    EXPECT_NE(bad.status, 0) << bad.log;
+    EXPECT_NE(bad.log.find("brinedash: ui script failed: line 1: key takes \"escape\", not \"f5\""),
+              std::string::npos)
+        << bad.log;
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+// Under a virtual clock a script's waits can move time one step at a time, returning between
+// steps, so that the program running the script draws its frames all through a wait.
+
+#include "platform/foundation/Clock.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
+#include "platform/ui/testing/UIScript.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+using platform::testing::UIDriver;
+using platform::testing::UIScript;
+
+namespace
+{
+
+struct Steps
+{
+    int passes = 0;
+    double largestMove = 0;
+    double moved = 0;
+    bool ok = true;
+    std::string error;
+};
+
+// Steps the script to its end (at most 10,000 passes), noting how far each pass moved the clock.
+Steps runToEnd(UIScript& script, UIDriver& driver)
+{
+    Steps s;
+    const double start = platform::clock().now();
+    while (!script.finished() && s.passes < 10000)
+    {
+        const double before = platform::clock().now();
+        s.ok = script.step(driver, s.error);
+        ++s.passes;
+        s.largestMove = std::max(s.largestMove, platform::clock().now() - before);
+        if (!s.ok)
+            break;
+    }
+    s.moved = platform::clock().now() - start;
+    return s;
+}
+
+TEST(UIScriptVirtualStep, WaitsMoveTheClockOneStepAPassAndWholeWhenNoStepIsSet)
+{
+    ScopedVirtualClock virtualClock;
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    window->setRootViewController(ViewController::controller());
+    UIDriver driver(*window);
+    struct Case
+    {
+        double step;
+        int fewestPasses, mostPasses;
+        double largestMove;
+    };
+    for (const Case& c : {Case{0, 1, 1, 0.75}, Case{0.1, 8, 10, 0.1}, Case{1.0 / 60, 45, 48, 1.0 / 60}})
+    {
+        SCOPED_TRACE(c.step);
+        std::string error;
+        auto script = UIScript::parse("wait 0.5\nwait 0.25\nwait 0\n", error);
+        ASSERT_TRUE(script) << error;
+        script->setVirtualStep(c.step);
+        const Steps s = runToEnd(*script, driver);
+        ASSERT_TRUE(s.ok) << s.error;
+        EXPECT_TRUE(script->finished());
+        EXPECT_GE(s.passes, c.fewestPasses);
+        EXPECT_LE(s.passes, c.mostPasses);
+        EXPECT_LE(s.largestMove, c.largestMove + 1e-9);
+        EXPECT_NEAR(s.moved, 0.75, 1e-6);
+    }
+}
+
+TEST(UIScriptVirtualStep, AWaitForMovesTheClockByTheStepUntilItsLimit)
+{
+    ScopedVirtualClock virtualClock;
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    window->setRootViewController(ViewController::controller());
+    UIDriver driver(*window);
+    std::string error;
+    auto script = UIScript::parse("waitfor \"Nowhere\" 0.5\n", error);
+    ASSERT_TRUE(script) << error;
+    script->setVirtualStep(0.05);
+    const Steps s = runToEnd(*script, driver);
+    EXPECT_FALSE(s.ok);
+    EXPECT_NE(s.error.find("\"Nowhere\" did not show within 0.5 s"), std::string::npos) << s.error;
+    EXPECT_LE(s.largestMove, 0.05 + 1e-9);
+    EXPECT_GE(s.passes, 10);
+}
+
+} // namespace
