@@ -77,6 +77,10 @@ its own.
   the service areas     the routes of service_routes.py (score queries, challenges, social areas,
                         profiles, settings): needs an access token; fixtures named there
 
+  session.xml           POST, the log-ins, which carry a password and go unsigned: refused (400
+                        "signature_unexpected") when it carries an Authorization header or any
+                        "oauth_" parameter; every other route still refuses an unsigned request
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
@@ -255,7 +259,7 @@ class Handler(BaseHTTPRequestHandler):
         return {
             "method": self.command, "uri": uri, "path": path, "query": query, "query_pairs": query_pairs,
             "query_decoded": query_decoded, "body": body, "ctype": ctype, "kind": kind, "form": form,
-            "files": files,
+            "files": files, "authorization": self.headers.get("Authorization"),
         }
 
     def parse_multipart(self, ctype, body):
@@ -331,6 +335,17 @@ class Handler(BaseHTTPRequestHandler):
                 raise Problem(401, "nonce_used")
             state.nonces.add(nonce_key)
         return rule, oauth, token_kind
+
+    def verify_unsigned(self, req):
+        """The routes the kit sends unsigned (log-ins with a password, over TLS): a request that
+        carries an Authorization header or any "oauth_" parameter is refused, so that a client that
+        signs them anyway is caught."""
+        if req["authorization"] is not None:
+            raise Problem(400, "signature_unexpected")
+        for n, _ in req["query_decoded"] + req["form"]:
+            if n.startswith("oauth_"):
+                raise Problem(400, "signature_unexpected")
+        return "unsigned", {}, None
 
     def check_signature(self, req, oauth, consumer_secret, token_secret):
         sig = oauth["oauth_signature"]
@@ -435,7 +450,10 @@ class Handler(BaseHTTPRequestHandler):
                 deadline = time.monotonic() + 10
                 while os.path.exists(hold) and time.monotonic() < deadline:
                     time.sleep(0.01)
-            rule, oauth, token_kind = self.verify(req)
+            if area is not None and area[2] == "unsigned":
+                rule, oauth, token_kind = self.verify_unsigned(req)
+            else:
+                rule, oauth, token_kind = self.verify(req)
             # Token values stay out of the request log.
             secret_names = ("oauth_token", "oauth_session_handle")
             entry.update(rule=rule,

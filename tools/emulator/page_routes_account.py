@@ -18,8 +18,9 @@ def device_users(req, m):
 ROUTES = [
     (("GET",), r"users/for_device\.xml", device_users),
     (("POST",), r"users/update_name\.xml", "empty.xml"),
-    # Log-ins into an account: the kit's server binds the device to the account it names.
-    (("POST",), r"session\.xml", "empty.xml", "signed"),
+    # Log-ins into an account: the kit's server binds the device to the account it names. They carry
+    # a password (or a network's session) and are sent unsigned, over TLS.
+    (("POST",), r"session\.xml", "empty.xml", "unsigned"),
     (("POST",), r"users_credentials\.xml", "empty.xml"),
     (("POST",), r"extended_credentials\.xml", "empty.xml"),
     (("POST",), r"http_basic_credentials/update_email\.xml", "empty.xml"),

@@ -14,7 +14,8 @@ RANGE_PAGES = 3
 
 # (methods, path pattern, fixture or a function of (request, match) giving one[, "signed"]):
 # routes marked "signed" take any signed request (the kit sends them without the player's token),
-# the others need the access token.
+# routes marked "unsigned" take only requests that carry no signature at all (no "oauth_" parameter,
+# no Authorization header), the others need the access token.
 ROUTES = [
     # Forgetting an account on the device: POST or DELETE with the player's token, never a GET.
     (("POST", "DELETE"), r"users/remove_from_device\.xml", "empty.xml"),

@@ -559,6 +559,8 @@ TEST_F(AccountFlow, SwitchingToAnotherAccountThatFailsToBootstrapKeepsThePlayerA
 
 TEST_F(AccountFlow, TheEnablePageTurnsTheKitOnAndShowsTheBootstrapScreen)
 {
+    // A device with one account (not the one an earlier test of the same run left).
+    useDevice("device-one");
     VadoZidor::setUserDeniedDedir();
     auto page = platform::ref_cast<VZEnableVadoZidorInDashboardController>(
         VZDashboard::loadPage("EnableVadoZidorInDashboard"));
