@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <yajl/yajl_gen.h>
@@ -448,6 +449,20 @@ DriverResult UIDriver::type(std::string_view text)
         i += n;
     }
     settle();
+    return {};
+}
+
+DriverResult UIDriver::clearText()
+{
+    auto* field = dynamic_cast<TextField*>(m_window.firstResponder());
+    if (!field)
+        return DriverResult::failure("clear: no text field is first responder");
+    // At most one backspace per UTF-16 unit: a delegate that refuses deletions cannot loop.
+    for (std::size_t keys = toUTF16(field->text()).size(); keys > 0 && !field->text().empty(); --keys)
+        field->deleteBackward();
+    settle();
+    if (!field->text().empty())
+        return DriverResult::failure("clear: the field kept \"" + field->text() + "\"");
     return {};
 }
 

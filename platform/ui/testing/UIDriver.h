@@ -75,6 +75,10 @@ public:
     // Presses at from, moves in steps to to, lifts there.
     DriverResult drag(Point from, Point to, int steps = 4);
     DriverResult type(std::string_view text);
+    // Empties the text field that is first responder one backspace at a time, as a person would
+    // (its delegate sees each deletion); fails when no text field is first responder or the field
+    // keeps text.
+    DriverResult clearText();
     DriverResult pressReturn();
     // Turns the root controller's view (and the status bar state) to the orientation.
     DriverResult rotate(InterfaceOrientation o);

@@ -81,8 +81,9 @@ struct Shape
     const char* verb;
     std::size_t args;
 };
-constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return", 0},   {"wait", 1},
-                             {"alert", 1}, {"rotate", 1}, {"dump", 1}, {"snapshot", 1}, {"waitfor", 2}};
+constexpr Shape kShapes[] = {{"tap", 1},    {"drag", 2},     {"type", 1},   {"clear", 0},
+                             {"return", 0}, {"wait", 1},     {"alert", 1},  {"rotate", 1},
+                             {"dump", 1},   {"snapshot", 1}, {"waitfor", 2}};
 
 } // namespace
 
@@ -201,6 +202,8 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         }
         else if (cmd.verb == "type")
             r = driver.type(a);
+        else if (cmd.verb == "clear")
+            r = driver.clearText();
         else if (cmd.verb == "return")
             r = driver.pressReturn();
         else if (cmd.verb == "alert")

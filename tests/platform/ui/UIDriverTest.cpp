@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIScript.h"
 #include "tests/support/TempDir.h"
@@ -216,6 +217,47 @@ TEST_F(Driver, TypingGoesToTheFirstResponder)
     EXPECT_NE(driver->dumpTree().find("\"firstResponder\":true"), std::string::npos);
     field->removeFromSuperview();
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// A field that already shows a text (a name the service chose, say) is emptied before typing: the
+// script taps it, clears it key by key and types the new text.
+TEST_F(Driver, ClearEmptiesTheTextFieldKeyByKeyBeforeTyping)
+{
+    struct Watcher : TextFieldDelegate
+    {
+        bool shouldChangeCharactersInRange(TextField&, Range, const std::string& replacement) override
+        {
+            deletions += replacement.empty();
+            return allowDeleting || !replacement.empty();
+        }
+        int deletions = 0;
+        bool allowDeleting = true;
+    } watcher;
+    auto name = TextField::textFieldWithFrame({10, 150, 190, 30});
+    name->setTag(7);
+    name->setText("Player 5\xC3\xB6");
+    name->setDelegate(&watcher);
+    window->rootViewController()->view()->addSubview(name.get());
+
+    std::string error;
+    auto script = UIScript::parse("clear\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(script->step(*driver, error)) << "nothing is first responder";
+    EXPECT_NE(error.find("clear: no text field is first responder"), std::string::npos) << error;
+
+    script = UIScript::parse("tap #7\nclear\ntype \"Ann\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_EQ(name->text(), "Ann");
+    EXPECT_EQ(watcher.deletions, 9) << "one backspace a character, the delegate asked each time";
+
+    // A field that refuses deletions: the command stops (bounded) and says what stayed.
+    watcher.allowDeleting = false;
+    EXPECT_FALSE(driver->clearText());
+    EXPECT_EQ(name->text(), "Ann");
+    name->setDelegate(nullptr);
+    name->removeFromSuperview();
 }
 
 TEST_F(Driver, RotatingTurnsTheRootViewAndTapsStillLand)
