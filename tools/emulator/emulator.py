@@ -81,6 +81,12 @@ its own.
                         "signature_unexpected") when it carries an Authorization header or any
                         "oauth_" parameter; every other route still refuses an unsigned request
 
+  bootstrap.xml with create_new_account=true makes a new account for the device (ids from 5001 up,
+                        named "Player ID", reported as a new player who has not set a name), and
+                        one with the user_id of such an account logs into it; users/update_name.xml
+                        renames the account of its token and users/for_device.xml lists a device's
+                        accounts (see accounts.py; --fresh-devices, --accounts-file FILE)
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
@@ -125,6 +131,7 @@ from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
 import local_ca
 import service_routes
+import accounts
 import xp
 
 TIMESTAMP_WINDOW = 600
@@ -195,6 +202,7 @@ class State:
         self.unlocks = {}          # achievement definition id -> (percent, unlock time)
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
+        self.accounts = accounts.Accounts()  # the accounts new-account bootstraps made
         self.log_path = log_path
 
     def log(self, entry):
@@ -535,6 +543,9 @@ class Handler(BaseHTTPRequestHandler):
         # in the test's reply folder.
         req["fixture_exists"] = fixture_exists
         req["fixture_dir"] = FIXTURE_OVERRIDES
+        # The accounts the emulator made, and the access token the request carries.
+        req["accounts"] = self.server.state.accounts
+        req["token"] = oauth.get("oauth_token")
         status, body = service_routes.status_and_body(req, m, reply, fixture)
         return status, body, XML
 
@@ -619,6 +630,13 @@ class Handler(BaseHTTPRequestHandler):
                                           "handle": handle}
             state.handles[handle] = token
         body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
+        params = dict(req["query_decoded"] + req["form"])
+        if params.get("create_new_account") == "true":
+            body = accounts.bootstrap_user(body, state.accounts.create(params.get("udid", ""), token), True)
+        elif params.get("user_id"):
+            account = state.accounts.log_in(params["user_id"], token)
+            if account is not None:
+                body = accounts.bootstrap_user(body, account, False)
         if state.achievement_definitions > 0 or state.offline_leaderboards > 0:
             generated = "".join(
                 "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
@@ -972,6 +990,9 @@ def main(argv):
     ap.add_argument("--offline-leaderboards", type=int, default=0,
                     help="generated leaderboards (with a known score) in the bootstrap reply")
     ap.add_argument("--fixture-dir", help="reply files read here first, before the built-in fixtures")
+    ap.add_argument("--fresh-devices", action="store_true",
+                    help="a device the emulator has made no account for has none (a new player's)")
+    ap.add_argument("--accounts-file", help="the accounts the emulator makes are written here (JSON)")
     args = ap.parse_args(argv)
     global FIXTURE_OVERRIDES
     FIXTURE_OVERRIDES = args.fixture_dir
@@ -1044,6 +1065,7 @@ def serve(args):
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.state.achievement_definitions = max(0, args.achievement_definitions)
     server.state.offline_leaderboards = max(0, args.offline_leaderboards)
+    server.state.accounts = accounts.Accounts(args.fresh_devices, args.accounts_file)
     server.unavailable_file = args.unavailable_file
     server.hold_file = args.hold_file
     server.base_path = base
