@@ -466,6 +466,12 @@ DriverResult UIDriver::clearText()
     return {};
 }
 
+bool UIDriver::firstResponderIsSecure() const
+{
+    auto* field = dynamic_cast<TextField*>(m_window.firstResponder());
+    return field && field->isSecureTextEntry();
+}
+
 DriverResult UIDriver::pressReturn()
 {
     View* r = m_window.firstResponder();

@@ -79,6 +79,9 @@ public:
     // (its delegate sees each deletion); fails when no text field is first responder or the field
     // keeps text.
     DriverResult clearText();
+    // Whether the first responder is a text field with secure entry (a password field), whose
+    // typed text the script does not echo in its log.
+    [[nodiscard]] bool firstResponderIsSecure() const;
     DriverResult pressReturn();
     // Turns the root controller's view (and the status bar state) to the orientation.
     DriverResult rotate(InterfaceOrientation o);

@@ -188,6 +188,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         const std::string& a = cmd.args.empty() ? std::string() : cmd.args[0];
         DriverResult r;
         std::string why;
+        bool secret = false;
         if (cmd.verb == "tap")
         {
             Point p;
@@ -201,7 +202,11 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             r = driver.drag(from, to);
         }
         else if (cmd.verb == "type")
+        {
+            // A password typed into a secure field stays out of the log.
+            secret = driver.firstResponderIsSecure();
             r = driver.type(a);
+        }
         else if (cmd.verb == "clear")
             r = driver.clearText();
         else if (cmd.verb == "return")
@@ -260,7 +265,8 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             m_next = m_commands.size();
             return false;
         }
-        logf("ui script: line %d: %s %s", cmd.line, cmd.verb.c_str(), a.c_str());
+        logf("ui script: line %d: %s %s", cmd.line, cmd.verb.c_str(),
+             secret ? "(text into a secure field)" : a.c_str());
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -258,6 +259,31 @@ TEST_F(Driver, ClearEmptiesTheTextFieldKeyByKeyBeforeTyping)
     EXPECT_EQ(name->text(), "Ann");
     name->setDelegate(nullptr);
     name->removeFromSuperview();
+}
+
+// What a script types into a password field reaches the field but not the log; other text is
+// logged as it was typed.
+TEST_F(Driver, TextTypedIntoASecureFieldStaysOutOfTheScriptsLog)
+{
+    auto password = TextField::textFieldWithFrame({10, 150, 190, 30});
+    password->setTag(8);
+    password->setSecureTextEntry(true);
+    window->rootViewController()->view()->addSubview(password.get());
+    LogCapture log;
+    std::string error;
+    auto script = UIScript::parse("tap #8\ntype \"s3cret\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(password->text(), "s3cret");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    script = UIScript::parse("type \"plain\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(field->text, "plain");
+    EXPECT_FALSE(log.contains("s3cret"));
+    EXPECT_TRUE(log.contains("ui script: line 2: type (text into a secure field)"));
+    EXPECT_TRUE(log.contains("ui script: line 1: type plain"));
+    password->removeFromSuperview();
 }
 
 TEST_F(Driver, RotatingTurnsTheRootViewAndTapsStillLand)
