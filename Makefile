@@ -32,9 +32,9 @@ format-check: deps
 
 # The local service emulator on 127.0.0.1:8800 (where the bundle's kit settings point), run by
 # Debian's Python, which the install script gives the emulator's libraries; it writes the host's
-# kit settings on first use.
+# kit settings on first use. EMULATOR_ARGS adds options (e.g. --fresh-devices).
 emulator: deps
-	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)" $(EMULATOR_ARGS)
 
 # The tests that cross threads (ctest label "threads") under ThreadSanitizer.
 test-tsan: deps

@@ -96,7 +96,9 @@ void VZBootstrapService::start(bool newAccount, const std::optional<std::string>
     VZHttpNestedQueryStringWriter params;
     params.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
     std::optional<std::string> sentUserId;
-    if (userId && *userId != "0")
+    // No user (nil, or an empty id from the session, whose ids are texts) and the user "0" send none:
+    // the device's current credentials decide.
+    if (userId && !userId->empty() && *userId != "0")
     {
         sentUserId = userId;
         params.io("user_id", *userId);

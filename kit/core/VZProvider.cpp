@@ -101,6 +101,20 @@ platform::Ref<VZRequestHandle> VZProvider::performAction(
     return handle;
 }
 
+platform::Ref<VZRequestHandle> VZProvider::performUnsignedAction(
+    const std::string& action, const std::optional<OAuthURLRequestParameter::List>& parameters,
+    const std::string& httpMethod, const VZDelegate& success, const VZDelegate& failure, int requestType,
+    platform::Ref<VZNotificationData> notice)
+{
+    auto loader = getRequestForAction(action, parameters, httpMethod, success, failure);
+    if (!loader)
+        return nullptr;
+    loader->oauthRequest()->setSigned(false);
+    auto handle = VZRequestHandle::requestHandle(loader);
+    actionRequestWithLoader(loader, requestType, std::move(notice), false);
+    return handle;
+}
+
 platform::Ref<OAuthAPIRequestLoader> VZProvider::getRequestForAction(
     const std::string& action, const std::optional<OAuthURLRequestParameter::List>& parameters,
     const std::string& httpMethod, const VZDelegate& success, const VZDelegate& failure)

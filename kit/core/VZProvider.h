@@ -45,6 +45,15 @@ public:
                   const std::string& httpMethod, const VZDelegate& success, const VZDelegate& failure,
                   int requestType, platform::Ref<VZNotificationData> notice,
                   bool requiringAuthentication = true);
+    // The same for a request the service takes unsigned (a log-in that carries a password): it goes
+    // without OAuth parameters or signature, needs no approval of the kit (so it is never discarded
+    // nor held back for a log-in) and, as every request, only to an https "server-url" or to this
+    // machine.
+    platform::Ref<VZRequestHandle>
+    performUnsignedAction(const std::string& action,
+                          const std::optional<OAuthURLRequestParameter::List>& parameters,
+                          const std::string& httpMethod, const VZDelegate& success, const VZDelegate& failure,
+                          int requestType, platform::Ref<VZNotificationData> notice);
     // The player has not approved the kit, or the kit is disabled.
     [[nodiscard]] static bool willSilentlyDiscardAction();
 

@@ -136,7 +136,9 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDe
         return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter parameters;
     parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, true);
+    // Asked before the player has an account on this device (a new player has no token yet), so it
+    // needs no log-in: it goes signed with the game's key alone.
+    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, false);
 }
 
 platform::Ref<VZRequestHandle> VZUserService::removeUserFromDevice(const std::string& userId,

@@ -268,14 +268,23 @@ void VZFormControllerHelper::submitForm()
                       "\" is not sent");
         _requestErroredBehavior(nullptr);
     }
-    else
+    else if (shouldUseOAuth())
         provider->performAction(
             getFormSubmissionUrl(), writer->getQueryParametersAsOAuthURLRequestParameters(), getHTTPMethod(),
             VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
             VZDelegate(this, &VZFormControllerHelper::_requestErroredBehavior),
             // No notice object: the kit's screens have a notice class of their own under the same
             // name, and making the request path's one here would clash with it in one program.
-            VZProvider::kRequestWithNoticeToo, nullptr, shouldUseOAuth());
+            VZProvider::kRequestWithNoticeToo, nullptr, true);
+    // A form that does not use OAuth (a log-in with a password) goes unsigned. One that cannot be
+    // sent (a plain-http "server-url" off this machine) fails as any other submission would,
+    // rather than leaving the form waiting.
+    else if (!provider->performUnsignedAction(
+                 getFormSubmissionUrl(), writer->getQueryParametersAsOAuthURLRequestParameters(),
+                 getHTTPMethod(), VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
+                 VZDelegate(this, &VZFormControllerHelper::_requestErroredBehavior),
+                 VZProvider::kRequestWithNoticeToo, nullptr))
+        _requestErroredBehavior(nullptr);
     onAfterFormSubmitted();
 }
 

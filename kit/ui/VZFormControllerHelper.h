@@ -48,6 +48,7 @@ public:
     [[nodiscard]] virtual std::string getFormSubmissionUrl() { return {}; }
     [[nodiscard]] virtual std::string getHTTPMethod() { return "POST"; }
     virtual void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) {}
+    // NO: the form is sent unsigned and needs no approval of the kit (a log-in with a password).
     [[nodiscard]] virtual bool shouldUseOAuth() { return true; }
     [[nodiscard]] std::string getLoadingScreenText() const override { return "Submitting"; }
     [[nodiscard]] virtual bool shouldShowLoadingScreenWhileSubmitting() { return true; }

@@ -77,6 +77,16 @@ its own.
   the service areas     the routes of service_routes.py (score queries, challenges, social areas,
                         profiles, settings): needs an access token; fixtures named there
 
+  session.xml           POST, the log-ins, which carry a password and go unsigned: refused (400
+                        "signature_unexpected") when it carries an Authorization header or any
+                        "oauth_" parameter; every other route still refuses an unsigned request
+
+  bootstrap.xml with create_new_account=true makes a new account for the device (ids from 5001 up,
+                        named "Player ID", reported as a new player who has not set a name), and
+                        one with the user_id of such an account logs into it; users/update_name.xml
+                        renames the account of its token and users/for_device.xml lists a device's
+                        accounts (see accounts.py; --fresh-devices, --accounts-file FILE)
+
   xp/...                the JSON API with its own signature and sessions (see xp.py)
 
 Replies are files under fixtures/ (next to this program), so a test names what the service says.
@@ -121,6 +131,7 @@ from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
 import local_ca
 import service_routes
+import accounts
 import xp
 
 TIMESTAMP_WINDOW = 600
@@ -191,6 +202,7 @@ class State:
         self.unlocks = {}          # achievement definition id -> (percent, unlock time)
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
+        self.accounts = accounts.Accounts()  # the accounts new-account bootstraps made
         self.log_path = log_path
 
     def log(self, entry):
@@ -255,7 +267,7 @@ class Handler(BaseHTTPRequestHandler):
         return {
             "method": self.command, "uri": uri, "path": path, "query": query, "query_pairs": query_pairs,
             "query_decoded": query_decoded, "body": body, "ctype": ctype, "kind": kind, "form": form,
-            "files": files,
+            "files": files, "authorization": self.headers.get("Authorization"),
         }
 
     def parse_multipart(self, ctype, body):
@@ -331,6 +343,17 @@ class Handler(BaseHTTPRequestHandler):
                 raise Problem(401, "nonce_used")
             state.nonces.add(nonce_key)
         return rule, oauth, token_kind
+
+    def verify_unsigned(self, req):
+        """The routes the kit sends unsigned (log-ins with a password, over TLS): a request that
+        carries an Authorization header or any "oauth_" parameter is refused, so that a client that
+        signs them anyway is caught."""
+        if req["authorization"] is not None:
+            raise Problem(400, "signature_unexpected")
+        for n, _ in req["query_decoded"] + req["form"]:
+            if n.startswith("oauth_"):
+                raise Problem(400, "signature_unexpected")
+        return "unsigned", {}, None
 
     def check_signature(self, req, oauth, consumer_secret, token_secret):
         sig = oauth["oauth_signature"]
@@ -435,7 +458,10 @@ class Handler(BaseHTTPRequestHandler):
                 deadline = time.monotonic() + 10
                 while os.path.exists(hold) and time.monotonic() < deadline:
                     time.sleep(0.01)
-            rule, oauth, token_kind = self.verify(req)
+            if area is not None and area[2] == "unsigned":
+                rule, oauth, token_kind = self.verify_unsigned(req)
+            else:
+                rule, oauth, token_kind = self.verify(req)
             # Token values stay out of the request log.
             secret_names = ("oauth_token", "oauth_session_handle")
             # Which kind of token signed the request (not the token itself): "access", "request" or none.
@@ -518,6 +544,9 @@ class Handler(BaseHTTPRequestHandler):
         # in the test's reply folder.
         req["fixture_exists"] = fixture_exists
         req["fixture_dir"] = FIXTURE_OVERRIDES
+        # The accounts the emulator made, and the access token the request carries.
+        req["accounts"] = self.server.state.accounts
+        req["token"] = oauth.get("oauth_token")
         status, body = service_routes.status_and_body(req, m, reply, fixture)
         return status, body, XML
 
@@ -602,6 +631,13 @@ class Handler(BaseHTTPRequestHandler):
                                           "handle": handle}
             state.handles[handle] = token
         body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
+        params = dict(req["query_decoded"] + req["form"])
+        if params.get("create_new_account") == "true":
+            body = accounts.bootstrap_user(body, state.accounts.create(params.get("udid", ""), token), True)
+        elif params.get("user_id"):
+            account = state.accounts.log_in(params["user_id"], token)
+            if account is not None:
+                body = accounts.bootstrap_user(body, account, False)
         if state.achievement_definitions > 0 or state.offline_leaderboards > 0:
             generated = "".join(
                 "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
@@ -955,6 +991,9 @@ def main(argv):
     ap.add_argument("--offline-leaderboards", type=int, default=0,
                     help="generated leaderboards (with a known score) in the bootstrap reply")
     ap.add_argument("--fixture-dir", help="reply files read here first, before the built-in fixtures")
+    ap.add_argument("--fresh-devices", action="store_true",
+                    help="a device the emulator has made no account for has none (a new player's)")
+    ap.add_argument("--accounts-file", help="the accounts the emulator makes are written here (JSON)")
     args = ap.parse_args(argv)
     global FIXTURE_OVERRIDES
     FIXTURE_OVERRIDES = args.fixture_dir
@@ -1027,6 +1066,7 @@ def serve(args):
     server.state = State(consumers, expires, args.log or config.get("log"))
     server.state.achievement_definitions = max(0, args.achievement_definitions)
     server.state.offline_leaderboards = max(0, args.offline_leaderboards)
+    server.state.accounts = accounts.Accounts(args.fresh_devices, args.accounts_file)
     server.unavailable_file = args.unavailable_file
     server.hold_file = args.hold_file
     server.base_path = base

@@ -14,7 +14,8 @@ RANGE_PAGES = 3
 
 # (methods, path pattern, fixture or a function of (request, match) giving one[, "signed"]):
 # routes marked "signed" take any signed request (the kit sends them without the player's token),
-# the others need the access token.
+# routes marked "unsigned" take only requests that carry no signature at all (no "oauth_" parameter,
+# no Authorization header), the others need the access token.
 ROUTES = [
     # Forgetting an account on the device: POST or DELETE with the player's token, never a GET.
     (("POST", "DELETE"), r"users/remove_from_device\.xml", "empty.xml"),
@@ -124,13 +125,18 @@ def reply_body(req, m, reply, read_fixture):
     return status_and_body(req, m, reply, read_fixture)[1]
 
 
+class Body(str):
+    """A reply function's answer that is the reply body itself rather than a fixture's name."""
+
+
 def status_and_body(req, m, reply, read_fixture):
-    """(status, body): a reply function may answer (status, fixture) for a status other than 200."""
+    """(status, body): a reply function may answer (status, fixture) for a status other than 200,
+    and a Body instead of a fixture's name."""
     name = reply(req, m) if callable(reply) else reply
     status = 200
     if isinstance(name, tuple):
         status, name = name
-    body = read_fixture(name)
+    body = name if isinstance(name, Body) else read_fixture(name)
     params = dict(req["query_decoded"] + req["form"])
     page = params.get("page", "1")
     if not page.isdigit():

@@ -43,6 +43,19 @@ OAuthConnection::configuredRequest(const Ref<OAuthURLRequest>& request,
                                    const Ref<OAuthCredentialConcreteStore>& credentials,
                                    platform::Error* error)
 {
+    if (request && !request->isSigned())
+    {
+        // Sent as it is: the credentials are not read, and no OAuth parameter goes out.
+        Ref<platform::URLRequest> plain = request->urlRequestUnsigned();
+        if (!plain)
+        {
+            const std::string why = failureText(request->lastSigningFailure());
+            platform::logf("OAuthConnection: request not sent: %s", why.c_str());
+            if (error)
+                *error = platform::Error(kOAuthErrorDomain, kOAuthErrorRequestNotSigned, why);
+        }
+        return plain;
+    }
     if (!request || !credentials)
     {
         if (error)

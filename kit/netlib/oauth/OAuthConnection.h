@@ -1,6 +1,7 @@
 #pragma once
 // A platform URL connection for a signed OAuth request: it signs the request with the store's key,
-// method and protocol parameters when it opens, and keeps the credentials for as long as it lives.
+// method and protocol parameters when it opens (a request marked unsigned goes as it is), and keeps
+// the credentials for as long as it lives.
 
 #include "kit/netlib/oauth/OAuthCredentialConcreteStore.h"
 #include "kit/netlib/oauth/OAuthURLRequest.h"

@@ -200,6 +200,26 @@ OAuthURLRequest::urlRequestSignedWithSecret(const std::string& secret, const std
     full.push_back(signature);
 
     // 8-12.
+    return buildPlatformRequest(full, hasBinary);
+}
+
+Ref<platform::URLRequest> OAuthURLRequest::urlRequestUnsigned()
+{
+    m_lastFailure = oauth::SigningFailure::None;
+    if (!m_url)
+    {
+        m_lastFailure = oauth::SigningFailure::BadURL;
+        return {};
+    }
+    OAuthURLRequestParameter::List full = m_parameters;
+    std::erase(full, Ref<OAuthURLRequestParameter>());
+    const bool hasBinary = std::any_of(full.begin(), full.end(), [](const auto& p) { return p->isBinary(); });
+    return buildPlatformRequest(full, hasBinary);
+}
+
+Ref<platform::URLRequest> OAuthURLRequest::buildPlatformRequest(const OAuthURLRequestParameter::List& full,
+                                                                bool hasBinary)
+{
     const std::string& urlText = m_url->absoluteString();
     Ref<platform::URLRequest> request;
     const bool inQuery = m_method == "GET" || m_method == "PUT" || m_method == "DELETE";

@@ -74,6 +74,14 @@ public:
                                const OAuthURLRequestParameter::List& extra = {});
     [[nodiscard]] oauth::SigningFailure lastSigningFailure() const { return m_lastFailure; }
 
+    // The same platform request with the request's own parameters only: no OAuth parameters, no
+    // signature and no blob signatures (a request the service takes without signing, such as a
+    // log-in that carries a password and so goes over https only).
+    platform::Ref<platform::URLRequest> urlRequestUnsigned();
+    // Whether the connection signs the request when it opens (by default it does).
+    [[nodiscard]] bool isSigned() const { return m_signed; }
+    void setSigned(bool sign) { m_signed = sign; }
+
     // The multipart body of the parameters in order; nothing when a part could break its structure.
     [[nodiscard]] std::optional<platform::Data>
     createMultipartFormContent(const OAuthURLRequestParameter::List& parameters,
@@ -83,11 +91,16 @@ public:
     static constexpr const char* kBoundary = "ezhq3yc7jqm8hrgzw0yk";
 
 private:
+    // The parameters in the query (GET, PUT, DELETE), a form body or a multipart body (POST).
+    platform::Ref<platform::URLRequest> buildPlatformRequest(const OAuthURLRequestParameter::List& full,
+                                                             bool hasBinary);
+
     platform::Ref<platform::URL> m_url;
     std::string m_method = "GET";
     OAuthURLRequestParameter::List m_parameters;
     platform::Ref<platform::URLRequest> m_urlRequest;
     oauth::SigningFailure m_lastFailure = oauth::SigningFailure::None;
+    bool m_signed = true;
 };
 
 // The "oauth_signature" parameter.

@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <yajl/yajl_gen.h>
@@ -516,6 +517,26 @@ DriverResult UIDriver::type(std::string_view text)
     }
     settle();
     return {};
+}
+
+DriverResult UIDriver::clearText()
+{
+    auto* field = dynamic_cast<TextField*>(m_window.firstResponder());
+    if (!field)
+        return DriverResult::failure("clear: no text field is first responder");
+    // At most one backspace per UTF-16 unit: a delegate that refuses deletions cannot loop.
+    for (std::size_t keys = toUTF16(field->text()).size(); keys > 0 && !field->text().empty(); --keys)
+        field->deleteBackward();
+    settle();
+    if (!field->text().empty())
+        return DriverResult::failure("clear: the field kept \"" + field->text() + "\"");
+    return {};
+}
+
+bool UIDriver::firstResponderIsSecure() const
+{
+    auto* field = dynamic_cast<TextField*>(m_window.firstResponder());
+    return field && field->isSecureTextEntry();
 }
 
 DriverResult UIDriver::pressReturn()

@@ -80,6 +80,13 @@ public:
     // Presses at from, moves in steps to to, lifts there.
     DriverResult drag(Point from, Point to, int steps = 4);
     DriverResult type(std::string_view text);
+    // Empties the text field that is first responder one backspace at a time, as a person would
+    // (its delegate sees each deletion); fails when no text field is first responder or the field
+    // keeps text.
+    DriverResult clearText();
+    // Whether the first responder is a text field with secure entry (a password field), whose
+    // typed text the script does not echo in its log.
+    [[nodiscard]] bool firstResponderIsSecure() const;
     DriverResult pressReturn();
     // Turns the root controller's view (and the status bar state) to the orientation.
     DriverResult rotate(InterfaceOrientation o);

@@ -82,8 +82,9 @@ struct Shape
     const char* verb;
     std::size_t args;
 };
-constexpr Shape kShapes[] = {{"tap", 1},   {"drag", 2},   {"type", 1}, {"return", 0},   {"wait", 1},
-                             {"alert", 1}, {"rotate", 1}, {"dump", 1}, {"snapshot", 1}, {"waitfor", 2}};
+constexpr Shape kShapes[] = {{"tap", 1},    {"drag", 2},     {"type", 1},   {"clear", 0},
+                             {"return", 0}, {"wait", 1},     {"alert", 1},  {"rotate", 1},
+                             {"dump", 1},   {"snapshot", 1}, {"waitfor", 2}};
 
 } // namespace
 
@@ -190,6 +191,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
         const std::string& a = cmd.args.empty() ? std::string() : cmd.args[0];
         DriverResult r;
         std::string why;
+        bool secret = false;
         if (cmd.verb == "tap")
         {
             Point p;
@@ -203,7 +205,13 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             r = driver.drag(from, to);
         }
         else if (cmd.verb == "type")
+        {
+            // A password typed into a secure field stays out of the log.
+            secret = driver.firstResponderIsSecure();
             r = driver.type(a);
+        }
+        else if (cmd.verb == "clear")
+            r = driver.clearText();
         else if (cmd.verb == "return")
             r = driver.pressReturn();
         else if (cmd.verb == "alert")
@@ -260,7 +268,8 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             m_next = m_commands.size();
             return false;
         }
-        logf("ui script: line %d: %s %s", cmd.line, cmd.verb.c_str(), a.c_str());
+        logf("ui script: line %d: %s %s", cmd.line, cmd.verb.c_str(),
+             secret ? "(text into a secure field)" : a.c_str());
     }
     return true;
 }

@@ -2,7 +2,8 @@
 // The UI script of the host's --ui-script: one command a line, blank lines and "#" comments
 // skipped.
 //   tap "Find Me"        tap #12        tap Button[2]       tap 160,240
-//   drag 10,10 200,10    type "hello"   return              wait 0.5
+//   drag 10,10 200,10    type "hello"   clear   return      wait 0.5
+//   (type and clear act on the first responder; clear empties a text field)
 //   alert "OK"           rotate landscape-right
 //   dump out.json        snapshot out.png
 //   waitfor "Fan Club" 20   (runs on until that view or named frame shows; fails after the seconds)

@@ -143,6 +143,8 @@ TEST_P(BootstrapParams, SendsTheDeviceAndOnlyTheAskedForUser)
 INSTANTIATE_TEST_SUITE_P(Cases, BootstrapParams,
                          ::testing::Values(ParamCase{"NoUser", false, std::nullopt, false, false},
                                            ParamCase{"UserZero", false, std::string("0"), false, false},
+                                           // "No user" as it comes through the session's text id.
+                                           ParamCase{"EmptyUser", false, std::string(), false, false},
                                            ParamCase{"GivenUser", false, std::string("77"), true, false},
                                            ParamCase{"NewAccount", true, std::nullopt, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });

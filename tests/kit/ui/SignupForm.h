@@ -15,6 +15,7 @@ class SignupForm : public VZFormControllerHelper
 {
 public:
     std::string url = "users.xml";
+    bool useOAuth = true;
     int submits = 0, submitted = 0, errorDialogs = 0;
     std::vector<std::string> actions;
     std::vector<platform::Ref<platform::TextField>> fields;
@@ -53,6 +54,7 @@ public:
     void second() { actions.push_back("second"); }
     std::string singularResourceName() override { return "user"; }
     std::string getFormSubmissionUrl() override { return url; }
+    bool shouldUseOAuth() override { return useOAuth; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& w) override { w.io("source", "dashboard"); }
     void onBeforeFormSubmitted() override { ++submits; }
     void onFormSubmitted() override { ++submitted; }

@@ -1,11 +1,13 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIScript.h"
 #include "tests/support/TempDir.h"
@@ -290,6 +292,72 @@ TEST_F(Driver, TypingGoesToTheFirstResponder)
     EXPECT_NE(driver->dumpTree().find("\"firstResponder\":true"), std::string::npos);
     field->removeFromSuperview();
     EXPECT_EQ(window->firstResponder(), nullptr);
+}
+
+// A field that already shows a text (a name the service chose, say) is emptied before typing: the
+// script taps it, clears it key by key and types the new text.
+TEST_F(Driver, ClearEmptiesTheTextFieldKeyByKeyBeforeTyping)
+{
+    struct Watcher : TextFieldDelegate
+    {
+        bool shouldChangeCharactersInRange(TextField&, Range, const std::string& replacement) override
+        {
+            deletions += replacement.empty();
+            return allowDeleting || !replacement.empty();
+        }
+        int deletions = 0;
+        bool allowDeleting = true;
+    } watcher;
+    auto name = TextField::textFieldWithFrame({10, 150, 190, 30});
+    name->setTag(7);
+    name->setText("Player 5\xC3\xB6");
+    name->setDelegate(&watcher);
+    window->rootViewController()->view()->addSubview(name.get());
+
+    std::string error;
+    auto script = UIScript::parse("clear\n", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(script->step(*driver, error)) << "nothing is first responder";
+    EXPECT_NE(error.find("clear: no text field is first responder"), std::string::npos) << error;
+
+    script = UIScript::parse("tap #7\nclear\ntype \"Ann\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_EQ(name->text(), "Ann");
+    EXPECT_EQ(watcher.deletions, 9) << "one backspace a character, the delegate asked each time";
+
+    // A field that refuses deletions: the command stops (bounded) and says what stayed.
+    watcher.allowDeleting = false;
+    EXPECT_FALSE(driver->clearText());
+    EXPECT_EQ(name->text(), "Ann");
+    name->setDelegate(nullptr);
+    name->removeFromSuperview();
+}
+
+// What a script types into a password field reaches the field but not the log; other text is
+// logged as it was typed.
+TEST_F(Driver, TextTypedIntoASecureFieldStaysOutOfTheScriptsLog)
+{
+    auto password = TextField::textFieldWithFrame({10, 150, 190, 30});
+    password->setTag(8);
+    password->setSecureTextEntry(true);
+    window->rootViewController()->view()->addSubview(password.get());
+    LogCapture log;
+    std::string error;
+    auto script = UIScript::parse("tap #8\ntype \"s3cret\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(password->text(), "s3cret");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    script = UIScript::parse("type \"plain\"\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_EQ(field->text, "plain");
+    EXPECT_FALSE(log.contains("s3cret"));
+    EXPECT_TRUE(log.contains("ui script: line 2: type (text into a secure field)"));
+    EXPECT_TRUE(log.contains("ui script: line 1: type plain"));
+    password->removeFromSuperview();
 }
 
 TEST_F(Driver, RotatingTurnsTheRootViewAndTapsStillLand)

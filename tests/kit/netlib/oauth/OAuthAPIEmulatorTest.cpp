@@ -361,6 +361,64 @@ TEST_F(OAuthEmulatorTest, SignedCallsAreAcceptedByTheIndependentVerifier)
     }
 }
 
+// The log-in route takes requests that carry no signature at all, and only those; every other
+// route still refuses an unsigned request and still checks the signatures it gets.
+TEST_F(OAuthEmulatorTest, OnlyTheLogInRouteTakesUnsignedRequestsAndItTakesNoSignedOne)
+{
+    auto api = makeAPI();
+    authorise(api);
+    struct Case
+    {
+        const char* what;
+        const char* path;
+        bool sign;
+        int status;
+        const char* ruleOrProblem; // the rule header on success, the problem otherwise
+    } cases[] = {
+        {"a log-in unsigned", "session.xml", false, 200, "unsigned"},
+        {"a log-in signed anyway", "session.xml", true, 400, "signature_unexpected"},
+        {"a credential form unsigned", "users_credentials.xml", false, 400, "parameter_absent"},
+        {"a name form unsigned", "users/update_name.xml", false, 400, "parameter_absent"},
+        {"the bootstrap unsigned", "bootstrap.xml", false, 400, "parameter_absent"},
+        {"a name form signed", "users/update_name.xml", true, 200, "rfc5849"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto loader = api->createLoaderForMethod(
+            c.path, platform::URL::URLWithString(m_serverURL),
+            {text("credential[email]", "ann@example.org"), text("credential[password]", "pw&=1")}, "POST",
+            VZDelegate(), VZDelegate());
+        ASSERT_TRUE(loader);
+        loader->oauthRequest()->setSigned(c.sign);
+        auto r = load(loader);
+        EXPECT_EQ(r->status, c.status) << r->text;
+        if (c.status == 200)
+            EXPECT_EQ(r->rule, c.ruleOrProblem);
+        else
+            EXPECT_EQ(r->text, std::string("oauth_problem=") + c.ruleOrProblem);
+        if (c.status != 200)
+            continue;
+        // What arrived: the form's fields, and of OAuth nothing at all when unsigned.
+        const std::string line = lastLogLine();
+        EXPECT_NE(line.find("\"credential[password]\""), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"oauth_consumer_key\"") == std::string::npos, !c.sign) << line;
+    }
+
+    // An Authorization header is a signature too: the log-in route refuses it.
+    auto request =
+        platform::URLRequest::requestWithURL(platform::URL::URLWithString(m_serverURL + "session.xml"));
+    request->setHTTPMethod("POST");
+    request->setValue("application/x-www-form-urlencoded", "Content-Type");
+    request->setValue("OAuth oauth_consumer_key=\"emulator-test-key\"", "Authorization");
+    request->setHTTPBody(platform::Data::fromString("credential%5Bemail%5D=ann%40example.org"));
+    Ref<platform::URLResponse> response;
+    platform::Error error;
+    ASSERT_TRUE(platform::URLConnection::sendSynchronousRequest(request, &response, &error));
+    EXPECT_EQ(platform::ref_cast<platform::HTTPURLResponse>(response)->statusCode(), 400);
+    EXPECT_NE(lastLogLine().find("signature_unexpected"), std::string::npos) << lastLogLine();
+}
+
 TEST_F(OAuthEmulatorTest, WrongConsumerSecretIsRefusedAndTheFailureRunsOnItsTargetThread)
 {
     auto callbackThread = platform::make<platform::Thread>(nullptr, "callbacks");

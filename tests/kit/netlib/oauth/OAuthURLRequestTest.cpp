@@ -4,6 +4,7 @@
 // depart from the RFC, and the refusals.
 
 #include "kit/netlib/oauth/OAuthURLRequest.h"
+#include "kit/netlib/oauth/OAuthConnection.h"
 #include "platform/foundation/Error.h"
 
 #include <gtest/gtest.h>
@@ -236,6 +237,76 @@ TEST_F(OAuthURLRequestTest, PutAndDeleteCarryParametersInTheQuery)
         EXPECT_TRUE(s->HTTPBody().empty());
         EXPECT_FALSE(s->valueForHTTPHeaderField("Content-Length").has_value());
     }
+}
+
+// A request marked unsigned goes out through the connection's request builder with its own
+// parameters only, whatever the credentials hold: no OAuth parameter, no signature, no blob
+// signature and no Authorization header, in the same layout as a signed one.
+TEST_F(OAuthURLRequestTest, UnsignedRequestsCarryNoOAuthParametersInAnyLayout)
+{
+    auto credentials = platform::make<OAuthCredentialConcreteStore>();
+    const std::string blobBytes("PNG\0DATA", 8);
+    struct Case
+    {
+        const char* method;
+        bool withBlob;
+        const char* url;  // expected
+        std::string body; // expected
+    } cases[] = {
+        {"POST", false, kURL, "credential%5Bpassword%5D=s3cret%26%3Dx&" + kClientInfo},
+        {"GET", false, nullptr, ""},
+        {"POST", true, kURL, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.method) + (c.withBlob ? " multipart" : ""));
+        OAuthURLRequestParameter::List params{text("credential[password]", "s3cret&=x")};
+        if (c.withBlob)
+            params.push_back(OAuthURLRequestParameter::parameterWithName(
+                "blob", platform::Data::fromString(blobBytes), "image/png"));
+        auto r = request(kURL, params, c.method);
+        EXPECT_TRUE(r->isSigned());
+        r->setSigned(false);
+        platform::Error error;
+        auto s = OAuthConnection::configuredRequest(r, credentials, &error);
+        ASSERT_TRUE(s);
+        // Without credentials too: they are not read.
+        ASSERT_TRUE(OAuthConnection::configuredRequest(r, nullptr));
+        EXPECT_EQ(s->HTTPMethod(), c.method);
+        const std::string url = s->URL()->absoluteString();
+        const std::string body = s->HTTPBody().toString();
+        EXPECT_EQ(url.find("oauth_"), std::string::npos) << url;
+        EXPECT_EQ(body.find("oauth_"), std::string::npos) << body;
+        EXPECT_EQ(body.find("_signature"), std::string::npos) << body;
+        EXPECT_FALSE(s->valueForHTTPHeaderField("Authorization").has_value());
+        if (c.url)
+            EXPECT_EQ(url, c.url);
+        else
+            EXPECT_EQ(url, std::string(kURL) + "?credential%5Bpassword%5D=s3cret%26%3Dx&" + kClientInfo);
+        if (!c.withBlob)
+            EXPECT_EQ(body, c.body);
+        else
+        {
+            EXPECT_EQ(s->valueForHTTPHeaderField("Content-Type"),
+                      "multipart/form-data; boundary=ezhq3yc7jqm8hrgzw0yk");
+            EXPECT_NE(body.find(blobBytes), std::string::npos);
+            EXPECT_NE(body.find("name=\"credential[password]\"\r\n\r\ns3cret&=x\r\n"), std::string::npos);
+            EXPECT_EQ(s->valueForHTTPHeaderField("Content-Length"), std::to_string(body.size()));
+        }
+    }
+}
+
+TEST_F(OAuthURLRequestTest, AnUnsignedMultipartBodyThatCouldBeRewrittenIsRefusedToo)
+{
+    auto r = request(kURL,
+                     {text("bad\"name", "v"), OAuthURLRequestParameter::parameterWithName(
+                                                  "blob", platform::Data::fromString("x"), "image/png")},
+                     "POST");
+    r->setSigned(false);
+    platform::Error error;
+    EXPECT_FALSE(OAuthConnection::configuredRequest(r, nullptr, &error));
+    EXPECT_EQ(error.code, kOAuthErrorRequestNotSigned);
+    EXPECT_EQ(r->lastSigningFailure(), oauth::SigningFailure::MultipartUnsafeName);
 }
 
 } // namespace

@@ -298,12 +298,31 @@ TEST_F(AccountFlow, NoDeviceAccountBootstrapsANewPlayerIntoTheNameForm)
     EXPECT_EQ(stack(), "DoBootstrap > NewAccount");
     EXPECT_EQ(param("bootstrap.xml", "user_id"), "") << "a new account names no user";
 
-    // The unchanged name sends nothing and goes on to the link page.
+    // The name the service gave the new account; unchanged it sends nothing and goes on to the link
+    // page.
     auto* name = top<VZNewAccountController>();
-    EXPECT_EQ(name->nameEntryField->text(), "Emulated Player");
+    EXPECT_EQ(name->nameEntryField->text(), "Player 5001");
     name->onSubmitName();
     ASSERT_TRUE(pump([&] { return top<VZLinkSocialNetworksController>() != nullptr; })) << stack();
     EXPECT_TRUE(loggedRequests("users/update_name.xml").empty());
+}
+
+// A new player has no token yet: the device's accounts are looked up signed with the game's key
+// alone (not held back for a log-in that cannot happen), and the new account follows.
+TEST_F(AccountFlow, APlayerWithoutTokensLooksUpTheDeviceAndGetsANewAccount)
+{
+    useDevice("device-accounts-0");
+    VZProvider::shared()->destroyLocalCredentials();
+    ASSERT_FALSE(VZProvider::shared()->isAuthenticated());
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZNewAccountController>() != nullptr; })) << stack();
+    EXPECT_EQ(stack(), "DoBootstrap > NewAccount");
+    const auto lookups = loggedRequests("users/for_device.xml");
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_NE(lookups.back().find("\"status\": 200"), std::string::npos) << lookups.back();
+    EXPECT_EQ(lookups.back().find("oauth_token"), std::string::npos) << "signed by the game alone";
+    EXPECT_EQ(param("bootstrap.xml", "create_new_account"), "true");
+    EXPECT_EQ(VadoZidor::lastLoggedInUserId(), "5001");
 }
 
 TEST_F(AccountFlow, APlayerTheServiceReportsAsNewGetsTheNameFormEvenWithOneDeviceAccount)
@@ -559,6 +578,8 @@ TEST_F(AccountFlow, SwitchingToAnotherAccountThatFailsToBootstrapKeepsThePlayerA
 
 TEST_F(AccountFlow, TheEnablePageTurnsTheKitOnAndShowsTheBootstrapScreen)
 {
+    // A device with one account (not the one an earlier test of the same run left).
+    useDevice("device-one");
     VadoZidor::setUserDeniedDedir();
     auto page = platform::ref_cast<VZEnableVadoZidorInDashboardController>(
         VZDashboard::loadPage("EnableVadoZidorInDashboard"));

@@ -95,8 +95,8 @@ protected:
         field->setText(text);
     }
     // The form fields of the latest request to path, decoded by Python's parse_qsl (signing
-    // parameters and the provider's client facts left out), one "name=value" a line, then "token" or
-    // "consumer" for who signed and the status the emulator answered.
+    // parameters and the provider's client facts left out), one "name=value" a line, then "token",
+    // "consumer" or "nobody" for who signed, the emulator's rule and the status it answered.
     std::string sent(const std::string& path)
     {
         bdtest::ChildProcess python(
@@ -115,7 +115,8 @@ protected:
              "    if not n.startswith('info_client_') and n != 'session_id':\n"
              "        print(n + '=' + v)\n"
              "names = [p[0] for p in last['params']]\n"
-             "print('token' if 'oauth_token' in names else 'consumer', last['rule'], last['status'])\n",
+             "print('token' if 'oauth_token' in names else 'consumer' if 'oauth_consumer_key' in names "
+             "else 'nobody', last['rule'], last['status'])\n",
              m_dir.file("requests.log"), path});
         std::string out = python.readAll();
         EXPECT_EQ(python.wait(), 0);
@@ -247,6 +248,67 @@ TEST_F(AccountForms, CredentialsAddedToTheAccountAreSignedWithThePlayersToken)
     EXPECT_FALSE(login->shouldUseOAuth());
     auto twitterLogin = show<VZTwitterAccountLoginController>("TwitterAccountLogin");
     EXPECT_FALSE(twitterLogin->shouldUseOAuth());
+}
+
+// The log-ins with a password go unsigned (the emulator refuses any OAuth parameter or header on
+// them); securing the account and adding a credential go signed with the player's token.
+TEST_F(AccountForms, LogInsGoUnsignedAndFormsThatChangeTheAccountGoSignedWithThePlayersToken)
+{
+    struct Case
+    {
+        const char* page;
+        bool addCredential;
+        std::function<void(VZFormControllerHelper&)> fill;
+        const char* path;
+        const char* signer; // who signed, the emulator's rule, its status
+    } cases[] = {
+        {"VadoZidorAccountLogin", false,
+         [](VZFormControllerHelper& p)
+         {
+             type(p, 1, "ann@example.org");
+             type(p, 2, "pw");
+         },
+         "session.xml", "nobody unsigned 200"},
+        {"TwitterAccountLogin", false,
+         [](VZFormControllerHelper& p)
+         {
+             type(p, 1, "ann_t");
+             type(p, 2, "tw pw");
+         },
+         "session.xml", "nobody unsigned 200"},
+        {"TwitterAccountLogin", true,
+         [](VZFormControllerHelper& p)
+         {
+             type(p, 1, "ann_t");
+             type(p, 2, "tw pw");
+         },
+         "users_credentials.xml", "token rfc5849 200"},
+        {"HttpCredentialsCreate", false,
+         [](VZFormControllerHelper& p)
+         {
+             type(p, 2, "ann@example.org");
+             type(p, 3, "pw1");
+             type(p, 4, "pw1");
+         },
+         "users_credentials.xml", "token rfc5849 200"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.page) + (c.addCredential ? " (adding)" : ""));
+        const std::size_t before = loggedRequests(c.path).size();
+        auto page = show<VZFormControllerHelper>(c.page);
+        ASSERT_TRUE(page);
+        if (c.addCredential)
+            dynamic_cast<VZTwitterAccountLoginController&>(*page).setupForConnectTwitter();
+        c.fill(*page);
+        page->submitForm();
+        ASSERT_TRUE(waitUntil([&] { return loggedRequests(c.path).size() == before + 1; }));
+        const std::string out = sent(c.path);
+        EXPECT_NE(out.find(std::string("\n") + c.signer + "\n"), std::string::npos) << out;
+        ASSERT_TRUE(waitUntil([&] { return !page->isSubmitting() && !VadoZidor::isBootstrapInProgress(); }));
+        window->setRootViewController(nullptr);
+        nav = nullptr;
+    }
 }
 
 TEST_F(AccountForms, PasswordFieldsAreEmptyOnceTheSubmissionHasStartedAndTheMessageComesFromTheReply)

@@ -77,4 +77,31 @@ TEST_F(FormsAgainstTheEmulator, AnErrorReplyShowsTheListUnderTheTitleAndQuickRet
     EXPECT_FALSE(form->isSubmitting());
 }
 
+// A form that does not use OAuth goes out with no OAuth parameter at all (the emulator's log-in
+// route refuses any); one that cannot go (plain http off this machine) fails at once with the
+// form's alert instead of waiting for a reply that never comes.
+TEST_F(FormsAgainstTheEmulator, AFormWithoutOAuthGoesUnsignedAndOneThatCannotGoFailsAtOnce)
+{
+    form->useOAuth = false;
+    form->url = "session.xml";
+    form->fields[0]->setText("Ann");
+    form->fields[2]->setText("pw");
+    form->submitForm();
+    ASSERT_TRUE(waitUntil([&] { return form->submitted == 1; }));
+    const auto sent = loggedRequests("session.xml");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("\"rule\": \"unsigned\""), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("[\"user[password]\", \"pw\"]"), std::string::npos) << sent[0];
+    EXPECT_EQ(sent[0].find("\"oauth_"), std::string::npos) << sent[0];
+
+    form->url = "http://192.0.2.1/session.xml";
+    form->submitForm();
+    platform::AlertBase* alert = platform::AlertBase::topmost();
+    ASSERT_TRUE(alert) << "the alert shows at once";
+    EXPECT_EQ(alert->title(), "Oops! There was a problem:");
+    EXPECT_FALSE(form->isSubmitting());
+    EXPECT_EQ(form->errorDialogs, 1);
+    EXPECT_EQ(form->submitted, 1);
+}
+
 } // namespace

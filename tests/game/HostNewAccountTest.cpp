@@ -1,0 +1,213 @@
+// A new player, from the host's first start: the approval page shows over the game, the player uses
+// the kit, the device has no account yet so the service makes one; the player names it (or logs in
+// to an account of theirs instead) and closes the link page, and the menu's Dashboard item opens the
+// tabbed dashboard of that player. Against the service emulator over HTTPS with its own CA (the
+// README's path); the emulator's record of the account and the requests it took are checked beside
+// the screens.
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PNGReader.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+std::string shows(const std::string& text)
+{
+    return "\"text\":\"" + text + "\"";
+}
+
+// The emulator's request log, one line a request: method, path, who signed it ("token", "consumer"
+// or "nobody"), status, then the decoded parameters the test asks for (Python reads the log).
+std::string requests(const std::string& log)
+{
+    bdtest::ChildProcess python(
+        {"/usr/bin/python3", "-c",
+         "import json, sys\n"
+         "keep = ('udid', 'create_new_account', 'user_id', 'user[name]', 'credential[email]', "
+         "'credential[password]')\n"
+         "for line in open(sys.argv[1], encoding='utf-8'):\n"
+         "    e = json.loads(line)\n"
+         "    if e['path'].startswith('/xp/'):\n"
+         "        continue\n"
+         "    names = [p[0] for p in e.get('params', [])]\n"
+         "    who = 'token' if 'oauth_token' in names else 'consumer' if 'oauth_consumer_key' in names "
+         "else 'nobody'\n"
+         "    kept = ' '.join(n + '=' + v for n, v in e.get('params', []) if n in keep)\n"
+         "    print(e['method'], e['path'], who, e['status'], kept)\n",
+         log});
+    std::string out = python.readAll();
+    EXPECT_EQ(python.wait(), 0);
+    return out;
+}
+
+class HostNewAccount : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!bdtest::requireGL() || !bdtest::requireTool("openssl") ||
+            !bdtest::requireTool("/usr/bin/python3"))
+            return;
+        // A device the service has never seen has no account.
+        m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
+            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
+            "--ca-dir", m_dir.file("ca"), "--host-settings",
+            m_dir.file("config/brinedash/kit-settings.plist"), "--fresh-devices", "--accounts-file",
+            m_dir.file("accounts.json"), "--log", m_dir.file("requests.log")});
+        ASSERT_GT(m_emulator->readPort("port ", 30), 0);
+    }
+
+    // Runs the host headless on a phone with the UI script: the approval page, the steps of the
+    // test, then the link page closed with Done and the dashboard from the menu (100 points above
+    // the centre), up once the game page's buttons show and its slide is over. The host's output.
+    std::string runHost(const std::string& steps)
+    {
+        std::ofstream(m_dir.file("s.txt")) << "waitfor \"Use VadoZidor\" 30\n"
+                                              "dump approval.json\n"
+                                              "tap \"Use VadoZidor\"\n"
+                                              "waitfor \"I already have an account\" 30\n"
+                                              "dump name.json\n"
+                                           << steps
+                                           << "waitfor \"Share my location\" 30\n"
+                                              "dump link.json\n"
+                                              "tap \"Done\"\n"
+                                              "wait 1\n"
+                                              "tap 160,140\n"
+                                              "waitfor \"Fan Club\" 30\n"
+                                              "wait 0.6\n"
+                                              "dump shown.json\n"
+                                              "snapshot shown.png\n";
+        bdtest::ChildProcess host(
+            {"/bin/sh", "-c",
+             std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=") +
+                 m_dir.file("config") + " " BD_HOST_PROGRAM " --headless --ui-script " + m_dir.file("s.txt") +
+                 " --data-dir " + m_dir.file("data") + " 2>&1; echo exit=$?"});
+        std::string log = host.readAll();
+        EXPECT_EQ(host.wait(), 0);
+        return log;
+    }
+
+    // The screens on the way and the dashboard at the end, kept beside the test's build folder
+    // under the name given for a person to look at.
+    void expectTheWayToTheDashboard(const std::string& log, const std::string& keepAs)
+    {
+        ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+        ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
+        const std::string approval = readFile(m_dir.file("approval.json"));
+        EXPECT_NE(approval.find(shows("Brinedash is VadoZidor Enabled!")), std::string::npos) << approval;
+        const std::string name = readFile(m_dir.file("name.json"));
+        EXPECT_NE(name.find(shows("Creating New Account")), std::string::npos) << name;
+        EXPECT_NE(name.find(shows("Player 5001")), std::string::npos) << "the service's name for the account";
+        const std::string link = readFile(m_dir.file("link.json"));
+        EXPECT_NE(link.find(shows("Connect Facebook")), std::string::npos) << link;
+        const std::string shown = readFile(m_dir.file("shown.json"));
+        ASSERT_FALSE(shown.empty()) << log;
+        EXPECT_EQ(count(shown, "\"class\":\"VZTabBarItem\""), 3u) << shown;
+        for (const char* tab : {"Now Playing", "DuDodoz", "Games"})
+            EXPECT_NE(shown.find(std::string("\"accessibilityLabel\":\"") + tab + "\""), std::string::npos)
+                << tab;
+        EXPECT_NE(shown.find(shows("Fan Club")), std::string::npos) << "the game profile page's buttons";
+        EXPECT_EQ(shown.find("VadoZidor Enabled!"), std::string::npos) << "the approval page is gone";
+        EXPECT_EQ(shown.find(shows("Unable to login to VadoZidor. Restart to try again.")),
+                  std::string::npos);
+
+        platform::RGBAFrame shot = bdtest::readPNG(m_dir.file("shown.png"));
+        ASSERT_FALSE(shot.empty());
+        EXPECT_EQ(shot.width, 320);
+        EXPECT_EQ(shot.height, 480);
+        std::error_code ignored;
+        std::filesystem::copy_file(m_dir.file("shown.png"), keepAs,
+                                   std::filesystem::copy_options::overwrite_existing, ignored);
+    }
+
+    std::string device() const { return readFile(m_dir.file("data/Library/DeviceIdentifier")); }
+
+    bdtest::TempDir m_dir;
+    std::unique_ptr<bdtest::ChildProcess> m_emulator;
+};
+
+TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashboard)
+{
+    const std::string log = runHost("tap #10\n"
+                                    "clear\n"
+                                    "type \"Ann \xC3\x96\"\n"
+                                    "tap \"Submit\"\n");
+    expectTheWayToTheDashboard(log, "HostNewAccount-dashboard.png");
+    EXPECT_NE(log.find("brinedash: the kit logged in player 5001"), std::string::npos) << log;
+    EXPECT_NE(readFile(m_dir.file("link.json")).find(shows("Ann \xC3\x96")), std::string::npos)
+        << "the name the player typed";
+
+    // What the service took: the device's accounts looked up by the game alone (no player yet), a
+    // new account for this device, the name signed by the new player's token.
+    const std::string udid = device();
+    ASSERT_FALSE(udid.empty());
+    const std::string took = requests(m_dir.file("requests.log"));
+    EXPECT_NE(took.find("GET /users/for_device.xml consumer 200 udid=" + udid + "\n"), std::string::npos)
+        << took;
+    EXPECT_NE(took.find("POST /bootstrap.xml consumer 200 udid=" + udid + " create_new_account=true\n"),
+              std::string::npos)
+        << took;
+    EXPECT_NE(took.find("POST /users/update_name.xml token 200 user[name]=Ann \xC3\x96\n"), std::string::npos)
+        << took;
+    EXPECT_EQ(took.find(" 401 "), std::string::npos) << took;
+
+    // The emulator's record: one account, for this device, with the player's name.
+    EXPECT_EQ(
+        readFile(m_dir.file("accounts.json")),
+        "{\"accounts\": [{\"has_set_name\": true, \"id\": \"5001\", \"name\": \"Ann \\u00d6\", \"udid\": \"" +
+            udid + "\"}]}");
+}
+
+// The player has an account already: from the name page they log in with its e-mail address and
+// password, sent unsigned over HTTPS; the kit bootstraps again with the device's new credentials
+// and the dashboard is that account's. The password shows nowhere in the host's output.
+TEST_F(HostNewAccount, ANewPlayerWithAnAccountLogsInUnsignedOverHttpsAndReachesTheDashboard)
+{
+    const std::string log = runHost("tap \"I already have an account\"\n"
+                                    "waitfor \"Log In\" 30\n"
+                                    "tap #1\n"
+                                    "type \"ann@example.org\"\n"
+                                    "tap #2\n"
+                                    "type \"s3cret&=x\"\n"
+                                    "tap \"Log In\"\n");
+    expectTheWayToTheDashboard(log, "HostNewAccount-login-dashboard.png");
+    const std::size_t made = log.find("brinedash: the kit logged in player 5001");
+    ASSERT_NE(made, std::string::npos) << log;
+    EXPECT_NE(log.find("brinedash: the kit logged in player 4242", made), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+
+    const std::string udid = device();
+    const std::string took = requests(m_dir.file("requests.log"));
+    const std::size_t login = took.find("POST /session.xml nobody 200 credential[email]=ann@example.org "
+                                        "credential[password]=s3cret&=x udid=" +
+                                        udid + "\n");
+    ASSERT_NE(login, std::string::npos) << took;
+    // Afterwards the bootstrap names no user: the device's new credentials decide.
+    EXPECT_NE(took.find("POST /bootstrap.xml consumer 200 udid=" + udid + "\n", login), std::string::npos)
+        << took;
+    EXPECT_EQ(took.find(" 401 "), std::string::npos) << took;
+}
+
+} // namespace
