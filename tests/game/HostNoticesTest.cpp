@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -168,7 +170,8 @@ void PrintTo(const ScreenCase& c, std::ostream* os)
     *os << c.device << " at scale " << c.scale;
 }
 
-class HostNotices : public testing::TestWithParam<ScreenCase>
+// Each kind in a host of its own: no notice has to go before the next one shows.
+class HostNotices : public testing::TestWithParam<std::tuple<ScreenCase, std::size_t>>
 {
 };
 
@@ -201,18 +204,17 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
 {
     if (!bdtest::requireGL())
         return;
-    const ScreenCase& c = GetParam();
+    const ScreenCase& c = std::get<0>(GetParam());
+    const std::vector<NoticeCase> shown{notices().at(std::get<1>(GetParam()))};
     bdtest::TempDir dir;
     {
-        // Each notice slides in (0.25 s), is looked at, then is gone (at most 4 s + 0.5 s) before the
-        // next; the waits go by in steps, so that what each step starts is due in a later one.
+        // The notice slides in (0.25 s) and is looked at.
         std::ofstream script(dir.file("s.txt"));
-        for (const NoticeCase& n : notices())
+        for (const NoticeCase& n : shown)
             script << "kit-notice " << n.kind << " \"" << n.text << "\"\n"
                    << "wait 0.4\n"
                    << "snapshot " << n.kind << ".png\n"
-                   << "dump " << n.kind << ".json\n"
-                   << "wait 1\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\nwait 1\n";
+                   << "dump " << n.kind << ".json\n";
     }
     bdtest::ChildProcess host(
         {"/bin/sh", "-c",
@@ -227,7 +229,7 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
         << "an interface file is unusable\n"
         << log;
     const Box window{0, 0, c.width, c.height};
-    for (const NoticeCase& n : notices())
+    for (const NoticeCase& n : shown)
     {
         SCOPED_TRACE(n.kind);
         std::string error;
@@ -278,7 +280,8 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
         const platform::RGBAFrame png = bdtest::readPNG(dir.file(std::string(n.kind) + ".png"));
         ASSERT_EQ(png.width, int(c.width) * c.scale);
         ASSERT_EQ(png.height, int(c.height) * c.scale);
-        const std::uint8_t* above = png.pixel(int(c.width / 2) * c.scale, int(frame.y - 10) * c.scale);
+        // Near the window's left edge, clear of the menu's items (which grow on a tablet).
+        const std::uint8_t* above = png.pixel(5 * c.scale, int(frame.y - 10) * c.scale);
         ASSERT_TRUE(above);
         EXPECT_GT(int(above[2]), int(above[0]) + 60) << "the menu's blue over the banner";
         const Box middle{frame.x, frame.y + frame.h / 2 - 1, frame.w, 2};
@@ -316,11 +319,17 @@ TEST(HostKitNotice, AnUnknownKindFailsTheLineNamingTheKinds)
                               "achievement, challenge or server)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, HostNotices,
-                         testing::Values(ScreenCase{"phone", 1, 320, 480}, ScreenCase{"phone", 2, 320, 480},
-                                         ScreenCase{"tablet", 1, 768, 1024},
-                                         ScreenCase{"tablet", 2, 768, 1024}),
-                         [](const testing::TestParamInfo<ScreenCase>& i)
-                         { return std::string(i.param.device) + "AtScale" + std::to_string(i.param.scale); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, HostNotices,
+    testing::Combine(testing::Values(ScreenCase{"phone", 1, 320, 480}, ScreenCase{"phone", 2, 320, 480},
+                                     ScreenCase{"tablet", 1, 768, 1024}, ScreenCase{"tablet", 2, 768, 1024}),
+                     testing::Range(std::size_t(0), notices().size())),
+    [](const testing::TestParamInfo<std::tuple<ScreenCase, std::size_t>>& i)
+    {
+        const ScreenCase& c = std::get<0>(i.param);
+        std::string kind = notices().at(std::get<1>(i.param)).kind;
+        kind.erase(std::remove(kind.begin(), kind.end(), '-'), kind.end());
+        return std::string(c.device) + "AtScale" + std::to_string(c.scale) + "_" + kind;
+    });
 
 } // namespace
