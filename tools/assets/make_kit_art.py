@@ -506,6 +506,7 @@ def main():
     outreach_art()
     account_art()
     dashboard_art()
+    inbox_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -589,6 +590,30 @@ def account_art():
     save("VadoZidorStatusIconNotificationSuccess", success_icon, (20, 20))
     save("VadoZidorAccountSetupTwitterConnectButton", button((60, 160, 220, 255)), (40, 44))
     save("VadoZidorAccountSetupSNClientButton", button((60, 90, 160, 255)), (40, 44))
+
+
+def inbox_art():
+    """The inbox's top rows: an invitation (an envelope with a tick), a speech bubble, a starred page."""
+    def accept_invite(d, s, img):
+        envelope(d, s, img)
+        d.line((img.width * 0.55, img.height * 0.7, img.width * 0.7, img.height * 0.85,
+                img.width * 0.95, img.height * 0.5), fill=GREEN, width=2 * s)
+
+    def speech_bubble(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((2 * s, 4 * s, w - 2 * s, h - 9 * s), radius=5 * s, fill=WHITE, outline=GREY, width=s)
+        d.polygon([(8 * s, h - 9 * s), (8 * s, h - 3 * s), (14 * s, h - 9 * s)], fill=WHITE)
+
+    def starred_page(d, s, img):
+        w, h = img.size
+        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
+        for y in range(9, 26, 4):
+            d.line((8 * s, y * s, w - 14 * s, y * s), fill=GREY, width=s)
+        d.ellipse((w - 14 * s, h - 14 * s, w - 4 * s, h - 4 * s), fill=(240, 200, 40, 255))
+
+    save("VZInboxAcceptInviteIcon", accept_invite, (30, 30))
+    save("VZInboxIMIcon", speech_bubble, (30, 30))
+    save("VZInboxForumsIcon", starred_page, (30, 30))
 
 
 if __name__ == "__main__":

@@ -1,13 +1,199 @@
 #include "kit/pages/social/VZInboxPages.h"
 
+#include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZImageCache.h"
 #include "kit/pages/social/VZConversationPages.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
 
 using platform::Ref;
 
+// ---- The top page
+
+void VZInboxTopLevelCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    iconView = platform::make<platform::ImageView>();
+    (void)iconView->initWithFrame({10, 7, 30, 30});
+    contentView()->addSubview(iconView.get());
+    titleLabel = platform::Label::labelWithFrame({50, 0, 200, 44});
+    titleLabel->setFont(platform::Font::boldSystemFontOfSize(16));
+    titleLabel->setBackgroundColor(platform::Color::clearColor());
+    contentView()->addSubview(titleLabel.get());
+    badgeView = VZBadgeView::redBadge();
+    if (badgeView)
+    {
+        badgeView->setFrame({250, 7, VZBadgeView::minimumSize().width, VZBadgeView::minimumSize().height});
+        badgeView->setValue(0);
+        contentView()->addSubview(badgeView.get());
+    }
+}
+
+VZInboxTopLevelController::~VZInboxTopLevelController()
+{
+    if (m_observing)
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void VZInboxTopLevelController::viewDidLoad()
+{
+    VZTableStaticControllerHelper::viewDidLoad();
+    setTitle("Inbox");
+    if (m_observing)
+        return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (std::string_view name :
+         {VZNSNotificationUnreadIMCountChanged, VZNSNotificationUnreadPostCountChanged,
+          VZNSNotificationUnreadInviteCountChanged})
+        center.addObserver(this, &VZInboxTopLevelController::_somethingHappened, name);
+    m_observing = true;
+}
+
+void VZInboxTopLevelController::createCell(const std::string& title, const std::string& iconName,
+                                           unsigned badgeValue,
+                                           std::function<Ref<platform::ViewController>()> createSelector)
+{
+    auto cell = platform::ref_cast<VZInboxTopLevelCell>(VZControllerLoader::loadCell("InboxTopLevel", this));
+    if (!cell)
+        return;
+    cell->titleLabel->setText(title);
+    cell->createControllerSelector = std::move(createSelector);
+    if (iconName.empty())
+        cell->iconView->setImage({});
+    else
+        cell->iconView->setImage(Ref<platform::PlatformImage>(VZImageLoader::loadImage(iconName).get()),
+                                 iconName);
+    if (cell->badgeView)
+        cell->badgeView->setValue(static_cast<int>(badgeValue));
+    m_rows.push_back(cell);
+}
+
+std::optional<VZTableControllerHelper::SectionList> VZInboxTopLevelController::buildTableSectionDescriptions()
+{
+    m_rows.clear();
+    auto byName = [this](const char* name)
+    { return [this, name] { return VZControllerLoader::load(name, this); }; };
+    createCell("Invitations", "VZInboxAcceptInviteIcon.png", VadoZidor::unreadInviteCount(),
+               byName("Invitations"));
+    createCell("IM Conversations", "VZInboxIMIcon.png", VadoZidor::unreadIMCount(),
+               byName("InboxIMConversations"));
+    createCell("Starred Forum Posts", "VZInboxForumsIcon.png", VadoZidor::unreadPostCount(),
+               byName("InboxSubscribedForumThreads"));
+    std::vector<Ref<platform::Object>> cells(m_rows.begin(), m_rows.end());
+    return SectionList{VZTableSectionDescription::sectionWithTitleAndStaticCells("", cells)};
+}
+
+void VZInboxTopLevelController::onCellWasClicked(const Ref<platform::Object>&,
+                                                 const platform::IndexPath& path)
+{
+    if (path.section != 0 || path.row < 0 || std::size_t(path.row) >= m_rows.size())
+        return;
+    VZInboxTopLevelCell& cell = *m_rows[std::size_t(path.row)];
+    if (cell.createControllerSelector)
+        if (Ref<platform::ViewController> page = cell.createControllerSelector())
+            if (platform::NavigationController* nav = navigationController())
+                nav->pushViewController(page, true);
+    if (platform::TableView* table = tableView())
+        table->deselectRowAtIndexPath(path, true);
+}
+
+void VZInboxTopLevelController::_somethingHappened(const platform::Notification& n)
+{
+    int row = -1;
+    std::string_view key;
+    if (n.name == VZNSNotificationUnreadIMCountChanged)
+        row = kConversationsRow, key = VZNSNotificationInfoUnreadIMCount;
+    else if (n.name == VZNSNotificationUnreadPostCountChanged)
+        row = kStarredThreadsRow, key = VZNSNotificationInfoUnreadPostCount;
+    else if (n.name == VZNSNotificationUnreadInviteCountChanged)
+        row = kInvitationsRow, key = VZNSNotificationInfoUnreadInviteCount;
+    if (row < 0 || std::size_t(row) >= m_rows.size())
+        return;
+    const platform::Value* count = n.userInfo.find(key);
+    if (count && m_rows[std::size_t(row)]->badgeView)
+        m_rows[std::size_t(row)]->badgeView->setValue(count->intValue());
+}
+
 // ---- The lists
+
+Ref<VZInboxController> VZInboxController::initAndBeginConversationWith(Ref<VZUser> user)
+{
+    auto page = platform::make<VZInboxController>();
+    page->beginConversationWith(std::move(user));
+    return page;
+}
+
+void VZInboxController::viewDidAppear(bool animated)
+{
+    VZTableSequenceControllerHelper::viewDidAppear(animated);
+    if (pendingConversationUser)
+        startPendingConversation();
+}
+
+void VZInboxController::startPendingConversation()
+{
+    showLoadingScreen();
+    VZConversationService::startConversationWithUser(
+        pendingConversationUser->resourceId(), VZDelegate(this, &VZInboxController::_conversationStarted),
+        VZDelegate(this, &VZInboxController::_conversationError));
+}
+
+void VZInboxController::_newMessagePressed()
+{
+    if (composeButton)
+        composeButton->setEnabled(false);
+    VZFriendPickerController::launchPickerWithDelegate(this, "Select a friend to message");
+}
+
+void VZInboxController::pickerFinishedWithSelectedUser(const Ref<VZUser>& user)
+{
+    if (composeButton)
+        composeButton->setEnabled(true);
+    if (!user)
+        return;
+    pendingConversationUser = user;
+    startPendingConversation();
+}
+
+void VZInboxController::pickerCancelled()
+{
+    if (composeButton)
+        composeButton->setEnabled(true);
+}
+
+void VZInboxController::_conversationStarted(Ref<VZPaginatedSeries> page)
+{
+    if (!pendingConversationUser)
+        return;
+    hideLoadingScreen();
+    if (page && page->count() == 1)
+        if (auto conversation = platform::ref_cast<VZResource>(page->objectAtIndex(0)))
+        {
+            Ref<VZUser> other;
+            if (auto c = platform::ref_cast<VZConversation>(conversation))
+                other = c->otherUser();
+            if (platform::NavigationController* nav = navigationController())
+                nav->pushViewController(
+                    VZConversationController::conversationWithId(conversation->resourceId(),
+                                                                 other ? other : pendingConversationUser),
+                    true);
+        }
+    pendingConversationUser = nullptr;
+}
+
+void VZInboxController::_conversationError()
+{
+    pendingConversationUser = nullptr;
+    hideLoadingScreen();
+    platform::AlertView::alertWithTitle("Error", "An error occurred. Please try again later.", nullptr, "Ok",
+                                        {})
+        ->show();
+}
 
 Ref<VZService> VZInboxController::getService()
 {
@@ -108,6 +294,14 @@ void VZInboxController::clickedButtonAtIndex(platform::AlertBase& alert, int ind
     VZConversationService::deleteConversation(subscription->discussionId(),
                                               VZDelegate(this, &VZInboxController::deletionWasSuccessful),
                                               VZDelegate(this, &VZInboxController::_deletionFailed));
+}
+
+void VZInboxIMConversationsController::loadView()
+{
+    VZInboxController::loadView();
+    composeButton = platform::BarButtonItem::itemWithSystemItem(
+        platform::BarButtonSystemItem::Compose, [this](platform::BarButtonItem&) { _newMessagePressed(); });
+    navigationItem()->setRightBarButtonItem(composeButton);
 }
 
 void VZInboxIMConversationsController::viewWillAppear(bool animated)

@@ -4,6 +4,8 @@
 #include "kit/pages/social/VZInboxPages.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZRootController.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using platform::Ref;
@@ -151,6 +153,175 @@ TEST_F(Inbox, AConversationRowOpensThatConversation)
     EXPECT_EQ(conversation->conversationId.value_or(""), "602");
     ASSERT_TRUE(conversation->conversationUser);
     EXPECT_EQ(conversation->conversationUser->name(), "Second Player");
+    EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
+}
+
+TEST_F(Inbox, TheTopPageListsItsThreeRowsWithBadgesThatFollowTheUnreadCounts)
+{
+    VadoZidor::setUnreadInviteCount(4);
+    VadoZidor::setUnreadIMCount(2);
+    VadoZidor::setUnreadPostCount(0);
+    auto page = open<VZInboxTopLevelController>("InboxTopLevel");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "Inbox");
+    const struct
+    {
+        const char* title;
+        const char* icon;
+        int badge;
+    } rows[] = {{"Invitations", "VZInboxAcceptInviteIcon.png", 4},
+                {"IM Conversations", "VZInboxIMIcon.png", 2},
+                {"Starred Forum Posts", "VZInboxForumsIcon.png", 0}};
+    ASSERT_EQ(page->rows().size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        const VZInboxTopLevelCell& cell = *page->rows()[i];
+        EXPECT_EQ(cell.titleLabel->text(), rows[i].title);
+        EXPECT_EQ(cell.iconView->imageName(), rows[i].icon);
+        ASSERT_TRUE(cell.badgeView);
+        EXPECT_EQ(cell.badgeView->value(), rows[i].badge) << rows[i].title;
+        EXPECT_EQ(page->cellForRowAtIndexPath(*page->tableView(), {0, int(i)}).get(), &cell);
+    }
+
+    // Each count's notification moves its own row's badge only.
+    VadoZidor::setUnreadPostCount(7);
+    VadoZidor::setUnreadInviteCount(1);
+    ASSERT_TRUE(waitUntil([&] { return page->rows()[0]->badgeView->value() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return page->rows()[2]->badgeView->value() == 7; }));
+    EXPECT_EQ(page->rows()[1]->badgeView->value(), 2);
+    VadoZidor::setUnreadIMCount(0);
+    EXPECT_TRUE(waitUntil([&] { return page->rows()[1]->badgeView->value() == 0; }));
+
+    // A row opens its page.
+    const struct
+    {
+        int row;
+        const char* className;
+    } opens[] = {{1, "VZInboxIMConversationsController"},
+                 {2, "VZInboxSubscribedForumThreadsController"},
+                 {0, "VZInvitationsController"}};
+    for (const auto& o : opens)
+    {
+        page->onCellWasClicked({}, {0, o.row});
+        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
+        platform::ViewController* pushed = nav->viewControllers().back().get();
+        const VZClass* expected = vz::ClassRegistry::shared().named(o.className);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(std::type_index(typeid(*pushed)), expected->type()) << o.className;
+        ASSERT_TRUE(waitUntil([&] { return !nav->loadingView(); }));
+        nav->popViewControllerAnimated(false);
+        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+    }
+    page->onCellWasClicked({}, {0, 3});
+    EXPECT_EQ(nav->viewControllers().size(), 1u) << "no row there";
+}
+
+class InboxCompose : public Inbox
+{
+protected:
+    // The one conversation the service starts.
+    void replyStarted(const std::string& id)
+    {
+        reply("conversation.xml", "<?xml version=\"1.0\"?><resources><conversation><id>" + id +
+                                      "</id><other_user><id>88</id><name>Picked Friend</name></other_user>"
+                                      "</conversation></resources>");
+    }
+    static Ref<VZUser> friendNamed(const std::string& id)
+    {
+        auto user = platform::make<VZUser>();
+        user->setResourceId(id);
+        user->setName("Picked Friend");
+        return user;
+    }
+    Ref<VZConversationController> pushedConversation()
+    {
+        if (!waitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }))
+            return {};
+        return platform::ref_cast<VZConversationController>(nav->viewControllers().back());
+    }
+};
+
+TEST_F(InboxCompose, TheComposeButtonPicksAFriendAndOpensTheConversationTheServiceStarted)
+{
+    VZDashboardFacts facts;
+    facts.isOnline = [] { return true; };
+    VZDashboard::setFacts(facts);
+    auto page = open<VZInboxIMConversationsController>("InboxIMConversations");
+    ASSERT_TRUE(waitUntil([&] { return shown(*page).size() == 3 && !nav->loadingView(); }));
+    platform::BarButtonItem* compose = page->navigationItem()->rightBarButtonItem();
+    ASSERT_TRUE(compose);
+    ASSERT_EQ(compose, page->composeButton.get());
+    EXPECT_EQ(page->rightBarButtonItem(), compose) << "a popover picker points at it";
+
+    compose->sendAction();
+    EXPECT_FALSE(compose->isEnabled()) << "one picker at a time";
+    VZRootController* root = VZDashboard::getRootController();
+    ASSERT_TRUE(root);
+    auto* pickerNav = dynamic_cast<platform::NavigationController*>(root->contentController());
+    auto* picker =
+        pickerNav ? dynamic_cast<VZFriendPickerController*>(pickerNav->topViewController()) : nullptr;
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->promptText, "Select a friend to message");
+
+    // Cancelled: the button comes back and nothing is sent.
+    picker->cancel();
+    EXPECT_TRUE(compose->isEnabled());
+    EXPECT_EQ(requestCount("discussions.xml"), 0u);
+
+    replyStarted("650");
+    page->pickerFinishedWithSelectedUser(friendNamed("88"));
+    EXPECT_TRUE(compose->isEnabled());
+    auto conversation = pushedConversation();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->conversationId.value_or(""), "650");
+    ASSERT_TRUE(conversation->conversationUser);
+    EXPECT_EQ(conversation->conversationUser->resourceId(), "88");
+    EXPECT_FALSE(page->pendingConversationUser);
+    const std::string line = loggedRequests("/discussions.xml").front();
+    EXPECT_NE(line.find("\"method\": \"POST\""), std::string::npos) << line;
+    EXPECT_NE(formDecodedByParseQsl(line).find("discussion[other_user_id]=88"), std::string::npos) << line;
+    EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
+    VZDashboard::setFacts({});
+}
+
+TEST_F(InboxCompose, AStartAnsweredWithOtherThanOneConversationOrAFailureOpensNothing)
+{
+    auto page = open<VZInboxIMConversationsController>("InboxIMConversations");
+    ASSERT_TRUE(waitUntil([&] { return shown(*page).size() == 3 && !nav->loadingView(); }));
+
+    // Two conversations in the reply: nothing to open.
+    reply("conversation.xml", "<?xml version=\"1.0\"?><resources><conversation><id>1</id></conversation>"
+                              "<conversation><id>2</id></conversation></resources>");
+    page->pickerFinishedWithSelectedUser(friendNamed("88"));
+    ASSERT_TRUE(waitUntil([&] { return !page->pendingConversationUser; }));
+    EXPECT_TRUE(waitUntil([&] { return !nav->loadingView(); }));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_FALSE(platform::AlertBase::topmost());
+
+    // The service fails: the player is told, nothing opens.
+    setServiceUnavailable(true);
+    page->pickerFinishedWithSelectedUser(friendNamed("88"));
+    ASSERT_TRUE(waitUntil([&] { return platform::AlertBase::topmost() != nullptr; }));
+    EXPECT_EQ(platform::AlertBase::topmost()->title(), "Error");
+    EXPECT_EQ(platform::AlertBase::topmost()->message(), "An error occurred. Please try again later.");
+    EXPECT_FALSE(page->pendingConversationUser);
+    EXPECT_FALSE(nav->loadingView());
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    setServiceUnavailable(false);
+}
+
+TEST_F(InboxCompose, APageMadeForAUserStartsThatConversationBeforeLoadingTheList)
+{
+    replyStarted("651");
+    auto page = VZInboxController::initAndBeginConversationWith(friendNamed("89"));
+    show(page);
+    auto conversation = pushedConversation();
+    ASSERT_TRUE(conversation);
+    EXPECT_EQ(conversation->conversationId.value_or(""), "651");
+    EXPECT_EQ(requestCount("subscriptions.xml"), 0u) << "the list waits for the conversation";
+    EXPECT_NE(formDecodedByParseQsl(loggedRequests("/discussions.xml").front())
+                  .find("discussion[other_user_id]=89"),
+              std::string::npos);
     EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
 }
 
