@@ -3,12 +3,19 @@
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZImageCache.h"
+#include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+#include <limits>
 
 using platform::Ref;
 
@@ -391,4 +398,83 @@ void VZChatRoomInstanceCell::onResourceChanged(const Ref<platform::Object>& reso
     const bool full = room->numUsersInRoom() == room->maxNumUsersInRoom();
     countLabel->setTextColor(full ? platform::Color::redColor()
                                   : platform::Color::colorWithRed(0.278f, 0.278f, 0.278f, 1.0f));
+}
+
+// ---- A message of the room
+
+void VZChatRoomChatMessageCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    setFrame({0, 0, 320, kMinimumHeight});
+    profilePictureView = platform::make<VZImageView>();
+    profilePictureView->setFrame({5, 5, 48, 48});
+    gamePictureView = platform::make<VZImageView>();
+    gamePictureView->setFrame({294, 5, 20, 20});
+    playerNameLabel = platform::Label::labelWithFrame({60, 4, 120, 16});
+    playerNameLabel->setFont(platform::Font::boldSystemFontOfSize(13));
+    gameNameLabel = platform::Label::labelWithFrame({180, 4, 110, 16});
+    gameNameLabel->setFont(platform::Font::systemFontOfSize(13));
+    chatMessageLabel = platform::Label::labelWithFrame({60, 22, 230, 18});
+    chatMessageLabel->setFont(platform::Font::systemFontOfSize(14));
+    chatMessageLabel->setNumberOfLines(0);
+    for (platform::View* v : {static_cast<platform::View*>(profilePictureView.get()),
+                              static_cast<platform::View*>(gamePictureView.get()),
+                              static_cast<platform::View*>(playerNameLabel.get()),
+                              static_cast<platform::View*>(gameNameLabel.get()),
+                              static_cast<platform::View*>(chatMessageLabel.get())})
+        contentView()->addSubview(v);
+}
+
+void VZChatRoomChatMessageCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    m_message = platform::ref_cast<VZChatMessage>(resource);
+    if (!m_message)
+        return;
+    const Ref<VZUser>& user = m_message->user();
+    profilePictureView->useProfilePictureFromUser(user.get());
+    gamePictureView->setDefaultImage(VZImageLoader::loadImage("VZDefaultApplicationIcon.png"));
+    gamePictureView->setImageUrl(m_message->playerCurrentGameIconUrl());
+
+    const std::string game = user ? user->lastPlayedGameName() : std::string();
+    const std::string name = user ? user->name() : std::string();
+    const std::string player = game.empty() ? name : name + " | ";
+
+    platform::Rect frame = playerNameLabel->frame();
+    frame.size.width = platform::sizeWithFont(player, *playerNameLabel->font()).width;
+    playerNameLabel->setFrame(frame);
+    const platform::Rect gameFrame = gameNameLabel->frame();
+    gameNameLabel->setFrame({frame.maxX(), gameFrame.origin.y,
+                             chatMessageLabel->frame().size.width - frame.size.width, gameFrame.size.height});
+
+    platform::Rect messageFrame = chatMessageLabel->frame();
+    messageFrame.size.height =
+        platform::sizeWithFont(m_message->message(), *chatMessageLabel->font(),
+                               platform::Size{messageFrame.size.width, std::numeric_limits<float>::max()})
+            .height;
+    chatMessageLabel->setFrame(messageFrame);
+
+    playerNameLabel->setText(player);
+    gameNameLabel->setText(game);
+    chatMessageLabel->setText(m_message->message());
+
+    platform::Rect own = this->frame();
+    own.size.height = std::max(chatMessageLabel->frame().maxY() + 5.0f, kMinimumHeight);
+    setFrame(own);
+}
+
+void VZChatRoomChatMessageCell::onClickedDedirName()
+{
+    if (m_message && m_message->user() && !m_message->user()->resourceId().empty())
+        vz::pages::showProfileForUser(m_message->user());
+}
+
+bool VZChatRoomChatMessageCell::shouldGameNameLink(const VZChatMessage& message)
+{
+    const Ref<VZUser>& user = message.user();
+    if (!user)
+        return false;
+    const std::string& game = user->lastPlayedGameId();
+    if (game.empty() || game == "null")
+        return false;
+    return message.doesLocalPlayerOwnGame() || !message.playerCurrentGameIconUrl().empty();
 }

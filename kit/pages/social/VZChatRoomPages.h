@@ -5,6 +5,7 @@
 #include "kit/services/VZChatService.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZImageView.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "platform/ui/Label.h"
@@ -134,4 +135,29 @@ public:
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
     platform::Ref<platform::Label> nameLabel;
     [[nodiscard]] const char* className() const override { return "VZChatRoomDefinitionCell"; }
+};
+
+// One message of a room: the sender's picture and the picture of the game they play, "name | " and
+// the game's name on one line, the message under them on as many lines as it needs. The row is at
+// least 59 points high.
+class VZChatRoomChatMessageCell : public VZTableCellHelper
+{
+public:
+    static constexpr float kMinimumHeight = 59.0f;
+    void initVZTableCellHelper(const std::string& name) override;
+    void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    [[nodiscard]] bool respondsToSetOwner() const override { return true; }
+    void setOwner(platform::Object* o) override { owner = o; }
+    // The sender's name: their profile opens.
+    void onClickedDedirName();
+    // Whether the game's name may open the game: a known game the player owns or has an icon of.
+    [[nodiscard]] static bool shouldGameNameLink(const VZChatMessage& message);
+
+    VZPointer<VZImageView> profilePictureView, gamePictureView;
+    platform::Ref<platform::Label> playerNameLabel, gameNameLabel, chatMessageLabel;
+    platform::Object* owner = nullptr; // the room page; not retained
+    [[nodiscard]] const char* className() const override { return "VZChatRoomChatMessageCell"; }
+
+private:
+    platform::Ref<VZChatMessage> m_message;
 };

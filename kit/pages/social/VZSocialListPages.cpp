@@ -48,6 +48,7 @@ void registerSocialListPages()
     classes.define<VZChatRoomMessageBoxController>("VZChatRoomMessageBoxController");
     classes.define<VZChatRoomDefinitionCell>("VZChatRoomDefinitionCell");
     classes.define<VZChatRoomInstanceCell>("VZChatRoomInstanceCell");
+    classes.define<VZChatRoomChatMessageCell>("VZChatRoomChatMessageCell");
     classes.define<VZAnnouncementBrowserController>("VZAnnouncementBrowserController");
     classes.define<VZAnnouncementDetailController>("VZAnnouncementDetailController");
     classes.define<VZForumTopicListController>("VZForumTopicListController");
