@@ -507,6 +507,7 @@ def main():
     account_art()
     dashboard_art()
     inbox_art()
+    chat_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -614,6 +615,26 @@ def inbox_art():
     save("VZInboxAcceptInviteIcon", accept_invite, (30, 30))
     save("VZInboxIMIcon", speech_bubble, (30, 30))
     save("VZInboxForumsIcon", starred_page, (30, 30))
+
+
+def chat_art():
+    """The chat box's keyboard button: a small keyboard with an arrow saying where it will go."""
+    def keyboard_button(up):
+        def fn(d, s, img):
+            w, h = img.size
+            d.rounded_rectangle((2 * s, 2 * s, w - 2 * s, 16 * s), radius=2 * s, fill=WHITE, outline=GREY, width=s)
+            for row in (5, 9, 13):
+                for x in range(5, w // s - 4, 4):
+                    d.rectangle((x * s, row * s, (x + 2) * s, (row + 1) * s), fill=GREY)
+            cx = w / 2
+            if up:
+                d.polygon([(cx - 5 * s, h - 3 * s), (cx + 5 * s, h - 3 * s), (cx, h - 9 * s)], fill=DARK)
+            else:
+                d.polygon([(cx - 5 * s, h - 9 * s), (cx + 5 * s, h - 9 * s), (cx, h - 3 * s)], fill=DARK)
+        return fn
+
+    save("VZKeyboardUp", keyboard_button(True), (32, 30))
+    save("VZKeyboardDown", keyboard_button(False), (32, 30))
 
 
 if __name__ == "__main__":

@@ -7,11 +7,14 @@
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
@@ -242,11 +245,105 @@ void VZSelectChatRoomInstanceController::onCellWasClicked(const Ref<platform::Ob
 void VZChatRoomMessageBoxController::loadView()
 {
     auto root = platform::View::viewWithFrame({0, 0, 320, 43});
+    backgroundView = platform::make<platform::ImageView>();
+    (void)backgroundView->initWithFrame({0, 0, 320, 43});
+    root->addSubview(backgroundView.get());
     textEntryField = platform::make<platform::TextField>();
-    (void)textEntryField->initWithFrame({6, 4, 270, 35});
+    (void)textEntryField->initWithFrame({6, 6, 270, 33});
     textEntryField->setTag(1);
     root->addSubview(textEntryField.get());
+    hideKeyboardButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    hideKeyboardButton->setFrame({282, 6, 32, 30});
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardUp.png"), platform::ControlStateNormal);
+    hideKeyboardButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { toggleKeyboardNow(); },
+        platform::ControlEventTouchUpInside);
+    root->addSubview(hideKeyboardButton.get());
     setView(root);
+}
+
+void VZChatRoomMessageBoxController::viewDidLoad()
+{
+    VZFormControllerHelper::viewDidLoad();
+    view()->setFrame({0, 0, VZDashboard::getDashboardBounds().size.width, 43});
+    const platform::Rect f = textEntryField->frame();
+    textEntryField->setFrame({f.origin.x, f.origin.y - 2, f.size.width, 35});
+    view()->setBackgroundColor(platform::Color::clearColor());
+    m_keyboardShown = false;
+}
+
+void VZChatRoomMessageBoxController::fadeControls(float alpha, bool animated)
+{
+    if (animated)
+    {
+        platform::View::beginAnimations("chatMessageBoxFade");
+        platform::View::setAnimationDuration(0.25);
+    }
+    for (platform::View* v : {static_cast<platform::View*>(textEntryField.get()),
+                              static_cast<platform::View*>(hideKeyboardButton.get()),
+                              static_cast<platform::View*>(backgroundView.get())})
+        if (v)
+            v->setAlpha(alpha);
+    if (animated)
+        platform::View::commitAnimations();
+}
+
+void VZChatRoomMessageBoxController::viewWillAppear(bool animated)
+{
+    (void)view();
+    fadeControls(1, animated);
+    VZFormControllerHelper::viewWillAppear(animated);
+    if (!m_keyboardTokens.empty())
+        return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomMessageBoxController::keyboardWillShow,
+                                                  platform::KeyboardWillShowNotification));
+    m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomMessageBoxController::keyboardWillHide,
+                                                  platform::KeyboardWillHideNotification));
+}
+
+void VZChatRoomMessageBoxController::stopObservingKeyboard()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_keyboardTokens)
+        center.removeObserver(token);
+    m_keyboardTokens.clear();
+}
+
+void VZChatRoomMessageBoxController::viewWillDisappear(bool animated)
+{
+    fadeControls(0, animated);
+    stopObservingKeyboard();
+    VZFormControllerHelper::viewWillDisappear(animated);
+}
+
+void VZChatRoomMessageBoxController::toggleKeyboardNow()
+{
+    if (m_keyboardShown)
+        textEntryField->resignFirstResponder();
+    else
+        textEntryField->becomeFirstResponder();
+}
+
+void VZChatRoomMessageBoxController::keyboardWillShow(const platform::Notification&)
+{
+    if (m_keyboardShown)
+        return;
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardDown.png"),
+                                 platform::ControlStateNormal);
+    const platform::Rect f = hideKeyboardButton->frame();
+    hideKeyboardButton->setFrame({f.origin.x, f.origin.y + 3, f.size.width, f.size.height});
+    m_keyboardShown = true;
+}
+
+void VZChatRoomMessageBoxController::keyboardWillHide(const platform::Notification&)
+{
+    if (!m_keyboardShown)
+        return;
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardUp.png"), platform::ControlStateNormal);
+    const platform::Rect f = hideKeyboardButton->frame();
+    hideKeyboardButton->setFrame({f.origin.x, f.origin.y - 3, f.size.width, f.size.height});
+    m_keyboardShown = false;
 }
 
 void VZChatRoomMessageBoxController::populateViewDataMap(VZViewDataMap& map)
@@ -286,6 +383,91 @@ void VZChatRoomController::doIndexActionOnSuccess(const VZDelegate& onSuccess, c
     VZChatMessageService::getIndexOnSuccess(onSuccess, onFailure);
 }
 
+VZChatRoomController::~VZChatRoomController()
+{
+    stopObservingKeyboard();
+}
+
+void VZChatRoomController::stopObservingKeyboard()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_keyboardTokens)
+        center.removeObserver(token);
+    m_keyboardTokens.clear();
+}
+
+void VZChatRoomController::setTopBarsVisible(bool visible)
+{
+    platform::NavigationController* nav = navigationController();
+    if (!nav || nav->isNavigationBarHidden() == !visible)
+        return;
+    nav->setNavigationBarHidden(!visible, true);
+    if (platform::NavigationBar* bar = nav->navigationBar())
+    {
+        platform::Rect f = bar->frame();
+        f.size.width = view()->frame().size.width;
+        bar->setFrame(f);
+    }
+}
+
+void VZChatRoomController::keyboardWillShow(const platform::Notification& n)
+{
+    if (mIsKeyboardShown)
+        return;
+    platform::TableView* table = tableView();
+    if (vz::ui::isLargeScreen())
+    {
+        if (table)
+        {
+            const platform::Point o = table->contentOffset();
+            table->setContentOffsetAnimated({o.x, o.y + _keyboardAdjustment()}, true);
+        }
+    }
+    else
+    {
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (vz::ui::isInLandscapeMode())
+            setTopBarsVisible(false);
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(true, keyboard);
+        if (table)
+        {
+            // A room shorter than its table stays at the top rather than scrolling above it.
+            const platform::Point o = table->contentOffset();
+            const float y =
+                std::min(o.y + keyboard, table->contentSize().height - table->frame().size.height);
+            table->setContentOffsetAnimated({o.x, std::max(y, 0.0f)}, false);
+        }
+    }
+    mIsKeyboardShown = true;
+}
+
+void VZChatRoomController::keyboardWillHide(const platform::Notification& n)
+{
+    if (!mIsKeyboardShown)
+        return;
+    if (!vz::ui::isLargeScreen())
+    {
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        float bar = 0;
+        if (vz::ui::isInLandscapeMode())
+        {
+            setTopBarsVisible(true);
+            if (platform::NavigationController* nav = navigationController())
+                if (platform::NavigationBar* b = nav->navigationBar())
+                    bar = b->frame().size.height;
+        }
+        if (platform::TableView* table = tableView())
+        {
+            const platform::Point o = table->contentOffset();
+            table->setContentOffsetAnimated({o.x, std::max(o.y - keyboard + bar, 0.0f)}, true);
+        }
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(false, keyboard);
+    }
+    mIsKeyboardShown = false;
+}
+
 void VZChatRoomController::viewDidLoad()
 {
     VZTableSequenceControllerHelper::viewDidLoad();
@@ -310,6 +492,14 @@ void VZChatRoomController::viewWillAppear(bool animated)
     VZTableSequenceControllerHelper::viewWillAppear(animated);
     if (roomInstance)
         setTitle(roomInstance->roomName());
+    if (m_keyboardTokens.empty())
+    {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomController::keyboardWillShow,
+                                                      platform::KeyboardWillShowNotification));
+        m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomController::keyboardWillHide,
+                                                      platform::KeyboardWillHideNotification));
+    }
     if (mChatRoomMessageBoxController)
         mChatRoomMessageBoxController->viewWillAppear(animated);
 }
@@ -348,9 +538,13 @@ void VZChatRoomController::onFailedToRejoinRoom()
 void VZChatRoomController::viewWillDisappear(bool animated)
 {
     VZTableSequenceControllerHelper::viewWillDisappear(animated);
+    if (vz::ui::isInLandscapeMode())
+        setTopBarsVisible(true);
     if (mChatRoomMessageBoxController)
         mChatRoomMessageBoxController->viewWillDisappear(animated);
     setKitPolling(0);
+    stopObservingKeyboard();
+    mIsKeyboardShown = false;
 }
 
 void VZChatRoomController::viewDidDisappear(bool animated)

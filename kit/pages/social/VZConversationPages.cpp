@@ -8,10 +8,12 @@
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
 #include "platform/graphics/Color.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
@@ -308,6 +310,52 @@ void VZConversationController::observe()
     m_tokens.push_back(center.addObserver(this, &VZConversationController::_pollingFailed, VZPollingFailed));
     m_tokens.push_back(center.addObserver(this, &VZConversationController::_userDidChangePresence,
                                           VZUser::kDiscoveredNotification));
+    m_tokens.push_back(center.addObserver(this, &VZConversationController::keyboardWillShow,
+                                          platform::KeyboardWillShowNotification));
+    m_tokens.push_back(center.addObserver(this, &VZConversationController::keyboardWillHide,
+                                          platform::KeyboardWillHideNotification));
+}
+
+void VZConversationController::keyboardWillShow(const platform::Notification& n)
+{
+    if (isKeyboardShown)
+        return;
+    if (vz::ui::isLargeScreen())
+        _adjustTableOffsetY(_keyboardAdjustment(), true);
+    else
+    {
+        if (platform::NavigationController* nav = navigationController())
+            nav->setNavigationBarHidden(true, true);
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(true, keyboard);
+        _adjustTableOffsetY(keyboard, false);
+    }
+    isKeyboardShown = true;
+}
+
+void VZConversationController::keyboardWillHide(const platform::Notification& n)
+{
+    if (!isKeyboardShown)
+        return;
+    if (!vz::ui::isLargeScreen())
+    {
+        float bar = 0;
+        if (platform::NavigationController* nav = navigationController())
+        {
+            nav->setNavigationBarHidden(false, true);
+            if (platform::NavigationBar* b = nav->navigationBar())
+                bar = b->frame().size.height;
+        }
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(false, keyboard);
+        _adjustTableOffsetY(bar, true);
+    }
+    // A later appearance does not put the first text back.
+    if (messageBox)
+        messageBox->initialText.clear();
+    isKeyboardShown = false;
 }
 
 void VZConversationController::stopObserving()
