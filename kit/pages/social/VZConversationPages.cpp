@@ -1,5 +1,6 @@
 #include "kit/pages/social/VZConversationPages.h"
 
+#include "kit/core/VZPresenceService.h"
 #include "kit/core/VZProvider.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
@@ -256,10 +257,25 @@ void VZConversationController::_updateOnlineStatusWithUser(const Ref<VZUser>& us
 
 void VZConversationController::_userDidChangePresence(const platform::Notification& n)
 {
-    auto* type = dynamic_cast<VZPollerResourceType*>(n.object);
-    if (!type || type->newResources().empty() || !conversationUser)
+    if (!conversationUser)
         return;
-    auto user = platform::ref_cast<VZUser>(type->newResources().front());
+    // The poller sends its kind of resource as the object; presence sends the pushed user's fields
+    // ("id", "name", "online") first in the user info's list.
+    Ref<VZUser> user;
+    if (auto* type = dynamic_cast<VZPollerResourceType*>(n.object))
+    {
+        if (!type->newResources().empty())
+            user = platform::ref_cast<VZUser>(type->newResources().front());
+    }
+    else if (const platform::Value* list = n.userInfo.find(VZPollerNotificationKeyResources);
+             list && list->isArray() && list->count() > 0 && (*list)[0].isDictionary())
+    {
+        const platform::Value& fields = (*list)[0];
+        user = platform::make<VZUser>();
+        user->setResourceId(fields["id"].stringValue());
+        user->setName(fields["name"].stringValue());
+        user->setOnline(fields["online"].boolValue());
+    }
     if (user && user->resourceId() == conversationUser->resourceId())
         _updateOnlineStatusWithUser(user, user->online());
 }
