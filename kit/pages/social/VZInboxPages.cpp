@@ -5,6 +5,7 @@
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/social/VZConversationPages.h"
+#include "kit/pages/social/VZForumPages.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
@@ -261,8 +262,24 @@ void VZInboxController::onCellWasClicked(const Ref<platform::Object>& resource,
                                 true);
         return;
     }
-    // The forum thread page belongs to the forums, which this build does not have yet.
-    platform::log("Inbox: no forum thread page to open for discussion " + subscription->discussionId());
+    if (!subscription->isForumThread())
+        return;
+    // A starred thread opens in its topic, marked as subscribed; a reply without the thread's own
+    // element still names it by the subscription's discussion.
+    Ref<VZForumThread> thread = subscription->discussion();
+    if (!thread)
+    {
+        thread = platform::make<VZForumThread>();
+        thread->setResourceId(subscription->discussionId());
+        thread->setTitle(subscription->title());
+    }
+    thread->setSubscribedFromString("true");
+    auto topic = platform::make<VZForumTopic>();
+    (void)topic->initWithId(subscription->topicId());
+    if (auto page = VZForumThreadViewController::threadView(thread, topic))
+        nav->pushViewController(page, true);
+    else
+        platform::log("Inbox: no forum thread page to open for discussion " + subscription->discussionId());
 }
 
 void VZInboxController::actionPressedForTag(int tag, const platform::IndexPath& indexPath)

@@ -1,6 +1,7 @@
 #include "SocialListsSupport.h"
 
 #include "kit/pages/social/VZConversationPages.h"
+#include "kit/pages/social/VZForumPages.h"
 #include "kit/pages/social/VZInboxPages.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZForumService.h"
@@ -154,6 +155,41 @@ TEST_F(Inbox, AConversationRowOpensThatConversation)
     ASSERT_TRUE(conversation->conversationUser);
     EXPECT_EQ(conversation->conversationUser->name(), "Second Player");
     EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
+}
+
+TEST_F(Inbox, AStarredThreadRowOpensThatThreadInItsTopicMarkedSubscribed)
+{
+    // One thread comes with its own element, the other only named by the subscription.
+    reply("subscriptions.xml",
+          "<?xml version=\"1.0\"?><resources><subscription><id>1</id><discussion_id>300</discussion_id>"
+          "<title>Tips</title><topic_id>12</topic_id><discussion_type>Forum</discussion_type>"
+          "<discussion><id>300</id><subject>Tips and tricks</subject><locked>true</locked></discussion>"
+          "</subscription><subscription><id>2</id><discussion_id>301</discussion_id><title>Bugs</title>"
+          "<topic_id>13</topic_id><discussion_type>Forum</discussion_type></subscription></resources>");
+    auto page = open<VZInboxController>("InboxSubscribedForumThreads");
+    ASSERT_TRUE(waitUntil([&] { return shown(*page).size() == 2 && !nav->loadingView(); }));
+    const struct
+    {
+        int row;
+        const char* thread;
+        const char* title;
+        const char* topic;
+    } rows[] = {{0, "300", "Tips and tricks", "12"}, {1, "301", "Bugs", "13"}};
+    for (const auto& r : rows)
+    {
+        page->onCellWasClicked(shown(*page)[std::size_t(r.row)], {0, r.row});
+        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2 && !nav->isTransitioning(); }));
+        auto threadPage = platform::ref_cast<VZForumThreadViewController>(nav->viewControllers().back());
+        ASSERT_TRUE(threadPage) << r.thread;
+        ASSERT_TRUE(threadPage->thread && threadPage->topic);
+        EXPECT_EQ(threadPage->thread->resourceId(), r.thread);
+        EXPECT_EQ(threadPage->thread->title(), r.title);
+        EXPECT_TRUE(threadPage->thread->isSubscribed()) << "a starred thread is subscribed";
+        EXPECT_EQ(threadPage->topic->resourceId(), r.topic);
+        ASSERT_TRUE(waitUntil([&] { return !nav->loadingView(); }));
+        nav->popViewControllerAnimated(false);
+        ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 1 && !nav->isTransitioning(); }));
+    }
 }
 
 TEST_F(Inbox, TheTopPageListsItsThreeRowsWithBadgesThatFollowTheUnreadCounts)
