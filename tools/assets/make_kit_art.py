@@ -616,6 +616,36 @@ def inbox_art():
     save("VZInboxIMIcon", speech_bubble, (30, 30))
     save("VZInboxForumsIcon", starred_page, (30, 30))
 
+    # The message rows: a thread's icon (a padlock over it when locked), the frame around the other
+    # player's picture, the expand arrow and the action row's background.
+    def thread_icon(locked):
+        def fn(d, s, img):
+            starred_page(d, s, img)
+            if locked:
+                lock_icon(d, s, img)
+        return fn
+
+    def im_frame(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((7 * s, 2 * s, 7 * s + 44 * s, h - 2 * s), radius=4 * s, outline=GREY, width=2 * s)
+        d.polygon([(w - 12 * s, h / 2 - 5 * s), (w - 12 * s, h / 2 + 5 * s), (w - 4 * s, h / 2)], fill=GREY)
+
+    def arrow(up):
+        def fn(d, s, img):
+            w, h = img.size
+            if up:
+                d.polygon([(w * 0.2, h * 0.65), (w * 0.8, h * 0.65), (w * 0.5, h * 0.3)], fill=DARK)
+            else:
+                d.polygon([(w * 0.2, h * 0.35), (w * 0.8, h * 0.35), (w * 0.5, h * 0.7)], fill=DARK)
+        return fn
+
+    save("VZForumThreadNormalIcon", thread_icon(False), (48, 48))
+    save("VZForumThreadLockedIcon", thread_icon(True), (48, 48))
+    save("VZPlayerFrameIM", im_frame, (65, 48))
+    save("VZButtonArrowUp", arrow(True), (30, 30))
+    save("VZButtonArrowDown", arrow(False), (30, 30))
+    save("VZIMActionInlay", vertical_strip((226, 229, 234, 255), (206, 210, 216, 255)), (40, 70))
+
 
 def chat_art():
     """The chat box's keyboard button: a small keyboard with an arrow saying where it will go."""

@@ -9,8 +9,11 @@
 #include "kit/ui/VZControllerLoader.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+
+#include <algorithm>
 
 using platform::Ref;
 
@@ -348,17 +351,38 @@ void VZInboxSubscribedForumThreadsController::storeUnreadCount(unsigned count)
 void VZInboxCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
-    typeLabel = platform::Label::labelWithFrame({70, 2, 200, 14});
-    titleLabel = platform::Label::labelWithFrame({70, 16, 200, 18});
-    bodyPreviewLabel = platform::Label::labelWithFrame({70, 34, 200, 16});
+    setFrame({0, 0, 320, kMinimumHeight});
+    iconView = platform::make<platform::ImageView>();
+    (void)iconView->initWithFrame({3, 3, 65, 48});
+    m_iconHeight = 48;
+    profilePictureView = platform::make<VZImageView>();
+    profilePictureView->setFrame({10, 6, 42, 42});
+    typeLabel = platform::Label::labelWithFrame({72, 2, 180, 14});
+    typeLabel->setFont(platform::Font::systemFontOfSize(11));
+    titleLabel = platform::Label::labelWithFrame({72, 16, 200, 18});
+    titleLabel->setFont(platform::Font::boldSystemFontOfSize(15));
+    bodyPreviewLabel = platform::Label::labelWithFrame({72, 34, 200, 16});
+    bodyPreviewLabel->setFont(platform::Font::systemFontOfSize(13));
+    bodyPreviewLabel->setNumberOfLines(2);
+    cachedTitleMaxHeight = titleLabel->frame().size.height * float(std::max(1, titleLabel->numberOfLines()));
+    cachedBodyMaxHeight =
+        bodyPreviewLabel->frame().size.height * float(std::max(1, bodyPreviewLabel->numberOfLines()));
     unreadBadge = VZBadgeView::redBadge();
+    if (unreadBadge)
+        unreadBadge->setFrame({250, 2, VZBadgeView::minimumSize().width, VZBadgeView::minimumSize().height});
     expandButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    expandButton->setFrame({280, 10, 30, 30});
+    expandButton->setFrame({280, 12, 30, 30});
+    expandButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { toggleExpansion(); },
+        platform::ControlEventTouchUpInside);
     for (platform::View* v :
-         {static_cast<platform::View*>(typeLabel.get()), static_cast<platform::View*>(titleLabel.get()),
+         {static_cast<platform::View*>(iconView.get()),
+          static_cast<platform::View*>(profilePictureView.get()),
+          static_cast<platform::View*>(typeLabel.get()), static_cast<platform::View*>(titleLabel.get()),
           static_cast<platform::View*>(bodyPreviewLabel.get()),
           static_cast<platform::View*>(unreadBadge.get()), static_cast<platform::View*>(expandButton.get())})
-        contentView()->addSubview(v);
+        if (v)
+            contentView()->addSubview(v);
 }
 
 void VZInboxCell::onResourceChanged(const Ref<platform::Object>& resource)
@@ -366,28 +390,118 @@ void VZInboxCell::onResourceChanged(const Ref<platform::Object>& resource)
     auto subscription = platform::ref_cast<VZSubscription>(resource);
     if (!subscription)
         return;
+    float iconWidth = iconView->frame().size.width;
+    std::string title;
     if (subscription->isForumThread())
     {
+        const bool locked = subscription->discussion() && subscription->discussion()->isLocked();
+        const char* icon = locked ? "VZForumThreadLockedIcon.png" : "VZForumThreadNormalIcon.png";
+        iconView->setImage(Ref<platform::PlatformImage>(VZImageLoader::loadImage(icon).get()), icon);
         typeLabel->setText("Forum Posting");
-        titleLabel->setText(subscription->title());
+        title = subscription->title();
+        profilePictureView->setHidden(true);
         expandButton->setHidden(true);
+        iconWidth = 48;
     }
     else if (subscription->isConversation())
     {
+        iconView->setImage(
+            Ref<platform::PlatformImage>(VZImageLoader::loadImage("VZPlayerFrameIM.png").get()),
+            "VZPlayerFrameIM.png");
         typeLabel->setText("IM Conversation");
-        titleLabel->setText(subscription->otherUser() ? subscription->otherUser()->name() : std::string());
+        const Ref<VZUser>& other = subscription->otherUser();
+        title = other ? other->name() : std::string();
+        profilePictureView->useProfilePictureFromUser(other.get());
+        profilePictureView->setUnframed(true);
+        profilePictureView->setHidden(false);
         expandButton->setHidden(false);
+        iconWidth = 65;
     }
-    else
-        titleLabel->setText("");
+    const platform::Rect icon = iconView->frame();
+    iconView->setFrame({icon.origin.x, icon.origin.y, iconWidth, m_iconHeight});
+
+    platform::Rect t = titleLabel->frame();
+    t.size.height =
+        platform::sizeWithFont(title, *titleLabel->font(), {t.size.width, cachedTitleMaxHeight}).height;
+    titleLabel->setFrame(t);
+    platform::Rect b = bodyPreviewLabel->frame();
+    b.origin.y = t.maxY();
+    b.size.height = platform::sizeWithFont(subscription->summary(), *bodyPreviewLabel->font(),
+                                           {b.size.width, cachedBodyMaxHeight})
+                        .height;
+    bodyPreviewLabel->setFrame(b);
+
+    titleLabel->setText(title);
     bodyPreviewLabel->setText(subscription->summary());
-    unreadBadge->setHidden(subscription->unreadCount() == 0);
-    unreadBadge->setValue(subscription->unreadCount());
+    if (unreadBadge)
+    {
+        unreadBadge->setHidden(subscription->unreadCount() == 0);
+        unreadBadge->setValue(subscription->unreadCount());
+    }
+    platform::Rect own = frame();
+    own.size.height = std::max(b.maxY() + 5.0f, kMinimumHeight);
+    setFrame(own);
+}
+
+void VZInboxCell::layoutSubviews()
+{
+    VZTableCellHelper::layoutSubviews();
+    fixupExpandIcon();
+}
+
+void VZInboxCell::fixupExpandIcon()
+{
+    VZTableControllerHelper* owner = owningTable();
+    platform::TableView* table = owner ? owner->tableView() : nullptr;
+    std::optional<platform::IndexPath> path = table ? table->indexPathForCell(this) : std::nullopt;
+    const bool expanded = path && owner->isExpandedAtIndexPath(*path);
+    const char* arrow = expanded ? "VZButtonArrowUp.png" : "VZButtonArrowDown.png";
+    expandButton->setImage(Ref<platform::PlatformImage>(VZImageLoader::loadImage(arrow).get()),
+                           platform::ControlStateNormal);
+}
+
+void VZInboxCell::toggleExpansion()
+{
+    VZTableControllerHelper* owner = owningTable();
+    platform::TableView* table = owner ? owner->tableView() : nullptr;
+    std::optional<platform::IndexPath> mine = table ? table->indexPathForCell(this) : std::nullopt;
+    if (!mine)
+        return;
+    // The rows move as action rows come and go, and the table may hand its cells to other rows:
+    // everything is done by path, and every visible arrow is set again at the end.
+    for (platform::TableViewCell* cell : table->visibleCells())
+    {
+        if (cell == this || !dynamic_cast<VZInboxCell*>(cell))
+            continue;
+        std::optional<platform::IndexPath> other = table->indexPathForCell(cell);
+        if (!other || owner->cellTypeAtIndexPath(*other) != vz::TableSectionRows::kItemRow ||
+            !owner->isExpandedAtIndexPath(*other))
+            continue;
+        owner->toggleExpansionAtIndexPath(*other);
+        if (other->section == mine->section && other->row < mine->row)
+            --mine->row; // the collapsed row's action row was above this one
+        break;
+    }
+    owner->toggleExpansionAtIndexPath(*mine);
+    for (platform::TableViewCell* cell : table->visibleCells())
+        if (auto* inbox = dynamic_cast<VZInboxCell*>(cell))
+            inbox->fixupExpandIcon();
 }
 
 void VZInboxIMActionCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelperActionCell::initVZTableCellHelper(name);
+    if (!inlayView)
+    {
+        inlayView = platform::make<platform::ImageView>();
+        (void)inlayView->initWithFrame({0, 0, frame().size.width, frame().size.height});
+        if (auto image = VZImageLoader::loadImage("VZIMActionInlay.png"))
+            inlayView->setImage(image->stretchableImageWithLeftCapWidth(15, 35), "VZIMActionInlay.png");
+        inlayView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                       platform::AutoresizingFlexibleHeight);
+        contentView()->addSubview(inlayView.get());
+        contentView()->sendSubviewToBack(inlayView.get());
+    }
     m_delete = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
     m_delete->setFrame({10, 5, 100, 34});
     m_delete->setTitleForAllStates("Delete");

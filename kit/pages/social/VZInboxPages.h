@@ -8,6 +8,7 @@
 #include "kit/services/VZConversationService.h"
 #include "kit/ui/VZBadgeView.h"
 #include "kit/ui/VZCommonScreens.h"
+#include "kit/ui/VZImageView.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "kit/ui/VZTableSimpleControllers.h"
@@ -143,16 +144,32 @@ public:
     std::string getNoDataFoundMessage() override { return "You haven't starred any forum threads."; }
 };
 
+// One subscription: a forum thread (its lock icon, no expansion) or a conversation (the other
+// player's picture and an arrow that expands the row into its action row). The title and the body
+// preview take the lines their texts need up to their limits; the row is at least 54 points high.
 class VZInboxCell : public VZTableCellHelper
 {
 public:
+    static constexpr float kMinimumHeight = 54.0f;
     void initVZTableCellHelper(const std::string& name) override;
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    void layoutSubviews() override;
+    // The arrow's action: at most one visible row is expanded, so another expanded row collapses.
+    void toggleExpansion();
+    // The arrow points up while the row is expanded, down otherwise.
+    void fixupExpandIcon();
 
     platform::Ref<platform::Label> typeLabel, titleLabel, bodyPreviewLabel;
+    platform::Ref<platform::ImageView> iconView;
+    VZPointer<VZImageView> profilePictureView;
     VZPointer<VZBadgeView> unreadBadge;
     platform::Ref<platform::Button> expandButton;
+    // Each label's laid-out height times its lines (at least one): the most its text may take.
+    float cachedTitleMaxHeight = 0, cachedBodyMaxHeight = 0;
     [[nodiscard]] const char* className() const override { return "VZInboxCell"; }
+
+private:
+    float m_iconHeight = 0;
 };
 
 class VZInboxIMActionCell : public VZTableCellHelperActionCell
@@ -160,6 +177,8 @@ class VZInboxIMActionCell : public VZTableCellHelperActionCell
 public:
     void initVZTableCellHelper(const std::string& name) override;
     [[nodiscard]] platform::Button* deleteButton() const { return m_delete.get(); }
+    // The action row's background, behind everything else in the cell, stretched to it.
+    platform::Ref<platform::ImageView> inlayView;
     [[nodiscard]] const char* className() const override { return "VZInboxIMActionCell"; }
 
 private:

@@ -7,6 +7,7 @@
 #include "kit/services/VZForumService.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZRootController.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/testing/UIDriver.h"
 
 using platform::Ref;
@@ -155,6 +156,138 @@ TEST_F(Inbox, AConversationRowOpensThatConversation)
     ASSERT_TRUE(conversation->conversationUser);
     EXPECT_EQ(conversation->conversationUser->name(), "Second Player");
     EXPECT_TRUE(waitUntil([&] { return conversation->hasCompletedInitialIndex && !nav->loadingView(); }));
+}
+
+Ref<VZSubscription> subscriptionOf(int type, const std::string& title, const std::string& summary,
+                                   bool locked = false)
+{
+    auto s = platform::make<VZSubscription>();
+    s->setTypeFromString(type == 0 ? "Forum" : "Conversation");
+    s->setTitle(title);
+    s->setSummary(summary);
+    auto other = platform::make<VZUser>();
+    other->setResourceId("77");
+    other->setName("Second Player");
+    s->setOtherUser(other);
+    if (locked)
+    {
+        auto thread = platform::make<VZForumThread>();
+        thread->setLockedFromString("true");
+        s->setDiscussion(thread);
+    }
+    return s;
+}
+
+TEST_F(Inbox, ARowShowsItsKindAndIsAsHighAsItsTextsWithinTheirLimits)
+{
+    auto cell = platform::ref_cast<VZInboxCell>(VZControllerLoader::loadCell("Inbox", nullptr));
+    ASSERT_TRUE(cell);
+    EXPECT_FLOAT_EQ(cell->cachedTitleMaxHeight, cell->titleLabel->frame().size.height) << "one line";
+    EXPECT_FLOAT_EQ(cell->cachedBodyMaxHeight, 2 * cell->bodyPreviewLabel->frame().size.height)
+        << "two lines";
+    std::string longText;
+    for (int i = 0; i < 60; ++i)
+        longText += "word ";
+    const struct
+    {
+        const char* what;
+        Ref<VZSubscription> subscription;
+        const char* type;
+        const char* icon;
+        float iconWidth;
+        const char* title;
+        bool expandable;
+    } cases[] = {
+        {"a thread", subscriptionOf(0, "Tips", "a tip"), "Forum Posting", "VZForumThreadNormalIcon.png", 48,
+         "Tips", false},
+        {"a locked thread", subscriptionOf(0, "Old", "", true), "Forum Posting",
+         "VZForumThreadLockedIcon.png", 48, "Old", false},
+        {"a conversation", subscriptionOf(1, "ignored", "hi"), "IM Conversation", "VZPlayerFrameIM.png", 65,
+         "Second Player", true},
+        {"a long conversation", subscriptionOf(1, "ignored", longText), "IM Conversation",
+         "VZPlayerFrameIM.png", 65, "Second Player", true},
+        {"a long thread title", subscriptionOf(0, longText, longText), "Forum Posting",
+         "VZForumThreadNormalIcon.png", 48, nullptr, false},
+    };
+    for (const auto& c : cases)
+    {
+        cell->onResourceChanged(c.subscription);
+        EXPECT_EQ(cell->typeLabel->text(), c.type) << c.what;
+        EXPECT_EQ(cell->iconView->imageName(), c.icon) << c.what;
+        EXPECT_FLOAT_EQ(cell->iconView->frame().size.width, c.iconWidth) << c.what;
+        if (c.title)
+            EXPECT_EQ(cell->titleLabel->text(), c.title) << c.what;
+        EXPECT_EQ(cell->expandButton->isHidden(), !c.expandable) << c.what;
+        EXPECT_EQ(cell->profilePictureView->isHidden(), !c.expandable) << c.what;
+        // The title, then the body right under it, each within its limit; the row under both.
+        const platform::Rect t = cell->titleLabel->frame(), b = cell->bodyPreviewLabel->frame();
+        EXPECT_LE(t.size.height, cell->cachedTitleMaxHeight) << c.what;
+        EXPECT_LE(b.size.height, cell->cachedBodyMaxHeight) << c.what;
+        EXPECT_FLOAT_EQ(b.origin.y, t.maxY()) << c.what;
+        EXPECT_FLOAT_EQ(cell->frame().size.height, std::max(b.maxY() + 5, 54.0f)) << c.what;
+    }
+    // The long body takes both of its lines, and the row grows past its minimum.
+    cell->onResourceChanged(cases[3].subscription);
+    EXPECT_FLOAT_EQ(
+        cell->bodyPreviewLabel->frame().size.height,
+        platform::sizeWithFont(longText, *cell->bodyPreviewLabel->font(),
+                               {cell->bodyPreviewLabel->frame().size.width, cell->cachedBodyMaxHeight})
+            .height);
+    EXPECT_GT(cell->bodyPreviewLabel->frame().size.height, cell->cachedBodyMaxHeight / 2);
+    // A short one goes back to its own height: nothing is left of the long one.
+    cell->onResourceChanged(cases[2].subscription);
+    const float conversation = cell->frame().size.height;
+    cell->onResourceChanged(cases[3].subscription);
+    cell->onResourceChanged(cases[2].subscription);
+    EXPECT_FLOAT_EQ(cell->frame().size.height, conversation);
+    EXPECT_LE(conversation, cell->bodyPreviewLabel->frame().origin.y + cell->cachedBodyMaxHeight / 2 + 5)
+        << "one line of body";
+}
+
+TEST_F(Inbox, ExpandingARowCollapsesTheOtherAndTheArrowsFollow)
+{
+    auto page = open<VZInboxController>("InboxIMConversations");
+    ASSERT_TRUE(waitUntil([&] { return shown(*page).size() == 3 && !nav->loadingView(); }));
+    platform::TableView& table = *page->tableView();
+    auto cellAt = [&](int row) { return dynamic_cast<VZInboxCell*>(table.cellForRowAtIndexPath({0, row})); };
+    const auto down = VZImageLoader::loadImage("VZButtonArrowDown.png");
+    const auto up = VZImageLoader::loadImage("VZButtonArrowUp.png");
+    ASSERT_TRUE(down && up);
+    // What the row's arrow shows once the window has laid the table out.
+    auto arrow = [&](int row)
+    {
+        window->layoutIfNeeded();
+        VZInboxCell* c = cellAt(row);
+        return c ? c->expandButton->imageForState(platform::ControlStateNormal).get() : nullptr;
+    };
+    ASSERT_TRUE(cellAt(0) && cellAt(2));
+    EXPECT_EQ(arrow(0), down.get());
+
+    cellAt(0)->toggleExpansion();
+    EXPECT_TRUE(page->isExpandedAtIndexPath({0, 0}));
+    EXPECT_EQ(page->cellTypeAtIndexPath({0, 1}), vz::TableSectionRows::kActionRow);
+    EXPECT_EQ(arrow(0), up.get());
+
+    // The third conversation (now row 3, under the action row): the first collapses.
+    ASSERT_TRUE(cellAt(3));
+    cellAt(3)->toggleExpansion();
+    EXPECT_FALSE(page->isExpandedAtIndexPath({0, 0}));
+    EXPECT_TRUE(page->isExpandedAtIndexPath({0, 2})) << "the third conversation, back at row 2";
+    EXPECT_EQ(page->cellTypeAtIndexPath({0, 3}), vz::TableSectionRows::kActionRow);
+    EXPECT_EQ(table.numberOfRowsInSection(0), 4);
+    EXPECT_EQ(arrow(0), down.get());
+    EXPECT_EQ(arrow(2), up.get());
+    auto action = platform::ref_cast<VZInboxIMActionCell>(page->cellForRowAtIndexPath(table, {0, 3}));
+    ASSERT_TRUE(action);
+    ASSERT_TRUE(action->inlayView);
+    EXPECT_EQ(action->inlayView->imageName(), "VZIMActionInlay.png");
+    EXPECT_EQ(action->inlayView->autoresizingMask(), 18u);
+
+    // Its own arrow again: it collapses, nothing stays expanded.
+    cellAt(2)->toggleExpansion();
+    EXPECT_FALSE(page->isExpandedAtIndexPath({0, 2}));
+    EXPECT_EQ(table.numberOfRowsInSection(0), 3);
+    EXPECT_EQ(arrow(2), down.get());
 }
 
 TEST_F(Inbox, AStarredThreadRowOpensThatThreadInItsTopicMarkedSubscribed)
