@@ -110,4 +110,69 @@ TEST_F(TwoKitsPresence, EachKitSeesTheOtherComeOnlineAndThisOneSeesItGo)
     EXPECT_TRUE(waitUntil([&] { return !watch.isOnline("4243"); }, 20)) << "the other kit went offline";
 }
 
+// The presence server lets a connection in only with a player's own id and token, and only to that
+// player's own queue (a script speaks STOMP to it as an outsider would).
+TEST_F(TwoKitsPresence, ALoginOrQueueNotThePlayersOwnIsRefused)
+{
+    if (!m_emulator)
+        return;
+    ASSERT_TRUE(authenticate());
+    auto outcome = platform::make<presencetest::Outcome>();
+    VZBootstrapService::doBootstrapWithNewAccount(
+        false, std::nullopt, VZDelegate(outcome.get(), &presencetest::Outcome::succeeded),
+        VZDelegate(outcome.get(), &presencetest::Outcome::failed));
+    ASSERT_TRUE(waitUntil([&] { return outcome->successes + outcome->failures > 0; }));
+    ASSERT_EQ(outcome->failures, 0);
+    const std::string token = VZProvider::shared()->getAccessToken().value_or("");
+    ASSERT_FALSE(token.empty());
+    // Each case: the frames sent, then what the server answers first (the command of its frame).
+    const char* script = R"(
+import socket, ssl, sys
+port, ca, login, passcode, queue = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5]
+NL, NUL = chr(10), chr(0)
+ctx = ssl.create_default_context(cafile=ca)
+with socket.create_connection(("127.0.0.1", port), timeout=10) as raw:
+    with ctx.wrap_socket(raw, server_hostname="127.0.0.1") as s:
+        frames = "CONNECT" + NL + "login:" + login + NL + "passcode:" + passcode + NL + NL + NUL
+        if queue:
+            frames += "SUBSCRIBE" + NL + "destination:" + queue + NL + NL + NUL
+        s.sendall(frames.encode())
+        data = b""
+        while True:
+            chunk = s.recv(4096)
+            if not chunk:
+                break
+            data += chunk
+        answers = [f.strip(b"\r\n").split(NL.encode())[0].decode() for f in data.split(NUL.encode())]
+        print(" ".join(a for a in answers if a))
+)";
+    const struct
+    {
+        const char* what;
+        std::string login, passcode, queue;
+        const char* answers;
+    } cases[] = {
+        {"a wrong token", "4242", "not-a-token", "", "ERROR"},
+        {"another player's id", "4243", token, "", "ERROR"},
+        {"another player's queue", "4242", token, "queue-4243", "CONNECTED ERROR"},
+    };
+    for (const auto& c : cases)
+    {
+        bdtest::ChildProcess python({"/usr/bin/python3", "-c", script, std::to_string(m_presence.port()),
+                                     m_dir.file("ca/ca.pem"), c.login, c.passcode, c.queue});
+        EXPECT_EQ(python.readAll(), std::string(c.answers) + "\n") << c.what;
+        EXPECT_EQ(python.wait(), 0) << c.what;
+    }
+    // The kit's own connection, with the same token, is subscribed to its queue all the while.
+    EXPECT_TRUE(waitUntil(
+        [&]
+        {
+            for (const std::string& line : subscriptions())
+                if (line.find("\"destination\": \"queue-4242\"") != std::string::npos)
+                    return true;
+            return false;
+        }));
+    EXPECT_TRUE(VZPresenceService::sharedInstance()->isActive()) << "refusing others did not end it";
+}
+
 } // namespace
