@@ -34,7 +34,7 @@ format-check: deps
 # Debian's Python, which the install script gives the emulator's libraries; it writes the host's
 # kit settings on first use.
 emulator: deps
-	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)"
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --presence-port 61613 --host-settings "$(KIT_SETTINGS)"
 
 # The tests that cross threads (ctest label "threads") under ThreadSanitizer.
 test-tsan: deps
