@@ -34,7 +34,8 @@ format-check: deps
 # Debian's Python, which the install script gives the emulator's libraries; it writes the host's
 # kit settings on first use. EMULATOR_ARGS adds options (e.g. --fresh-devices).
 emulator: deps
-	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --host-settings "$(KIT_SETTINGS)" $(EMULATOR_ARGS)
+	/usr/bin/python3 tools/emulator/emulator.py --port 8800 --presence-port 61613 --host-settings "$(KIT_SETTINGS)" \
+		$(EMULATOR_ARGS)
 
 # The tests that cross threads (ctest label "threads") under ThreadSanitizer.
 test-tsan: deps

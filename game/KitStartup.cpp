@@ -112,6 +112,8 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
             return std::nullopt;
         }
     }
+    settings.presenceHost = text("presence-host");
+    settings.presencePort = text("presence-port");
     settings.extraCAFile = text(vz::kExtraCASetting);
     if (settings.extraCAFile && ::access(settings.extraCAFile->c_str(), R_OK) != 0)
     {
@@ -164,12 +166,13 @@ bool startKit(const HostOptions& options)
     // URL connection, the web view and the social-network client), besides the system's.
     if (settings->extraCAFile)
         platform::net::setExtraCAFile(*settings->extraCAFile);
-    if (settings->serverUrl)
-    {
-        vz::HostFacts facts = vz::hostFacts();
-        facts.settingsOverrides.set("server-url", *settings->serverUrl);
-        vz::setHostFacts(facts);
-    }
+    vz::HostFacts facts = vz::hostFacts();
+    for (const auto& [name, value] :
+         {std::pair{"server-url", &settings->serverUrl}, std::pair{"presence-host", &settings->presenceHost},
+          std::pair{"presence-port", &settings->presencePort}})
+        if (*value)
+            facts.settingsOverrides.set(name, **value);
+    vz::setHostFacts(facts);
     VadoZidor::setSubsystems(kitSubsystems());
     auto delegates = VZDelegatesContainer::container();
     delegates->vadoZidorDelegate = platform::make<SampleVZDelegate>();

@@ -29,6 +29,9 @@ struct KitSettings
     std::string productSecret;
     std::optional<std::string> serverUrl;
     std::optional<std::string> extraCAFile;
+    // Where the presence server listens ("presence-host", "presence-port"), handed to the kit.
+    std::optional<std::string> presenceHost;
+    std::optional<std::string> presencePort;
 };
 
 [[nodiscard]] std::string defaultKitSettingsPath();

@@ -5,6 +5,9 @@
 #include "kit/kernel/VZSettings.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 
+#include <cstdint>
+#include <string>
+
 namespace vz
 {
 
@@ -60,6 +63,17 @@ std::string KitPresence::presenceHost()
 {
     VZSettings* settings = VZSettings::Instance();
     return settings ? settings->getSetting("presence-host").value_or("") : std::string();
+}
+
+std::uint32_t KitPresence::presencePort()
+{
+    VZSettings* settings = VZSettings::Instance();
+    const std::string text = settings ? settings->getSetting("presence-port").value_or("") : std::string();
+    // Only a whole number from 1 to 65535 names a port; anything else keeps the usual one.
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return VZPresenceKit::presencePort();
+    const unsigned long port = std::stoul(text);
+    return port >= 1 && port <= 65535 ? std::uint32_t(port) : VZPresenceKit::presencePort();
 }
 
 void KitPresence::requestPresenceQueue(

@@ -1,6 +1,7 @@
 #pragma once
 // What the presence connection needs of the running kit: the provider's login and token, the local
-// player's id, the "presence-host" setting, the queue request and the kit's notices.
+// player's id, the "presence-host" setting (and "presence-port", when the server listens elsewhere
+// than the usual STOMP port), the queue request and the kit's notices.
 
 #include "kit/core/VZPresenceService.h"
 
@@ -14,6 +15,7 @@ public:
     std::string accessToken() override;
     std::string localUserId() override;
     std::string presenceHost() override;
+    std::uint32_t presencePort() override;
     // POST "presence/queue.xml" through the provider, silent; the reply's resources on the main thread.
     void
     requestPresenceQueue(std::function<void(const std::vector<platform::Ref<platform::Object>>&)> success,

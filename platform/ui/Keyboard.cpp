@@ -31,6 +31,14 @@ Rect Keyboard::rectFromUserInfo(const Dictionary& info, std::string_view key)
             float(a[3].doubleValue())};
 }
 
+Size Keyboard::sizeFromUserInfo(const Dictionary& info)
+{
+    Rect r = rectFromUserInfo(info, KeyboardBoundsUserInfoKey);
+    if (r.size.width <= 0 || r.size.height <= 0)
+        r = rectFromUserInfo(info, KeyboardFrameEndUserInfoKey);
+    return r.size;
+}
+
 void Keyboard::firstResponderChanged(Window& window)
 {
     const bool wanted = window.firstResponder() != nullptr;

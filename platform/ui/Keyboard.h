@@ -37,6 +37,9 @@ public:
     static constexpr double kSlideDuration = 0.25;
     // Reads a rect written by the notifications.
     [[nodiscard]] static Rect rectFromUserInfo(const Dictionary& info, std::string_view key);
+    // The panel's size in a notification's user info (its bounds, else its end frame), in the
+    // window's points and orientation; zero when the info carries neither.
+    [[nodiscard]] static Size sizeFromUserInfo(const Dictionary& info);
 
     // The window's first responder changed; shows or hides the panel.
     void firstResponderChanged(Window& window);

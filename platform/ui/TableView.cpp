@@ -279,6 +279,95 @@ void TableView::layoutSubviews()
     tile();
 }
 
+bool TableView::measureInserted(std::vector<IndexPath> paths)
+{
+    if (!m_loaded || !m_dataSource || paths.empty())
+        return false;
+    if (m_dataSource->numberOfSectionsInTableView(*this) != int(m_sections.size()))
+        return false;
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    // Each section's new rows, in order; the counts must be the old ones plus these.
+    std::vector<std::vector<int>> inserted(m_sections.size());
+    for (const IndexPath& p : paths)
+    {
+        if (p.section < 0 || p.section >= int(m_sections.size()) || p.row < 0)
+            return false;
+        inserted[std::size_t(p.section)].push_back(p.row);
+    }
+    for (std::size_t s = 0; s < m_sections.size(); ++s)
+    {
+        const int now = m_dataSource->numberOfRowsInSection(*this, int(s));
+        const std::size_t expected = m_sections[s].rowHeights.size() + inserted[s].size();
+        if (now < 0 || std::size_t(now) != expected || (!inserted[s].empty() && inserted[s].back() >= now))
+            return false;
+    }
+    hideDelete();
+    // The cells on screen stand for rows that move: they go back for reuse and come again.
+    for (auto& [path, cell] : m_visible)
+    {
+        cell->removeFromSuperview();
+        m_reuse[cell->reuseIdentifier()].push_back(cell);
+    }
+    m_visible.clear();
+    for (std::size_t s = 0; s < m_sections.size(); ++s)
+    {
+        if (inserted[s].empty())
+            continue;
+        Section& sec = m_sections[s];
+        std::vector<float> heights;
+        heights.reserve(sec.rowHeights.size() + inserted[s].size());
+        std::size_t old = 0, next = 0;
+        std::optional<int> selectedRow;
+        for (int r = 0; r < int(sec.rowHeights.size() + inserted[s].size()); ++r)
+        {
+            if (next < inserted[s].size() && inserted[s][next] == r)
+            {
+                ++next;
+                std::optional<float> h =
+                    m_delegate ? m_delegate->heightForRowAtIndexPath(*this, {int(s), r}) : std::nullopt;
+                heights.push_back(h ? std::max(0.0f, *h) : m_rowHeight);
+                continue;
+            }
+            if (m_selected && m_selected->section == int(s) && m_selected->row == int(old))
+                selectedRow = r;
+            heights.push_back(sec.rowHeights[old++]);
+        }
+        if (m_selected && m_selected->section == int(s))
+            m_selected =
+                selectedRow ? std::optional<IndexPath>(IndexPath{int(s), *selectedRow}) : std::nullopt;
+        sec.rowHeights = std::move(heights);
+    }
+    // Every row after the first insert moves down; only the tops are counted again.
+    float y = m_tableHeader ? m_tableHeader->frame().size.height : 0;
+    const float width = bounds().size.width;
+    for (Section& sec : m_sections)
+    {
+        sec.top = y;
+        if (sec.header)
+            sec.header->setFrame({0, y, width, sec.headerHeight});
+        y += sec.headerHeight;
+        sec.rowTops.resize(sec.rowHeights.size());
+        for (std::size_t r = 0; r < sec.rowHeights.size(); ++r)
+        {
+            sec.rowTops[r] = y;
+            y += sec.rowHeights[r];
+        }
+    }
+    if (m_tableFooter)
+    {
+        Rect f = m_tableFooter->frame();
+        m_tableFooter->setFrame({0, y, width, f.size.height});
+        y += f.size.height;
+    }
+    setContentSize({width, y});
+    const Point c = clampOffset(contentOffset());
+    if (c != contentOffset())
+        ScrollView::setContentOffset(c);
+    tile();
+    return true;
+}
+
 void TableView::beginUpdates()
 {
     ++m_updates;
@@ -286,13 +375,24 @@ void TableView::beginUpdates()
 
 void TableView::endUpdates()
 {
-    if (m_updates > 0 && --m_updates == 0)
+    if (m_updates == 0 || --m_updates > 0)
+        return;
+    std::vector<IndexPath> inserts = std::move(m_pendingInserts);
+    const bool reload = m_pendingReload;
+    m_pendingInserts.clear();
+    m_pendingReload = false;
+    if (reload || !measureInserted(std::move(inserts)))
         reloadData();
 }
 
-void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>&, TableViewRowAnimation)
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation)
 {
-    if (m_updates == 0)
+    if (m_updates > 0)
+    {
+        m_pendingInserts.insert(m_pendingInserts.end(), paths.begin(), paths.end());
+        return;
+    }
+    if (!measureInserted(paths))
         reloadData();
 }
 
@@ -300,8 +400,12 @@ void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
 {
     if (m_selected && std::find(paths.begin(), paths.end(), *m_selected) != paths.end())
         m_selected.reset();
-    if (m_updates == 0)
-        reloadData();
+    if (m_updates > 0)
+    {
+        m_pendingReload = true;
+        return;
+    }
+    reloadData();
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation)
@@ -310,6 +414,8 @@ void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, Tabl
         recycle(p);
     if (m_updates == 0)
         tile();
+    else
+        m_pendingReload = true; // their heights may change: the batch measures every row again
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> path, bool animated,

@@ -119,7 +119,9 @@ public:
     [[nodiscard]] int numberOfSections() const { return int(m_sections.size()); }
     [[nodiscard]] int numberOfRowsInSection(int section) const;
 
-    // Between begin and end, inserts and deletes are gathered; the table then asks again.
+    // Between begin and end, inserts and deletes are gathered; the table then asks again. Rows
+    // only inserted (no delete among them) are measured alone: the rows already there keep their
+    // heights and only move.
     void beginUpdates();
     void endUpdates();
     void insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation);
@@ -167,6 +169,9 @@ private:
         std::vector<float> rowHeights;
     };
     void measure();
+    // Adds the rows at paths (their places after the insert) asking heights for them alone; false
+    // when the data source's counts do not match the rows inserted, so the caller reloads.
+    bool measureInserted(std::vector<IndexPath> paths);
     void tile();
     void recycle(const IndexPath& path);
     void hideDelete();
@@ -184,6 +189,8 @@ private:
     bool m_loaded = false;
     bool m_tiling = false;
     int m_updates = 0;
+    std::vector<IndexPath> m_pendingInserts;
+    bool m_pendingReload = false;
     std::vector<Section> m_sections;
     std::map<IndexPath, Ref<TableViewCell>> m_visible;
     std::map<std::string, std::vector<Ref<TableViewCell>>> m_reuse;

@@ -194,7 +194,9 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
          false, "the \"extra-ca-file\" file " + dir.file("absent-ca.pem") + " cannot be read"},
         {write("ok.plist", {{"product-key", std::string("k")},
                             {"product-secret", std::string("s")},
-                            {"server-url", std::string("http://127.0.0.1:8800/")}}),
+                            {"server-url", std::string("http://127.0.0.1:8800/")},
+                            {"presence-host", std::string("127.0.0.1")},
+                            {"presence-port", std::string("61613")}}),
          true, ""},
     };
     for (const auto& c : cases)
@@ -210,6 +212,8 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
         EXPECT_EQ(settings->productKey, "k");
         EXPECT_EQ(settings->productSecret, "s");
         EXPECT_EQ(settings->serverUrl, "http://127.0.0.1:8800/");
+        EXPECT_EQ(settings->presenceHost, "127.0.0.1");
+        EXPECT_EQ(settings->presencePort, "61613");
     }
 }
 

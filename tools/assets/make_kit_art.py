@@ -506,6 +506,8 @@ def main():
     outreach_art()
     account_art()
     dashboard_art()
+    inbox_art()
+    chat_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -589,6 +591,80 @@ def account_art():
     save("VadoZidorStatusIconNotificationSuccess", success_icon, (20, 20))
     save("VadoZidorAccountSetupTwitterConnectButton", button((60, 160, 220, 255)), (40, 44))
     save("VadoZidorAccountSetupSNClientButton", button((60, 90, 160, 255)), (40, 44))
+
+
+def inbox_art():
+    """The inbox's top rows: an invitation (an envelope with a tick), a speech bubble, a starred page."""
+    def accept_invite(d, s, img):
+        envelope(d, s, img)
+        d.line((img.width * 0.55, img.height * 0.7, img.width * 0.7, img.height * 0.85,
+                img.width * 0.95, img.height * 0.5), fill=GREEN, width=2 * s)
+
+    def speech_bubble(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((2 * s, 4 * s, w - 2 * s, h - 9 * s), radius=5 * s, fill=WHITE, outline=GREY, width=s)
+        d.polygon([(8 * s, h - 9 * s), (8 * s, h - 3 * s), (14 * s, h - 9 * s)], fill=WHITE)
+
+    def starred_page(d, s, img):
+        w, h = img.size
+        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
+        for y in range(9, 26, 4):
+            d.line((8 * s, y * s, w - 14 * s, y * s), fill=GREY, width=s)
+        d.ellipse((w - 14 * s, h - 14 * s, w - 4 * s, h - 4 * s), fill=(240, 200, 40, 255))
+
+    save("VZInboxAcceptInviteIcon", accept_invite, (30, 30))
+    save("VZInboxIMIcon", speech_bubble, (30, 30))
+    save("VZInboxForumsIcon", starred_page, (30, 30))
+
+    # The message rows: a thread's icon (a padlock over it when locked), the frame around the other
+    # player's picture, the expand arrow and the action row's background.
+    def thread_icon(locked):
+        def fn(d, s, img):
+            starred_page(d, s, img)
+            if locked:
+                lock_icon(d, s, img)
+        return fn
+
+    def im_frame(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((7 * s, 2 * s, 7 * s + 44 * s, h - 2 * s), radius=4 * s, outline=GREY, width=2 * s)
+        d.polygon([(w - 12 * s, h / 2 - 5 * s), (w - 12 * s, h / 2 + 5 * s), (w - 4 * s, h / 2)], fill=GREY)
+
+    def arrow(up):
+        def fn(d, s, img):
+            w, h = img.size
+            if up:
+                d.polygon([(w * 0.2, h * 0.65), (w * 0.8, h * 0.65), (w * 0.5, h * 0.3)], fill=DARK)
+            else:
+                d.polygon([(w * 0.2, h * 0.35), (w * 0.8, h * 0.35), (w * 0.5, h * 0.7)], fill=DARK)
+        return fn
+
+    save("VZForumThreadNormalIcon", thread_icon(False), (48, 48))
+    save("VZForumThreadLockedIcon", thread_icon(True), (48, 48))
+    save("VZPlayerFrameIM", im_frame, (65, 48))
+    save("VZButtonArrowUp", arrow(True), (30, 30))
+    save("VZButtonArrowDown", arrow(False), (30, 30))
+    save("VZIMActionInlay", vertical_strip((226, 229, 234, 255), (206, 210, 216, 255)), (40, 70))
+
+
+def chat_art():
+    """The chat box's keyboard button: a small keyboard with an arrow saying where it will go."""
+    def keyboard_button(up):
+        def fn(d, s, img):
+            w, h = img.size
+            d.rounded_rectangle((2 * s, 2 * s, w - 2 * s, 16 * s), radius=2 * s, fill=WHITE, outline=GREY, width=s)
+            for row in (5, 9, 13):
+                for x in range(5, w // s - 4, 4):
+                    d.rectangle((x * s, row * s, (x + 2) * s, (row + 1) * s), fill=GREY)
+            cx = w / 2
+            if up:
+                d.polygon([(cx - 5 * s, h - 3 * s), (cx + 5 * s, h - 3 * s), (cx, h - 9 * s)], fill=DARK)
+            else:
+                d.polygon([(cx - 5 * s, h - 9 * s), (cx + 5 * s, h - 9 * s), (cx, h - 3 * s)], fill=DARK)
+        return fn
+
+    save("VZKeyboardUp", keyboard_button(True), (32, 30))
+    save("VZKeyboardDown", keyboard_button(False), (32, 30))
 
 
 if __name__ == "__main__":

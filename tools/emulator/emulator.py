@@ -100,6 +100,14 @@ to the system's CAs. With --tls-cert and --tls-key (PEM files) it serves that ce
 with --plain-http it speaks plain HTTP (tests that need no TLS). The TLS handshake of each connection
 runs on that connection's own thread.
 
+With --presence-port N (0: any free port), or --presence-fd FD (a listening socket on 127.0.0.1
+handed over by the program that starts it), it also serves presence, STOMP over TLS on 127.0.0.1
+(presence.py): each device account is then a player of its own, the bootstrap reply asks the kit to
+start presence, "presence/queue.xml" names the player's queue, and players see each other come online
+and go. The port is told on standard error; the kit settings it writes (--host-settings) name it
+under "presence-host" and "presence-port". With --plain-http, presence still speaks TLS, with the
+certificate of the emulator's own CA (--ca-dir).
+
 A start-up failure (a port in use, a certificate file missing, a settings or config file that cannot
 be read) is one line on standard error naming the port or file, and the exit status is 2.
 
@@ -130,6 +138,7 @@ from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
 import local_ca
+import presence as presence_server
 import service_routes
 import accounts
 import xp
@@ -204,6 +213,7 @@ class State:
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
         self.accounts = accounts.Accounts()  # the accounts new-account bootstraps made
         self.log_path = log_path
+        self.presence = None  # the presence server (presence.py), when it runs
 
     def log(self, entry):
         if not self.log_path:
@@ -579,6 +589,15 @@ class Handler(BaseHTTPRequestHandler):
         self.need_access(token_kind)
         return 200, fixture("cloud-stores.xml"), XML
 
+    def presence_queue(self, req, oauth, token_kind):
+        self.need_access(token_kind)
+        presence = self.server.state.presence
+        player = presence.player_for_token(oauth.get("oauth_token")) if presence else None
+        if req["method"] != "POST" or player is None:
+            raise Problem(404, "not_found")
+        return 200, ('<?xml version="1.0" encoding="UTF-8"?><resources><presence_queue><name>queue-%s</name>'
+                     "</presence_queue></resources>" % player["id"]), XML
+
     def friends(self, req, oauth, token_kind):
         self.need_access(token_kind)
         return 200, fixture("friends.xml"), XML
@@ -638,6 +657,8 @@ class Handler(BaseHTTPRequestHandler):
             account = state.accounts.log_in(params["user_id"], token)
             if account is not None:
                 body = accounts.bootstrap_user(body, account, False)
+        if state.presence is not None:
+            body = state.presence.bootstrap_reply(body, oauth, token_kind, handle)
         if state.achievement_definitions > 0 or state.offline_leaderboards > 0:
             generated = "".join(
                 "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
@@ -827,6 +848,7 @@ ROUTES = [
     (re.compile(r"users/([^/]+)/following\.xml"), "friends"),
     (re.compile(r"invites/new/invitable_friends"), "friends"),
     (re.compile(r"server_timestamp"), "server_timestamp"),
+    (re.compile(r"presence/queue\.xml"), "presence_queue"),
 ]
 # Routes whose request bodies go into the request log whole.
 RECORDED_BODIES = {"high_scores", "unlocked_achievements"}
@@ -876,7 +898,7 @@ def _is_own_url(url):
     return parts.scheme in ("http", "https") and parts.hostname in ("127.0.0.1", "localhost")
 
 
-def host_settings_consumer(path, port, base, scheme="http", ca_file=None):
+def host_settings_consumer(path, port, base, scheme="http", ca_file=None, presence_port=None):
     """The consumer named by the host's kit settings; a missing file is first made with new values.
 
     The file names the URL the emulator listens on and, over HTTPS with its own CA, that CA under
@@ -919,6 +941,12 @@ def host_settings_consumer(path, port, base, scheme="http", ca_file=None):
             wanted[CA_SETTING] = ca_file
         else:
             wanted.pop(CA_SETTING, None)
+        if presence_port is not None:
+            wanted["presence-host"] = "127.0.0.1"
+            wanted["presence-port"] = str(presence_port)
+        else:
+            wanted.pop("presence-host", None)
+            wanted.pop("presence-port", None)
         if wanted != settings:
             try:
                 _write_settings(path, wanted)
@@ -994,6 +1022,8 @@ def main(argv):
     ap.add_argument("--fresh-devices", action="store_true",
                     help="a device the emulator has made no account for has none (a new player's)")
     ap.add_argument("--accounts-file", help="the accounts the emulator makes are written here (JSON)")
+    ap.add_argument("--presence-port", type=int, help="serve presence (STOMP over TLS) on this port (0: any)")
+    ap.add_argument("--presence-fd", type=int, help="serve presence on this inherited listening socket")
     args = ap.parse_args(argv)
     global FIXTURE_OVERRIDES
     FIXTURE_OVERRIDES = args.fixture_dir
@@ -1059,11 +1089,26 @@ def serve(args):
         raise StartError("cannot listen on 127.0.0.1 port %d: %s" % (args.port, e.strerror or e))
     server.tls = context
     server.xp = xp.XPState()
+    state = State(consumers, expires, args.log or config.get("log"))
+    if args.presence_port is not None or args.presence_fd is not None:
+        if args.presence_port is not None and not 0 <= args.presence_port <= 65535:
+            raise StartError("the presence port %d is not a TCP port" % args.presence_port)
+        presence_context = context
+        if presence_context is None:
+            presence_context = start_tls(*local_ca.ensure(args.ca_dir)[1:])
+        try:
+            state.presence = presence_server.Presence(state, presence_context, args.presence_port or 0,
+                                                      args.presence_fd)
+        except OSError as e:
+            where = ("the socket %d" % args.presence_fd if args.presence_fd is not None
+                     else "127.0.0.1 port %d" % args.presence_port)
+            raise StartError("cannot serve presence on %s: %s" % (where, e.strerror or e))
     if args.host_settings:
         key, secret = host_settings_consumer(args.host_settings, server.server_address[1], base,
-                                             "https" if context else "http", ca_file)
-        consumers[key] = secret
-    server.state = State(consumers, expires, args.log or config.get("log"))
+                                             "https" if context else "http", ca_file,
+                                             state.presence.port if state.presence else None)
+        state.consumers[key] = secret
+    server.state = state
     server.state.achievement_definitions = max(0, args.achievement_definitions)
     server.state.offline_leaderboards = max(0, args.offline_leaderboards)
     server.state.accounts = accounts.Accounts(args.fresh_devices, args.accounts_file)
@@ -1082,6 +1127,11 @@ def serve(args):
     if ca_file:
         print("emulator: serving https://127.0.0.1:%d%s with a certificate of the CA %s"
               % (port, base, ca_file), file=sys.stderr, flush=True)
+    if state.presence is not None:
+        state.presence.start()
+    if state.presence is not None:
+        print("emulator: serving presence on 127.0.0.1 port %d" % state.presence.port, file=sys.stderr,
+              flush=True)
     print("port %d" % port, flush=True)
     try:
         server.serve_forever(poll_interval=0.2)

@@ -1,6 +1,8 @@
 // A poll bringing 20 new posts to a conversation that shows 2,000: the page merges them into its
 // section without repeating known posts (the last of the 20 is one it already shows), decides
-// between inserting rows and reloading the table, and updates the table. The goal is 2 ms. The
+// between inserting rows and reloading the table, and updates the table. The goal is 2 ms. Its
+// peer, in the same run: the same merge followed by a reload of the whole table, which measures
+// every row again (what inserting cost before the table measured only the inserted rows). The
 // merge alone is measured too, apart from the table's own work on the inserted rows.
 
 #include "kit/core/VZTableSectionDescription.h"
@@ -14,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 
 using platform::Ref;
@@ -30,7 +34,13 @@ Ref<VZForumPost> post(long id)
     return p;
 }
 
-void BM_PolledMerge(benchmark::State& state)
+enum class Update
+{
+    Page,     // the page's own merge and table update
+    Reloaded, // the merge, then the whole table reloaded
+};
+
+void polledMerge(benchmark::State& state, Update update)
 {
     vz::HostFacts facts;
     facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources_Universal.bundle";
@@ -56,12 +66,33 @@ void BM_PolledMerge(benchmark::State& state)
             VZTableControllerHelper::SectionList{VZTableSectionDescription::sectionWithTitle("", series)});
         page->tableView()->reloadData();
         state.ResumeTiming();
-        page->_refreshDataIncrementally(polled);
+        if (update == Update::Page)
+            page->_refreshDataIncrementally(polled);
+        else
+        {
+            auto fresh = VZPaginatedSeries::paginatedSeries();
+            for (const auto& o : polled)
+                fresh->addObject(o);
+            auto polledSection = VZTableSectionDescription::sectionWithTitle("", fresh);
+            benchmark::DoNotOptimize(
+                (*page->sections()).back()->addContentsOfSectionWhereUnique(*polledSection, true, true));
+            page->tableView()->reloadData();
+        }
         benchmark::DoNotOptimize(page->getNumCellsInTable());
     }
     state.counters["rows"] = double(page->getNumCellsInTable());
     page = nullptr;
     VZImageCache::shutdownCache();
+}
+
+void BM_PolledMerge(benchmark::State& state)
+{
+    polledMerge(state, Update::Page);
+}
+
+void BM_PolledMergeFullReload(benchmark::State& state)
+{
+    polledMerge(state, Update::Reloaded);
 }
 
 // The section merge alone: the 20 polled posts against the 2,000 shown, without the table.
@@ -85,9 +116,42 @@ void BM_SectionMergeOnly(benchmark::State& state)
     }
 }
 
+// Keeps each run's time per iteration, to print the comparison once every run is over.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 BENCHMARK(BM_PolledMerge)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolledMergeFullReload)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SectionMergeOnly)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto page = reporter.times.find("BM_PolledMerge/2000");
+    auto peer = reporter.times.find("BM_PolledMergeFullReload/2000");
+    if (page != reporter.times.end() && peer != reporter.times.end() && page->second > 0)
+    {
+        // The reporter's times are in the benchmarks' unit, microseconds.
+        const double ms = page->second / 1000, peerMs = peer->second / 1000;
+        std::printf(
+            "20 polled into 2,000 rows: page %.3f ms (goal 2 ms: %s), merge then full reload %.3f ms, "
+            "ratio %.1f\n",
+            ms, ms < 2.0 ? "met" : "missed", peerMs, peerMs / ms);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

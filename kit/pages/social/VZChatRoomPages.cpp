@@ -3,12 +3,22 @@
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZImageCache.h"
+#include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+#include <limits>
 
 using platform::Ref;
 
@@ -235,11 +245,105 @@ void VZSelectChatRoomInstanceController::onCellWasClicked(const Ref<platform::Ob
 void VZChatRoomMessageBoxController::loadView()
 {
     auto root = platform::View::viewWithFrame({0, 0, 320, 43});
+    backgroundView = platform::make<platform::ImageView>();
+    (void)backgroundView->initWithFrame({0, 0, 320, 43});
+    root->addSubview(backgroundView.get());
     textEntryField = platform::make<platform::TextField>();
-    (void)textEntryField->initWithFrame({6, 4, 270, 35});
+    (void)textEntryField->initWithFrame({6, 6, 270, 33});
     textEntryField->setTag(1);
     root->addSubview(textEntryField.get());
+    hideKeyboardButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    hideKeyboardButton->setFrame({282, 6, 32, 30});
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardUp.png"), platform::ControlStateNormal);
+    hideKeyboardButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { toggleKeyboardNow(); },
+        platform::ControlEventTouchUpInside);
+    root->addSubview(hideKeyboardButton.get());
     setView(root);
+}
+
+void VZChatRoomMessageBoxController::viewDidLoad()
+{
+    VZFormControllerHelper::viewDidLoad();
+    view()->setFrame({0, 0, VZDashboard::getDashboardBounds().size.width, 43});
+    const platform::Rect f = textEntryField->frame();
+    textEntryField->setFrame({f.origin.x, f.origin.y - 2, f.size.width, 35});
+    view()->setBackgroundColor(platform::Color::clearColor());
+    m_keyboardShown = false;
+}
+
+void VZChatRoomMessageBoxController::fadeControls(float alpha, bool animated)
+{
+    if (animated)
+    {
+        platform::View::beginAnimations("chatMessageBoxFade");
+        platform::View::setAnimationDuration(0.25);
+    }
+    for (platform::View* v : {static_cast<platform::View*>(textEntryField.get()),
+                              static_cast<platform::View*>(hideKeyboardButton.get()),
+                              static_cast<platform::View*>(backgroundView.get())})
+        if (v)
+            v->setAlpha(alpha);
+    if (animated)
+        platform::View::commitAnimations();
+}
+
+void VZChatRoomMessageBoxController::viewWillAppear(bool animated)
+{
+    (void)view();
+    fadeControls(1, animated);
+    VZFormControllerHelper::viewWillAppear(animated);
+    if (!m_keyboardTokens.empty())
+        return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomMessageBoxController::keyboardWillShow,
+                                                  platform::KeyboardWillShowNotification));
+    m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomMessageBoxController::keyboardWillHide,
+                                                  platform::KeyboardWillHideNotification));
+}
+
+void VZChatRoomMessageBoxController::stopObservingKeyboard()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_keyboardTokens)
+        center.removeObserver(token);
+    m_keyboardTokens.clear();
+}
+
+void VZChatRoomMessageBoxController::viewWillDisappear(bool animated)
+{
+    fadeControls(0, animated);
+    stopObservingKeyboard();
+    VZFormControllerHelper::viewWillDisappear(animated);
+}
+
+void VZChatRoomMessageBoxController::toggleKeyboardNow()
+{
+    if (m_keyboardShown)
+        textEntryField->resignFirstResponder();
+    else
+        textEntryField->becomeFirstResponder();
+}
+
+void VZChatRoomMessageBoxController::keyboardWillShow(const platform::Notification&)
+{
+    if (m_keyboardShown)
+        return;
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardDown.png"),
+                                 platform::ControlStateNormal);
+    const platform::Rect f = hideKeyboardButton->frame();
+    hideKeyboardButton->setFrame({f.origin.x, f.origin.y + 3, f.size.width, f.size.height});
+    m_keyboardShown = true;
+}
+
+void VZChatRoomMessageBoxController::keyboardWillHide(const platform::Notification&)
+{
+    if (!m_keyboardShown)
+        return;
+    hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardUp.png"), platform::ControlStateNormal);
+    const platform::Rect f = hideKeyboardButton->frame();
+    hideKeyboardButton->setFrame({f.origin.x, f.origin.y - 3, f.size.width, f.size.height});
+    m_keyboardShown = false;
 }
 
 void VZChatRoomMessageBoxController::populateViewDataMap(VZViewDataMap& map)
@@ -279,6 +383,91 @@ void VZChatRoomController::doIndexActionOnSuccess(const VZDelegate& onSuccess, c
     VZChatMessageService::getIndexOnSuccess(onSuccess, onFailure);
 }
 
+VZChatRoomController::~VZChatRoomController()
+{
+    stopObservingKeyboard();
+}
+
+void VZChatRoomController::stopObservingKeyboard()
+{
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_keyboardTokens)
+        center.removeObserver(token);
+    m_keyboardTokens.clear();
+}
+
+void VZChatRoomController::setTopBarsVisible(bool visible)
+{
+    platform::NavigationController* nav = navigationController();
+    if (!nav || nav->isNavigationBarHidden() == !visible)
+        return;
+    nav->setNavigationBarHidden(!visible, true);
+    if (platform::NavigationBar* bar = nav->navigationBar())
+    {
+        platform::Rect f = bar->frame();
+        f.size.width = view()->frame().size.width;
+        bar->setFrame(f);
+    }
+}
+
+void VZChatRoomController::keyboardWillShow(const platform::Notification& n)
+{
+    if (mIsKeyboardShown)
+        return;
+    platform::TableView* table = tableView();
+    if (vz::ui::isLargeScreen())
+    {
+        if (table)
+        {
+            const platform::Point o = table->contentOffset();
+            table->setContentOffsetAnimated({o.x, o.y + _keyboardAdjustment()}, true);
+        }
+    }
+    else
+    {
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (vz::ui::isInLandscapeMode())
+            setTopBarsVisible(false);
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(true, keyboard);
+        if (table)
+        {
+            // A room shorter than its table stays at the top rather than scrolling above it.
+            const platform::Point o = table->contentOffset();
+            const float y =
+                std::min(o.y + keyboard, table->contentSize().height - table->frame().size.height);
+            table->setContentOffsetAnimated({o.x, std::max(y, 0.0f)}, false);
+        }
+    }
+    mIsKeyboardShown = true;
+}
+
+void VZChatRoomController::keyboardWillHide(const platform::Notification& n)
+{
+    if (!mIsKeyboardShown)
+        return;
+    if (!vz::ui::isLargeScreen())
+    {
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        float bar = 0;
+        if (vz::ui::isInLandscapeMode())
+        {
+            setTopBarsVisible(true);
+            if (platform::NavigationController* nav = navigationController())
+                if (platform::NavigationBar* b = nav->navigationBar())
+                    bar = b->frame().size.height;
+        }
+        if (platform::TableView* table = tableView())
+        {
+            const platform::Point o = table->contentOffset();
+            table->setContentOffsetAnimated({o.x, std::max(o.y - keyboard + bar, 0.0f)}, true);
+        }
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(false, keyboard);
+    }
+    mIsKeyboardShown = false;
+}
+
 void VZChatRoomController::viewDidLoad()
 {
     VZTableSequenceControllerHelper::viewDidLoad();
@@ -303,6 +492,14 @@ void VZChatRoomController::viewWillAppear(bool animated)
     VZTableSequenceControllerHelper::viewWillAppear(animated);
     if (roomInstance)
         setTitle(roomInstance->roomName());
+    if (m_keyboardTokens.empty())
+    {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomController::keyboardWillShow,
+                                                      platform::KeyboardWillShowNotification));
+        m_keyboardTokens.push_back(center.addObserver(this, &VZChatRoomController::keyboardWillHide,
+                                                      platform::KeyboardWillHideNotification));
+    }
     if (mChatRoomMessageBoxController)
         mChatRoomMessageBoxController->viewWillAppear(animated);
 }
@@ -341,9 +538,13 @@ void VZChatRoomController::onFailedToRejoinRoom()
 void VZChatRoomController::viewWillDisappear(bool animated)
 {
     VZTableSequenceControllerHelper::viewWillDisappear(animated);
+    if (vz::ui::isInLandscapeMode())
+        setTopBarsVisible(true);
     if (mChatRoomMessageBoxController)
         mChatRoomMessageBoxController->viewWillDisappear(animated);
     setKitPolling(0);
+    stopObservingKeyboard();
+    mIsKeyboardShown = false;
 }
 
 void VZChatRoomController::viewDidDisappear(bool animated)
@@ -391,4 +592,83 @@ void VZChatRoomInstanceCell::onResourceChanged(const Ref<platform::Object>& reso
     const bool full = room->numUsersInRoom() == room->maxNumUsersInRoom();
     countLabel->setTextColor(full ? platform::Color::redColor()
                                   : platform::Color::colorWithRed(0.278f, 0.278f, 0.278f, 1.0f));
+}
+
+// ---- A message of the room
+
+void VZChatRoomChatMessageCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    setFrame({0, 0, 320, kMinimumHeight});
+    profilePictureView = platform::make<VZImageView>();
+    profilePictureView->setFrame({5, 5, 48, 48});
+    gamePictureView = platform::make<VZImageView>();
+    gamePictureView->setFrame({294, 5, 20, 20});
+    playerNameLabel = platform::Label::labelWithFrame({60, 4, 120, 16});
+    playerNameLabel->setFont(platform::Font::boldSystemFontOfSize(13));
+    gameNameLabel = platform::Label::labelWithFrame({180, 4, 110, 16});
+    gameNameLabel->setFont(platform::Font::systemFontOfSize(13));
+    chatMessageLabel = platform::Label::labelWithFrame({60, 22, 230, 18});
+    chatMessageLabel->setFont(platform::Font::systemFontOfSize(14));
+    chatMessageLabel->setNumberOfLines(0);
+    for (platform::View* v : {static_cast<platform::View*>(profilePictureView.get()),
+                              static_cast<platform::View*>(gamePictureView.get()),
+                              static_cast<platform::View*>(playerNameLabel.get()),
+                              static_cast<platform::View*>(gameNameLabel.get()),
+                              static_cast<platform::View*>(chatMessageLabel.get())})
+        contentView()->addSubview(v);
+}
+
+void VZChatRoomChatMessageCell::onResourceChanged(const Ref<platform::Object>& resource)
+{
+    m_message = platform::ref_cast<VZChatMessage>(resource);
+    if (!m_message)
+        return;
+    const Ref<VZUser>& user = m_message->user();
+    profilePictureView->useProfilePictureFromUser(user.get());
+    gamePictureView->setDefaultImage(VZImageLoader::loadImage("VZDefaultApplicationIcon.png"));
+    gamePictureView->setImageUrl(m_message->playerCurrentGameIconUrl());
+
+    const std::string game = user ? user->lastPlayedGameName() : std::string();
+    const std::string name = user ? user->name() : std::string();
+    const std::string player = game.empty() ? name : name + " | ";
+
+    platform::Rect frame = playerNameLabel->frame();
+    frame.size.width = platform::sizeWithFont(player, *playerNameLabel->font()).width;
+    playerNameLabel->setFrame(frame);
+    const platform::Rect gameFrame = gameNameLabel->frame();
+    gameNameLabel->setFrame({frame.maxX(), gameFrame.origin.y,
+                             chatMessageLabel->frame().size.width - frame.size.width, gameFrame.size.height});
+
+    platform::Rect messageFrame = chatMessageLabel->frame();
+    messageFrame.size.height =
+        platform::sizeWithFont(m_message->message(), *chatMessageLabel->font(),
+                               platform::Size{messageFrame.size.width, std::numeric_limits<float>::max()})
+            .height;
+    chatMessageLabel->setFrame(messageFrame);
+
+    playerNameLabel->setText(player);
+    gameNameLabel->setText(game);
+    chatMessageLabel->setText(m_message->message());
+
+    platform::Rect own = this->frame();
+    own.size.height = std::max(chatMessageLabel->frame().maxY() + 5.0f, kMinimumHeight);
+    setFrame(own);
+}
+
+void VZChatRoomChatMessageCell::onClickedDedirName()
+{
+    if (m_message && m_message->user() && !m_message->user()->resourceId().empty())
+        vz::pages::showProfileForUser(m_message->user());
+}
+
+bool VZChatRoomChatMessageCell::shouldGameNameLink(const VZChatMessage& message)
+{
+    const Ref<VZUser>& user = message.user();
+    if (!user)
+        return false;
+    const std::string& game = user->lastPlayedGameId();
+    if (game.empty() || game == "null")
+        return false;
+    return message.doesLocalPlayerOwnGame() || !message.playerCurrentGameIconUrl().empty();
 }

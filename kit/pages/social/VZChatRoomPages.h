@@ -5,8 +5,12 @@
 #include "kit/services/VZChatService.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZImageView.h"
+#include "kit/ui/VZRootController.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
@@ -83,15 +87,36 @@ public:
     void onPresentingErrorDialog() override;
     void send() { onSubmitForm(textEntryField.get()); }
 
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    // The hide-keyboard button: the keyboard goes down when up, else comes up for the field.
+    void toggleKeyboardNow();
+    // The button shows which way the keyboard will go.
+    void keyboardWillShow(const platform::Notification& n);
+    void keyboardWillHide(const platform::Notification& n);
+    [[nodiscard]] bool isBoxKeyboardShown() const { return m_keyboardShown; }
+
     platform::Ref<platform::TextField> textEntryField;
+    platform::Ref<platform::Button> hideKeyboardButton;
+    platform::Ref<platform::ImageView> backgroundView;
 
 private:
+    void fadeControls(float alpha, bool animated);
+    void stopObservingKeyboard();
     std::string m_unsent;
+    bool m_keyboardShown = false;
+    std::vector<platform::NotificationCenter::Token> m_keyboardTokens;
 };
 
-class VZChatRoomController : public VZTableSequenceControllerHelper, public VZCustomBottomView
+class VZChatRoomController : public VZTableSequenceControllerHelper,
+                             public VZCustomBottomView,
+                             public VZKeyboardAdjustment
 {
 public:
+    ~VZChatRoomController() override;
+    // How far a large screen moves the room up while the keyboard shows.
+    float _keyboardAdjustment() override { return 85.0f; }
     platform::Ref<VZService> getService() override;
     void populateResourceMap(VZResourceControllerMap& map) override;
     void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
@@ -112,10 +137,20 @@ public:
     void viewDidDisappear(bool animated) override;
     void onRejoinedRoom();
     void onFailedToRejoinRoom();
+    // The keyboard comes up: the newest messages stay in view above it (and above the box).
+    void keyboardWillShow(const platform::Notification& n);
+    void keyboardWillHide(const platform::Notification& n);
+    // Shows or hides the navigation bar (landscape, while the keyboard shows).
+    void setTopBarsVisible(bool visible);
 
     platform::Ref<VZChatRoomInstance> roomInstance;
+    bool mIsKeyboardShown = false;
     platform::Ref<VZChatRoomMessageBoxController> mChatRoomMessageBoxController;
     bool mHasAppearedBefore = false;
+
+private:
+    void stopObservingKeyboard();
+    std::vector<platform::NotificationCenter::Token> m_keyboardTokens;
 };
 
 class VZChatRoomInstanceCell : public VZTableCellHelper
@@ -134,4 +169,29 @@ public:
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
     platform::Ref<platform::Label> nameLabel;
     [[nodiscard]] const char* className() const override { return "VZChatRoomDefinitionCell"; }
+};
+
+// One message of a room: the sender's picture and the picture of the game they play, "name | " and
+// the game's name on one line, the message under them on as many lines as it needs. The row is at
+// least 59 points high.
+class VZChatRoomChatMessageCell : public VZTableCellHelper
+{
+public:
+    static constexpr float kMinimumHeight = 59.0f;
+    void initVZTableCellHelper(const std::string& name) override;
+    void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    [[nodiscard]] bool respondsToSetOwner() const override { return true; }
+    void setOwner(platform::Object* o) override { owner = o; }
+    // The sender's name: their profile opens.
+    void onClickedDedirName();
+    // Whether the game's name may open the game: a known game the player owns or has an icon of.
+    [[nodiscard]] static bool shouldGameNameLink(const VZChatMessage& message);
+
+    VZPointer<VZImageView> profilePictureView, gamePictureView;
+    platform::Ref<platform::Label> playerNameLabel, gameNameLabel, chatMessageLabel;
+    platform::Object* owner = nullptr; // the room page; not retained
+    [[nodiscard]] const char* className() const override { return "VZChatRoomChatMessageCell"; }
+
+private:
+    platform::Ref<VZChatMessage> m_message;
 };

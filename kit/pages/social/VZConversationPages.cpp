@@ -1,5 +1,6 @@
 #include "kit/pages/social/VZConversationPages.h"
 
+#include "kit/core/VZPresenceService.h"
 #include "kit/core/VZProvider.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
@@ -8,10 +9,12 @@
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
 #include "platform/graphics/Color.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
@@ -254,10 +257,25 @@ void VZConversationController::_updateOnlineStatusWithUser(const Ref<VZUser>& us
 
 void VZConversationController::_userDidChangePresence(const platform::Notification& n)
 {
-    auto* type = dynamic_cast<VZPollerResourceType*>(n.object);
-    if (!type || type->newResources().empty() || !conversationUser)
+    if (!conversationUser)
         return;
-    auto user = platform::ref_cast<VZUser>(type->newResources().front());
+    // The poller sends its kind of resource as the object; presence sends the pushed user's fields
+    // ("id", "name", "online") first in the user info's list.
+    Ref<VZUser> user;
+    if (auto* type = dynamic_cast<VZPollerResourceType*>(n.object))
+    {
+        if (!type->newResources().empty())
+            user = platform::ref_cast<VZUser>(type->newResources().front());
+    }
+    else if (const platform::Value* list = n.userInfo.find(VZPollerNotificationKeyResources);
+             list && list->isArray() && list->count() > 0 && (*list)[0].isDictionary())
+    {
+        const platform::Value& fields = (*list)[0];
+        user = platform::make<VZUser>();
+        user->setResourceId(fields["id"].stringValue());
+        user->setName(fields["name"].stringValue());
+        user->setOnline(fields["online"].boolValue());
+    }
     if (user && user->resourceId() == conversationUser->resourceId())
         _updateOnlineStatusWithUser(user, user->online());
 }
@@ -308,6 +326,52 @@ void VZConversationController::observe()
     m_tokens.push_back(center.addObserver(this, &VZConversationController::_pollingFailed, VZPollingFailed));
     m_tokens.push_back(center.addObserver(this, &VZConversationController::_userDidChangePresence,
                                           VZUser::kDiscoveredNotification));
+    m_tokens.push_back(center.addObserver(this, &VZConversationController::keyboardWillShow,
+                                          platform::KeyboardWillShowNotification));
+    m_tokens.push_back(center.addObserver(this, &VZConversationController::keyboardWillHide,
+                                          platform::KeyboardWillHideNotification));
+}
+
+void VZConversationController::keyboardWillShow(const platform::Notification& n)
+{
+    if (isKeyboardShown)
+        return;
+    if (vz::ui::isLargeScreen())
+        _adjustTableOffsetY(_keyboardAdjustment(), true);
+    else
+    {
+        if (platform::NavigationController* nav = navigationController())
+            nav->setNavigationBarHidden(true, true);
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(true, keyboard);
+        _adjustTableOffsetY(keyboard, false);
+    }
+    isKeyboardShown = true;
+}
+
+void VZConversationController::keyboardWillHide(const platform::Notification& n)
+{
+    if (!isKeyboardShown)
+        return;
+    if (!vz::ui::isLargeScreen())
+    {
+        float bar = 0;
+        if (platform::NavigationController* nav = navigationController())
+        {
+            nav->setNavigationBarHidden(false, true);
+            if (platform::NavigationBar* b = nav->navigationBar())
+                bar = b->frame().size.height;
+        }
+        const float keyboard = platform::Keyboard::sizeFromUserInfo(n.userInfo).height;
+        if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
+            framed->adjustForKeyboard(false, keyboard);
+        _adjustTableOffsetY(bar, true);
+    }
+    // A later appearance does not put the first text back.
+    if (messageBox)
+        messageBox->initialText.clear();
+    isKeyboardShown = false;
 }
 
 void VZConversationController::stopObserving()

@@ -8,6 +8,7 @@
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZImageView.h"
+#include "kit/ui/VZRootController.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "kit/ui/VZTextFields.h"
@@ -56,9 +57,16 @@ private:
     std::string m_unsent;
 };
 
-class VZConversationController : public VZTableSequenceControllerHelper, public VZCustomBottomView
+class VZConversationController : public VZTableSequenceControllerHelper,
+                                 public VZCustomBottomView,
+                                 public VZKeyboardAdjustment
 {
 public:
+    // How far a large screen moves the conversation up while the keyboard shows.
+    float _keyboardAdjustment() override { return 85.0f; }
+    // The keyboard comes up: the newest posts stay in view above it (and above the box).
+    void keyboardWillShow(const platform::Notification& n);
+    void keyboardWillHide(const platform::Notification& n);
     // Failures in a row of the page's own poller after which the conversation closes.
     static constexpr unsigned kFailedPollsBeforeClosing = 3;
 

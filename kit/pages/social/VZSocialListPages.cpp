@@ -28,6 +28,8 @@ void registerSocialListPages()
     // The presence rows' resource: its cell is chosen by this class record.
     if (!classes.named("VZOnlineStatus"))
         classes.define<VZOnlineStatus>("VZOnlineStatus");
+    classes.define<VZInboxTopLevelController>("VZInboxTopLevelController");
+    classes.define<VZInboxTopLevelCell>("VZInboxTopLevelCell");
     classes.define<VZInboxIMConversationsController>("VZInboxIMConversationsController");
     classes.define<VZInboxSubscribedForumThreadsController>("VZInboxSubscribedForumThreadsController");
     classes.define<VZInboxCell>("VZInboxCell");
@@ -46,6 +48,7 @@ void registerSocialListPages()
     classes.define<VZChatRoomMessageBoxController>("VZChatRoomMessageBoxController");
     classes.define<VZChatRoomDefinitionCell>("VZChatRoomDefinitionCell");
     classes.define<VZChatRoomInstanceCell>("VZChatRoomInstanceCell");
+    classes.define<VZChatRoomChatMessageCell>("VZChatRoomChatMessageCell");
     classes.define<VZAnnouncementBrowserController>("VZAnnouncementBrowserController");
     classes.define<VZAnnouncementDetailController>("VZAnnouncementDetailController");
     classes.define<VZForumTopicListController>("VZForumTopicListController");

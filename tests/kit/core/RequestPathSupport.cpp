@@ -93,7 +93,9 @@ void RequestPathTest::SetUp()
     const int port = m_emulator->readPort("port ", 15);
     ASSERT_GT(port, 0) << "the emulator did not start";
     m_serverURL = "http://127.0.0.1:" + std::to_string(port) + "/";
-    writeKitSettings({{"server-url", m_serverURL}});
+    auto settings = kitSettings();
+    settings.emplace_back("server-url", m_serverURL);
+    writeKitSettings(settings);
     m_path = std::make_shared<PathRecorder>();
     m_recorder = m_path;
     VadoZidor::setSubsystems({services(), m_path});

@@ -119,6 +119,8 @@ protected:
     virtual platform::Ref<VZDelegatesContainer> delegates() { return nullptr; }
     // More command-line arguments for the emulator (none by default).
     virtual std::vector<std::string> emulatorArguments() { return {}; }
+    // More kit settings besides the emulator's "server-url" (none by default).
+    virtual std::vector<std::pair<std::string, std::string>> kitSettings() { return {}; }
     // Bootstraps through the provider's raw path and keeps the access token the reply carries.
     bool authenticate();
     // Drives the main run loop until done() holds (bounded).

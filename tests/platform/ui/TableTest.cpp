@@ -171,6 +171,112 @@ struct Pager : ScrollViewDelegate
     void scrollViewDidEndDecelerating(ScrollView&) override { ++ended; }
 };
 
+// Rows of their own heights (the row's value), in two sections, counting which rows are measured.
+class Heights : public TableViewController
+{
+public:
+    std::vector<std::vector<float>> rows{{30, 40, 50, 60, 70}, {20, 25}};
+    std::vector<IndexPath> measured;
+
+    int numberOfSectionsInTableView(TableView&) override { return int(rows.size()); }
+    int numberOfRowsInSection(TableView&, int s) override { return int(rows[std::size_t(s)].size()); }
+    std::optional<float> heightForRowAtIndexPath(TableView&, const IndexPath& p) override
+    {
+        measured.push_back(p);
+        return rows[std::size_t(p.section)][std::size_t(p.row)];
+    }
+    Ref<TableViewCell> cellForRowAtIndexPath(TableView& t, const IndexPath& p) override
+    {
+        Ref<TableViewCell> cell = t.dequeueReusableCellWithIdentifier("row");
+        if (!cell)
+            cell = TableViewCell::cellWithStyle(TableViewCellStyle::Default, "row");
+        cell->textLabel()->setText(std::to_string(int(rows[std::size_t(p.section)][std::size_t(p.row)])));
+        return cell;
+    }
+};
+
+TEST_F(Tables, InsertingRowsMeasuresOnlyTheInsertedRows)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<IndexPath> paths; // where the new rows end up
+        bool batched;                 // inside begin/end updates
+        bool alsoDelete;              // a delete in the same batch
+        bool countsDisagree;          // the data source holds one row more than inserted
+    } cases[] = {
+        {"at the top", {{0, 0}, {0, 1}, {0, 2}}, false, false, false},
+        {"in the middle", {{0, 2}}, false, false, false},
+        {"at the end, in a batch", {{0, 5}, {0, 6}}, true, false, false},
+        {"in both sections, in a batch", {{0, 1}, {1, 2}}, true, false, false},
+        {"with a delete in the batch", {{0, 0}}, true, true, false},
+        {"with counts that disagree", {{0, 0}}, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        auto rows = make<Heights>();
+        window->setRootViewController(rows);
+        TableView& t = *rows->tableView();
+        t.reloadData();
+        t.selectRowAtIndexPath(IndexPath{0, 3}, false, TableViewScrollPosition::None); // the row of 60
+        rows->measured.clear();
+        for (const IndexPath& p : c.paths)
+            rows->rows[std::size_t(p.section)].insert(rows->rows[std::size_t(p.section)].begin() + p.row,
+                                                      float(100 + p.row));
+        if (c.countsDisagree)
+            rows->rows[1].push_back(5);
+        if (c.batched)
+            t.beginUpdates();
+        if (c.alsoDelete)
+        {
+            rows->rows[1].pop_back();
+            t.deleteRowsAtIndexPaths({{1, 1}}, TableViewRowAnimation::Fade);
+        }
+        t.insertRowsAtIndexPaths(c.paths, TableViewRowAnimation::Fade);
+        if (c.batched)
+            t.endUpdates();
+
+        std::size_t all = 0;
+        for (const auto& s : rows->rows)
+            all += s.size();
+        if (c.alsoDelete || c.countsDisagree)
+            EXPECT_EQ(rows->measured.size(), all) << c.what << ": every row is measured again";
+        else
+            EXPECT_EQ(rows->measured, c.paths) << c.what;
+        // Every row stands where the heights before it put it.
+        float y = 0;
+        for (int s = 0; s < int(rows->rows.size()); ++s)
+        {
+            ASSERT_EQ(t.numberOfRowsInSection(s), int(rows->rows[std::size_t(s)].size())) << c.what;
+            for (int r = 0; r < int(rows->rows[std::size_t(s)].size()); ++r)
+            {
+                const float h = rows->rows[std::size_t(s)][std::size_t(r)];
+                EXPECT_EQ(t.rectForRowAtIndexPath({s, r}), (Rect{0, y, 320, h}))
+                    << c.what << " " << s << "," << r;
+                y += h;
+            }
+        }
+        EXPECT_EQ(t.contentSize().height, y) << c.what;
+        // The selected row is still the one of 60, wherever it went.
+        if (!c.alsoDelete && !c.countsDisagree)
+        {
+            ASSERT_TRUE(t.indexPathForSelectedRow()) << c.what;
+            const IndexPath sel = *t.indexPathForSelectedRow();
+            EXPECT_EQ(rows->rows[std::size_t(sel.section)][std::size_t(sel.row)], 60) << c.what;
+        }
+        // The cells on screen show their rows.
+        for (TableViewCell* cell : t.visibleCells())
+        {
+            const std::optional<IndexPath> p = t.indexPathForCell(cell);
+            ASSERT_TRUE(p) << c.what;
+            EXPECT_EQ(cell->textLabel()->text(),
+                      std::to_string(int(rows->rows[std::size_t(p->section)][std::size_t(p->row)])))
+                << c.what;
+            EXPECT_EQ(cell->frame(), t.rectForRowAtIndexPath(*p)) << c.what;
+        }
+    }
+}
+
 TEST(ScrollViews, PagingSnapsToTheNextPageAndScrollToVisibleMovesTheLeast)
 {
     ScopedVirtualClock clock;

@@ -1,8 +1,10 @@
 #include "SocialListsSupport.h"
 
+#include "kit/pages/common/VZProfileLink.h"
 #include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/services/VZChatService.h"
 #include "kit/ui/VZCommonScreens.h"
+#include "platform/graphics/StringDrawing.h"
 
 using platform::Ref;
 
@@ -118,6 +120,132 @@ TEST_F(ChatRooms, TheMessageBoxSendsTheFieldAndPutsARefusedMessageBack)
     EXPECT_EQ(box->textEntryField->text(), "");
     ASSERT_TRUE(waitUntil([&] { return !box->isSubmitting(); }));
     EXPECT_EQ(box->textEntryField->text(), "anyone?");
+}
+
+Ref<VZChatMessage> chatMessage(const std::string& text, const std::string& name, const std::string& game)
+{
+    auto user = platform::make<VZUser>();
+    user->setResourceId("77");
+    user->setName(name);
+    user->setLastPlayedGameName(game);
+    auto message = platform::make<VZChatMessage>();
+    message->setMessage(text);
+    message->setUser(user);
+    return message;
+}
+
+TEST_F(ChatRooms, AMessageRowIsAsHighAsItsMessageAndNeverBelow59Points)
+{
+    auto cell = platform::ref_cast<VZChatRoomChatMessageCell>(
+        VZControllerLoader::loadCell("ChatRoomChatMessage", nullptr));
+    ASSERT_TRUE(cell) << "the room's message rows are the chat message cell";
+    const platform::Font& font = *cell->chatMessageLabel->font();
+    const float top = cell->chatMessageLabel->frame().origin.y;
+    const float width = cell->chatMessageLabel->frame().size.width;
+    // The message's lines as the label draws them in its width, 5 points under them.
+    auto measured = [&](const std::string& text) {
+        return top + platform::sizeWithFont(text, font, {width, 1e9f}).height + 5.0f;
+    };
+    const struct
+    {
+        std::string text;
+        bool atMinimum;
+    } cases[] = {
+        {"", true},
+        {"gg", true},
+        {"one\ntwo", false},
+        {"one\ntwo\nthree\nfour", false},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10", false},
+    };
+    float previous = 0;
+    for (const auto& c : cases)
+    {
+        cell->onResourceChanged(chatMessage(c.text, "Second Player", ""));
+        EXPECT_FLOAT_EQ(cell->frame().size.height, c.atMinimum ? 59.0f : measured(c.text)) << c.text;
+        EXPECT_EQ(c.atMinimum, measured(c.text) <= 59.0f) << c.text;
+        EXPECT_GE(cell->frame().size.height, previous) << c.text;
+        previous = cell->frame().size.height;
+        EXPECT_EQ(cell->chatMessageLabel->text(), c.text);
+    }
+    const float tenLines = previous;
+    // A long message wraps inside the label's width: the row grows with its length.
+    previous = 0;
+    for (std::size_t words : {10u, 40u, 160u})
+    {
+        std::string text;
+        for (std::size_t i = 0; i < words; ++i)
+            text += "word ";
+        cell->onResourceChanged(chatMessage(text, "Second Player", ""));
+        EXPECT_EQ(cell->chatMessageLabel->frame().size.width, width) << "only the height follows the text";
+        EXPECT_FLOAT_EQ(cell->frame().size.height, std::max(measured(text), 59.0f));
+        EXPECT_FLOAT_EQ(cell->frame().size.height,
+                        std::max(cell->chatMessageLabel->frame().maxY() + 5.0f, 59.0f));
+        EXPECT_GT(cell->frame().size.height, previous) << words;
+        previous = cell->frame().size.height;
+    }
+    EXPECT_GT(previous, tenLines) << "160 words take more than ten lines";
+
+    // Back to a short message: back to the minimum (nothing is left from the long one).
+    cell->onResourceChanged(chatMessage("ok", "Second Player", ""));
+    EXPECT_FLOAT_EQ(cell->frame().size.height, 59.0f);
+}
+
+TEST_F(ChatRooms, AMessageRowNamesItsSenderAndTheGameTheyPlayOnOneLine)
+{
+    auto cell = platform::ref_cast<VZChatRoomChatMessageCell>(
+        VZControllerLoader::loadCell("ChatRoomChatMessage", nullptr));
+    ASSERT_TRUE(cell);
+    const platform::Font& font = *cell->playerNameLabel->font();
+    const float messageWidth = cell->chatMessageLabel->frame().size.width;
+    const struct
+    {
+        const char* game;
+        const char* player;
+    } cases[] = {{"", "Second Player"}, {"Dive Deep", "Second Player | "}};
+    for (const auto& c : cases)
+    {
+        cell->onResourceChanged(chatMessage("hello", "Second Player", c.game));
+        EXPECT_EQ(cell->playerNameLabel->text(), c.player);
+        EXPECT_EQ(cell->gameNameLabel->text(), c.game);
+        const float nameWidth = platform::sizeWithFont(c.player, font).width;
+        EXPECT_FLOAT_EQ(cell->playerNameLabel->frame().size.width, nameWidth) << c.game;
+        EXPECT_FLOAT_EQ(cell->gameNameLabel->frame().origin.x, cell->playerNameLabel->frame().maxX())
+            << c.game;
+        EXPECT_FLOAT_EQ(cell->gameNameLabel->frame().size.width, messageWidth - nameWidth) << c.game;
+    }
+
+    // The sender's name opens their profile; a sender without an id opens nothing.
+    std::vector<std::string> opened;
+    vz::pages::setShowProfileHandler([&](const Ref<VZUser>& u) { opened.push_back(u->resourceId()); });
+    cell->onClickedDedirName();
+    auto nobody = chatMessage("hi", "Ghost", "");
+    nobody->user()->setResourceId("");
+    cell->onResourceChanged(nobody);
+    cell->onClickedDedirName();
+    vz::pages::setShowProfileHandler({});
+    EXPECT_EQ(opened, std::vector<std::string>{"77"});
+
+    // The game's name links only to a known game the player owns or has an icon of.
+    const struct
+    {
+        const char* gameId;
+        bool owns;
+        const char* icon;
+        bool links;
+    } links[] = {{"", true, "http://x/i.png", false},
+                 {"null", true, "", false},
+                 {"9", false, "", false},
+                 {"9", true, "", true},
+                 {"9", false, "http://x/i.png", true}};
+    for (const auto& l : links)
+    {
+        auto message = chatMessage("hi", "Second Player", "Dive Deep");
+        message->user()->setLastPlayedGameId(l.gameId);
+        message->setDoesLocalPlayerOwnGame(l.owns ? "true" : "false");
+        message->setPlayerCurrentGameIconUrl(l.icon);
+        EXPECT_EQ(VZChatRoomChatMessageCell::shouldGameNameLink(*message), l.links)
+            << l.gameId << l.owns << l.icon;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SocialListsSupport.h"
 
+#include "kit/core/VZPresenceService.h"
 #include "kit/pages/social/VZConversationPages.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZForumService.h"
@@ -131,6 +132,57 @@ TEST_F(Conversations, TheHistoryStartsThePagesOwnPollerAfterTheNewestPostAndAPre
     platform::NotificationCenter::defaultCenter().postNotificationName(VZUser::kDiscoveredNotification,
                                                                        type.get());
     EXPECT_EQ(shown(*page).size(), 4u);
+}
+
+// Presence as the kit's own: notices recorded, nothing to connect to.
+class QuietPresenceKit : public VZPresenceKit
+{
+public:
+    bool isAuthenticated() override { return false; }
+    std::string accessToken() override { return {}; }
+    std::string localUserId() override { return "4242"; }
+    std::string presenceHost() override { return {}; }
+    void requestPresenceQueue(std::function<void(const std::vector<platform::Ref<platform::Object>>&)>,
+                              std::function<void()>) override
+    {
+    }
+    void showBackgroundNotice(const std::string& text, int, int) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
+
+TEST_F(Conversations, APresencePushOfTheOtherPlayerAddsARowAsAPollDoes)
+{
+    reply("forum-posts.xml", resources(post("9", "77", "Second Player", "nine")));
+    auto page = open(std::string("600"));
+    ASSERT_EQ(shown(*page).size(), 2u) << "the first presence row and the post";
+    auto kit = std::make_shared<QuietPresenceKit>();
+    auto presence = platform::make<VZPresenceService>(kit);
+
+    // What presence announces of a pushed user: the other player, then somebody else.
+    const struct
+    {
+        const char* id;
+        bool online;
+        std::size_t rows;
+        const char* firstRow;
+    } pushes[] = {
+        {"77", true, 3, "Second Player is ONLINE"},
+        {"5", true, 3, "Second Player is ONLINE"},
+        {"77", false, 4, "Second Player is offline"},
+    };
+    for (const auto& p : pushes)
+    {
+        auto user = platform::make<VZUser>();
+        user->setResourceId(p.id);
+        user->setName(std::string(p.id) == "77" ? "Second Player" : "Stranger");
+        user->setOnline(p.online);
+        presence->postInMainThread(user);
+        ASSERT_EQ(shown(*page).size(), p.rows) << p.id << " " << p.online;
+        auto first = platform::ref_cast<VZOnlineStatus>(shown(*page).front());
+        ASSERT_TRUE(first);
+        EXPECT_EQ(VZOnlineStatusCell::statusText(*first), p.firstRow);
+    }
+    EXPECT_EQ(kit->notices, (std::vector<std::string>{"Second Player is online", "Stranger is online"}));
 }
 
 TEST_F(Conversations, AnEmptyHistoryPollsFromZeroAndANewConversationIsStartedFirst)

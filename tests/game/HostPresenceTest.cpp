@@ -1,0 +1,86 @@
+// Two hosts, each with its own data folder (so each is a device account of its own), against one
+// emulator that serves presence over HTTPS's certificate: the first host's kit connects to
+// presence, the second's then does, and each shows the notice that the other player is online.
+
+#include "tests/platform/net/TestServer.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Require.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace
+{
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Polls the emulator's log until it holds text (bounded: the host's start, log-in and presence).
+bool logHolds(const std::string& path, const std::string& text, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (readFile(path).find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("openssl") || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    bdtest::TempDir dir;
+    ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
+    const std::string settings = dir.file("config/brinedash/kit-settings.plist");
+    bdtest::ChildProcess emulator({"/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py",
+                                   "--port", "0", "--presence-port", "0", "--tls-cert",
+                                   dir.file("server.pem"), "--tls-key", dir.file("server.key"),
+                                   "--host-settings", settings, "--log", dir.file("requests.log")});
+    ASSERT_GT(emulator.readPort("port ", 20), 0);
+
+    // Each host: approved, its own data, a script that waits for the other player's notice.
+    auto start = [&](const std::string& name, const std::string& other)
+    {
+        std::filesystem::create_directories(dir.file(name + "/Library/Preferences"));
+        std::ofstream(dir.file(name + "/Library/Preferences/local.application.plist"))
+            << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>VadoZidorUserOptionUserDedirApproval</key><string>YES</string></dict></plist>)";
+        std::ofstream(dir.file(name + ".txt")) << "waitfor \"" << other << " is online\" 60\n";
+        return std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
+            "/bin/sh", "-c",
+            std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 BD_EXTRA_CA_FILE=") +
+                dir.file("ca.pem") + " XDG_CONFIG_HOME=" + dir.file("config") +
+                " " BD_HOST_PROGRAM " --headless --ui-script " + dir.file(name + ".txt") + " --data-dir " +
+                dir.file(name) + " 2>&1; echo exit=$?"});
+    };
+    // The first host is the emulator's first device account, player 4242; the second starts once
+    // the first is subscribed to its queue, so it is player 4243.
+    auto first = start("first", "Emulated Player 2");
+    ASSERT_TRUE(logHolds(dir.file("requests.log"), "\"destination\": \"queue-4242\"", 60))
+        << "the first host's kit connected to presence: " << first->readAll();
+    auto second = start("second", "Emulated Player");
+
+    const std::string secondLog = second->readAll();
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_NE(secondLog.find("brinedash: ui script finished"), std::string::npos) << secondLog;
+    EXPECT_NE(secondLog.find("exit=0"), std::string::npos) << secondLog;
+    const std::string firstLog = first->readAll();
+    EXPECT_EQ(first->wait(), 0);
+    EXPECT_NE(firstLog.find("brinedash: ui script finished"), std::string::npos) << firstLog;
+    EXPECT_NE(firstLog.find("exit=0"), std::string::npos) << firstLog;
+    EXPECT_NE(readFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""), std::string::npos);
+}
+
+} // namespace
