@@ -203,9 +203,16 @@ void NLHTTPRequest::setDefaultTimeOutSeconds(double seconds)
     g().defaultTimeOut = seconds;
 }
 
+Ref<NLHTTPRequest> NLHTTPRequest::makeRequestOfSameClass() const
+{
+    return platform::make<NLHTTPRequest>();
+}
+
 Ref<NLHTTPRequest> NLHTTPRequest::copy() const
 {
-    Ref<NLHTTPRequest> r = requestWithURL(url());
+    Ref<NLHTTPRequest> r = makeRequestOfSameClass();
+    if (!r->initWithURL(url()))
+        return {};
     std::lock_guard lock(m_propsMutex);
     r->m_delegate = m_delegate;
     r->m_requestMethod = m_requestMethod;
@@ -252,23 +259,10 @@ Ref<NLHTTPRequest> NLHTTPRequest::copy() const
 
 Ref<NLHTTPRequest> NLHTTPRequest::HEADRequest()
 {
-    Ref<NLHTTPRequest> r = copy();
-    // Only the URL and the link to this request: a fresh request of the same class.
-    Ref<NLHTTPRequest> head = Ref<NLHTTPRequest>(r.get());
-    head->initWithURL(url());
-    head->m_requestHeaders.reset();
-    head->m_postBody.reset();
-    head->m_postBodyFilePath.clear();
-    head->m_shouldStreamPostDataFromDisk = false;
-    head->m_haveBuiltPostBody = false;
-    head->m_postLength = 0;
-    head->m_delegate = nullptr;
-    head->m_uploadProgressDelegate = nullptr;
-    head->m_downloadProgressDelegate = nullptr;
-    head->m_username.clear();
-    head->m_password.clear();
-    head->m_downloadDestinationPath.clear();
-    head->m_temporaryFileDownloadPath.clear();
+    // A fresh request of the same class for the same URL: nothing else of this one is copied.
+    Ref<NLHTTPRequest> head = makeRequestOfSameClass();
+    if (!head->initWithURL(url()))
+        return {};
     head->m_requestMethod = "HEAD";
     head->m_mainRequest = this;
     return head;

@@ -206,6 +206,9 @@ public:
     [[nodiscard]] NLProgressDelegate* uploadProgressDelegate() const { return m_uploadProgressDelegate; }
     [[nodiscard]] NLProgressDelegate* downloadProgressDelegate() const { return m_downloadProgressDelegate; }
     // Which delegate method each event sends (nullopt sends none).
+    [[nodiscard]] std::optional<NLSelector> didStartSelector() const { return m_didStartSelector; }
+    [[nodiscard]] std::optional<NLSelector> didFinishSelector() const { return m_didFinishSelector; }
+    [[nodiscard]] std::optional<NLSelector> didFailSelector() const { return m_didFailSelector; }
     void setDidStartSelector(std::optional<NLSelector> s) { m_didStartSelector = s; }
     void setDidReceiveResponseHeadersSelector(std::optional<NLSelector> s)
     {
@@ -310,6 +313,8 @@ public:
     static platform::Error errorWithCode(long code, const std::string& description);
 
 protected:
+    // A fresh, uninitialised request of the receiver's class (copy and HEADRequest make theirs so).
+    [[nodiscard]] virtual platform::Ref<NLHTTPRequest> makeRequestOfSameClass() const;
     // Form requests build their body here.
     bool m_haveBuiltPostBody = false;
     void failInternally(long code, const std::string& message);
