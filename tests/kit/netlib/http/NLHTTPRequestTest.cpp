@@ -183,6 +183,14 @@ TEST(NLHTTPRequest, ACopyKeepsEveryConfigurationFieldAndAHEADRequestNone)
          [](const NLHTTPRequest& r) { return r.password() == "pw"; }},
         {"domain", [](NLHTTPRequest& r) { r.setDomain("WORK"); },
          [](const NLHTTPRequest& r) { return r.domain() == "WORK"; }},
+        {"proxyUsername", [](NLHTTPRequest& r) { r.setProxyUsername("pu"); },
+         [](const NLHTTPRequest& r) { return r.proxyUsername() == "pu"; }},
+        {"proxyPassword", [](NLHTTPRequest& r) { r.setProxyPassword("pp"); },
+         [](const NLHTTPRequest& r) { return r.proxyPassword() == "pp"; }},
+        {"proxyDomain", [](NLHTTPRequest& r) { r.setProxyDomain("PD"); },
+         [](const NLHTTPRequest& r) { return r.proxyDomain() == "PD"; }},
+        {"PACurl", [](NLHTTPRequest& r) { r.setPACurl(u("http://wpad.test/proxy.pac")); },
+         [](const NLHTTPRequest& r) { return r.PACurl() != nullptr; }},
         {"proxyHost", [](NLHTTPRequest& r) { r.setProxyHost("proxy.test"); },
          [](const NLHTTPRequest& r) { return r.proxyHost() == "proxy.test"; }},
         {"proxyPort", [](NLHTTPRequest& r) { r.setProxyPort(3128); },
@@ -360,6 +368,82 @@ TEST(NLHTTPRequest, PreemptiveBasicCredentialsFollowTheRules)
             EXPECT_FALSE(header(*r, "Authorization"));
         }
     }
+}
+
+TEST(NLHTTPRequest, SessionProxyCredentialsAreMatchedByHostAndPortAndRemovedByIdentity)
+{
+    using Credentials = std::pair<std::string, std::string>;
+    auto a = std::make_shared<const Credentials>("ann", "pw-a");
+    auto b = std::make_shared<const Credentials>("bob", "pw-b");
+    auto sameAsA = std::make_shared<const Credentials>("ann", "pw-a"); // equal content, other object
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({a, "proxy.test", 3128});
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({b, "proxy.test", 8080});
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({a, "proxy.test", 3129}); // replaces a's
+    ASSERT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+
+    struct Case
+    {
+        std::string host;
+        int port;
+        const Credentials* expected;
+    };
+    const Case cases[] = {{"proxy.test", 3129, a.get()},
+                          {"proxy.test", 8080, b.get()},
+                          {"proxy.test", 3128, nullptr},
+                          {"other.test", 8080, nullptr}};
+    for (const Case& c : cases)
+    {
+        Ref<NLHTTPRequest> r = request();
+        r->setProxyHost(c.host);
+        r->setProxyPort(c.port);
+        auto found = r->findSessionProxyAuthenticationCredentials();
+        EXPECT_EQ(found ? found->credentials.get() : nullptr, c.expected) << c.host << ":" << c.port;
+    }
+
+    NLHTTPRequest::clearSession(); // the proxy store stays
+    EXPECT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(sameAsA);
+    EXPECT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(a);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(b);
+    EXPECT_TRUE(NLHTTPRequest::sessionProxyCredentialsStore().empty());
+}
+
+TEST(NLHTTPRequest, SavedCredentialsBelongToTheirProtectionSpace)
+{
+    const NLHTTPRequest::URLCredential ann{"ann", "pw"};
+    const NLHTTPRequest::URLCredential proxy{"px", "ppw"};
+    NLHTTPRequest::saveCredentials(ann, "example.test", 443, "https", "Members");
+    NLHTTPRequest::saveCredentialsForProxy(proxy, "proxy.test", 3128, "Proxy");
+    struct Case
+    {
+        const char* name;
+        std::optional<NLHTTPRequest::URLCredential> found;
+        std::optional<NLHTTPRequest::URLCredential> expected;
+    };
+    const Case cases[] = {
+        {"same space", NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Members"), ann},
+        {"other port", NLHTTPRequest::savedCredentialsForHost("example.test", 80, "https", "Members"), {}},
+        {"other protocol",
+         NLHTTPRequest::savedCredentialsForHost("example.test", 443, "http", "Members"),
+         {}},
+        {"other realm", NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Staff"), {}},
+        {"host form for a proxy",
+         NLHTTPRequest::savedCredentialsForHost("proxy.test", 3128, "http", "Proxy"),
+         {}},
+        {"proxy, any protocol", NLHTTPRequest::savedCredentialsForProxy("proxy.test", 3128, "https", "Proxy"),
+         proxy},
+        {"proxy form for a host",
+         NLHTTPRequest::savedCredentialsForProxy("example.test", 443, "https", "Members"),
+         {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.name;
+    NLHTTPRequest::removeCredentialsForHost("example.test", 443, "https", "Members");
+    NLHTTPRequest::removeCredentialsForProxy("proxy.test", 3128, "Proxy");
+    NLHTTPRequest::removeCredentialsForProxy("proxy.test", 3128, "Proxy"); // none left: nothing happens
+    EXPECT_FALSE(NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Members"));
+    EXPECT_FALSE(NLHTTPRequest::savedCredentialsForProxy("proxy.test", 3128, "http", "Proxy"));
 }
 
 TEST(NLHTTPRequest, Base64MatchesTheStandardAlphabetAndPadding)
