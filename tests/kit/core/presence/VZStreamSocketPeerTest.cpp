@@ -529,3 +529,89 @@ TEST(VZStreamSocketRunLoop, AMovedSocketIsServedOnTheOtherThread)
     EXPECT_TRUE(d.isDisconnected());
     s->setDelegate(nullptr);
 }
+
+namespace
+{
+// Sends each accepted socket to the worker's loop; the socket then answers there.
+class HandOffListener : public VZStreamSocketDelegate
+{
+public:
+    platform::RunLoop* worker = nullptr;
+    std::mutex m;
+    std::vector<Ref<VZStreamSocket>> accepted; // touched on the listener's thread only
+    std::vector<std::thread::id> callbackThreads;
+    std::atomic<int> closed{0};
+
+    void onSocketDidAcceptNewSocket(VZStreamSocket&, const Ref<VZStreamSocket>& s) override
+    {
+        accepted.push_back(s);
+    }
+    platform::RunLoop* onSocketWantsRunLoopForNewSocket(VZStreamSocket&, VZStreamSocket&) override
+    {
+        return worker;
+    }
+    void onSocketDidConnectToHost(VZStreamSocket& s, const std::string&, std::uint16_t) override
+    {
+        note();
+        s.readDataToData(VZStreamSocket::LFData(), 10, 1);
+    }
+    void onSocketDidReadData(VZStreamSocket& s, const Data& data, long) override
+    {
+        note();
+        s.writeData(Data::fromString("worker " + std::string(data.view())), 10, 2);
+        s.disconnectAfterWriting();
+    }
+    void onSocketDidDisconnect(VZStreamSocket&) override
+    {
+        note();
+        ++closed;
+    }
+    void note()
+    {
+        std::lock_guard lock(m);
+        callbackThreads.push_back(std::this_thread::get_id());
+    }
+};
+} // namespace
+
+TEST(VZStreamSocketListening, AnAcceptedSocketGoesToTheRunLoopTheDelegateNames)
+{
+    ASSERT_TRUE(bdtest::requireTool(kPython));
+    std::atomic<platform::RunLoop*> workerLoop{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread worker(
+        [&]
+        {
+            workerLoop = &platform::RunLoop::current();
+            while (!stop)
+                platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05);
+        });
+    ASSERT_TRUE(bdtest::yieldUntil([&] { return workerLoop.load() != nullptr; }, 10));
+
+    HandOffListener delegate;
+    delegate.worker = workerLoop.load();
+    auto listener = platform::make<VZStreamSocket>(&delegate);
+    ASSERT_TRUE(listener->acceptOnAddress("127.0.0.1", 0));
+    constexpr int kClients = 3;
+    bdtest::ChildProcess clients(
+        peerArgs({"clients", std::to_string(listener->localPort()), std::to_string(kClients)}));
+    // The listener's loop takes the connections; the worker serves them.
+    ASSERT_TRUE(bdtest::runUntil([&] { return delegate.closed.load() == kClients; }, 30));
+    const std::string out = clients.readAll();
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_NE(out.find(std::to_string(i) + " worker hello " + std::to_string(i) + "\n"),
+                  std::string::npos)
+            << out;
+    stop = true;
+    const std::thread::id workerId = worker.get_id();
+    worker.join();
+    {
+        std::lock_guard lock(delegate.m);
+        EXPECT_EQ(delegate.callbackThreads.size(), static_cast<std::size_t>(3 * kClients));
+        for (std::thread::id id : delegate.callbackThreads)
+            EXPECT_EQ(id, workerId);
+    }
+    for (const auto& s : delegate.accepted)
+        s->setDelegate(nullptr);
+    listener->setDelegate(nullptr);
+}
