@@ -263,7 +263,9 @@ TEST(NLHTTPRequest, ACopyKeepsEveryConfigurationFieldAndAHEADRequestNone)
         {
             EXPECT_TRUE(f.isSet(*c)) << "copy lost " << f.name;
             if (std::string(f.name) != "requestMethod")
+            {
                 EXPECT_FALSE(f.isSet(*head)) << "HEAD request took " << f.name;
+            }
         }
         EXPECT_EQ(dynamic_cast<NLFormDataRequest*>(c.get()) != nullptr, isForm);
         EXPECT_EQ(dynamic_cast<NLFormDataRequest*>(head.get()) != nullptr, isForm);
