@@ -38,6 +38,8 @@ public:
                                             const std::string& text, platform::Window* view);
     // The banner as its interface file would give it (height 44, or 60 on a large screen).
     static VZPointer<VZNotificationView> loadNotificationView();
+    // The banner's logical interface name (the banners are built in code under that name).
+    [[nodiscard]] static std::string notificationViewName() { return "NotificationView"; }
 
     bool canReceiveCallbacksNow() override { return true; }
 
@@ -91,6 +93,11 @@ protected:
     void calcFrameAndTransform();
     void animateFromPosition(platform::Point from, platform::Point to, double seconds,
                              bool removeOnCompletion, platform::FillMode fillMode);
+    // One ease-out animation of the layer's key path, with the banner as its delegate.
+    void animateKeypath(const char* keyPath, float from, float to, double seconds, bool removeOnCompletion,
+                        platform::FillMode fillMode);
+    // Where the banner waits off screen for the layer position `at`, as it is placed now.
+    [[nodiscard]] platform::Point calcOffScreenPosition(platform::Point at) const;
 
     VZPointer<platform::Label> m_notice;
     VZPointer<VZImageView> m_statusIndicator, m_backgroundImage, m_notificationImage;
@@ -114,6 +121,7 @@ public:
     static void showAchievementNotice(VZPointer<VZUnlockedAchievementNotificationData> notice,
                                       platform::Window* view);
     static VZPointer<VZAchievementNotificationView> loadAchievementNotificationView();
+    [[nodiscard]] static std::string notificationViewName() { return "AchievementNotificationView"; }
     void configureWithNotificationData(const VZUnlockedAchievementNotificationData& notice,
                                        platform::View* view);
     [[nodiscard]] platform::Label* achievementValueText() const { return m_valueText.get(); }
@@ -127,6 +135,7 @@ private:
 };
 
 class VZReceivedChallengeNotificationData;
+class VZServerNotification;
 
 // The received-challenge banner: the challenge's icon (downloaded first when it has one), the
 // challenger's picture and "NAME has challenged you!"; it stays 4.0 s.
@@ -137,6 +146,7 @@ public:
     static void showChallengeNotice(VZPointer<VZReceivedChallengeNotificationData> notice,
                                     platform::Window* view);
     static VZPointer<VZChallengeNotificationView> loadChallengeNotificationView();
+    [[nodiscard]] static std::string notificationViewName() { return "ChallengeNotificationView"; }
     void configureWithNotificationData(const VZReceivedChallengeNotificationData& notice,
                                        platform::View* view);
     [[nodiscard]] VZImageView* challengeIcon() const { return m_notificationImage.get(); }
@@ -163,6 +173,7 @@ public:
     static void showServerNotification(platform::Ref<platform::Object> serverNotification,
                                        platform::Window* view);
     static VZPointer<VZServerNotificationView> loadServerNotificationView();
+    [[nodiscard]] static std::string notificationViewName() { return "ServerNotificationView"; }
     void configureServerNotification(const platform::Object& serverNotification, platform::View* view);
 
     [[nodiscard]] VZImageView* icon() const { return m_notificationImage.get(); }
@@ -178,6 +189,10 @@ private:
     void setImageViewImage(VZImageView& view, const std::string& fallback, const std::string& defaultName,
                            const std::string& url);
     void imageFinishedDownloading();
+    // The steps of configureServerNotification: the three pictures, the text lines, the score.
+    void loadImagesWithNotification(const VZServerNotification& notification);
+    void updateText(const VZServerNotification& notification);
+    void updateNumber(const VZServerNotification& notification);
     VZPointer<platform::Label> m_top, m_bottom, m_number;
     VZPointer<platform::ImageView> m_smallDedirIcon;
     bool m_settingUpView = false;
