@@ -5,6 +5,7 @@
 
 #include "kit/core/VZLoginFailure.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/facebook/SNKitLogout.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/pages/VZKitPages.h"
 #include "kit/pages/webui/VZWebViewManifestService.h"
@@ -49,6 +50,7 @@ public:
             KitServiceLayer::shutdownService(serviceClass);
     }
     void webViewManifestUpdateToManifest() override { VZWebViewManifestService::updateToManifest(); }
+    void socialNetworkSessionLogout() override { vz::facebook::logOutSocialNetworkSession(); }
 };
 } // namespace
 

@@ -55,6 +55,8 @@ const VZResourceDataMap& VZBootstrap::getDataMap() const
         m.addFieldDescription(count("polling_frequency_in_chat", &B::pollingFrequencyInChat));
         m.addFieldDescription(count("polling_frequency_default", &B::pollingFrequencyDefault));
         m.addNestedResourceField("user", &B::setUser, VZUser::resourceClassRecord());
+        m.addNestedResourceField(VZGameProfilePageInfo::kResourceName, &B::setGameProfilePageInfo,
+                                 VZGameProfilePageInfo::resourceClassRecord());
         m.addFieldDescription(flag("logged_in_user_has_set_name", &B::loggedInUserHasSetName));
         m.addFieldDescription(flag("logged_in_user_has_friends", &B::loggedInUserHadFriendsOnBootup));
         m.addFieldDescription(flag("logged_in_user_is_new_user", &B::loggedInUserIsNewUser));

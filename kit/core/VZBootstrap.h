@@ -19,6 +19,7 @@ public:
     unsigned pollingFrequencyInChat = 0;
     unsigned pollingFrequencyDefault = 0;
     platform::Ref<VZUser> user;
+    platform::Ref<VZGameProfilePageInfo> gameProfilePageInfo;
     bool loggedInUserHasSetName = false;
     bool loggedInUserHadFriendsOnBootup = false;
     bool loggedInUserIsNewUser = false;
@@ -47,4 +48,8 @@ public:
     bool loggedInUserHasNonDeviceCredential = false;
 
     void setUser(platform::Ref<VZUser> u) { user = std::move(u); }
+    void setGameProfilePageInfo(platform::Ref<VZGameProfilePageInfo> info)
+    {
+        gameProfilePageInfo = std::move(info);
+    }
 };

@@ -167,6 +167,9 @@ void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPag
     VadoZidor::setClientApplicationIconUrl(bootstrap->clientApplicationIconUrl);
     VadoZidor::setUnviewedChallengesCount(bootstrap->unviewedChallengesCount);
     VadoZidor::setPendingFriendsCount(bootstrap->pendingFriendsCount);
+    // A reply without the game's info keeps the one stored (and the client application id above).
+    if (bootstrap->gameProfilePageInfo)
+        VadoZidor::setLocalGameProfileInfo(bootstrap->gameProfilePageInfo);
     if (bootstrap->user)
         VadoZidor::setLocalUser(bootstrap->user);
     VadoZidor::setSuggestionsForumId(platform::Value(bootstrap->suggestionsForumId));

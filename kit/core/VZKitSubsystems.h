@@ -77,6 +77,10 @@ public:
     }
     virtual void providerDestroyAllPendingRequests(platform::Object* /*provider*/) {}
     virtual void providerDestroyLocalCredentials(platform::Object* /*provider*/) {}
+    // Logs the social-network session out (the shared one, or the one saved from an earlier run),
+    // as part of forgetting the local user's credentials. The social-network client sits above the
+    // core, so whoever starts the kit with it provides this.
+    virtual void socialNetworkSessionLogout() {}
     virtual platform::Ref<platform::Object> createPoller(platform::Object* /*provider*/,
                                                          const std::string& /*sourceUrl*/)
     {

@@ -4,6 +4,7 @@
 #include "kit/kernel/VZHttpService.h"
 
 #include "kit/core/VZActionRequest.h"
+#include "kit/core/VZPresenceService.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHttpService.h"
 #include "kit/kernel/VZSettings.h"
@@ -236,6 +237,10 @@ bool VZProvider::isAuthenticated() const
 void VZProvider::destroyLocalCredentials()
 {
     mOAuthApi->removeAllCredentials();
+    if (auto services = VadoZidor::subsystems().services)
+        services->socialNetworkSessionLogout();
+    if (auto presence = VZPresenceService::sharedInstance())
+        presence->disconnect();
     VadoZidorAddOns::notifyAddOnsUserLoggedOut();
 }
 

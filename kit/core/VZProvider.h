@@ -82,6 +82,8 @@ public:
     [[nodiscard]] std::optional<std::string> getAccessToken() const;
     [[nodiscard]] std::optional<std::string> getRequestToken() const;
     [[nodiscard]] bool isAuthenticated() const;
+    // Forgets the local user: the OAuth tokens, the social-network session (through the kit
+    // services), the presence connection; then tells the add-ons of the log-out.
     void destroyLocalCredentials();
     void retrieveRequestToken();
     void retrieveAccessToken();

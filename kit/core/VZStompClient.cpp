@@ -47,13 +47,28 @@ VZStompClient::VZStompClient() : m_host("localhost")
 VZStompClient::~VZStompClient()
 {
     // The socket goes with the client: no callback reaches a client being destroyed.
-    m_socket->setDelegate(nullptr);
-    m_socket->disconnect();
+    if (m_socket)
+    {
+        if (m_socket->delegate() == this)
+            m_socket->setDelegate(nullptr);
+        m_socket->disconnect();
+    }
     m_delegate = nullptr;
+}
+
+void VZStompClient::setSocket(platform::Ref<VZStreamSocket> socket)
+{
+    if (socket == m_socket)
+        return;
+    if (m_socket && m_socket->delegate() == this)
+        m_socket->setDelegate(nullptr);
+    m_socket = std::move(socket);
 }
 
 void VZStompClient::retrySocket()
 {
+    if (!m_socket)
+        return;
     platform::Error error;
     if (!m_socket->connectToHost(m_host, static_cast<std::uint16_t>(m_port), &error))
         platform::logf("StompService retry error: %s", error.localizedDescription().c_str());
@@ -93,6 +108,8 @@ bool VZStompClient::sendFrame(const std::string& command, const VZStompHeaderLis
                        safeField(command, true) ? command.c_str() : "malformed");
         return false;
     }
+    if (!m_socket)
+        return false;
     m_socket->writeData(platform::Data::fromString(*text), kWriteTimeout, kWriteTag);
     return true;
 }
@@ -184,14 +201,16 @@ bool VZStompClient::pipeHttpRequest(const std::string& requestId, const std::str
 
 void VZStompClient::disconnect()
 {
-    m_socket->disconnect();
+    if (m_socket)
+        m_socket->disconnect();
 }
 
 // MARK: frames in
 
 void VZStompClient::readFrame()
 {
-    m_socket->readDataToData(VZStreamSocket::ZeroData(), -1, maxFrameBytes(), 0);
+    if (m_socket)
+        m_socket->readDataToData(VZStreamSocket::ZeroData(), -1, maxFrameBytes(), 0);
 }
 
 std::optional<VZStompFrame> VZStompClient::parseFrame(std::string_view bytes)

@@ -101,11 +101,20 @@ public:
     [[nodiscard]] VZStompClientDelegate* delegate() const { return m_delegate; }
     void setDelegate(VZStompClientDelegate* delegate) { m_delegate = delegate; }
     [[nodiscard]] const platform::Ref<VZStreamSocket>& socket() const { return m_socket; }
+    // The client holds the new socket (as given: it becomes the client's socket, not its delegate);
+    // the old one no longer calls back into the client.
+    void setSocket(platform::Ref<VZStreamSocket> socket);
     [[nodiscard]] const std::string& host() const { return m_host; }
+    void setHost(std::string host) { m_host = std::move(host); }
     [[nodiscard]] std::uint32_t port() const { return m_port; }
+    void setPort(std::uint32_t port) { m_port = port; }
     [[nodiscard]] const std::string& login() const { return m_login; }
+    void setLogin(std::string login) { m_login = std::move(login); }
     [[nodiscard]] const std::string& passcode() const { return m_passcode; }
+    void setPasscode(std::string passcode) { m_passcode = std::move(passcode); }
     [[nodiscard]] const std::string& sessionId() const { return m_sessionId; }
+    void setSessionId(std::string sessionId) { m_sessionId = std::move(sessionId); }
+    [[nodiscard]] bool doAutoconnect() const { return m_doAutoconnect; }
 
 private:
     void onSocketDidConnectToHost(VZStreamSocket&, const std::string& host, std::uint16_t port) override;

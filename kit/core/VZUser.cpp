@@ -231,7 +231,7 @@ platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::defaultInfo()
 
 platform::Data VZGameProfilePageInfo::archive() const
 {
-    return archiveDictionary({{"id", resourceId},
+    return archiveDictionary({{"id", resourceId()},
                               {"name", name},
                               {"short_name", shortName},
                               {"icon_url", iconUrl},
@@ -240,6 +240,8 @@ platform::Data VZGameProfilePageInfo::archive() const
                               {"has_leaderboards", hasLeaderboards},
                               {"has_challenges", hasChallenges},
                               {"has_achievements", hasAchievements},
+                              {"has_chat_rooms", hasChatRooms},
+                              {"has_ipurchase", hasiPurchase},
                               {"owned_by_local_player", ownedByLocalPlayer}},
                              "VZGameProfilePageInfo");
 }
@@ -250,7 +252,8 @@ platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::unarchive(const plat
     if (!fields)
         return {};
     auto info = platform::make<VZGameProfilePageInfo>();
-    info->resourceId = text(*fields, "id");
+    if (std::string id = text(*fields, "id"); !id.empty())
+        info->setResourceId(id);
     info->name = text(*fields, "name");
     info->shortName = text(*fields, "short_name");
     info->iconUrl = text(*fields, "icon_url");
@@ -259,8 +262,67 @@ platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::unarchive(const plat
     info->hasLeaderboards = flag(*fields, "has_leaderboards");
     info->hasChallenges = flag(*fields, "has_challenges");
     info->hasAchievements = flag(*fields, "has_achievements");
+    info->hasChatRooms = flag(*fields, "has_chat_rooms");
+    info->hasiPurchase = flag(*fields, "has_ipurchase");
     info->ownedByLocalPlayer = flag(*fields, "owned_by_local_player");
     return info;
+}
+
+bool VZGameProfilePageInfo::isLocalGameInfo() const
+{
+    auto local = VadoZidor::localGameProfileInfo();
+    return local && local->resourceId() == resourceId();
+}
+
+const VZClass* VZGameProfilePageInfo::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameProfilePageInfo>(
+        "VZGameProfilePageInfo", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZGameProfilePageInfo::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using G = VZGameProfilePageInfo;
+        VZResourceDataMap m;
+        auto textAt = [&m](const char* element, std::string G::*member)
+        {
+            VZFieldDescription f;
+            f.elementName = element;
+            f.textSetter = [member](platform::Object& o, const std::string& t)
+            {
+                if (auto* g = dynamic_cast<G*>(&o))
+                    g->*member = t;
+            };
+            m.addFieldDescription(std::move(f));
+        };
+        auto flagAt = [&m](const char* element, bool G::*member)
+        {
+            VZFieldDescription f;
+            f.elementName = element;
+            f.textSetter = [member](platform::Object& o, const std::string& t)
+            {
+                if (auto* g = dynamic_cast<G*>(&o))
+                    g->*member = platform::boolValue(t);
+            };
+            m.addFieldDescription(std::move(f));
+        };
+        textAt("name", &G::name);
+        textAt("short_name", &G::shortName);
+        textAt("icon_url", &G::iconUrl);
+        flagAt("has_chat_rooms", &G::hasChatRooms);
+        flagAt("has_leaderboards", &G::hasLeaderboards);
+        flagAt("has_challenges", &G::hasChallenges);
+        flagAt("has_achievements", &G::hasAchievements);
+        flagAt("has_ipurchase", &G::hasiPurchase);
+        flagAt("is_owned_by_local_player", &G::ownedByLocalPlayer);
+        textAt("suggestions_topic_id", &G::suggestionsForumId);
+        flagAt("has_featured_application", &G::hasFeaturedApplication);
+        return m;
+    }();
+    return map;
 }
 
 const VZClass* VZUser::resourceClassRecord()

@@ -163,22 +163,32 @@ private:
     double mLongitude = 0;
 };
 
-// The game's profile record as the user options keep it, with its keyed archive.
-class VZGameProfilePageInfo : public platform::Object
+// The game's profile record ("game_profile_page_info"): a resource of the service's replies (the
+// bootstrap's, the game pages', the offline configuration's), kept by the user options in its keyed
+// archive.
+class VZGameProfilePageInfo : public VZResource
 {
 public:
+    static constexpr const char* kResourceName = "game_profile_page_info";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
     // The game's display and short display names from the facade, no icon URL, every "has" flag
     // false except that the game is owned by the local player, suggestions forum id "0".
     [[nodiscard]] static platform::Ref<VZGameProfilePageInfo> defaultInfo();
+    // This is the running game's info: its id is that of the facade's current game info.
+    [[nodiscard]] bool isLocalGameInfo() const;
 
     [[nodiscard]] platform::Data archive() const;
     [[nodiscard]] static platform::Ref<VZGameProfilePageInfo> unarchive(const platform::Data& data);
 
-    std::string resourceId;
     std::string name;
     std::string shortName;
     std::string iconUrl;
     std::string suggestionsForumId;
+    bool hasChatRooms = false;
+    bool hasiPurchase = false;
     bool hasFeaturedApplication = false;
     bool hasLeaderboards = false;
     bool hasChallenges = false;

@@ -354,7 +354,9 @@ void VadoZidor::setLocalGameProfileInfo(const platform::Ref<VZGameProfilePageInf
         return;
     }
     defaults()->setObject(platform::Value(info->archive()), kLocalGameInfoKey);
-    setClientApplicationId(info->resourceId);
+    // An info without an id (the default one) leaves the client application id as it is.
+    if (info->hasResourceId())
+        setClientApplicationId(info->resourceId());
 }
 
 bool VadoZidor::appHasFeaturedApplication()

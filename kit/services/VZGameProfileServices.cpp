@@ -138,6 +138,7 @@ void VZClientApplicationService::populateKnownResources(VZResourceNameMap& map)
     map.addResource(VZUserGameStat::kResourceName, VZUserGameStat::resourceClassRecord());
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
     map.addResource(VZPlayerReview::kResourceName, VZPlayerReview::resourceClassRecord());
+    map.addResource(VZGameProfilePageInfo::kResourceName, VZGameProfilePageInfo::resourceClassRecord());
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope(const std::string& scope,
@@ -206,7 +207,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageCom
     if (!comparing)
     {
         auto info = VadoZidor::localGameProfileInfo();
-        if (info && (!gameId || gameId->empty() || *gameId == info->resourceId))
+        if (info && (!gameId || gameId->empty() || *gameId == info->resourceId()))
         {
             onSuccess.invoke(VZPaginatedSeries::paginatedSeriesWithObject(info));
             return nullptr;

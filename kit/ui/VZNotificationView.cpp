@@ -437,25 +437,33 @@ void VZNotificationView::calcFrameAndTransform()
         m_viewToMove->setCenter({c.x, c.y + pl.nudge});
 }
 
+void VZNotificationView::animateKeypath(const char* keyPath, float from, float to, double seconds,
+                                        bool removeOnCompletion, FillMode fillMode)
+{
+    auto anim = BasicAnimation::animationWithKeyPath(keyPath);
+    anim->setFromValue(AnimationValue::number(from));
+    anim->setToValue(AnimationValue::number(to));
+    anim->setDuration(seconds);
+    anim->setTimingFunction(TimingFunction::functionWithName(kMediaTimingFunctionEaseOut));
+    anim->setDelegate(this);
+    anim->setRemovedOnCompletion(removeOnCompletion);
+    anim->setFillMode(fillMode);
+    layer()->addAnimation(anim, keyPath);
+}
+
 void VZNotificationView::animateFromPosition(Point from, Point to, double seconds, bool removeOnCompletion,
                                              FillMode fillMode)
 {
-    auto animate = [&](const char* key, float a, float b)
-    {
-        auto anim = BasicAnimation::animationWithKeyPath(key);
-        anim->setFromValue(AnimationValue::number(a));
-        anim->setToValue(AnimationValue::number(b));
-        anim->setDuration(seconds);
-        anim->setTimingFunction(TimingFunction::functionWithName(kMediaTimingFunctionEaseOut));
-        anim->setDelegate(this);
-        anim->setRemovedOnCompletion(removeOnCompletion);
-        anim->setFillMode(fillMode);
-        layer()->addAnimation(anim, key);
-    };
     if (from.x != to.x)
-        animate("position.x", from.x, to.x);
+        animateKeypath("position.x", from.x, to.x, seconds, removeOnCompletion, fillMode);
     if (from.y != to.y)
-        animate("position.y", from.y, to.y);
+        animateKeypath("position.y", from.y, to.y, seconds, removeOnCompletion, fillMode);
+}
+
+Point VZNotificationView::calcOffScreenPosition(Point at) const
+{
+    return offScreenPosition(at, bounds().size.height, m_parentViewIsRotatedInternally,
+                             vz::ui::dashboardOrientation(), vz::ui::notificationPosition());
 }
 
 void VZNotificationView::presentForDuration(double seconds)
@@ -463,8 +471,7 @@ void VZNotificationView::presentForDuration(double seconds)
     m_presenting = true;
     m_notificationDuration = seconds;
     Point at = layer()->position();
-    Point off = offScreenPosition(at, bounds().size.height, m_parentViewIsRotatedInternally,
-                                  vz::ui::dashboardOrientation(), vz::ui::notificationPosition());
+    Point off = calcOffScreenPosition(at);
     animateFromPosition(off, at, kSlideIn, true, FillMode::Removed);
     if (m_presentationView)
         m_presentationView->addSubview(this);
@@ -475,8 +482,7 @@ void VZNotificationView::dismiss()
 {
     m_dismissing = true;
     Point at = layer()->position();
-    Point off = offScreenPosition(at, bounds().size.height, m_parentViewIsRotatedInternally,
-                                  vz::ui::dashboardOrientation(), vz::ui::notificationPosition());
+    Point off = calcOffScreenPosition(at);
     animateFromPosition(at, off, kSlideOut, false, FillMode::Forwards);
 }
 
@@ -872,20 +878,33 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
         return;
     setPresentationView(view);
     m_settingUpView = true;
+    loadImagesWithNotification(*facts);
+    updateText(*facts);
+    updateNumber(*facts);
+    m_settingUpView = false;
+    if (m_downloadsNeeded == m_downloadsDone)
+        presentForDuration(kDuration);
+}
+
+void VZServerNotificationView::loadImagesWithNotification(const VZServerNotification& n)
+{
     m_backgroundImage->setUnframed(true);
     m_statusIndicator->setUnframed(true);
     m_notificationImage->setUnframed(true);
-    setImageViewImage(*m_backgroundImage, "VZNotificationBackground.png", facts->backgroundDefaultImage(),
-                      facts->backgroundImage());
+    setImageViewImage(*m_backgroundImage, "VZNotificationBackground.png", n.backgroundDefaultImage(),
+                      n.backgroundImage());
     setImageViewImage(*m_statusIndicator, "VadoZidorStatusIconNotificationFailure.png",
-                      facts->statusDefaultImage(), facts->statusImage());
-    setImageViewImage(*m_notificationImage, "VZProfileIconDefaultSelf.png", facts->iconDefaultImage(),
-                      facts->iconImage());
+                      n.statusDefaultImage(), n.statusImage());
+    setImageViewImage(*m_notificationImage, "VZProfileIconDefaultSelf.png", n.iconDefaultImage(),
+                      n.iconImage());
+}
 
+void VZServerNotificationView::updateText(const VZServerNotification& n)
+{
     m_notice->setHidden(true);
     m_top->setHidden(true);
     m_bottom->setHidden(true);
-    const std::string &text = facts->text(), &detail = facts->detail();
+    const std::string &text = n.text(), &detail = n.detail();
     if (!text.empty() && !detail.empty())
     {
         m_top->setText(text);
@@ -898,17 +917,17 @@ void VZServerNotificationView::configureServerNotification(const Object& serverN
         m_notice->setText(text);
         m_notice->setHidden(false);
     }
+}
 
-    if (const std::string& score = facts->score(); !score.empty())
+void VZServerNotificationView::updateNumber(const VZServerNotification& n)
+{
+    if (const std::string& score = n.score(); !score.empty())
         m_number->setText(score);
     else
     {
         m_number->setHidden(true);
         m_smallDedirIcon->setHidden(true);
     }
-    m_settingUpView = false;
-    if (m_downloadsNeeded == m_downloadsDone)
-        presentForDuration(kDuration);
 }
 
 void VZServerNotificationView::imageFinishedDownloading()

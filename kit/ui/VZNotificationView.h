@@ -110,6 +110,11 @@ protected:
     void calcFrameAndTransform();
     void animateFromPosition(platform::Point from, platform::Point to, double seconds,
                              bool removeOnCompletion, platform::FillMode fillMode);
+    // One ease-out animation of the layer's key path, with the banner as its delegate.
+    void animateKeypath(const char* keyPath, float from, float to, double seconds, bool removeOnCompletion,
+                        platform::FillMode fillMode);
+    // Where the banner waits off screen for the layer position `at`, as it is placed now.
+    [[nodiscard]] platform::Point calcOffScreenPosition(platform::Point at) const;
 
     VZPointer<platform::Label> m_notice;
     VZPointer<VZImageView> m_statusIndicator, m_backgroundImage, m_notificationImage;
@@ -150,6 +155,7 @@ private:
 };
 
 class VZReceivedChallengeNotificationData;
+class VZServerNotification;
 
 // The received-challenge banner: the challenge's icon (downloaded first when it has one), the
 // challenger's picture and "NAME has challenged you!"; it stays 4.0 s.
@@ -210,6 +216,10 @@ private:
     void setImageViewImage(VZImageView& view, const std::string& fallback, const std::string& defaultName,
                            const std::string& url);
     void imageFinishedDownloading();
+    // The steps of configureServerNotification: the three pictures, the text lines, the score.
+    void loadImagesWithNotification(const VZServerNotification& notification);
+    void updateText(const VZServerNotification& notification);
+    void updateNumber(const VZServerNotification& notification);
     VZPointer<platform::Label> m_top, m_bottom, m_number;
     VZPointer<platform::ImageView> m_smallDedirIcon;
     bool m_settingUpView = false;

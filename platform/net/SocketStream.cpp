@@ -404,6 +404,19 @@ Ref<SocketStream> SocketStream::create(std::string host, int port, SocketOptions
     return s;
 }
 
+Ref<SocketStream> SocketStream::adopt(int fd, std::string host, int port, SocketOptions options)
+{
+    Ref<SocketStream> s = create(std::move(host), port, options);
+    if (fd >= 0)
+    {
+        const int fl = ::fcntl(fd, F_GETFL, 0);
+        if (fl >= 0 && !(fl & O_NONBLOCK))
+            ::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+    }
+    s->m_impl->fd = fd;
+    return s;
+}
+
 void SocketStream::setClient(Client client)
 {
     m_impl->client = std::move(client);
@@ -446,6 +459,12 @@ bool SocketStream::open()
     if (d.status != Status::NotOpen)
         return d.status != Status::Error;
     d.status = Status::Opening;
+    if (d.fd >= 0)
+    {
+        // An adopted socket: its connection is already made or under way.
+        d.updateSources();
+        return true;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

@@ -81,6 +81,11 @@ public:
     using Client = std::function<void(Event)>;
 
     static Ref<SocketStream> create(std::string host, int port, SocketOptions options = {});
+    // A stream over a TCP socket made elsewhere (accepted by a listener, or connecting to a raw
+    // address): the stream owns fd from now on and closes it. open() looks nothing up: it waits for
+    // the socket to be connected (at once for an accepted one) and then goes on as create()'s
+    // streams do. host and port name the peer (TLS verifies host as it does for create()).
+    static Ref<SocketStream> adopt(int fd, std::string host, int port, SocketOptions options = {});
     ~SocketStream() override;
 
     // The client hears each event once, in whichever scheduled mode runs first.

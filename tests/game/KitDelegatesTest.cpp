@@ -2,6 +2,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 #include "kit/core/VZRequestPathServices.h"
+#include "kit/facebook/SNSession.h"
 #include "kit/pages/webui/VZWebViewManifestService.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZKitUIScreens.h"
@@ -9,10 +10,13 @@
 
 #include "engine/GXDirector.h"
 
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/gl/GLContext.h"
+#include "platform/security/Keychain.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
@@ -296,4 +300,27 @@ TEST(KitStartup, TheKitsStartUpStartsTheWebUICacheAndItsShutdownStopsIt)
     subsystems.services->shutdownService("VZWebViewManifestService");
     EXPECT_FALSE(VZWebViewManifestService::sharedInstance());
     EXPECT_TRUE(loader->isFinished());
+}
+
+TEST(KitStartup, TheKitsLogOutForgetsTheSocialNetworkSessionSavedByAnEarlierRun)
+{
+    bdtest::TempDir dir;
+    platform::FileLocations::setDataDirectory(dir.file("data"));
+    platform::UserDefaults::resetStandardUserDefaults();
+    platform::Keychain::setDefaultPath(dir.file("keychain/items"));
+    {
+        auto earlier = platform::make<SNSession>("app-key", "app-secret", std::nullopt);
+        earlier->begin(31, "session-key", "session-secret", std::nullopt);
+    }
+    platform::UserDefaults::resetStandardUserDefaults();
+    ASSERT_TRUE(platform::make<SNSession>("app-key", "app-secret", std::nullopt)->resume());
+
+    host::kitSubsystems().services->socialNetworkSessionLogout();
+    platform::UserDefaults::resetStandardUserDefaults(); // the next start
+    auto next = platform::make<SNSession>("app-key", "app-secret", std::nullopt);
+    EXPECT_FALSE(next->resume());
+    EXPECT_FALSE(next->sessionKey());
+    next = {};
+    platform::Keychain::setDefaultPath("");
+    platform::UserDefaults::resetStandardUserDefaults();
 }

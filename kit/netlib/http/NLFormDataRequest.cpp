@@ -27,29 +27,24 @@ bool NLFormDataRequest::initWithURL(const Ref<platform::URL>& url)
     return true;
 }
 
+Ref<NLHTTPRequest> NLFormDataRequest::makeRequestOfSameClass() const
+{
+    return platform::make<NLFormDataRequest>();
+}
+
 Ref<NLHTTPRequest> NLFormDataRequest::copy() const
 {
+    // The base copy is a form request already (of this class), with every field of the base.
     Ref<NLHTTPRequest> base = NLHTTPRequest::copy();
-    Ref<NLFormDataRequest> r = requestWithURL(url());
-    // The base copy made a plain request: carry its configuration over by copying again on a form.
-    Ref<NLFormDataRequest> form(r.get());
-    form->setRequestMethod(base->requestMethod());
-    form->setPostBody(base->postBody());
-    form->setRequestHeaders(base->requestHeaders());
-    form->setRequestCookies(base->requestCookies());
-    form->setDelegate(base->delegate());
-    form->setTimeOutSeconds(base->timeOutSeconds());
-    form->setNumberOfTimesToRetryOnTimeout(base->numberOfTimesToRetryOnTimeout());
-    form->setUsername(base->username());
-    form->setPassword(base->password());
-    form->setUploadProgressDelegate(base->uploadProgressDelegate());
-    form->setDownloadProgressDelegate(base->downloadProgressDelegate());
+    auto* form = dynamic_cast<NLFormDataRequest*>(base.get());
+    if (!form)
+        return base;
     form->m_postData = m_postData;
     form->m_fileData = m_fileData;
     form->m_postFormat = m_postFormat;
     form->m_stringEncoding = m_stringEncoding;
     form->setRequestMethod(requestMethod());
-    return form;
+    return base;
 }
 
 void NLFormDataRequest::addPostValue(const platform::Value& value, const std::string& key)

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] platform::Encoding stringEncoding() const { return m_stringEncoding; }
     void setStringEncoding(platform::Encoding e) { m_stringEncoding = e; }
 
+protected:
+    [[nodiscard]] platform::Ref<NLHTTPRequest> makeRequestOfSameClass() const override;
+
 private:
     void encodingFailed();
     // The boundary between the parts: the usual one unless the form's data holds it.

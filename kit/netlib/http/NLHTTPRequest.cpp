@@ -18,6 +18,8 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 using platform::Data;
 using platform::Error;
@@ -53,6 +55,11 @@ struct Globals
     std::recursive_mutex sessionCredentialsLock;
     std::vector<Ref<platform::HTTPCookie>> sessionCookies;
     std::vector<NLHTTPRequest::SessionCredentials> sessionCredentials;
+    std::vector<NLHTTPRequest::SessionProxyCredentials> sessionProxyCredentials;
+    std::mutex credentialStorageLock;
+    // Protection space (kind, host, port, protocol, realm) to its default credential.
+    std::map<std::tuple<bool, std::string, int, std::string, std::string>, NLHTTPRequest::URLCredential>
+        credentialStorage;
     std::atomic<double> defaultTimeOut{10.0};
     std::atomic<std::uint64_t> maxInflatedMemory{64ull << 20};
     std::atomic<std::uint64_t> maxInflatedFile{1ull << 30};
@@ -203,9 +210,16 @@ void NLHTTPRequest::setDefaultTimeOutSeconds(double seconds)
     g().defaultTimeOut = seconds;
 }
 
+Ref<NLHTTPRequest> NLHTTPRequest::makeRequestOfSameClass() const
+{
+    return platform::make<NLHTTPRequest>();
+}
+
 Ref<NLHTTPRequest> NLHTTPRequest::copy() const
 {
-    Ref<NLHTTPRequest> r = requestWithURL(url());
+    Ref<NLHTTPRequest> r = makeRequestOfSameClass();
+    if (!r->initWithURL(url()))
+        return {};
     std::lock_guard lock(m_propsMutex);
     r->m_delegate = m_delegate;
     r->m_requestMethod = m_requestMethod;
@@ -223,6 +237,9 @@ Ref<NLHTTPRequest> NLHTTPRequest::copy() const
     r->m_username = m_username;
     r->m_password = m_password;
     r->m_domain = m_domain;
+    r->m_proxyUsername = m_proxyUsername;
+    r->m_proxyPassword = m_proxyPassword;
+    r->m_proxyDomain = m_proxyDomain;
     r->m_proxyHost = m_proxyHost;
     r->m_proxyPort = m_proxyPort;
     r->m_uploadProgressDelegate = m_uploadProgressDelegate;
@@ -242,6 +259,7 @@ Ref<NLHTTPRequest> NLHTTPRequest::copy() const
     r->m_useHTTPVersionOne = m_useHTTPVersionOne;
     r->m_shouldRedirect = m_shouldRedirect;
     r->m_validatesSecureCertificate = m_validatesSecureCertificate;
+    r->m_PACurl = m_PACurl;
     r->m_shouldPresentCredentialsBeforeChallenge = m_shouldPresentCredentialsBeforeChallenge;
     r->m_numberOfTimesToRetryOnTimeout = m_numberOfTimesToRetryOnTimeout;
     r->m_shouldUseRFC2616RedirectBehaviour = m_shouldUseRFC2616RedirectBehaviour;
@@ -252,23 +270,10 @@ Ref<NLHTTPRequest> NLHTTPRequest::copy() const
 
 Ref<NLHTTPRequest> NLHTTPRequest::HEADRequest()
 {
-    Ref<NLHTTPRequest> r = copy();
-    // Only the URL and the link to this request: a fresh request of the same class.
-    Ref<NLHTTPRequest> head = Ref<NLHTTPRequest>(r.get());
-    head->initWithURL(url());
-    head->m_requestHeaders.reset();
-    head->m_postBody.reset();
-    head->m_postBodyFilePath.clear();
-    head->m_shouldStreamPostDataFromDisk = false;
-    head->m_haveBuiltPostBody = false;
-    head->m_postLength = 0;
-    head->m_delegate = nullptr;
-    head->m_uploadProgressDelegate = nullptr;
-    head->m_downloadProgressDelegate = nullptr;
-    head->m_username.clear();
-    head->m_password.clear();
-    head->m_downloadDestinationPath.clear();
-    head->m_temporaryFileDownloadPath.clear();
+    // A fresh request of the same class for the same URL: nothing else of this one is copied.
+    Ref<NLHTTPRequest> head = makeRequestOfSameClass();
+    if (!head->initWithURL(url()))
+        return {};
     head->m_requestMethod = "HEAD";
     head->m_mainRequest = this;
     return head;
@@ -359,6 +364,70 @@ std::string NLHTTPRequest::password() const
 std::string NLHTTPRequest::domain() const
 {
     return lockedGet(m_domain);
+}
+void NLHTTPRequest::setProxyUsername(const std::string& v)
+{
+    lockedSet(m_proxyUsername, v);
+}
+void NLHTTPRequest::setProxyPassword(const std::string& v)
+{
+    lockedSet(m_proxyPassword, v);
+}
+void NLHTTPRequest::setProxyDomain(const std::string& v)
+{
+    lockedSet(m_proxyDomain, v);
+}
+std::string NLHTTPRequest::proxyUsername() const
+{
+    return lockedGet(m_proxyUsername);
+}
+std::string NLHTTPRequest::proxyPassword() const
+{
+    return lockedGet(m_proxyPassword);
+}
+std::string NLHTTPRequest::proxyDomain() const
+{
+    return lockedGet(m_proxyDomain);
+}
+void NLHTTPRequest::setAuthenticationRealm(const std::optional<std::string>& v)
+{
+    lockedSet(m_authenticationRealm, v);
+}
+void NLHTTPRequest::setProxyAuthenticationRealm(const std::optional<std::string>& v)
+{
+    lockedSet(m_proxyAuthenticationRealm, v);
+}
+void NLHTTPRequest::setAuthenticationScheme(const std::optional<std::string>& v)
+{
+    lockedSet(m_authenticationScheme, v);
+}
+void NLHTTPRequest::setProxyAuthenticationScheme(const std::optional<std::string>& v)
+{
+    lockedSet(m_proxyAuthenticationScheme, v);
+}
+std::optional<std::string> NLHTTPRequest::authenticationRealm() const
+{
+    return lockedGet(m_authenticationRealm);
+}
+std::optional<std::string> NLHTTPRequest::proxyAuthenticationRealm() const
+{
+    return lockedGet(m_proxyAuthenticationRealm);
+}
+std::optional<std::string> NLHTTPRequest::authenticationScheme() const
+{
+    return lockedGet(m_authenticationScheme);
+}
+std::optional<std::string> NLHTTPRequest::proxyAuthenticationScheme() const
+{
+    return lockedGet(m_proxyAuthenticationScheme);
+}
+void NLHTTPRequest::setPACurl(const Ref<URL>& url)
+{
+    lockedSet(m_PACurl, url);
+}
+Ref<URL> NLHTTPRequest::PACurl() const
+{
+    return lockedGet(m_PACurl);
 }
 std::vector<Ref<platform::HTTPCookie>> NLHTTPRequest::requestCookies() const
 {
@@ -1995,12 +2064,13 @@ void NLHTTPRequest::applyAuthorizationHeader()
 
 std::optional<NLHTTPRequest::SessionCredentials> NLHTTPRequest::findSessionAuthenticationCredentials() const
 {
-    std::lock_guard lock(g().sessionCredentialsLock);
     Ref<URL> u = url();
     if (!u)
         return std::nullopt;
+    const std::optional<std::string> realm = authenticationRealm();
+    std::lock_guard lock(g().sessionCredentialsLock);
     auto realmFits = [&](const SessionCredentials& e)
-    { return m_responseStatusCode == 0 || !e.authenticationRealm; };
+    { return m_responseStatusCode == 0 || !e.authenticationRealm || e.authenticationRealm == realm; };
     for (const auto& e : g().sessionCredentials)
         if (e.url && e.url->isEqual(*u) && realmFits(e))
             return e;
@@ -2069,6 +2139,92 @@ void NLHTTPRequest::addSessionCookie(const Ref<platform::HTTPCookie>& cookie)
     if (it != list.end())
         list.erase(it);
     list.push_back(cookie);
+}
+
+std::vector<NLHTTPRequest::SessionProxyCredentials> NLHTTPRequest::sessionProxyCredentialsStore()
+{
+    std::lock_guard lock(g().sessionCredentialsLock);
+    return g().sessionProxyCredentials;
+}
+
+void NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore(const SessionProxyCredentials& entry)
+{
+    std::lock_guard lock(g().sessionCredentialsLock);
+    auto& store = g().sessionProxyCredentials;
+    std::erase_if(store,
+                  [&](const SessionProxyCredentials& e) { return e.credentials == entry.credentials; });
+    store.push_back(entry);
+}
+
+void NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(
+    const std::shared_ptr<const std::pair<std::string, std::string>>& credentials)
+{
+    std::lock_guard lock(g().sessionCredentialsLock);
+    auto& store = g().sessionProxyCredentials;
+    auto it = std::find_if(store.begin(), store.end(),
+                           [&](const SessionProxyCredentials& e) { return e.credentials == credentials; });
+    if (it != store.end())
+        store.erase(it);
+}
+
+std::optional<NLHTTPRequest::SessionProxyCredentials>
+NLHTTPRequest::findSessionProxyAuthenticationCredentials() const
+{
+    const std::string host = proxyHost();
+    std::lock_guard lock(g().sessionCredentialsLock);
+    for (const auto& e : g().sessionProxyCredentials)
+        if (e.host == host && e.port == m_proxyPort)
+            return e;
+    return std::nullopt;
+}
+
+void NLHTTPRequest::saveCredentials(const URLCredential& credential, const std::string& host, int port,
+                                    const std::string& protocol, const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    g().credentialStorage[{false, host, port, protocol, realm}] = credential;
+}
+
+void NLHTTPRequest::saveCredentialsForProxy(const URLCredential& credential, const std::string& host,
+                                            int port, const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    g().credentialStorage[{true, host, port, "http", realm}] = credential;
+}
+
+std::optional<NLHTTPRequest::URLCredential>
+NLHTTPRequest::savedCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                       const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    auto it = g().credentialStorage.find({false, host, port, protocol, realm});
+    if (it == g().credentialStorage.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<NLHTTPRequest::URLCredential>
+NLHTTPRequest::savedCredentialsForProxy(const std::string& host, int port, const std::string& /*protocol*/,
+                                        const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    auto it = g().credentialStorage.find({true, host, port, "http", realm});
+    if (it == g().credentialStorage.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void NLHTTPRequest::removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                             const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    g().credentialStorage.erase({false, host, port, protocol, realm});
+}
+
+void NLHTTPRequest::removeCredentialsForProxy(const std::string& host, int port, const std::string& realm)
+{
+    std::lock_guard lock(g().credentialStorageLock);
+    g().credentialStorage.erase({true, host, port, "http", realm});
 }
 
 void NLHTTPRequest::clearSession()

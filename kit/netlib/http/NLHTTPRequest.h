@@ -193,6 +193,24 @@ public:
     void setProxyHost(const std::string& host);
     void setProxyPort(int port);
     [[nodiscard]] std::string proxyHost() const;
+    // Kept and copied; of the credential properties only the user name, password, domain, realm,
+    // proxy host and port take part in sending. The configuration-script URL is never fetched.
+    void setProxyUsername(const std::string& v);
+    void setProxyPassword(const std::string& v);
+    void setProxyDomain(const std::string& v);
+    [[nodiscard]] std::string proxyUsername() const;
+    [[nodiscard]] std::string proxyPassword() const;
+    [[nodiscard]] std::string proxyDomain() const;
+    void setAuthenticationRealm(const std::optional<std::string>& v);
+    void setProxyAuthenticationRealm(const std::optional<std::string>& v);
+    void setAuthenticationScheme(const std::optional<std::string>& v);
+    void setProxyAuthenticationScheme(const std::optional<std::string>& v);
+    [[nodiscard]] std::optional<std::string> authenticationRealm() const;
+    [[nodiscard]] std::optional<std::string> proxyAuthenticationRealm() const;
+    [[nodiscard]] std::optional<std::string> authenticationScheme() const;
+    [[nodiscard]] std::optional<std::string> proxyAuthenticationScheme() const;
+    void setPACurl(const platform::Ref<platform::URL>& url);
+    [[nodiscard]] platform::Ref<platform::URL> PACurl() const;
     [[nodiscard]] int proxyPort() const { return m_proxyPort; }
     [[nodiscard]] int authenticationNeeded() const { return m_authenticationNeeded; }
 
@@ -206,6 +224,9 @@ public:
     [[nodiscard]] NLProgressDelegate* uploadProgressDelegate() const { return m_uploadProgressDelegate; }
     [[nodiscard]] NLProgressDelegate* downloadProgressDelegate() const { return m_downloadProgressDelegate; }
     // Which delegate method each event sends (nullopt sends none).
+    [[nodiscard]] std::optional<NLSelector> didStartSelector() const { return m_didStartSelector; }
+    [[nodiscard]] std::optional<NLSelector> didFinishSelector() const { return m_didFinishSelector; }
+    [[nodiscard]] std::optional<NLSelector> didFailSelector() const { return m_didFailSelector; }
     void setDidStartSelector(std::optional<NLSelector> s) { m_didStartSelector = s; }
     void setDidReceiveResponseHeadersSelector(std::optional<NLSelector> s)
     {
@@ -274,6 +295,11 @@ public:
     void applyCookieHeader();
     void applyAuthorizationHeader();
     void addBasicAuthenticationHeader(const std::string& username, const std::string& password);
+    void addBasicAuthenticationHeaderWithUsername(const std::string& username, const std::string& password)
+    {
+        addBasicAuthenticationHeader(username, password);
+    }
+    [[nodiscard]] bool haveBuiltRequestHeaders() const { return m_haveBuiltRequestHeaders; }
     static std::vector<platform::Ref<platform::HTTPCookie>> sessionCookies();
     static void setSessionCookies(std::vector<platform::Ref<platform::HTTPCookie>> cookies);
     static void addSessionCookie(const platform::Ref<platform::HTTPCookie>& cookie);
@@ -290,6 +316,45 @@ public:
     static void removeAuthenticationCredentialsFromSessionStore(
         const std::shared_ptr<const std::pair<std::string, std::string>>& credentials);
     [[nodiscard]] std::optional<SessionCredentials> findSessionAuthenticationCredentials() const;
+    // Proxy entries come only from callers: the client stores none itself. clearSession keeps them.
+    struct SessionProxyCredentials
+    {
+        std::shared_ptr<const std::pair<std::string, std::string>> credentials; // user name, password
+        std::string host;
+        int port = 0;
+    };
+    static std::vector<SessionProxyCredentials> sessionProxyCredentialsStore();
+    // Replaces the entry holding the same credentials object, else appends.
+    static void storeProxyAuthenticationCredentialsInSessionStore(const SessionProxyCredentials& entry);
+    // Removes the first entry holding that very credentials object (not equal content).
+    static void removeProxyAuthenticationCredentialsFromSessionStore(
+        const std::shared_ptr<const std::pair<std::string, std::string>>& credentials);
+    // The first entry for this request's proxy host and port.
+    [[nodiscard]] std::optional<SessionProxyCredentials> findSessionProxyAuthenticationCredentials() const;
+
+    // Default credentials of protection spaces, for the process (kept in memory only, never on
+    // disk). A proxy's space is the HTTP proxy type: the protocol of a lookup is not used.
+    struct URLCredential
+    {
+        std::string user;
+        std::string password;
+        bool operator==(const URLCredential&) const = default;
+    };
+    static void saveCredentials(const URLCredential& credential, const std::string& host, int port,
+                                const std::string& protocol, const std::string& realm);
+    static void saveCredentialsForProxy(const URLCredential& credential, const std::string& host, int port,
+                                        const std::string& realm);
+    [[nodiscard]] static std::optional<URLCredential> savedCredentialsForHost(const std::string& host,
+                                                                              int port,
+                                                                              const std::string& protocol,
+                                                                              const std::string& realm);
+    [[nodiscard]] static std::optional<URLCredential> savedCredentialsForProxy(const std::string& host,
+                                                                               int port,
+                                                                               const std::string& protocol,
+                                                                               const std::string& realm);
+    static void removeCredentialsForHost(const std::string& host, int port, const std::string& protocol,
+                                         const std::string& realm);
+    static void removeCredentialsForProxy(const std::string& host, int port, const std::string& realm);
 
     // ---- Connection pool (class-wide)
     static void expirePersistentConnections();
@@ -310,6 +375,8 @@ public:
     static platform::Error errorWithCode(long code, const std::string& description);
 
 protected:
+    // A fresh, uninitialised request of the receiver's class (copy and HEADRequest make theirs so).
+    [[nodiscard]] virtual platform::Ref<NLHTTPRequest> makeRequestOfSameClass() const;
     // Form requests build their body here.
     bool m_haveBuiltPostBody = false;
     void failInternally(long code, const std::string& message);
@@ -431,6 +498,10 @@ private:
     int m_redirectCount = 0;
     bool m_validatesSecureCertificate = true;
     std::string m_proxyHost;
+    std::string m_proxyUsername, m_proxyPassword, m_proxyDomain;
+    std::optional<std::string> m_authenticationRealm, m_proxyAuthenticationRealm;
+    std::optional<std::string> m_authenticationScheme, m_proxyAuthenticationScheme;
+    platform::Ref<platform::URL> m_PACurl;
     int m_proxyPort = 0;
     int m_authenticationNeeded = 0;
     bool m_shouldPresentCredentialsBeforeChallenge = true;

@@ -174,7 +174,7 @@ void VZAchievementListController::doIndexActionWithPage(unsigned page, const VZD
     std::optional<std::string> compared;
     if (isComparingToOtherUser())
         compared = vz::compete::pageComparisonUser(*this)->resourceId();
-    else if (auto local = vz::compete::localGameProfileInfo(); local && applicationId == local->resourceId)
+    else if (auto local = vz::compete::localGameProfileInfo(); local && applicationId == local->resourceId())
     {
         // The running game's own list: the local store, without a request.
         onSuccess.invoke(seriesOf(VZAchievement::achievements()));

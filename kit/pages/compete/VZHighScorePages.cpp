@@ -71,7 +71,7 @@ void VZLeaderboardController::doIndexActionOnSuccess(const VZDelegate& onSuccess
     isComparison = compared != nullptr;
     std::optional<std::string> gameId;
     if (gameProfileInfo)
-        gameId = gameProfileInfo->resourceId;
+        gameId = gameProfileInfo->resourceId();
     VZLeaderboardService::getLeaderboardsForApplication(gameId, vz::compete::idOf(compared), onSuccess,
                                                         onFailure);
 }
@@ -546,7 +546,7 @@ void VZHighScoreCell::onResourceChanged(const Ref<platform::Object>& resource)
     if (auto* page = dynamic_cast<VZHighScoreController*>(owningTable()); page && page->gameProfileInfo)
     {
         auto local = vz::compete::localGameProfileInfo();
-        mayOfferBlob = mayOfferBlob && local && page->gameProfileInfo->resourceId == local->resourceId;
+        mayOfferBlob = mayOfferBlob && local && page->gameProfileInfo->resourceId() == local->resourceId();
     }
     const bool offersBlob = mayOfferBlob && score->hasBlob();
     downloadBlobButton->setHidden(!offersBlob);

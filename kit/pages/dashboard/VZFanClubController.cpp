@@ -107,11 +107,11 @@ void VZFanClubController::viewWillAppear(bool animated)
     if (!m_registeredView)
     {
         m_registeredView = true;
-        (void)VZClientApplicationService::viewedFanClub(game ? std::optional<std::string>(game->resourceId)
+        (void)VZClientApplicationService::viewedFanClub(game ? std::optional<std::string>(game->resourceId())
                                                              : std::nullopt);
     }
     Ref<VZGameProfilePageInfo> local = VadoZidor::localGameProfileInfo();
-    if (game && local && game->resourceId == local->resourceId)
+    if (game && local && game->resourceId() == local->resourceId())
         for (const auto& row : m_rows)
             if (row->controllerName == "AnnouncementBrowser")
             {

@@ -58,7 +58,7 @@ std::string VZFavoriteThisGameController::getClientApplicationName() const
 std::string VZFavoriteThisGameController::getClientApplicationId() const
 {
     VZGameProfilePageInfo* g = getPageContextGame();
-    return g ? g->resourceId : std::string();
+    return g ? g->resourceId() : std::string();
 }
 
 std::string VZFavoriteThisGameController::getFormSubmissionUrl()

@@ -117,9 +117,12 @@ void VZGameProfileController::setPushControllerData(ViewController& page, VZGame
     if (!info)
         return;
     const std::pair<const char*, platform::Value> values[] = {
-        {"applicationName", info->name},           {"applicationId", info->resourceId},
-        {"applicationIconUrl", info->iconUrl},     {"doesUserHaveApplication", info->ownedByLocalPlayer},
-        {"clientApplicationId", info->resourceId}, {"listType", 0},
+        {"applicationName", info->name},
+        {"applicationId", info->resourceId()},
+        {"applicationIconUrl", info->iconUrl},
+        {"doesUserHaveApplication", info->ownedByLocalPlayer},
+        {"clientApplicationId", info->resourceId()},
+        {"listType", 0},
     };
     if (auto* loader = dynamic_cast<VZCustomLoader*>(&page))
     {
@@ -224,7 +227,7 @@ unsigned VZGameProfileController::featureFlags() const
 bool VZGameProfileController::isOwnGame() const
 {
     Ref<VZGameProfilePageInfo> local = VadoZidor::localGameProfileInfo();
-    return m_gameProfileInfo && local && m_gameProfileInfo->resourceId == local->resourceId;
+    return m_gameProfileInfo && local && m_gameProfileInfo->resourceId() == local->resourceId();
 }
 
 void VZGameProfileController::_refreshView()

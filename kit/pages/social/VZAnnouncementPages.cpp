@@ -42,9 +42,9 @@ std::optional<std::string> VZAnnouncementBrowserController::otherGameId() const
 {
     auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController());
     VZGameProfilePageInfo* context = framed ? framed->currentGameContext() : nullptr;
-    if (!context || context->resourceId == VadoZidor::clientApplicationId().value_or(""))
+    if (!context || context->resourceId() == VadoZidor::clientApplicationId().value_or(""))
         return std::nullopt;
-    return context->resourceId;
+    return context->resourceId();
 }
 
 void VZAnnouncementBrowserController::doIndexActionOnSuccess(const VZDelegate& onSuccess,

@@ -45,10 +45,10 @@ void VZForumTopicListController::doIndexActionOnSuccess(const VZDelegate& onSucc
     std::optional<std::string> game;
     if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
         if (VZGameProfilePageInfo* context = framed->currentGameContext())
-            game = context->resourceId;
+            game = context->resourceId();
     if (!game)
         if (auto local = VadoZidor::localGameProfileInfo())
-            game = local->resourceId;
+            game = local->resourceId();
     VZForumService::getTopicsForApplication(game, onSuccess, onFailure);
 }
 

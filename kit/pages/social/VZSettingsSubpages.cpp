@@ -80,8 +80,8 @@ void VZNewsLetterController::viewDidAppear(bool animated)
 std::optional<std::string> VZNewsLetterController::applicationId() const
 {
     if (auto* framed = dynamic_cast<VZFramedNavigationController*>(navigationController()))
-        if (VZGameProfilePageInfo* game = framed->currentGameContext(); game && !game->resourceId.empty())
-            return game->resourceId;
+        if (VZGameProfilePageInfo* game = framed->currentGameContext(); game && !game->resourceId().empty())
+            return game->resourceId();
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 
 #include "ResourceTestTypes.h"
 
+#include "kit/core/VZBootstrap.h"
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZServerNotification.h"
 #include "kit/core/VZTableSectionDescription.h"
@@ -256,3 +257,61 @@ TEST_F(ResourceXmlTest, RefusedRepliesGiveNoDocument)
 }
 
 } // namespace
+
+TEST_F(ResourceXmlTest, GameProfileInfoIsAResourceAloneAndNestedInTheBootstrap)
+{
+    const std::string info = R"(<game_profile_page_info><id>812</id><name>Brinedash</name>
+        <short_name>Brine</short_name><icon_url>http://127.0.0.1/i.png</icon_url>
+        <has_chat_rooms>true</has_chat_rooms><has_leaderboards>1</has_leaderboards>
+        <has_challenges>false</has_challenges><has_achievements>yes</has_achievements>
+        <has_ipurchase>T</has_ipurchase><is_owned_by_local_player>0</is_owned_by_local_player>
+        <suggestions_topic_id>77</suggestions_topic_id>
+        <has_featured_application>true</has_featured_application></game_profile_page_info>)";
+    VZResourceNameMap map;
+    map.addResource(VZGameProfilePageInfo::kResourceName, VZGameProfilePageInfo::resourceClassRecord());
+    map.addResource(VZBootstrap::kResourceName, VZBootstrap::resourceClassRecord());
+    for (const bool nested : {false, true})
+    {
+        SCOPED_TRACE(nested ? "in the bootstrap" : "alone");
+        const std::string xml = nested
+                                    ? "<resources><bootstrap><id>1</id>" + info + "</bootstrap></resources>"
+                                    : "<resources>" + info + "</resources>";
+        auto doc = VZXmlDocument::xmlDocumentWithString(xml);
+        ASSERT_TRUE(doc);
+        auto series = VZResource::resourcesFromXml(*doc, map);
+        ASSERT_EQ(series->count(), 1u);
+        Ref<VZGameProfilePageInfo> g;
+        if (nested)
+        {
+            auto b = platform::ref_cast<VZBootstrap>(series->objectAtIndex(0));
+            ASSERT_TRUE(b);
+            g = b->gameProfilePageInfo;
+        }
+        else
+        {
+            g = platform::ref_cast<VZGameProfilePageInfo>(series->objectAtIndex(0));
+        }
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->resourceId(), "812");
+        EXPECT_EQ(g->name, "Brinedash");
+        EXPECT_EQ(g->shortName, "Brine");
+        EXPECT_EQ(g->iconUrl, "http://127.0.0.1/i.png");
+        EXPECT_EQ(g->suggestionsForumId, "77");
+        const std::vector<std::pair<const char*, std::pair<bool, bool>>> flags = {
+            {"chat rooms", {g->hasChatRooms, true}},         {"leaderboards", {g->hasLeaderboards, true}},
+            {"challenges", {g->hasChallenges, false}},       {"achievements", {g->hasAchievements, true}},
+            {"in-app purchase", {g->hasiPurchase, true}},    {"owned", {g->ownedByLocalPlayer, false}},
+            {"featured", {g->hasFeaturedApplication, true}},
+        };
+        for (const auto& [name, values] : flags)
+            EXPECT_EQ(values.first, values.second) << name;
+
+        // The archive the user options keep gives the same info back.
+        auto back = VZGameProfilePageInfo::unarchive(g->archive());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->resourceId(), "812");
+        EXPECT_EQ(back->hasChatRooms, true);
+        EXPECT_EQ(back->hasiPurchase, true);
+        EXPECT_EQ(back->ownedByLocalPlayer, false);
+    }
+}

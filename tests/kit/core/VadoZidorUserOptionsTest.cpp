@@ -330,7 +330,7 @@ TEST_F(KitTest, GameInfoApprovalAndObjectOptions)
     EXPECT_TRUE(info->ownedByLocalPlayer);
     EXPECT_FALSE(VadoZidor::appHasLeaderboards() || VadoZidor::appHasChallenges() ||
                  VadoZidor::appHasAchievements() || VadoZidor::appHasFeaturedApplication());
-    info->resourceId = "9001";
+    info->setResourceId("9001");
     info->hasLeaderboards = true;
     info->hasAchievements = true;
     VadoZidor::setLocalGameProfileInfo(info);
@@ -338,6 +338,14 @@ TEST_F(KitTest, GameInfoApprovalAndObjectOptions)
     EXPECT_TRUE(VadoZidor::appHasAchievements());
     EXPECT_FALSE(VadoZidor::appHasChallenges());
     EXPECT_EQ(VadoZidor::clientApplicationId(), "9001") << "the info's id is the client application id";
+    EXPECT_TRUE(info->isLocalGameInfo());
+    auto other = VZGameProfilePageInfo::defaultInfo();
+    other->setResourceId("12");
+    EXPECT_FALSE(other->isLocalGameInfo());
+    // An info without an id (the default one) is stored but keeps the client application id.
+    VadoZidor::setLocalGameProfileInfo(VZGameProfilePageInfo::defaultInfo());
+    EXPECT_EQ(VadoZidor::clientApplicationId(), "9001");
+    VadoZidor::setLocalGameProfileInfo(info);
 
     struct StringCase
     {

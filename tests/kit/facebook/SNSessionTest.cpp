@@ -4,6 +4,8 @@
 
 #include "StandInFixture.h"
 
+#include "kit/facebook/SNKitLogout.h"
+
 namespace
 {
 
@@ -204,6 +206,53 @@ TEST_F(SNSessionTest, FirstSessionIsSharedUntilReplacedOrDestroyed)
     first->begin(3, "k", std::nullopt, std::nullopt);
     first->cancelLogin(); // connected: nothing
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"not-login"}));
+}
+
+TEST_F(SNSessionTest, TheKitsLogOutLeavesNoSessionForTheNextStart)
+{
+    // Saved by this run's shared session, or by an earlier run (no session object now).
+    for (const bool sharedSessionAlive : {true, false})
+    {
+        SCOPED_TRACE(sharedSessionAlive ? "shared session" : "saved session only");
+        SessionRecorder delegate;
+        Ref<SNSession> shared = SNSession::sessionForApplication(kAppKey, kAppSecret, &delegate);
+        shared->begin(77, "the-session-key", "the-session-secret", std::nullopt);
+        platform::HTTPCookieStorage::sharedHTTPCookieStorage().setCookie(
+            platform::HTTPCookie::cookieFromSetCookie(
+                "c_user=77; Domain=snnet.test; Path=/",
+                *platform::URL::URLWithString("https://www.snnet.test/")));
+        if (!sharedSessionAlive)
+        {
+            shared = Ref<SNSession>();
+            platform::UserDefaults::resetStandardUserDefaults();
+        }
+        ASSERT_EQ(SNSession::session() != nullptr, sharedSessionAlive);
+
+        vz::facebook::logOutSocialNetworkSession();
+        if (sharedSessionAlive)
+        {
+            EXPECT_EQ(delegate.events, (std::vector<std::string>{"will-logout 77", "logout"}));
+            EXPECT_FALSE(shared->isConnected());
+        }
+        EXPECT_EQ(SNSession::session() != nullptr, sharedSessionAlive);
+        EXPECT_TRUE(platform::HTTPCookieStorage::sharedHTTPCookieStorage().cookies().empty());
+
+        // The next start finds nothing to resume.
+        shared = Ref<SNSession>();
+        platform::UserDefaults::resetStandardUserDefaults();
+        auto next = SNSession::sessionForApplication(kAppKey, kAppSecret, nullptr);
+        EXPECT_FALSE(next->resume());
+        EXPECT_FALSE(next->sessionKey());
+        platform::KeychainItem item;
+        for (const char* account : {"SNSessionKey", "SNSessionSecret"})
+            EXPECT_NE(platform::Keychain::defaultKeychain().findOne(
+                          {{platform::keychain::kClass, platform::keychain::kClassGenericPassword},
+                           {platform::keychain::kService, "SNSession"},
+                           {platform::keychain::kAccount, account}},
+                          &item),
+                      platform::KeychainStatus::Success)
+                << account;
+    }
 }
 
 } // namespace

@@ -286,7 +286,7 @@ TEST_F(GameAndAccountServicesTest, TheRunningGamesProfileIsAnsweredWithoutAsking
     VZDelegate f(r.get(), &Replies::onFailure);
     const std::size_t logged = loggedRequests("").size();
     const std::string running =
-        VadoZidor::localGameProfileInfo() ? VadoZidor::localGameProfileInfo()->resourceId : "";
+        VadoZidor::localGameProfileInfo() ? VadoZidor::localGameProfileInfo()->resourceId() : "";
     EXPECT_FALSE(VZClientApplicationService::getGameProfilePageInfo(std::nullopt, s, f));
     EXPECT_FALSE(VZClientApplicationService::getGameProfilePageInfo(std::string(""), s, f));
     EXPECT_FALSE(VZClientApplicationService::getGameProfilePageInfo(running, s, f));

@@ -8,12 +8,18 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RunLoopWait.h"
 
+#include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/kernel/VZSettings.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 #include "kit/netlib/oauth/OAuthCredentialConcreteStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/URL.h"
+#include "platform/security/Keychain.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -420,4 +426,55 @@ TEST_F(VZPresenceBroker, ARequestWithAContentTypeIsNeverPiped)
     ASSERT_TRUE(pumpUntil([&] { return delegate->failed.load(); }));
     EXPECT_FALSE(logHas({"/form"}));
     EXPECT_EQ(s.service->pendingHttpRequestCount(), 0u);
+}
+
+namespace
+{
+// The kit services as the host provides them, reduced to the social network's log-out.
+class LogoutRecorder : public vz::KitServices
+{
+public:
+    std::atomic<int> socialLogouts{0};
+    void socialNetworkSessionLogout() override { ++socialLogouts; }
+};
+} // namespace
+
+TEST_F(VZPresenceBroker, DestroyingLocalCredentialsEndsTheSocialSessionAndThePresenceConnection)
+{
+    bdtest::TempDir dir;
+    platform::Keychain::setDefaultPath(dir.file("keychain/items"));
+    const vz::HostFacts savedFacts = vz::hostFacts();
+    vz::HostFacts facts = savedFacts;
+    facts.settingsOverrides = {{"server-url", std::string("http://127.0.0.1:9/")}};
+    vz::setHostFacts(facts);
+    VZSettings::Initialize();
+    const vz::KitSubsystems savedSubsystems = VadoZidor::subsystems();
+    vz::KitSubsystems subsystems = savedSubsystems;
+    auto services = std::make_shared<LogoutRecorder>();
+    subsystems.services = services;
+    VadoZidor::setSubsystems(subsystems);
+
+    auto provider = VZProvider::providerWithProductKey("game-key", "game-secret");
+    ASSERT_TRUE(provider);
+    provider->setAccessToken("access-token-7", "token-secret");
+    ASSERT_TRUE(provider->isAuthenticated());
+    s.service->connect();
+    ASSERT_TRUE(connectedAndSubscribed());
+
+    provider->destroyLocalCredentials();
+    EXPECT_EQ(services->socialLogouts.load(), 1);
+    EXPECT_FALSE(provider->isAuthenticated());
+    EXPECT_FALSE(s.service->isActive());
+    // The presence thread ends and closes its connection; a push finds nobody.
+    EXPECT_TRUE(bdtest::yieldUntil([&] { return !s.service->hasPresenceThread(); }, 10));
+    EXPECT_FALSE(VZPresenceService::isHttpPipeEnabled());
+    // A new provider (the next start) finds no tokens.
+    auto next = VZProvider::providerWithProductKey("game-key", "game-secret");
+    ASSERT_TRUE(next);
+    EXPECT_FALSE(next->isAuthenticated());
+
+    VadoZidor::setSubsystems(savedSubsystems);
+    VZSettings::Shutdown();
+    vz::setHostFacts(savedFacts);
+    platform::Keychain::setDefaultPath("");
 }

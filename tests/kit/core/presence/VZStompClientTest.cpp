@@ -2,6 +2,7 @@
 
 #include "tests/kit/core/presence/Broker.h"
 #include "tests/kit/core/presence/ScriptedServer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RunLoopWait.h"
 
 #include "platform/net/URLConnection.h"
@@ -267,4 +268,48 @@ TEST_F(VZStompBroker, AFrameOverTheCapClosesTheConnection)
     ASSERT_TRUE(broker.push("queue-big", std::string(5000, 'x')));
     ASSERT_TRUE(bdtest::runUntil([&] { return d.disconnected; }, 20));
     EXPECT_EQ(d.messages.size(), 1u);
+}
+
+TEST_F(VZStompBroker, ARetryGoesToTheHostPortAndCredentialsSetSince)
+{
+    Broker broker;
+    ASSERT_TRUE(broker.ok());
+    platform::net::setExtraCAFile(broker.caFile());
+    bdtest::RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+
+    Recorder d;
+    auto client = platform::make<VZStompClient>("127.0.0.1", static_cast<std::uint32_t>(refusing.port()),
+                                                "old", "old-token", &d, true);
+    EXPECT_TRUE(client->doAutoconnect());
+    // Refused (at once or a moment later): the socket is idle again.
+    ASSERT_TRUE(bdtest::runUntil([&] { return client->socket()->getCFSocket() < 0; }, 20));
+    EXPECT_FALSE(d.connected);
+
+    client->setHost("localhost");
+    client->setPort(static_cast<std::uint32_t>(broker.tlsPort()));
+    client->setLogin("u77");
+    client->setPasscode("access-token-77");
+    EXPECT_EQ(client->host(), "localhost");
+    EXPECT_EQ(client->port(), static_cast<std::uint32_t>(broker.tlsPort()));
+    client->retrySocket();
+    ASSERT_TRUE(bdtest::runUntil([&] { return d.connected; }, 20));
+    EXPECT_EQ(client->sessionId().rfind("session-", 0), 0u);
+    EXPECT_TRUE(logHas(broker, {"\"CONNECT\"", "\"login\": \"u77\"", "\"passcode\": \"access-token-77\""}));
+    EXPECT_FALSE(logHas(broker, {"\"login\": \"old\""}));
+    client->setSessionId("kept");
+    EXPECT_EQ(client->sessionId(), "kept");
+
+    // A socket handed over replaces the client's own, which no longer calls back into the client.
+    platform::Ref<VZStreamSocket> old = client->socket();
+    d.disconnected = false;
+    client->setSocket(platform::make<VZStreamSocket>(client.get()));
+    EXPECT_EQ(old->delegate(), nullptr);
+    EXPECT_NE(client->socket(), old);
+    old->disconnect();
+    EXPECT_FALSE(d.disconnected);
+    client->setSocket({});
+    EXPECT_FALSE(client->sendFrame("SEND"));
+    client->disconnect();
+    client->readFrame();
 }

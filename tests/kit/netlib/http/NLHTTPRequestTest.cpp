@@ -8,6 +8,7 @@
 #include "kit/netlib/http/NLNetworkQueue.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileLocations.h"
+#include "platform/net/HTTPCookie.h"
 #include "tests/kit/netlib/http/HTTPPeers.h"
 #include "tests/support/RunLoopWait.h"
 
@@ -138,6 +139,166 @@ TEST(NLHTTPRequest, ACopySharesTheBodyButNotTheHeadersCookiesQueueOrCompression)
     EXPECT_EQ(c->requestHeaders().size(), 2u);
 }
 
+TEST(NLHTTPRequest, ACopyKeepsEveryConfigurationFieldAndAHEADRequestNone)
+{
+    Recorder delegate, upload, download;
+    auto cookie = platform::HTTPCookie::cookieFromSetCookie("a=1; Path=/", *u("https://example.test/"));
+    ASSERT_TRUE(cookie);
+    struct Field
+    {
+        const char* name;
+        std::function<void(NLHTTPRequest&)> set;
+        std::function<bool(const NLHTTPRequest&)> isSet;
+    };
+    const std::vector<Field> fields = {
+        {"delegate", [&](NLHTTPRequest& r) { r.setDelegate(&delegate); },
+         [&](const NLHTTPRequest& r) { return r.delegate() == &delegate; }},
+        {"requestMethod", [](NLHTTPRequest& r) { r.setRequestMethod("PUT"); },
+         [](const NLHTTPRequest& r) { return r.requestMethod() == "PUT"; }},
+        {"postBody", [](NLHTTPRequest& r) { r.setPostBody(std::make_shared<Data>(Data::fromString("b"))); },
+         [](const NLHTTPRequest& r) { return r.postBody() && r.postBody()->toString() == "b"; }},
+        {"shouldStreamPostDataFromDisk", [](NLHTTPRequest& r) { r.setShouldStreamPostDataFromDisk(true); },
+         [](const NLHTTPRequest& r) { return r.shouldStreamPostDataFromDisk(); }},
+        {"postBodyFilePath", [](NLHTTPRequest& r) { r.setPostBodyFilePath("/tmp/body"); },
+         [](const NLHTTPRequest& r) { return r.postBodyFilePath() == "/tmp/body"; }},
+        {"requestHeaders", [](NLHTTPRequest& r) { r.addRequestHeader("X-A", "1"); },
+         [](const NLHTTPRequest& r) { return r.requestHeaders().size() == 1; }},
+        {"requestCookies", [&](NLHTTPRequest& r) { r.setRequestCookies({cookie}); },
+         [](const NLHTTPRequest& r) { return r.requestCookies().size() == 1; }},
+        {"useCookiePersistence", [](NLHTTPRequest& r) { r.setUseCookiePersistence(false); },
+         [](const NLHTTPRequest& r) { return !r.useCookiePersistence(); }},
+        {"useKeychainPersistence", [](NLHTTPRequest& r) { r.setUseKeychainPersistence(true); },
+         [](const NLHTTPRequest& r) { return r.useKeychainPersistence(); }},
+        {"useSessionPersistence", [](NLHTTPRequest& r) { r.setUseSessionPersistence(false); },
+         [](const NLHTTPRequest& r) { return !r.useSessionPersistence(); }},
+        {"allowCompressedResponse", [](NLHTTPRequest& r) { r.setAllowCompressedResponse(false); },
+         [](const NLHTTPRequest& r) { return !r.allowCompressedResponse(); }},
+        {"downloadDestinationPath", [](NLHTTPRequest& r) { r.setDownloadDestinationPath("/tmp/d"); },
+         [](const NLHTTPRequest& r) { return r.downloadDestinationPath() == "/tmp/d"; }},
+        {"temporaryFileDownloadPath", [](NLHTTPRequest& r) { r.setTemporaryFileDownloadPath("/tmp/t"); },
+         [](const NLHTTPRequest& r) { return r.temporaryFileDownloadPath() == "/tmp/t"; }},
+        {"username", [](NLHTTPRequest& r) { r.setUsername("ann"); },
+         [](const NLHTTPRequest& r) { return r.username() == "ann"; }},
+        {"password", [](NLHTTPRequest& r) { r.setPassword("pw"); },
+         [](const NLHTTPRequest& r) { return r.password() == "pw"; }},
+        {"domain", [](NLHTTPRequest& r) { r.setDomain("WORK"); },
+         [](const NLHTTPRequest& r) { return r.domain() == "WORK"; }},
+        {"proxyUsername", [](NLHTTPRequest& r) { r.setProxyUsername("pu"); },
+         [](const NLHTTPRequest& r) { return r.proxyUsername() == "pu"; }},
+        {"proxyPassword", [](NLHTTPRequest& r) { r.setProxyPassword("pp"); },
+         [](const NLHTTPRequest& r) { return r.proxyPassword() == "pp"; }},
+        {"proxyDomain", [](NLHTTPRequest& r) { r.setProxyDomain("PD"); },
+         [](const NLHTTPRequest& r) { return r.proxyDomain() == "PD"; }},
+        {"PACurl", [](NLHTTPRequest& r) { r.setPACurl(u("http://wpad.test/proxy.pac")); },
+         [](const NLHTTPRequest& r) { return r.PACurl() != nullptr; }},
+        {"proxyHost", [](NLHTTPRequest& r) { r.setProxyHost("proxy.test"); },
+         [](const NLHTTPRequest& r) { return r.proxyHost() == "proxy.test"; }},
+        {"proxyPort", [](NLHTTPRequest& r) { r.setProxyPort(3128); },
+         [](const NLHTTPRequest& r) { return r.proxyPort() == 3128; }},
+        {"uploadProgressDelegate", [&](NLHTTPRequest& r) { r.setUploadProgressDelegate(&upload); },
+         [&](const NLHTTPRequest& r) { return r.uploadProgressDelegate() == &upload; }},
+        {"downloadProgressDelegate", [&](NLHTTPRequest& r) { r.setDownloadProgressDelegate(&download); },
+         [&](const NLHTTPRequest& r) { return r.downloadProgressDelegate() == &download; }},
+        {"didStartSelector", [](NLHTTPRequest& r) { r.setDidStartSelector(std::nullopt); },
+         [](const NLHTTPRequest& r) { return !r.didStartSelector(); }},
+        {"didFinishSelector", [](NLHTTPRequest& r) { r.setDidFinishSelector(NLSelector::RequestFailed); },
+         [](const NLHTTPRequest& r) { return r.didFinishSelector() == NLSelector::RequestFailed; }},
+        {"didFailSelector", [](NLHTTPRequest& r) { r.setDidFailSelector(std::nullopt); },
+         [](const NLHTTPRequest& r) { return !r.didFailSelector(); }},
+        {"timeOutSeconds", [](NLHTTPRequest& r) { r.setTimeOutSeconds(42); },
+         [](const NLHTTPRequest& r) { return r.timeOutSeconds() == 42; }},
+        {"shouldResetDownloadProgress", [](NLHTTPRequest& r) { r.setShouldResetDownloadProgress(false); },
+         [](const NLHTTPRequest& r) { return !r.shouldResetDownloadProgress(); }},
+        {"shouldResetUploadProgress", [](NLHTTPRequest& r) { r.setShouldResetUploadProgress(false); },
+         [](const NLHTTPRequest& r) { return !r.shouldResetUploadProgress(); }},
+        {"showAccurateProgress", [](NLHTTPRequest& r) { r.setShowAccurateProgress(false); },
+         [](const NLHTTPRequest& r) { return !r.showAccurateProgress(); }},
+        {"defaultResponseEncoding",
+         [](NLHTTPRequest& r) { r.setDefaultResponseEncoding(platform::Encoding::UTF8); },
+         [](const NLHTTPRequest& r) { return r.defaultResponseEncoding() == platform::Encoding::UTF8; }},
+        {"allowResumeForFileDownloads", [](NLHTTPRequest& r) { r.setAllowResumeForFileDownloads(true); },
+         [](const NLHTTPRequest& r) { return r.allowResumeForFileDownloads(); }},
+        {"userInfo",
+         [](NLHTTPRequest& r) {
+             r.setUserInfo({{"k", std::string("v")}});
+         },
+         [](const NLHTTPRequest& r) { return r.userInfo().find("k") != nullptr; }},
+        {"useHTTPVersionOne", [](NLHTTPRequest& r) { r.setUseHTTPVersionOne(true); },
+         [](const NLHTTPRequest& r) { return r.useHTTPVersionOne(); }},
+        {"shouldRedirect", [](NLHTTPRequest& r) { r.setShouldRedirect(false); },
+         [](const NLHTTPRequest& r) { return !r.shouldRedirect(); }},
+        {"validatesSecureCertificate", [](NLHTTPRequest& r) { r.setValidatesSecureCertificate(false); },
+         [](const NLHTTPRequest& r) { return !r.validatesSecureCertificate(); }},
+        {"shouldPresentCredentialsBeforeChallenge",
+         [](NLHTTPRequest& r) { r.setShouldPresentCredentialsBeforeChallenge(false); },
+         [](const NLHTTPRequest& r) { return !r.shouldPresentCredentialsBeforeChallenge(); }},
+        {"numberOfTimesToRetryOnTimeout", [](NLHTTPRequest& r) { r.setNumberOfTimesToRetryOnTimeout(3); },
+         [](const NLHTTPRequest& r) { return r.numberOfTimesToRetryOnTimeout() == 3; }},
+        {"shouldUseRFC2616RedirectBehaviour",
+         [](NLHTTPRequest& r) { r.setShouldUseRFC2616RedirectBehaviour(true); },
+         [](const NLHTTPRequest& r) { return r.shouldUseRFC2616RedirectBehaviour(); }},
+        {"shouldAttemptPersistentConnection",
+         [](NLHTTPRequest& r) { r.setShouldAttemptPersistentConnection(false); },
+         [](const NLHTTPRequest& r) { return !r.shouldAttemptPersistentConnection(); }},
+        {"persistentConnectionTimeoutSeconds",
+         [](NLHTTPRequest& r) { r.setPersistentConnectionTimeoutSeconds(7); },
+         [](const NLHTTPRequest& r) { return r.persistentConnectionTimeoutSeconds() == 7; }},
+    };
+    const std::vector<std::pair<const char*, Ref<NLHTTPRequest>>> sources = {
+        {"plain", request()}, {"form", NLFormDataRequest::requestWithURL(u("https://example.test/a"))}};
+    for (const auto& [kind, source] : sources)
+    {
+        SCOPED_TRACE(kind);
+        const bool isForm = dynamic_cast<NLFormDataRequest*>(source.get()) != nullptr;
+        for (const Field& f : fields)
+        {
+            ASSERT_FALSE(f.isSet(*source)) << f.name << " is already so by default";
+            f.set(*source);
+        }
+        Ref<NLHTTPRequest> c = source->copy();
+        Ref<NLHTTPRequest> head = source->HEADRequest();
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(head);
+        for (const Field& f : fields)
+        {
+            EXPECT_TRUE(f.isSet(*c)) << "copy lost " << f.name;
+            if (std::string(f.name) != "requestMethod")
+            {
+                EXPECT_FALSE(f.isSet(*head)) << "HEAD request took " << f.name;
+            }
+        }
+        EXPECT_EQ(dynamic_cast<NLFormDataRequest*>(c.get()) != nullptr, isForm);
+        EXPECT_EQ(dynamic_cast<NLFormDataRequest*>(head.get()) != nullptr, isForm);
+        EXPECT_EQ(head->requestMethod(), "HEAD");
+        EXPECT_EQ(head->mainRequest(), source.get());
+        EXPECT_EQ(head->url()->absoluteString(), "https://example.test/a");
+        EXPECT_EQ(c->mainRequest(), nullptr);
+    }
+}
+
+TEST(NLFormDataRequest, ACopyKeepsTheFormsValuesAndFormat)
+{
+    Ref<NLFormDataRequest> form = NLFormDataRequest::requestWithURL(u("https://example.test/form"));
+    form->addPostValue(platform::Value(std::string("Ann")), "name");
+    form->addPostValue(platform::Value(std::string("PNG")), "picture");
+    form->setPostFormat(0); // multipart
+    form->setStringEncoding(platform::Encoding::UTF8);
+    form->setTimeOutSeconds(9);
+    Ref<NLHTTPRequest> c = form->copy();
+    auto* copy = dynamic_cast<NLFormDataRequest*>(c.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->postFormat(), 0);
+    EXPECT_DOUBLE_EQ(copy->timeOutSeconds(), 9);
+    // The copy's body is the original's: the same values in the same format.
+    form->buildPostBody();
+    copy->buildPostBody();
+    ASSERT_TRUE(form->postBody());
+    ASSERT_TRUE(copy->postBody());
+    EXPECT_EQ(copy->postBody()->toString(), form->postBody()->toString());
+    EXPECT_NE(copy->postBody()->toString().find("Ann"), std::string::npos);
+    EXPECT_NE(copy->postBody()->toString().find("name=\"picture\""), std::string::npos);
+}
+
 TEST(NLHTTPRequest, AutomaticHeadersFollowTheSettings)
 {
     Ref<NLHTTPRequest> r = request();
@@ -209,6 +370,82 @@ TEST(NLHTTPRequest, PreemptiveBasicCredentialsFollowTheRules)
             EXPECT_FALSE(header(*r, "Authorization"));
         }
     }
+}
+
+TEST(NLHTTPRequest, SessionProxyCredentialsAreMatchedByHostAndPortAndRemovedByIdentity)
+{
+    using Credentials = std::pair<std::string, std::string>;
+    auto a = std::make_shared<const Credentials>("ann", "pw-a");
+    auto b = std::make_shared<const Credentials>("bob", "pw-b");
+    auto sameAsA = std::make_shared<const Credentials>("ann", "pw-a"); // equal content, other object
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({a, "proxy.test", 3128});
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({b, "proxy.test", 8080});
+    NLHTTPRequest::storeProxyAuthenticationCredentialsInSessionStore({a, "proxy.test", 3129}); // replaces a's
+    ASSERT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+
+    struct Case
+    {
+        std::string host;
+        int port;
+        const Credentials* expected;
+    };
+    const Case cases[] = {{"proxy.test", 3129, a.get()},
+                          {"proxy.test", 8080, b.get()},
+                          {"proxy.test", 3128, nullptr},
+                          {"other.test", 8080, nullptr}};
+    for (const Case& c : cases)
+    {
+        Ref<NLHTTPRequest> r = request();
+        r->setProxyHost(c.host);
+        r->setProxyPort(c.port);
+        auto found = r->findSessionProxyAuthenticationCredentials();
+        EXPECT_EQ(found ? found->credentials.get() : nullptr, c.expected) << c.host << ":" << c.port;
+    }
+
+    NLHTTPRequest::clearSession(); // the proxy store stays
+    EXPECT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(sameAsA);
+    EXPECT_EQ(NLHTTPRequest::sessionProxyCredentialsStore().size(), 2u);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(a);
+    NLHTTPRequest::removeProxyAuthenticationCredentialsFromSessionStore(b);
+    EXPECT_TRUE(NLHTTPRequest::sessionProxyCredentialsStore().empty());
+}
+
+TEST(NLHTTPRequest, SavedCredentialsBelongToTheirProtectionSpace)
+{
+    const NLHTTPRequest::URLCredential ann{"ann", "pw"};
+    const NLHTTPRequest::URLCredential proxy{"px", "ppw"};
+    NLHTTPRequest::saveCredentials(ann, "example.test", 443, "https", "Members");
+    NLHTTPRequest::saveCredentialsForProxy(proxy, "proxy.test", 3128, "Proxy");
+    struct Case
+    {
+        const char* name;
+        std::optional<NLHTTPRequest::URLCredential> found;
+        std::optional<NLHTTPRequest::URLCredential> expected;
+    };
+    const Case cases[] = {
+        {"same space", NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Members"), ann},
+        {"other port", NLHTTPRequest::savedCredentialsForHost("example.test", 80, "https", "Members"), {}},
+        {"other protocol",
+         NLHTTPRequest::savedCredentialsForHost("example.test", 443, "http", "Members"),
+         {}},
+        {"other realm", NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Staff"), {}},
+        {"host form for a proxy",
+         NLHTTPRequest::savedCredentialsForHost("proxy.test", 3128, "http", "Proxy"),
+         {}},
+        {"proxy, any protocol", NLHTTPRequest::savedCredentialsForProxy("proxy.test", 3128, "https", "Proxy"),
+         proxy},
+        {"proxy form for a host",
+         NLHTTPRequest::savedCredentialsForProxy("example.test", 443, "https", "Members"),
+         {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found, c.expected) << c.name;
+    NLHTTPRequest::removeCredentialsForHost("example.test", 443, "https", "Members");
+    NLHTTPRequest::removeCredentialsForProxy("proxy.test", 3128, "Proxy");
+    NLHTTPRequest::removeCredentialsForProxy("proxy.test", 3128, "Proxy"); // none left: nothing happens
+    EXPECT_FALSE(NLHTTPRequest::savedCredentialsForHost("example.test", 443, "https", "Members"));
+    EXPECT_FALSE(NLHTTPRequest::savedCredentialsForProxy("proxy.test", 3128, "http", "Proxy"));
 }
 
 TEST(NLHTTPRequest, Base64MatchesTheStandardAlphabetAndPadding)

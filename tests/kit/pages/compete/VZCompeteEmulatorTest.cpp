@@ -334,7 +334,7 @@ TEST_F(CompeteAgainstTheEmulator, TheRunningGamesOwnAchievementsComeFromTheLocal
         a.localGameProfileInfo = []
         {
             auto info = make<VZGameProfilePageInfo>();
-            info->resourceId = "12";
+            info->setResourceId("12");
             return info;
         };
         vz::compete::setAnswers(a);

@@ -157,7 +157,7 @@ protected:
         a.localGameProfileInfo = []
         {
             auto info = make<VZGameProfilePageInfo>();
-            info->resourceId = "12";
+            info->setResourceId("12");
             info->iconUrl = "http://127.0.0.1/icon.png";
             return info;
         };
@@ -243,7 +243,7 @@ TEST_F(CompetePages, AScoreRowLaysOutItsDistanceAndOffersBlobsOnlyOfTheRunningGa
     for (const Case& c : {Case{"12", "3", true}, Case{"13", "3", false}, Case{"12", "0", true}})
     {
         auto info = make<VZGameProfilePageInfo>();
-        info->resourceId = c.gameId;
+        info->setResourceId(c.gameId);
         page->gameProfileInfo = info;
         auto cell = platform::ref_cast<VZHighScoreCell>(VZControllerLoader::loadCell("HighScore", nullptr));
         ASSERT_TRUE(cell);
@@ -1088,7 +1088,7 @@ TEST_F(CompetePages, ALeaderboardRowOpensItsHighScoresWithTheListsGame)
     auto list = platform::ref_cast<VZLeaderboardController>(VZControllerLoader::load("Leaderboard", nullptr));
     ASSERT_TRUE(list);
     auto game = make<VZGameProfilePageInfo>();
-    game->resourceId = "12";
+    game->setResourceId("12");
     game->name = "Rocket";
     list->gameProfileInfo = game;
     EXPECT_EQ(list->getNoDataFoundMessage(), "There are no leaderboards for Rocket");

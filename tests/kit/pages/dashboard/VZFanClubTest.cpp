@@ -23,7 +23,7 @@ TEST_F(FanClub, TheRowsFollowWhatTheGameOffersAndOpenTheirPages)
     auto page = platform::ref_cast<VZFanClubController>(loaded);
     ASSERT_TRUE(page);
     auto other = platform::make<VZGameProfilePageInfo>();
-    other->resourceId = "another-game";
+    other->setResourceId("another-game");
     page->setPageContextGame(other);
     auto nav = VZFramedNavigationController::controllerWithRootViewController(page);
     window->addSubview(nav->view());

@@ -32,7 +32,7 @@ protected:
         makeWindow();
         page = platform::make<VZFavoriteThisGameController>();
         auto game = platform::make<VZGameProfilePageInfo>();
-        game->resourceId = "812";
+        game->setResourceId("812");
         game->name = "Reef Run";
         page->setPageContextGame(game);
         window->addSubview(page->view());

@@ -18,7 +18,7 @@ Ref<VZGameProfilePageInfo> game(bool leaderboards, bool achievements, bool chall
                                 const std::string& id = "other-game")
 {
     auto info = platform::make<VZGameProfilePageInfo>();
-    info->resourceId = id;
+    info->setResourceId(id);
     info->name = "Brine Dash";
     info->shortName = "Brine";
     info->hasLeaderboards = leaderboards;

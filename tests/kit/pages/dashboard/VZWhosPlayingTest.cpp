@@ -53,7 +53,7 @@ TEST_F(WhosPlaying, TheGameProfileOpensItWithTheGamesDataAndItFollowsPresenceWhi
     makeWindow();
     auto profile = platform::make<VZGameProfileController>();
     auto info = platform::make<VZGameProfilePageInfo>();
-    info->resourceId = "812";
+    info->setResourceId("812");
     info->name = "Reef Run";
     info->iconUrl = "http://127.0.0.1:9/icon.png";
     profile->setGameProfileInfo(info);

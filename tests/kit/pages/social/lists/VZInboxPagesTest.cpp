@@ -216,7 +216,9 @@ TEST_F(Inbox, ARowShowsItsKindAndIsAsHighAsItsTextsWithinTheirLimits)
         EXPECT_EQ(cell->iconView->imageName(), c.icon) << c.what;
         EXPECT_FLOAT_EQ(cell->iconView->frame().size.width, c.iconWidth) << c.what;
         if (c.title)
+        {
             EXPECT_EQ(cell->titleLabel->text(), c.title) << c.what;
+        }
         EXPECT_EQ(cell->expandButton->isHidden(), !c.expandable) << c.what;
         EXPECT_EQ(cell->profilePictureView->isHidden(), !c.expandable) << c.what;
         // The title, then the body right under it, each within its limit; the row under both.

@@ -99,7 +99,9 @@ TEST_F(TwoKitsPresence, EachKitSeesTheOtherComeOnlineAndThisOneSeesItGo)
     EXPECT_TRUE(waitUntil([&] { return watch.isOnline("4243"); }, 40))
         << "this kit sees the other come online";
     if (watch.players.count("4243"))
+    {
         EXPECT_EQ(watch.players["4243"].name, "Emulated Player 2");
+    }
     const std::string said = peer.readUntil("sees 4242 online", 30);
     EXPECT_NE(said.find("peer 4243"), std::string::npos) << said;
     EXPECT_NE(said.find("sees 4242 online"), std::string::npos) << "the other kit sees this one: " << said;
