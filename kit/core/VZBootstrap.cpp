@@ -35,7 +35,65 @@ VZFieldDescription text(std::string name, std::string VZBootstrap::*member)
     return textField(std::move(name), [member](VZBootstrap& b, const std::string& t) { b.*member = t; });
 }
 
+// The same for a field of the game's profile.
+VZFieldDescription gameText(std::string name, std::string VZGameProfilePageInfo::*member)
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.textSetter = [member](platform::Object& o, const std::string& t)
+    {
+        if (auto* g = dynamic_cast<VZBootstrapGameProfileInfo*>(&o))
+            (*g->fields).*member = t;
+    };
+    return f;
+}
+
+VZFieldDescription gameFlag(std::string name, bool VZGameProfilePageInfo::*member)
+{
+    VZFieldDescription f;
+    f.elementName = std::move(name);
+    f.textSetter = [member](platform::Object& o, const std::string& t)
+    {
+        if (auto* g = dynamic_cast<VZBootstrapGameProfileInfo*>(&o))
+            (*g->fields).*member = platform::boolValue(t);
+    };
+    return f;
+}
+
 } // namespace
+
+const VZClass* VZBootstrapGameProfileInfo::resourceClassRecord()
+{
+    static const VZClass* cls = vz::ClassRegistry::shared().define<VZBootstrapGameProfileInfo>(
+        "VZBootstrapGameProfileInfo", VZResource::resourceClass());
+    return cls;
+}
+
+const VZResourceDataMap& VZBootstrapGameProfileInfo::getDataMap() const
+{
+    static const VZResourceDataMap map = []
+    {
+        using G = VZGameProfilePageInfo;
+        VZResourceDataMap m;
+        m.addFieldDescription(gameText("name", &G::name));
+        m.addFieldDescription(gameText("short_name", &G::shortName));
+        m.addFieldDescription(gameText("icon_url", &G::iconUrl));
+        m.addFieldDescription(gameFlag("has_leaderboards", &G::hasLeaderboards));
+        m.addFieldDescription(gameFlag("has_challenges", &G::hasChallenges));
+        m.addFieldDescription(gameFlag("has_achievements", &G::hasAchievements));
+        m.addFieldDescription(gameFlag("is_owned_by_local_player", &G::ownedByLocalPlayer));
+        m.addFieldDescription(gameText("suggestions_topic_id", &G::suggestionsForumId));
+        m.addFieldDescription(gameFlag("has_featured_application", &G::hasFeaturedApplication));
+        return m;
+    }();
+    return map;
+}
+
+platform::Ref<VZGameProfilePageInfo> VZBootstrapGameProfileInfo::profileInfo() const
+{
+    fields->resourceId = resourceId();
+    return fields;
+}
 
 const VZClass* VZBootstrap::resourceClassRecord()
 {
@@ -84,6 +142,8 @@ const VZResourceDataMap& VZBootstrap::getDataMap() const
         m.addFieldDescription(text("presence_queue", &B::presenceQueue));
         m.addFieldDescription(
             flag("logged_in_user_has_share_location_enabled", &B::loggedInUserHasShareLocationEnabled));
+        m.addNestedResourceField("game_profile_page_info", &B::setGameProfilePageInfo,
+                                 VZBootstrapGameProfileInfo::resourceClassRecord());
         return m;
     }();
     return map;

@@ -7,6 +7,23 @@
 
 #include <string>
 
+// The running game's profile as the bootstrap reply nests it ("game_profile_page_info"); read into a
+// VZGameProfilePageInfo, which the kit stores as the local game's profile.
+class VZBootstrapGameProfileInfo : public VZResource
+{
+public:
+    static constexpr const char* kResourceName = "game_profile_page_info";
+    [[nodiscard]] static const VZClass* resourceClassRecord();
+    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
+    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+
+    // The info with the reply's id and fields.
+    [[nodiscard]] platform::Ref<VZGameProfilePageInfo> profileInfo() const;
+
+    // The fields read so far.
+    platform::Ref<VZGameProfilePageInfo> fields = platform::make<VZGameProfilePageInfo>();
+};
+
 class VZBootstrap : public VZResource
 {
 public:
@@ -43,8 +60,14 @@ public:
     bool pipeHttpOverPresenceService = false;
     std::string presenceQueue;
     bool loggedInUserHasShareLocationEnabled = false;
+    // The game's profile, when the reply holds one.
+    platform::Ref<VZGameProfilePageInfo> gameProfilePageInfo;
     // No reply element feeds it.
     bool loggedInUserHasNonDeviceCredential = false;
 
     void setUser(platform::Ref<VZUser> u) { user = std::move(u); }
+    void setGameProfilePageInfo(const platform::Ref<VZBootstrapGameProfileInfo>& info)
+    {
+        gameProfilePageInfo = info ? info->profileInfo() : nullptr;
+    }
 };

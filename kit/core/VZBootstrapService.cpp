@@ -165,6 +165,8 @@ void VZBootstrapService::bootstrapSucceededOnBootstrapThread(platform::Ref<VZPag
     VadoZidor::setClientApplicationIconUrl(bootstrap->clientApplicationIconUrl);
     VadoZidor::setUnviewedChallengesCount(bootstrap->unviewedChallengesCount);
     VadoZidor::setPendingFriendsCount(bootstrap->pendingFriendsCount);
+    // A reply without the game's profile falls back to the kit's default for it.
+    VadoZidor::setLocalGameProfileInfo(bootstrap->gameProfilePageInfo);
     if (bootstrap->user)
         VadoZidor::setLocalUser(bootstrap->user);
     VadoZidor::setSuggestionsForumId(platform::Value(bootstrap->suggestionsForumId));
