@@ -81,6 +81,7 @@ const VZResourceDataMap& VZBootstrapGameProfileInfo::getDataMap() const
         m.addFieldDescription(gameFlag("has_leaderboards", &G::hasLeaderboards));
         m.addFieldDescription(gameFlag("has_challenges", &G::hasChallenges));
         m.addFieldDescription(gameFlag("has_achievements", &G::hasAchievements));
+        m.addFieldDescription(gameFlag("has_ipurchase", &G::hasiPurchase));
         m.addFieldDescription(gameFlag("is_owned_by_local_player", &G::ownedByLocalPlayer));
         m.addFieldDescription(gameText("suggestions_topic_id", &G::suggestionsForumId));
         m.addFieldDescription(gameFlag("has_featured_application", &G::hasFeaturedApplication));

@@ -240,6 +240,7 @@ platform::Data VZGameProfilePageInfo::archive() const
                               {"has_leaderboards", hasLeaderboards},
                               {"has_challenges", hasChallenges},
                               {"has_achievements", hasAchievements},
+                              {"has_ipurchase", hasiPurchase},
                               {"owned_by_local_player", ownedByLocalPlayer}},
                              "VZGameProfilePageInfo");
 }
@@ -259,6 +260,7 @@ platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::unarchive(const plat
     info->hasLeaderboards = flag(*fields, "has_leaderboards");
     info->hasChallenges = flag(*fields, "has_challenges");
     info->hasAchievements = flag(*fields, "has_achievements");
+    info->hasiPurchase = flag(*fields, "has_ipurchase");
     info->ownedByLocalPlayer = flag(*fields, "owned_by_local_player");
     return info;
 }

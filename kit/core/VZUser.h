@@ -183,5 +183,6 @@ public:
     bool hasLeaderboards = false;
     bool hasChallenges = false;
     bool hasAchievements = false;
+    bool hasiPurchase = false;
     bool ownedByLocalPlayer = false;
 };

@@ -102,6 +102,7 @@ TEST_F(BootstrapEmulatorTest, ReplyIsAppliedOnTheBootstrapThreadAndCompletesOnMa
     EXPECT_TRUE(game->hasLeaderboards);
     EXPECT_TRUE(game->hasAchievements);
     EXPECT_TRUE(game->hasChallenges);
+    EXPECT_TRUE(game->hasiPurchase);
     EXPECT_TRUE(game->ownedByLocalPlayer);
     EXPECT_FALSE(game->hasFeaturedApplication);
     EXPECT_TRUE(VadoZidor::appHasLeaderboards());
