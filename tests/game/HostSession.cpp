@@ -33,6 +33,15 @@ bool HostSession::startEmulator(const std::map<std::string, std::string>& replie
     return m_emulator->readPort("port ", 30) > 0;
 }
 
+void HostSession::reply(const std::string& name, const std::string& text)
+{
+    const std::string path = file("replies/" + name);
+    if (text.empty())
+        std::filesystem::remove(path);
+    else
+        std::ofstream(path) << text;
+}
+
 std::string HostSession::toDashboard()
 {
     return "waitfor \"Done\" 30\n"

@@ -25,6 +25,10 @@ public:
     // (both under tools/emulator/fixtures). False when it did not start.
     bool startEmulator(const std::map<std::string, std::string>& replies = {});
 
+    // Puts a reply file of the test's own in the emulator's reply folder (or takes it out when the
+    // text is empty); the emulator reads it at each request.
+    void reply(const std::string& name, const std::string& text);
+
     // The script's steps from the start to the dashboard's game page, shown and settled: the
     // once-a-session link page is closed with Done, the login notice shows, the menu's Dashboard
     // item is tapped and the page's Leaderboards button shows.
