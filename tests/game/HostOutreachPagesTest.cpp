@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -45,12 +49,28 @@ std::vector<std::string> settingPosts(const bdtest::HostSession& session)
     return lines;
 }
 
-void expectSnapshot(const bdtest::HostSession::Run& run, const char* name)
+void expectSnapshot(const bdtest::HostSession::Run& run, const char* name, int width = 320, int height = 480)
 {
     platform::RGBAFrame frame = bdtest::readPNG(run.file(name));
     ASSERT_FALSE(frame.empty()) << name;
-    EXPECT_EQ(frame.width, 320) << name;
-    EXPECT_EQ(frame.height, 480) << name;
+    EXPECT_EQ(frame.width, width) << name;
+    EXPECT_EQ(frame.height, height) << name;
+}
+
+// The right edges (x + width, in points) of the views of a class in a dump, in dump order.
+std::vector<float> rightEdges(const std::string& dump, const std::string& cls)
+{
+    std::vector<float> edges;
+    const std::string key = "\"class\":\"" + cls + "\"";
+    for (auto at = dump.find(key); at != std::string::npos; at = dump.find(key, at + key.size()))
+    {
+        const auto frame = dump.find("\"frame\":[", at);
+        float x = 0, y = 0, w = 0, h = 0;
+        if (frame != std::string::npos &&
+            std::sscanf(dump.c_str() + frame + 9, "%f,%f,%f,%f", &x, &y, &w, &h) == 4)
+            edges.push_back(x + w);
+    }
+    return edges;
 }
 
 TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRefused)
@@ -75,8 +95,8 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     EXPECT_TRUE(hasField(posts[0], "user_setting[value]", "false")) << posts[0];
     EXPECT_NE(posts[0].find("\"status\": 200"), std::string::npos) << posts[0];
 
-    // Refused: the player is told (the page's alert over the kit's error page, which any refused
-    // request gets) and, back on the page, the switch is on again, as the service still has it.
+    // Refused, on a tablet: the player is told (the page's alert over the kit's error page, which any
+    // refused request gets) and, back on the page, the switch is on again, as the service still has it.
     session.reply("outreach-setting-refused.xml", "<errors><error>not now</error></errors>");
     auto refused = session.runHost(flipShowOnline() + "waitfor \"OK\" 10\n"
                                                       "dump refused.json\n"
@@ -86,13 +106,20 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
                                                       "tap \"Settings\"\n"
                                                       "waitfor \"Show online\" 10\n"
                                                       "wait 0.6\n"
-                                                      "dump settled.json\n");
+                                                      "dump settled.json\n"
+                                                      "snapshot settled.png\n",
+                                   "tablet");
     ASSERT_EQ(refused.status, 0) << refused.log;
     const std::string alert = refused.read("refused.json");
     EXPECT_NE(alert.find("Oops! There was a problem"), std::string::npos) << alert;
     EXPECT_NE(refused.read("error.json").find("Please try your request again in a few moments."),
               std::string::npos);
-    EXPECT_EQ(bdtest::occurrences(refused.read("settled.json"), "\"on\":true"), 1u) << "the switch went back";
+    const std::string settled = refused.read("settled.json");
+    EXPECT_EQ(bdtest::occurrences(settled, "\"on\":true"), 1u) << "the switch went back";
+    expectSnapshot(refused, "settled.png", 768, 1024);
+    // The switches keep to the rows' right edge (6 points in, 10 from the row's end) on both sizes.
+    EXPECT_EQ(rightEdges(before, "Switch"), (std::vector<float>{304, 304}));
+    EXPECT_EQ(rightEdges(settled, "Switch"), (std::vector<float>{752, 752}));
     posts = settingPosts(session);
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_TRUE(hasField(posts.back(), "user_setting[value]", "false")) << posts.back();
