@@ -11,6 +11,7 @@
 #include "kit/ui/VZViewHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
 #include <algorithm>
@@ -85,10 +86,18 @@ View* VZTableView::hitTest(platform::Point point, platform::Event* event)
     if (!hit || isDecelerating() || isEditing())
         return hit;
     // What lies inside a cell goes to its content view, unless the cell is being edited (the
-    // swipe's Delete button keeps its touch); the table's own views keep theirs.
+    // swipe's Delete button keeps its touch) or it is a control the row holds (a switch, a button,
+    // a text field), which would otherwise never take a tap; the table's own views keep theirs.
     for (View* v = hit; v && v != this; v = v->superview())
         if (auto* cell = dynamic_cast<TableViewCell*>(v))
-            return cell->contentView() && !cell->isEditing() ? cell->contentView() : hit;
+        {
+            if (!cell->contentView() || cell->isEditing())
+                return hit;
+            for (View* c = hit; c && c != cell->contentView() && c != cell; c = c->superview())
+                if (auto* control = dynamic_cast<platform::Control*>(c); control && control->isEnabled())
+                    return control;
+            return cell->contentView();
+        }
     return hit;
 }
 

@@ -205,15 +205,22 @@ void VZHighScoreMapViewController::loadView()
 {
     auto root = platform::make<platform::View>();
     (void)root->initWithFrame({0, 0, 320, 416});
+    // The map fills the page whatever size its frame gives it; the buttons keep to its bottom.
     mapView = platform::MapView::mapViewWithFrame({0, 0, 320, 416});
+    mapView->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
     root->addSubview(mapView.get());
     refreshButton = VZDefaultButton::greenButton({110, 370, 100, 32});
+    refreshButton->setAutoresizingMask(platform::AutoresizingFlexibleTopMargin |
+                                       platform::AutoresizingFlexibleLeftMargin |
+                                       platform::AutoresizingFlexibleRightMargin);
     refreshButton->setTitleForAllStates("Refresh");
     refreshButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { _clickedRefresh(); },
         platform::ControlEventTouchUpInside);
     root->addSubview(refreshButton.get());
     closeButton = VZDefaultButton::textButton({10, 370, 60, 32});
+    closeButton->setAutoresizingMask(platform::AutoresizingFlexibleTopMargin |
+                                     platform::AutoresizingFlexibleRightMargin);
     closeButton->setTitleForAllStates("Close");
     root->addSubview(closeButton.get());
     setView(root);

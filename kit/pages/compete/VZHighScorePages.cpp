@@ -406,11 +406,13 @@ void VZHighScoreCell::initVZTableCellHelper(const std::string& name)
     relationshipIndicator = platform::make<VZUserRelationshipIndicator>();
     (void)relationshipIndicator->initWithFrame({41, 41, 16, 16});
     contentView()->addSubview(relationshipIndicator.get());
-    nameLabel = platform::Label::labelWithFrame({62, 8, w - 150, 20});
+    // The name and the distance end a little left of the score, so that neither runs into it.
+    const float scoreLeft = w - 130;
+    nameLabel = platform::Label::labelWithFrame({62, 8, scoreLeft - 4 - 62, 20});
     nameLabel->setFont(platform::Font::boldSystemFontOfSize(15));
-    distLabel = platform::Label::labelWithFrame({62, 34, w - 150, 16});
+    distLabel = platform::Label::labelWithFrame({62, 34, scoreLeft - 4 - 62, 16});
     distLabel->setFont(platform::Font::systemFontOfSize(12));
-    scoreLabel = platform::Label::labelWithFrame({w - 130, 20, 100, 20});
+    scoreLabel = platform::Label::labelWithFrame({scoreLeft, 20, 100, 20});
     scoreLabel->setTextAlignment(platform::TextAlignment::Right);
     scoreLabel->setFont(platform::Font::boldSystemFontOfSize(15));
     for (const auto& label : {nameLabel, distLabel, scoreLabel})

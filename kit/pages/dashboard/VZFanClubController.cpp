@@ -61,8 +61,9 @@ std::optional<VZTableControllerHelper::SectionList> VZFanClubController::buildTa
         m_rows.push_back(cell);
     };
     add("Add Game as Favorite", "VZFanClubIconStar.png", std::string("FavoriteThisGame"), nullptr);
-    // The game's profile data carries no in-app purchase flag here, so the invite row, which needs
-    // one, is left out.
+    if (Ref<VZGameProfilePageInfo> local = VadoZidor::localGameProfileInfo(); local && local->hasiPurchase)
+        add("Invite a Friend to Play", "VZFanClubIconSendInvite.png", std::nullopt,
+            [this] { inviteFriends(); });
     add("Developer Announcements", "VZFanClubIconDevAnnouncements.png", std::string("AnnouncementBrowser"),
         nullptr);
     add("Subscribe to Newsletter", "VZFanClubIconNewsLetter.png", std::string("NewsLetter"), nullptr);

@@ -127,6 +127,8 @@ void VZUserSettingCell::initVZTableCellHelper(const std::string& cellName)
     booleanSwitch->addTarget(
         this, [this](platform::Control&, platform::Event*) { switchToggled(); },
         platform::ControlEventValueChanged);
+    // The switch keeps to the row's right edge whatever width the table gives the row.
+    booleanSwitch->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     contentView()->addSubview(name.get());
     contentView()->addSubview(booleanSwitch.get());
 }

@@ -93,6 +93,21 @@ TEST_F(BootstrapEmulatorTest, ReplyIsAppliedOnTheBootstrapThreadAndCompletesOnMa
     EXPECT_TRUE(VadoZidor::loggedInUserHasChatEnabled());
     EXPECT_EQ(VadoZidor::clientApplicationId().value_or(""), "777");
     EXPECT_EQ(VadoZidor::initialDashboardScreen().value_or(""), "leaderboards");
+    // The game's profile nested in the reply is stored as the local game's (its buttons follow it).
+    auto game = VadoZidor::localGameProfileInfo();
+    ASSERT_TRUE(game);
+    EXPECT_EQ(game->resourceId(), "777");
+    EXPECT_EQ(game->shortName, "Brinedash");
+    EXPECT_EQ(game->suggestionsForumId, "88");
+    EXPECT_TRUE(game->hasLeaderboards);
+    EXPECT_TRUE(game->hasAchievements);
+    EXPECT_TRUE(game->hasChallenges);
+    EXPECT_TRUE(game->hasiPurchase);
+    EXPECT_TRUE(game->ownedByLocalPlayer);
+    EXPECT_FALSE(game->hasFeaturedApplication);
+    EXPECT_TRUE(VadoZidor::appHasLeaderboards());
+    ASSERT_TRUE(reply->gameProfilePageInfo);
+    EXPECT_EQ(reply->gameProfilePageInfo->resourceId(), "777");
     auto user = VadoZidor::localUser();
     ASSERT_TRUE(user);
     EXPECT_EQ(user->userId(), "4242");

@@ -333,7 +333,9 @@ TEST_F(KitTest, GameInfoApprovalAndObjectOptions)
     info->setResourceId("9001");
     info->hasLeaderboards = true;
     info->hasAchievements = true;
+    info->hasiPurchase = true;
     VadoZidor::setLocalGameProfileInfo(info);
+    EXPECT_TRUE(VadoZidor::localGameProfileInfo()->hasiPurchase) << "kept in the archive";
     EXPECT_TRUE(VadoZidor::appHasLeaderboards());
     EXPECT_TRUE(VadoZidor::appHasAchievements());
     EXPECT_FALSE(VadoZidor::appHasChallenges());

@@ -5,6 +5,7 @@
 
 #include "kit/core/VZBootstrapService.h"
 #include "kit/core/VZProvider.h"
+#include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZReachability.h"
@@ -581,6 +582,10 @@ TEST_F(AccountFlow, TheEnablePageTurnsTheKitOnAndShowsTheBootstrapScreen)
     // A device with one account (not the one an earlier test of the same run left).
     useDevice("device-one");
     VadoZidor::setUserDeniedDedir();
+    // A game without leaderboards (the emulator's bootstrap names a game that has them).
+    auto game = VZGameProfilePageInfo::defaultInfo();
+    game->setResourceId("777");
+    VadoZidor::setLocalGameProfileInfo(game);
     auto page = platform::ref_cast<VZEnableVadoZidorInDashboardController>(
         VZDashboard::loadPage("EnableVadoZidorInDashboard"));
     ASSERT_TRUE(page);
@@ -588,7 +593,6 @@ TEST_F(AccountFlow, TheEnablePageTurnsTheKitOnAndShowsTheBootstrapScreen)
     const platform::Point enable = page->enableVadoZidorButton->center();
     const platform::Point boards = page->leaderboardsButton->center();
     page->viewWillAppear(false);
-    // The emulated game's default profile has no leaderboards.
     EXPECT_TRUE(page->leaderboardsButton->isHidden());
     EXPECT_EQ(page->enableVadoZidorButton->center().x, (enable.x + boards.x) / 2);
     EXPECT_EQ(page->enableVadoZidorButton->center().y, boards.y);

@@ -581,6 +581,11 @@ TEST_F(ChallengesAgainstTheEmulator, SendingPostsTheChosenFriendsInOrderWithTheP
     EXPECT_EQ(dismissals, 1);
     const auto posts = loggedRequests("/challenges.xml");
     ASSERT_EQ(posts.size(), 1u);
+    // The challenge's data makes the body multipart: the fields below are the emulator's multipart
+    // parser's reading of it, and the data is a file part of its own.
+    EXPECT_NE(posts[0].find("\"kind\": \"multipart\""), std::string::npos) << posts[0];
+    EXPECT_NE(posts[0].find("\"length\": 7, \"name\": \"challenge_user_data\""), std::string::npos)
+        << "the 7 bytes of \"level 3\": " << posts[0];
     std::vector<std::string> receivers;
     const auto params = paramsOf(posts[0]);
     for (auto [it, end] = params.equal_range("challenge_user_ids[]"); it != end; ++it)

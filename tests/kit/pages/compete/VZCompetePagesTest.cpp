@@ -257,6 +257,9 @@ TEST_F(CompetePages, AScoreRowLaysOutItsDistanceAndOffersBlobsOnlyOfTheRunningGa
         const auto sf = cell->scoreLabel->frame();
         EXPECT_FLOAT_EQ(sf.origin.x + sf.size.width, leftOf.frame().origin.x - 10) << c.gameId;
         const auto nf = cell->nameLabel->frame();
+        // Neither the name nor the distance runs into the score.
+        EXPECT_LE(nf.origin.x + nf.size.width, sf.origin.x);
+        EXPECT_LE(cell->distLabel->frame().origin.x + cell->distLabel->frame().size.width, sf.origin.x);
         if (c.distance != "0")
         {
             EXPECT_FALSE(cell->distLabel->isHidden());
@@ -816,6 +819,24 @@ TEST(MapArea, DistancesAreTheGeodesicsGeodSolveGives)
             << a.latitude << "," << a.longitude << " to " << b.latitude << "," << b.longitude;
     }
     EXPECT_EQ(::pclose(p), 0);
+}
+
+TEST_F(MapPage, TheMapFillsThePageAndItsButtonsStayOnIt)
+{
+    auto inside = [](platform::Rect r, platform::Size in)
+    {
+        return r.origin.x >= 0 && r.origin.y >= 0 && r.origin.x + r.size.width <= in.width &&
+               r.origin.y + r.size.height <= in.height;
+    };
+    // The page as a navigation controller shows it, and inside the dashboard's content frame.
+    for (const platform::Size size : {page->view()->bounds().size, platform::Size{308, 360}})
+    {
+        page->view()->setFrame({{0, 0}, size});
+        EXPECT_EQ(page->mapView->frame(), (platform::Rect{{0, 0}, size})) << size.width << "x" << size.height;
+        EXPECT_TRUE(inside(page->closeButton->frame(), size)) << size.width << "x" << size.height;
+        EXPECT_TRUE(inside(page->refreshButton->frame(), page->mapView->bounds().size))
+            << size.width << "x" << size.height;
+    }
 }
 
 TEST_F(MapPage, TheFirstReplyZoomsAroundThePlayerAndScoresWithoutALocationGetNoPin)

@@ -135,6 +135,19 @@ TEST_F(UserSettingsPage, IntegrationRowsAreHiddenAndEachSwitchShowsItsSetting)
     }
 }
 
+TEST_F(UserSettingsPage, ASwitchKeepsToTheRowsRightEdgeAtEveryRowWidth)
+{
+    VZUserSettingCell* cell = row("Share Location");
+    ASSERT_TRUE(cell);
+    // A phone's grouped rows, a full phone width and a tablet's rows.
+    for (const float width : {308.0f, 320.0f, 756.0f})
+    {
+        cell->setFrame({0, 0, width, 44});
+        const platform::Rect f = cell->booleanSwitch->convertRectToView(cell->booleanSwitch->bounds(), cell);
+        EXPECT_FLOAT_EQ(f.origin.x + f.size.width, width - 10) << width;
+    }
+}
+
 TEST_F(UserSettingsPage, ASwitchChangeIsSentAndTheKitReactsOnlyAfterTheServerSavedIt)
 {
     VZUserSettingCell* location = row("Share Location");

@@ -1,0 +1,188 @@
+// From a logged-in player's dashboard against the service emulator: the account settings (a switch
+// flipped by a tap, the change the service saves and the one it refuses) and an invitation (the
+// type page from the fan club, a friend picked, the message typed, sent and confirmed), checked
+// against what the emulator received.
+
+#include "HostSession.h"
+
+#include "tests/support/PNGReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The settings page from the player's tab, its "Show online" switch (on at the service) tapped.
+std::string flipShowOnline()
+{
+    return bdtest::HostSession::toDashboard() +
+           "tap \"DuDodoz\"\n"
+           "waitfor \"Settings\" 10\n"
+           "wait 0.6\n"
+           "tap \"Settings\"\n"
+           "waitfor \"Show online\" 10\n"
+           "wait 0.6\n"
+           "dump before.json\n"
+           "snapshot before.png\n"
+           // The second switch on screen from the top is the first row's (the rows lie bottom up).
+           "tap Switch[1]\n"
+           "wait 1.5\n"
+           "dump after.json\n";
+}
+
+// The form fields of the emulator's log line, as it read them.
+bool hasField(const std::string& line, const std::string& name, const std::string& value)
+{
+    return line.find("[\"" + name + "\", \"" + value + "\"]") != std::string::npos;
+}
+
+// The changes of a setting the emulator received.
+std::vector<std::string> settingPosts(const bdtest::HostSession& session)
+{
+    auto lines = session.requests("/users/@me/settings.xml");
+    std::erase_if(lines,
+                  [](const std::string& l) { return l.find("\"method\": \"POST\"") == std::string::npos; });
+    return lines;
+}
+
+void expectSnapshot(const bdtest::HostSession::Run& run, const char* name, int width = 320, int height = 480)
+{
+    platform::RGBAFrame frame = bdtest::readPNG(run.file(name));
+    ASSERT_FALSE(frame.empty()) << name;
+    EXPECT_EQ(frame.width, width) << name;
+    EXPECT_EQ(frame.height, height) << name;
+}
+
+// The right edges (x + width, in points) of the views of a class in a dump, in dump order.
+std::vector<float> rightEdges(const std::string& dump, const std::string& cls)
+{
+    std::vector<float> edges;
+    const std::string key = "\"class\":\"" + cls + "\"";
+    for (auto at = dump.find(key); at != std::string::npos; at = dump.find(key, at + key.size()))
+    {
+        const auto frame = dump.find("\"frame\":[", at);
+        float x = 0, y = 0, w = 0, h = 0;
+        if (frame != std::string::npos &&
+            std::sscanf(dump.c_str() + frame + 9, "%f,%f,%f,%f", &x, &y, &w, &h) == 4)
+            edges.push_back(x + w);
+    }
+    return edges;
+}
+
+TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRefused)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+
+    // Saved: the switch stays off and the service got the row's id and the new value.
+    auto saved = session.runHost(flipShowOnline());
+    ASSERT_EQ(saved.status, 0) << saved.log;
+    const std::string before = saved.read("before.json");
+    EXPECT_NE(before.find("\"text\":\"Show online\""), std::string::npos) << before;
+    EXPECT_EQ(bdtest::occurrences(before, "\"class\":\"Switch\""), 2u);
+    EXPECT_EQ(bdtest::occurrences(before, "\"on\":true"), 1u) << "the service's row is on";
+    EXPECT_EQ(bdtest::occurrences(saved.read("after.json"), "\"on\":true"), 0u);
+    expectSnapshot(saved, "before.png");
+    auto posts = settingPosts(session);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(hasField(posts[0], "user_setting[id]", "1")) << posts[0];
+    EXPECT_TRUE(hasField(posts[0], "user_setting[value]", "false")) << posts[0];
+    EXPECT_NE(posts[0].find("\"status\": 200"), std::string::npos) << posts[0];
+
+    // Refused, on a tablet: the player is told (the page's alert over the kit's error page, which any
+    // refused request gets) and, back on the page, the switch is on again, as the service still has it.
+    session.reply("outreach-setting-refused.xml", "<errors><error>not now</error></errors>");
+    auto refused = session.runHost(flipShowOnline() + "waitfor \"OK\" 10\n"
+                                                      "dump refused.json\n"
+                                                      "alert \"OK\"\n"
+                                                      "wait 0.3\n"
+                                                      "dump error.json\n"
+                                                      "tap \"Settings\"\n"
+                                                      "waitfor \"Show online\" 10\n"
+                                                      "wait 0.6\n"
+                                                      "dump settled.json\n"
+                                                      "snapshot settled.png\n",
+                                   "tablet");
+    ASSERT_EQ(refused.status, 0) << refused.log;
+    const std::string alert = refused.read("refused.json");
+    EXPECT_NE(alert.find("Oops! There was a problem"), std::string::npos) << alert;
+    EXPECT_NE(refused.read("error.json").find("Please try your request again in a few moments."),
+              std::string::npos);
+    const std::string settled = refused.read("settled.json");
+    EXPECT_EQ(bdtest::occurrences(settled, "\"on\":true"), 1u) << "the switch went back";
+    expectSnapshot(refused, "settled.png", 768, 1024);
+    // The switches keep to the rows' right edge (6 points in, 10 from the row's end) on both sizes.
+    EXPECT_EQ(rightEdges(before, "Switch"), (std::vector<float>{304, 304}));
+    EXPECT_EQ(rightEdges(settled, "Switch"), (std::vector<float>{752, 752}));
+    posts = settingPosts(session);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_TRUE(hasField(posts.back(), "user_setting[value]", "false")) << posts.back();
+    EXPECT_NE(posts.back().find("\"status\": 422"), std::string::npos) << posts.back();
+}
+
+TEST(HostOutreachPages, AnInvitationFromTheFanClubGoesToThePickedFriendWithTheMessage)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const std::string script = bdtest::HostSession::toDashboard() +
+                               "tap \"Fan Club\"\n"
+                               "waitfor \"Invite a Friend to Play\" 10\n"
+                               "wait 0.6\n"
+                               "tap \"Invite a Friend to Play\"\n"
+                               "waitfor \"Dedir Friends\" 10\n"
+                               "wait 0.6\n"
+                               "dump type.json\n"
+                               "snapshot type.png\n"
+                               "tap \"Dedir Friends\"\n"
+                               "waitfor \"Second Player\" 10\n"
+                               "wait 0.6\n"
+                               "tap \"Second Player\"\n"
+                               "tap \"Done\"\n"
+                               "waitfor \"1 Friends Selected\" 10\n"
+                               "wait 0.6\n"
+                               // The type page's Invite button, right of Back.
+                               "tap NavigationBar/Button[1]\n"
+                               "waitfor \"Compose Invite\" 10\n"
+                               "wait 0.6\n"
+                               "tap \"Play with me!\"\n"
+                               "type \"Dive in!\"\n"
+                               "dump compose.json\n"
+                               "snapshot compose.png\n"
+                               "tap \"Send\"\n"
+                               "waitfor \"Your invitation was sent!\" 10\n"
+                               "wait 0.6\n"
+                               "dump sent.json\n"
+                               "snapshot sent.png\n";
+    auto run = session.runHost(script);
+    ASSERT_EQ(run.status, 0) << run.log;
+
+    // The offer from the invitation's definition, then the chosen friend on the compose page.
+    const std::string type = run.read("type.json");
+    for (const char* text : {"Get 10 coins", "Select Friends To Invite", "Contacts", "0 Friends Selected"})
+        EXPECT_NE(type.find(std::string("\"text\":\"") + text + "\""), std::string::npos) << text;
+    const std::string compose = run.read("compose.json");
+    EXPECT_NE(compose.find("\"text\":\"Invite Friends to play Brinedash\""), std::string::npos) << compose;
+    EXPECT_NE(compose.find("\"text\":\"Second Player\""), std::string::npos) << compose;
+    EXPECT_NE(run.read("sent.json").find("\"text\":\"Invitation Sent\""), std::string::npos);
+    for (const char* shot : {"type.png", "compose.png", "sent.png"})
+        expectSnapshot(run, shot);
+
+    // What the service received: one invitation, to friend 77 alone, with the typed message.
+    const auto sent = session.requests("\"/invites.xml\"");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("\"method\": \"POST\""), std::string::npos) << sent[0];
+    EXPECT_TRUE(hasField(sent[0], "invite[receivers][]", "77")) << sent[0];
+    EXPECT_EQ(bdtest::occurrences(sent[0], "[\"invite[receivers][]\""), 1u) << sent[0];
+    EXPECT_TRUE(hasField(sent[0], "invite[sender_message]", "Dive in!")) << sent[0];
+    EXPECT_NE(sent[0].find("\"status\": 200"), std::string::npos) << sent[0];
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "HostSession.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/Require.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace bdtest
+{
+
+bool HostSession::toolsPresent()
+{
+    return requireGL() && requireTool("/usr/bin/python3") && requireTool("openssl");
+}
+
+bool HostSession::startEmulator(const std::map<std::string, std::string>& replies)
+{
+    const std::string fixtures = sourceDir() + "/tools/emulator/fixtures/";
+    std::filesystem::create_directories(file("replies"));
+    for (const auto& [name, fixture] : replies)
+    {
+        std::error_code error;
+        std::filesystem::copy_file(fixtures + fixture, file("replies/" + name), error);
+        if (error)
+            return false;
+    }
+    m_emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--ca-dir",
+        file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"), "--log",
+        file("requests.log"), "--fixture-dir", file("replies")});
+    return m_emulator->readPort("port ", 30) > 0;
+}
+
+void HostSession::reply(const std::string& name, const std::string& text)
+{
+    const std::string path = file("replies/" + name);
+    if (text.empty())
+        std::filesystem::remove(path);
+    else
+        std::ofstream(path) << text;
+}
+
+std::string HostSession::toDashboard()
+{
+    return "waitfor \"Done\" 30\n"
+           "tap \"Done\"\n"
+           "waitfor VZNotificationView[0] 30\n"
+           "wait 1\n"
+           "tap \"Dashboard\"\n"
+           "waitfor \"Leaderboards\" 30\n"
+           "wait 0.6\n";
+}
+
+HostSession::Run HostSession::runHost(const std::string& script, const std::string& device, int scale,
+                                      const std::string& options)
+{
+    // Each run starts with a fresh data folder in which the player has approved the kit.
+    const std::string run = file("run-" + std::to_string(++m_runs));
+    const std::string data = run + "/data";
+    std::filesystem::create_directories(data + "/Library/Preferences");
+    (void)platform::writeToFile(
+        platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}},
+        data + "/Library/Preferences/local.application.plist");
+    const std::string scriptFile = run + "/script.txt";
+    std::ofstream(scriptFile) << script;
+    ChildProcess host(
+        {"/bin/sh", "-c",
+         "env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=" + file("config") +
+             " " BD_HOST_PROGRAM " --headless --device " + device + " --scale " + std::to_string(scale) +
+             " --ui-script " + scriptFile + " --data-dir " + data + " " + options + " 2>&1; echo exit=$?"});
+    Run r;
+    r.folder = run;
+    r.log = host.readAll();
+    r.status = host.wait();
+    if (r.log.find("exit=0") == std::string::npos)
+        r.status = r.status == 0 ? 1 : r.status;
+    return r;
+}
+
+std::vector<std::string> HostSession::requests(const std::string& path) const
+{
+    std::ifstream in(file("requests.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"path\": \"") != std::string::npos && line.find(path) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+std::string HostSession::Run::read(const std::string& name) const
+{
+    std::ifstream in(file(name));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+} // namespace bdtest

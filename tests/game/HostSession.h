@@ -1,0 +1,63 @@
+#pragma once
+// A player logged in from the host against the service emulator over HTTPS: the emulator (its own
+// CA, the host's kit settings, a request log and optional reply files of the test's own), the
+// approval the player gave before, and a headless run of the host with a UI script whose first
+// steps log the player in and open the dashboard on the game's page.
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempDir.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bdtest
+{
+
+class HostSession
+{
+public:
+    // Whether GL, python3 and openssl are there (a failure under BD_REQUIRE_ALL=1).
+    static bool toolsPresent();
+
+    // Starts the emulator; replies maps a reply file's name to the fixture it is replaced with
+    // (both under tools/emulator/fixtures). False when it did not start.
+    bool startEmulator(const std::map<std::string, std::string>& replies = {});
+
+    // Puts a reply file of the test's own in the emulator's reply folder (or takes it out when the
+    // text is empty); the emulator reads it at each request.
+    void reply(const std::string& name, const std::string& text);
+
+    // The script's steps from the start to the dashboard's game page, shown and settled: the
+    // once-a-session link page is closed with Done, the login notice shows, the menu's Dashboard
+    // item is tapped and the page's Leaderboards button shows.
+    static std::string toDashboard();
+
+    struct Run
+    {
+        int status = -1;
+        std::string log;
+        std::string folder; // the script's, where its dumps and snapshots go
+        [[nodiscard]] std::string file(const std::string& name) const { return folder + "/" + name; }
+        [[nodiscard]] std::string read(const std::string& name) const;
+    };
+    // Runs the host headless with the script until the script ends; device "phone" or "tablet";
+    // extra host options may follow. The status is 0 only when the host ended well.
+    Run runHost(const std::string& script, const std::string& device = "phone", int scale = 1,
+                const std::string& options = {});
+
+    // The emulator's request log lines whose path contains the text.
+    [[nodiscard]] std::vector<std::string> requests(const std::string& path) const;
+    [[nodiscard]] std::string file(const std::string& name) const { return m_dir.file(name); }
+
+private:
+    TempDir m_dir;
+    std::unique_ptr<ChildProcess> m_emulator;
+    int m_runs = 0;
+};
+
+// How often the text occurs in another.
+std::size_t occurrences(const std::string& text, const std::string& what);
+
+} // namespace bdtest
