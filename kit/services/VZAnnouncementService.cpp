@@ -206,21 +206,6 @@ void VZAnnouncement::markAsRead()
 
 // --- VZAnnouncementService
 
-void VZAnnouncementService::initializeService()
-{
-    vz::ServiceSingleton<VZAnnouncementService>::initialize();
-}
-
-void VZAnnouncementService::shutdownService()
-{
-    vz::ServiceSingleton<VZAnnouncementService>::shutdown();
-}
-
-platform::Ref<VZAnnouncementService> VZAnnouncementService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZAnnouncementService>::shared();
-}
-
 void VZAnnouncementService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZAnnouncement::kResourceName, VZAnnouncement::resourceClassRecord());

@@ -16,10 +16,6 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
-platform::Ref<VZChallengeService> sInstance;
-platform::Ref<VZChallengeDefinitionService> sDefinitionInstance;
-
 platform::Ref<VZNotificationData> foreground(const char* text)
 {
     return VZNotificationData::dataWithText(text, 1, 0);
@@ -86,32 +82,10 @@ platform::Ref<VZChallengeToUser> firstRecord(platform::Object* page)
 
 // --- VZChallengeService
 
-void VZChallengeService::initializeService()
+void VZChallengeService::serviceDidShutDown()
 {
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZChallengeService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZChallengeService::shutdownService()
-{
-    platform::Ref<VZChallengeService> gone;
-    {
-        std::lock_guard lock(sInstanceMutex);
-        gone = std::move(sInstance);
-        sInstance = nullptr;
-    }
-    if (gone && gone->mHttpService)
-        gone->mHttpService->cancelAllRequests();
-}
-
-platform::Ref<VZChallengeService> VZChallengeService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
+    if (mHttpService)
+        mHttpService->cancelAllRequests();
 }
 
 void VZChallengeService::populateKnownResources(VZResourceNameMap& map)
@@ -467,30 +441,6 @@ void VZChallengeService::_onPushedChallengeFailed(platform::Object*)
 }
 
 // --- VZChallengeDefinitionService
-
-void VZChallengeDefinitionService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sDefinitionInstance)
-        return;
-    auto service = platform::make<VZChallengeDefinitionService>();
-    if (service->init())
-        sDefinitionInstance = service;
-}
-
-void VZChallengeDefinitionService::shutdownService()
-{
-    platform::Ref<VZChallengeDefinitionService> gone;
-    std::lock_guard lock(sInstanceMutex);
-    gone = std::move(sDefinitionInstance);
-    sDefinitionInstance = nullptr;
-}
-
-platform::Ref<VZChallengeDefinitionService> VZChallengeDefinitionService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sDefinitionInstance;
-}
 
 void VZChallengeDefinitionService::populateKnownResources(VZResourceNameMap& map)
 {

@@ -103,21 +103,6 @@ void VZChatMessage::setDoesLocalPlayerOwnGame(const std::string& v)
 
 // --- Room definitions
 
-void VZChatRoomDefinitionService::initializeService()
-{
-    vz::ServiceSingleton<VZChatRoomDefinitionService>::initialize();
-}
-
-void VZChatRoomDefinitionService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatRoomDefinitionService>::shutdown();
-}
-
-platform::Ref<VZChatRoomDefinitionService> VZChatRoomDefinitionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatRoomDefinitionService>::shared();
-}
-
 void VZChatRoomDefinitionService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZChatRoomDefinition::kResourceName, VZChatRoomDefinition::resourceClassRecord());
@@ -142,21 +127,6 @@ VZChatRoomDefinitionService::getPage(int, bool includeGlobalRooms, bool includeD
 }
 
 // --- Room instances
-
-void VZChatRoomInstanceService::initializeService()
-{
-    vz::ServiceSingleton<VZChatRoomInstanceService>::initialize();
-}
-
-void VZChatRoomInstanceService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatRoomInstanceService>::shutdown();
-}
-
-platform::Ref<VZChatRoomInstanceService> VZChatRoomInstanceService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatRoomInstanceService>::shared();
-}
 
 void VZChatRoomInstanceService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -250,21 +220,6 @@ double VZChatRoomInstanceService::getTimeSinceLastRoomUpdated()
 }
 
 // --- Messages
-
-void VZChatMessageService::initializeService()
-{
-    vz::ServiceSingleton<VZChatMessageService>::initialize();
-}
-
-void VZChatMessageService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatMessageService>::shutdown();
-}
-
-platform::Ref<VZChatMessageService> VZChatMessageService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatMessageService>::shared();
-}
 
 void VZChatMessageService::populateKnownResources(VZResourceNameMap& map)
 {

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -105,13 +106,9 @@ private:
     platform::Ref<VZUser> m_user;
 };
 
-class VZChatRoomDefinitionService : public VZService
+class VZChatRoomDefinitionService : public VZService, public vz::ServiceSingleton<VZChatRoomDefinitionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatRoomDefinitionService> sharedInstance();
-
     // The page argument is not sent.
     static platform::Ref<VZRequestHandle> getPage(int page, bool includeGlobalRooms,
                                                   bool includeDeveloperRooms, bool includeApplicationRooms,
@@ -125,14 +122,10 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZChatRoomInstanceService : public VZService
+class VZChatRoomInstanceService : public VZService, public vz::ServiceSingleton<VZChatRoomInstanceService>
 {
 public:
     static constexpr double kLastRoomCacheSeconds = 10.0;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatRoomInstanceService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getPage(int page, const VZChatRoomDefinition& definition,
                                                   const VZDelegate& onSuccess, const VZDelegate& onFailure);
@@ -164,13 +157,9 @@ private:
     std::optional<double> mLastUpdateOfLastRoom;
 };
 
-class VZChatMessageService : public VZService
+class VZChatMessageService : public VZService, public vz::ServiceSingleton<VZChatMessageService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatMessageService> sharedInstance();
-
     // Forgets what the poller saw of chat messages and polls at once.
     static void clearCacheAndPollNow();
     // No request: the success is called at once with nothing.

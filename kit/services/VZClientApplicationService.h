@@ -5,6 +5,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,25 +25,19 @@ public:
     void setIconUrl(const std::string& v);
 };
 
-class VZApplicationDescriptionService : public VZService
+class VZApplicationDescriptionService : public VZService,
+                                        public vz::ServiceSingleton<VZApplicationDescriptionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZApplicationDescriptionService> sharedInstance();
     static platform::Ref<VZRequestHandle>
     getShowWithId(const std::string& applicationId, const VZDelegate& onSuccess, const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZClientApplicationService : public VZService
+class VZClientApplicationService : public VZService, public vz::ServiceSingleton<VZClientApplicationService>
 {
 public:
     using Id = std::optional<std::string>;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZClientApplicationService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getPlayedGamesInScope(const std::string& scope, int page,
                                                                 const VZDelegate& onSuccess,

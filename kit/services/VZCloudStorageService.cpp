@@ -22,9 +22,7 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
 std::atomic<bool> sAllowLoopbackHttp{false};
-platform::Ref<VZCloudStorageService> sInstance;
 
 void append(platform::Data& d, std::string_view text)
 {
@@ -183,32 +181,6 @@ bool VZCloudStorageService::init()
 void VZCloudStorageService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZCloudStorageBlob::kResourceName, VZCloudStorageBlob::resourceClassRecord());
-}
-
-void VZCloudStorageService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZCloudStorageService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZCloudStorageService::shutdownService()
-{
-    platform::Ref<VZCloudStorageService> gone;
-    {
-        std::lock_guard lock(sInstanceMutex);
-        gone = std::move(sInstance);
-        sInstance = nullptr;
-    }
-}
-
-platform::Ref<VZCloudStorageService> VZCloudStorageService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
 }
 
 void VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(bool allow)

@@ -131,21 +131,6 @@ void VZSubscription::setLockedFromString(const std::string& v)
 
 // --- Services
 
-void VZConversationService::initializeService()
-{
-    vz::ServiceSingleton<VZConversationService>::initialize();
-}
-
-void VZConversationService::shutdownService()
-{
-    vz::ServiceSingleton<VZConversationService>::shutdown();
-}
-
-platform::Ref<VZConversationService> VZConversationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZConversationService>::shared();
-}
-
 void VZConversationService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZConversation::kResourceName, VZConversation::resourceClassRecord());
@@ -210,21 +195,6 @@ platform::Ref<VZRequestHandle> VZConversationService::deleteConversation(const s
     return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
 }
 
-void VZSubscriptionService::initializeService()
-{
-    vz::ServiceSingleton<VZSubscriptionService>::initialize();
-}
-
-void VZSubscriptionService::shutdownService()
-{
-    vz::ServiceSingleton<VZSubscriptionService>::shutdown();
-}
-
-platform::Ref<VZSubscriptionService> VZSubscriptionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZSubscriptionService>::shared();
-}
-
 void VZSubscriptionService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZSubscription::kResourceName, VZSubscription::resourceClassRecord());
@@ -240,21 +210,6 @@ platform::Ref<VZRequestHandle> VZSubscriptionService::getSubscriptionsPage(unsig
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     return self->getAction("subscriptions.xml", &w, onSuccess, onFailure, 0, nullptr);
-}
-
-void VZServerNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZServerNotificationService>::initialize();
-}
-
-void VZServerNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZServerNotificationService>::shutdown();
-}
-
-platform::Ref<VZServerNotificationService> VZServerNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZServerNotificationService>::shared();
 }
 
 void VZServerNotificationService::populateKnownResources(VZResourceNameMap& map)

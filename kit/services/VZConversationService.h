@@ -7,6 +7,7 @@
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -109,13 +110,9 @@ private:
     platform::Ref<VZForumThread> m_discussion;
 };
 
-class VZConversationService : public VZService
+class VZConversationService : public VZService, public vz::ServiceSingleton<VZConversationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZConversationService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> startConversationWithUser(const std::string& userId,
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure);
@@ -133,23 +130,16 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZSubscriptionService : public VZService
+class VZSubscriptionService : public VZService, public vz::ServiceSingleton<VZSubscriptionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZSubscriptionService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getSubscriptionsPage(unsigned page, const VZDelegate& onSuccess,
                                                                const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZServerNotificationService : public VZService
+class VZServerNotificationService : public VZService, public vz::ServiceSingleton<VZServerNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZServerNotificationService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 };

@@ -182,21 +182,6 @@ void VZForumPost::setIsDiscussionConversation(const std::string& v)
 
 // --- Service
 
-void VZForumService::initializeService()
-{
-    vz::ServiceSingleton<VZForumService>::initialize();
-}
-
-void VZForumService::shutdownService()
-{
-    vz::ServiceSingleton<VZForumService>::shutdown();
-}
-
-platform::Ref<VZForumService> VZForumService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZForumService>::shared();
-}
-
 void VZForumService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZForumTopic::kResourceName, VZForumTopic::resourceClassRecord());

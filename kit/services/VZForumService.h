@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Value.h"
 
@@ -143,13 +144,9 @@ public:
     bool isOnline = false;
 };
 
-class VZForumService : public VZService
+class VZForumService : public VZService, public vz::ServiceSingleton<VZForumService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZForumService> sharedInstance();
-
     // An empty id asks for the kit's own application's forums.
     static platform::Ref<VZRequestHandle>
     getTopicsForApplication(const std::optional<std::string>& applicationId, const VZDelegate& onSuccess,

@@ -12,9 +12,6 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
-platform::Ref<VZFriendsService> sInstance;
-
 platform::Ref<VZNotificationData> notice(const char* text)
 {
     return VZNotificationData::dataWithText(text, 1, 0);
@@ -69,30 +66,6 @@ const VZResourceDataMap& VZGamePlayer::getDataMap() const
         return m;
     }();
     return map;
-}
-
-void VZFriendsService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZFriendsService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZFriendsService::shutdownService()
-{
-    platform::Ref<VZFriendsService> gone;
-    std::lock_guard lock(sInstanceMutex);
-    gone = std::move(sInstance);
-    sInstance = nullptr;
-}
-
-platform::Ref<VZFriendsService> VZFriendsService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
 }
 
 void VZFriendsService::populateKnownResources(VZResourceNameMap& map)

@@ -5,6 +5,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -35,14 +36,10 @@ private:
     bool m_favorite = false;
 };
 
-class VZFriendsService : public VZService
+class VZFriendsService : public VZService, public vz::ServiceSingleton<VZFriendsService>
 {
 public:
     using Id = std::optional<std::string>;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZFriendsService> sharedInstance();
 
     // A user id goes into a path or a parameter only when it is decimal or "me" / "@me"; any other
     // id fails the call at once (failure with nothing) and sends nothing.

@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
@@ -43,13 +44,9 @@ public:
     std::string iconUrl, title, subtitle;
 };
 
-class VZGameDiscoveryService : public VZService
+class VZGameDiscoveryService : public VZService, public vz::ServiceSingleton<VZGameDiscoveryService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZGameDiscoveryService> sharedInstance();
-
     // "game_discovery_categories/<name>.xml", or "game_discovery_categories" for no name; sent
     // also without the player's approval.
     static platform::Ref<VZRequestHandle> getDiscoveryPageNamed(const std::optional<std::string>& pageName,

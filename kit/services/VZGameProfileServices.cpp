@@ -81,21 +81,6 @@ void VZApplicationDescription::setIconUrl(const std::string& v)
     iconUrl = v.empty() ? std::nullopt : std::optional<std::string>(v);
 }
 
-void VZApplicationDescriptionService::initializeService()
-{
-    vz::ServiceSingleton<VZApplicationDescriptionService>::initialize();
-}
-
-void VZApplicationDescriptionService::shutdownService()
-{
-    vz::ServiceSingleton<VZApplicationDescriptionService>::shutdown();
-}
-
-platform::Ref<VZApplicationDescriptionService> VZApplicationDescriptionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZApplicationDescriptionService>::shared();
-}
-
 void VZApplicationDescriptionService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZApplicationDescription::kResourceName, VZApplicationDescription::resourceClassRecord());
@@ -116,21 +101,6 @@ VZApplicationDescriptionService::getShowWithId(const std::string& applicationId,
 }
 
 // --- VZClientApplicationService
-
-void VZClientApplicationService::initializeService()
-{
-    vz::ServiceSingleton<VZClientApplicationService>::initialize();
-}
-
-void VZClientApplicationService::shutdownService()
-{
-    vz::ServiceSingleton<VZClientApplicationService>::shutdown();
-}
-
-platform::Ref<VZClientApplicationService> VZClientApplicationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZClientApplicationService>::shared();
-}
 
 void VZClientApplicationService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -341,21 +311,6 @@ const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
         return m;
     }();
     return map;
-}
-
-void VZGameDiscoveryService::initializeService()
-{
-    vz::ServiceSingleton<VZGameDiscoveryService>::initialize();
-}
-
-void VZGameDiscoveryService::shutdownService()
-{
-    vz::ServiceSingleton<VZGameDiscoveryService>::shutdown();
-}
-
-platform::Ref<VZGameDiscoveryService> VZGameDiscoveryService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZGameDiscoveryService>::shared();
 }
 
 void VZGameDiscoveryService::populateKnownResources(VZResourceNameMap& map)
@@ -582,21 +537,6 @@ void VZGamerscore::setUserId(const std::string& v)
 void VZGamerscore::setGamerscore(const std::string& v)
 {
     gamerscore = static_cast<std::uint32_t>(platform::integerValue(v));
-}
-
-void VZProfileService::initializeService()
-{
-    vz::ServiceSingleton<VZProfileService>::initialize();
-}
-
-void VZProfileService::shutdownService()
-{
-    vz::ServiceSingleton<VZProfileService>::shutdown();
-}
-
-platform::Ref<VZProfileService> VZProfileService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZProfileService>::shared();
 }
 
 void VZProfileService::populateKnownResources(VZResourceNameMap& map)

@@ -246,21 +246,6 @@ void VZInvite::_failedSend(platform::Object*)
 
 // --- VZInviteService
 
-void VZInviteService::initializeService()
-{
-    vz::ServiceSingleton<VZInviteService>::initialize();
-}
-
-void VZInviteService::shutdownService()
-{
-    vz::ServiceSingleton<VZInviteService>::shutdown();
-}
-
-platform::Ref<VZInviteService> VZInviteService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZInviteService>::shared();
-}
-
 void VZInviteService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());

@@ -7,6 +7,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <string>
 #include <vector>
@@ -112,13 +113,9 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZInviteService : public VZService
+class VZInviteService : public VZService, public vz::ServiceSingleton<VZInviteService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZInviteService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId,
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure);

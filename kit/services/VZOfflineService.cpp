@@ -26,7 +26,6 @@ namespace
 
 struct OfflineState
 {
-    platform::Ref<VZOfflineService> instance;
     VZSqlQuery schemaVersionQuery;
     VZSqlQuery setSchemaVersionQuery;
     std::optional<std::string> formattedAppVersion;
@@ -41,25 +40,6 @@ OfflineState& state()
 }
 
 } // namespace
-
-void VZOfflineService::initializeService()
-{
-    if (state().instance)
-        return;
-    auto service = platform::make<VZOfflineService>();
-    if (service->init())
-        state().instance = service;
-}
-
-void VZOfflineService::shutdownService()
-{
-    state().instance = nullptr;
-}
-
-platform::Ref<VZOfflineService> VZOfflineService::sharedInstance()
-{
-    return state().instance;
-}
 
 bool VZOfflineService::init()
 {

@@ -15,21 +15,6 @@ namespace
 {
 constexpr const char* kMe = "@me";
 
-template <class S> platform::Ref<S>& instanceOf()
-{
-    static platform::Ref<S> service;
-    return service;
-}
-
-template <class S> void initialize()
-{
-    if (instanceOf<S>())
-        return;
-    auto service = platform::make<S>();
-    if (service->init())
-        instanceOf<S>() = service;
-}
-
 // The segment of an optional id: "@me" when none (or an empty one) is given.
 std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
 {
@@ -40,21 +25,6 @@ std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
 } // namespace
 
 // ---- user service
-
-void VZUserService::initializeService()
-{
-    initialize<VZUserService>();
-}
-
-void VZUserService::shutdownService()
-{
-    instanceOf<VZUserService>() = nullptr;
-}
-
-platform::Ref<VZUserService> VZUserService::sharedInstance()
-{
-    return instanceOf<VZUserService>();
-}
 
 void VZUserService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -163,21 +133,6 @@ void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& on
 }
 
 // ---- leaderboard service
-
-void VZLeaderboardService::initializeService()
-{
-    initialize<VZLeaderboardService>();
-}
-
-void VZLeaderboardService::shutdownService()
-{
-    instanceOf<VZLeaderboardService>() = nullptr;
-}
-
-platform::Ref<VZLeaderboardService> VZLeaderboardService::sharedInstance()
-{
-    return instanceOf<VZLeaderboardService>();
-}
 
 void VZLeaderboardService::populateKnownResources(VZResourceNameMap& map)
 {

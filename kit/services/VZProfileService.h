@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -112,13 +113,10 @@ public:
     void setGamerscore(const std::string& v);
 };
 
-class VZProfileService : public VZService
+class VZProfileService : public VZService, public vz::ServiceSingleton<VZProfileService>
 {
 public:
     using Id = std::optional<std::string>;
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZProfileService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getProfileForUser(const Id& userId, const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure);

@@ -93,21 +93,6 @@ const VZResourceDataMap& VZTicker::getDataMap() const
 
 // --- Services
 
-void VZSocialNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZSocialNotificationService>::initialize();
-}
-
-void VZSocialNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZSocialNotificationService>::shutdown();
-}
-
-platform::Ref<VZSocialNotificationService> VZSocialNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZSocialNotificationService>::shared();
-}
-
 void VZSocialNotificationService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZImageUrl::kResourceName, VZImageUrl::resourceClassRecord());
@@ -154,21 +139,6 @@ platform::Ref<VZRequestHandle> VZSocialNotificationService::getImageUrlForNotifi
     return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
 }
 
-void VZTickerService::initializeService()
-{
-    vz::ServiceSingleton<VZTickerService>::initialize();
-}
-
-void VZTickerService::shutdownService()
-{
-    vz::ServiceSingleton<VZTickerService>::shutdown();
-}
-
-platform::Ref<VZTickerService> VZTickerService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZTickerService>::shared();
-}
-
 void VZTickerService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZTicker::kResourceName, VZTicker::resourceClassRecord());
@@ -183,21 +153,6 @@ platform::Ref<VZRequestHandle> VZTickerService::getPage(int page, const VZDelega
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     return self->getAction("tickers.xml", &w, onSuccess, onFailure, 3, nullptr);
-}
-
-void VZPushNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZPushNotificationService>::initialize();
-}
-
-void VZPushNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZPushNotificationService>::shutdown();
-}
-
-platform::Ref<VZPushNotificationService> VZPushNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZPushNotificationService>::shared();
 }
 
 const char* VZPushNotificationService::pushEnvironment()

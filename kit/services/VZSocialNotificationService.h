@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
 
@@ -62,13 +63,9 @@ public:
     std::string message, date;
 };
 
-class VZSocialNotificationService : public VZService
+class VZSocialNotificationService : public VZService, public vz::ServiceSingleton<VZSocialNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZSocialNotificationService> sharedInstance();
-
     // The notice "Published Game Event: <text>" (category 7, type 1) shows while it is sent.
     static platform::Ref<VZRequestHandle> sendSocialNotification(const VZSocialNotification& notification,
                                                                  const VZDelegate& onSuccess,
@@ -79,24 +76,17 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZTickerService : public VZService
+class VZTickerService : public VZService, public vz::ServiceSingleton<VZTickerService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZTickerService> sharedInstance();
     static platform::Ref<VZRequestHandle> getPage(int page, const VZDelegate& onSuccess,
                                                   const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZPushNotificationService : public VZService
+class VZPushNotificationService : public VZService, public vz::ServiceSingleton<VZPushNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZPushNotificationService> sharedInstance();
-
     // The push environment this build registers tokens for ("sandbox" or "production"), set by the
     // build configuration.
     [[nodiscard]] static const char* pushEnvironment();

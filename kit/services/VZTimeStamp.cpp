@@ -12,34 +12,9 @@
 namespace
 {
 
-platform::Ref<VZTimeStampService>& instance()
-{
-    static platform::Ref<VZTimeStampService> s;
-    return s;
-}
-
 std::atomic<VZTimeStampDelegate*> sharedDelegate{nullptr};
 
 } // namespace
-
-void VZTimeStampService::initializeService()
-{
-    if (instance())
-        return;
-    auto service = platform::make<VZTimeStampService>();
-    if (service->init())
-        instance() = service;
-}
-
-void VZTimeStampService::shutdownService()
-{
-    instance() = nullptr;
-}
-
-platform::Ref<VZTimeStampService> VZTimeStampService::sharedInstance()
-{
-    return instance();
-}
 
 void VZTimeStampService::populateKnownResources(VZResourceNameMap& map)
 {

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/services/VZServiceSingleton.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -22,12 +23,9 @@ public:
     virtual void didFailGetServerTime() {}
 };
 
-class VZTimeStampService : public VZService
+class VZTimeStampService : public VZService, public vz::ServiceSingleton<VZTimeStampService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZTimeStampService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 
     static constexpr const char* kAction = "server_timestamp";

@@ -303,21 +303,6 @@ const VZResourceDataMap& VZNewsletterSubscription::getDataMap() const
 
 // --- VZUsersCredentialService
 
-void VZUsersCredentialService::initializeService()
-{
-    vz::ServiceSingleton<VZUsersCredentialService>::initialize();
-}
-
-void VZUsersCredentialService::shutdownService()
-{
-    vz::ServiceSingleton<VZUsersCredentialService>::shutdown();
-}
-
-platform::Ref<VZUsersCredentialService> VZUsersCredentialService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZUsersCredentialService>::shared();
-}
-
 void VZUsersCredentialService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZUsersCredential::kResourceName, VZUsersCredential::resourceClassRecord());
@@ -415,21 +400,6 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::uploadProfilePictureLoc
 }
 
 // --- VZUserSettingService
-
-void VZUserSettingService::initializeService()
-{
-    vz::ServiceSingleton<VZUserSettingService>::initialize();
-}
-
-void VZUserSettingService::shutdownService()
-{
-    vz::ServiceSingleton<VZUserSettingService>::shutdown();
-}
-
-platform::Ref<VZUserSettingService> VZUserSettingService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZUserSettingService>::shared();
-}
 
 void VZUserSettingService::populateKnownResources(VZResourceNameMap& map)
 {

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
 
@@ -128,13 +129,9 @@ public:
     void setDeveloper(platform::Ref<VZUser> u) { developer = std::move(u); }
 };
 
-class VZUsersCredentialService : public VZService
+class VZUsersCredentialService : public VZService, public vz::ServiceSingleton<VZUsersCredentialService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZUsersCredentialService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getIndexOnSuccess(const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure,
                                                             bool onlyIncludeLinkedCredentials);
@@ -160,13 +157,9 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZUserSettingService : public VZService
+class VZUserSettingService : public VZService, public vz::ServiceSingleton<VZUserSettingService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZUserSettingService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getIndexOnSuccess(const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure);
     static platform::Ref<VZRequestHandle>
