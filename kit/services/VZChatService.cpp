@@ -3,6 +3,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZPoller.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Clock.h"
@@ -114,16 +115,9 @@ VZChatRoomDefinitionService::getPage(int, bool includeGlobalRooms, bool includeD
                                      bool includeApplicationRooms, bool includeLastVisitedRoom,
                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("include_global_rooms", includeGlobalRooms);
-    w.io("include_application_rooms", includeApplicationRooms);
-    w.io("include_developer_rooms", includeDeveloperRooms);
-    w.io("include_last_visited_room", includeLastVisitedRoom);
-    return self->getAction("chat_room_definitions.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Chat Rooms"));
+    return vz::call<VZChatRoomDefinitionService, vz::Api::chatRoomDefinitions>(
+        {}, onSuccess, onFailure, includeGlobalRooms, includeApplicationRooms, includeDeveloperRooms,
+        includeLastVisitedRoom);
 }
 
 // --- Room instances
@@ -138,14 +132,8 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::getPage(int page,
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("chat_room_definition_id", definition.resourceId());
-    w.io("page", page);
-    return self->getAction("chat_room_instances.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Room Instances"));
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomInstances>({}, onSuccess, onFailure,
+                                                                           definition.resourceId(), page);
 }
 
 platform::Ref<VZRequestHandle>

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZServerNotification.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
 const VZClass* VZConversation::resourceClassRecord()
@@ -141,12 +142,7 @@ platform::Ref<VZRequestHandle> VZConversationService::startConversationWithUser(
                                                                                 const VZDelegate& onSuccess,
                                                                                 const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("discussion[other_user_id]", userId);
-    return self->postAction("discussions.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationStart>({}, onSuccess, onFailure, userId);
 }
 
 platform::Ref<VZRequestHandle> VZConversationService::postMessage(const std::string& text,
@@ -154,45 +150,24 @@ platform::Ref<VZRequestHandle> VZConversationService::postMessage(const std::str
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("post[body]", text);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationPost>({conversationId}, onSuccess, onFailure,
+                                                                      text);
 }
 
 platform::Ref<VZRequestHandle>
 VZConversationService::getConversationHistory(const std::string& conversationId, unsigned page,
                                               const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationHistory>({conversationId}, onSuccess,
+                                                                         onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZConversationService::deleteConversation(const std::string& conversationId,
                                                                          const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/delete.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("client_application_id", VadoZidor::clientApplicationId().value_or(""));
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationDelete>(
+        {conversationId}, onSuccess, onFailure, VadoZidor::clientApplicationId().value_or(""));
 }
 
 void VZSubscriptionService::populateKnownResources(VZResourceNameMap& map)
@@ -204,12 +179,7 @@ platform::Ref<VZRequestHandle> VZSubscriptionService::getSubscriptionsPage(unsig
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction("subscriptions.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZSubscriptionService, vz::Api::subscriptions>({}, onSuccess, onFailure, page);
 }
 
 void VZServerNotificationService::populateKnownResources(VZResourceNameMap& map)

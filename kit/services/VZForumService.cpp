@@ -1,6 +1,7 @@
 #include "kit/services/VZForumService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
 const VZClass* VZForumTopic::resourceClassRecord()
@@ -193,46 +194,24 @@ platform::Ref<VZRequestHandle>
 VZForumService::getTopicsForApplication(const std::optional<std::string>& applicationId,
                                         const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const std::string id = applicationId && !applicationId->empty()
                                ? *applicationId
                                : VadoZidor::clientApplicationId().value_or("");
-    auto path = vz::pathWithId("client_applications/", id, "/forums.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumTopics>({id}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::getThreadsForTopic(const std::string& topicId, int page,
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumThreads>({topicId}, onSuccess, onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::getPostsForThread(const std::string& threadId, int page,
                                                                  const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr, false);
+    return vz::call<VZForumService, vz::Api::forumPosts>({threadId}, onSuccess, onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::replyToThread(const std::string& threadId,
@@ -240,15 +219,7 @@ platform::Ref<VZRequestHandle> VZForumService::replyToThread(const std::string& 
                                                              const VZDelegate& onSuccess,
                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("post[body]", body);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumReply>({threadId}, onSuccess, onFailure, body);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::postNewThreadInTopic(const std::string& topicId,
@@ -257,16 +228,7 @@ platform::Ref<VZRequestHandle> VZForumService::postNewThreadInTopic(const std::s
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("discussion[subject]", subject);
-    w.io("discussion[body]", body);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumNewThread>({topicId}, onSuccess, onFailure, subject, body);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::subscribeToThread(const std::string& threadId,
@@ -274,15 +236,7 @@ platform::Ref<VZRequestHandle> VZForumService::subscribeToThread(const std::stri
                                                                  const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/subscribe.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("topic_id", topicId);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumSubscribe>({threadId}, onSuccess, onFailure, topicId);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::unsubscribeFromThread(const std::string& threadId,
@@ -290,13 +244,5 @@ platform::Ref<VZRequestHandle> VZForumService::unsubscribeFromThread(const std::
                                                                      const VZDelegate& onSuccess,
                                                                      const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/unsubscribe.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("topic_id", topicId);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumUnsubscribe>({threadId}, onSuccess, onFailure, topicId);
 }

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
@@ -257,23 +258,14 @@ platform::Ref<VZRequestHandle> VZInviteService::getInviteDefinition(const std::s
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("invite_definitions/", definitionId, ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteDefinition>({definitionId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
 VZInviteService::getDefaultInviteDefinitionForApplication(const VZDelegate& onSuccess,
                                                           const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    return self->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteDefinitionPrimary>({}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform::Ref<VZUser>&,
@@ -281,26 +273,15 @@ platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    w.io("mark_viewed", std::string("true"));
-    return self->getAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::invitesOfUser>({}, onSuccess, onFailure, pageIndex,
+                                                             std::string("true"));
 }
 
 platform::Ref<VZRequestHandle> VZInviteService::ignoreInvite(const std::string& inviteId,
                                                              const VZDelegate& onSuccess,
                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("invites/", inviteId, "/ignore");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->putAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteIgnore>({inviteId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>

@@ -1,6 +1,7 @@
 #include "kit/services/VZSocialNotificationService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -127,16 +128,8 @@ VZSocialNotificationService::sendSocialNotification(const VZSocialNotification& 
 platform::Ref<VZRequestHandle> VZSocialNotificationService::getImageUrlForNotificationImageNamed(
     const std::string& name, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
-                               "/notification_images/show.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("image_name", name);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZSocialNotificationService, vz::Api::notificationImage>(
+        {VadoZidor::clientApplicationId().value_or("")}, onSuccess, onFailure, name);
 }
 
 void VZTickerService::populateKnownResources(VZResourceNameMap& map)
@@ -147,12 +140,7 @@ void VZTickerService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZTickerService::getPage(int page, const VZDelegate& onSuccess,
                                                         const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction("tickers.xml", &w, onSuccess, onFailure, 3, nullptr);
+    return vz::call<VZTickerService, vz::Api::tickers>({}, onSuccess, onFailure, page);
 }
 
 const char* VZPushNotificationService::pushEnvironment()
