@@ -51,6 +51,24 @@ template <Api A, class... V> void writeParameters(VZHttpNestedQueryStringWriter&
     (detail::writeParameter(w, e.parameters[i++], values), ...);
 }
 
+// A call on service S whose parameters its builder writes itself (scopes, repeated or conditional
+// arguments): the same refusals as `call`.
+template <class S, Api A>
+platform::Ref<VZRequestHandle> callWithParameters(std::initializer_list<std::string_view> pathArguments,
+                                                  const VZHttpNestedQueryStringWriter& parameters,
+                                                  const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    constexpr const Endpoint& e = endpoint(A);
+    static_assert(parameterCount(e) == 0, "a row with argument names takes its values through call");
+    auto self = S::sharedInstance();
+    if (!self)
+        return refuse(onFailure);
+    auto path = endpointPath(e, pathArguments);
+    if (!path)
+        return refuse(onFailure);
+    return dispatch(*self, e, *path, &parameters, onSuccess, onFailure);
+}
+
 // A call of the common shape on service S: refused (the failure hears it at once) when S is not
 // started or a path argument names no segment.
 template <class S, Api A, class... V>

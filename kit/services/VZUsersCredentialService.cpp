@@ -1,6 +1,7 @@
 #include "kit/services/VZUsersCredentialService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -312,13 +313,8 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::getIndexOnSuccess(const
                                                                            const VZDelegate& onFailure,
                                                                            bool onlyIncludeLinkedCredentials)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("only_include_linked_credentials", onlyIncludeLinkedCredentials);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUsersCredentialService, vz::Api::credentialsLinked>(
+        {}, onSuccess, onFailure, onlyIncludeLinkedCredentials, std::string("me"));
 }
 
 platform::Ref<VZRequestHandle>
@@ -326,77 +322,52 @@ VZUsersCredentialService::getIndexOnSuccess(const VZDelegate& onSuccess, const V
                                             bool onlyIncludeNotLinkedCredentials,
                                             bool onlyIncludeFriendsCredentials)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("only_include_not_linked_credentials", onlyIncludeNotLinkedCredentials);
-    w.io("only_include_friends_credentials", onlyIncludeFriendsCredentials);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded"));
+    return vz::call<VZUsersCredentialService, vz::Api::credentials>(
+        {}, onSuccess, onFailure, onlyIncludeNotLinkedCredentials, onlyIncludeFriendsCredentials,
+        std::string("me"));
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::importFriendsFromCredentialType(
     const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("credential_name", type);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials/import_friends", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUsersCredentialService, vz::Api::importFriends>({}, onSuccess, onFailure, type,
+                                                                      std::string("me"));
 }
 
 platform::Ref<VZRequestHandle>
 VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction("profile_picture", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureCredentials>(
+        {}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
 VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->postAction("profile_picture/refresh", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureRefresh>(
+        {}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::selectProfilePictureSourceForLocalUser(
     const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path =
-        vz::pathWithId("profile_picture/select/", type.empty() ? std::string("http_basic") : type, "");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureSelect>(
+        {type.empty() ? std::string_view("http_basic") : std::string_view(type)},
+        VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::uploadProfilePictureLocalUser(
     const std::optional<platform::Data>& jpeg, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     if (jpeg && !jpeg->empty())
         w.io("uploaded_profile_picture", *jpeg, "image/jpeg");
     else
         w.io("uploaded_profile_picture", std::string());
-    return self->postAction("profile_picture/select/http_basic", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureUpload>({}, w, onSuccess,
+                                                                                           onFailure);
 }
 
 // --- VZUserSettingService
@@ -413,90 +384,57 @@ void VZUserSettingService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZUserSettingService::getIndexOnSuccess(const VZDelegate& onSuccess,
                                                                        const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return self->getAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Settings"));
+    return vz::call<VZUserSettingService, vz::Api::settings>(
+        {}, onSuccess, onFailure, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::getUserSettingWithKey(const std::string& key,
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("users/@me/settings/", key, ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Settings"));
+    return vz::call<VZUserSettingService, vz::Api::setting>({key}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithId(const std::string& id, bool value,
                                                                           const VZDelegate& onSuccess,
                                                                           const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
         w.io("id", id);
         w.io("value", value);
     }
-    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                            vz::foregroundNotice("Updated Setting"));
+    return vz::callWithParameters<VZUserSettingService, vz::Api::settingUpdate>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithKey(const std::string& key, bool value,
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
         w.io("key", key);
         w.io("value", value);
     }
-    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                            vz::foregroundNotice("Updated Setting"));
+    return vz::callWithParameters<VZUserSettingService, vz::Api::settingUpdate>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::getSubscribingToDeveloperNewsLetter(
     const std::optional<std::string>& applicationId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/",
-                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
-                               "/news_letter_subscription.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Retrieving Data"));
+    return vz::call<VZUserSettingService, vz::Api::newsLetter>(
+        {applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or("")}, onSuccess,
+        onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setSubscribeToDeveloperNewsLetter(
     bool subscribe, const std::optional<std::string>& applicationId, const VZDelegate& onSuccess,
     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/",
-                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
-                               "/news_letter_subscription.xml");
-    if (!path)
-        return vz::refuse(onFailure);
+    const std::string id = applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or("");
     if (subscribe)
-        return self->postAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Subscribing"));
-    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Unsubscribing"));
+        return vz::call<VZUserSettingService, vz::Api::newsLetterSubscribe>({id}, onSuccess, onFailure);
+    return vz::call<VZUserSettingService, vz::Api::newsLetterUnsubscribe>({id}, onSuccess, onFailure);
 }
