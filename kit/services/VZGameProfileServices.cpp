@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZProfileService.h"
@@ -90,14 +91,8 @@ platform::Ref<VZRequestHandle>
 VZApplicationDescriptionService::getShowWithId(const std::string& applicationId, const VZDelegate& onSuccess,
                                                const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", applicationId, "/application_descriptions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Application Description"));
+    return vz::call<VZApplicationDescriptionService, vz::Api::applicationDescription>({applicationId},
+                                                                                      onSuccess, onFailure);
 }
 
 // --- VZClientApplicationService
@@ -115,14 +110,8 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope
                                                                                  const VZDelegate& onSuccess,
                                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    w.io("scope", scope);
-    return self->getAction("apps.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Game Information"));
+    return vz::call<VZClientApplicationService, vz::Api::playedGamesInScope>({}, onSuccess, onFailure, page,
+                                                                             scope);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser(const Id& userId,
@@ -131,13 +120,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
                                                                                  const VZDelegate& onSuccess,
                                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
-    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/list_games");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     w.io("per_page", countPerPage);
@@ -145,8 +128,8 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
         w.io("compared_to_user_id", std::string("me"));
     if (favoriteGamesOnly)
         w.io("only_favorites", true);
-    return self->getAction(*path, &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Game Information"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::playedGamesOfUser>(
+        {other ? *userId : std::string("me")}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGame(const Id& gameId,
@@ -154,16 +137,9 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGam
                                                                                   const VZDelegate& onSuccess,
                                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto game = vz::pathSegment(gameOrCurrent(gameId));
-    auto user = vz::pathSegment(userId ? *userId : VadoZidor::lastLoggedInUserId());
-    if (!game || !user)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction("client_applications/" + *game + "/users/" + *user + ".xml", &w, onSuccess,
-                           onFailure, 2, vz::foregroundNotice("Downloading"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::playerReview>(
+        {gameOrCurrent(gameId), userId ? *userId : VadoZidor::lastLoggedInUserId()},
+        VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageComparisonInfo(
@@ -182,16 +158,12 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageCom
             return nullptr;
         }
     }
-    auto path =
-        vz::pathWithId("apps/", gameOrCurrent(gameId && !gameId->empty() ? gameId : std::nullopt), ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("game_profile_page_info", true);
     if (comparing)
         w.io("compared_user_id", *comparedToUserId);
-    return self->getAction(*path, &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloading Game Information"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::gameProfileInfo>(
+        {gameOrCurrent(gameId && !gameId->empty() ? gameId : std::nullopt)}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(const Id& gameId, bool favorite,
@@ -199,12 +171,6 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
                                                                              const VZDelegate& onSuccess,
                                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", gameOrCurrent(gameId), "/users/review.xml");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "client_application_user");
@@ -212,29 +178,20 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
             w.io("review", *review);
         w.io("favorite", favorite);
     }
-    return self->postAction(*path, &w, onSuccess, onFailure, 2, nullptr);
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::gameFavorite>({gameOrCurrent(gameId)},
+                                                                                     w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::removeGameFromLocalUsersList(
     const std::string& gameId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("profile/games/", gameId, "");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 3, nullptr);
+    return vz::call<VZClientApplicationService, vz::Api::removeGame>({gameId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::viewedFanClub(const Id& gameId)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return nullptr;
-    VZHttpNestedQueryStringWriter w;
-    w.io("client_application_id", gameOrCurrent(gameId));
-    return self->getAction("client_application_users/fan_club", &w, VZDelegate(), VZDelegate(), 3, nullptr);
+    return vz::call<VZClientApplicationService, vz::Api::fanClubViewed>({}, VZDelegate(), VZDelegate(),
+                                                                        gameOrCurrent(gameId));
 }
 
 // --- Discovery
@@ -334,23 +291,13 @@ platform::Ref<VZRequestHandle>
 VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& pageName, int page,
                                               const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    std::string path = "game_discovery_categories";
+    // The name may come from a server reply: one segment, escaped.
     if (pageName)
-    {
-        // The name may come from a server reply: one segment, escaped.
-        auto named = vz::pathWithId("game_discovery_categories/", *pageName, ".xml");
-        if (!named)
-            return vz::refuse(onFailure);
-        path = *named;
-    }
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    w.io("orientation", orientationText());
-    w.io("client_application_id", VadoZidor::clientApplicationId().value_or(""));
-    return self->getAction(path, &w, onSuccess, onFailure, 0, nullptr, false);
+        return vz::call<VZGameDiscoveryService, vz::Api::discoveryCategory>(
+            {*pageName}, onSuccess, onFailure, page, orientationText(),
+            VadoZidor::clientApplicationId().value_or(""));
+    return vz::call<VZGameDiscoveryService, vz::Api::discoveryCategories>(
+        {}, onSuccess, onFailure, page, orientationText(), VadoZidor::clientApplicationId().value_or(""));
 }
 
 // --- Played games and profiles
@@ -552,37 +499,23 @@ platform::Ref<VZRequestHandle> VZProfileService::getProfileForUser(const Id& use
                                                                    const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
-    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     if (other)
         w.io("compared_to_user_id", std::string("me"));
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZProfileService, vz::Api::profile>({other ? *userId : std::string("me")},
+                                                                      w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZProfileService::getGamerscoreForUser(const Id& userId,
                                                                       const VZDelegate& onSuccess,
                                                                       const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("profiles/", userId ? *userId : std::string("me"), "/gamerscore");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZProfileService, vz::Api::gamerscore>(
+        {userId ? *userId : std::string("me")}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZProfileService::viewedOwnProfilePage()
 {
-    auto self = sharedInstance();
-    if (!self)
-        return nullptr;
-    return self->getAction("profiles/viewed_own", nullptr, VZDelegate(), VZDelegate(), 3, nullptr);
+    return vz::call<VZProfileService, vz::Api::ownProfileViewed>({}, VZDelegate(), VZDelegate());
 }
