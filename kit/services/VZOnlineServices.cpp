@@ -3,6 +3,7 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZServiceSupport.h"
@@ -46,11 +47,7 @@ platform::Ref<VZRequestHandle> VZUserService::getUser(const std::string& userId,
         getLocalUser(userId, onSuccess, onFailure);
         return nullptr;
     }
-    auto service = sharedInstance();
-    auto segment = vz::pathSegment(userId);
-    if (!service || !segment)
-        return vz::refuse(onFailure);
-    return service->getAction("users/" + *segment + "/", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUserService, vz::Api::user>({userId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserService::getEmailForUser(const std::optional<std::string>& userId,
@@ -89,38 +86,22 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersByName(const std::string&
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("name", name);
-    parameters.io("page", pageIndex);
-    return service->getAction("users.xml", &parameters, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUserService, vz::Api::usersByName>({}, onSuccess, onFailure, name, pageIndex);
 }
 
 platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDelegate& onSuccess,
                                                                       const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, true);
+    return vz::call<VZUserService, vz::Api::usersOfDevice>(
+        {}, onSuccess, onFailure, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 platform::Ref<VZRequestHandle> VZUserService::removeUserFromDevice(const std::string& userId,
                                                                    const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("user_id", userId);
-    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return service->postAction("users/remove_from_device.xml", &parameters, onSuccess, onFailure, 0, nullptr,
-                               true);
+    return vz::call<VZUserService, vz::Api::userLeavesDevice>(
+        {}, onSuccess, onFailure, userId, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& onSuccess,
