@@ -141,17 +141,13 @@ VZChatRoomInstanceService::attemptToJoinRoom(const platform::Ref<VZChatRoomInsta
                                              const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self)
+    if (!self || !room)
         return vz::refuse(onFailure);
-    if (!room)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("chat_room_instance_id", room->resourceId());
     self->mRoomJoining = room;
     self->mRejoiningRoom = rejoining;
-    return self->getAction("chat_room_instances/join", &w,
-                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onJoined, onSuccess),
-                           onFailure, 2, vz::foregroundNotice("Joined Chat Room"));
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomJoin>(
+        {}, VZDelegate(self.get(), &VZChatRoomInstanceService::_onJoined, onSuccess), onFailure,
+        room->resourceId());
 }
 
 void VZChatRoomInstanceService::_onJoined(platform::Object* reply, VZDelegateChained* nextCall)
@@ -177,9 +173,8 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::loadLastRoomJoined(con
         onSuccess.invoke(self->mLastRoom);
         return nullptr;
     }
-    return self->getAction("chat_room_instances/show", nullptr,
-                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onLastRoomLoaded, onSuccess),
-                           onFailure, 0, nullptr);
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomLast>(
+        {}, VZDelegate(self.get(), &VZChatRoomInstanceService::_onLastRoomLoaded, onSuccess), onFailure);
 }
 
 void VZChatRoomInstanceService::_onLastRoomLoaded(platform::Object* reply, VZDelegateChained* nextCall)

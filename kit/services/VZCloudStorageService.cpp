@@ -6,6 +6,7 @@
 #include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZSerializer.h"
 #include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
@@ -262,10 +263,7 @@ platform::Ref<VZRequestHandle> VZCloudStorageService::downloadBlobWithKey(const 
 platform::Ref<VZRequestHandle> VZCloudStorageService::getIndexOnSuccess(const VZDelegate& onSuccess,
                                                                         const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    return self->getAction("cloud_stores.xml", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZCloudStorageService, vz::Api::cloudIndex>({}, onSuccess, onFailure);
 }
 
 void VZCloudStorageService::uploadS3Blob(const std::optional<platform::Data>& blob,

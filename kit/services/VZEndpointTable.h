@@ -96,6 +96,16 @@ enum class Api : std::size_t
     usersByName,
     usersOfDevice,
     userLeavesDevice,
+    // scores, cloud storage and the server's clock
+    scoresNearPlayer,
+    invalidateBlob,
+    cloudIndex,
+    serverTime,
+    // invitations sent, device tokens, chat rooms joined
+    inviteSend,
+    pushDeviceToken,
+    chatRoomJoin,
+    chatRoomLast,
     count
 };
 
@@ -260,6 +270,22 @@ inline constexpr Endpoint kEndpoints[] = {
     {Api::usersByName, "GET", "users.xml", {"name", "page"}},
     {Api::usersOfDevice, "GET", "users/for_device.xml", {"udid"}},
     {Api::userLeavesDevice, "POST", "users/remove_from_device.xml", {"user_id", "udid"}},
+
+    {Api::scoresNearPlayer,
+     "GET",
+     "client_applications/@me/high_scores.xml",
+     {"leaderboard_id", "near_user_id", "better_count", "worse_count"}},
+    {Api::invalidateBlob, "POST", "high_scores/{}/invalidate_blob.xml"},
+    {Api::cloudIndex, "GET", "cloud_stores.xml"},
+    {Api::serverTime, "GET", "server_timestamp"},
+
+    {Api::inviteSend, "POST", "invites.xml"},
+    {Api::pushDeviceToken,
+     "POST",
+     "push_notification_device_tokens.xml",
+     {"apns_environment", "udid", "device_token"}},
+    {Api::chatRoomJoin, "GET", "chat_room_instances/join", {"chat_room_instance_id"}, 2, "Joined Chat Room"},
+    {Api::chatRoomLast, "GET", "chat_room_instances/show"},
 };
 
 [[nodiscard]] constexpr const Endpoint& endpoint(Api api)

@@ -289,9 +289,6 @@ VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::str
                             const std::vector<platform::Ref<platform::Object>>& toUsers,
                             const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("key", definition.resourceId());
     w.io("invite[sender_message]", message);
@@ -307,5 +304,5 @@ VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::str
                 w.io("invite[email_receivers][]", *contact->email);
         }
     }
-    return self->postAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZInviteService, vz::Api::inviteSend>({}, w, onSuccess, onFailure);
 }

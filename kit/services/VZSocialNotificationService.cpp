@@ -161,14 +161,9 @@ platform::Ref<VZRequestHandle>
 VZPushNotificationService::setDeviceToken(const std::optional<platform::Data>& token,
                                           const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     if (!token)
         return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("apns_environment", std::string(pushEnvironment()));
-    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    w.io("device_token", deviceTokenText(*token));
-    return self->postAction("push_notification_device_tokens.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZPushNotificationService, vz::Api::pushDeviceToken>(
+        {}, onSuccess, onFailure, std::string(pushEnvironment()),
+        platform::Device::currentDevice()->uniqueIdentifier(), deviceTokenText(*token));
 }

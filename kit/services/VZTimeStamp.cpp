@@ -2,6 +2,7 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/kernel/VZSystem.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/DateFormatter.h"
@@ -24,13 +25,7 @@ void VZTimeStampService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZTimeStampService::getServerTime(const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
-    return service->getAction(kAction, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZTimeStampService, vz::Api::serverTime>({}, onSuccess, onFailure);
 }
 
 const VZClass* VZTimeStamp::resourceClassRecord()
