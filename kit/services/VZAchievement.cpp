@@ -1,4 +1,5 @@
 #include "kit/services/VZAchievement.h"
+#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHttpService.h"
@@ -51,24 +52,9 @@ void VZAchievement::setGamerscoreText(const std::string& text)
     gamerscore = static_cast<std::uint32_t>(platform::intValue(text));
 }
 
-void VZAchievement::setIsSecretText(const std::string& text)
-{
-    isSecret = platform::boolValue(text);
-}
-
 void VZAchievement::setPercentCompleteText(const std::string& text)
 {
     percentComplete = platform::doubleValue(text);
-}
-
-void VZAchievement::setIsUnlockedByComparedToUserText(const std::string& text)
-{
-    isUnlockedByComparedToUser = platform::boolValue(text);
-}
-
-void VZAchievement::setPositionText(const std::string& text)
-{
-    position = platform::intValue(text);
 }
 
 const VZClass* VZAchievement::resourceClassRecord()
@@ -87,12 +73,13 @@ const VZResourceDataMap& VZAchievement::getDataMap() const
         m.addField("description", &VZAchievement::setDescription);
         m.addField("gamerscore", &VZAchievement::setGamerscoreText);
         m.addField("icon_url", &VZAchievement::setIconUrl);
-        m.addField("is_secret", &VZAchievement::setIsSecretText);
+        vz::bindField<VZAchievement>(m, "is_secret", &VZAchievement::isSecret);
         m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
-        m.addField("is_unlocked_by_compared_to_user", &VZAchievement::setIsUnlockedByComparedToUserText);
+        vz::bindField<VZAchievement>(m, "is_unlocked_by_compared_to_user",
+                                     &VZAchievement::isUnlockedByComparedToUser);
         m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
         m.addField("unlock_date", &VZAchievement::setUnlockDate);
-        m.addField("position", &VZAchievement::setPositionText);
+        vz::bindField<VZAchievement>(m, "position", &VZAchievement::position);
         m.addField("end_version", &VZAchievement::setEndVersion);
         m.addField("start_version", &VZAchievement::setStartVersion);
         return m;

@@ -87,11 +87,8 @@ public:
     void setDescription(const std::string& text) { description = text; }
     void setGamerscoreText(const std::string& text);
     void setIconUrl(const std::string& text) { iconUrl = text; }
-    void setIsSecretText(const std::string& text);
     void setPercentCompleteText(const std::string& text);
-    void setIsUnlockedByComparedToUserText(const std::string& text);
     void setComparedToUserId(const std::string& text) { comparedToUserId = text; }
-    void setPositionText(const std::string& text);
     void setEndVersion(const std::string& text) { endVersion = text; }
     void setStartVersion(const std::string& text) { startVersion = text; }
 

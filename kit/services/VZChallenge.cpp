@@ -1,4 +1,5 @@
 #include "kit/services/VZChallenge.h"
+#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
@@ -448,7 +449,8 @@ const VZResourceDataMap& VZChallengeDefinitionStats::getDataMap() const
         VZResourceDataMap m;
         m.addNestedResourceField("challenge_definition", &VZChallengeDefinitionStats::setChallengeDefinition,
                                  VZChallengeDefinition::resourceClassRecord());
-        m.addField("local_users_wins", &VZChallengeDefinitionStats::setLocalUsersWins);
+        vz::bindField<VZChallengeDefinitionStats>(m, "local_users_wins",
+                                                  &VZChallengeDefinitionStats::m_localWins);
         m.addField("local_users_losses", &VZChallengeDefinitionStats::setLocalUsersLosses);
         m.addField("local_users_ties", &VZChallengeDefinitionStats::setLocalUsersTies);
         m.addField("compared_users_wins", &VZChallengeDefinitionStats::setComparedUsersWins);
@@ -456,11 +458,6 @@ const VZResourceDataMap& VZChallengeDefinitionStats::getDataMap() const
         return m;
     }();
     return map;
-}
-
-void VZChallengeDefinitionStats::setLocalUsersWins(const std::string& v)
-{
-    m_localWins = platform::intValue(v);
 }
 
 void VZChallengeDefinitionStats::setLocalUsersLosses(const std::string& v)

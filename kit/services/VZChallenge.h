@@ -277,7 +277,6 @@ public:
     [[nodiscard]] bool comparison() const noexcept { return m_comparison; }
 
     void setChallengeDefinition(platform::Ref<VZChallengeDefinition> d) { m_definition = std::move(d); }
-    void setLocalUsersWins(const std::string& v);
     void setLocalUsersLosses(const std::string& v);
     void setLocalUsersTies(const std::string& v);
     void setComparedUsersWins(const std::string& v);

@@ -1,4 +1,5 @@
 #include "kit/services/VZChatService.h"
+#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZPoller.h"
@@ -57,22 +58,12 @@ const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
     {
         VZResourceDataMap m;
         m.addField("room_name", &VZChatRoomInstance::setRoomName);
-        m.addField("num_users_in_room", &VZChatRoomInstance::setNumUsersInRoom);
-        m.addField("max_num_users_in_room", &VZChatRoomInstance::setMaxNumUsersInRoom);
+        vz::bindField<VZChatRoomInstance>(m, "num_users_in_room", &VZChatRoomInstance::m_numUsers);
+        vz::bindField<VZChatRoomInstance>(m, "max_num_users_in_room", &VZChatRoomInstance::m_maxNumUsers);
         m.addField("room_type", &VZChatRoomInstance::setRoomType);
         return m;
     }();
     return map;
-}
-
-void VZChatRoomInstance::setNumUsersInRoom(const std::string& v)
-{
-    m_numUsers = platform::intValue(v);
-}
-
-void VZChatRoomInstance::setMaxNumUsersInRoom(const std::string& v)
-{
-    m_maxNumUsers = platform::intValue(v);
 }
 
 const VZClass* VZChatMessage::resourceClassRecord()
@@ -90,16 +81,11 @@ const VZResourceDataMap& VZChatMessage::getDataMap() const
         m.addField("message", &VZChatMessage::setMessage);
         m.addField("date", &VZChatMessage::setDate);
         m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
-        m.addField("local_user_owns_application", &VZChatMessage::setDoesLocalPlayerOwnGame);
+        vz::bindField<VZChatMessage>(m, "local_user_owns_application", &VZChatMessage::m_ownsGame);
         m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
         return m;
     }();
     return map;
-}
-
-void VZChatMessage::setDoesLocalPlayerOwnGame(const std::string& v)
-{
-    m_ownsGame = platform::boolValue(v);
 }
 
 // --- Room definitions

@@ -65,8 +65,6 @@ public:
 
     [[nodiscard]] std::int32_t numUsersInRoom() const noexcept { return m_numUsers; }
     [[nodiscard]] std::int32_t maxNumUsersInRoom() const noexcept { return m_maxNumUsers; }
-    void setNumUsersInRoom(const std::string& v);
-    void setMaxNumUsersInRoom(const std::string& v);
 
 private:
     std::int32_t m_numUsers = 0;
@@ -94,7 +92,6 @@ public:
     [[nodiscard]] const std::string& playerCurrentGameIconUrl() const noexcept { return m_iconUrl; }
     void setPlayerCurrentGameIconUrl(const std::string& v) { m_iconUrl = v; }
     [[nodiscard]] bool doesLocalPlayerOwnGame() const noexcept { return m_ownsGame; }
-    void setDoesLocalPlayerOwnGame(const std::string& v);
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }
 

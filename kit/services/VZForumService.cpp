@@ -1,4 +1,5 @@
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZEndpointCall.h"
@@ -160,7 +161,7 @@ const VZResourceDataMap& VZForumPost::getDataMap() const
                                  VZUser::resourceClassRecord());
         m.addField("created_at", &VZForumPost::setDateFromXml, &VZForumPost::dateToXml);
         m.addField("discussion_id", &VZForumPost::setDiscussionId, &VZForumPost::discussionId);
-        m.addField("is_discussion_conversation", &VZForumPost::setIsDiscussionConversation);
+        vz::bindField<VZForumPost>(m, "is_discussion_conversation", &VZForumPost::m_isConversation);
         return m;
     }();
     return map;
@@ -174,11 +175,6 @@ void VZForumPost::setDateFromXml(const std::string& v)
 std::string VZForumPost::dateToXml() const
 {
     return vz::railsText(m_date);
-}
-
-void VZForumPost::setIsDiscussionConversation(const std::string& v)
-{
-    m_isConversation = platform::boolValue(v);
 }
 
 // --- Service

@@ -120,7 +120,6 @@ public:
     [[nodiscard]] const std::string& discussionId() const noexcept { return m_discussionId; }
     void setDiscussionId(const std::string& v) { m_discussionId = v; }
     [[nodiscard]] bool isDiscussionConversation() const noexcept { return m_isConversation; }
-    void setIsDiscussionConversation(const std::string& v);
 
 private:
     platform::Ref<VZUser> m_author;

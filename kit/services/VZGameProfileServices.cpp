@@ -5,6 +5,7 @@
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZProfileService.h"
@@ -18,18 +19,6 @@
 
 namespace
 {
-template <class T> void addText(VZResourceDataMap& m, const char* name, std::string T::*member)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            t->*member = text;
-    };
-    m.addFieldDescription(std::move(f));
-}
-
 std::string gameOrCurrent(const std::optional<std::string>& id)
 {
     return id ? *id : VadoZidor::clientApplicationId().value_or("");
@@ -64,14 +53,14 @@ const VZResourceDataMap& VZApplicationDescription::getDataMap() const
     {
         using T = VZApplicationDescription;
         VZResourceDataMap m;
-        addText<T>(m, "name", &T::name);
+        vz::bindField<T>(m, "name", &T::name);
         m.addField("icon_url", &T::setIconUrl);
-        addText<T>(m, "price", &T::price);
-        addText<T>(m, "itunes_id", &T::itunesId);
-        addText<T>(m, "current_version", &T::currentVersion);
-        addText<T>(m, "description_brief", &T::briefDescription);
-        addText<T>(m, "description_extended", &T::extendedDescription);
-        addText<T>(m, "client_application_id", &T::applicationId);
+        vz::bindField<T>(m, "price", &T::price);
+        vz::bindField<T>(m, "itunes_id", &T::itunesId);
+        vz::bindField<T>(m, "current_version", &T::currentVersion);
+        vz::bindField<T>(m, "description_brief", &T::briefDescription);
+        vz::bindField<T>(m, "description_extended", &T::extendedDescription);
+        vz::bindField<T>(m, "client_application_id", &T::applicationId);
         return m;
     }();
     return map;
@@ -209,12 +198,12 @@ const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
     {
         using T = VZGameDiscoveryCategory;
         VZResourceDataMap m;
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "name", &T::name);
-        addText<T>(m, "subtext", &T::subtext);
-        addText<T>(m, "secondary_text", &T::secondaryText);
-        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+        vz::bindField<T>(m, "icon_url", &T::iconUrl);
+        vz::bindField<T>(m, "name", &T::name);
+        vz::bindField<T>(m, "subtext", &T::subtext);
+        vz::bindField<T>(m, "secondary_text", &T::secondaryText);
+        vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+        vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
         return m;
     }();
     return map;
@@ -234,11 +223,11 @@ const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
         using T = VZGameDiscoveryImageHyperlink;
         VZResourceDataMap m;
         m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
-        addText<T>(m, "image_url", &T::imageUrl);
-        addText<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
-        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
-        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        addText<T>(m, "app_banner_placement", &T::appBannerPlacement);
+        vz::bindField<T>(m, "image_url", &T::imageUrl);
+        vz::bindField<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
+        vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+        vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+        vz::bindField<T>(m, "app_banner_placement", &T::appBannerPlacement);
         return m;
     }();
     return map;
@@ -262,9 +251,9 @@ const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
     {
         using T = VZGameDiscoveryNewsItem;
         VZResourceDataMap m;
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "title", &T::title);
-        addText<T>(m, "subtitle", &T::subtitle);
+        vz::bindField<T>(m, "icon_url", &T::iconUrl);
+        vz::bindField<T>(m, "title", &T::title);
+        vz::bindField<T>(m, "subtitle", &T::subtitle);
         return m;
     }();
     return map;
@@ -352,36 +341,15 @@ const VZResourceDataMap& VZPlayedGame::getDataMap() const
     {
         using T = VZPlayedGame;
         VZResourceDataMap m;
-        addText<T>(m, "name", &T::name);
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "client_application_id", &T::clientApplicationId);
-        VZFieldDescription total;
-        total.elementName = "total_gamerscore";
-        total.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->totalGamerscore = static_cast<std::uint32_t>(platform::integerValue(t));
-        };
-        m.addFieldDescription(std::move(total));
-        VZFieldDescription friends;
-        friends.elementName = "friends_with_app";
-        friends.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->friendsWithApp = static_cast<std::uint32_t>(platform::integerValue(t));
-        };
-        m.addFieldDescription(std::move(friends));
+        vz::bindField<T>(m, "name", &T::name);
+        vz::bindField<T>(m, "icon_url", &T::iconUrl);
+        vz::bindField<T>(m, "client_application_id", &T::clientApplicationId);
+        vz::bindField<T>(m, "total_gamerscore", &T::totalGamerscore);
+        vz::bindField<T>(m, "friends_with_app", &T::friendsWithApp);
         m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
-        addText<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
-        VZFieldDescription fav;
-        fav.elementName = "favorite";
-        fav.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->favorite = platform::boolValue(t);
-        };
-        m.addFieldDescription(std::move(fav));
-        addText<T>(m, "review", &T::review);
+        vz::bindField<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
+        vz::bindField<T>(m, "favorite", &T::favorite);
+        vz::bindField<T>(m, "review", &T::review);
         return m;
     }();
     return map;

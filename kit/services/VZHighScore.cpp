@@ -1,4 +1,5 @@
 #include "kit/services/VZHighScore.h"
+#include "kit/services/VZFieldBinding.h"
 
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZOfflineStore.h"
@@ -215,18 +216,13 @@ const VZClass* VZLeaderboard::resourceClassRecord()
     return cls;
 }
 
-void VZLeaderboard::setDescendingScoreOrderText(const std::string& text)
-{
-    m_descendingScoreOrder = platform::boolValue(text);
-}
-
 const VZResourceDataMap& VZLeaderboard::getDataMap() const
 {
     static const VZResourceDataMap map = []
     {
         VZResourceDataMap m;
         m.addField("name", &VZLeaderboard::setName);
-        m.addField("descending_sort_order", &VZLeaderboard::setDescendingScoreOrderText);
+        vz::bindField<VZLeaderboard>(m, "descending_sort_order", &VZLeaderboard::m_descendingScoreOrder);
         m.addNestedResourceField("current_user_high_score", &VZLeaderboard::setCurrentUsersScore,
                                  VZHighScore::resourceClassRecord());
         m.addNestedResourceField("compared_user_high_score", &VZLeaderboard::setComparedToUsersScore,

@@ -251,7 +251,6 @@ public:
     }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
     // The reply's text of "descending_sort_order".
-    void setDescendingScoreOrderText(const std::string& text);
 
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";

@@ -3,6 +3,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
@@ -16,36 +17,17 @@ namespace
 std::atomic<VZInviteDefinitionDelegate*> sDefinitionDelegate{nullptr};
 std::atomic<VZInviteDelegate*> sInviteDelegate{nullptr};
 
-// A string member read from and written back to its element.
-template <class T, class M> void addText(VZResourceDataMap& m, const char* name, std::string M::*member)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            static_cast<M&>(*t).*member = text;
-    };
-    f.textGetter = [member](const platform::Object& o) -> std::string
-    {
-        if (auto* t = dynamic_cast<const T*>(&o))
-            return static_cast<const M&>(*t).*member;
-        return {};
-    };
-    m.addFieldDescription(std::move(f));
-}
-
 template <class T> void addSharedTexts(VZResourceDataMap& m)
 {
-    addText<T>(m, "client_application_name", &VZInviteTexts::clientApplicationName);
-    addText<T>(m, "client_application_id", &VZInviteTexts::clientApplicationID);
-    addText<T>(m, "invite_identifier", &VZInviteTexts::inviteIdentifier);
-    addText<T>(m, "sender_parameter", &VZInviteTexts::senderParameter);
-    addText<T>(m, "receiver_parameter", &VZInviteTexts::receiverParameter);
-    addText<T>(m, "invite_icon_url", &VZInviteTexts::inviteIconURL);
-    addText<T>(m, "developer_message", &VZInviteTexts::developerMessage);
-    addText<T>(m, "receiver_notification", &VZInviteTexts::receiverNotification);
-    addText<T>(m, "sender_notification", &VZInviteTexts::senderNotification);
+    vz::bindField<T>(m, "client_application_name", &VZInviteTexts::clientApplicationName);
+    vz::bindField<T>(m, "client_application_id", &VZInviteTexts::clientApplicationID);
+    vz::bindField<T>(m, "invite_identifier", &VZInviteTexts::inviteIdentifier);
+    vz::bindField<T>(m, "sender_parameter", &VZInviteTexts::senderParameter);
+    vz::bindField<T>(m, "receiver_parameter", &VZInviteTexts::receiverParameter);
+    vz::bindField<T>(m, "invite_icon_url", &VZInviteTexts::inviteIconURL);
+    vz::bindField<T>(m, "developer_message", &VZInviteTexts::developerMessage);
+    vz::bindField<T>(m, "receiver_notification", &VZInviteTexts::receiverNotification);
+    vz::bindField<T>(m, "sender_notification", &VZInviteTexts::senderNotification);
 }
 
 platform::Ref<VZInviteDefinition> definitionReceiver()
@@ -79,9 +61,10 @@ const VZResourceDataMap& VZInviteDefinition::getDataMap() const
     {
         VZResourceDataMap m;
         addSharedTexts<VZInviteDefinition>(m);
-        addText<VZInviteDefinition>(m, "sender_incentive_text", &VZInviteDefinition::senderIncentiveText);
-        addText<VZInviteDefinition>(m, "suggested_sender_message",
-                                    &VZInviteDefinition::suggestedSenderMessage);
+        vz::bindField<VZInviteDefinition>(m, "sender_incentive_text",
+                                          &VZInviteDefinition::senderIncentiveText);
+        vz::bindField<VZInviteDefinition>(m, "suggested_sender_message",
+                                          &VZInviteDefinition::suggestedSenderMessage);
         return m;
     }();
     return map;
@@ -184,8 +167,8 @@ const VZResourceDataMap& VZInvite::getDataMap() const
         m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
         m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
         addSharedTexts<VZInvite>(m);
-        addText<VZInvite>(m, "user_message", &VZInvite::userMessage);
-        addText<VZInvite>(m, "state", &VZInvite::state);
+        vz::bindField<VZInvite>(m, "user_message", &VZInvite::userMessage);
+        vz::bindField<VZInvite>(m, "state", &VZInvite::state);
         return m;
     }();
     return map;

@@ -2,6 +2,7 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -50,14 +51,7 @@ const VZResourceDataMap& VZImageUrl::getDataMap() const
     static const VZResourceDataMap map = []
     {
         VZResourceDataMap m;
-        VZFieldDescription f;
-        f.elementName = "url";
-        f.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* i = dynamic_cast<VZImageUrl*>(&o))
-                i->url = t;
-        };
-        m.addFieldDescription(std::move(f));
+        vz::bindField<VZImageUrl>(m, "url", &VZImageUrl::url);
         return m;
     }();
     return map;
@@ -75,18 +69,8 @@ const VZResourceDataMap& VZTicker::getDataMap() const
     static const VZResourceDataMap map = []
     {
         VZResourceDataMap m;
-        for (const auto& field :
-             {std::pair{"message", &VZTicker::message}, std::pair{"date", &VZTicker::date}})
-        {
-            VZFieldDescription f;
-            f.elementName = field.first;
-            f.textSetter = [member = field.second](platform::Object& o, const std::string& t)
-            {
-                if (auto* k = dynamic_cast<VZTicker*>(&o))
-                    k->*member = t;
-            };
-            m.addFieldDescription(std::move(f));
-        }
+        vz::bindField<VZTicker>(m, "message", &VZTicker::message);
+        vz::bindField<VZTicker>(m, "date", &VZTicker::date);
         return m;
     }();
     return map;

@@ -2,6 +2,7 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -15,25 +16,6 @@
 
 namespace
 {
-template <class T>
-void addText(VZResourceDataMap& m, const char* name, std::string T::*member, bool writeBack)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            t->*member = text;
-    };
-    if (writeBack)
-        f.textGetter = [member](const platform::Object& o) -> std::string
-        {
-            if (auto* t = dynamic_cast<const T*>(&o))
-                return t->*member;
-            return {};
-        };
-    m.addFieldDescription(std::move(f));
-}
 
 // Fields a reply may carry that the kit never keeps.
 void addIgnored(VZResourceDataMap& m, const char* name)
@@ -114,16 +96,16 @@ const VZResourceDataMap& VZHttpBasicCredential::getDataMap() const
     {
         using T = VZHttpBasicCredential;
         VZResourceDataMap m;
-        addText<T>(m, "user_id", &T::userId, true);
-        addText<T>(m, "email", &T::email, true);
+        vz::bindField<T>(m, "user_id", &T::userId, vz::Field::writtenBack);
+        vz::bindField<T>(m, "email", &T::email, vz::Field::writtenBack);
         addIgnored(m, "crypted_password");
         addIgnored(m, "salt");
         m.addField("remember_token", &T::setRememberTokenAsString);
         m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
-        addText<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, true);
-        addText<T>(m, "created_at", &T::createdAt, true);
-        addText<T>(m, "updated_at", &T::updatedAt, true);
-        addText<T>(m, "last_login_at", &T::lastLoginAt, true);
+        vz::bindField<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, vz::Field::writtenBack);
+        vz::bindField<T>(m, "created_at", &T::createdAt, vz::Field::writtenBack);
+        vz::bindField<T>(m, "updated_at", &T::updatedAt, vz::Field::writtenBack);
+        vz::bindField<T>(m, "last_login_at", &T::lastLoginAt, vz::Field::writtenBack);
         return m;
     }();
     return map;
@@ -198,10 +180,10 @@ const VZResourceDataMap& VZUserSetting::getDataMap() const
     {
         using T = VZUserSetting;
         VZResourceDataMap m;
-        addText<T>(m, "name", &T::name, false);
-        addText<T>(m, "value", &T::value, false);
-        addText<T>(m, "value_type", &T::valueType, false);
-        addText<T>(m, "key", &T::key, false);
+        vz::bindField<T>(m, "name", &T::name);
+        vz::bindField<T>(m, "value", &T::value);
+        vz::bindField<T>(m, "value_type", &T::valueType);
+        vz::bindField<T>(m, "key", &T::key);
         return m;
     }();
     return map;
@@ -220,8 +202,8 @@ const VZResourceDataMap& VZUserSettingPushController::getDataMap() const
     {
         using T = VZUserSettingPushController;
         VZResourceDataMap m;
-        addText<T>(m, "controller_name", &T::controllerName, false);
-        addText<T>(m, "setting_title", &T::settingTitle, false);
+        vz::bindField<T>(m, "controller_name", &T::controllerName);
+        vz::bindField<T>(m, "setting_title", &T::settingTitle);
         m.addField("selector_to_call", &T::setSelectorToCall);
         return m;
     }();
