@@ -2,8 +2,9 @@
 // The executor of the endpoint table: the refusal of a service that is not started, the path with
 // its arguments validated and escaped as one segment each, the writer of the row's arguments and
 // the dispatch by the row's method, request type, notice and authentication. A call of the common
-// shape is one `vz::call`; an irregular one builds its own parameters or callbacks and uses the
-// steps (endpointPath, writeParameters, dispatch) on their own.
+// shape is one `vz::call`; one whose parameters need code of their own (scopes, repeated or
+// conditional arguments) writes them and hands them to `vz::callWithParameters`; either may wrap
+// the caller's delegates in the service's own first.
 
 #include "kit/core/VZService.h"
 #include "kit/services/VZEndpointTable.h"
@@ -51,6 +52,23 @@ template <Api A, class... V> void writeParameters(VZHttpNestedQueryStringWriter&
     (detail::writeParameter(w, e.parameters[i++], values), ...);
 }
 
+namespace detail
+{
+template <class S>
+platform::Ref<VZRequestHandle> send(const Endpoint& e, std::initializer_list<std::string_view> pathArguments,
+                                    const VZHttpNestedQueryStringWriter* parameters,
+                                    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    auto self = S::sharedInstance();
+    if (!self)
+        return refuse(onFailure);
+    auto path = endpointPath(e, pathArguments);
+    if (!path)
+        return refuse(onFailure);
+    return dispatch(*self, e, *path, parameters, onSuccess, onFailure);
+}
+} // namespace detail
+
 // A call on service S whose parameters its builder writes itself (scopes, repeated or conditional
 // arguments): the same refusals as `call`.
 template <class S, Api A>
@@ -58,15 +76,9 @@ platform::Ref<VZRequestHandle> callWithParameters(std::initializer_list<std::str
                                                   const VZHttpNestedQueryStringWriter& parameters,
                                                   const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    constexpr const Endpoint& e = endpoint(A);
-    static_assert(parameterCount(e) == 0, "a row with argument names takes its values through call");
-    auto self = S::sharedInstance();
-    if (!self)
-        return refuse(onFailure);
-    auto path = endpointPath(e, pathArguments);
-    if (!path)
-        return refuse(onFailure);
-    return dispatch(*self, e, *path, &parameters, onSuccess, onFailure);
+    static_assert(parameterCount(endpoint(A)) == 0,
+                  "a row with argument names takes its values through call");
+    return detail::send<S>(endpoint(A), pathArguments, &parameters, onSuccess, onFailure);
 }
 
 // A call of the common shape on service S: refused (the failure hears it at once) when S is not
@@ -76,23 +88,16 @@ platform::Ref<VZRequestHandle> call(std::initializer_list<std::string_view> path
                                     const VZDelegate& onSuccess, const VZDelegate& onFailure,
                                     const V&... values)
 {
-    constexpr const Endpoint& e = endpoint(A);
-    auto self = S::sharedInstance();
-    if (!self)
-        return refuse(onFailure);
-    auto path = endpointPath(e, pathArguments);
-    if (!path)
-        return refuse(onFailure);
-    if constexpr (parameterCount(e) == 0)
+    if constexpr (parameterCount(endpoint(A)) == 0)
     {
         static_assert(sizeof...(V) == 0, "the row has no argument names");
-        return dispatch(*self, e, *path, nullptr, onSuccess, onFailure);
+        return detail::send<S>(endpoint(A), pathArguments, nullptr, onSuccess, onFailure);
     }
     else
     {
         VZHttpNestedQueryStringWriter w;
         writeParameters<A>(w, values...);
-        return dispatch(*self, e, *path, &w, onSuccess, onFailure);
+        return detail::send<S>(endpoint(A), pathArguments, &w, onSuccess, onFailure);
     }
 }
 } // namespace vz
