@@ -57,13 +57,6 @@ void VZAchievement::setPercentCompleteText(const std::string& text)
     percentComplete = platform::doubleValue(text);
 }
 
-const VZClass* VZAchievement::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZAchievement>("VZAchievement", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZAchievement::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -90,13 +83,6 @@ const VZResourceDataMap& VZAchievement::getDataMap() const
 void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
 {
     percentComplete = platform::doubleValue(text);
-}
-
-const VZClass* VZUnlockedAchievement::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUnlockedAchievement>(
-        "VZUnlockedAchievement", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const

@@ -5,6 +5,7 @@
 #include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
+#include "kit/services/VZResourceDeclaration.h"
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -37,18 +38,12 @@ public:
     virtual void didFailGetIconVZAchievement(VZAchievement& /*achievement*/) {}
 };
 
-class VZAchievement : public VZResource
+class VZAchievement : public vz::ResourceDeclaration<VZAchievement, "VZAchievement">
 {
 public:
     static constexpr const char* kResourceName = "achievement";
     static constexpr const char* kDiscoveredNotification = "vadozidor_achievement_discovered";
 
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     // Reads an achievement_definitions row (with its unlocked_date column): texts, numbers, the
@@ -109,13 +104,11 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZUnlockedAchievement : public VZResource
+class VZUnlockedAchievement : public vz::ResourceDeclaration<VZUnlockedAchievement, "VZUnlockedAchievement">
 {
 public:
     static constexpr const char* kResourceName = "unlocked_achievement";
 
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     void setAchievement(platform::Ref<VZAchievement> a) { achievement = std::move(a); }

@@ -44,13 +44,6 @@ platform::Ref<VZChallengeDefinition> definitionReceiver()
 
 // --- VZChallengeDefinition
 
-const VZClass* VZChallengeDefinition::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeDefinition>(
-        "VZChallengeDefinition", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZChallengeDefinition::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -146,13 +139,6 @@ void VZChallengeDefinition::_downloadAllFailure(platform::Object*)
 }
 
 // --- VZChallenge
-
-const VZClass* VZChallenge::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZChallenge>("VZChallenge", VZResource::resourceClass());
-    return cls;
-}
 
 const VZResourceDataMap& VZChallenge::getDataMap() const
 {
@@ -253,13 +239,6 @@ void VZChallenge::_sendChallengeFailure(platform::Object*)
 }
 
 // --- VZChallengeToUser
-
-const VZClass* VZChallengeToUser::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeToUser>(
-        "VZChallengeToUser", VZResource::resourceClass());
-    return cls;
-}
 
 const VZResourceDataMap& VZChallengeToUser::getDataMap() const
 {
@@ -434,13 +413,6 @@ void VZChallengeToUser::_completeFailure(platform::Object*)
 }
 
 // --- VZChallengeDefinitionStats
-
-const VZClass* VZChallengeDefinitionStats::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeDefinitionStats>(
-        "VZChallengeDefinitionStats", VZResource::resourceClass());
-    return cls;
-}
 
 const VZResourceDataMap& VZChallengeDefinitionStats::getDataMap() const
 {

@@ -26,13 +26,6 @@ bool VZChatRoomKind::isApplicationRoom() const
     return m_roomType == VZChatRoomDefinition::getApplicationRoomTypeId();
 }
 
-const VZClass* VZChatRoomDefinition::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomDefinition>(
-        "VZChatRoomDefinition", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZChatRoomDefinition::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -43,13 +36,6 @@ const VZResourceDataMap& VZChatRoomDefinition::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZChatRoomInstance::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomInstance>(
-        "VZChatRoomInstance", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
@@ -64,13 +50,6 @@ const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZChatMessage::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZChatMessage>("VZChatMessage", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZChatMessage::getDataMap() const

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
@@ -32,17 +33,12 @@ private:
     std::string m_roomType;
 };
 
-class VZChatRoomDefinition : public VZResource, public VZChatRoomKind
+class VZChatRoomDefinition : public vz::ResourceDeclaration<VZChatRoomDefinition, "VZChatRoomDefinition">,
+                             public VZChatRoomKind
 {
 public:
     static constexpr const char* kResourceName = "chat_room_definition";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_definition_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] static const char* getGlobalRoomTypeId() { return "global_room"; }
@@ -50,17 +46,12 @@ public:
     [[nodiscard]] static const char* getApplicationRoomTypeId() { return "application_room"; }
 };
 
-class VZChatRoomInstance : public VZResource, public VZChatRoomKind
+class VZChatRoomInstance : public vz::ResourceDeclaration<VZChatRoomInstance, "VZChatRoomInstance">,
+                           public VZChatRoomKind
 {
 public:
     static constexpr const char* kResourceName = "chat_room_instance";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_instance_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] std::int32_t numUsersInRoom() const noexcept { return m_numUsers; }
@@ -71,17 +62,11 @@ private:
     std::int32_t m_maxNumUsers = 0;
 };
 
-class VZChatMessage : public VZResource
+class VZChatMessage : public vz::ResourceDeclaration<VZChatMessage, "VZChatMessage">
 {
 public:
     static constexpr const char* kResourceName = "chat_message";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_message_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const std::string& message() const noexcept { return m_message; }

@@ -5,18 +5,18 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class VZApplicationDescription : public VZResource
+class VZApplicationDescription
+    : public vz::ResourceDeclaration<VZApplicationDescription, "VZApplicationDescription">
 {
 public:
     static constexpr const char* kResourceName = "application_description";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     std::string name, price, itunesId, currentVersion, briefDescription, extendedDescription, applicationId;

@@ -5,13 +5,6 @@
 #include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZClass* VZConversation::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZConversation>("VZConversation", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZConversation::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -50,13 +43,6 @@ std::string VZConversation::lastMessageAtAsString() const
 void VZConversation::setMessageCountFromString(const std::string& v)
 {
     m_messageCount = platform::intValue(v);
-}
-
-const VZClass* VZSubscription::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZSubscription>("VZSubscription", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZSubscription::getDataMap() const

@@ -7,18 +7,17 @@
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class VZConversation : public VZResource
+class VZConversation : public vz::ResourceDeclaration<VZConversation, "VZConversation">
 {
 public:
     static constexpr const char* kResourceName = "conversation";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const std::string& subject() const noexcept { return m_subject; }
@@ -43,7 +42,7 @@ private:
     std::int32_t m_messageCount = 0;
 };
 
-class VZSubscription : public VZResource
+class VZSubscription : public vz::ResourceDeclaration<VZSubscription, "VZSubscription">
 {
 public:
     static constexpr const char* kResourceName = "subscription";
@@ -52,8 +51,6 @@ public:
         kForumThread = 0,
         kConversation = 1
     };
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] std::int32_t type() const noexcept { return m_type; }

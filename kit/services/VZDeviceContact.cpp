@@ -2,13 +2,6 @@
 
 #include "platform/foundation/NumericText.h"
 
-const VZClass* VZPlayerReview::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZPlayerReview>("VZPlayerReview", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZPlayerReview::getDataMap() const
 {
     static const VZResourceDataMap map = []

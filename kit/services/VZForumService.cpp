@@ -5,13 +5,6 @@
 #include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZClass* VZForumTopic::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumTopic>("VZForumTopic", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZForumTopic::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -67,13 +60,6 @@ platform::Ref<VZForumTopic> VZForumTopic::suggestionsTopic(const std::optional<s
     t->setResourceId(topicId ? *topicId : VadoZidor::suggestionsForumId().stringValue());
     t->setTitle("Suggestions");
     return t;
-}
-
-const VZClass* VZForumThread::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumThread>("VZForumThread", VZResource::resourceClass());
-    return cls;
 }
 
 void VZForumThread::addThreadFields(VZResourceDataMap& m)
@@ -142,13 +128,6 @@ void VZForumThread::setSubscribedFromString(const std::string& v)
 std::string VZForumThread::subscribedAsString() const
 {
     return vz::boolText(m_subscribed);
-}
-
-const VZClass* VZForumPost::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumPost>("VZForumPost", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZForumPost::getDataMap() const

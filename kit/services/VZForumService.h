@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Value.h"
@@ -15,12 +16,10 @@
 #include <string>
 #include <vector>
 
-class VZForumTopic : public VZResource
+class VZForumTopic : public vz::ResourceDeclaration<VZForumTopic, "VZForumTopic">
 {
 public:
     static constexpr const char* kResourceName = "topic";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const std::string& title() const noexcept { return m_title; }
@@ -56,12 +55,10 @@ private:
     std::string m_parentId;
 };
 
-class VZForumThread : public VZResource
+class VZForumThread : public vz::ResourceDeclaration<VZForumThread, "VZForumThread">
 {
 public:
     static constexpr const char* kResourceName = "discussion";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
     // The thread's fields, for maps that extend it.
     static void addThreadFields(VZResourceDataMap& m);
@@ -97,17 +94,11 @@ private:
     bool m_subscribed = false;
 };
 
-class VZForumPost : public VZResource
+class VZForumPost : public vz::ResourceDeclaration<VZForumPost, "VZForumPost">
 {
 public:
     static constexpr const char* kResourceName = "post";
     static constexpr const char* kDiscoveredNotification = "post_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const platform::Ref<VZUser>& author() const noexcept { return m_author; }

@@ -26,13 +26,6 @@ bool idsOk(const VZFriendsService::Id& id, const VZDelegate& onFailure)
 }
 } // namespace
 
-const VZClass* VZGamePlayer::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZGamePlayer>("VZGamePlayer", VZResource::resourceClass());
-    return cls;
-}
-
 void VZGamePlayer::setApplicationGamerscoreText(const std::string& v)
 {
     m_gamerscore = static_cast<std::uint32_t>(std::strtoul(v.c_str(), nullptr, 10));

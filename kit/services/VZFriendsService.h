@@ -5,6 +5,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
@@ -12,12 +13,10 @@
 #include <string>
 
 // A user and their standing in one game; read from replies, never written back.
-class VZGamePlayer : public VZResource
+class VZGamePlayer : public vz::ResourceDeclaration<VZGamePlayer, "VZGamePlayer">
 {
 public:
     static constexpr const char* kResourceName = "game_player";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }

@@ -40,13 +40,6 @@ platform::Ref<VZPlayedGame> playedGameReceiver()
 
 // --- VZApplicationDescription
 
-const VZClass* VZApplicationDescription::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZApplicationDescription>(
-        "VZApplicationDescription", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZApplicationDescription::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -185,13 +178,6 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::viewedFanClub(const I
 
 // --- Discovery
 
-const VZClass* VZGameDiscoveryCategory::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryCategory>(
-        "VZGameDiscoveryCategory", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -207,13 +193,6 @@ const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZGameDiscoveryImageHyperlink::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryImageHyperlink>(
-        "VZGameDiscoveryImageHyperlink", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
@@ -236,13 +215,6 @@ const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
 void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::string& v)
 {
     secondsToDisplay = platform::floatValue(v);
-}
-
-const VZClass* VZGameDiscoveryNewsItem::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryNewsItem>(
-        "VZGameDiscoveryNewsItem", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
@@ -291,13 +263,6 @@ VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& 
 
 // --- Played games and profiles
 
-const VZClass* VZUserGameStat::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZUserGameStat>("VZUserGameStat", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZUserGameStat::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -326,13 +291,6 @@ void VZUserGameStat::setUserGamerScore(const std::string& v)
 void VZUserGameStat::setUserFavoritedGame(const std::string& v)
 {
     userFavoritedGame = platform::boolValue(v);
-}
-
-const VZClass* VZPlayedGame::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZPlayedGame>("VZPlayedGame", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZPlayedGame::getDataMap() const
@@ -423,13 +381,6 @@ void VZPlayedGame::_getFeaturedGamesFailure(platform::Object*)
 {
     if (auto* d = sPlayedGameDelegate.load())
         d->didFailGetFeaturedGames();
-}
-
-const VZClass* VZGamerscore::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZGamerscore>("VZGamerscore", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZGamerscore::getDataMap() const

@@ -154,13 +154,6 @@ void VZAbridgedHighScore::setUserGamerScore(const std::string& text)
     m_userGamerScore = static_cast<std::uint32_t>(platform::integerValue(text));
 }
 
-const VZClass* VZHighScore::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZHighScore>("VZHighScore", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZHighScore::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -185,13 +178,6 @@ const VZResourceDataMap& VZHighScore::getDataMap() const
     return map;
 }
 
-const VZClass* VZAbridgedHighScore::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZAbridgedHighScore>(
-        "VZAbridgedHighScore", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZAbridgedHighScore::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -207,13 +193,6 @@ const VZResourceDataMap& VZAbridgedHighScore::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZLeaderboard::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZLeaderboard>("VZLeaderboard", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZLeaderboard::getDataMap() const

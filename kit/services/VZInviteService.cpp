@@ -48,13 +48,6 @@ VZInviteDefinition* firstDefinition(platform::Object* page)
 }
 } // namespace
 
-const VZClass* VZInviteDefinition::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZInviteDefinition>(
-        "VZInviteDefinition", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZInviteDefinition::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -151,13 +144,6 @@ void VZInviteDefinition::_failedPrimary(platform::Object*)
 }
 
 // --- VZInvite
-
-const VZClass* VZInvite::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZInvite>("VZInvite", VZResource::resourceClass());
-    return cls;
-}
 
 const VZResourceDataMap& VZInvite::getDataMap() const
 {

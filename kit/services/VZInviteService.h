@@ -7,6 +7,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <string>
@@ -49,13 +50,13 @@ struct VZInviteTexts
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification;
 };
 
-class VZInviteDefinition : public VZResource, public VZCallbackable, public VZInviteTexts
+class VZInviteDefinition : public vz::ResourceDeclaration<VZInviteDefinition, "VZInviteDefinition">,
+                           public VZCallbackable,
+                           public VZInviteTexts
 {
 public:
     static constexpr const char* kResourceName = "invite_definition";
     static constexpr const char* kModule = "VZInviteDefinition";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     std::string senderIncentiveText, suggestedSenderMessage;
@@ -80,13 +81,13 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZInvite : public VZResource, public VZCallbackable, public VZInviteTexts
+class VZInvite : public vz::ResourceDeclaration<VZInvite, "VZInvite">,
+                 public VZCallbackable,
+                 public VZInviteTexts
 {
 public:
     static constexpr const char* kResourceName = "invite";
     static constexpr const char* kModule = "VZInvite";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     platform::Ref<VZUser> senderUser, receiverUser;

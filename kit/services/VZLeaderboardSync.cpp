@@ -56,13 +56,6 @@ void VZLeaderboard_Sync::setScore(const std::string& text)
     m_score = platform::integerValue(text);
 }
 
-const VZClass* VZLeaderboard_Sync::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZLeaderboard_Sync>(
-        "VZLeaderboard_Sync", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZLeaderboard_Sync::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -83,13 +76,6 @@ const VZResourceDataMap& VZLeaderboard_Sync::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZLeaderboardAggregation::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZLeaderboardAggregation>(
-        "VZLeaderboardAggregation", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZLeaderboardAggregation::getDataMap() const

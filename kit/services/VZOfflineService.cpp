@@ -128,13 +128,6 @@ void VZOfflineService::syncOfflineData(const VZOffline& offline, const VZBootstr
 
 // --- VZOffline
 
-const VZClass* VZOffline::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZOffline>("VZOffline", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZOffline::getDataMap() const
 {
     static const VZResourceDataMap map = []

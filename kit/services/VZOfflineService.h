@@ -6,6 +6,7 @@
 #include "kit/core/VZService.h"
 #include "kit/services/VZAchievement.h"
 #include "kit/services/VZLeaderboardSync.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <string>
@@ -14,12 +15,10 @@
 class VZBootstrap;
 
 // The offline definition lists a bootstrap reply or the offline configuration file carries.
-class VZOffline : public VZResource
+class VZOffline : public vz::ResourceDeclaration<VZOffline, "VZOffline">
 {
 public:
     static constexpr const char* kResourceName = "offline";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     // "achievements", "leaderboards", "leaderboard_aggregations": nested resource arrays, their
     // element classes found through the known resources of the service reading the reply.
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
@@ -30,17 +31,11 @@ public:
     virtual void didFailGetGameIconVZPlayedGame(VZPlayedGame* /*game*/) {}
 };
 
-class VZUserGameStat : public VZResource
+class VZUserGameStat : public vz::ResourceDeclaration<VZUserGameStat, "VZUserGameStat">
 {
 public:
     static constexpr const char* kResourceName = "user_game_stat";
     static constexpr const char* kDiscoveredNotification = "vadozidor_user_game_stat_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     bool userHasGame = false;
@@ -53,18 +48,12 @@ public:
     void setUserFavoritedGame(const std::string& v);
 };
 
-class VZPlayedGame : public VZResource, public VZCallbackable
+class VZPlayedGame : public vz::ResourceDeclaration<VZPlayedGame, "VZPlayedGame">, public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "played_game";
     static constexpr const char* kDiscoveredNotification = "vadozidor_played_game_discovered";
     static constexpr const char* kModule = "VZPlayedGame";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 
     std::string name, iconUrl, clientApplicationId, iTunesAppStoreUrl, review;
@@ -96,17 +85,11 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZGamerscore : public VZResource
+class VZGamerscore : public vz::ResourceDeclaration<VZGamerscore, "VZGamerscore">
 {
 public:
     static constexpr const char* kResourceName = "gamerscore";
     static constexpr const char* kDiscoveredNotification = "vadozidor_gamerscore_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
     std::uint32_t userId = 0, gamerscore = 0;
     void setUserId(const std::string& v);

@@ -39,13 +39,6 @@ void VZSocialNotification::addSendToNetwork(int network)
         sendToNetworks.push_back(network);
 }
 
-const VZClass* VZImageUrl::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZImageUrl>("VZImageUrl", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZImageUrl::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -55,13 +48,6 @@ const VZResourceDataMap& VZImageUrl::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZTicker::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZTicker>("VZTicker", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZTicker::getDataMap() const

@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
@@ -38,27 +39,19 @@ public:
     std::vector<int> sendToNetworks;
 };
 
-class VZImageUrl : public VZResource
+class VZImageUrl : public vz::ResourceDeclaration<VZImageUrl, "VZImageUrl">
 {
 public:
     static constexpr const char* kResourceName = "image_url";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
     std::string url;
 };
 
-class VZTicker : public VZResource
+class VZTicker : public vz::ResourceDeclaration<VZTicker, "VZTicker">
 {
 public:
     static constexpr const char* kResourceName = "ticker";
     static constexpr const char* kDiscoveredNotification = "vadozidor_ticker_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
     std::string message, date;
 };

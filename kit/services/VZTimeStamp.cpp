@@ -28,13 +28,6 @@ platform::Ref<VZRequestHandle> VZTimeStampService::getServerTime(const VZDelegat
     return vz::call<VZTimeStampService, vz::Api::serverTime>({}, onSuccess, onFailure);
 }
 
-const VZClass* VZTimeStamp::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZTimeStamp>("VZTimeStamp", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZTimeStamp::getDataMap() const
 {
     static const VZResourceDataMap map = []

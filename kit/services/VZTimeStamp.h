@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 #include "platform/foundation/Value.h"
 
@@ -34,13 +35,11 @@ public:
                                                         const VZDelegate& onFailure);
 };
 
-class VZTimeStamp : public VZResource, public VZCallbackable
+class VZTimeStamp : public vz::ResourceDeclaration<VZTimeStamp, "VZTimeStamp">, public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "server_timestamp";
     static constexpr const char* kModule = "VZTimeStamp";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     // "timestamp" → time (the server's date-time text, GMT), "seconds_since_epoch".
     [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
 

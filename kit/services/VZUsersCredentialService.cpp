@@ -43,13 +43,6 @@ constexpr const char* kBasicArchiveClass = "VZHttpBasicCredential";
 
 // --- VZUsersCredential
 
-const VZClass* VZUsersCredential::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUsersCredential>(
-        "VZUsersCredential", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZUsersCredential::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -82,13 +75,6 @@ std::optional<std::string> VZUsersCredential::getDisplayNameForCredentialType(co
 }
 
 // --- VZHttpBasicCredential
-
-const VZClass* VZHttpBasicCredential::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZHttpBasicCredential>(
-        "VZHttpBasicCredential", VZResource::resourceClass());
-    return cls;
-}
 
 const VZResourceDataMap& VZHttpBasicCredential::getDataMap() const
 {
@@ -167,13 +153,6 @@ platform::Ref<VZHttpBasicCredential> VZHttpBasicCredential::unarchive(const plat
 
 // --- Settings resources
 
-const VZClass* VZUserSetting::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZUserSetting>("VZUserSetting", VZResource::resourceClass());
-    return cls;
-}
-
 const VZResourceDataMap& VZUserSetting::getDataMap() const
 {
     static const VZResourceDataMap map = []
@@ -187,13 +166,6 @@ const VZResourceDataMap& VZUserSetting::getDataMap() const
         return m;
     }();
     return map;
-}
-
-const VZClass* VZUserSettingPushController::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUserSettingPushController>(
-        "VZUserSettingPushController", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZUserSettingPushController::getDataMap() const
@@ -262,13 +234,6 @@ platform::Ref<platform::Object> VZUserSettingPushController::getController() con
     if (controller && action)
         action(*controller);
     return controller;
-}
-
-const VZClass* VZNewsletterSubscription::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZNewsletterSubscription>(
-        "VZNewsletterSubscription", VZResource::resourceClass());
-    return cls;
 }
 
 const VZResourceDataMap& VZNewsletterSubscription::getDataMap() const
