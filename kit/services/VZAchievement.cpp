@@ -57,27 +57,21 @@ void VZAchievement::setPercentCompleteText(const std::string& text)
     percentComplete = platform::doubleValue(text);
 }
 
-const VZResourceDataMap& VZAchievement::getDataMap() const
+void VZAchievement::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("title", &VZAchievement::setTitle);
-        m.addField("description", &VZAchievement::setDescription);
-        m.addField("gamerscore", &VZAchievement::setGamerscoreText);
-        m.addField("icon_url", &VZAchievement::setIconUrl);
-        vz::bindField<VZAchievement>(m, "is_secret", &VZAchievement::isSecret);
-        m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
-        vz::bindField<VZAchievement>(m, "is_unlocked_by_compared_to_user",
-                                     &VZAchievement::isUnlockedByComparedToUser);
-        m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
-        m.addField("unlock_date", &VZAchievement::setUnlockDate);
-        vz::bindField<VZAchievement>(m, "position", &VZAchievement::position);
-        m.addField("end_version", &VZAchievement::setEndVersion);
-        m.addField("start_version", &VZAchievement::setStartVersion);
-        return m;
-    }();
-    return map;
+    m.addField("title", &VZAchievement::setTitle);
+    m.addField("description", &VZAchievement::setDescription);
+    m.addField("gamerscore", &VZAchievement::setGamerscoreText);
+    m.addField("icon_url", &VZAchievement::setIconUrl);
+    vz::bindField<VZAchievement>(m, "is_secret", &VZAchievement::isSecret);
+    m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
+    vz::bindField<VZAchievement>(m, "is_unlocked_by_compared_to_user",
+                                 &VZAchievement::isUnlockedByComparedToUser);
+    m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
+    m.addField("unlock_date", &VZAchievement::setUnlockDate);
+    vz::bindField<VZAchievement>(m, "position", &VZAchievement::position);
+    m.addField("end_version", &VZAchievement::setEndVersion);
+    m.addField("start_version", &VZAchievement::setStartVersion);
 }
 
 void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
@@ -85,18 +79,12 @@ void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
     percentComplete = platform::doubleValue(text);
 }
 
-const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const
+void VZUnlockedAchievement::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
-                                 VZAchievement::resourceClassRecord());
-        m.addField("result", &VZUnlockedAchievement::setResultText);
-        m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
+                             VZAchievement::resourceClassRecord());
+    m.addField("result", &VZUnlockedAchievement::setResultText);
+    m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
 }
 
 namespace

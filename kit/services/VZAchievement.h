@@ -44,7 +44,7 @@ public:
     static constexpr const char* kResourceName = "achievement";
     static constexpr const char* kDiscoveredNotification = "vadozidor_achievement_discovered";
 
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // Reads an achievement_definitions row (with its unlocked_date column): texts, numbers, the
     // unlock date when above 0, and the stored percentage of the last logged-in user.
@@ -109,7 +109,7 @@ class VZUnlockedAchievement : public vz::ResourceDeclaration<VZUnlockedAchieveme
 public:
     static constexpr const char* kResourceName = "unlocked_achievement";
 
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     void setAchievement(platform::Ref<VZAchievement> a) { achievement = std::move(a); }
     void setResultText(const std::string& text) { isInvalidResult = text == "invalid"; }

@@ -44,20 +44,14 @@ platform::Ref<VZChallengeDefinition> definitionReceiver()
 
 // --- VZChallengeDefinition
 
-const VZResourceDataMap& VZChallengeDefinition::getDataMap() const
+void VZChallengeDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZChallengeDefinition::setTitle, &VZChallengeDefinition::title);
-        m.addField("client_application_id", &VZChallengeDefinition::setClientApplicationId,
-                   &VZChallengeDefinition::clientApplicationId);
-        m.addField("image_url", &VZChallengeDefinition::setIconUrl, &VZChallengeDefinition::iconUrl);
-        m.addField("multi_attempt", &VZChallengeDefinition::setMultiAttemptFromString,
-                   &VZChallengeDefinition::getMultiAttemptAsString);
-        return m;
-    }();
-    return map;
+    m.addField("name", &VZChallengeDefinition::setTitle, &VZChallengeDefinition::title);
+    m.addField("client_application_id", &VZChallengeDefinition::setClientApplicationId,
+               &VZChallengeDefinition::clientApplicationId);
+    m.addField("image_url", &VZChallengeDefinition::setIconUrl, &VZChallengeDefinition::iconUrl);
+    m.addField("multi_attempt", &VZChallengeDefinition::setMultiAttemptFromString,
+               &VZChallengeDefinition::getMultiAttemptAsString);
 }
 
 void VZChallengeDefinition::setMultiAttemptFromString(const std::string& v)
@@ -140,23 +134,16 @@ void VZChallengeDefinition::_downloadAllFailure(platform::Object*)
 
 // --- VZChallenge
 
-const VZResourceDataMap& VZChallenge::getDataMap() const
+void VZChallenge::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("description", &VZChallenge::setChallengeDescription, &VZChallenge::challengeDescription);
-        m.addField("hidden_text", &VZChallenge::setHiddenText, &VZChallenge::hiddenText);
-        m.addField("user_message", &VZChallenge::setUserMessage, &VZChallenge::userMessage);
-        m.addField("user_data_url", &VZChallenge::setChallengeDataUrl, &VZChallenge::challengeDataUrl);
-        m.addNestedResourceField("challenge_definition", &VZChallenge::setChallengeDefinition,
-                                 &VZChallenge::challengeDefinition,
-                                 VZChallengeDefinition::resourceClassRecord());
-        m.addNestedResourceField("user", &VZChallenge::setChallenger, &VZChallenge::challenger,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("description", &VZChallenge::setChallengeDescription, &VZChallenge::challengeDescription);
+    m.addField("hidden_text", &VZChallenge::setHiddenText, &VZChallenge::hiddenText);
+    m.addField("user_message", &VZChallenge::setUserMessage, &VZChallenge::userMessage);
+    m.addField("user_data_url", &VZChallenge::setChallengeDataUrl, &VZChallenge::challengeDataUrl);
+    m.addNestedResourceField("challenge_definition", &VZChallenge::setChallengeDefinition,
+                             &VZChallenge::challengeDefinition, VZChallengeDefinition::resourceClassRecord());
+    m.addNestedResourceField("user", &VZChallenge::setChallenger, &VZChallenge::challenger,
+                             VZUser::resourceClassRecord());
 }
 
 bool VZChallenge::initWithDefinition(platform::Ref<VZChallengeDefinition> definition,
@@ -240,27 +227,19 @@ void VZChallenge::_sendChallengeFailure(platform::Object*)
 
 // --- VZChallengeToUser
 
-const VZResourceDataMap& VZChallengeToUser::getDataMap() const
+void VZChallengeToUser::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("result_text", &VZChallengeToUser::setResultDescription,
-                   &VZChallengeToUser::resultDescription);
-        m.addField("result", &VZChallengeToUser::setResultFromString, &VZChallengeToUser::getResultAsString);
-        m.addField("completed_at", &VZChallengeToUser::setIsCompletedFromString,
-                   &VZChallengeToUser::getIsCompletedAsString);
-        m.addField("viewed", &VZChallengeToUser::setHasBeenViewed,
-                   &VZChallengeToUser::getHasBeenViewedAsString);
-        m.addField("attempts", &VZChallengeToUser::setNumAttempts,
-                   &VZChallengeToUser::getNumAttemptsAsString);
-        m.addNestedResourceField("challenge", &VZChallengeToUser::setChallenge, &VZChallengeToUser::challenge,
-                                 VZChallenge::resourceClassRecord());
-        m.addNestedResourceField("user", &VZChallengeToUser::setRecipient, &VZChallengeToUser::recipient,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("result_text", &VZChallengeToUser::setResultDescription,
+               &VZChallengeToUser::resultDescription);
+    m.addField("result", &VZChallengeToUser::setResultFromString, &VZChallengeToUser::getResultAsString);
+    m.addField("completed_at", &VZChallengeToUser::setIsCompletedFromString,
+               &VZChallengeToUser::getIsCompletedAsString);
+    m.addField("viewed", &VZChallengeToUser::setHasBeenViewed, &VZChallengeToUser::getHasBeenViewedAsString);
+    m.addField("attempts", &VZChallengeToUser::setNumAttempts, &VZChallengeToUser::getNumAttemptsAsString);
+    m.addNestedResourceField("challenge", &VZChallengeToUser::setChallenge, &VZChallengeToUser::challenge,
+                             VZChallenge::resourceClassRecord());
+    m.addNestedResourceField("user", &VZChallengeToUser::setRecipient, &VZChallengeToUser::recipient,
+                             VZUser::resourceClassRecord());
 }
 
 std::string VZChallengeToUser::getResultAsString() const

@@ -70,7 +70,7 @@ public:
     static constexpr const char* kResourceName = "challenge_definition";
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_definition_discovered";
     static constexpr const char* kModule = "VZChallengeDefinition";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& title() const noexcept { return m_title; }
     void setTitle(const std::string& v) { m_title = v; }
@@ -115,7 +115,7 @@ public:
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_discovered";
     static constexpr const char* kModule = "VZChallenge";
     static constexpr const char* kEmptyBlobUrl = "/empty.blob";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // A new challenge to send.
     [[nodiscard]] bool initWithDefinition(platform::Ref<VZChallengeDefinition> definition,
@@ -179,7 +179,7 @@ public:
         kResultLose = 2,
         kResultTie = 3
     };
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZChallenge>& challenge() const noexcept { return m_challenge; }
     void setChallenge(platform::Ref<VZChallenge> c) { m_challenge = std::move(c); }

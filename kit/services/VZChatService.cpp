@@ -26,45 +26,27 @@ bool VZChatRoomKind::isApplicationRoom() const
     return m_roomType == VZChatRoomDefinition::getApplicationRoomTypeId();
 }
 
-const VZResourceDataMap& VZChatRoomDefinition::getDataMap() const
+void VZChatRoomDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("room_name", &VZChatRoomDefinition::setRoomName);
-        m.addField("room_type", &VZChatRoomDefinition::setRoomType);
-        return m;
-    }();
-    return map;
+    m.addField("room_name", &VZChatRoomDefinition::setRoomName);
+    m.addField("room_type", &VZChatRoomDefinition::setRoomType);
 }
 
-const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
+void VZChatRoomInstance::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("room_name", &VZChatRoomInstance::setRoomName);
-        vz::bindField<VZChatRoomInstance>(m, "num_users_in_room", &VZChatRoomInstance::m_numUsers);
-        vz::bindField<VZChatRoomInstance>(m, "max_num_users_in_room", &VZChatRoomInstance::m_maxNumUsers);
-        m.addField("room_type", &VZChatRoomInstance::setRoomType);
-        return m;
-    }();
-    return map;
+    m.addField("room_name", &VZChatRoomInstance::setRoomName);
+    vz::bindField<VZChatRoomInstance>(m, "num_users_in_room", &VZChatRoomInstance::m_numUsers);
+    vz::bindField<VZChatRoomInstance>(m, "max_num_users_in_room", &VZChatRoomInstance::m_maxNumUsers);
+    m.addField("room_type", &VZChatRoomInstance::setRoomType);
 }
 
-const VZResourceDataMap& VZChatMessage::getDataMap() const
+void VZChatMessage::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("message", &VZChatMessage::setMessage);
-        m.addField("date", &VZChatMessage::setDate);
-        m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
-        vz::bindField<VZChatMessage>(m, "local_user_owns_application", &VZChatMessage::m_ownsGame);
-        m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("message", &VZChatMessage::setMessage);
+    m.addField("date", &VZChatMessage::setDate);
+    m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
+    vz::bindField<VZChatMessage>(m, "local_user_owns_application", &VZChatMessage::m_ownsGame);
+    m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
 }
 
 // --- Room definitions

@@ -39,7 +39,7 @@ class VZChatRoomDefinition : public vz::ResourceDeclaration<VZChatRoomDefinition
 public:
     static constexpr const char* kResourceName = "chat_room_definition";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_definition_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] static const char* getGlobalRoomTypeId() { return "global_room"; }
     [[nodiscard]] static const char* getDeveloperRoomTypeId() { return "developer_room"; }
@@ -52,7 +52,7 @@ class VZChatRoomInstance : public vz::ResourceDeclaration<VZChatRoomInstance, "V
 public:
     static constexpr const char* kResourceName = "chat_room_instance";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_instance_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] std::int32_t numUsersInRoom() const noexcept { return m_numUsers; }
     [[nodiscard]] std::int32_t maxNumUsersInRoom() const noexcept { return m_maxNumUsers; }
@@ -67,7 +67,7 @@ class VZChatMessage : public vz::ResourceDeclaration<VZChatMessage, "VZChatMessa
 public:
     static constexpr const char* kResourceName = "chat_message";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_message_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& message() const noexcept { return m_message; }
     void setMessage(const std::string& v) { m_message = v; }

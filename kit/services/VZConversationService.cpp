@@ -5,23 +5,17 @@
 #include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZResourceDataMap& VZConversation::getDataMap() const
+void VZConversation::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("subject", &VZConversation::setSubject, &VZConversation::subject);
-        m.addField("updated_at", &VZConversation::setLastMessageAtFromString,
-                   &VZConversation::lastMessageAtAsString);
-        m.addField("posts_count", &VZConversation::setMessageCountFromString,
-                   &VZConversation::messageCountAsString);
-        m.addNestedResourceField("user", &VZConversation::setUser, &VZConversation::otherUser,
-                                 VZUser::resourceClassRecord());
-        m.addNestedResourceField("other_user", &VZConversation::setUser, &VZConversation::otherUser,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("subject", &VZConversation::setSubject, &VZConversation::subject);
+    m.addField("updated_at", &VZConversation::setLastMessageAtFromString,
+               &VZConversation::lastMessageAtAsString);
+    m.addField("posts_count", &VZConversation::setMessageCountFromString,
+               &VZConversation::messageCountAsString);
+    m.addNestedResourceField("user", &VZConversation::setUser, &VZConversation::otherUser,
+                             VZUser::resourceClassRecord());
+    m.addNestedResourceField("other_user", &VZConversation::setUser, &VZConversation::otherUser,
+                             VZUser::resourceClassRecord());
 }
 
 void VZConversation::setUser(platform::Ref<VZUser> user)
@@ -45,32 +39,26 @@ void VZConversation::setMessageCountFromString(const std::string& v)
     m_messageCount = platform::intValue(v);
 }
 
-const VZResourceDataMap& VZSubscription::getDataMap() const
+void VZSubscription::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("discussion_id", &VZSubscription::setDiscussionId, &VZSubscription::discussionId);
-        m.addField("summary", &VZSubscription::setSummary, &VZSubscription::summary);
-        m.addField("title", &VZSubscription::setTitle, &VZSubscription::title);
-        m.addField("updated_at", &VZSubscription::setLastActivityFromString,
-                   &VZSubscription::lastActivityAsString);
-        m.addField("last_viewed_at", &VZSubscription::setLastViewedFromString,
-                   &VZSubscription::lastViewedAsString);
-        m.addField("unread_count", &VZSubscription::setUnreadCountFromString,
-                   &VZSubscription::unreadCountAsString);
-        m.addField("locked", &VZSubscription::setLockedFromString, &VZSubscription::lockedAsString);
-        m.addField("topic_id", &VZSubscription::setTopicId, &VZSubscription::topicId);
-        m.addField("discussion_type", &VZSubscription::setTypeFromString, &VZSubscription::typeFromString);
-        m.addNestedResourceField("user", &VZSubscription::setOtherUser, &VZSubscription::otherUser,
-                                 VZUser::resourceClassRecord());
-        m.addNestedResourceField("discussion", &VZSubscription::setDiscussion, &VZSubscription::discussion,
-                                 VZForumThread::resourceClassRecord());
-        m.addNestedResourceField("conversation", &VZSubscription::setConversation,
-                                 &VZSubscription::conversation, VZConversation::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("discussion_id", &VZSubscription::setDiscussionId, &VZSubscription::discussionId);
+    m.addField("summary", &VZSubscription::setSummary, &VZSubscription::summary);
+    m.addField("title", &VZSubscription::setTitle, &VZSubscription::title);
+    m.addField("updated_at", &VZSubscription::setLastActivityFromString,
+               &VZSubscription::lastActivityAsString);
+    m.addField("last_viewed_at", &VZSubscription::setLastViewedFromString,
+               &VZSubscription::lastViewedAsString);
+    m.addField("unread_count", &VZSubscription::setUnreadCountFromString,
+               &VZSubscription::unreadCountAsString);
+    m.addField("locked", &VZSubscription::setLockedFromString, &VZSubscription::lockedAsString);
+    m.addField("topic_id", &VZSubscription::setTopicId, &VZSubscription::topicId);
+    m.addField("discussion_type", &VZSubscription::setTypeFromString, &VZSubscription::typeFromString);
+    m.addNestedResourceField("user", &VZSubscription::setOtherUser, &VZSubscription::otherUser,
+                             VZUser::resourceClassRecord());
+    m.addNestedResourceField("discussion", &VZSubscription::setDiscussion, &VZSubscription::discussion,
+                             VZForumThread::resourceClassRecord());
+    m.addNestedResourceField("conversation", &VZSubscription::setConversation, &VZSubscription::conversation,
+                             VZConversation::resourceClassRecord());
 }
 
 void VZSubscription::setTypeFromString(const std::string& v)

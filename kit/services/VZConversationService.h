@@ -18,7 +18,7 @@ class VZConversation : public vz::ResourceDeclaration<VZConversation, "VZConvers
 {
 public:
     static constexpr const char* kResourceName = "conversation";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& subject() const noexcept { return m_subject; }
     void setSubject(const std::string& v) { m_subject = v; }
@@ -51,7 +51,7 @@ public:
         kForumThread = 0,
         kConversation = 1
     };
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] std::int32_t type() const noexcept { return m_type; }
     // "Forum" or "Conversation"; any other text leaves the type.

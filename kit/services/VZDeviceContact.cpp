@@ -2,17 +2,11 @@
 
 #include "platform/foundation/NumericText.h"
 
-const VZResourceDataMap& VZPlayerReview::getDataMap() const
+void VZPlayerReview::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("favorite", &VZPlayerReview::setfavorite);
-        m.addField("review", &VZPlayerReview::setReview);
-        m.addNestedResourceField("user", &VZPlayerReview::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("favorite", &VZPlayerReview::setfavorite);
+    m.addField("review", &VZPlayerReview::setReview);
+    m.addNestedResourceField("user", &VZPlayerReview::setUser, VZUser::resourceClassRecord());
 }
 
 void VZPlayerReview::setfavorite(const std::string& v)

@@ -27,7 +27,7 @@ class VZPlayerReview : public vz::ResourceDeclaration<VZPlayerReview, "VZPlayerR
 public:
     static constexpr const char* kResourceName = "client_application_user";
     static constexpr const char* kDiscoveredNotification = "vadozidor_player_review_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] bool favorite() const noexcept { return m_favorite; }
     void setfavorite(const std::string& v);

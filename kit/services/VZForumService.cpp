@@ -5,19 +5,13 @@
 #include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZResourceDataMap& VZForumTopic::getDataMap() const
+void VZForumTopic::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZForumTopic::setTitle, &VZForumTopic::title);
-        m.addField("parent_id", &VZForumTopic::setParentId, &VZForumTopic::parentId);
-        m.addField("discussions_count", &VZForumTopic::setThreadCountFromString,
-                   &VZForumTopic::threadCountAsString);
-        m.addNestedResourceArrayField("children", &VZForumTopic::setChildren, &VZForumTopic::childrenObjects);
-        return m;
-    }();
-    return map;
+    m.addField("name", &VZForumTopic::setTitle, &VZForumTopic::title);
+    m.addField("parent_id", &VZForumTopic::setParentId, &VZForumTopic::parentId);
+    m.addField("discussions_count", &VZForumTopic::setThreadCountFromString,
+               &VZForumTopic::threadCountAsString);
+    m.addNestedResourceArrayField("children", &VZForumTopic::setChildren, &VZForumTopic::childrenObjects);
 }
 
 void VZForumTopic::setThreadCountFromString(const std::string& v)
@@ -74,15 +68,9 @@ void VZForumThread::addThreadFields(VZResourceDataMap& m)
     m.addField("subscribed", &VZForumThread::setSubscribedFromString, &VZForumThread::subscribedAsString);
 }
 
-const VZResourceDataMap& VZForumThread::getDataMap() const
+void VZForumThread::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        addThreadFields(m);
-        return m;
-    }();
-    return map;
+    addThreadFields(m);
 }
 
 void VZForumThread::setDateFromString(const std::string& v)
@@ -130,20 +118,14 @@ std::string VZForumThread::subscribedAsString() const
     return vz::boolText(m_subscribed);
 }
 
-const VZResourceDataMap& VZForumPost::getDataMap() const
+void VZForumPost::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("body", &VZForumPost::setBody, &VZForumPost::body);
-        m.addNestedResourceField("user", &VZForumPost::setAuthor, &VZForumPost::author,
-                                 VZUser::resourceClassRecord());
-        m.addField("created_at", &VZForumPost::setDateFromXml, &VZForumPost::dateToXml);
-        m.addField("discussion_id", &VZForumPost::setDiscussionId, &VZForumPost::discussionId);
-        vz::bindField<VZForumPost>(m, "is_discussion_conversation", &VZForumPost::m_isConversation);
-        return m;
-    }();
-    return map;
+    m.addField("body", &VZForumPost::setBody, &VZForumPost::body);
+    m.addNestedResourceField("user", &VZForumPost::setAuthor, &VZForumPost::author,
+                             VZUser::resourceClassRecord());
+    m.addField("created_at", &VZForumPost::setDateFromXml, &VZForumPost::dateToXml);
+    m.addField("discussion_id", &VZForumPost::setDiscussionId, &VZForumPost::discussionId);
+    vz::bindField<VZForumPost>(m, "is_discussion_conversation", &VZForumPost::m_isConversation);
 }
 
 void VZForumPost::setDateFromXml(const std::string& v)

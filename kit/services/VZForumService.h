@@ -20,7 +20,7 @@ class VZForumTopic : public vz::ResourceDeclaration<VZForumTopic, "VZForumTopic"
 {
 public:
     static constexpr const char* kResourceName = "topic";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& title() const noexcept { return m_title; }
     void setTitle(const std::string& v) { m_title = v; }
@@ -59,7 +59,7 @@ class VZForumThread : public vz::ResourceDeclaration<VZForumThread, "VZForumThre
 {
 public:
     static constexpr const char* kResourceName = "discussion";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     // The thread's fields, for maps that extend it.
     static void addThreadFields(VZResourceDataMap& m);
 
@@ -99,7 +99,7 @@ class VZForumPost : public vz::ResourceDeclaration<VZForumPost, "VZForumPost">
 public:
     static constexpr const char* kResourceName = "post";
     static constexpr const char* kDiscoveredNotification = "post_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZUser>& author() const noexcept { return m_author; }
     void setAuthor(platform::Ref<VZUser> u) { m_author = std::move(u); }

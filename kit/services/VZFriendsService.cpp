@@ -37,18 +37,12 @@ void VZGamePlayer::setFavoriteText(const std::string& v)
                  (v[0] == 't' || v[0] == 'T' || v[0] == 'y' || v[0] == 'Y' || (v[0] >= '1' && v[0] <= '9'));
 }
 
-const VZResourceDataMap& VZGamePlayer::getDataMap() const
+void VZGamePlayer::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("app_id", &VZGamePlayer::setApplicationId);
-        m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
-        m.addField("favorite", &VZGamePlayer::setFavoriteText);
-        m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("app_id", &VZGamePlayer::setApplicationId);
+    m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
+    m.addField("favorite", &VZGamePlayer::setFavoriteText);
+    m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());
 }
 
 void VZFriendsService::populateKnownResources(VZResourceNameMap& map)

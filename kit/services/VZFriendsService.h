@@ -17,7 +17,7 @@ class VZGamePlayer : public vz::ResourceDeclaration<VZGamePlayer, "VZGamePlayer"
 {
 public:
     static constexpr const char* kResourceName = "game_player";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }

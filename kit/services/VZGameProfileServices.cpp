@@ -383,16 +383,10 @@ void VZPlayedGame::_getFeaturedGamesFailure(platform::Object*)
         d->didFailGetFeaturedGames();
 }
 
-const VZResourceDataMap& VZGamerscore::getDataMap() const
+void VZGamerscore::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("user_id", &VZGamerscore::setUserId);
-        m.addField("gamerscore", &VZGamerscore::setGamerscore);
-        return m;
-    }();
-    return map;
+    m.addField("user_id", &VZGamerscore::setUserId);
+    m.addField("gamerscore", &VZGamerscore::setGamerscore);
 }
 
 void VZGamerscore::setUserId(const std::string& v)

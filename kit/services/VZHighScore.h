@@ -63,7 +63,7 @@ public:
 class VZHighScore : public vz::ResourceDeclaration<VZHighScore, "VZHighScore">
 {
 public:
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     static constexpr const char* kResourceName = "high_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_high_score_discovered";
@@ -182,7 +182,7 @@ private:
 class VZAbridgedHighScore : public vz::ResourceDeclaration<VZAbridgedHighScore, "VZAbridgedHighScore">
 {
 public:
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     static constexpr const char* kResourceName = "abridged_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_abridged_high_score_discovered";
@@ -232,7 +232,7 @@ private:
 class VZLeaderboard : public vz::ResourceDeclaration<VZLeaderboard, "VZLeaderboard">
 {
 public:
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     // The reply's text of "descending_sort_order".
 
     static constexpr const char* kResourceName = "leaderboard";

@@ -48,19 +48,12 @@ VZInviteDefinition* firstDefinition(platform::Object* page)
 }
 } // namespace
 
-const VZResourceDataMap& VZInviteDefinition::getDataMap() const
+void VZInviteDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        addSharedTexts<VZInviteDefinition>(m);
-        vz::bindField<VZInviteDefinition>(m, "sender_incentive_text",
-                                          &VZInviteDefinition::senderIncentiveText);
-        vz::bindField<VZInviteDefinition>(m, "suggested_sender_message",
-                                          &VZInviteDefinition::suggestedSenderMessage);
-        return m;
-    }();
-    return map;
+    addSharedTexts<VZInviteDefinition>(m);
+    vz::bindField<VZInviteDefinition>(m, "sender_incentive_text", &VZInviteDefinition::senderIncentiveText);
+    vz::bindField<VZInviteDefinition>(m, "suggested_sender_message",
+                                      &VZInviteDefinition::suggestedSenderMessage);
 }
 
 void VZInviteDefinition::setDelegate(VZInviteDefinitionDelegate* delegate)
@@ -145,19 +138,13 @@ void VZInviteDefinition::_failedPrimary(platform::Object*)
 
 // --- VZInvite
 
-const VZResourceDataMap& VZInvite::getDataMap() const
+void VZInvite::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
-        m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
-        addSharedTexts<VZInvite>(m);
-        vz::bindField<VZInvite>(m, "user_message", &VZInvite::userMessage);
-        vz::bindField<VZInvite>(m, "state", &VZInvite::state);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
+    m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
+    addSharedTexts<VZInvite>(m);
+    vz::bindField<VZInvite>(m, "user_message", &VZInvite::userMessage);
+    vz::bindField<VZInvite>(m, "state", &VZInvite::state);
 }
 
 bool VZInvite::initWithInviteDefinition(platform::Ref<VZInviteDefinition> definition)

@@ -57,7 +57,7 @@ class VZInviteDefinition : public vz::ResourceDeclaration<VZInviteDefinition, "V
 public:
     static constexpr const char* kResourceName = "invite_definition";
     static constexpr const char* kModule = "VZInviteDefinition";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string senderIncentiveText, suggestedSenderMessage;
 
@@ -88,7 +88,7 @@ class VZInvite : public vz::ResourceDeclaration<VZInvite, "VZInvite">,
 public:
     static constexpr const char* kResourceName = "invite";
     static constexpr const char* kModule = "VZInvite";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     platform::Ref<VZUser> senderUser, receiverUser;
     std::string userMessage, state;

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
     // Every field under its element name, read only.
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // Reads a leaderboards row: id (as the resource id), name, the flags and both versions.
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row);

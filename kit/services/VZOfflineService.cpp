@@ -128,17 +128,11 @@ void VZOfflineService::syncOfflineData(const VZOffline& offline, const VZBootstr
 
 // --- VZOffline
 
-const VZResourceDataMap& VZOffline::getDataMap() const
+void VZOffline::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceArrayField("achievements", &VZOffline::setAchievements);
-        m.addNestedResourceArrayField("leaderboards", &VZOffline::setLeaderboards);
-        m.addNestedResourceArrayField("leaderboard_aggregations", &VZOffline::setLeaderboardAggregations);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceArrayField("achievements", &VZOffline::setAchievements);
+    m.addNestedResourceArrayField("leaderboards", &VZOffline::setLeaderboards);
+    m.addNestedResourceArrayField("leaderboard_aggregations", &VZOffline::setLeaderboardAggregations);
 }
 
 namespace

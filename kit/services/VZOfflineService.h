@@ -21,7 +21,7 @@ public:
     static constexpr const char* kResourceName = "offline";
     // "achievements", "leaderboards", "leaderboard_aggregations": nested resource arrays, their
     // element classes found through the known resources of the service reading the reply.
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::vector<platform::Ref<VZAchievement>>& achievements() const noexcept
     {

@@ -90,7 +90,7 @@ class VZGamerscore : public vz::ResourceDeclaration<VZGamerscore, "VZGamerscore"
 public:
     static constexpr const char* kResourceName = "gamerscore";
     static constexpr const char* kDiscoveredNotification = "vadozidor_gamerscore_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::uint32_t userId = 0, gamerscore = 0;
     void setUserId(const std::string& v);
     void setGamerscore(const std::string& v);

@@ -39,27 +39,15 @@ void VZSocialNotification::addSendToNetwork(int network)
         sendToNetworks.push_back(network);
 }
 
-const VZResourceDataMap& VZImageUrl::getDataMap() const
+void VZImageUrl::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        vz::bindField<VZImageUrl>(m, "url", &VZImageUrl::url);
-        return m;
-    }();
-    return map;
+    vz::bindField<VZImageUrl>(m, "url", &VZImageUrl::url);
 }
 
-const VZResourceDataMap& VZTicker::getDataMap() const
+void VZTicker::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        vz::bindField<VZTicker>(m, "message", &VZTicker::message);
-        vz::bindField<VZTicker>(m, "date", &VZTicker::date);
-        return m;
-    }();
-    return map;
+    vz::bindField<VZTicker>(m, "message", &VZTicker::message);
+    vz::bindField<VZTicker>(m, "date", &VZTicker::date);
 }
 
 // --- Services

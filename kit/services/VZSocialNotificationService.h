@@ -43,7 +43,7 @@ class VZImageUrl : public vz::ResourceDeclaration<VZImageUrl, "VZImageUrl">
 {
 public:
     static constexpr const char* kResourceName = "image_url";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string url;
 };
 
@@ -52,7 +52,7 @@ class VZTicker : public vz::ResourceDeclaration<VZTicker, "VZTicker">
 public:
     static constexpr const char* kResourceName = "ticker";
     static constexpr const char* kDiscoveredNotification = "vadozidor_ticker_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string message, date;
 };
 

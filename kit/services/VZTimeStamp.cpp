@@ -28,16 +28,10 @@ platform::Ref<VZRequestHandle> VZTimeStampService::getServerTime(const VZDelegat
     return vz::call<VZTimeStampService, vz::Api::serverTime>({}, onSuccess, onFailure);
 }
 
-const VZResourceDataMap& VZTimeStamp::getDataMap() const
+void VZTimeStamp::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("timestamp", &VZTimeStamp::setTime);
-        m.addField("seconds_since_epoch", &VZTimeStamp::setSecondsSinceEpoch);
-        return m;
-    }();
-    return map;
+    m.addField("timestamp", &VZTimeStamp::setTime);
+    m.addField("seconds_since_epoch", &VZTimeStamp::setSecondsSinceEpoch);
 }
 
 void VZTimeStamp::setTime(const std::string& text)

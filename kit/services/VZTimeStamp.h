@@ -41,7 +41,7 @@ public:
     static constexpr const char* kResourceName = "server_timestamp";
     static constexpr const char* kModule = "VZTimeStamp";
     // "timestamp" → time (the server's date-time text, GMT), "seconds_since_epoch".
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::optional<platform::Date>& time() const noexcept { return mTime; }
     // An unparsable text leaves no time.
