@@ -393,22 +393,16 @@ void VZChallengeToUser::_completeFailure(platform::Object*)
 
 // --- VZChallengeDefinitionStats
 
-const VZResourceDataMap& VZChallengeDefinitionStats::getDataMap() const
+void VZChallengeDefinitionStats::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("challenge_definition", &VZChallengeDefinitionStats::setChallengeDefinition,
-                                 VZChallengeDefinition::resourceClassRecord());
-        vz::bindField<VZChallengeDefinitionStats>(m, "local_users_wins",
-                                                  &VZChallengeDefinitionStats::m_localWins);
-        m.addField("local_users_losses", &VZChallengeDefinitionStats::setLocalUsersLosses);
-        m.addField("local_users_ties", &VZChallengeDefinitionStats::setLocalUsersTies);
-        m.addField("compared_users_wins", &VZChallengeDefinitionStats::setComparedUsersWins);
-        m.addField("compared_users_losses", &VZChallengeDefinitionStats::setComparedUsersLosses);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("challenge_definition", &VZChallengeDefinitionStats::setChallengeDefinition,
+                             VZChallengeDefinition::resourceClassRecord());
+    vz::bindField<VZChallengeDefinitionStats>(m, "local_users_wins",
+                                              &VZChallengeDefinitionStats::m_localWins);
+    m.addField("local_users_losses", &VZChallengeDefinitionStats::setLocalUsersLosses);
+    m.addField("local_users_ties", &VZChallengeDefinitionStats::setLocalUsersTies);
+    m.addField("compared_users_wins", &VZChallengeDefinitionStats::setComparedUsersWins);
+    m.addField("compared_users_losses", &VZChallengeDefinitionStats::setComparedUsersLosses);
 }
 
 void VZChallengeDefinitionStats::setLocalUsersLosses(const std::string& v)

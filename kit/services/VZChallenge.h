@@ -243,7 +243,7 @@ class VZChallengeDefinitionStats
 public:
     static constexpr const char* kResourceName = "challenge_definition_stats";
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_definition_stats_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZChallengeDefinition>& challengeDefinition() const noexcept
     {

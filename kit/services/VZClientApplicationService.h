@@ -17,7 +17,7 @@ class VZApplicationDescription
 {
 public:
     static constexpr const char* kResourceName = "application_description";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string name, price, itunesId, currentVersion, briefDescription, extendedDescription, applicationId;
     // None for an empty text.

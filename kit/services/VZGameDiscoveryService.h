@@ -15,7 +15,7 @@ class VZGameDiscoveryCategory
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_category";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string iconUrl, name, subtext, secondaryText, targetDiscoveryActionName, targetDiscoveryPageTitle;
 };
 
@@ -24,7 +24,7 @@ class VZGameDiscoveryImageHyperlink
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_image_hyperlink";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     float secondsToDisplay = 0;
     void setSecondsToDisplayFromString(const std::string& v);
     std::string imageUrl, targetApplicationIPurchaseId, targetDiscoveryPageTitle, targetDiscoveryActionName,
@@ -38,7 +38,7 @@ class VZGameDiscoveryNewsItem
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_news_item";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string iconUrl, title, subtitle;
 };
 

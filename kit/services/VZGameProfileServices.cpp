@@ -40,23 +40,17 @@ platform::Ref<VZPlayedGame> playedGameReceiver()
 
 // --- VZApplicationDescription
 
-const VZResourceDataMap& VZApplicationDescription::getDataMap() const
+void VZApplicationDescription::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZApplicationDescription;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "name", &T::name);
-        m.addField("icon_url", &T::setIconUrl);
-        vz::bindField<T>(m, "price", &T::price);
-        vz::bindField<T>(m, "itunes_id", &T::itunesId);
-        vz::bindField<T>(m, "current_version", &T::currentVersion);
-        vz::bindField<T>(m, "description_brief", &T::briefDescription);
-        vz::bindField<T>(m, "description_extended", &T::extendedDescription);
-        vz::bindField<T>(m, "client_application_id", &T::applicationId);
-        return m;
-    }();
-    return map;
+    using T = VZApplicationDescription;
+    vz::bindField<T>(m, "name", &T::name);
+    m.addField("icon_url", &T::setIconUrl);
+    vz::bindField<T>(m, "price", &T::price);
+    vz::bindField<T>(m, "itunes_id", &T::itunesId);
+    vz::bindField<T>(m, "current_version", &T::currentVersion);
+    vz::bindField<T>(m, "description_brief", &T::briefDescription);
+    vz::bindField<T>(m, "description_extended", &T::extendedDescription);
+    vz::bindField<T>(m, "client_application_id", &T::applicationId);
 }
 
 void VZApplicationDescription::setIconUrl(const std::string& v)
@@ -178,38 +172,26 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::viewedFanClub(const I
 
 // --- Discovery
 
-const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
+void VZGameDiscoveryCategory::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryCategory;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "icon_url", &T::iconUrl);
-        vz::bindField<T>(m, "name", &T::name);
-        vz::bindField<T>(m, "subtext", &T::subtext);
-        vz::bindField<T>(m, "secondary_text", &T::secondaryText);
-        vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
-        return m;
-    }();
-    return map;
+    using T = VZGameDiscoveryCategory;
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "subtext", &T::subtext);
+    vz::bindField<T>(m, "secondary_text", &T::secondaryText);
+    vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+    vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
 }
 
-const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
+void VZGameDiscoveryImageHyperlink::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryImageHyperlink;
-        VZResourceDataMap m;
-        m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
-        vz::bindField<T>(m, "image_url", &T::imageUrl);
-        vz::bindField<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
-        vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
-        vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        vz::bindField<T>(m, "app_banner_placement", &T::appBannerPlacement);
-        return m;
-    }();
-    return map;
+    using T = VZGameDiscoveryImageHyperlink;
+    m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
+    vz::bindField<T>(m, "image_url", &T::imageUrl);
+    vz::bindField<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
+    vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+    vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+    vz::bindField<T>(m, "app_banner_placement", &T::appBannerPlacement);
 }
 
 void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::string& v)
@@ -217,18 +199,12 @@ void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::str
     secondsToDisplay = platform::floatValue(v);
 }
 
-const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
+void VZGameDiscoveryNewsItem::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryNewsItem;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "icon_url", &T::iconUrl);
-        vz::bindField<T>(m, "title", &T::title);
-        vz::bindField<T>(m, "subtitle", &T::subtitle);
-        return m;
-    }();
-    return map;
+    using T = VZGameDiscoveryNewsItem;
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "title", &T::title);
+    vz::bindField<T>(m, "subtitle", &T::subtitle);
 }
 
 void VZGameDiscoveryService::populateKnownResources(VZResourceNameMap& map)
@@ -263,19 +239,13 @@ VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& 
 
 // --- Played games and profiles
 
-const VZResourceDataMap& VZUserGameStat::getDataMap() const
+void VZUserGameStat::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserGameStat;
-        VZResourceDataMap m;
-        m.addField("user_has_game", &T::setUserHasGame);
-        m.addField("user_id", &T::setUserId);
-        m.addField("user_gamerscore", &T::setUserGamerScore);
-        m.addField("user_favorited_game", &T::setUserFavoritedGame);
-        return m;
-    }();
-    return map;
+    using T = VZUserGameStat;
+    m.addField("user_has_game", &T::setUserHasGame);
+    m.addField("user_id", &T::setUserId);
+    m.addField("user_gamerscore", &T::setUserGamerScore);
+    m.addField("user_favorited_game", &T::setUserFavoritedGame);
 }
 
 void VZUserGameStat::setUserHasGame(const std::string& v)
@@ -293,24 +263,18 @@ void VZUserGameStat::setUserFavoritedGame(const std::string& v)
     userFavoritedGame = platform::boolValue(v);
 }
 
-const VZResourceDataMap& VZPlayedGame::getDataMap() const
+void VZPlayedGame::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZPlayedGame;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "name", &T::name);
-        vz::bindField<T>(m, "icon_url", &T::iconUrl);
-        vz::bindField<T>(m, "client_application_id", &T::clientApplicationId);
-        vz::bindField<T>(m, "total_gamerscore", &T::totalGamerscore);
-        vz::bindField<T>(m, "friends_with_app", &T::friendsWithApp);
-        m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
-        vz::bindField<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
-        vz::bindField<T>(m, "favorite", &T::favorite);
-        vz::bindField<T>(m, "review", &T::review);
-        return m;
-    }();
-    return map;
+    using T = VZPlayedGame;
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "client_application_id", &T::clientApplicationId);
+    vz::bindField<T>(m, "total_gamerscore", &T::totalGamerscore);
+    vz::bindField<T>(m, "friends_with_app", &T::friendsWithApp);
+    m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
+    vz::bindField<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
+    vz::bindField<T>(m, "favorite", &T::favorite);
+    vz::bindField<T>(m, "review", &T::review);
 }
 
 void VZPlayedGame::setUserGameStats(const VZObjectList& list)

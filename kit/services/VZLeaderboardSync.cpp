@@ -72,15 +72,8 @@ void VZLeaderboard_Sync::describeFields(VZResourceDataMap& m)
     m.addField("custom_data", &VZLeaderboard_Sync::setCustomData);
 }
 
-const VZResourceDataMap& VZLeaderboardAggregation::getDataMap() const
+void VZLeaderboardAggregation::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("aggregate_leaderboard_id", &VZLeaderboardAggregation::setAggregateLeaderboardId);
-        m.addField("leaderboard_pushing_changes_id",
-                   &VZLeaderboardAggregation::setLeaderboardPushingChangesId);
-        return m;
-    }();
-    return map;
+    m.addField("aggregate_leaderboard_id", &VZLeaderboardAggregation::setAggregateLeaderboardId);
+    m.addField("leaderboard_pushing_changes_id", &VZLeaderboardAggregation::setLeaderboardPushingChangesId);
 }

@@ -81,7 +81,7 @@ public:
     static constexpr const char* kResourceName = "leaderboard_aggregation";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_aggregations_discovered";
     // "aggregate_leaderboard_id", "leaderboard_pushing_changes_id".
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& aggregateLeaderboardId() const noexcept
     {

@@ -36,7 +36,7 @@ class VZUserGameStat : public vz::ResourceDeclaration<VZUserGameStat, "VZUserGam
 public:
     static constexpr const char* kResourceName = "user_game_stat";
     static constexpr const char* kDiscoveredNotification = "vadozidor_user_game_stat_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     bool userHasGame = false;
     std::string userId;
@@ -54,7 +54,7 @@ public:
     static constexpr const char* kResourceName = "played_game";
     static constexpr const char* kDiscoveredNotification = "vadozidor_played_game_discovered";
     static constexpr const char* kModule = "VZPlayedGame";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string name, iconUrl, clientApplicationId, iTunesAppStoreUrl, review;
     std::uint32_t totalGamerscore = 0, friendsWithApp = 0;

@@ -43,20 +43,14 @@ constexpr const char* kBasicArchiveClass = "VZHttpBasicCredential";
 
 // --- VZUsersCredential
 
-const VZResourceDataMap& VZUsersCredential::getDataMap() const
+void VZUsersCredential::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUsersCredential;
-        VZResourceDataMap m;
-        m.addField("credential_type", &T::setCredentialType);
-        m.addField("profile_picture_url", &T::setCredentialProfilePictureUrl);
-        m.addField("profile_picture_updated_at", &T::setProfilePictureUpdatedAt);
-        m.addField("has_global_permissions", &T::setHasGlobalPermissions);
-        m.addField("is_linked", &T::setIsLinked);
-        return m;
-    }();
-    return map;
+    using T = VZUsersCredential;
+    m.addField("credential_type", &T::setCredentialType);
+    m.addField("profile_picture_url", &T::setCredentialProfilePictureUrl);
+    m.addField("profile_picture_updated_at", &T::setProfilePictureUpdatedAt);
+    m.addField("has_global_permissions", &T::setHasGlobalPermissions);
+    m.addField("is_linked", &T::setIsLinked);
 }
 
 void VZUsersCredential::setIsLinked(const std::string& v)
@@ -76,25 +70,19 @@ std::optional<std::string> VZUsersCredential::getDisplayNameForCredentialType(co
 
 // --- VZHttpBasicCredential
 
-const VZResourceDataMap& VZHttpBasicCredential::getDataMap() const
+void VZHttpBasicCredential::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZHttpBasicCredential;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "user_id", &T::userId, vz::Field::writtenBack);
-        vz::bindField<T>(m, "email", &T::email, vz::Field::writtenBack);
-        addIgnored(m, "crypted_password");
-        addIgnored(m, "salt");
-        m.addField("remember_token", &T::setRememberTokenAsString);
-        m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
-        vz::bindField<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, vz::Field::writtenBack);
-        vz::bindField<T>(m, "created_at", &T::createdAt, vz::Field::writtenBack);
-        vz::bindField<T>(m, "updated_at", &T::updatedAt, vz::Field::writtenBack);
-        vz::bindField<T>(m, "last_login_at", &T::lastLoginAt, vz::Field::writtenBack);
-        return m;
-    }();
-    return map;
+    using T = VZHttpBasicCredential;
+    vz::bindField<T>(m, "user_id", &T::userId, vz::Field::writtenBack);
+    vz::bindField<T>(m, "email", &T::email, vz::Field::writtenBack);
+    addIgnored(m, "crypted_password");
+    addIgnored(m, "salt");
+    m.addField("remember_token", &T::setRememberTokenAsString);
+    m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
+    vz::bindField<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "created_at", &T::createdAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "updated_at", &T::updatedAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "last_login_at", &T::lastLoginAt, vz::Field::writtenBack);
 }
 
 void VZHttpBasicCredential::setRememberTokenAsString(const std::string& v)
@@ -153,33 +141,21 @@ platform::Ref<VZHttpBasicCredential> VZHttpBasicCredential::unarchive(const plat
 
 // --- Settings resources
 
-const VZResourceDataMap& VZUserSetting::getDataMap() const
+void VZUserSetting::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserSetting;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "name", &T::name);
-        vz::bindField<T>(m, "value", &T::value);
-        vz::bindField<T>(m, "value_type", &T::valueType);
-        vz::bindField<T>(m, "key", &T::key);
-        return m;
-    }();
-    return map;
+    using T = VZUserSetting;
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "value", &T::value);
+    vz::bindField<T>(m, "value_type", &T::valueType);
+    vz::bindField<T>(m, "key", &T::key);
 }
 
-const VZResourceDataMap& VZUserSettingPushController::getDataMap() const
+void VZUserSettingPushController::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserSettingPushController;
-        VZResourceDataMap m;
-        vz::bindField<T>(m, "controller_name", &T::controllerName);
-        vz::bindField<T>(m, "setting_title", &T::settingTitle);
-        m.addField("selector_to_call", &T::setSelectorToCall);
-        return m;
-    }();
-    return map;
+    using T = VZUserSettingPushController;
+    vz::bindField<T>(m, "controller_name", &T::controllerName);
+    vz::bindField<T>(m, "setting_title", &T::settingTitle);
+    m.addField("selector_to_call", &T::setSelectorToCall);
 }
 
 void VZUserSettingPushController::setSelectorToCall(const std::string& v)
@@ -236,17 +212,11 @@ platform::Ref<platform::Object> VZUserSettingPushController::getController() con
     return controller;
 }
 
-const VZResourceDataMap& VZNewsletterSubscription::getDataMap() const
+void VZNewsletterSubscription::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("user", &VZNewsletterSubscription::setUser, VZUser::resourceClassRecord());
-        m.addNestedResourceField("developer", &VZNewsletterSubscription::setDeveloper,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("user", &VZNewsletterSubscription::setUser, VZUser::resourceClassRecord());
+    m.addNestedResourceField("developer", &VZNewsletterSubscription::setDeveloper,
+                             VZUser::resourceClassRecord());
 }
 
 // --- VZUsersCredentialService

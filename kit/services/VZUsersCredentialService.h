@@ -20,7 +20,7 @@ class VZUsersCredential : public vz::ResourceDeclaration<VZUsersCredential, "VZU
 public:
     static constexpr const char* kResourceName = "users_credential";
     static constexpr const char* kDiscoveredNotification = "vadozidor_users_credential_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // "Twitter", "Facebook", "Email & Password"; none for any other type.
     [[nodiscard]] static std::optional<std::string> getDisplayNameForCredentialType(const std::string& type);
@@ -54,7 +54,7 @@ class VZHttpBasicCredential : public vz::ResourceDeclaration<VZHttpBasicCredenti
 {
 public:
     static constexpr const char* kResourceName = "http_basic_credential";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string userId, email, rememberTokenExpiresAt, createdAt, updatedAt, lastLoginAt;
     bool rememberToken = false;
@@ -72,7 +72,7 @@ class VZUserSetting : public vz::ResourceDeclaration<VZUserSetting, "VZUserSetti
 public:
     static constexpr const char* kResourceName = "user_setting";
     static constexpr const char* kDiscoveredNotification = "vadozidor_user_setting_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string name, value, valueType, key;
 };
 
@@ -83,7 +83,7 @@ class VZUserSettingPushController
 {
 public:
     static constexpr const char* kResourceName = "user_setting_push_controller";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string controllerName, settingTitle;
     std::optional<std::string> selectorToCall;
     void setSelectorToCall(const std::string& v);
@@ -104,7 +104,7 @@ class VZNewsletterSubscription
 public:
     static constexpr const char* kResourceName = "news_letter_subscription";
     static constexpr const char* kDiscoveredNotification = "news_letter_subscription_discovered";
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     platform::Ref<VZUser> user, developer;
     void setUser(platform::Ref<VZUser> u) { user = std::move(u); }
     void setDeveloper(platform::Ref<VZUser> u) { developer = std::move(u); }
