@@ -1,11 +1,11 @@
 #include "kit/services/VZAchievement.h"
-#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHttpService.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 

@@ -1,11 +1,11 @@
 #include "kit/services/VZChallenge.h"
-#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZChallengeService.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 

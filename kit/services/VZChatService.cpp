@@ -1,10 +1,10 @@
 #include "kit/services/VZChatService.h"
-#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZPoller.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Clock.h"
@@ -43,8 +43,8 @@ void VZChatRoomInstance::describeFields(VZResourceDataMap& m)
 void VZChatMessage::describeFields(VZResourceDataMap& m)
 {
     m.addField("message", &VZChatMessage::setMessage);
-    m.addField("date", &VZChatMessage::setDate);
-    m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
+    vz::bindField<VZChatMessage>(m, "date", &VZChatMessage::m_date);
+    vz::bindField<VZChatMessage>(m, "player_current_game_icon_url", &VZChatMessage::m_iconUrl);
     vz::bindField<VZChatMessage>(m, "local_user_owns_application", &VZChatMessage::m_ownsGame);
     m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
 }

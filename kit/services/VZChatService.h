@@ -73,9 +73,7 @@ public:
     void setMessage(const std::string& v) { m_message = v; }
     // As the server sent it.
     [[nodiscard]] const std::string& date() const noexcept { return m_date; }
-    void setDate(const std::string& v) { m_date = v; }
     [[nodiscard]] const std::string& playerCurrentGameIconUrl() const noexcept { return m_iconUrl; }
-    void setPlayerCurrentGameIconUrl(const std::string& v) { m_iconUrl = v; }
     [[nodiscard]] bool doesLocalPlayerOwnGame() const noexcept { return m_ownsGame; }
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }

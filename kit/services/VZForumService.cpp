@@ -1,8 +1,8 @@
 #include "kit/services/VZForumService.h"
-#include "kit/services/VZFieldBinding.h"
 
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 void VZForumTopic::describeFields(VZResourceDataMap& m)

@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 #include "kit/services/VZUsersCredentialService.h"
 
@@ -39,7 +40,7 @@ void VZGamePlayer::setFavoriteText(const std::string& v)
 
 void VZGamePlayer::describeFields(VZResourceDataMap& m)
 {
-    m.addField("app_id", &VZGamePlayer::setApplicationId);
+    vz::bindField<VZGamePlayer>(m, "app_id", &VZGamePlayer::m_applicationId);
     m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
     m.addField("favorite", &VZGamePlayer::setFavoriteText);
     m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());

@@ -22,7 +22,6 @@ public:
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }
     [[nodiscard]] const std::string& applicationId() const noexcept { return m_applicationId; }
-    void setApplicationId(const std::string& v) { m_applicationId = v; }
     [[nodiscard]] std::uint32_t applicationGamerscore() const noexcept { return m_gamerscore; }
     void setApplicationGamerscoreText(const std::string& v);
     [[nodiscard]] bool isFavorite() const noexcept { return m_favorite; }

@@ -1,7 +1,7 @@
 #include "kit/services/VZHighScore.h"
-#include "kit/services/VZFieldBinding.h"
 
 #include "kit/kernel/VZSqlQuery.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZOfflineStore.h"
 
 #include "platform/foundation/NumericText.h"
