@@ -5,6 +5,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZSqlQuery.h"
 #include "kit/services/VZAchievementService.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 
@@ -51,53 +52,26 @@ void VZAchievement::setGamerscoreText(const std::string& text)
     gamerscore = static_cast<std::uint32_t>(platform::intValue(text));
 }
 
-void VZAchievement::setIsSecretText(const std::string& text)
-{
-    isSecret = platform::boolValue(text);
-}
-
 void VZAchievement::setPercentCompleteText(const std::string& text)
 {
     percentComplete = platform::doubleValue(text);
 }
 
-void VZAchievement::setIsUnlockedByComparedToUserText(const std::string& text)
+void VZAchievement::describeFields(VZResourceDataMap& m)
 {
-    isUnlockedByComparedToUser = platform::boolValue(text);
-}
-
-void VZAchievement::setPositionText(const std::string& text)
-{
-    position = platform::intValue(text);
-}
-
-const VZClass* VZAchievement::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZAchievement>("VZAchievement", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZAchievement::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("title", &VZAchievement::setTitle);
-        m.addField("description", &VZAchievement::setDescription);
-        m.addField("gamerscore", &VZAchievement::setGamerscoreText);
-        m.addField("icon_url", &VZAchievement::setIconUrl);
-        m.addField("is_secret", &VZAchievement::setIsSecretText);
-        m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
-        m.addField("is_unlocked_by_compared_to_user", &VZAchievement::setIsUnlockedByComparedToUserText);
-        m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
-        m.addField("unlock_date", &VZAchievement::setUnlockDate);
-        m.addField("position", &VZAchievement::setPositionText);
-        m.addField("end_version", &VZAchievement::setEndVersion);
-        m.addField("start_version", &VZAchievement::setStartVersion);
-        return m;
-    }();
-    return map;
+    m.addField("title", &VZAchievement::setTitle);
+    m.addField("description", &VZAchievement::setDescription);
+    m.addField("gamerscore", &VZAchievement::setGamerscoreText);
+    m.addField("icon_url", &VZAchievement::setIconUrl);
+    vz::bindField<VZAchievement>(m, "is_secret", &VZAchievement::isSecret);
+    m.addField("percent_complete", &VZAchievement::setPercentCompleteText);
+    vz::bindField<VZAchievement>(m, "is_unlocked_by_compared_to_user",
+                                 &VZAchievement::isUnlockedByComparedToUser);
+    m.addField("compared_to_user_id", &VZAchievement::setComparedToUserId);
+    m.addField("unlock_date", &VZAchievement::setUnlockDate);
+    vz::bindField<VZAchievement>(m, "position", &VZAchievement::position);
+    m.addField("end_version", &VZAchievement::setEndVersion);
+    m.addField("start_version", &VZAchievement::setStartVersion);
 }
 
 void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
@@ -105,25 +79,12 @@ void VZUnlockedAchievement::setPercentCompleteText(const std::string& text)
     percentComplete = platform::doubleValue(text);
 }
 
-const VZClass* VZUnlockedAchievement::resourceClassRecord()
+void VZUnlockedAchievement::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUnlockedAchievement>(
-        "VZUnlockedAchievement", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZUnlockedAchievement::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
-                                 VZAchievement::resourceClassRecord());
-        m.addField("result", &VZUnlockedAchievement::setResultText);
-        m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("achievement_definition", &VZUnlockedAchievement::setAchievement,
+                             VZAchievement::resourceClassRecord());
+    m.addField("result", &VZUnlockedAchievement::setResultText);
+    m.addField("percent_complete", &VZUnlockedAchievement::setPercentCompleteText);
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "kit/core/VZImageDownloadHolders.h"
 #include "kit/core/VZRequestHandle.h"
 #include "kit/core/VZResource.h"
+#include "kit/services/VZResourceDeclaration.h"
 
 #include "platform/foundation/Object.h"
 #include "platform/foundation/Value.h"
@@ -37,19 +38,13 @@ public:
     virtual void didFailGetIconVZAchievement(VZAchievement& /*achievement*/) {}
 };
 
-class VZAchievement : public VZResource
+class VZAchievement : public vz::ResourceDeclaration<VZAchievement, "VZAchievement">
 {
 public:
     static constexpr const char* kResourceName = "achievement";
     static constexpr const char* kDiscoveredNotification = "vadozidor_achievement_discovered";
 
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // Reads an achievement_definitions row (with its unlocked_date column): texts, numbers, the
     // unlock date when above 0, and the stored percentage of the last logged-in user.
@@ -87,11 +82,8 @@ public:
     void setDescription(const std::string& text) { description = text; }
     void setGamerscoreText(const std::string& text);
     void setIconUrl(const std::string& text) { iconUrl = text; }
-    void setIsSecretText(const std::string& text);
     void setPercentCompleteText(const std::string& text);
-    void setIsUnlockedByComparedToUserText(const std::string& text);
     void setComparedToUserId(const std::string& text) { comparedToUserId = text; }
-    void setPositionText(const std::string& text);
     void setEndVersion(const std::string& text) { endVersion = text; }
     void setStartVersion(const std::string& text) { startVersion = text; }
 
@@ -112,14 +104,12 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZUnlockedAchievement : public VZResource
+class VZUnlockedAchievement : public vz::ResourceDeclaration<VZUnlockedAchievement, "VZUnlockedAchievement">
 {
 public:
     static constexpr const char* kResourceName = "unlocked_achievement";
 
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     void setAchievement(platform::Ref<VZAchievement> a) { achievement = std::move(a); }
     void setResultText(const std::string& text) { isInvalidResult = text == "invalid"; }

@@ -403,12 +403,6 @@ namespace
 
 constexpr int kAchievementNoticeCategory = 6;
 
-platform::Ref<VZAchievementService>& instance()
-{
-    static platform::Ref<VZAchievementService> service;
-    return service;
-}
-
 bool isAUser(const std::string& userId)
 {
     return platform::integerValue(userId) > 0;
@@ -489,25 +483,6 @@ void submitToGameCenterOnly(const std::vector<std::string>& ids, const std::vect
 }
 
 } // namespace
-
-void VZAchievementService::initializeService()
-{
-    if (instance())
-        return;
-    auto service = platform::make<VZAchievementService>();
-    if (service->init())
-        instance() = service;
-}
-
-void VZAchievementService::shutdownService()
-{
-    instance() = nullptr;
-}
-
-platform::Ref<VZAchievementService> VZAchievementService::sharedInstance()
-{
-    return instance();
-}
 
 void VZAchievementService::populateKnownResources(VZResourceNameMap& map)
 {

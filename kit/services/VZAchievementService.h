@@ -6,12 +6,13 @@
 #include "kit/core/VZService.h"
 #include "kit/services/VZAchievement.h"
 #include "kit/services/VZGameCenterAchievement.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class VZAchievementService : public VZService
+class VZAchievementService : public VZService, public vz::ServiceSingleton<VZAchievementService>
 {
 public:
     using Outcome = VZGameCenterAchievement::Outcome;
@@ -21,9 +22,6 @@ public:
         "client_applications/@me/achievement_definitions.xml";
 
     // The service singleton (main thread).
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZAchievementService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 
     static constexpr const char* kCreateUnlockedSql =

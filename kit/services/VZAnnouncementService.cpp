@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSystem.h"
 #include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
 
@@ -206,21 +207,6 @@ void VZAnnouncement::markAsRead()
 
 // --- VZAnnouncementService
 
-void VZAnnouncementService::initializeService()
-{
-    vz::ServiceSingleton<VZAnnouncementService>::initialize();
-}
-
-void VZAnnouncementService::shutdownService()
-{
-    vz::ServiceSingleton<VZAnnouncementService>::shutdown();
-}
-
-platform::Ref<VZAnnouncementService> VZAnnouncementService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZAnnouncementService>::shared();
-}
-
 void VZAnnouncementService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZAnnouncement::kResourceName, VZAnnouncement::resourceClassRecord());
@@ -250,16 +236,9 @@ platform::Ref<VZRequestHandle>
 VZAnnouncementService::downloadAnnouncementsOnSuccess(const VZDelegate& onSuccess,
                                                       const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
-                               "/forums/announcements.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("since", httpFormatter().stringFromDate(VadoZidor::lastAnnouncementDateForLocalUser()));
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr, false);
+    return vz::call<VZAnnouncementService, vz::Api::announcementsSince>(
+        {VadoZidor::clientApplicationId().value_or("")}, onSuccess, onFailure,
+        httpFormatter().stringFromDate(VadoZidor::lastAnnouncementDateForLocalUser()));
 }
 
 platform::Ref<VZRequestHandle> VZAnnouncementService::downloadAnnouncements()
@@ -298,12 +277,9 @@ platform::Ref<VZRequestHandle> VZAnnouncementService::recentAnnouncementsForAppl
     auto self = sharedInstance();
     if (!self)
         return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", applicationId, "/forums/announcements.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr,
-                           VZDelegate(self.get(), &VZAnnouncementService::_combineByCreationDate, onSuccess),
-                           onFailure, 0, nullptr);
+    return vz::call<VZAnnouncementService, vz::Api::announcementsOfApplication>(
+        {applicationId}, VZDelegate(self.get(), &VZAnnouncementService::_combineByCreationDate, onSuccess),
+        onFailure);
 }
 
 void VZAnnouncementService::_combineByCreationDate(platform::Object* reply, VZDelegateChained* nextCall)

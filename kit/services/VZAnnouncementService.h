@@ -6,6 +6,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <vector>
@@ -85,13 +86,9 @@ private:
     std::string m_linkedApplicationId;
 };
 
-class VZAnnouncementService : public VZService
+class VZAnnouncementService : public VZService, public vz::ServiceSingleton<VZAnnouncementService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZAnnouncementService> sharedInstance();
-
     // "since" = the local user's last announcement date; not requiring authentication.
     static platform::Ref<VZRequestHandle> downloadAnnouncementsOnSuccess(const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure);

@@ -5,6 +5,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZChallengeService.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 
@@ -43,27 +44,14 @@ platform::Ref<VZChallengeDefinition> definitionReceiver()
 
 // --- VZChallengeDefinition
 
-const VZClass* VZChallengeDefinition::resourceClassRecord()
+void VZChallengeDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeDefinition>(
-        "VZChallengeDefinition", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChallengeDefinition::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZChallengeDefinition::setTitle, &VZChallengeDefinition::title);
-        m.addField("client_application_id", &VZChallengeDefinition::setClientApplicationId,
-                   &VZChallengeDefinition::clientApplicationId);
-        m.addField("image_url", &VZChallengeDefinition::setIconUrl, &VZChallengeDefinition::iconUrl);
-        m.addField("multi_attempt", &VZChallengeDefinition::setMultiAttemptFromString,
-                   &VZChallengeDefinition::getMultiAttemptAsString);
-        return m;
-    }();
-    return map;
+    m.addField("name", &VZChallengeDefinition::setTitle, &VZChallengeDefinition::title);
+    m.addField("client_application_id", &VZChallengeDefinition::setClientApplicationId,
+               &VZChallengeDefinition::clientApplicationId);
+    m.addField("image_url", &VZChallengeDefinition::setIconUrl, &VZChallengeDefinition::iconUrl);
+    m.addField("multi_attempt", &VZChallengeDefinition::setMultiAttemptFromString,
+               &VZChallengeDefinition::getMultiAttemptAsString);
 }
 
 void VZChallengeDefinition::setMultiAttemptFromString(const std::string& v)
@@ -146,30 +134,16 @@ void VZChallengeDefinition::_downloadAllFailure(platform::Object*)
 
 // --- VZChallenge
 
-const VZClass* VZChallenge::resourceClassRecord()
+void VZChallenge::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZChallenge>("VZChallenge", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChallenge::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("description", &VZChallenge::setChallengeDescription, &VZChallenge::challengeDescription);
-        m.addField("hidden_text", &VZChallenge::setHiddenText, &VZChallenge::hiddenText);
-        m.addField("user_message", &VZChallenge::setUserMessage, &VZChallenge::userMessage);
-        m.addField("user_data_url", &VZChallenge::setChallengeDataUrl, &VZChallenge::challengeDataUrl);
-        m.addNestedResourceField("challenge_definition", &VZChallenge::setChallengeDefinition,
-                                 &VZChallenge::challengeDefinition,
-                                 VZChallengeDefinition::resourceClassRecord());
-        m.addNestedResourceField("user", &VZChallenge::setChallenger, &VZChallenge::challenger,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("description", &VZChallenge::setChallengeDescription, &VZChallenge::challengeDescription);
+    m.addField("hidden_text", &VZChallenge::setHiddenText, &VZChallenge::hiddenText);
+    m.addField("user_message", &VZChallenge::setUserMessage, &VZChallenge::userMessage);
+    m.addField("user_data_url", &VZChallenge::setChallengeDataUrl, &VZChallenge::challengeDataUrl);
+    m.addNestedResourceField("challenge_definition", &VZChallenge::setChallengeDefinition,
+                             &VZChallenge::challengeDefinition, VZChallengeDefinition::resourceClassRecord());
+    m.addNestedResourceField("user", &VZChallenge::setChallenger, &VZChallenge::challenger,
+                             VZUser::resourceClassRecord());
 }
 
 bool VZChallenge::initWithDefinition(platform::Ref<VZChallengeDefinition> definition,
@@ -253,34 +227,19 @@ void VZChallenge::_sendChallengeFailure(platform::Object*)
 
 // --- VZChallengeToUser
 
-const VZClass* VZChallengeToUser::resourceClassRecord()
+void VZChallengeToUser::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeToUser>(
-        "VZChallengeToUser", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChallengeToUser::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("result_text", &VZChallengeToUser::setResultDescription,
-                   &VZChallengeToUser::resultDescription);
-        m.addField("result", &VZChallengeToUser::setResultFromString, &VZChallengeToUser::getResultAsString);
-        m.addField("completed_at", &VZChallengeToUser::setIsCompletedFromString,
-                   &VZChallengeToUser::getIsCompletedAsString);
-        m.addField("viewed", &VZChallengeToUser::setHasBeenViewed,
-                   &VZChallengeToUser::getHasBeenViewedAsString);
-        m.addField("attempts", &VZChallengeToUser::setNumAttempts,
-                   &VZChallengeToUser::getNumAttemptsAsString);
-        m.addNestedResourceField("challenge", &VZChallengeToUser::setChallenge, &VZChallengeToUser::challenge,
-                                 VZChallenge::resourceClassRecord());
-        m.addNestedResourceField("user", &VZChallengeToUser::setRecipient, &VZChallengeToUser::recipient,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("result_text", &VZChallengeToUser::setResultDescription,
+               &VZChallengeToUser::resultDescription);
+    m.addField("result", &VZChallengeToUser::setResultFromString, &VZChallengeToUser::getResultAsString);
+    m.addField("completed_at", &VZChallengeToUser::setIsCompletedFromString,
+               &VZChallengeToUser::getIsCompletedAsString);
+    m.addField("viewed", &VZChallengeToUser::setHasBeenViewed, &VZChallengeToUser::getHasBeenViewedAsString);
+    m.addField("attempts", &VZChallengeToUser::setNumAttempts, &VZChallengeToUser::getNumAttemptsAsString);
+    m.addNestedResourceField("challenge", &VZChallengeToUser::setChallenge, &VZChallengeToUser::challenge,
+                             VZChallenge::resourceClassRecord());
+    m.addNestedResourceField("user", &VZChallengeToUser::setRecipient, &VZChallengeToUser::recipient,
+                             VZUser::resourceClassRecord());
 }
 
 std::string VZChallengeToUser::getResultAsString() const
@@ -434,33 +393,16 @@ void VZChallengeToUser::_completeFailure(platform::Object*)
 
 // --- VZChallengeDefinitionStats
 
-const VZClass* VZChallengeDefinitionStats::resourceClassRecord()
+void VZChallengeDefinitionStats::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChallengeDefinitionStats>(
-        "VZChallengeDefinitionStats", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChallengeDefinitionStats::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("challenge_definition", &VZChallengeDefinitionStats::setChallengeDefinition,
-                                 VZChallengeDefinition::resourceClassRecord());
-        m.addField("local_users_wins", &VZChallengeDefinitionStats::setLocalUsersWins);
-        m.addField("local_users_losses", &VZChallengeDefinitionStats::setLocalUsersLosses);
-        m.addField("local_users_ties", &VZChallengeDefinitionStats::setLocalUsersTies);
-        m.addField("compared_users_wins", &VZChallengeDefinitionStats::setComparedUsersWins);
-        m.addField("compared_users_losses", &VZChallengeDefinitionStats::setComparedUsersLosses);
-        return m;
-    }();
-    return map;
-}
-
-void VZChallengeDefinitionStats::setLocalUsersWins(const std::string& v)
-{
-    m_localWins = platform::intValue(v);
+    m.addNestedResourceField("challenge_definition", &VZChallengeDefinitionStats::setChallengeDefinition,
+                             VZChallengeDefinition::resourceClassRecord());
+    vz::bindField<VZChallengeDefinitionStats>(m, "local_users_wins",
+                                              &VZChallengeDefinitionStats::m_localWins);
+    m.addField("local_users_losses", &VZChallengeDefinitionStats::setLocalUsersLosses);
+    m.addField("local_users_ties", &VZChallengeDefinitionStats::setLocalUsersTies);
+    m.addField("compared_users_wins", &VZChallengeDefinitionStats::setComparedUsersWins);
+    m.addField("compared_users_losses", &VZChallengeDefinitionStats::setComparedUsersLosses);
 }
 
 void VZChallengeDefinitionStats::setLocalUsersLosses(const std::string& v)

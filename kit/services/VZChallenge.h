@@ -11,6 +11,7 @@
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
 #include "kit/kernel/VZHttpService.h"
+#include "kit/services/VZResourceDeclaration.h"
 
 #include "platform/foundation/Data.h"
 
@@ -62,19 +63,14 @@ public:
     virtual void getFailGetIconVZChallengeDefinition(VZChallengeDefinition* /*definition*/) {}
 };
 
-class VZChallengeDefinition : public VZResource, public VZCallbackable
+class VZChallengeDefinition : public vz::ResourceDeclaration<VZChallengeDefinition, "VZChallengeDefinition">,
+                              public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "challenge_definition";
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_definition_discovered";
     static constexpr const char* kModule = "VZChallengeDefinition";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& title() const noexcept { return m_title; }
     void setTitle(const std::string& v) { m_title = v; }
@@ -112,20 +108,14 @@ private:
     bool m_multiAttempt = false;
 };
 
-class VZChallenge : public VZResource, public VZCallbackable
+class VZChallenge : public vz::ResourceDeclaration<VZChallenge, "VZChallenge">, public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "challenge";
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_discovered";
     static constexpr const char* kModule = "VZChallenge";
     static constexpr const char* kEmptyBlobUrl = "/empty.blob";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // A new challenge to send.
     [[nodiscard]] bool initWithDefinition(platform::Ref<VZChallengeDefinition> definition,
@@ -175,7 +165,8 @@ private:
     std::optional<platform::Data> m_data;
 };
 
-class VZChallengeToUser : public VZResource, public VZCallbackable
+class VZChallengeToUser : public vz::ResourceDeclaration<VZChallengeToUser, "VZChallengeToUser">,
+                          public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "challenges_user";
@@ -188,13 +179,7 @@ public:
         kResultLose = 2,
         kResultTie = 3
     };
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZChallenge>& challenge() const noexcept { return m_challenge; }
     void setChallenge(platform::Ref<VZChallenge> c) { m_challenge = std::move(c); }
@@ -252,18 +237,13 @@ private:
     bool m_hasDecremented = false;
 };
 
-class VZChallengeDefinitionStats : public VZResource
+class VZChallengeDefinitionStats
+    : public vz::ResourceDeclaration<VZChallengeDefinitionStats, "VZChallengeDefinitionStats">
 {
 public:
     static constexpr const char* kResourceName = "challenge_definition_stats";
     static constexpr const char* kDiscoveredNotification = "vadozidor_challenge_definition_stats_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZChallengeDefinition>& challengeDefinition() const noexcept
     {
@@ -277,7 +257,6 @@ public:
     [[nodiscard]] bool comparison() const noexcept { return m_comparison; }
 
     void setChallengeDefinition(platform::Ref<VZChallengeDefinition> d) { m_definition = std::move(d); }
-    void setLocalUsersWins(const std::string& v);
     void setLocalUsersLosses(const std::string& v);
     void setLocalUsersTies(const std::string& v);
     void setComparedUsersWins(const std::string& v);

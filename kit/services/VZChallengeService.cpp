@@ -8,6 +8,7 @@
 #include "kit/kernel/VZValueObject.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
@@ -16,15 +17,6 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
-platform::Ref<VZChallengeService> sInstance;
-platform::Ref<VZChallengeDefinitionService> sDefinitionInstance;
-
-platform::Ref<VZNotificationData> foreground(const char* text)
-{
-    return VZNotificationData::dataWithText(text, 1, 0);
-}
-
 bool present(const VZChallengeService::Id& id)
 {
     return id && !id->empty();
@@ -86,32 +78,10 @@ platform::Ref<VZChallengeToUser> firstRecord(platform::Object* page)
 
 // --- VZChallengeService
 
-void VZChallengeService::initializeService()
+void VZChallengeService::serviceDidShutDown()
 {
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZChallengeService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZChallengeService::shutdownService()
-{
-    platform::Ref<VZChallengeService> gone;
-    {
-        std::lock_guard lock(sInstanceMutex);
-        gone = std::move(sInstance);
-        sInstance = nullptr;
-    }
-    if (gone && gone->mHttpService)
-        gone->mHttpService->cancelAllRequests();
-}
-
-platform::Ref<VZChallengeService> VZChallengeService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
+    if (mHttpService)
+        mHttpService->cancelAllRequests();
 }
 
 void VZChallengeService::populateKnownResources(VZResourceNameMap& map)
@@ -163,15 +133,8 @@ platform::Ref<VZRequestHandle> VZChallengeService::submitChallengeResult(const I
                                                                          const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
+    if (!present(challengeToUserId))
         return vz::refuse(onFailure);
-    auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
-    if (!segment)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "challenges_user");
@@ -180,56 +143,36 @@ platform::Ref<VZRequestHandle> VZChallengeService::submitChallengeResult(const I
         if (result >= 1 && result <= 3)
             w.io("result", std::string(words[result]));
     }
-    return self->postAction("challenges_users/" + *segment + "/update.xml", &w, onSuccess, onFailure, 2,
-                            foreground("Submitted Challenge"));
+    return vz::callWithParameters<VZChallengeService, vz::Api::challengeResult>({*challengeToUserId}, w,
+                                                                                onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::rejectChallenge(const Id& challengeToUserId,
                                                                    const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
+    if (!present(challengeToUserId))
         return vz::refuse(onFailure);
-    auto segment = present(challengeToUserId) ? vz::pathSegment(*challengeToUserId) : std::nullopt;
-    if (!segment)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "challenges_user");
         w.io("ignored", true);
     }
-    return self->postAction("challenges_users/" + *segment + "/update.xml", &w, onSuccess, onFailure, 2,
-                            foreground("Rejected Challenge"));
+    return vz::callWithParameters<VZChallengeService, vz::Api::challengeReject>({*challengeToUserId}, w,
+                                                                                onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getChallengeToUserWithId(const std::string& id,
                                                                             const VZDelegate& onSuccess,
                                                                             const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto segment = vz::pathSegment(id);
-    if (!segment)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
-    return self->getAction("challenges_users/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
-                           nullptr);
+    return vz::call<VZChallengeService, vz::Api::challengeToUser>({id}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getPendingChallengesForLocalUserAndApplication(
     const Id& applicationId, unsigned pageIndex, const Id& comparedToUserId, const VZDelegate& onSuccess,
     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("incomplete", true);
     w.io("page", pageIndex);
@@ -238,30 +181,21 @@ platform::Ref<VZRequestHandle> VZChallengeService::getPendingChallengesForLocalU
         w.io("client_application_id", *applicationId);
     if (present(comparedToUserId))
         w.io("compared_user_id", *comparedToUserId);
-    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+    return vz::callWithParameters<VZChallengeService, vz::Api::challengesPending>({}, w, onSuccess,
+                                                                                  onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getCompletedChallengesForLocalUserAndLocalApplication(
     unsigned pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("complete", true);
-    w.io("page", pageIndex);
-    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+    return vz::call<VZChallengeService, vz::Api::challengesCompleted>({}, onSuccess, onFailure, true,
+                                                                      pageIndex);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getSentChallengesForLocalUserAndLocalApplication(
     unsigned pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    return self->getAction("challenges.xml", &w, onSuccess, onFailure, 2, foreground(kInformationText));
+    return vz::call<VZChallengeService, vz::Api::challengesSent>({}, onSuccess, onFailure, pageIndex);
 }
 
 platform::Ref<VZRequestHandle>
@@ -269,9 +203,6 @@ VZChallengeService::getChallengeHistoryForType(const std::string& definitionId, 
                                                unsigned pageIndex, const Id& comparedToUserId,
                                                const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("history", true);
     w.io("page", pageIndex);
@@ -280,35 +211,25 @@ VZChallengeService::getChallengeHistoryForType(const std::string& definitionId, 
         w.io("client_application_id", *clientApplicationId);
     if (present(comparedToUserId))
         w.io("compared_user_id", *comparedToUserId);
-    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kHistoryText));
+    return vz::callWithParameters<VZChallengeService, vz::Api::challengeHistory>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
 VZChallengeService::getChallengeHistoryAcrossAllTypes(unsigned pageIndex, const VZDelegate& onSuccess,
                                                       const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("history", true);
-    w.io("page", pageIndex);
-    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 2, foreground(kHistoryText));
+    return vz::call<VZChallengeService, vz::Api::challengeHistoryAll>({}, onSuccess, onFailure, true,
+                                                                      pageIndex);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getUsersWhoReceivedChallengeWithId(
     const std::string& challengeId, const Id& clientApplicationId, unsigned pageIndex,
     const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("challenge_id", challengeId);
-    w.io("client_application_id",
-         clientApplicationId ? *clientApplicationId : VadoZidor::clientApplicationId().value_or(""));
-    w.io("page", pageIndex);
-    return self->getAction("challenges_users.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZChallengeService, vz::Api::challengeReceivers>(
+        {}, onSuccess, onFailure, challengeId,
+        clientApplicationId ? *clientApplicationId : VadoZidor::clientApplicationId().value_or(""),
+        pageIndex);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeService::getUsersToChallenge(const Id& challengerUserId,
@@ -316,18 +237,9 @@ platform::Ref<VZRequestHandle> VZChallengeService::getUsersToChallenge(const Id&
                                                                        const VZDelegate& onSuccess,
                                                                        const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    w.io("user_id", std::string("me"));
-    w.io("scope", std::string("people-of-interest"));
-    w.io("with_client_application", VadoZidor::clientApplicationId().value_or(""));
-    w.io("not_sectioned", std::string("yes"));
-    if (challengerUserId)
-        w.io("challenger_user_id", *challengerUserId);
-    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, foreground("Downloaded Friends"));
+    return vz::call<VZChallengeService, vz::Api::usersToChallenge>(
+        {}, onSuccess, onFailure, pageIndex, std::string("me"), std::string("people-of-interest"),
+        VadoZidor::clientApplicationId().value_or(""), std::string("yes"), challengerUserId);
 }
 
 void VZChallengeService::createHttpService(bool absoluteURL)
@@ -468,30 +380,6 @@ void VZChallengeService::_onPushedChallengeFailed(platform::Object*)
 
 // --- VZChallengeDefinitionService
 
-void VZChallengeDefinitionService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sDefinitionInstance)
-        return;
-    auto service = platform::make<VZChallengeDefinitionService>();
-    if (service->init())
-        sDefinitionInstance = service;
-}
-
-void VZChallengeDefinitionService::shutdownService()
-{
-    platform::Ref<VZChallengeDefinitionService> gone;
-    std::lock_guard lock(sInstanceMutex);
-    gone = std::move(sDefinitionInstance);
-    sDefinitionInstance = nullptr;
-}
-
-platform::Ref<VZChallengeDefinitionService> VZChallengeDefinitionService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sDefinitionInstance;
-}
-
 void VZChallengeDefinitionService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZChallengeDefinition::kResourceName, VZChallengeDefinition::resourceClassRecord());
@@ -502,26 +390,14 @@ void VZChallengeDefinitionService::populateKnownResources(VZResourceNameMap& map
 platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getIndexOnSuccess(const VZDelegate& onSuccess,
                                                                                const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    return self->getAction("challenge_definitions.xml", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZChallengeDefinitionService, vz::Api::challengeDefinitions>({}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinitionWithId(
     const std::optional<std::string>& id, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto segment = id && !id->empty() ? vz::pathSegment(*id) : std::nullopt;
-    if (!segment)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
-    return self->getAction("challenge_definitions/" + *segment + ".xml", nullptr, onSuccess, onFailure, 0,
-                           nullptr);
+    return vz::call<VZChallengeDefinitionService, vz::Api::challengeDefinition>({id.value_or(std::string())},
+                                                                                onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinitionStatsForLocalUser(
@@ -529,9 +405,6 @@ platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinit
     const std::optional<std::string>& comparedToUserId, const VZDelegate& onSuccess,
     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("challenge_definition_stats", true);
     w.io("per_page", 20);
@@ -540,6 +413,6 @@ platform::Ref<VZRequestHandle> VZChallengeDefinitionService::getChallengeDefinit
          clientApplicationId ? *clientApplicationId : VadoZidor::clientApplicationId().value_or(""));
     if (comparedToUserId && !comparedToUserId->empty())
         w.io("compared_user_id", *comparedToUserId);
-    return self->getAction("challenge_definitions.xml", &w, onSuccess, onFailure, 2,
-                           foreground("Downloading Challenge Information"));
+    return vz::callWithParameters<VZChallengeDefinitionService, vz::Api::challengeDefinitionStats>(
+        {}, w, onSuccess, onFailure);
 }

@@ -7,19 +7,19 @@
 #include "kit/core/VZService.h"
 #include "kit/kernel/VZHttpService.h"
 #include "kit/services/VZChallenge.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class VZChallengeService : public VZService
+class VZChallengeService : public VZService, public vz::ServiceSingleton<VZChallengeService>
 {
 public:
     using Id = std::optional<std::string>;
 
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChallengeService> sharedInstance();
+    // Its shutdown cancels the challenge data downloads still running.
+    void serviceDidShutDown();
 
     static constexpr const char* kInformationText = "Downloaded Challenge Information";
     static constexpr const char* kHistoryText = "Downloading Challenge Information";
@@ -120,13 +120,10 @@ private:
     VZPointer<VZHttpService> mHttpService;
 };
 
-class VZChallengeDefinitionService : public VZService
+class VZChallengeDefinitionService : public VZService,
+                                     public vz::ServiceSingleton<VZChallengeDefinitionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChallengeDefinitionService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getIndexOnSuccess(const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure);
     // A missing or empty id fails at once.

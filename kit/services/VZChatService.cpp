@@ -3,6 +3,8 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZPoller.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Clock.h"
@@ -24,99 +26,30 @@ bool VZChatRoomKind::isApplicationRoom() const
     return m_roomType == VZChatRoomDefinition::getApplicationRoomTypeId();
 }
 
-const VZClass* VZChatRoomDefinition::resourceClassRecord()
+void VZChatRoomDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomDefinition>(
-        "VZChatRoomDefinition", VZResource::resourceClass());
-    return cls;
+    m.addField("room_name", &VZChatRoomDefinition::setRoomName);
+    m.addField("room_type", &VZChatRoomDefinition::setRoomType);
 }
 
-const VZResourceDataMap& VZChatRoomDefinition::getDataMap() const
+void VZChatRoomInstance::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("room_name", &VZChatRoomDefinition::setRoomName);
-        m.addField("room_type", &VZChatRoomDefinition::setRoomType);
-        return m;
-    }();
-    return map;
+    m.addField("room_name", &VZChatRoomInstance::setRoomName);
+    vz::bindField<VZChatRoomInstance>(m, "num_users_in_room", &VZChatRoomInstance::m_numUsers);
+    vz::bindField<VZChatRoomInstance>(m, "max_num_users_in_room", &VZChatRoomInstance::m_maxNumUsers);
+    m.addField("room_type", &VZChatRoomInstance::setRoomType);
 }
 
-const VZClass* VZChatRoomInstance::resourceClassRecord()
+void VZChatMessage::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZChatRoomInstance>(
-        "VZChatRoomInstance", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChatRoomInstance::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("room_name", &VZChatRoomInstance::setRoomName);
-        m.addField("num_users_in_room", &VZChatRoomInstance::setNumUsersInRoom);
-        m.addField("max_num_users_in_room", &VZChatRoomInstance::setMaxNumUsersInRoom);
-        m.addField("room_type", &VZChatRoomInstance::setRoomType);
-        return m;
-    }();
-    return map;
-}
-
-void VZChatRoomInstance::setNumUsersInRoom(const std::string& v)
-{
-    m_numUsers = platform::intValue(v);
-}
-
-void VZChatRoomInstance::setMaxNumUsersInRoom(const std::string& v)
-{
-    m_maxNumUsers = platform::intValue(v);
-}
-
-const VZClass* VZChatMessage::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZChatMessage>("VZChatMessage", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZChatMessage::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("message", &VZChatMessage::setMessage);
-        m.addField("date", &VZChatMessage::setDate);
-        m.addField("player_current_game_icon_url", &VZChatMessage::setPlayerCurrentGameIconUrl);
-        m.addField("local_user_owns_application", &VZChatMessage::setDoesLocalPlayerOwnGame);
-        m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
-}
-
-void VZChatMessage::setDoesLocalPlayerOwnGame(const std::string& v)
-{
-    m_ownsGame = platform::boolValue(v);
+    m.addField("message", &VZChatMessage::setMessage);
+    vz::bindField<VZChatMessage>(m, "date", &VZChatMessage::m_date);
+    vz::bindField<VZChatMessage>(m, "player_current_game_icon_url", &VZChatMessage::m_iconUrl);
+    vz::bindField<VZChatMessage>(m, "local_user_owns_application", &VZChatMessage::m_ownsGame);
+    m.addNestedResourceField("user", &VZChatMessage::setUser, VZUser::resourceClassRecord());
 }
 
 // --- Room definitions
-
-void VZChatRoomDefinitionService::initializeService()
-{
-    vz::ServiceSingleton<VZChatRoomDefinitionService>::initialize();
-}
-
-void VZChatRoomDefinitionService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatRoomDefinitionService>::shutdown();
-}
-
-platform::Ref<VZChatRoomDefinitionService> VZChatRoomDefinitionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatRoomDefinitionService>::shared();
-}
 
 void VZChatRoomDefinitionService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -129,34 +62,12 @@ VZChatRoomDefinitionService::getPage(int, bool includeGlobalRooms, bool includeD
                                      bool includeApplicationRooms, bool includeLastVisitedRoom,
                                      const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("include_global_rooms", includeGlobalRooms);
-    w.io("include_application_rooms", includeApplicationRooms);
-    w.io("include_developer_rooms", includeDeveloperRooms);
-    w.io("include_last_visited_room", includeLastVisitedRoom);
-    return self->getAction("chat_room_definitions.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Chat Rooms"));
+    return vz::call<VZChatRoomDefinitionService, vz::Api::chatRoomDefinitions>(
+        {}, onSuccess, onFailure, includeGlobalRooms, includeApplicationRooms, includeDeveloperRooms,
+        includeLastVisitedRoom);
 }
 
 // --- Room instances
-
-void VZChatRoomInstanceService::initializeService()
-{
-    vz::ServiceSingleton<VZChatRoomInstanceService>::initialize();
-}
-
-void VZChatRoomInstanceService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatRoomInstanceService>::shutdown();
-}
-
-platform::Ref<VZChatRoomInstanceService> VZChatRoomInstanceService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatRoomInstanceService>::shared();
-}
 
 void VZChatRoomInstanceService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -168,14 +79,8 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::getPage(int page,
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("chat_room_definition_id", definition.resourceId());
-    w.io("page", page);
-    return self->getAction("chat_room_instances.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Room Instances"));
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomInstances>({}, onSuccess, onFailure,
+                                                                           definition.resourceId(), page);
 }
 
 platform::Ref<VZRequestHandle>
@@ -183,17 +88,13 @@ VZChatRoomInstanceService::attemptToJoinRoom(const platform::Ref<VZChatRoomInsta
                                              const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self)
+    if (!self || !room)
         return vz::refuse(onFailure);
-    if (!room)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("chat_room_instance_id", room->resourceId());
     self->mRoomJoining = room;
     self->mRejoiningRoom = rejoining;
-    return self->getAction("chat_room_instances/join", &w,
-                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onJoined, onSuccess),
-                           onFailure, 2, vz::foregroundNotice("Joined Chat Room"));
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomJoin>(
+        {}, VZDelegate(self.get(), &VZChatRoomInstanceService::_onJoined, onSuccess), onFailure,
+        room->resourceId());
 }
 
 void VZChatRoomInstanceService::_onJoined(platform::Object* reply, VZDelegateChained* nextCall)
@@ -219,9 +120,8 @@ platform::Ref<VZRequestHandle> VZChatRoomInstanceService::loadLastRoomJoined(con
         onSuccess.invoke(self->mLastRoom);
         return nullptr;
     }
-    return self->getAction("chat_room_instances/show", nullptr,
-                           VZDelegate(self.get(), &VZChatRoomInstanceService::_onLastRoomLoaded, onSuccess),
-                           onFailure, 0, nullptr);
+    return vz::call<VZChatRoomInstanceService, vz::Api::chatRoomLast>(
+        {}, VZDelegate(self.get(), &VZChatRoomInstanceService::_onLastRoomLoaded, onSuccess), onFailure);
 }
 
 void VZChatRoomInstanceService::_onLastRoomLoaded(platform::Object* reply, VZDelegateChained* nextCall)
@@ -250,21 +150,6 @@ double VZChatRoomInstanceService::getTimeSinceLastRoomUpdated()
 }
 
 // --- Messages
-
-void VZChatMessageService::initializeService()
-{
-    vz::ServiceSingleton<VZChatMessageService>::initialize();
-}
-
-void VZChatMessageService::shutdownService()
-{
-    vz::ServiceSingleton<VZChatMessageService>::shutdown();
-}
-
-platform::Ref<VZChatMessageService> VZChatMessageService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZChatMessageService>::shared();
-}
 
 void VZChatMessageService::populateKnownResources(VZResourceNameMap& map)
 {

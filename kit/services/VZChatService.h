@@ -6,6 +6,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -31,69 +33,48 @@ private:
     std::string m_roomType;
 };
 
-class VZChatRoomDefinition : public VZResource, public VZChatRoomKind
+class VZChatRoomDefinition : public vz::ResourceDeclaration<VZChatRoomDefinition, "VZChatRoomDefinition">,
+                             public VZChatRoomKind
 {
 public:
     static constexpr const char* kResourceName = "chat_room_definition";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_definition_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] static const char* getGlobalRoomTypeId() { return "global_room"; }
     [[nodiscard]] static const char* getDeveloperRoomTypeId() { return "developer_room"; }
     [[nodiscard]] static const char* getApplicationRoomTypeId() { return "application_room"; }
 };
 
-class VZChatRoomInstance : public VZResource, public VZChatRoomKind
+class VZChatRoomInstance : public vz::ResourceDeclaration<VZChatRoomInstance, "VZChatRoomInstance">,
+                           public VZChatRoomKind
 {
 public:
     static constexpr const char* kResourceName = "chat_room_instance";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_room_instance_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] std::int32_t numUsersInRoom() const noexcept { return m_numUsers; }
     [[nodiscard]] std::int32_t maxNumUsersInRoom() const noexcept { return m_maxNumUsers; }
-    void setNumUsersInRoom(const std::string& v);
-    void setMaxNumUsersInRoom(const std::string& v);
 
 private:
     std::int32_t m_numUsers = 0;
     std::int32_t m_maxNumUsers = 0;
 };
 
-class VZChatMessage : public VZResource
+class VZChatMessage : public vz::ResourceDeclaration<VZChatMessage, "VZChatMessage">
 {
 public:
     static constexpr const char* kResourceName = "chat_message";
     static constexpr const char* kDiscoveredNotification = "vadozidor_chat_message_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& message() const noexcept { return m_message; }
     void setMessage(const std::string& v) { m_message = v; }
     // As the server sent it.
     [[nodiscard]] const std::string& date() const noexcept { return m_date; }
-    void setDate(const std::string& v) { m_date = v; }
     [[nodiscard]] const std::string& playerCurrentGameIconUrl() const noexcept { return m_iconUrl; }
-    void setPlayerCurrentGameIconUrl(const std::string& v) { m_iconUrl = v; }
     [[nodiscard]] bool doesLocalPlayerOwnGame() const noexcept { return m_ownsGame; }
-    void setDoesLocalPlayerOwnGame(const std::string& v);
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }
 
@@ -105,13 +86,9 @@ private:
     platform::Ref<VZUser> m_user;
 };
 
-class VZChatRoomDefinitionService : public VZService
+class VZChatRoomDefinitionService : public VZService, public vz::ServiceSingleton<VZChatRoomDefinitionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatRoomDefinitionService> sharedInstance();
-
     // The page argument is not sent.
     static platform::Ref<VZRequestHandle> getPage(int page, bool includeGlobalRooms,
                                                   bool includeDeveloperRooms, bool includeApplicationRooms,
@@ -125,14 +102,10 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZChatRoomInstanceService : public VZService
+class VZChatRoomInstanceService : public VZService, public vz::ServiceSingleton<VZChatRoomInstanceService>
 {
 public:
     static constexpr double kLastRoomCacheSeconds = 10.0;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatRoomInstanceService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getPage(int page, const VZChatRoomDefinition& definition,
                                                   const VZDelegate& onSuccess, const VZDelegate& onFailure);
@@ -164,13 +137,9 @@ private:
     std::optional<double> mLastUpdateOfLastRoom;
 };
 
-class VZChatMessageService : public VZService
+class VZChatMessageService : public VZService, public vz::ServiceSingleton<VZChatMessageService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZChatMessageService> sharedInstance();
-
     // Forgets what the poller saw of chat messages and polls at once.
     static void clearCacheAndPollNow();
     // No request: the success is called at once with nothing.

@@ -5,18 +5,19 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class VZApplicationDescription : public VZResource
+class VZApplicationDescription
+    : public vz::ResourceDeclaration<VZApplicationDescription, "VZApplicationDescription">
 {
 public:
     static constexpr const char* kResourceName = "application_description";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string name, price, itunesId, currentVersion, briefDescription, extendedDescription, applicationId;
     // None for an empty text.
@@ -24,25 +25,19 @@ public:
     void setIconUrl(const std::string& v);
 };
 
-class VZApplicationDescriptionService : public VZService
+class VZApplicationDescriptionService : public VZService,
+                                        public vz::ServiceSingleton<VZApplicationDescriptionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZApplicationDescriptionService> sharedInstance();
     static platform::Ref<VZRequestHandle>
     getShowWithId(const std::string& applicationId, const VZDelegate& onSuccess, const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZClientApplicationService : public VZService
+class VZClientApplicationService : public VZService, public vz::ServiceSingleton<VZClientApplicationService>
 {
 public:
     using Id = std::optional<std::string>;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZClientApplicationService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getPlayedGamesInScope(const std::string& scope, int page,
                                                                 const VZDelegate& onSuccess,

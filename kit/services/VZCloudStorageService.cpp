@@ -6,6 +6,7 @@
 #include "kit/kernel/VZCompressableData.h"
 #include "kit/kernel/VZSerializer.h"
 #include "kit/kernel/VZValueObject.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
@@ -22,9 +23,7 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
 std::atomic<bool> sAllowLoopbackHttp{false};
-platform::Ref<VZCloudStorageService> sInstance;
 
 void append(platform::Data& d, std::string_view text)
 {
@@ -185,32 +184,6 @@ void VZCloudStorageService::populateKnownResources(VZResourceNameMap& map)
     map.addResource(VZCloudStorageBlob::kResourceName, VZCloudStorageBlob::resourceClassRecord());
 }
 
-void VZCloudStorageService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZCloudStorageService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZCloudStorageService::shutdownService()
-{
-    platform::Ref<VZCloudStorageService> gone;
-    {
-        std::lock_guard lock(sInstanceMutex);
-        gone = std::move(sInstance);
-        sInstance = nullptr;
-    }
-}
-
-platform::Ref<VZCloudStorageService> VZCloudStorageService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
-}
-
 void VZCloudStorageService::setAllowPlainHttpStorageForLoopbackTests(bool allow)
 {
     sAllowLoopbackHttp = allow;
@@ -290,10 +263,7 @@ platform::Ref<VZRequestHandle> VZCloudStorageService::downloadBlobWithKey(const 
 platform::Ref<VZRequestHandle> VZCloudStorageService::getIndexOnSuccess(const VZDelegate& onSuccess,
                                                                         const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    return self->getAction("cloud_stores.xml", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZCloudStorageService, vz::Api::cloudIndex>({}, onSuccess, onFailure);
 }
 
 void VZCloudStorageService::uploadS3Blob(const std::optional<platform::Data>& blob,

@@ -6,6 +6,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/kernel/VZHttpService.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -81,14 +82,10 @@ public:
                                                                         const std::string& boundary) const;
 };
 
-class VZCloudStorageService : public VZService
+class VZCloudStorageService : public VZService, public vz::ServiceSingleton<VZCloudStorageService>
 {
 public:
     static constexpr std::size_t kMaxBlobBytes = 262144;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZCloudStorageService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> uploadBlob(const std::optional<platform::Data>& blob,
                                                      const std::string& key, const VZDelegate& onSuccess,

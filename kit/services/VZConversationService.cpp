@@ -2,32 +2,20 @@
 
 #include "kit/core/VZServerNotification.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZClass* VZConversation::resourceClassRecord()
+void VZConversation::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZConversation>("VZConversation", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZConversation::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("subject", &VZConversation::setSubject, &VZConversation::subject);
-        m.addField("updated_at", &VZConversation::setLastMessageAtFromString,
-                   &VZConversation::lastMessageAtAsString);
-        m.addField("posts_count", &VZConversation::setMessageCountFromString,
-                   &VZConversation::messageCountAsString);
-        m.addNestedResourceField("user", &VZConversation::setUser, &VZConversation::otherUser,
-                                 VZUser::resourceClassRecord());
-        m.addNestedResourceField("other_user", &VZConversation::setUser, &VZConversation::otherUser,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("subject", &VZConversation::setSubject, &VZConversation::subject);
+    m.addField("updated_at", &VZConversation::setLastMessageAtFromString,
+               &VZConversation::lastMessageAtAsString);
+    m.addField("posts_count", &VZConversation::setMessageCountFromString,
+               &VZConversation::messageCountAsString);
+    m.addNestedResourceField("user", &VZConversation::setUser, &VZConversation::otherUser,
+                             VZUser::resourceClassRecord());
+    m.addNestedResourceField("other_user", &VZConversation::setUser, &VZConversation::otherUser,
+                             VZUser::resourceClassRecord());
 }
 
 void VZConversation::setUser(platform::Ref<VZUser> user)
@@ -51,39 +39,26 @@ void VZConversation::setMessageCountFromString(const std::string& v)
     m_messageCount = platform::intValue(v);
 }
 
-const VZClass* VZSubscription::resourceClassRecord()
+void VZSubscription::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZSubscription>("VZSubscription", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZSubscription::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("discussion_id", &VZSubscription::setDiscussionId, &VZSubscription::discussionId);
-        m.addField("summary", &VZSubscription::setSummary, &VZSubscription::summary);
-        m.addField("title", &VZSubscription::setTitle, &VZSubscription::title);
-        m.addField("updated_at", &VZSubscription::setLastActivityFromString,
-                   &VZSubscription::lastActivityAsString);
-        m.addField("last_viewed_at", &VZSubscription::setLastViewedFromString,
-                   &VZSubscription::lastViewedAsString);
-        m.addField("unread_count", &VZSubscription::setUnreadCountFromString,
-                   &VZSubscription::unreadCountAsString);
-        m.addField("locked", &VZSubscription::setLockedFromString, &VZSubscription::lockedAsString);
-        m.addField("topic_id", &VZSubscription::setTopicId, &VZSubscription::topicId);
-        m.addField("discussion_type", &VZSubscription::setTypeFromString, &VZSubscription::typeFromString);
-        m.addNestedResourceField("user", &VZSubscription::setOtherUser, &VZSubscription::otherUser,
-                                 VZUser::resourceClassRecord());
-        m.addNestedResourceField("discussion", &VZSubscription::setDiscussion, &VZSubscription::discussion,
-                                 VZForumThread::resourceClassRecord());
-        m.addNestedResourceField("conversation", &VZSubscription::setConversation,
-                                 &VZSubscription::conversation, VZConversation::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("discussion_id", &VZSubscription::setDiscussionId, &VZSubscription::discussionId);
+    m.addField("summary", &VZSubscription::setSummary, &VZSubscription::summary);
+    m.addField("title", &VZSubscription::setTitle, &VZSubscription::title);
+    m.addField("updated_at", &VZSubscription::setLastActivityFromString,
+               &VZSubscription::lastActivityAsString);
+    m.addField("last_viewed_at", &VZSubscription::setLastViewedFromString,
+               &VZSubscription::lastViewedAsString);
+    m.addField("unread_count", &VZSubscription::setUnreadCountFromString,
+               &VZSubscription::unreadCountAsString);
+    m.addField("locked", &VZSubscription::setLockedFromString, &VZSubscription::lockedAsString);
+    m.addField("topic_id", &VZSubscription::setTopicId, &VZSubscription::topicId);
+    m.addField("discussion_type", &VZSubscription::setTypeFromString, &VZSubscription::typeFromString);
+    m.addNestedResourceField("user", &VZSubscription::setOtherUser, &VZSubscription::otherUser,
+                             VZUser::resourceClassRecord());
+    m.addNestedResourceField("discussion", &VZSubscription::setDiscussion, &VZSubscription::discussion,
+                             VZForumThread::resourceClassRecord());
+    m.addNestedResourceField("conversation", &VZSubscription::setConversation, &VZSubscription::conversation,
+                             VZConversation::resourceClassRecord());
 }
 
 void VZSubscription::setTypeFromString(const std::string& v)
@@ -131,21 +106,6 @@ void VZSubscription::setLockedFromString(const std::string& v)
 
 // --- Services
 
-void VZConversationService::initializeService()
-{
-    vz::ServiceSingleton<VZConversationService>::initialize();
-}
-
-void VZConversationService::shutdownService()
-{
-    vz::ServiceSingleton<VZConversationService>::shutdown();
-}
-
-platform::Ref<VZConversationService> VZConversationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZConversationService>::shared();
-}
-
 void VZConversationService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZConversation::kResourceName, VZConversation::resourceClassRecord());
@@ -156,12 +116,7 @@ platform::Ref<VZRequestHandle> VZConversationService::startConversationWithUser(
                                                                                 const VZDelegate& onSuccess,
                                                                                 const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("discussion[other_user_id]", userId);
-    return self->postAction("discussions.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationStart>({}, onSuccess, onFailure, userId);
 }
 
 platform::Ref<VZRequestHandle> VZConversationService::postMessage(const std::string& text,
@@ -169,60 +124,24 @@ platform::Ref<VZRequestHandle> VZConversationService::postMessage(const std::str
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("post[body]", text);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationPost>({conversationId}, onSuccess, onFailure,
+                                                                      text);
 }
 
 platform::Ref<VZRequestHandle>
 VZConversationService::getConversationHistory(const std::string& conversationId, unsigned page,
                                               const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZConversationService, vz::Api::conversationHistory>({conversationId}, onSuccess,
+                                                                         onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZConversationService::deleteConversation(const std::string& conversationId,
                                                                          const VZDelegate& onSuccess,
                                                                          const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", conversationId, "/delete.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("client_application_id", VadoZidor::clientApplicationId().value_or(""));
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
-}
-
-void VZSubscriptionService::initializeService()
-{
-    vz::ServiceSingleton<VZSubscriptionService>::initialize();
-}
-
-void VZSubscriptionService::shutdownService()
-{
-    vz::ServiceSingleton<VZSubscriptionService>::shutdown();
-}
-
-platform::Ref<VZSubscriptionService> VZSubscriptionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZSubscriptionService>::shared();
+    return vz::call<VZConversationService, vz::Api::conversationDelete>(
+        {conversationId}, onSuccess, onFailure, VadoZidor::clientApplicationId().value_or(""));
 }
 
 void VZSubscriptionService::populateKnownResources(VZResourceNameMap& map)
@@ -234,27 +153,7 @@ platform::Ref<VZRequestHandle> VZSubscriptionService::getSubscriptionsPage(unsig
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction("subscriptions.xml", &w, onSuccess, onFailure, 0, nullptr);
-}
-
-void VZServerNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZServerNotificationService>::initialize();
-}
-
-void VZServerNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZServerNotificationService>::shutdown();
-}
-
-platform::Ref<VZServerNotificationService> VZServerNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZServerNotificationService>::shared();
+    return vz::call<VZSubscriptionService, vz::Api::subscriptions>({}, onSuccess, onFailure, page);
 }
 
 void VZServerNotificationService::populateKnownResources(VZResourceNameMap& map)

@@ -7,18 +7,18 @@
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-class VZConversation : public VZResource
+class VZConversation : public vz::ResourceDeclaration<VZConversation, "VZConversation">
 {
 public:
     static constexpr const char* kResourceName = "conversation";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& subject() const noexcept { return m_subject; }
     void setSubject(const std::string& v) { m_subject = v; }
@@ -42,7 +42,7 @@ private:
     std::int32_t m_messageCount = 0;
 };
 
-class VZSubscription : public VZResource
+class VZSubscription : public vz::ResourceDeclaration<VZSubscription, "VZSubscription">
 {
 public:
     static constexpr const char* kResourceName = "subscription";
@@ -51,9 +51,7 @@ public:
         kForumThread = 0,
         kConversation = 1
     };
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] std::int32_t type() const noexcept { return m_type; }
     // "Forum" or "Conversation"; any other text leaves the type.
@@ -109,13 +107,9 @@ private:
     platform::Ref<VZForumThread> m_discussion;
 };
 
-class VZConversationService : public VZService
+class VZConversationService : public VZService, public vz::ServiceSingleton<VZConversationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZConversationService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> startConversationWithUser(const std::string& userId,
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure);
@@ -133,23 +127,16 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZSubscriptionService : public VZService
+class VZSubscriptionService : public VZService, public vz::ServiceSingleton<VZSubscriptionService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZSubscriptionService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getSubscriptionsPage(unsigned page, const VZDelegate& onSuccess,
                                                                const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZServerNotificationService : public VZService
+class VZServerNotificationService : public VZService, public vz::ServiceSingleton<VZServerNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZServerNotificationService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 };

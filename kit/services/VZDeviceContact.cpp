@@ -2,24 +2,11 @@
 
 #include "platform/foundation/NumericText.h"
 
-const VZClass* VZPlayerReview::resourceClassRecord()
+void VZPlayerReview::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZPlayerReview>("VZPlayerReview", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZPlayerReview::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("favorite", &VZPlayerReview::setfavorite);
-        m.addField("review", &VZPlayerReview::setReview);
-        m.addNestedResourceField("user", &VZPlayerReview::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("favorite", &VZPlayerReview::setfavorite);
+    m.addField("review", &VZPlayerReview::setReview);
+    m.addNestedResourceField("user", &VZPlayerReview::setUser, VZUser::resourceClassRecord());
 }
 
 void VZPlayerReview::setfavorite(const std::string& v)

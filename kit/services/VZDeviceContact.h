@@ -4,6 +4,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
 
 #include "platform/foundation/Data.h"
 
@@ -21,18 +22,12 @@ public:
     std::optional<platform::Data> imageData;
 };
 
-class VZPlayerReview : public VZResource
+class VZPlayerReview : public vz::ResourceDeclaration<VZPlayerReview, "VZPlayerReview">
 {
 public:
     static constexpr const char* kResourceName = "client_application_user";
     static constexpr const char* kDiscoveredNotification = "vadozidor_player_review_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] bool favorite() const noexcept { return m_favorite; }
     void setfavorite(const std::string& v);

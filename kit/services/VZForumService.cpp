@@ -1,28 +1,17 @@
 #include "kit/services/VZForumService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
-const VZClass* VZForumTopic::resourceClassRecord()
+void VZForumTopic::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumTopic>("VZForumTopic", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZForumTopic::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZForumTopic::setTitle, &VZForumTopic::title);
-        m.addField("parent_id", &VZForumTopic::setParentId, &VZForumTopic::parentId);
-        m.addField("discussions_count", &VZForumTopic::setThreadCountFromString,
-                   &VZForumTopic::threadCountAsString);
-        m.addNestedResourceArrayField("children", &VZForumTopic::setChildren, &VZForumTopic::childrenObjects);
-        return m;
-    }();
-    return map;
+    m.addField("name", &VZForumTopic::setTitle, &VZForumTopic::title);
+    m.addField("parent_id", &VZForumTopic::setParentId, &VZForumTopic::parentId);
+    m.addField("discussions_count", &VZForumTopic::setThreadCountFromString,
+               &VZForumTopic::threadCountAsString);
+    m.addNestedResourceArrayField("children", &VZForumTopic::setChildren, &VZForumTopic::childrenObjects);
 }
 
 void VZForumTopic::setThreadCountFromString(const std::string& v)
@@ -67,13 +56,6 @@ platform::Ref<VZForumTopic> VZForumTopic::suggestionsTopic(const std::optional<s
     return t;
 }
 
-const VZClass* VZForumThread::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumThread>("VZForumThread", VZResource::resourceClass());
-    return cls;
-}
-
 void VZForumThread::addThreadFields(VZResourceDataMap& m)
 {
     m.addField("subject", &VZForumThread::setTitle, &VZForumThread::title);
@@ -86,15 +68,9 @@ void VZForumThread::addThreadFields(VZResourceDataMap& m)
     m.addField("subscribed", &VZForumThread::setSubscribedFromString, &VZForumThread::subscribedAsString);
 }
 
-const VZResourceDataMap& VZForumThread::getDataMap() const
+void VZForumThread::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        addThreadFields(m);
-        return m;
-    }();
-    return map;
+    addThreadFields(m);
 }
 
 void VZForumThread::setDateFromString(const std::string& v)
@@ -142,27 +118,14 @@ std::string VZForumThread::subscribedAsString() const
     return vz::boolText(m_subscribed);
 }
 
-const VZClass* VZForumPost::resourceClassRecord()
+void VZForumPost::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZForumPost>("VZForumPost", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZForumPost::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("body", &VZForumPost::setBody, &VZForumPost::body);
-        m.addNestedResourceField("user", &VZForumPost::setAuthor, &VZForumPost::author,
-                                 VZUser::resourceClassRecord());
-        m.addField("created_at", &VZForumPost::setDateFromXml, &VZForumPost::dateToXml);
-        m.addField("discussion_id", &VZForumPost::setDiscussionId, &VZForumPost::discussionId);
-        m.addField("is_discussion_conversation", &VZForumPost::setIsDiscussionConversation);
-        return m;
-    }();
-    return map;
+    m.addField("body", &VZForumPost::setBody, &VZForumPost::body);
+    m.addNestedResourceField("user", &VZForumPost::setAuthor, &VZForumPost::author,
+                             VZUser::resourceClassRecord());
+    m.addField("created_at", &VZForumPost::setDateFromXml, &VZForumPost::dateToXml);
+    m.addField("discussion_id", &VZForumPost::setDiscussionId, &VZForumPost::discussionId);
+    vz::bindField<VZForumPost>(m, "is_discussion_conversation", &VZForumPost::m_isConversation);
 }
 
 void VZForumPost::setDateFromXml(const std::string& v)
@@ -175,27 +138,7 @@ std::string VZForumPost::dateToXml() const
     return vz::railsText(m_date);
 }
 
-void VZForumPost::setIsDiscussionConversation(const std::string& v)
-{
-    m_isConversation = platform::boolValue(v);
-}
-
 // --- Service
-
-void VZForumService::initializeService()
-{
-    vz::ServiceSingleton<VZForumService>::initialize();
-}
-
-void VZForumService::shutdownService()
-{
-    vz::ServiceSingleton<VZForumService>::shutdown();
-}
-
-platform::Ref<VZForumService> VZForumService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZForumService>::shared();
-}
 
 void VZForumService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -208,46 +151,24 @@ platform::Ref<VZRequestHandle>
 VZForumService::getTopicsForApplication(const std::optional<std::string>& applicationId,
                                         const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const std::string id = applicationId && !applicationId->empty()
                                ? *applicationId
                                : VadoZidor::clientApplicationId().value_or("");
-    auto path = vz::pathWithId("client_applications/", id, "/forums.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumTopics>({id}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::getThreadsForTopic(const std::string& topicId, int page,
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumThreads>({topicId}, onSuccess, onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::getPostsForThread(const std::string& threadId, int page,
                                                                  const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr, false);
+    return vz::call<VZForumService, vz::Api::forumPosts>({threadId}, onSuccess, onFailure, page);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::replyToThread(const std::string& threadId,
@@ -255,15 +176,7 @@ platform::Ref<VZRequestHandle> VZForumService::replyToThread(const std::string& 
                                                              const VZDelegate& onSuccess,
                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/posts.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("post[body]", body);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumReply>({threadId}, onSuccess, onFailure, body);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::postNewThreadInTopic(const std::string& topicId,
@@ -272,16 +185,7 @@ platform::Ref<VZRequestHandle> VZForumService::postNewThreadInTopic(const std::s
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("topics/", topicId, "/discussions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("discussion[subject]", subject);
-    w.io("discussion[body]", body);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumNewThread>({topicId}, onSuccess, onFailure, subject, body);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::subscribeToThread(const std::string& threadId,
@@ -289,15 +193,7 @@ platform::Ref<VZRequestHandle> VZForumService::subscribeToThread(const std::stri
                                                                  const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/subscribe.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("topic_id", topicId);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumSubscribe>({threadId}, onSuccess, onFailure, topicId);
 }
 
 platform::Ref<VZRequestHandle> VZForumService::unsubscribeFromThread(const std::string& threadId,
@@ -305,13 +201,5 @@ platform::Ref<VZRequestHandle> VZForumService::unsubscribeFromThread(const std::
                                                                      const VZDelegate& onSuccess,
                                                                      const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("discussions/", threadId, "/unsubscribe.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("topic_id", topicId);
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZForumService, vz::Api::forumUnsubscribe>({threadId}, onSuccess, onFailure, topicId);
 }

@@ -6,6 +6,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Value.h"
 
@@ -14,13 +16,11 @@
 #include <string>
 #include <vector>
 
-class VZForumTopic : public VZResource
+class VZForumTopic : public vz::ResourceDeclaration<VZForumTopic, "VZForumTopic">
 {
 public:
     static constexpr const char* kResourceName = "topic";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& title() const noexcept { return m_title; }
     void setTitle(const std::string& v) { m_title = v; }
@@ -55,13 +55,11 @@ private:
     std::string m_parentId;
 };
 
-class VZForumThread : public VZResource
+class VZForumThread : public vz::ResourceDeclaration<VZForumThread, "VZForumThread">
 {
 public:
     static constexpr const char* kResourceName = "discussion";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     // The thread's fields, for maps that extend it.
     static void addThreadFields(VZResourceDataMap& m);
 
@@ -96,18 +94,12 @@ private:
     bool m_subscribed = false;
 };
 
-class VZForumPost : public VZResource
+class VZForumPost : public vz::ResourceDeclaration<VZForumPost, "VZForumPost">
 {
 public:
     static constexpr const char* kResourceName = "post";
     static constexpr const char* kDiscoveredNotification = "post_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZUser>& author() const noexcept { return m_author; }
     void setAuthor(platform::Ref<VZUser> u) { m_author = std::move(u); }
@@ -119,7 +111,6 @@ public:
     [[nodiscard]] const std::string& discussionId() const noexcept { return m_discussionId; }
     void setDiscussionId(const std::string& v) { m_discussionId = v; }
     [[nodiscard]] bool isDiscussionConversation() const noexcept { return m_isConversation; }
-    void setIsDiscussionConversation(const std::string& v);
 
 private:
     platform::Ref<VZUser> m_author;
@@ -143,13 +134,9 @@ public:
     bool isOnline = false;
 };
 
-class VZForumService : public VZService
+class VZForumService : public VZService, public vz::ServiceSingleton<VZForumService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZForumService> sharedInstance();
-
     // An empty id asks for the kit's own application's forums.
     static platform::Ref<VZRequestHandle>
     getTopicsForApplication(const std::optional<std::string>& applicationId, const VZDelegate& onSuccess,

@@ -3,7 +3,8 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZValueObject.h"
-#include "kit/services/VZPathSegment.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 #include "kit/services/VZUsersCredentialService.h"
 
@@ -12,14 +13,6 @@
 
 namespace
 {
-std::mutex sInstanceMutex;
-platform::Ref<VZFriendsService> sInstance;
-
-platform::Ref<VZNotificationData> notice(const char* text)
-{
-    return VZNotificationData::dataWithText(text, 1, 0);
-}
-
 std::string userOrMe(const VZFriendsService::Id& id)
 {
     return id && !id->empty() ? *id : std::string("me");
@@ -32,19 +25,7 @@ bool idsOk(const VZFriendsService::Id& id, const VZDelegate& onFailure)
     vz::refuse(onFailure);
     return false;
 }
-
-std::string followingPath(const std::string& userId)
-{
-    return "users/" + vz::escapedPathSegment(userId) + "/following.xml";
-}
 } // namespace
-
-const VZClass* VZGamePlayer::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZGamePlayer>("VZGamePlayer", VZResource::resourceClass());
-    return cls;
-}
 
 void VZGamePlayer::setApplicationGamerscoreText(const std::string& v)
 {
@@ -57,42 +38,12 @@ void VZGamePlayer::setFavoriteText(const std::string& v)
                  (v[0] == 't' || v[0] == 'T' || v[0] == 'y' || v[0] == 'Y' || (v[0] >= '1' && v[0] <= '9'));
 }
 
-const VZResourceDataMap& VZGamePlayer::getDataMap() const
+void VZGamePlayer::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("app_id", &VZGamePlayer::setApplicationId);
-        m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
-        m.addField("favorite", &VZGamePlayer::setFavoriteText);
-        m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
-}
-
-void VZFriendsService::initializeService()
-{
-    std::lock_guard lock(sInstanceMutex);
-    if (sInstance)
-        return;
-    auto service = platform::make<VZFriendsService>();
-    if (service->init())
-        sInstance = service;
-}
-
-void VZFriendsService::shutdownService()
-{
-    platform::Ref<VZFriendsService> gone;
-    std::lock_guard lock(sInstanceMutex);
-    gone = std::move(sInstance);
-    sInstance = nullptr;
-}
-
-platform::Ref<VZFriendsService> VZFriendsService::sharedInstance()
-{
-    std::lock_guard lock(sInstanceMutex);
-    return sInstance;
+    vz::bindField<VZGamePlayer>(m, "app_id", &VZGamePlayer::m_applicationId);
+    m.addField("app_gamerscore", &VZGamePlayer::setApplicationGamerscoreText);
+    m.addField("favorite", &VZGamePlayer::setFavoriteText);
+    m.addNestedResourceField("user", &VZGamePlayer::setUser, VZUser::resourceClassRecord());
 }
 
 void VZFriendsService::populateKnownResources(VZResourceNameMap& map)
@@ -114,33 +65,28 @@ platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserFollow(const std::
                                                                      const VZDelegate& onSuccess,
                                                                      const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self || !isValidUserId(userId))
+    if (!isValidUserId(userId))
         return vz::refuse(onFailure);
-    return self->postAction(followingPath(userId), nullptr, onSuccess, onFailure, 2, notice("Followed"));
+    return vz::call<VZFriendsService, vz::Api::follow>({userId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZFriendsService::makeLocalUserStopFollowing(const std::string& userId,
                                                                             const VZDelegate& onSuccess,
                                                                             const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self || !isValidUserId(userId))
+    if (!isValidUserId(userId))
         return vz::refuse(onFailure);
-    return self->deleteAction(followingPath(userId), nullptr, onSuccess, onFailure, 2,
-                              notice("Stopped Following"));
+    return vz::call<VZFriendsService, vz::Api::stopFollowing>({userId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZFriendsService::removeLocalUsersFollower(const std::string& userId,
                                                                           const VZDelegate& onSuccess,
                                                                           const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self || !isValidUserId(userId))
+    if (!isValidUserId(userId))
         return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("follower", std::string("yes"));
-    return self->deleteAction(followingPath(userId), &w, onSuccess, onFailure, 2, notice("Removed Follower"));
+    return vz::call<VZFriendsService, vz::Api::removeFollower>({userId}, onSuccess, onFailure,
+                                                               std::string("yes"));
 }
 
 platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id& userId,
@@ -148,14 +94,11 @@ platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id
                                                                         const VZDelegate& onSuccess,
                                                                         const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     if (!idsOk(userId, onFailure))
         return nullptr;
     params.io("user_id", userOrMe(userId));
     params.io("scope", std::string("people-of-interest"));
-    return self->getAction("users.xml", &params, onSuccess, onFailure, 2, notice("Downloaded Friends"));
+    return vz::callWithParameters<VZFriendsService, vz::Api::usersFollowed>({}, params, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZFriendsService::getUsersFollowedByUser(const Id& userId, int pageIndex,
@@ -193,27 +136,17 @@ platform::Ref<VZRequestHandle>
 VZFriendsService::getUsersWithAppFollowedByUser(const Id& applicationId, const Id& userId, int pageIndex,
                                                 const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     if (!idsOk(userId, onFailure))
         return nullptr;
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    w.io("user_id", userOrMe(userId));
-    w.io("scope", std::string("people-of-interest"));
-    w.io("with_client_application",
-         applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""));
-    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, notice("Downloaded Friends"));
+    return vz::call<VZFriendsService, vz::Api::usersWithAppFollowed>(
+        {}, onSuccess, onFailure, pageIndex, userOrMe(userId), std::string("people-of-interest"),
+        applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""));
 }
 
 platform::Ref<VZRequestHandle>
 VZFriendsService::getUsersFollowingUser(const Id& userId, bool excludeUsersFollowedByTarget, int pageIndex,
                                         const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     if (!idsOk(userId, onFailure))
         return nullptr;
     VZHttpNestedQueryStringWriter w;
@@ -223,7 +156,7 @@ VZFriendsService::getUsersFollowingUser(const Id& userId, bool excludeUsersFollo
     w.io("scope", std::string("followers"));
     if (excludeUsersFollowedByTarget)
         w.io("im-not-following", true);
-    return self->getAction("users.xml", &w, onSuccess, onFailure, 2, notice("Downloaded Followers"));
+    return vz::callWithParameters<VZFriendsService, vz::Api::usersFollowing>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZFriendsService::isLocalUserFollowingAnyone(const VZDelegate& onSuccess,
@@ -232,13 +165,9 @@ platform::Ref<VZRequestHandle> VZFriendsService::isLocalUserFollowingAnyone(cons
     auto self = sharedInstance();
     if (!self)
         return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", 1);
-    w.io("per_page", 1);
-    w.io("user_id", std::string("me"));
-    w.io("scope", std::string("people-of-interest"));
-    VZDelegate hook(self.get(), &VZFriendsService::_onFollowingAnyone, onSuccess);
-    return self->getAction("users.xml", &w, hook, onFailure, 0, nullptr);
+    return vz::call<VZFriendsService, vz::Api::followingAnyone>(
+        {}, VZDelegate(self.get(), &VZFriendsService::_onFollowingAnyone, onSuccess), onFailure, 1, 1,
+        std::string("me"), std::string("people-of-interest"));
 }
 
 void VZFriendsService::_onFollowingAnyone(platform::Object* page, VZDelegateChained* nextCall)
@@ -252,10 +181,5 @@ void VZFriendsService::_onFollowingAnyone(platform::Object* page, VZDelegateChai
 platform::Ref<VZRequestHandle>
 VZFriendsService::getInvitableFriends(int pageIndex, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    return self->getAction("invites/new/invitable_friends", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZFriendsService, vz::Api::invitableFriends>({}, onSuccess, onFailure, pageIndex);
 }

@@ -5,24 +5,23 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 // A user and their standing in one game; read from replies, never written back.
-class VZGamePlayer : public VZResource
+class VZGamePlayer : public vz::ResourceDeclaration<VZGamePlayer, "VZGamePlayer">
 {
 public:
     static constexpr const char* kResourceName = "game_player";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const platform::Ref<VZUser>& user() const noexcept { return m_user; }
     void setUser(platform::Ref<VZUser> u) { m_user = std::move(u); }
     [[nodiscard]] const std::string& applicationId() const noexcept { return m_applicationId; }
-    void setApplicationId(const std::string& v) { m_applicationId = v; }
     [[nodiscard]] std::uint32_t applicationGamerscore() const noexcept { return m_gamerscore; }
     void setApplicationGamerscoreText(const std::string& v);
     [[nodiscard]] bool isFavorite() const noexcept { return m_favorite; }
@@ -35,14 +34,10 @@ private:
     bool m_favorite = false;
 };
 
-class VZFriendsService : public VZService
+class VZFriendsService : public VZService, public vz::ServiceSingleton<VZFriendsService>
 {
 public:
     using Id = std::optional<std::string>;
-
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZFriendsService> sharedInstance();
 
     // A user id goes into a path or a parameter only when it is decimal or "me" / "@me"; any other
     // id fails the call at once (failure with nothing) and sends nothing.

@@ -4,27 +4,27 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
 
-class VZGameDiscoveryCategory : public VZResource
+class VZGameDiscoveryCategory
+    : public vz::ResourceDeclaration<VZGameDiscoveryCategory, "VZGameDiscoveryCategory">
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_category";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string iconUrl, name, subtext, secondaryText, targetDiscoveryActionName, targetDiscoveryPageTitle;
 };
 
-class VZGameDiscoveryImageHyperlink : public VZResource
+class VZGameDiscoveryImageHyperlink
+    : public vz::ResourceDeclaration<VZGameDiscoveryImageHyperlink, "VZGameDiscoveryImageHyperlink">
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_image_hyperlink";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     float secondsToDisplay = 0;
     void setSecondsToDisplayFromString(const std::string& v);
     std::string imageUrl, targetApplicationIPurchaseId, targetDiscoveryPageTitle, targetDiscoveryActionName,
@@ -33,23 +33,18 @@ public:
     [[nodiscard]] bool isCategoryLink() const { return !targetDiscoveryActionName.empty(); }
 };
 
-class VZGameDiscoveryNewsItem : public VZResource
+class VZGameDiscoveryNewsItem
+    : public vz::ResourceDeclaration<VZGameDiscoveryNewsItem, "VZGameDiscoveryNewsItem">
 {
 public:
     static constexpr const char* kResourceName = "game_discovery_news_item";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string iconUrl, title, subtitle;
 };
 
-class VZGameDiscoveryService : public VZService
+class VZGameDiscoveryService : public VZService, public vz::ServiceSingleton<VZGameDiscoveryService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZGameDiscoveryService> sharedInstance();
-
     // "game_discovery_categories/<name>.xml", or "game_discovery_categories" for no name; sent
     // also without the player's approval.
     static platform::Ref<VZRequestHandle> getDiscoveryPageNamed(const std::optional<std::string>& pageName,

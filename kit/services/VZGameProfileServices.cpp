@@ -4,6 +4,8 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZProfileService.h"
@@ -17,18 +19,6 @@
 
 namespace
 {
-template <class T> void addText(VZResourceDataMap& m, const char* name, std::string T::*member)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            t->*member = text;
-    };
-    m.addFieldDescription(std::move(f));
-}
-
 std::string gameOrCurrent(const std::optional<std::string>& id)
 {
     return id ? *id : VadoZidor::clientApplicationId().value_or("");
@@ -50,50 +40,22 @@ platform::Ref<VZPlayedGame> playedGameReceiver()
 
 // --- VZApplicationDescription
 
-const VZClass* VZApplicationDescription::resourceClassRecord()
+void VZApplicationDescription::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZApplicationDescription>(
-        "VZApplicationDescription", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZApplicationDescription::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZApplicationDescription;
-        VZResourceDataMap m;
-        addText<T>(m, "name", &T::name);
-        m.addField("icon_url", &T::setIconUrl);
-        addText<T>(m, "price", &T::price);
-        addText<T>(m, "itunes_id", &T::itunesId);
-        addText<T>(m, "current_version", &T::currentVersion);
-        addText<T>(m, "description_brief", &T::briefDescription);
-        addText<T>(m, "description_extended", &T::extendedDescription);
-        addText<T>(m, "client_application_id", &T::applicationId);
-        return m;
-    }();
-    return map;
+    using T = VZApplicationDescription;
+    vz::bindField<T>(m, "name", &T::name);
+    m.addField("icon_url", &T::setIconUrl);
+    vz::bindField<T>(m, "price", &T::price);
+    vz::bindField<T>(m, "itunes_id", &T::itunesId);
+    vz::bindField<T>(m, "current_version", &T::currentVersion);
+    vz::bindField<T>(m, "description_brief", &T::briefDescription);
+    vz::bindField<T>(m, "description_extended", &T::extendedDescription);
+    vz::bindField<T>(m, "client_application_id", &T::applicationId);
 }
 
 void VZApplicationDescription::setIconUrl(const std::string& v)
 {
     iconUrl = v.empty() ? std::nullopt : std::optional<std::string>(v);
-}
-
-void VZApplicationDescriptionService::initializeService()
-{
-    vz::ServiceSingleton<VZApplicationDescriptionService>::initialize();
-}
-
-void VZApplicationDescriptionService::shutdownService()
-{
-    vz::ServiceSingleton<VZApplicationDescriptionService>::shutdown();
-}
-
-platform::Ref<VZApplicationDescriptionService> VZApplicationDescriptionService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZApplicationDescriptionService>::shared();
 }
 
 void VZApplicationDescriptionService::populateKnownResources(VZResourceNameMap& map)
@@ -105,32 +67,11 @@ platform::Ref<VZRequestHandle>
 VZApplicationDescriptionService::getShowWithId(const std::string& applicationId, const VZDelegate& onSuccess,
                                                const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", applicationId, "/application_descriptions.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Application Description"));
+    return vz::call<VZApplicationDescriptionService, vz::Api::applicationDescription>({applicationId},
+                                                                                      onSuccess, onFailure);
 }
 
 // --- VZClientApplicationService
-
-void VZClientApplicationService::initializeService()
-{
-    vz::ServiceSingleton<VZClientApplicationService>::initialize();
-}
-
-void VZClientApplicationService::shutdownService()
-{
-    vz::ServiceSingleton<VZClientApplicationService>::shutdown();
-}
-
-platform::Ref<VZClientApplicationService> VZClientApplicationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZClientApplicationService>::shared();
-}
 
 void VZClientApplicationService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -146,14 +87,8 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope
                                                                                  const VZDelegate& onSuccess,
                                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    w.io("scope", scope);
-    return self->getAction("apps.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Game Information"));
+    return vz::call<VZClientApplicationService, vz::Api::playedGamesInScope>({}, onSuccess, onFailure, page,
+                                                                             scope);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser(const Id& userId,
@@ -162,13 +97,7 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
                                                                                  const VZDelegate& onSuccess,
                                                                                  const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
-    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/list_games");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("page", page);
     w.io("per_page", countPerPage);
@@ -176,8 +105,8 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesForUser
         w.io("compared_to_user_id", std::string("me"));
     if (favoriteGamesOnly)
         w.io("only_favorites", true);
-    return self->getAction(*path, &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Game Information"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::playedGamesOfUser>(
+        {other ? *userId : std::string("me")}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGame(const Id& gameId,
@@ -185,16 +114,9 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayerReviewForGam
                                                                                   const VZDelegate& onSuccess,
                                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto game = vz::pathSegment(gameOrCurrent(gameId));
-    auto user = vz::pathSegment(userId ? *userId : VadoZidor::lastLoggedInUserId());
-    if (!game || !user)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction("client_applications/" + *game + "/users/" + *user + ".xml", &w, onSuccess,
-                           onFailure, 2, vz::foregroundNotice("Downloading"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::playerReview>(
+        {gameOrCurrent(gameId), userId ? *userId : VadoZidor::lastLoggedInUserId()},
+        VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageComparisonInfo(
@@ -213,16 +135,12 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::getGameProfilePageCom
             return nullptr;
         }
     }
-    auto path =
-        vz::pathWithId("apps/", gameOrCurrent(gameId && !gameId->empty() ? gameId : std::nullopt), ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("game_profile_page_info", true);
     if (comparing)
         w.io("compared_user_id", *comparedToUserId);
-    return self->getAction(*path, &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloading Game Information"));
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::gameProfileInfo>(
+        {gameOrCurrent(gameId && !gameId->empty() ? gameId : std::nullopt)}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(const Id& gameId, bool favorite,
@@ -230,12 +148,6 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
                                                                              const VZDelegate& onSuccess,
                                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", gameOrCurrent(gameId), "/users/review.xml");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "client_application_user");
@@ -243,79 +155,44 @@ platform::Ref<VZRequestHandle> VZClientApplicationService::setGameIsFavorite(con
             w.io("review", *review);
         w.io("favorite", favorite);
     }
-    return self->postAction(*path, &w, onSuccess, onFailure, 2, nullptr);
+    return vz::callWithParameters<VZClientApplicationService, vz::Api::gameFavorite>({gameOrCurrent(gameId)},
+                                                                                     w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::removeGameFromLocalUsersList(
     const std::string& gameId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("profile/games/", gameId, "");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 3, nullptr);
+    return vz::call<VZClientApplicationService, vz::Api::removeGame>({gameId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::viewedFanClub(const Id& gameId)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return nullptr;
-    VZHttpNestedQueryStringWriter w;
-    w.io("client_application_id", gameOrCurrent(gameId));
-    return self->getAction("client_application_users/fan_club", &w, VZDelegate(), VZDelegate(), 3, nullptr);
+    return vz::call<VZClientApplicationService, vz::Api::fanClubViewed>({}, VZDelegate(), VZDelegate(),
+                                                                        gameOrCurrent(gameId));
 }
 
 // --- Discovery
 
-const VZClass* VZGameDiscoveryCategory::resourceClassRecord()
+void VZGameDiscoveryCategory::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryCategory>(
-        "VZGameDiscoveryCategory", VZResource::resourceClass());
-    return cls;
+    using T = VZGameDiscoveryCategory;
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "subtext", &T::subtext);
+    vz::bindField<T>(m, "secondary_text", &T::secondaryText);
+    vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+    vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
 }
 
-const VZResourceDataMap& VZGameDiscoveryCategory::getDataMap() const
+void VZGameDiscoveryImageHyperlink::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryCategory;
-        VZResourceDataMap m;
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "name", &T::name);
-        addText<T>(m, "subtext", &T::subtext);
-        addText<T>(m, "secondary_text", &T::secondaryText);
-        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
-        return m;
-    }();
-    return map;
-}
-
-const VZClass* VZGameDiscoveryImageHyperlink::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryImageHyperlink>(
-        "VZGameDiscoveryImageHyperlink", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZGameDiscoveryImageHyperlink::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryImageHyperlink;
-        VZResourceDataMap m;
-        m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
-        addText<T>(m, "image_url", &T::imageUrl);
-        addText<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
-        addText<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
-        addText<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
-        addText<T>(m, "app_banner_placement", &T::appBannerPlacement);
-        return m;
-    }();
-    return map;
+    using T = VZGameDiscoveryImageHyperlink;
+    m.addField("seconds_to_display", &T::setSecondsToDisplayFromString);
+    vz::bindField<T>(m, "image_url", &T::imageUrl);
+    vz::bindField<T>(m, "target_application_ipurchase_id", &T::targetApplicationIPurchaseId);
+    vz::bindField<T>(m, "target_discovery_page_title", &T::targetDiscoveryPageTitle);
+    vz::bindField<T>(m, "target_discovery_action_name", &T::targetDiscoveryActionName);
+    vz::bindField<T>(m, "app_banner_placement", &T::appBannerPlacement);
 }
 
 void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::string& v)
@@ -323,40 +200,12 @@ void VZGameDiscoveryImageHyperlink::setSecondsToDisplayFromString(const std::str
     secondsToDisplay = platform::floatValue(v);
 }
 
-const VZClass* VZGameDiscoveryNewsItem::resourceClassRecord()
+void VZGameDiscoveryNewsItem::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZGameDiscoveryNewsItem>(
-        "VZGameDiscoveryNewsItem", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZGameDiscoveryNewsItem::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZGameDiscoveryNewsItem;
-        VZResourceDataMap m;
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "title", &T::title);
-        addText<T>(m, "subtitle", &T::subtitle);
-        return m;
-    }();
-    return map;
-}
-
-void VZGameDiscoveryService::initializeService()
-{
-    vz::ServiceSingleton<VZGameDiscoveryService>::initialize();
-}
-
-void VZGameDiscoveryService::shutdownService()
-{
-    vz::ServiceSingleton<VZGameDiscoveryService>::shutdown();
-}
-
-platform::Ref<VZGameDiscoveryService> VZGameDiscoveryService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZGameDiscoveryService>::shared();
+    using T = VZGameDiscoveryNewsItem;
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "title", &T::title);
+    vz::bindField<T>(m, "subtitle", &T::subtitle);
 }
 
 void VZGameDiscoveryService::populateKnownResources(VZResourceNameMap& map)
@@ -380,47 +229,24 @@ platform::Ref<VZRequestHandle>
 VZGameDiscoveryService::getDiscoveryPageNamed(const std::optional<std::string>& pageName, int page,
                                               const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    std::string path = "game_discovery_categories";
+    // The name may come from a server reply: one segment, escaped.
     if (pageName)
-    {
-        // The name may come from a server reply: one segment, escaped.
-        auto named = vz::pathWithId("game_discovery_categories/", *pageName, ".xml");
-        if (!named)
-            return vz::refuse(onFailure);
-        path = *named;
-    }
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    w.io("orientation", orientationText());
-    w.io("client_application_id", VadoZidor::clientApplicationId().value_or(""));
-    return self->getAction(path, &w, onSuccess, onFailure, 0, nullptr, false);
+        return vz::call<VZGameDiscoveryService, vz::Api::discoveryCategory>(
+            {*pageName}, onSuccess, onFailure, page, orientationText(),
+            VadoZidor::clientApplicationId().value_or(""));
+    return vz::call<VZGameDiscoveryService, vz::Api::discoveryCategories>(
+        {}, onSuccess, onFailure, page, orientationText(), VadoZidor::clientApplicationId().value_or(""));
 }
 
 // --- Played games and profiles
 
-const VZClass* VZUserGameStat::resourceClassRecord()
+void VZUserGameStat::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZUserGameStat>("VZUserGameStat", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZUserGameStat::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserGameStat;
-        VZResourceDataMap m;
-        m.addField("user_has_game", &T::setUserHasGame);
-        m.addField("user_id", &T::setUserId);
-        m.addField("user_gamerscore", &T::setUserGamerScore);
-        m.addField("user_favorited_game", &T::setUserFavoritedGame);
-        return m;
-    }();
-    return map;
+    using T = VZUserGameStat;
+    m.addField("user_has_game", &T::setUserHasGame);
+    m.addField("user_id", &T::setUserId);
+    m.addField("user_gamerscore", &T::setUserGamerScore);
+    m.addField("user_favorited_game", &T::setUserFavoritedGame);
 }
 
 void VZUserGameStat::setUserHasGame(const std::string& v)
@@ -438,52 +264,18 @@ void VZUserGameStat::setUserFavoritedGame(const std::string& v)
     userFavoritedGame = platform::boolValue(v);
 }
 
-const VZClass* VZPlayedGame::resourceClassRecord()
+void VZPlayedGame::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZPlayedGame>("VZPlayedGame", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZPlayedGame::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZPlayedGame;
-        VZResourceDataMap m;
-        addText<T>(m, "name", &T::name);
-        addText<T>(m, "icon_url", &T::iconUrl);
-        addText<T>(m, "client_application_id", &T::clientApplicationId);
-        VZFieldDescription total;
-        total.elementName = "total_gamerscore";
-        total.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->totalGamerscore = static_cast<std::uint32_t>(platform::integerValue(t));
-        };
-        m.addFieldDescription(std::move(total));
-        VZFieldDescription friends;
-        friends.elementName = "friends_with_app";
-        friends.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->friendsWithApp = static_cast<std::uint32_t>(platform::integerValue(t));
-        };
-        m.addFieldDescription(std::move(friends));
-        m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
-        addText<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
-        VZFieldDescription fav;
-        fav.elementName = "favorite";
-        fav.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* g = dynamic_cast<T*>(&o))
-                g->favorite = platform::boolValue(t);
-        };
-        m.addFieldDescription(std::move(fav));
-        addText<T>(m, "review", &T::review);
-        return m;
-    }();
-    return map;
+    using T = VZPlayedGame;
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "icon_url", &T::iconUrl);
+    vz::bindField<T>(m, "client_application_id", &T::clientApplicationId);
+    vz::bindField<T>(m, "total_gamerscore", &T::totalGamerscore);
+    vz::bindField<T>(m, "friends_with_app", &T::friendsWithApp);
+    m.addNestedResourceArrayField("user_game_stats", &T::setUserGameStats);
+    vz::bindField<T>(m, "i_tunes_app_store_url", &T::iTunesAppStoreUrl);
+    vz::bindField<T>(m, "favorite", &T::favorite);
+    vz::bindField<T>(m, "review", &T::review);
 }
 
 void VZPlayedGame::setUserGameStats(const VZObjectList& list)
@@ -556,23 +348,10 @@ void VZPlayedGame::_getFeaturedGamesFailure(platform::Object*)
         d->didFailGetFeaturedGames();
 }
 
-const VZClass* VZGamerscore::resourceClassRecord()
+void VZGamerscore::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZGamerscore>("VZGamerscore", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZGamerscore::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("user_id", &VZGamerscore::setUserId);
-        m.addField("gamerscore", &VZGamerscore::setGamerscore);
-        return m;
-    }();
-    return map;
+    m.addField("user_id", &VZGamerscore::setUserId);
+    m.addField("gamerscore", &VZGamerscore::setGamerscore);
 }
 
 void VZGamerscore::setUserId(const std::string& v)
@@ -583,21 +362,6 @@ void VZGamerscore::setUserId(const std::string& v)
 void VZGamerscore::setGamerscore(const std::string& v)
 {
     gamerscore = static_cast<std::uint32_t>(platform::integerValue(v));
-}
-
-void VZProfileService::initializeService()
-{
-    vz::ServiceSingleton<VZProfileService>::initialize();
-}
-
-void VZProfileService::shutdownService()
-{
-    vz::ServiceSingleton<VZProfileService>::shutdown();
-}
-
-platform::Ref<VZProfileService> VZProfileService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZProfileService>::shared();
 }
 
 void VZProfileService::populateKnownResources(VZResourceNameMap& map)
@@ -613,37 +377,23 @@ platform::Ref<VZRequestHandle> VZProfileService::getProfileForUser(const Id& use
                                                                    const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     const bool other = !isLocalUserId(userId);
-    auto path = vz::pathWithId("profiles/", other ? *userId : std::string("me"), "/");
-    if (!path)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     if (other)
         w.io("compared_to_user_id", std::string("me"));
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZProfileService, vz::Api::profile>({other ? *userId : std::string("me")},
+                                                                      w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZProfileService::getGamerscoreForUser(const Id& userId,
                                                                       const VZDelegate& onSuccess,
                                                                       const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("profiles/", userId ? *userId : std::string("me"), "/gamerscore");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZProfileService, vz::Api::gamerscore>(
+        {userId ? *userId : std::string("me")}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZProfileService::viewedOwnProfilePage()
 {
-    auto self = sharedInstance();
-    if (!self)
-        return nullptr;
-    return self->getAction("profiles/viewed_own", nullptr, VZDelegate(), VZDelegate(), 3, nullptr);
+    return vz::call<VZProfileService, vz::Api::ownProfileViewed>({}, VZDelegate(), VZDelegate());
 }

@@ -1,6 +1,7 @@
 #include "kit/services/VZHighScore.h"
 
 #include "kit/kernel/VZSqlQuery.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZOfflineStore.h"
 
 #include "platform/foundation/NumericText.h"
@@ -153,85 +154,41 @@ void VZAbridgedHighScore::setUserGamerScore(const std::string& text)
     m_userGamerScore = static_cast<std::uint32_t>(platform::integerValue(text));
 }
 
-const VZClass* VZHighScore::resourceClassRecord()
+void VZHighScore::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZHighScore>("VZHighScore", VZResource::resourceClass());
-    return cls;
+    m.addNestedResourceField("user", &VZHighScore::setUser, VZUser::resourceClassRecord());
+    m.addField("score", &VZHighScore::_setScore);
+    m.addField("rank", static_cast<void (VZHighScore::*)(const std::string&)>(&VZHighScore::setRank));
+    m.addField("leaderboard_id", &VZHighScore::setLeaderboardId);
+    m.addField("display_text", &VZHighScore::_setDisplayText);
+    m.addField("custom_data", &VZHighScore::_setCustomData);
+    m.addField("blob_url", &VZHighScore::setBlobUrl);
+    m.addNestedResourceField("blob_upload_parameters", &VZHighScore::setBlobUploadParameters,
+                             VZS3UploadParameters::resourceClassRecord());
+    m.addField("to_high_rank_text", &VZHighScore::setToHighRankText);
+    m.addField("gamecenter_timestamp", &VZHighScore::setGameCenterSeconds);
+    m.addField("lat", &VZHighScore::setLatitude);
+    m.addField("lng", &VZHighScore::setLongitude);
+    m.addField("distance", &VZHighScore::setDistance);
 }
 
-const VZResourceDataMap& VZHighScore::getDataMap() const
+void VZAbridgedHighScore::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("user", &VZHighScore::setUser, VZUser::resourceClassRecord());
-        m.addField("score", &VZHighScore::_setScore);
-        m.addField("rank", static_cast<void (VZHighScore::*)(const std::string&)>(&VZHighScore::setRank));
-        m.addField("leaderboard_id", &VZHighScore::setLeaderboardId);
-        m.addField("display_text", &VZHighScore::_setDisplayText);
-        m.addField("custom_data", &VZHighScore::_setCustomData);
-        m.addField("blob_url", &VZHighScore::setBlobUrl);
-        m.addNestedResourceField("blob_upload_parameters", &VZHighScore::setBlobUploadParameters,
-                                 VZS3UploadParameters::resourceClassRecord());
-        m.addField("to_high_rank_text", &VZHighScore::setToHighRankText);
-        m.addField("gamecenter_timestamp", &VZHighScore::setGameCenterSeconds);
-        m.addField("lat", &VZHighScore::setLatitude);
-        m.addField("lng", &VZHighScore::setLongitude);
-        m.addField("distance", &VZHighScore::setDistance);
-        return m;
-    }();
-    return map;
+    m.addField("score", &VZAbridgedHighScore::setScore);
+    m.addField("leaderboard_id", &VZAbridgedHighScore::setLeaderboardId);
+    m.addField("display_text", &VZAbridgedHighScore::setDisplayText);
+    m.addField("user_id", &VZAbridgedHighScore::setUserId);
+    m.addField("user_name", &VZAbridgedHighScore::setUserName);
+    m.addField("user_profile_picture_url", &VZAbridgedHighScore::setUserProfilePictureUrl);
+    m.addField("user_gamer_score", &VZAbridgedHighScore::setUserGamerScore);
 }
 
-const VZClass* VZAbridgedHighScore::resourceClassRecord()
+void VZLeaderboard::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZAbridgedHighScore>(
-        "VZAbridgedHighScore", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZAbridgedHighScore::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("score", &VZAbridgedHighScore::setScore);
-        m.addField("leaderboard_id", &VZAbridgedHighScore::setLeaderboardId);
-        m.addField("display_text", &VZAbridgedHighScore::setDisplayText);
-        m.addField("user_id", &VZAbridgedHighScore::setUserId);
-        m.addField("user_name", &VZAbridgedHighScore::setUserName);
-        m.addField("user_profile_picture_url", &VZAbridgedHighScore::setUserProfilePictureUrl);
-        m.addField("user_gamer_score", &VZAbridgedHighScore::setUserGamerScore);
-        return m;
-    }();
-    return map;
-}
-
-const VZClass* VZLeaderboard::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZLeaderboard>("VZLeaderboard", VZResource::resourceClass());
-    return cls;
-}
-
-void VZLeaderboard::setDescendingScoreOrderText(const std::string& text)
-{
-    m_descendingScoreOrder = platform::boolValue(text);
-}
-
-const VZResourceDataMap& VZLeaderboard::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZLeaderboard::setName);
-        m.addField("descending_sort_order", &VZLeaderboard::setDescendingScoreOrderText);
-        m.addNestedResourceField("current_user_high_score", &VZLeaderboard::setCurrentUsersScore,
-                                 VZHighScore::resourceClassRecord());
-        m.addNestedResourceField("compared_user_high_score", &VZLeaderboard::setComparedToUsersScore,
-                                 VZHighScore::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addField("name", &VZLeaderboard::setName);
+    vz::bindField<VZLeaderboard>(m, "descending_sort_order", &VZLeaderboard::m_descendingScoreOrder);
+    m.addNestedResourceField("current_user_high_score", &VZLeaderboard::setCurrentUsersScore,
+                             VZHighScore::resourceClassRecord());
+    m.addNestedResourceField("compared_user_high_score", &VZLeaderboard::setComparedToUsersScore,
+                             VZHighScore::resourceClassRecord());
 }

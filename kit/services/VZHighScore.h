@@ -7,6 +7,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
 #include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZResourceDeclaration.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
@@ -59,16 +60,10 @@ public:
     virtual void didFailGetProfilePictureVZAbridgedHighScore(VZAbridgedHighScore& /*score*/) {}
 };
 
-class VZHighScore : public VZResource
+class VZHighScore : public vz::ResourceDeclaration<VZHighScore, "VZHighScore">
 {
 public:
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     static constexpr const char* kResourceName = "high_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_high_score_discovered";
@@ -184,16 +179,10 @@ private:
 
 // A light score row with the player's name and picture, where a full user is not sent. Its picture
 // loading comes with the score pages.
-class VZAbridgedHighScore : public VZResource
+class VZAbridgedHighScore : public vz::ResourceDeclaration<VZAbridgedHighScore, "VZAbridgedHighScore">
 {
 public:
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     static constexpr const char* kResourceName = "abridged_score";
     static constexpr const char* kDiscoveredNotification = "vadozidor_abridged_high_score_discovered";
@@ -240,18 +229,11 @@ private:
 };
 
 // A leaderboard with the current and the compared player's best scores.
-class VZLeaderboard : public VZResource
+class VZLeaderboard : public vz::ResourceDeclaration<VZLeaderboard, "VZLeaderboard">
 {
 public:
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     // The reply's text of "descending_sort_order".
-    void setDescendingScoreOrderText(const std::string& text);
 
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";

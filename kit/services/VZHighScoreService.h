@@ -9,6 +9,7 @@
 #include "kit/core/VZService.h"
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZHighScoreBatchEntry.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
@@ -22,15 +23,13 @@
 class VZPaginatedSeries;
 class VZS3Response;
 
-class VZHighScoreService : public VZService
+class VZHighScoreService : public VZService, public vz::ServiceSingleton<VZHighScoreService>
 {
 public:
     using Batch = std::vector<platform::Ref<VZHighScoreBatchEntry>>;
 
-    // The service singleton (main thread).
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZHighScoreService> sharedInstance();
+    // The service singleton (main thread); its shutdown cancels the pending dispatch.
+    void serviceDidShutDown();
 
     static constexpr double kDispatchDelay = 0.05;
     static constexpr std::size_t kMaxUploadedBlobLength = 51200;

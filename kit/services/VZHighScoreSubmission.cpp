@@ -26,12 +26,6 @@ constexpr const char* kSubmittedHighScores = "Submitted High Scores";
 constexpr const char* kNoticeImage = "HighScoreNotificationIcon.png";
 constexpr int kNoticeCategory = 4;
 
-platform::Ref<VZHighScoreService>& instance()
-{
-    static platform::Ref<VZHighScoreService> service;
-    return service;
-}
-
 // The kit leaderboard ids of the "Leaderboards" dictionary of the bundle's "VZGameCenter.plist".
 std::vector<std::string> gameCenterLeaderboardIds()
 {
@@ -59,25 +53,9 @@ void submitToGameCenterOnly(const VZHighScoreService::Batch& batch)
 }
 } // namespace
 
-void VZHighScoreService::initializeService()
+void VZHighScoreService::serviceDidShutDown()
 {
-    if (instance())
-        return;
-    auto service = platform::make<VZHighScoreService>();
-    if (service->init())
-        instance() = service;
-}
-
-void VZHighScoreService::shutdownService()
-{
-    if (instance())
-        platform::cancelPreviousPerformRequests(instance().get(), kDispatchTag);
-    instance() = nullptr;
-}
-
-platform::Ref<VZHighScoreService> VZHighScoreService::sharedInstance()
-{
-    return instance();
+    platform::cancelPreviousPerformRequests(this, kDispatchTag);
 }
 
 void VZHighScoreService::populateKnownResources(VZResourceNameMap& map)

@@ -2,6 +2,8 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
@@ -15,36 +17,17 @@ namespace
 std::atomic<VZInviteDefinitionDelegate*> sDefinitionDelegate{nullptr};
 std::atomic<VZInviteDelegate*> sInviteDelegate{nullptr};
 
-// A string member read from and written back to its element.
-template <class T, class M> void addText(VZResourceDataMap& m, const char* name, std::string M::*member)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            static_cast<M&>(*t).*member = text;
-    };
-    f.textGetter = [member](const platform::Object& o) -> std::string
-    {
-        if (auto* t = dynamic_cast<const T*>(&o))
-            return static_cast<const M&>(*t).*member;
-        return {};
-    };
-    m.addFieldDescription(std::move(f));
-}
-
 template <class T> void addSharedTexts(VZResourceDataMap& m)
 {
-    addText<T>(m, "client_application_name", &VZInviteTexts::clientApplicationName);
-    addText<T>(m, "client_application_id", &VZInviteTexts::clientApplicationID);
-    addText<T>(m, "invite_identifier", &VZInviteTexts::inviteIdentifier);
-    addText<T>(m, "sender_parameter", &VZInviteTexts::senderParameter);
-    addText<T>(m, "receiver_parameter", &VZInviteTexts::receiverParameter);
-    addText<T>(m, "invite_icon_url", &VZInviteTexts::inviteIconURL);
-    addText<T>(m, "developer_message", &VZInviteTexts::developerMessage);
-    addText<T>(m, "receiver_notification", &VZInviteTexts::receiverNotification);
-    addText<T>(m, "sender_notification", &VZInviteTexts::senderNotification);
+    vz::bindField<T>(m, "client_application_name", &VZInviteTexts::clientApplicationName);
+    vz::bindField<T>(m, "client_application_id", &VZInviteTexts::clientApplicationID);
+    vz::bindField<T>(m, "invite_identifier", &VZInviteTexts::inviteIdentifier);
+    vz::bindField<T>(m, "sender_parameter", &VZInviteTexts::senderParameter);
+    vz::bindField<T>(m, "receiver_parameter", &VZInviteTexts::receiverParameter);
+    vz::bindField<T>(m, "invite_icon_url", &VZInviteTexts::inviteIconURL);
+    vz::bindField<T>(m, "developer_message", &VZInviteTexts::developerMessage);
+    vz::bindField<T>(m, "receiver_notification", &VZInviteTexts::receiverNotification);
+    vz::bindField<T>(m, "sender_notification", &VZInviteTexts::senderNotification);
 }
 
 platform::Ref<VZInviteDefinition> definitionReceiver()
@@ -65,25 +48,12 @@ VZInviteDefinition* firstDefinition(platform::Object* page)
 }
 } // namespace
 
-const VZClass* VZInviteDefinition::resourceClassRecord()
+void VZInviteDefinition::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZInviteDefinition>(
-        "VZInviteDefinition", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZInviteDefinition::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        addSharedTexts<VZInviteDefinition>(m);
-        addText<VZInviteDefinition>(m, "sender_incentive_text", &VZInviteDefinition::senderIncentiveText);
-        addText<VZInviteDefinition>(m, "suggested_sender_message",
-                                    &VZInviteDefinition::suggestedSenderMessage);
-        return m;
-    }();
-    return map;
+    addSharedTexts<VZInviteDefinition>(m);
+    vz::bindField<VZInviteDefinition>(m, "sender_incentive_text", &VZInviteDefinition::senderIncentiveText);
+    vz::bindField<VZInviteDefinition>(m, "suggested_sender_message",
+                                      &VZInviteDefinition::suggestedSenderMessage);
 }
 
 void VZInviteDefinition::setDelegate(VZInviteDefinitionDelegate* delegate)
@@ -168,26 +138,13 @@ void VZInviteDefinition::_failedPrimary(platform::Object*)
 
 // --- VZInvite
 
-const VZClass* VZInvite::resourceClassRecord()
+void VZInvite::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZInvite>("VZInvite", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZInvite::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
-        m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
-        addSharedTexts<VZInvite>(m);
-        addText<VZInvite>(m, "user_message", &VZInvite::userMessage);
-        addText<VZInvite>(m, "state", &VZInvite::state);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("sender", &VZInvite::setSenderUser, VZUser::resourceClassRecord());
+    m.addNestedResourceField("receiver", &VZInvite::setReceiverUser, VZUser::resourceClassRecord());
+    addSharedTexts<VZInvite>(m);
+    vz::bindField<VZInvite>(m, "user_message", &VZInvite::userMessage);
+    vz::bindField<VZInvite>(m, "state", &VZInvite::state);
 }
 
 bool VZInvite::initWithInviteDefinition(platform::Ref<VZInviteDefinition> definition)
@@ -246,21 +203,6 @@ void VZInvite::_failedSend(platform::Object*)
 
 // --- VZInviteService
 
-void VZInviteService::initializeService()
-{
-    vz::ServiceSingleton<VZInviteService>::initialize();
-}
-
-void VZInviteService::shutdownService()
-{
-    vz::ServiceSingleton<VZInviteService>::shutdown();
-}
-
-platform::Ref<VZInviteService> VZInviteService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZInviteService>::shared();
-}
-
 void VZInviteService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
@@ -272,23 +214,14 @@ platform::Ref<VZRequestHandle> VZInviteService::getInviteDefinition(const std::s
                                                                     const VZDelegate& onSuccess,
                                                                     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("invite_definitions/", definitionId, ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteDefinition>({definitionId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
 VZInviteService::getDefaultInviteDefinitionForApplication(const VZDelegate& onSuccess,
                                                           const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    return self->getAction("invite_definitions/primary", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteDefinitionPrimary>({}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform::Ref<VZUser>&,
@@ -296,26 +229,15 @@ platform::Ref<VZRequestHandle> VZInviteService::getInvitesForUser(const platform
                                                                   const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", pageIndex);
-    w.io("mark_viewed", std::string("true"));
-    return self->getAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::invitesOfUser>({}, onSuccess, onFailure, pageIndex,
+                                                             std::string("true"));
 }
 
 platform::Ref<VZRequestHandle> VZInviteService::ignoreInvite(const std::string& inviteId,
                                                              const VZDelegate& onSuccess,
                                                              const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("invites/", inviteId, "/ignore");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->putAction(*path, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZInviteService, vz::Api::inviteIgnore>({inviteId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
@@ -323,9 +245,6 @@ VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::str
                             const std::vector<platform::Ref<platform::Object>>& toUsers,
                             const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     w.io("key", definition.resourceId());
     w.io("invite[sender_message]", message);
@@ -341,5 +260,5 @@ VZInviteService::sendInvite(const VZInviteDefinition& definition, const std::str
                 w.io("invite[email_receivers][]", *contact->email);
         }
     }
-    return self->postAction("invites.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZInviteService, vz::Api::inviteSend>({}, w, onSuccess, onFailure);
 }

@@ -7,6 +7,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <string>
 #include <vector>
@@ -48,14 +50,14 @@ struct VZInviteTexts
         receiverParameter, inviteIconURL, developerMessage, receiverNotification, senderNotification;
 };
 
-class VZInviteDefinition : public VZResource, public VZCallbackable, public VZInviteTexts
+class VZInviteDefinition : public vz::ResourceDeclaration<VZInviteDefinition, "VZInviteDefinition">,
+                           public VZCallbackable,
+                           public VZInviteTexts
 {
 public:
     static constexpr const char* kResourceName = "invite_definition";
     static constexpr const char* kModule = "VZInviteDefinition";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string senderIncentiveText, suggestedSenderMessage;
 
@@ -79,14 +81,14 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZInvite : public VZResource, public VZCallbackable, public VZInviteTexts
+class VZInvite : public vz::ResourceDeclaration<VZInvite, "VZInvite">,
+                 public VZCallbackable,
+                 public VZInviteTexts
 {
 public:
     static constexpr const char* kResourceName = "invite";
     static constexpr const char* kModule = "VZInvite";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     platform::Ref<VZUser> senderUser, receiverUser;
     std::string userMessage, state;
@@ -112,13 +114,9 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZInviteService : public VZService
+class VZInviteService : public VZService, public vz::ServiceSingleton<VZInviteService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZInviteService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId,
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure);

@@ -7,18 +7,16 @@
 #include "kit/core/VZService.h"
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZLeaderboardSync.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class VZLeaderboardService : public VZService
+class VZLeaderboardService : public VZService, public vz::ServiceSingleton<VZLeaderboardService>
 {
 public:
     // The service singleton (main thread).
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZLeaderboardService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 
     // Online: GET "client_applications/<id>/leaderboards.xml" (the id as one escaped segment, "@me"

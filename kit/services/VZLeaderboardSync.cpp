@@ -56,51 +56,24 @@ void VZLeaderboard_Sync::setScore(const std::string& text)
     m_score = platform::integerValue(text);
 }
 
-const VZClass* VZLeaderboard_Sync::resourceClassRecord()
+void VZLeaderboard_Sync::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZLeaderboard_Sync>(
-        "VZLeaderboard_Sync", VZResource::resourceClass());
-    return cls;
+    m.addField("name", &VZLeaderboard_Sync::setName);
+    m.addField("active", &VZLeaderboard_Sync::setActive);
+    m.addField("allow_posting_lower_scores", &VZLeaderboard_Sync::setAllowPostingLowerScores);
+    m.addField("descending_sort_order", &VZLeaderboard_Sync::setDescendingSortOrder);
+    m.addField("is_aggregate", &VZLeaderboard_Sync::setIsAggregate);
+    m.addField("reached_at", &VZLeaderboard_Sync::setReachedAt);
+    m.addField("score", &VZLeaderboard_Sync::setScore);
+    m.addField("end_version", &VZLeaderboard_Sync::setEndVersion);
+    m.addField("start_version", &VZLeaderboard_Sync::setStartVersion);
+    m.addField("visible", &VZLeaderboard_Sync::setVisible);
+    m.addField("display_text", &VZLeaderboard_Sync::setDisplayText);
+    m.addField("custom_data", &VZLeaderboard_Sync::setCustomData);
 }
 
-const VZResourceDataMap& VZLeaderboard_Sync::getDataMap() const
+void VZLeaderboardAggregation::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("name", &VZLeaderboard_Sync::setName);
-        m.addField("active", &VZLeaderboard_Sync::setActive);
-        m.addField("allow_posting_lower_scores", &VZLeaderboard_Sync::setAllowPostingLowerScores);
-        m.addField("descending_sort_order", &VZLeaderboard_Sync::setDescendingSortOrder);
-        m.addField("is_aggregate", &VZLeaderboard_Sync::setIsAggregate);
-        m.addField("reached_at", &VZLeaderboard_Sync::setReachedAt);
-        m.addField("score", &VZLeaderboard_Sync::setScore);
-        m.addField("end_version", &VZLeaderboard_Sync::setEndVersion);
-        m.addField("start_version", &VZLeaderboard_Sync::setStartVersion);
-        m.addField("visible", &VZLeaderboard_Sync::setVisible);
-        m.addField("display_text", &VZLeaderboard_Sync::setDisplayText);
-        m.addField("custom_data", &VZLeaderboard_Sync::setCustomData);
-        return m;
-    }();
-    return map;
-}
-
-const VZClass* VZLeaderboardAggregation::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZLeaderboardAggregation>(
-        "VZLeaderboardAggregation", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZLeaderboardAggregation::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("aggregate_leaderboard_id", &VZLeaderboardAggregation::setAggregateLeaderboardId);
-        m.addField("leaderboard_pushing_changes_id",
-                   &VZLeaderboardAggregation::setLeaderboardPushingChangesId);
-        return m;
-    }();
-    return map;
+    m.addField("aggregate_leaderboard_id", &VZLeaderboardAggregation::setAggregateLeaderboardId);
+    m.addField("leaderboard_pushing_changes_id", &VZLeaderboardAggregation::setLeaderboardPushingChangesId);
 }

@@ -3,6 +3,7 @@
 // bootstrap reply and the offline configuration file through their data maps.
 
 #include "kit/core/VZResource.h"
+#include "kit/services/VZResourceDeclaration.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -11,19 +12,13 @@
 
 class VZSqlQuery;
 
-class VZLeaderboard_Sync : public VZResource
+class VZLeaderboard_Sync : public vz::ResourceDeclaration<VZLeaderboard_Sync, "VZLeaderboard_Sync">
 {
 public:
     static constexpr const char* kResourceName = "leaderboard";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     // Every field under its element name, read only.
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // Reads a leaderboards row: id (as the resource id), name, the flags and both versions.
     [[nodiscard]] bool initWithLocalSQL(const VZSqlQuery& row);
@@ -79,19 +74,14 @@ private:
 };
 
 // Scores of the board leaderboardPushingChangesId are added into aggregateLeaderboardId.
-class VZLeaderboardAggregation : public VZResource
+class VZLeaderboardAggregation
+    : public vz::ResourceDeclaration<VZLeaderboardAggregation, "VZLeaderboardAggregation">
 {
 public:
     static constexpr const char* kResourceName = "leaderboard_aggregation";
     static constexpr const char* kDiscoveredNotification = "vadozidor_leaderboard_aggregations_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
     // "aggregate_leaderboard_id", "leaderboard_pushing_changes_id".
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::string& aggregateLeaderboardId() const noexcept
     {

@@ -26,7 +26,6 @@ namespace
 
 struct OfflineState
 {
-    platform::Ref<VZOfflineService> instance;
     VZSqlQuery schemaVersionQuery;
     VZSqlQuery setSchemaVersionQuery;
     std::optional<std::string> formattedAppVersion;
@@ -41,25 +40,6 @@ OfflineState& state()
 }
 
 } // namespace
-
-void VZOfflineService::initializeService()
-{
-    if (state().instance)
-        return;
-    auto service = platform::make<VZOfflineService>();
-    if (service->init())
-        state().instance = service;
-}
-
-void VZOfflineService::shutdownService()
-{
-    state().instance = nullptr;
-}
-
-platform::Ref<VZOfflineService> VZOfflineService::sharedInstance()
-{
-    return state().instance;
-}
 
 bool VZOfflineService::init()
 {
@@ -148,24 +128,11 @@ void VZOfflineService::syncOfflineData(const VZOffline& offline, const VZBootstr
 
 // --- VZOffline
 
-const VZClass* VZOffline::resourceClassRecord()
+void VZOffline::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZOffline>("VZOffline", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZOffline::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceArrayField("achievements", &VZOffline::setAchievements);
-        m.addNestedResourceArrayField("leaderboards", &VZOffline::setLeaderboards);
-        m.addNestedResourceArrayField("leaderboard_aggregations", &VZOffline::setLeaderboardAggregations);
-        return m;
-    }();
-    return map;
+    m.addNestedResourceArrayField("achievements", &VZOffline::setAchievements);
+    m.addNestedResourceArrayField("leaderboards", &VZOffline::setLeaderboards);
+    m.addNestedResourceArrayField("leaderboard_aggregations", &VZOffline::setLeaderboardAggregations);
 }
 
 namespace

@@ -6,6 +6,8 @@
 #include "kit/core/VZService.h"
 #include "kit/services/VZAchievement.h"
 #include "kit/services/VZLeaderboardSync.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <string>
 #include <vector>
@@ -13,15 +15,13 @@
 class VZBootstrap;
 
 // The offline definition lists a bootstrap reply or the offline configuration file carries.
-class VZOffline : public VZResource
+class VZOffline : public vz::ResourceDeclaration<VZOffline, "VZOffline">
 {
 public:
     static constexpr const char* kResourceName = "offline";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     // "achievements", "leaderboards", "leaderboard_aggregations": nested resource arrays, their
     // element classes found through the known resources of the service reading the reply.
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::vector<platform::Ref<VZAchievement>>& achievements() const noexcept
     {
@@ -46,7 +46,7 @@ private:
     std::vector<platform::Ref<VZLeaderboardAggregation>> mLeaderboardAggregations;
 };
 
-class VZOfflineService : public VZService
+class VZOfflineService : public VZService, public vz::ServiceSingleton<VZOfflineService>
 {
 public:
     static constexpr const char* kConfigFileName = "vadozidor_offline_config";
@@ -54,12 +54,8 @@ public:
     static constexpr const char* kTableVersionsSql =
         "CREATE TABLE IF NOT EXISTS table_versions(name TEXT NOT NULL,version INTEGER NOT NULL,UNIQUE(name))";
 
-    // Makes the singleton when there is none (its init opens and prepares the store).
-    static void initializeService();
-    // Drops the singleton: the version statements and every table owner's statements are destroyed,
-    // then both database handles are closed.
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZOfflineService> sharedInstance();
+    // The singleton's init opens and prepares the store; dropping it destroys the version
+    // statements and every table owner's statements, then closes both database handles.
 
     // Opens the store through the facade and sets it up, then imports the bundle's offline
     // configuration file when its modification time differs from the one recorded at the last

@@ -3,6 +3,7 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZPathSegment.h"
 #include "kit/services/VZServiceSupport.h"
@@ -15,21 +16,6 @@ namespace
 {
 constexpr const char* kMe = "@me";
 
-template <class S> platform::Ref<S>& instanceOf()
-{
-    static platform::Ref<S> service;
-    return service;
-}
-
-template <class S> void initialize()
-{
-    if (instanceOf<S>())
-        return;
-    auto service = platform::make<S>();
-    if (service->init())
-        instanceOf<S>() = service;
-}
-
 // The segment of an optional id: "@me" when none (or an empty one) is given.
 std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
 {
@@ -40,21 +26,6 @@ std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
 } // namespace
 
 // ---- user service
-
-void VZUserService::initializeService()
-{
-    initialize<VZUserService>();
-}
-
-void VZUserService::shutdownService()
-{
-    instanceOf<VZUserService>() = nullptr;
-}
-
-platform::Ref<VZUserService> VZUserService::sharedInstance()
-{
-    return instanceOf<VZUserService>();
-}
 
 void VZUserService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -76,11 +47,7 @@ platform::Ref<VZRequestHandle> VZUserService::getUser(const std::string& userId,
         getLocalUser(userId, onSuccess, onFailure);
         return nullptr;
     }
-    auto service = sharedInstance();
-    auto segment = vz::pathSegment(userId);
-    if (!service || !segment)
-        return vz::refuse(onFailure);
-    return service->getAction("users/" + *segment + "/", nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUserService, vz::Api::user>({userId}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserService::getEmailForUser(const std::optional<std::string>& userId,
@@ -119,40 +86,24 @@ platform::Ref<VZRequestHandle> VZUserService::findUsersByName(const std::string&
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("name", name);
-    parameters.io("page", pageIndex);
-    return service->getAction("users.xml", &parameters, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUserService, vz::Api::usersByName>({}, onSuccess, onFailure, name, pageIndex);
 }
 
 platform::Ref<VZRequestHandle> VZUserService::findUsersForLocalDevice(const VZDelegate& onSuccess,
                                                                       const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
     // Asked before the player has an account on this device (a new player has no token yet), so it
     // needs no log-in: it goes signed with the game's key alone.
-    return service->getAction("users/for_device.xml", &parameters, onSuccess, onFailure, 0, nullptr, false);
+    return vz::call<VZUserService, vz::Api::usersOfDevice>(
+        {}, onSuccess, onFailure, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 platform::Ref<VZRequestHandle> VZUserService::removeUserFromDevice(const std::string& userId,
                                                                    const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter parameters;
-    parameters.io("user_id", userId);
-    parameters.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return service->postAction("users/remove_from_device.xml", &parameters, onSuccess, onFailure, 0, nullptr,
-                               true);
+    return vz::call<VZUserService, vz::Api::userLeavesDevice>(
+        {}, onSuccess, onFailure, userId, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& onSuccess,
@@ -165,21 +116,6 @@ void VZUserService::getLocalUser(const std::string& userId, const VZDelegate& on
 }
 
 // ---- leaderboard service
-
-void VZLeaderboardService::initializeService()
-{
-    initialize<VZLeaderboardService>();
-}
-
-void VZLeaderboardService::shutdownService()
-{
-    instanceOf<VZLeaderboardService>() = nullptr;
-}
-
-platform::Ref<VZLeaderboardService> VZLeaderboardService::sharedInstance()
-{
-    return instanceOf<VZLeaderboardService>();
-}
 
 void VZLeaderboardService::populateKnownResources(VZResourceNameMap& map)
 {

@@ -6,6 +6,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,18 +31,12 @@ public:
     virtual void didFailGetGameIconVZPlayedGame(VZPlayedGame* /*game*/) {}
 };
 
-class VZUserGameStat : public VZResource
+class VZUserGameStat : public vz::ResourceDeclaration<VZUserGameStat, "VZUserGameStat">
 {
 public:
     static constexpr const char* kResourceName = "user_game_stat";
     static constexpr const char* kDiscoveredNotification = "vadozidor_user_game_stat_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     bool userHasGame = false;
     std::string userId;
@@ -52,19 +48,13 @@ public:
     void setUserFavoritedGame(const std::string& v);
 };
 
-class VZPlayedGame : public VZResource, public VZCallbackable
+class VZPlayedGame : public vz::ResourceDeclaration<VZPlayedGame, "VZPlayedGame">, public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "played_game";
     static constexpr const char* kDiscoveredNotification = "vadozidor_played_game_discovered";
     static constexpr const char* kModule = "VZPlayedGame";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string name, iconUrl, clientApplicationId, iTunesAppStoreUrl, review;
     std::uint32_t totalGamerscore = 0, friendsWithApp = 0;
@@ -95,30 +85,21 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
-class VZGamerscore : public VZResource
+class VZGamerscore : public vz::ResourceDeclaration<VZGamerscore, "VZGamerscore">
 {
 public:
     static constexpr const char* kResourceName = "gamerscore";
     static constexpr const char* kDiscoveredNotification = "vadozidor_gamerscore_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::uint32_t userId = 0, gamerscore = 0;
     void setUserId(const std::string& v);
     void setGamerscore(const std::string& v);
 };
 
-class VZProfileService : public VZService
+class VZProfileService : public VZService, public vz::ServiceSingleton<VZProfileService>
 {
 public:
     using Id = std::optional<std::string>;
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZProfileService> sharedInstance();
 
     static platform::Ref<VZRequestHandle> getProfileForUser(const Id& userId, const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure);

@@ -4,6 +4,7 @@
 #include "kit/kernel/VZHttpService.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/services/VZCloudStorageService.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZPathSegment.h"
@@ -79,15 +80,8 @@ platform::Ref<VZRequestHandle> VZHighScoreQueries::getHighScoreNearCurrentUserFo
     const std::string& leaderboardId, unsigned betterCount, unsigned worseCount, const VZDelegate& onSuccess,
     const VZDelegate& onFailure)
 {
-    auto self = service();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("leaderboard_id", leaderboardId);
-    w.io("near_user_id", std::string("me"));
-    w.io("better_count", betterCount);
-    w.io("worse_count", worseCount);
-    return self->getAction(kHighScoresAction, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZHighScoreService, vz::Api::scoresNearPlayer>(
+        {}, onSuccess, onFailure, leaderboardId, std::string("me"), betterCount, worseCount);
 }
 
 platform::Ref<VZRequestHandle>
@@ -221,12 +215,8 @@ bool VZHighScoreQueries::isGenuineNotFound(int status, const std::optional<platf
 platform::Ref<VZRequestHandle>
 VZHighScoreQueries::reportMissingBlobForHighScore(const platform::Ref<VZHighScore>& score)
 {
-    auto self = service();
-    if (!self || !score)
+    if (!score)
         return nullptr;
-    auto segment = vz::pathSegment(score->resourceId());
-    if (!segment)
-        return nullptr;
-    return self->postAction("high_scores/" + *segment + "/invalidate_blob.xml", nullptr, VZDelegate(),
-                            VZDelegate(), 0, nullptr);
+    return vz::call<VZHighScoreService, vz::Api::invalidateBlob>({score->resourceId()}, VZDelegate(),
+                                                                 VZDelegate());
 }

@@ -6,57 +6,18 @@
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
 #include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NumericText.h"
 #include "platform/foundation/Object.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace vz
 {
-// initializeService makes the instance when there is none; shutdownService releases it.
-template <class S> class ServiceSingleton
-{
-public:
-    static void initialize()
-    {
-        std::lock_guard lock(mutex());
-        if (slot())
-            return;
-        auto service = platform::make<S>();
-        if (service->init())
-            slot() = service;
-    }
-    static void shutdown()
-    {
-        platform::Ref<S> gone;
-        std::lock_guard lock(mutex());
-        gone = std::move(slot());
-        slot() = nullptr;
-    }
-    [[nodiscard]] static platform::Ref<S> shared()
-    {
-        std::lock_guard lock(mutex());
-        return slot();
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static platform::Ref<S>& slot()
-    {
-        static platform::Ref<S> s;
-        return s;
-    }
-};
-
 // head + the id as one escaped segment + tail; nothing for an id that names no segment.
 [[nodiscard]] inline std::optional<std::string> pathWithId(std::string_view head, const std::string& id,
                                                            std::string_view tail)

@@ -1,6 +1,8 @@
 #include "kit/services/VZSocialNotificationService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -37,76 +39,18 @@ void VZSocialNotification::addSendToNetwork(int network)
         sendToNetworks.push_back(network);
 }
 
-const VZClass* VZImageUrl::resourceClassRecord()
+void VZImageUrl::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZImageUrl>("VZImageUrl", VZResource::resourceClass());
-    return cls;
+    vz::bindField<VZImageUrl>(m, "url", &VZImageUrl::url);
 }
 
-const VZResourceDataMap& VZImageUrl::getDataMap() const
+void VZTicker::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        VZFieldDescription f;
-        f.elementName = "url";
-        f.textSetter = [](platform::Object& o, const std::string& t)
-        {
-            if (auto* i = dynamic_cast<VZImageUrl*>(&o))
-                i->url = t;
-        };
-        m.addFieldDescription(std::move(f));
-        return m;
-    }();
-    return map;
-}
-
-const VZClass* VZTicker::resourceClassRecord()
-{
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZTicker>("VZTicker", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZTicker::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        for (const auto& field :
-             {std::pair{"message", &VZTicker::message}, std::pair{"date", &VZTicker::date}})
-        {
-            VZFieldDescription f;
-            f.elementName = field.first;
-            f.textSetter = [member = field.second](platform::Object& o, const std::string& t)
-            {
-                if (auto* k = dynamic_cast<VZTicker*>(&o))
-                    k->*member = t;
-            };
-            m.addFieldDescription(std::move(f));
-        }
-        return m;
-    }();
-    return map;
+    vz::bindField<VZTicker>(m, "message", &VZTicker::message);
+    vz::bindField<VZTicker>(m, "date", &VZTicker::date);
 }
 
 // --- Services
-
-void VZSocialNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZSocialNotificationService>::initialize();
-}
-
-void VZSocialNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZSocialNotificationService>::shutdown();
-}
-
-platform::Ref<VZSocialNotificationService> VZSocialNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZSocialNotificationService>::shared();
-}
 
 void VZSocialNotificationService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -142,31 +86,8 @@ VZSocialNotificationService::sendSocialNotification(const VZSocialNotification& 
 platform::Ref<VZRequestHandle> VZSocialNotificationService::getImageUrlForNotificationImageNamed(
     const std::string& name, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/", VadoZidor::clientApplicationId().value_or(""),
-                               "/notification_images/show.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("image_name", name);
-    return self->getAction(*path, &w, onSuccess, onFailure, 0, nullptr);
-}
-
-void VZTickerService::initializeService()
-{
-    vz::ServiceSingleton<VZTickerService>::initialize();
-}
-
-void VZTickerService::shutdownService()
-{
-    vz::ServiceSingleton<VZTickerService>::shutdown();
-}
-
-platform::Ref<VZTickerService> VZTickerService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZTickerService>::shared();
+    return vz::call<VZSocialNotificationService, vz::Api::notificationImage>(
+        {VadoZidor::clientApplicationId().value_or("")}, onSuccess, onFailure, name);
 }
 
 void VZTickerService::populateKnownResources(VZResourceNameMap& map)
@@ -177,27 +98,7 @@ void VZTickerService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZTickerService::getPage(int page, const VZDelegate& onSuccess,
                                                         const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("page", page);
-    return self->getAction("tickers.xml", &w, onSuccess, onFailure, 3, nullptr);
-}
-
-void VZPushNotificationService::initializeService()
-{
-    vz::ServiceSingleton<VZPushNotificationService>::initialize();
-}
-
-void VZPushNotificationService::shutdownService()
-{
-    vz::ServiceSingleton<VZPushNotificationService>::shutdown();
-}
-
-platform::Ref<VZPushNotificationService> VZPushNotificationService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZPushNotificationService>::shared();
+    return vz::call<VZTickerService, vz::Api::tickers>({}, onSuccess, onFailure, page);
 }
 
 const char* VZPushNotificationService::pushEnvironment()
@@ -218,14 +119,9 @@ platform::Ref<VZRequestHandle>
 VZPushNotificationService::setDeviceToken(const std::optional<platform::Data>& token,
                                           const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     if (!token)
         return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("apns_environment", std::string(pushEnvironment()));
-    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    w.io("device_token", deviceTokenText(*token));
-    return self->postAction("push_notification_device_tokens.xml", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZPushNotificationService, vz::Api::pushDeviceToken>(
+        {}, onSuccess, onFailure, std::string(pushEnvironment()),
+        platform::Device::currentDevice()->uniqueIdentifier(), deviceTokenText(*token));
 }

@@ -4,6 +4,8 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
 
@@ -37,38 +39,26 @@ public:
     std::vector<int> sendToNetworks;
 };
 
-class VZImageUrl : public VZResource
+class VZImageUrl : public vz::ResourceDeclaration<VZImageUrl, "VZImageUrl">
 {
 public:
     static constexpr const char* kResourceName = "image_url";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string url;
 };
 
-class VZTicker : public VZResource
+class VZTicker : public vz::ResourceDeclaration<VZTicker, "VZTicker">
 {
 public:
     static constexpr const char* kResourceName = "ticker";
     static constexpr const char* kDiscoveredNotification = "vadozidor_ticker_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string message, date;
 };
 
-class VZSocialNotificationService : public VZService
+class VZSocialNotificationService : public VZService, public vz::ServiceSingleton<VZSocialNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZSocialNotificationService> sharedInstance();
-
     // The notice "Published Game Event: <text>" (category 7, type 1) shows while it is sent.
     static platform::Ref<VZRequestHandle> sendSocialNotification(const VZSocialNotification& notification,
                                                                  const VZDelegate& onSuccess,
@@ -79,24 +69,17 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZTickerService : public VZService
+class VZTickerService : public VZService, public vz::ServiceSingleton<VZTickerService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZTickerService> sharedInstance();
     static platform::Ref<VZRequestHandle> getPage(int page, const VZDelegate& onSuccess,
                                                   const VZDelegate& onFailure);
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZPushNotificationService : public VZService
+class VZPushNotificationService : public VZService, public vz::ServiceSingleton<VZPushNotificationService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZPushNotificationService> sharedInstance();
-
     // The push environment this build registers tokens for ("sandbox" or "production"), set by the
     // build configuration.
     [[nodiscard]] static const char* pushEnvironment();

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/kernel/VZSystem.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/DateFormatter.h"
@@ -12,34 +13,9 @@
 namespace
 {
 
-platform::Ref<VZTimeStampService>& instance()
-{
-    static platform::Ref<VZTimeStampService> s;
-    return s;
-}
-
 std::atomic<VZTimeStampDelegate*> sharedDelegate{nullptr};
 
 } // namespace
-
-void VZTimeStampService::initializeService()
-{
-    if (instance())
-        return;
-    auto service = platform::make<VZTimeStampService>();
-    if (service->init())
-        instance() = service;
-}
-
-void VZTimeStampService::shutdownService()
-{
-    instance() = nullptr;
-}
-
-platform::Ref<VZTimeStampService> VZTimeStampService::sharedInstance()
-{
-    return instance();
-}
 
 void VZTimeStampService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -49,32 +25,13 @@ void VZTimeStampService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZTimeStampService::getServerTime(const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure)
 {
-    auto service = sharedInstance();
-    if (!service)
-    {
-        onFailure.invoke(nullptr);
-        return nullptr;
-    }
-    return service->getAction(kAction, nullptr, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZTimeStampService, vz::Api::serverTime>({}, onSuccess, onFailure);
 }
 
-const VZClass* VZTimeStamp::resourceClassRecord()
+void VZTimeStamp::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZTimeStamp>("VZTimeStamp", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZTimeStamp::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addField("timestamp", &VZTimeStamp::setTime);
-        m.addField("seconds_since_epoch", &VZTimeStamp::setSecondsSinceEpoch);
-        return m;
-    }();
-    return map;
+    m.addField("timestamp", &VZTimeStamp::setTime);
+    m.addField("seconds_since_epoch", &VZTimeStamp::setSecondsSinceEpoch);
 }
 
 void VZTimeStamp::setTime(const std::string& text)

@@ -6,6 +6,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -22,12 +24,9 @@ public:
     virtual void didFailGetServerTime() {}
 };
 
-class VZTimeStampService : public VZService
+class VZTimeStampService : public VZService, public vz::ServiceSingleton<VZTimeStampService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZTimeStampService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 
     static constexpr const char* kAction = "server_timestamp";
@@ -36,15 +35,13 @@ public:
                                                         const VZDelegate& onFailure);
 };
 
-class VZTimeStamp : public VZResource, public VZCallbackable
+class VZTimeStamp : public vz::ResourceDeclaration<VZTimeStamp, "VZTimeStamp">, public VZCallbackable
 {
 public:
     static constexpr const char* kResourceName = "server_timestamp";
     static constexpr const char* kModule = "VZTimeStamp";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
     // "timestamp" → time (the server's date-time text, GMT), "seconds_since_epoch".
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     [[nodiscard]] const std::optional<platform::Date>& time() const noexcept { return mTime; }
     // An unparsable text leaves no time.

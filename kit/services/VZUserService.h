@@ -5,17 +5,15 @@
 
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include <optional>
 #include <string>
 
-class VZUserService : public VZService
+class VZUserService : public VZService, public vz::ServiceSingleton<VZUserService>
 {
 public:
     // The service singleton (main thread).
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZUserService> sharedInstance();
     void populateKnownResources(VZResourceNameMap& map) override;
 
     // The local user (an empty id or the local user's own) is answered at once, offline a stored

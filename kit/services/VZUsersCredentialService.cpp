@@ -1,6 +1,8 @@
 #include "kit/services/VZUsersCredentialService.h"
 
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
+#include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "platform/foundation/Device.h"
@@ -14,25 +16,6 @@
 
 namespace
 {
-template <class T>
-void addText(VZResourceDataMap& m, const char* name, std::string T::*member, bool writeBack)
-{
-    VZFieldDescription f;
-    f.elementName = name;
-    f.textSetter = [member](platform::Object& o, const std::string& text)
-    {
-        if (auto* t = dynamic_cast<T*>(&o))
-            t->*member = text;
-    };
-    if (writeBack)
-        f.textGetter = [member](const platform::Object& o) -> std::string
-        {
-            if (auto* t = dynamic_cast<const T*>(&o))
-                return t->*member;
-            return {};
-        };
-    m.addFieldDescription(std::move(f));
-}
 
 // Fields a reply may carry that the kit never keeps.
 void addIgnored(VZResourceDataMap& m, const char* name)
@@ -60,27 +43,14 @@ constexpr const char* kBasicArchiveClass = "VZHttpBasicCredential";
 
 // --- VZUsersCredential
 
-const VZClass* VZUsersCredential::resourceClassRecord()
+void VZUsersCredential::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUsersCredential>(
-        "VZUsersCredential", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZUsersCredential::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUsersCredential;
-        VZResourceDataMap m;
-        m.addField("credential_type", &T::setCredentialType);
-        m.addField("profile_picture_url", &T::setCredentialProfilePictureUrl);
-        m.addField("profile_picture_updated_at", &T::setProfilePictureUpdatedAt);
-        m.addField("has_global_permissions", &T::setHasGlobalPermissions);
-        m.addField("is_linked", &T::setIsLinked);
-        return m;
-    }();
-    return map;
+    using T = VZUsersCredential;
+    m.addField("credential_type", &T::setCredentialType);
+    m.addField("profile_picture_url", &T::setCredentialProfilePictureUrl);
+    m.addField("profile_picture_updated_at", &T::setProfilePictureUpdatedAt);
+    m.addField("has_global_permissions", &T::setHasGlobalPermissions);
+    m.addField("is_linked", &T::setIsLinked);
 }
 
 void VZUsersCredential::setIsLinked(const std::string& v)
@@ -100,32 +70,19 @@ std::optional<std::string> VZUsersCredential::getDisplayNameForCredentialType(co
 
 // --- VZHttpBasicCredential
 
-const VZClass* VZHttpBasicCredential::resourceClassRecord()
+void VZHttpBasicCredential::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZHttpBasicCredential>(
-        "VZHttpBasicCredential", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZHttpBasicCredential::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZHttpBasicCredential;
-        VZResourceDataMap m;
-        addText<T>(m, "user_id", &T::userId, true);
-        addText<T>(m, "email", &T::email, true);
-        addIgnored(m, "crypted_password");
-        addIgnored(m, "salt");
-        m.addField("remember_token", &T::setRememberTokenAsString);
-        m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
-        addText<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, true);
-        addText<T>(m, "created_at", &T::createdAt, true);
-        addText<T>(m, "updated_at", &T::updatedAt, true);
-        addText<T>(m, "last_login_at", &T::lastLoginAt, true);
-        return m;
-    }();
-    return map;
+    using T = VZHttpBasicCredential;
+    vz::bindField<T>(m, "user_id", &T::userId, vz::Field::writtenBack);
+    vz::bindField<T>(m, "email", &T::email, vz::Field::writtenBack);
+    addIgnored(m, "crypted_password");
+    addIgnored(m, "salt");
+    m.addField("remember_token", &T::setRememberTokenAsString);
+    m.addField("verified", &T::setVerifiedAsString, &T::getVerifiedAsString);
+    vz::bindField<T>(m, "remember_token_expires_at", &T::rememberTokenExpiresAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "created_at", &T::createdAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "updated_at", &T::updatedAt, vz::Field::writtenBack);
+    vz::bindField<T>(m, "last_login_at", &T::lastLoginAt, vz::Field::writtenBack);
 }
 
 void VZHttpBasicCredential::setRememberTokenAsString(const std::string& v)
@@ -184,47 +141,21 @@ platform::Ref<VZHttpBasicCredential> VZHttpBasicCredential::unarchive(const plat
 
 // --- Settings resources
 
-const VZClass* VZUserSetting::resourceClassRecord()
+void VZUserSetting::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls =
-        vz::ClassRegistry::shared().define<VZUserSetting>("VZUserSetting", VZResource::resourceClass());
-    return cls;
+    using T = VZUserSetting;
+    vz::bindField<T>(m, "name", &T::name);
+    vz::bindField<T>(m, "value", &T::value);
+    vz::bindField<T>(m, "value_type", &T::valueType);
+    vz::bindField<T>(m, "key", &T::key);
 }
 
-const VZResourceDataMap& VZUserSetting::getDataMap() const
+void VZUserSettingPushController::describeFields(VZResourceDataMap& m)
 {
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserSetting;
-        VZResourceDataMap m;
-        addText<T>(m, "name", &T::name, false);
-        addText<T>(m, "value", &T::value, false);
-        addText<T>(m, "value_type", &T::valueType, false);
-        addText<T>(m, "key", &T::key, false);
-        return m;
-    }();
-    return map;
-}
-
-const VZClass* VZUserSettingPushController::resourceClassRecord()
-{
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZUserSettingPushController>(
-        "VZUserSettingPushController", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZUserSettingPushController::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        using T = VZUserSettingPushController;
-        VZResourceDataMap m;
-        addText<T>(m, "controller_name", &T::controllerName, false);
-        addText<T>(m, "setting_title", &T::settingTitle, false);
-        m.addField("selector_to_call", &T::setSelectorToCall);
-        return m;
-    }();
-    return map;
+    using T = VZUserSettingPushController;
+    vz::bindField<T>(m, "controller_name", &T::controllerName);
+    vz::bindField<T>(m, "setting_title", &T::settingTitle);
+    m.addField("selector_to_call", &T::setSelectorToCall);
 }
 
 void VZUserSettingPushController::setSelectorToCall(const std::string& v)
@@ -281,42 +212,14 @@ platform::Ref<platform::Object> VZUserSettingPushController::getController() con
     return controller;
 }
 
-const VZClass* VZNewsletterSubscription::resourceClassRecord()
+void VZNewsletterSubscription::describeFields(VZResourceDataMap& m)
 {
-    static const VZClass* cls = vz::ClassRegistry::shared().define<VZNewsletterSubscription>(
-        "VZNewsletterSubscription", VZResource::resourceClass());
-    return cls;
-}
-
-const VZResourceDataMap& VZNewsletterSubscription::getDataMap() const
-{
-    static const VZResourceDataMap map = []
-    {
-        VZResourceDataMap m;
-        m.addNestedResourceField("user", &VZNewsletterSubscription::setUser, VZUser::resourceClassRecord());
-        m.addNestedResourceField("developer", &VZNewsletterSubscription::setDeveloper,
-                                 VZUser::resourceClassRecord());
-        return m;
-    }();
-    return map;
+    m.addNestedResourceField("user", &VZNewsletterSubscription::setUser, VZUser::resourceClassRecord());
+    m.addNestedResourceField("developer", &VZNewsletterSubscription::setDeveloper,
+                             VZUser::resourceClassRecord());
 }
 
 // --- VZUsersCredentialService
-
-void VZUsersCredentialService::initializeService()
-{
-    vz::ServiceSingleton<VZUsersCredentialService>::initialize();
-}
-
-void VZUsersCredentialService::shutdownService()
-{
-    vz::ServiceSingleton<VZUsersCredentialService>::shutdown();
-}
-
-platform::Ref<VZUsersCredentialService> VZUsersCredentialService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZUsersCredentialService>::shared();
-}
 
 void VZUsersCredentialService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -327,13 +230,8 @@ platform::Ref<VZRequestHandle> VZUsersCredentialService::getIndexOnSuccess(const
                                                                            const VZDelegate& onFailure,
                                                                            bool onlyIncludeLinkedCredentials)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("only_include_linked_credentials", onlyIncludeLinkedCredentials);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUsersCredentialService, vz::Api::credentialsLinked>(
+        {}, onSuccess, onFailure, onlyIncludeLinkedCredentials, std::string("me"));
 }
 
 platform::Ref<VZRequestHandle>
@@ -341,95 +239,55 @@ VZUsersCredentialService::getIndexOnSuccess(const VZDelegate& onSuccess, const V
                                             bool onlyIncludeNotLinkedCredentials,
                                             bool onlyIncludeFriendsCredentials)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("only_include_not_linked_credentials", onlyIncludeNotLinkedCredentials);
-    w.io("only_include_friends_credentials", onlyIncludeFriendsCredentials);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded"));
+    return vz::call<VZUsersCredentialService, vz::Api::credentials>(
+        {}, onSuccess, onFailure, onlyIncludeNotLinkedCredentials, onlyIncludeFriendsCredentials,
+        std::string("me"));
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::importFriendsFromCredentialType(
     const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("credential_name", type);
-    w.io("user_id", std::string("me"));
-    return self->getAction("users_credentials/import_friends", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::call<VZUsersCredentialService, vz::Api::importFriends>({}, onSuccess, onFailure, type,
+                                                                      std::string("me"));
 }
 
 platform::Ref<VZRequestHandle>
 VZUsersCredentialService::getProfilePictureCredentialsForLocalUser(const VZDelegate& onSuccess,
                                                                    const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->getAction("profile_picture", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureCredentials>(
+        {}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle>
 VZUsersCredentialService::requestProfilePictureUpdateForLocalUser(const VZDelegate& onSuccess,
                                                                   const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->postAction("profile_picture/refresh", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureRefresh>(
+        {}, VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::selectProfilePictureSourceForLocalUser(
     const std::string& type, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path =
-        vz::pathWithId("profile_picture/select/", type.empty() ? std::string("http_basic") : type, "");
-    if (!path)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    return self->postAction(*path, &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureSelect>(
+        {type.empty() ? std::string_view("http_basic") : std::string_view(type)},
+        VZHttpNestedQueryStringWriter(), onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUsersCredentialService::uploadProfilePictureLocalUser(
     const std::optional<platform::Data>& jpeg, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     if (jpeg && !jpeg->empty())
         w.io("uploaded_profile_picture", *jpeg, "image/jpeg");
     else
         w.io("uploaded_profile_picture", std::string());
-    return self->postAction("profile_picture/select/http_basic", &w, onSuccess, onFailure, 0, nullptr);
+    return vz::callWithParameters<VZUsersCredentialService, vz::Api::profilePictureUpload>({}, w, onSuccess,
+                                                                                           onFailure);
 }
 
 // --- VZUserSettingService
-
-void VZUserSettingService::initializeService()
-{
-    vz::ServiceSingleton<VZUserSettingService>::initialize();
-}
-
-void VZUserSettingService::shutdownService()
-{
-    vz::ServiceSingleton<VZUserSettingService>::shutdown();
-}
-
-platform::Ref<VZUserSettingService> VZUserSettingService::sharedInstance()
-{
-    return vz::ServiceSingleton<VZUserSettingService>::shared();
-}
 
 void VZUserSettingService::populateKnownResources(VZResourceNameMap& map)
 {
@@ -443,90 +301,57 @@ void VZUserSettingService::populateKnownResources(VZResourceNameMap& map)
 platform::Ref<VZRequestHandle> VZUserSettingService::getIndexOnSuccess(const VZDelegate& onSuccess,
                                                                        const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    VZHttpNestedQueryStringWriter w;
-    w.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
-    return self->getAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Settings"));
+    return vz::call<VZUserSettingService, vz::Api::settings>(
+        {}, onSuccess, onFailure, platform::Device::currentDevice()->uniqueIdentifier());
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::getUserSettingWithKey(const std::string& key,
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("users/@me/settings/", key, ".xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2,
-                           vz::foregroundNotice("Downloaded Settings"));
+    return vz::call<VZUserSettingService, vz::Api::setting>({key}, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithId(const std::string& id, bool value,
                                                                           const VZDelegate& onSuccess,
                                                                           const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
         w.io("id", id);
         w.io("value", value);
     }
-    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                            vz::foregroundNotice("Updated Setting"));
+    return vz::callWithParameters<VZUserSettingService, vz::Api::settingUpdate>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setUserSettingWithKey(const std::string& key, bool value,
                                                                            const VZDelegate& onSuccess,
                                                                            const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
     VZHttpNestedQueryStringWriter w;
     {
         VZISerializer::Scope scope(w, "user_setting");
         w.io("key", key);
         w.io("value", value);
     }
-    return self->postAction("users/@me/settings.xml", &w, onSuccess, onFailure, 2,
-                            vz::foregroundNotice("Updated Setting"));
+    return vz::callWithParameters<VZUserSettingService, vz::Api::settingUpdate>({}, w, onSuccess, onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::getSubscribingToDeveloperNewsLetter(
     const std::optional<std::string>& applicationId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/",
-                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
-                               "/news_letter_subscription.xml");
-    if (!path)
-        return vz::refuse(onFailure);
-    return self->getAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Retrieving Data"));
+    return vz::call<VZUserSettingService, vz::Api::newsLetter>(
+        {applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or("")}, onSuccess,
+        onFailure);
 }
 
 platform::Ref<VZRequestHandle> VZUserSettingService::setSubscribeToDeveloperNewsLetter(
     bool subscribe, const std::optional<std::string>& applicationId, const VZDelegate& onSuccess,
     const VZDelegate& onFailure)
 {
-    auto self = sharedInstance();
-    if (!self)
-        return vz::refuse(onFailure);
-    auto path = vz::pathWithId("client_applications/",
-                               applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or(""),
-                               "/news_letter_subscription.xml");
-    if (!path)
-        return vz::refuse(onFailure);
+    const std::string id = applicationId ? *applicationId : VadoZidor::clientApplicationId().value_or("");
     if (subscribe)
-        return self->postAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Subscribing"));
-    return self->deleteAction(*path, nullptr, onSuccess, onFailure, 2, vz::foregroundNotice("Unsubscribing"));
+        return vz::call<VZUserSettingService, vz::Api::newsLetterSubscribe>({id}, onSuccess, onFailure);
+    return vz::call<VZUserSettingService, vz::Api::newsLetterUnsubscribe>({id}, onSuccess, onFailure);
 }

@@ -6,6 +6,8 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
 #include "kit/core/VZUser.h"
+#include "kit/services/VZResourceDeclaration.h"
+#include "kit/services/VZServiceSingleton.h"
 
 #include "platform/foundation/Data.h"
 
@@ -13,18 +15,12 @@
 #include <optional>
 #include <string>
 
-class VZUsersCredential : public VZResource
+class VZUsersCredential : public vz::ResourceDeclaration<VZUsersCredential, "VZUsersCredential">
 {
 public:
     static constexpr const char* kResourceName = "users_credential";
     static constexpr const char* kDiscoveredNotification = "vadozidor_users_credential_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     // "Twitter", "Facebook", "Email & Password"; none for any other type.
     [[nodiscard]] static std::optional<std::string> getDisplayNameForCredentialType(const std::string& type);
@@ -54,13 +50,11 @@ private:
 // An e-mail and password login as the server describes it. The password hash and its salt that a
 // reply may carry are never kept, and the login token flag is neither archived nor written out:
 // no copy of them reaches a file or a log.
-class VZHttpBasicCredential : public VZResource
+class VZHttpBasicCredential : public vz::ResourceDeclaration<VZHttpBasicCredential, "VZHttpBasicCredential">
 {
 public:
     static constexpr const char* kResourceName = "http_basic_credential";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
 
     std::string userId, email, rememberTokenExpiresAt, createdAt, updatedAt, lastLoginAt;
     bool rememberToken = false;
@@ -73,30 +67,23 @@ public:
     [[nodiscard]] static platform::Ref<VZHttpBasicCredential> unarchive(const platform::Data& data);
 };
 
-class VZUserSetting : public VZResource
+class VZUserSetting : public vz::ResourceDeclaration<VZUserSetting, "VZUserSetting">
 {
 public:
     static constexpr const char* kResourceName = "user_setting";
     static constexpr const char* kDiscoveredNotification = "vadozidor_user_setting_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string name, value, valueType, key;
 };
 
 // A settings row that opens a screen. The server names the screen and a message for it; only a
 // screen registered here opens, and only a message registered for that screen is sent.
-class VZUserSettingPushController : public VZResource
+class VZUserSettingPushController
+    : public vz::ResourceDeclaration<VZUserSettingPushController, "VZUserSettingPushController">
 {
 public:
     static constexpr const char* kResourceName = "user_setting_push_controller";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     std::string controllerName, settingTitle;
     std::optional<std::string> selectorToCall;
     void setSelectorToCall(const std::string& v);
@@ -111,30 +98,21 @@ public:
     [[nodiscard]] platform::Ref<platform::Object> getController() const;
 };
 
-class VZNewsletterSubscription : public VZResource
+class VZNewsletterSubscription
+    : public vz::ResourceDeclaration<VZNewsletterSubscription, "VZNewsletterSubscription">
 {
 public:
     static constexpr const char* kResourceName = "news_letter_subscription";
     static constexpr const char* kDiscoveredNotification = "news_letter_subscription_discovered";
-    [[nodiscard]] static const VZClass* resourceClassRecord();
-    [[nodiscard]] std::string getResourceName() const override { return kResourceName; }
-    [[nodiscard]] std::string getResourceDiscoveredNotification() const override
-    {
-        return kDiscoveredNotification;
-    }
-    [[nodiscard]] const VZResourceDataMap& getDataMap() const override;
+    static void describeFields(VZResourceDataMap& m);
     platform::Ref<VZUser> user, developer;
     void setUser(platform::Ref<VZUser> u) { user = std::move(u); }
     void setDeveloper(platform::Ref<VZUser> u) { developer = std::move(u); }
 };
 
-class VZUsersCredentialService : public VZService
+class VZUsersCredentialService : public VZService, public vz::ServiceSingleton<VZUsersCredentialService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZUsersCredentialService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getIndexOnSuccess(const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure,
                                                             bool onlyIncludeLinkedCredentials);
@@ -160,13 +138,9 @@ public:
     void populateKnownResources(VZResourceNameMap& map) override;
 };
 
-class VZUserSettingService : public VZService
+class VZUserSettingService : public VZService, public vz::ServiceSingleton<VZUserSettingService>
 {
 public:
-    static void initializeService();
-    static void shutdownService();
-    [[nodiscard]] static platform::Ref<VZUserSettingService> sharedInstance();
-
     static platform::Ref<VZRequestHandle> getIndexOnSuccess(const VZDelegate& onSuccess,
                                                             const VZDelegate& onFailure);
     static platform::Ref<VZRequestHandle>

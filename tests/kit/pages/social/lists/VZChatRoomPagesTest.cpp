@@ -241,8 +241,11 @@ TEST_F(ChatRooms, AMessageRowNamesItsSenderAndTheGameTheyPlayOnOneLine)
     {
         auto message = chatMessage("hi", "Second Player", "Dive Deep");
         message->user()->setLastPlayedGameId(l.gameId);
-        message->setDoesLocalPlayerOwnGame(l.owns ? "true" : "false");
-        message->setPlayerCurrentGameIconUrl(l.icon);
+        // The two fields as a reply sets them.
+        const VZResourceDataMap& fields = message->getDataMap();
+        fields.getFieldDescription("local_user_owns_application")
+            ->textSetter(*message, l.owns ? "true" : "false");
+        fields.getFieldDescription("player_current_game_icon_url")->textSetter(*message, l.icon);
         EXPECT_EQ(VZChatRoomChatMessageCell::shouldGameNameLink(*message), l.links)
             << l.gameId << l.owns << l.icon;
     }
