@@ -64,7 +64,8 @@ Paths under base_path:
                         for it and its unlock date
 With --unavailable-file FILE, every signed path but oauth/ and bootstrap.xml answers 503 while FILE
 exists (the service unreachable for a while, as a test decides). With --hold-file FILE, their
-answers wait while FILE exists (at most 10 s), so that a test decides when the service answers.
+answers wait while FILE exists (at most 10 s), so that a test decides when the service answers;
+each request held appends its path to FILE.seen.
 With --achievement-definitions N the bootstrap reply carries, after the bootstrap, an offline
 resource with N generated definitions (ids 1..N) besides those of the fixture; with
 --offline-leaderboards N that resource also carries N generated boards (ids 1..N, each with the
@@ -433,6 +434,10 @@ class Handler(BaseHTTPRequestHandler):
             hold = self.server.hold_file
             if hold and not route.startswith("oauth/") and route != "bootstrap.xml":
                 deadline = time.monotonic() + 10
+                if os.path.exists(hold):
+                    # Tells the test that a request has arrived and is being held.
+                    with open(hold + ".seen", "a", encoding="utf-8") as seen:
+                        seen.write(route + "\n")
                 while os.path.exists(hold) and time.monotonic() < deadline:
                     time.sleep(0.01)
             rule, oauth, token_kind = self.verify(req)
