@@ -192,6 +192,7 @@ class State:
         self.unlocks = {}          # achievement definition id -> (percent, unlock time)
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
+        self.high_scores = set()   # (leaderboard id, score) the player's POSTs stored
         self.log_path = log_path
 
     def log(self, entry):
@@ -449,6 +450,8 @@ class Handler(BaseHTTPRequestHandler):
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
             status, body, ctype = handler(req, oauth, token_kind)
+            if req.get("resent"):
+                entry["resent"] = req["resent"]
             if route_name in RECORDED_BODIES:
                 # The body as it arrived, for a test that reads it with a parser of its own.
                 entry["body"] = req["body"].decode("utf-8", "replace")
@@ -459,6 +462,8 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(status=p.status, problem=p.problem)
             state.log(entry)
             self.reply(p.status, "oauth_problem=" + p.problem, "application/x-www-form-urlencoded")
+        except (BrokenPipeError, ConnectionResetError):
+            return  # the client went away before it read the answer, which is logged already
         except Exception as e:  # a request the emulator cannot read must not end the server
             entry.update(status=400, problem="unreadable_request", detail=type(e).__name__)
             state.log(entry)
@@ -723,6 +728,13 @@ class Handler(BaseHTTPRequestHandler):
                 texts.append({})
             elif texts and name in ("high_scores[][display_text]", "high_scores[][custom_data]"):
                 texts[-1][name[len("high_scores[]["):-1]] = value
+        # A score the player's earlier POST stored already (the store's own key: player, board and
+        # score) is a resend, as after a client that died before it read the answer: it is answered
+        # as before and stored once; the log names it under "resent".
+        state = self.server.state
+        with state.lock:
+            req["resent"] = ["%s:%s" % key for key in zip(boards, scores) if key in state.high_scores]
+            state.high_scores.update(zip(boards, scores))
         items = []
         for i, (board, score) in enumerate(zip(boards, scores)):
             ident = len(items) + 1
