@@ -50,6 +50,10 @@ Paths under base_path:
   users/ID/following.xml, invites/new/invitable_friends
                         needs an access token: fixtures/friends.xml (follow actions: 200, same body)
   server_timestamp      GET, needs an access token: the emulator's time as a server time stamp
+  client_applications/@me/high_scores.xml
+                        POST, needs an access token: each score comes back as stored; a score the
+                        player's earlier POSTs stored (same board and score) is a resend, stored
+                        once and named as "BOARD:SCORE" under "resent" in the request log
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
