@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/SocketStream.h"
 
 #include <cstdlib>
 
@@ -275,6 +276,9 @@ void VZPresenceService::presenceMain()
     }
     orphans.clear();
     client = {};
+    // The broker's TLS streams are gone: the TLS library's state for this thread goes before the
+    // thread can be seen to end.
+    platform::net::releaseThreadTLSState();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_presenceThread = {};
 }

@@ -406,7 +406,8 @@ bool SNDialog::currentPageIsOnNetworkHost() const
     return false;
 }
 
-bool SNDialog::shouldStartLoadWithRequest(platform::WebView&, const Ref<platform::URLRequest>& request,
+bool SNDialog::shouldStartLoadWithRequest(platform::WebView& webView,
+                                          const Ref<platform::URLRequest>& request,
                                           platform::WebViewNavigationType type)
 {
     if (!request || !request->URL())
@@ -415,8 +416,9 @@ bool SNDialog::shouldStartLoadWithRequest(platform::WebView&, const Ref<platform
     const std::string text = url->absoluteString();
     if (lower(url->scheme()) == "snclient")
     {
-        // A page from elsewhere (a link followed off the network) cannot end the dialog.
-        if (!currentPageIsOnNetworkHost())
+        // A page from elsewhere (a link followed off the network), or a frame embedded in the
+        // network's page, cannot end the dialog.
+        if (!webView.navigationSource().mainFrame || !currentPageIsOnNetworkHost())
             return false;
         const std::string rest = text.substr(text.find(':') + 1);
         if (rest.rfind("cancel", 0) == 0)

@@ -4,6 +4,7 @@
 #include "platform/net/URL.h"
 #include "platform/net/URLConnection.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -681,6 +682,11 @@ bool SocketStream::isStale() const
 std::string describe(const Error& error)
 {
     return error.domain + " " + std::to_string(error.code) + ": " + error.localizedDescription();
+}
+
+void releaseThreadTLSState()
+{
+    OPENSSL_thread_stop();
 }
 
 } // namespace platform::net

@@ -130,4 +130,10 @@ private:
 // The description of an Error of this layer, for logs.
 [[nodiscard]] std::string describe(const Error& error);
 
+// Frees what the TLS library keeps for the calling thread (its error queue and random generators).
+// A thread of its own that used TLS streams calls it once it is done with them, before it lets
+// anyone see it end: left to the system thread's exit, that state is lost for good when the exit
+// comes after the process's exit handlers have shut the library down.
+void releaseThreadTLSState();
+
 } // namespace platform::net

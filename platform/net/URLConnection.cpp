@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -35,6 +36,7 @@ struct Settings
     std::string extraCA;
     std::size_t maxSync = std::size_t{64} << 20;
     int maxRedirects = 16;
+    double loadDeadline = 300;
 };
 
 Settings& settings()
@@ -298,9 +300,13 @@ struct Transfer
     Data held;
     bool overflow = false;
     bool timedOut = false;
+    bool pastDeadline = false;
     bool paused = false;
     double timeout = URLRequest::kDefaultTimeoutInterval;
     double lastActivity = 0;
+    // When the exchange started and the most it may take (0: no bound), read once at its start.
+    double startedAt = 0;
+    double deadline = 0;
     curl_off_t seenDown = 0;
     curl_off_t seenUp = 0;
 
@@ -452,8 +458,14 @@ private:
         double now = clock().now();
         std::vector<Transfer*> late;
         for (auto& [id, t] : m_transfers)
-            if (!t->paused && now - t->lastActivity > t->timeout)
+        {
+            // A peer that keeps sending a little at a time never goes idle: the exchange as a whole
+            // is bounded too.
+            if (t->deadline > 0 && now - t->startedAt > t->deadline)
+                t->pastDeadline = true;
+            if (t->pastDeadline || (!t->paused && now - t->lastActivity > t->timeout))
                 late.push_back(t.get());
+        }
         for (Transfer* t : late)
         {
             t->timedOut = true;
@@ -609,6 +621,8 @@ private:
         t->timeout = t->request->timeoutInterval() > 0 ? t->request->timeoutInterval()
                                                        : URLRequest::kDefaultTimeoutInterval;
         t->lastActivity = clock().now();
+        t->startedAt = t->lastActivity;
+        t->deadline = net::loadDeadline();
         if (url.scheme() != "http" && url.scheme() != "https")
         {
             complete(t.get(), net::urlError(kURLErrorUnsupportedURL, &url));
@@ -713,6 +727,16 @@ private:
         m_transfers.erase(it);
         const URL* url = t->request->URL().get();
 
+        if (t->pastDeadline)
+        {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", t->deadline);
+            Error error = net::urlError(kURLErrorTimedOut, url);
+            error.userInfo.set(kLocalizedDescriptionKey,
+                               std::string("The request timed out: the reply did not end within ") + seconds +
+                                   " seconds.");
+            return complete(t, error);
+        }
         if (t->timedOut)
             return complete(t, net::urlError(kURLErrorTimedOut, url));
         if (t->overflow)
@@ -1192,6 +1216,18 @@ void setMaximumRedirects(int count)
 {
     std::lock_guard lock(settings().mutex);
     settings().maxRedirects = count;
+}
+
+void setLoadDeadline(double seconds)
+{
+    std::lock_guard lock(settings().mutex);
+    settings().loadDeadline = seconds;
+}
+
+double loadDeadline()
+{
+    std::lock_guard lock(settings().mutex);
+    return settings().loadDeadline;
 }
 
 int maximumRedirects()

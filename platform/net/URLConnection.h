@@ -182,6 +182,12 @@ void setMaxSynchronousReplyBytes(std::size_t bytes);
 // Redirects followed for one load before it fails with kURLErrorHTTPTooManyRedirects. Default 16.
 void setMaximumRedirects(int count);
 [[nodiscard]] int maximumRedirects();
+// The most one HTTP exchange (a request and its whole reply; each redirect is an exchange of its
+// own) may take, however steadily bytes arrive, before it fails with kURLErrorTimedOut; the
+// request's timeoutInterval bounds only the silence between bytes. Read when an exchange starts.
+// Default 300 seconds; 0 or less: no bound.
+void setLoadDeadline(double seconds);
+[[nodiscard]] double loadDeadline();
 // The Error for a URL error code, with the platform's description and the failing URL.
 [[nodiscard]] Error urlError(long code, const URL* failingURL, const std::string& detail = {});
 } // namespace net

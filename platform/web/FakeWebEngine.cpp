@@ -17,15 +17,16 @@ void FakeWebEngine::post(std::function<void()> fn)
     m_loop.perform([self, fn = std::move(fn)] { fn(); }, kDefaultRunLoopMode);
 }
 
-void FakeWebEngine::decideThenLoad(Load load, WebViewNavigationType type, const std::string& method)
+void FakeWebEngine::decideThenLoad(Load load, WebViewNavigationType type, const std::string& method,
+                                   const WebNavigationSource& source)
 {
     const unsigned generation = ++m_generation;
     post(
-        [this, load, type, method, generation]
+        [this, load, type, method, source, generation]
         {
             if (!m_client || generation != m_generation)
                 return;
-            m_client->engineDecideNavigation(load.url, method, type,
+            m_client->engineDecideNavigation(load.url, method, type, source,
                                              [this, load, generation](bool go)
                                              {
                                                  if (go && generation == m_generation)
@@ -82,6 +83,12 @@ void FakeWebEngine::stopLoading()
 void FakeWebEngine::navigate(const std::string& url, WebViewNavigationType type, const std::string& method)
 {
     decideThenLoad({Load::Kind::URL, url, {}}, type, method);
+}
+
+void FakeWebEngine::navigateFrom(const WebNavigationSource& source, const std::string& url,
+                                 WebViewNavigationType type)
+{
+    decideThenLoad({Load::Kind::URL, url, {}}, type, "GET", source);
 }
 
 void FakeWebEngine::finishLoad()

@@ -57,6 +57,8 @@ public:
 
     // What the page would do: asks the client about a navigation and, when let through, loads it.
     void navigate(const std::string& url, WebViewNavigationType type, const std::string& method = "GET");
+    // The same, asked for by a frame embedded in the page (or by the main frame of another origin).
+    void navigateFrom(const WebNavigationSource& source, const std::string& url, WebViewNavigationType type);
     // The load's document becomes the page (its URL is what the client hears as committed), then
     // the load finishes.
     void finishLoad();
@@ -72,7 +74,8 @@ public:
     [[nodiscard]] int stops() const { return m_stops; }
 
 private:
-    void decideThenLoad(Load load, WebViewNavigationType type, const std::string& method);
+    void decideThenLoad(Load load, WebViewNavigationType type, const std::string& method,
+                        const WebNavigationSource& source = {});
     void begin(Load load);
     void post(std::function<void()> fn);
 

@@ -39,14 +39,24 @@ inline constexpr long kWebKitErrorFrameLoadInterruptedByPolicyChange = 102;
 inline constexpr long kURLErrorNotConnectedToInternet = -1009;
 inline constexpr long kURLErrorFileDoesNotExist = -1100;
 
+// The frame whose document asked for a navigation: the main frame's own, or one embedded in it
+// (an iframe), with its document's origin ("scheme://host[:port]", "null" for an opaque one such as
+// a sandboxed frame's; "" when the engine cannot tell).
+struct WebNavigationSource
+{
+    bool mainFrame = true;
+    std::string origin;
+};
+
 class WebEngineClient
 {
 public:
     virtual ~WebEngineClient() = default;
-    // A main-frame navigation to url is about to happen. The client answers through decide
-    // (true: go on), at once or later; an answer never given leaves the navigation waiting.
+    // A navigation to url is about to happen, asked for by source. The client answers through
+    // decide (true: go on), at once or later; an answer never given leaves the navigation waiting.
     virtual void engineDecideNavigation(const std::string& url, const std::string& method,
-                                        WebViewNavigationType type, std::function<void(bool)> decide) = 0;
+                                        WebViewNavigationType type, const WebNavigationSource& source,
+                                        std::function<void(bool)> decide) = 0;
     virtual void engineDidStartLoad() = 0;
     // The main frame now shows the document of url (the load went past its provisional stage; a
     // load that fails before this leaves the earlier document in place).

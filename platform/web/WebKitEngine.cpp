@@ -376,8 +376,11 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         pending->decision = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         const std::string verb = method ? method : "GET";
         self->toClient(
-            [pending, uri, verb, navigation](WebEngineClient& client) {
-                client.engineDecideNavigation(uri, verb, navigation,
+            [pending, uri, verb, navigation](WebEngineClient& client)
+            {
+                // The engine's navigation decision names no requesting frame: every navigation
+                // is put as the main frame's.
+                client.engineDecideNavigation(uri, verb, navigation, WebNavigationSource{},
                                               [pending](bool go) { pending->answer(go); });
             });
         return TRUE;

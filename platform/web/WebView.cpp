@@ -191,7 +191,8 @@ RGBAFrame WebView::picture()
 }
 
 void WebView::engineDecideNavigation(const std::string& url, const std::string& method,
-                                     WebViewNavigationType type, std::function<void(bool)> decide)
+                                     WebViewNavigationType type, const WebNavigationSource& source,
+                                     std::function<void(bool)> decide)
 {
     auto request = URLRequest::requestWithURL(URL::URLWithString(url));
     if (!request->URL())
@@ -201,7 +202,9 @@ void WebView::engineDecideNavigation(const std::string& url, const std::string& 
         return;
     }
     request->setHTTPMethod(method.empty() ? std::string("GET") : method);
+    m_navigationSource = source;
     const bool go = !m_delegate || m_delegate->shouldStartLoadWithRequest(*this, request, type);
+    m_navigationSource = WebNavigationSource{};
     if (go)
         m_request = request;
     decide(go);

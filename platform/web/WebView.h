@@ -64,6 +64,9 @@ public:
     // The URL of the document the main frame shows now (empty before the first one): it changes
     // when a load commits, so a load that is cancelled or fails early leaves it as it was.
     [[nodiscard]] const Ref<URL>& mainDocumentURL() const { return m_documentURL; }
+    // While the delegate decides a navigation: the frame that asked for it (a page embedded in the
+    // main document asks as a sub-frame). The view's own loads are the main frame's.
+    [[nodiscard]] const WebNavigationSource& navigationSource() const { return m_navigationSource; }
 
     [[nodiscard]] std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
 
@@ -93,7 +96,7 @@ private:
     friend class PostLoader;
 
     void engineDecideNavigation(const std::string& url, const std::string& method, WebViewNavigationType type,
-                                std::function<void(bool)> decide) override;
+                                const WebNavigationSource& source, std::function<void(bool)> decide) override;
     void engineDidStartLoad() override;
     void engineDidCommitLoad(const std::string& url) override;
     void engineDidFinishLoad() override;
@@ -108,6 +111,7 @@ private:
     Ref<WebEngine> m_engine;
     Ref<URLRequest> m_request;
     Ref<URL> m_documentURL;
+    WebNavigationSource m_navigationSource;
     Ref<ScrollView> m_scrollView;
     Ref<URLConnection> m_post;
     Ref<PostLoader> m_postLoader;

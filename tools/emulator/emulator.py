@@ -50,6 +50,10 @@ Paths under base_path:
   users/ID/following.xml, invites/new/invitable_friends
                         needs an access token: fixtures/friends.xml (follow actions: 200, same body)
   server_timestamp      GET, needs an access token: the emulator's time as a server time stamp
+  client_applications/@me/high_scores.xml
+                        POST, needs an access token: each score comes back as stored; a score the
+                        player's earlier POSTs stored (same board and score) is a resend, stored
+                        once and named as "BOARD:SCORE" under "resent" in the request log
   storage/upload        not signed (the storage server's own form): a multipart POST of the form
                         fields and the file field "file"; the file is kept under the field "key"; 204
   storage/blob/KEY      not signed: the bytes kept by storage/upload under KEY, or 404
@@ -64,7 +68,8 @@ Paths under base_path:
                         for it and its unlock date
 With --unavailable-file FILE, every signed path but oauth/ and bootstrap.xml answers 503 while FILE
 exists (the service unreachable for a while, as a test decides). With --hold-file FILE, their
-answers wait while FILE exists (at most 10 s), so that a test decides when the service answers.
+answers wait while FILE exists (at most 10 s), so that a test decides when the service answers;
+each request held appends its path to FILE.seen.
 With --achievement-definitions N the bootstrap reply carries, after the bootstrap, an offline
 resource with N generated definitions (ids 1..N) besides those of the fixture; with
 --offline-leaderboards N that resource also carries N generated boards (ids 1..N, each with the
@@ -212,6 +217,7 @@ class State:
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
         self.accounts = accounts.Accounts()  # the accounts new-account bootstraps made
+        self.high_scores = set()   # (leaderboard id, score) the player's POSTs stored
         self.log_path = log_path
         self.presence = None  # the presence server (presence.py), when it runs
 
@@ -466,6 +472,10 @@ class Handler(BaseHTTPRequestHandler):
             hold = self.server.hold_file
             if hold and not route.startswith("oauth/") and route != "bootstrap.xml":
                 deadline = time.monotonic() + 10
+                if os.path.exists(hold):
+                    # Tells the test that a request has arrived and is being held.
+                    with open(hold + ".seen", "a", encoding="utf-8") as seen:
+                        seen.write(route + "\n")
                 while os.path.exists(hold) and time.monotonic() < deadline:
                     time.sleep(0.01)
             if area is not None and area[2] == "unsigned":
@@ -481,6 +491,8 @@ class Handler(BaseHTTPRequestHandler):
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
             status, body, ctype = handler(req, oauth, token_kind)
+            if req.get("resent"):
+                entry["resent"] = req["resent"]
             if route_name in RECORDED_BODIES:
                 # The body as it arrived, for a test that reads it with a parser of its own.
                 entry["body"] = req["body"].decode("utf-8", "replace")
@@ -491,6 +503,8 @@ class Handler(BaseHTTPRequestHandler):
             entry.update(status=p.status, problem=p.problem)
             state.log(entry)
             self.reply(p.status, "oauth_problem=" + p.problem, "application/x-www-form-urlencoded")
+        except (BrokenPipeError, ConnectionResetError):
+            return  # the client went away before it read the answer, which is logged already
         except Exception as e:  # a request the emulator cannot read must not end the server
             entry.update(status=400, problem="unreadable_request", detail=type(e).__name__)
             state.log(entry)
@@ -776,6 +790,13 @@ class Handler(BaseHTTPRequestHandler):
                 texts.append({})
             elif texts and name in ("high_scores[][display_text]", "high_scores[][custom_data]"):
                 texts[-1][name[len("high_scores[]["):-1]] = value
+        # A score the player's earlier POST stored already (the store's own key: player, board and
+        # score) is a resend, as after a client that died before it read the answer: it is answered
+        # as before and stored once; the log names it under "resent".
+        state = self.server.state
+        with state.lock:
+            req["resent"] = ["%s:%s" % key for key in zip(boards, scores) if key in state.high_scores]
+            state.high_scores.update(zip(boards, scores))
         items = []
         for i, (board, score) in enumerate(zip(boards, scores)):
             ident = len(items) + 1

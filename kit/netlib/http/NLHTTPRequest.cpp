@@ -8,6 +8,7 @@
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
+#include "platform/net/SocketStream.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1014,7 +1015,12 @@ void NLHTTPRequest::startAsynchronous()
     }
     std::lock_guard lock(m_cancelledLock);
     if (m_runningThread && m_runningThread.get() == platform::Thread::current())
+    {
+        // The request's own thread ends here: the TLS library's state for it goes now, not with
+        // the system thread's exit.
+        platform::net::releaseThreadTLSState();
         m_runningThread.reset();
+    }
 }
 
 void NLHTTPRequest::startSynchronous()

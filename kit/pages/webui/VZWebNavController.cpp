@@ -370,11 +370,12 @@ bool VZWebNavController::shouldStartLoadWithRequest(platform::WebView& webView,
         return false;
     if (url->scheme() == "vadozidor")
     {
-        const bool trusted = vz::webui::isTrustedDocument(webView.mainDocumentURL().get(),
-                                                          VZWebViewManifestService::rootPath());
+        // Only from the main frame of a trusted page: a frame embedded in it is not the page.
+        const bool trusted = vz::webui::isTrustedBridgeCall(webView, VZWebViewManifestService::rootPath());
         if (!trusted)
             platform::log(
                 "VZWebNavController: refusing a call from " +
+                (webView.navigationSource().mainFrame ? std::string() : std::string("a frame inside ")) +
                 (webView.mainDocumentURL() ? webView.mainDocumentURL()->absoluteString() : std::string("?")));
         else if (url->host() == "action" || url->host() == "controller")
         {

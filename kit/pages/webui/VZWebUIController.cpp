@@ -455,9 +455,9 @@ bool VZWebUIController::shouldStartLoadWithRequest(platform::WebView& webView,
         return true;
     if (url->scheme() == "vadozidor" && url->host() == "action")
     {
-        // Only the cache's own pages (or the kit's server) may call the kit.
-        if (vz::webui::isTrustedDocument(webView.mainDocumentURL().get(),
-                                         VZWebViewManifestService::rootPath()))
+        // Only the cache's own pages (or the kit's server) may call the kit, and only from the main
+        // frame: a frame embedded in such a page is not the page.
+        if (vz::webui::isTrustedBridgeCall(webView, VZWebViewManifestService::rootPath()))
         {
             // Run after the refusal has reached the engine: the page waits for the decision, so
             // a script run from inside it would wait for the page.
@@ -468,6 +468,7 @@ bool VZWebUIController::shouldStartLoadWithRequest(platform::WebView& webView,
         else
             platform::log(
                 "VZWebUIController: refusing a call from " +
+                (webView.navigationSource().mainFrame ? std::string() : std::string("a frame inside ")) +
                 (webView.mainDocumentURL() ? webView.mainDocumentURL()->absoluteString() : std::string("?")));
     }
     return false;

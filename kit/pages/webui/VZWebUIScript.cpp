@@ -3,6 +3,7 @@
 #include "kit/kernel/VZJsonCoder.h"
 #include "kit/kernel/VZSettings.h"
 #include "kit/ui/VZWebLinks.h"
+#include "platform/web/WebView.h"
 
 #include <filesystem>
 
@@ -90,6 +91,25 @@ bool isTrustedDocument(const platform::URL* document, const std::string& cacheRo
     VZSettings* settings = VZSettings::Instance();
     const auto server = settings ? settings->getSetting("server-url") : std::nullopt;
     return server && vz::ui::web::isKitServerDocument(document, *server);
+}
+
+std::string originOf(const platform::URL& url)
+{
+    std::string origin = url.scheme() + "://" + url.host();
+    if (url.port())
+        origin += ":" + std::to_string(*url.port());
+    return origin;
+}
+
+bool isTrustedBridgeCall(const platform::WebView& webView, const std::string& cacheRoot)
+{
+    const platform::WebNavigationSource& source = webView.navigationSource();
+    if (!source.mainFrame)
+        return false;
+    const platform::URL* document = webView.mainDocumentURL().get();
+    if (!isTrustedDocument(document, cacheRoot))
+        return false;
+    return source.origin.empty() || source.origin == originOf(*document);
 }
 
 std::optional<std::string> stringOption(const std::optional<platform::Value>& options, std::string_view key)

@@ -11,6 +11,11 @@
 #include <string>
 #include <string_view>
 
+namespace platform
+{
+class WebView;
+} // namespace platform
+
 namespace vz::webui
 {
 
@@ -31,6 +36,13 @@ namespace vz::webui
 // Whether the document now shown may call the kit: a file below the cache root, or a document of
 // the kit's server ("server-url", as the kit's web pages are judged).
 [[nodiscard]] bool isTrustedDocument(const platform::URL* document, const std::string& cacheRoot);
+// Whether the navigation the web view is deciding is a call the kit obeys: asked for by the main
+// frame (never by a frame embedded in the page, whatever its origin), whose document is trusted
+// (isTrustedDocument) and, when the engine names the asking document's origin, of that document's
+// origin.
+[[nodiscard]] bool isTrustedBridgeCall(const platform::WebView& webView, const std::string& cacheRoot);
+// "scheme://host[:port]" of url, the port only when the URL names one ("file://" for a file).
+[[nodiscard]] std::string originOf(const platform::URL& url);
 
 // The text of a string option, or none.
 [[nodiscard]] std::optional<std::string> stringOption(const std::optional<platform::Value>& options,

@@ -47,6 +47,13 @@ platform::Ref<platform::Object> PathRecorder::createPoller(platform::Object* pro
     return poller;
 }
 
+void PathRecorder::providerDestroyAllPendingRequests(platform::Object* provider)
+{
+    Recorder::providerDestroyAllPendingRequests(provider);
+    if (auto* p = dynamic_cast<VZProvider*>(provider))
+        p->destroyAllPendingRequests();
+}
+
 void PathRecorder::showServerNotification(const platform::Ref<platform::Object>& n)
 {
     serverNotificationThread = std::this_thread::get_id();
@@ -106,11 +113,6 @@ void RequestPathTest::SetUp()
 
 void RequestPathTest::TearDown()
 {
-    // The requests a test left on their way are answered before the kit shuts down (bounded, on the
-    // real clock only): a kit shut down with requests in flight leaves their loaders behind.
-    if (m_emulator && !platform::clock().isVirtual())
-        if (auto provider = VZProvider::shared())
-            (void)waitUntil([&] { return provider->pendingRequestCount() == 0; }, 5);
     KitTest::TearDown();
     m_emulator.reset();
     platform::Keychain::setDefaultPath("");

@@ -25,6 +25,10 @@ public:
     platform::Ref<platform::Object> createProvider(const std::string& key,
                                                    const std::string& secret) override;
     platform::Ref<platform::Object> createPoller(platform::Object* provider, const std::string& url) override;
+    // The provider is the real one, so its pending requests are cancelled as the kit's own services
+    // cancel them at shut-down: a loader left pending and its callbacks' provider would keep each
+    // other alive once the HTTP thread, which would have finished the load, has gone.
+    void providerDestroyAllPendingRequests(platform::Object* provider) override;
     void showServerNotification(const platform::Ref<platform::Object>& n) override;
     void showDefaultNotice() override { record("showDefaultNotice"); }
     void showBackgroundNoticeForLoader(const platform::Ref<platform::Object>& loader,

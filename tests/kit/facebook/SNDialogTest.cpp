@@ -112,6 +112,32 @@ TEST_F(SNDialogTest, APageOnAnotherHostCannotFinishTheLogin)
     EXPECT_EQ(m_events.events, (std::vector<std::string>{"cancel"}));
 }
 
+TEST_F(SNDialogTest, AFrameInsideTheNetworksPageCannotFinishTheLogin)
+{
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    auto dialog = showLogin(session);
+    // The page shown is the network's own; a frame embedded in it asks, from another origin and
+    // from the network's own origin alike.
+    for (const std::string& origin : {std::string("https://ads.example"), std::string("null"),
+                                      "https://127.0.0.1:" + std::to_string(m_server->port())})
+    {
+        SCOPED_TRACE(origin);
+        for (const char* url : {"snclient://success?auth_token=EVIL&x=1", "snclient:cancel"})
+        {
+            m_engine->navigateFrom({false, origin}, url, platform::WebViewNavigationType::LinkClicked);
+            pump();
+        }
+    }
+    EXPECT_FALSE(dialog->getSessionRequest());
+    EXPECT_TRUE(dialog->isShowing());
+    EXPECT_TRUE(m_events.events.empty());
+
+    // The page's own main frame is obeyed.
+    m_engine->navigateFrom({true, ""}, "snclient:cancel", platform::WebViewNavigationType::LinkClicked);
+    pump();
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"cancel"}));
+}
+
 TEST_F(SNDialogTest, CancelClosesWithTheCallbacks)
 {
     auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);

@@ -16,6 +16,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/security/Keychain.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gmock/gmock.h>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -85,6 +87,61 @@ TEST_F(HighScoreKilledProcess, DISABLED_SaveThenDie)
     VZHighScoreService::setHighScore(777, "1", true, VZDelegate(), VZDelegate());
     ASSERT_EQ(VZHighScoreService::sharedInstance()->pendingScoreCount(), 1u);
     std::printf("saved\n");
+    std::fflush(stdout);
+    std::raise(SIGKILL);
+}
+
+constexpr const char* kServerVariable = "BD_HIGH_SCORE_SERVER_URL";
+constexpr const char* kHoldVariable = "BD_HIGH_SCORE_HOLD_FILE";
+
+// Started by the in-flight kill test as a program of its own, against the test's emulator, which
+// holds its answers: submits a score online and dies by SIGKILL once the emulator has its POST.
+class HighScoreKilledInFlight : public kittest::RequestPathTest
+{
+protected:
+    void SetUp() override
+    {
+        KitTest::SetUp();
+        const char* dir = std::getenv(kStoreDirVariable);
+        const char* server = std::getenv(kServerVariable);
+        ASSERT_TRUE(dir && server && std::getenv(kHoldVariable)) << "only the in-flight kill test runs this";
+        auto facts = vz::hostFacts();
+        facts.documentsDirectory = dir;
+        vz::setHostFacts(facts);
+        platform::RunLoop::setMainThread();
+        platform::Keychain::setDefaultPath(m_dir.file("keychain/items"));
+        writeKitSettings({{"server-url", server}});
+        m_path = std::make_shared<kittest::PathRecorder>();
+        m_recorder = m_path;
+        VadoZidor::setSubsystems({m_path, m_path});
+        VadoZidor::setUserApprovedDedir();
+        initializeKit();
+    }
+};
+
+TEST_F(HighScoreKilledInFlight, DISABLED_PostThenDie)
+{
+    ASSERT_TRUE(authenticate());
+    VZOfflineService::initializeService();
+    ASSERT_TRUE(VZOfflineService::sharedInstance());
+    Boards::define({{"1"}, {"2"}});
+    VZHighScoreService::initializeService();
+    logInOnline();
+    ASSERT_TRUE(VadoZidor::isOnline());
+    VZHighScoreService::setHighScore(888, "1", true, VZDelegate(), VZDelegate());
+    const std::string seen = std::string(std::getenv(kHoldVariable)) + ".seen";
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            std::ifstream in(seen);
+            std::string line;
+            while (std::getline(in, line))
+                if (line.find("high_scores.xml") != std::string::npos)
+                    return true;
+            return false;
+        }))
+        << "the POST did not reach the emulator";
+    std::printf("held\n");
     std::fflush(stdout);
     std::raise(SIGKILL);
 }
@@ -178,6 +235,18 @@ protected:
         return out;
     }
     static bool nothingPending() { return VZHighScoreService::collectPendingHighScores("4242").empty(); }
+    // The emulator holds its answers while this file exists.
+    std::vector<std::string> emulatorArguments() override { return {"--hold-file", holdFile()}; }
+    [[nodiscard]] std::string holdFile() const { return m_dir.file("hold-answers"); }
+    // The score POSTs that the emulator answered (and stored).
+    std::vector<std::string> answeredPosts() const
+    {
+        std::vector<std::string> answered;
+        for (auto& line : loggedRequests("client_applications/@me/high_scores.xml"))
+            if (line.find("\"status\": 201") != std::string::npos)
+                answered.push_back(std::move(line));
+        return answered;
+    }
 
     platform::VirtualClock* m_clock = nullptr;
     platform::Ref<Callbacks> m_callbacks;
@@ -301,6 +370,55 @@ TEST_F(HighScoreSubmissionTest, AScoreSavedByAProcessKilledBeforeSendingIsSentOn
     EXPECT_EQ(posts(), 1u);
     EXPECT_EQ(postedBodies(), "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
                               "[\"1\"], \"high_scores[][score]\": [\"777\"]}\n");
+}
+
+// The process dies with the score's POST in flight: the emulator stores the score and answers a
+// client that is gone. The restart sends the still pending score again (the dead process could not
+// learn that it arrived), and the service recognises the resend by the player, board and score, the
+// store's own key for a score: the score is stored once and nothing is lost.
+TEST_F(HighScoreSubmissionTest, AScoreWhosePostWasInFlightWhenTheProcessWasKilledIsStoredOnce)
+{
+    if (!m_emulator)
+        return;
+    VZHighScoreService::shutdownService();
+    VZOfflineService::shutdownService();
+    std::ofstream(holdFile()).put('\n');
+    {
+        bdtest::ChildProcess killed(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=HighScoreKilledInFlight.DISABLED_PostThenDie"},
+            bdtest::ChildProcess::Output::Pipe,
+            {std::string(kStoreDirVariable) + "=" + vz::hostFacts().documentsDirectory,
+             std::string(kServerVariable) + "=" + m_serverURL,
+             std::string(kHoldVariable) + "=" + holdFile()});
+        const std::string out = killed.readAll();
+        EXPECT_NE(out.find("\nheld\n"), std::string::npos) << out;
+        EXPECT_EQ(killed.wait(), -1) << "it died by the signal";
+    }
+    // The emulator answers the dead client, and so has the score.
+    std::filesystem::remove(holdFile());
+    ASSERT_TRUE(waitVirtual([&] { return answeredPosts().size() == 1; }));
+    EXPECT_EQ(answeredPosts()[0].find("\"resent\""), std::string::npos) << answeredPosts()[0];
+
+    VZOfflineService::initializeService();
+    VZHighScoreService::initializeService();
+    goOnline();
+    ASSERT_FALSE(nothingPending()) << "the dead process never read the answer: the score is still pending";
+    auto sent = platform::make<Callbacks>();
+    EXPECT_TRUE(VZHighScoreService::sendPendingHighScores("4242", true,
+                                                          VZDelegate(sent.get(), &Callbacks::succeeded),
+                                                          VZDelegate(sent.get(), &Callbacks::failed)));
+    ASSERT_TRUE(waitVirtual([&] { return sent->successes + sent->failures > 0; }));
+    EXPECT_EQ(sent->successes, 1);
+    EXPECT_TRUE(nothingPending());
+    EXPECT_EQ(VZHighScoreService::sendPendingHighScores("4242", true, VZDelegate(), VZDelegate()), nullptr);
+    const auto answered = answeredPosts();
+    ASSERT_EQ(answered.size(), 2u);
+    EXPECT_NE(answered[1].find("\"resent\": [\"1:888\"]"), std::string::npos)
+        << "the service knows the second POST for a resend: " << answered[1];
+    const std::string body = "{\"high_scores[][has_blob]\": [\"false\"], \"high_scores[][leaderboard_id]\": "
+                             "[\"1\"], \"high_scores[][score]\": [\"888\"]}\n";
+    EXPECT_EQ(postedBodies(), body + body);
 }
 
 TEST_F(HighScoreSubmissionTest, AnAttachmentIsKeptForUploadUpToItsLimit)

@@ -5,9 +5,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLConnection.h"
 #include "tests/platform/net/TestServer.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -191,4 +198,97 @@ TEST_F(SocketStreamTLS, WritingToAPeerThatHasClosedFailsWithoutEndingTheProcess)
     }
     // Before, the write(2) under OpenSSL raised SIGPIPE here, which ended the test program.
     EXPECT_EQ(io.kind, SocketStream::IO::Failed);
+}
+
+namespace
+{
+
+constexpr const char* kExitOrderPort = "BD_TLS_EXIT_ORDER_PORT";
+constexpr const char* kExitOrderCA = "BD_TLS_EXIT_ORDER_CA";
+constexpr const char* kExitOrderRelease = "BD_TLS_EXIT_ORDER_RELEASE";
+
+std::thread gLateThread;
+std::atomic<bool> gLateThreadMayEnd{false};
+
+} // namespace
+
+// Started by the test below as a program of its own. A thread opens a TLS stream, closes it and
+// (when asked) releases its TLS state; it ends only in an exit handler that runs after the TLS
+// library's own (registered first, before the library starts), as a thread joined at the
+// process's exit does.
+TEST(SocketStreamThreadState, DISABLED_AThreadThatEndsAfterTheExitHandlers)
+{
+    const char* port = std::getenv(kExitOrderPort);
+    const char* ca = std::getenv(kExitOrderCA);
+    const char* release = std::getenv(kExitOrderRelease);
+    ASSERT_TRUE(port && ca && release) << "only the exit-order test runs this";
+    std::atexit(
+        []
+        {
+            gLateThreadMayEnd = true;
+            if (gLateThread.joinable())
+                gLateThread.join();
+        });
+    net::setExtraCAFile(ca);
+    std::atomic<int> opened{-1};
+    gLateThread = std::thread(
+        [&, port = std::atoi(port), release = std::string(release) == "1"]
+        {
+            {
+                net::SocketOptions options;
+                options.tls = true;
+                Ref<SocketStream> s = SocketStream::create("localhost", port, options);
+                const unsigned event = openAndWait(s);
+                s->close();
+                s = {};
+                if (release)
+                    net::releaseThreadTLSState();
+                opened = event == SocketStream::OpenCompleted ? 1 : 0;
+            }
+            while (!gLateThreadMayEnd)
+                std::this_thread::yield();
+        });
+    while (opened < 0)
+        std::this_thread::yield();
+    std::printf("opened %d\n", opened.load());
+    std::fflush(stdout);
+    std::exit(opened == 1 ? 0 : 3);
+}
+
+// The TLS state of a thread that ends after the process's exit handlers is freed only when the
+// thread released it itself: the leak checker of the sanitizer build finds it otherwise (the plain
+// build cannot see it, and both runs pass there).
+TEST_F(SocketStreamTLS, AThreadReleasesItsTLSStateBeforeItEnds)
+{
+    bdtest::TestServer server(dir.file("server.pem"), dir.file("server.key"));
+    ASSERT_TRUE(server.ok());
+#if defined(__SANITIZE_ADDRESS__)
+    const bool leakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool leakChecked = true;
+#else
+    const bool leakChecked = false;
+#endif
+#else
+    const bool leakChecked = false;
+#endif
+    for (const bool release : {true, false})
+    {
+        SCOPED_TRACE(release ? "released" : "left to the thread's exit");
+        bdtest::ChildProcess child(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+             "--gtest_filter=SocketStreamThreadState.DISABLED_AThreadThatEndsAfterTheExitHandlers"},
+            bdtest::ChildProcess::Output::Pipe,
+            {std::string(kExitOrderPort) + "=" + std::to_string(server.port()),
+             std::string(kExitOrderCA) + "=" + dir.file("ca.pem"),
+             std::string(kExitOrderRelease) + "=" + (release ? "1" : "0")});
+        const std::string out = child.readAll();
+        EXPECT_NE(out.find("opened 1"), std::string::npos) << out;
+        const int status = child.wait();
+        if (release || !leakChecked)
+            EXPECT_EQ(status, 0) << out;
+        else
+            EXPECT_NE(status, 0) << "the leak checker should have found the thread's TLS state";
+    }
 }

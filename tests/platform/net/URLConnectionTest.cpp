@@ -495,6 +495,54 @@ TEST_F(URLConnectionTest, ServerThatNeverAnswersTimesOut)
     EXPECT_EQ(error.code, kURLErrorTimedOut);
 }
 
+// A peer that sends one byte every 0.3 s is never idle for the request's 10 s time-out: the whole
+// exchange's deadline ends it, asynchronously and synchronously, with an error that says so; a
+// reply that ends in time is not touched by it.
+TEST_F(URLConnectionTest, ASlowDripReplyEndsAtTheLoadDeadline)
+{
+    struct DeadlineGuard
+    {
+        double saved = net::loadDeadline();
+        ~DeadlineGuard() { net::setLoadDeadline(saved); }
+    } guard;
+    EXPECT_EQ(net::loadDeadline(), 300.0) << "the default bound";
+    net::setLoadDeadline(1.5);
+    const std::string drip = url("/drip?n=100&every=0.3");
+
+    auto started = std::chrono::steady_clock::now();
+    auto r = load(request(drip, 10));
+    ASSERT_TRUE(r->error);
+    EXPECT_EQ(r->error->domain, kURLErrorDomain);
+    EXPECT_EQ(r->error->code, kURLErrorTimedOut);
+    EXPECT_EQ(r->error->localizedDescription(),
+              "The request timed out: the reply did not end within 1.5 seconds.");
+    EXPECT_EQ(r->error->userInfo[kURLErrorFailingURLStringErrorKey].stringValue(), drip);
+    EXPECT_TRUE(r->response) << "the reply had begun";
+    EXPECT_GT(r->body.size(), 0u);
+    EXPECT_LT(r->body.size(), 100u);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(8));
+
+    Error error;
+    Ref<URLResponse> response;
+    auto data = URLConnection::sendSynchronousRequest(request(drip, 10), &response, &error);
+    EXPECT_FALSE(data);
+    EXPECT_EQ(error.code, kURLErrorTimedOut);
+    EXPECT_EQ(error.localizedDescription(),
+              "The request timed out: the reply did not end within 1.5 seconds.");
+
+    // A short drip ends before the bound, and no bound at all lets a longer one end.
+    for (double deadline : {1.5, 0.0})
+    {
+        SCOPED_TRACE(deadline);
+        net::setLoadDeadline(deadline);
+        auto ok = load(request(url(deadline > 0 ? "/drip?n=3&every=0.1" : "/drip?n=8&every=0.25"), 10));
+        EXPECT_FALSE(ok->error);
+        EXPECT_EQ(ok->body, std::string(deadline > 0 ? 3 : 8, 'd'));
+    }
+}
+
 TEST_F(URLConnectionTest, ClosedPortCannotConnect)
 {
     // A port this test holds bound but not listening: connections are refused, and no other

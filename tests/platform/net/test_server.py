@@ -83,6 +83,25 @@ class Handler(BaseHTTPRequestHandler):
                     except OSError:
                         break
             self.close_connection = True
+        elif path == "/drip":
+            # A slow peer: announces n bytes and sends one every `every` seconds (at most 60 s).
+            n = min(int(query.get("n", ["100"])[0]), 1000)
+            every = float(query.get("every", ["0.5"])[0])
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            deadline = time.monotonic() + 60
+            try:
+                for _ in range(n):
+                    if time.monotonic() > deadline:
+                        break
+                    self.wfile.write(b"d")
+                    self.wfile.flush()
+                    time.sleep(every)
+            except OSError:
+                pass
+            self.close_connection = True
         elif path == "/set-cookie":
             self.reply(200, b"ok", [("Set-Cookie", c) for c in query.get("c", [])])
         elif path == "/echo":
