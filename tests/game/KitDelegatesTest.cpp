@@ -248,7 +248,7 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
         " " BD_HOST_PROGRAM " --headless --frames 3 --data-dir " + dir.file("data") + " 2>&1; echo exit=$?";
     bdtest::ChildProcess host({"/bin/sh", "-c", command});
     const std::string log = host.readAll();
-    EXPECT_EQ(host.wait(), 0);
+    EXPECT_EQ(host.wait(), 0) << log;
     EXPECT_NE(
         log.find("Using VadoZidor version 3072011 (2.9.1). http://127.0.0.1:" + std::to_string(port) + "/"),
         std::string::npos)
@@ -271,7 +271,7 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
                                            " --headless --frames 2 --kit-settings ") +
                                    dir.file("none.plist") + " --data-dir " + dir.file("data2") + " 2>&1"});
     const std::string bareLog = bare.readAll();
-    EXPECT_EQ(bare.wait(), 0);
+    EXPECT_EQ(bare.wait(), 0) << bareLog;
     EXPECT_NE(bareLog.find("the social kit is not started: there is no file"), std::string::npos) << bareLog;
     EXPECT_EQ(bareLog.find("Using VadoZidor version"), std::string::npos);
 }
