@@ -24,8 +24,40 @@ const VZClass* VZResource::resourceClass()
     return cls;
 }
 
+void VZResource::encodeWithJsonCoder(VZJsonCoder& coder) const
+{
+    coder.encodeObject(mResourceId ? platform::Value(*mResourceId) : platform::Value(), "id");
+}
+
+void VZResource::registerJsonValueTypesForDecoding(VZJsonValueMap& map)
+{
+    map["id"] = platform::make<VZJsonObjectValue>(
+        [](platform::Object& target, const platform::Value& value)
+        {
+            auto* resource = dynamic_cast<VZResource*>(&target);
+            if (!resource)
+                return;
+            if (value.isString())
+                resource->setResourceId(value.string());
+            else if (value.isInteger())
+                resource->setResourceId(std::to_string(value.integerValue()));
+            else
+                resource->setResourceId(std::nullopt);
+        });
+}
+
+void VZResource::registerForJsonCoding()
+{
+    VZJsonValueMap map;
+    registerJsonValueTypesForDecoding(map);
+    VZJsonCoder::registerClass(resourceClass(), "resource", std::move(map));
+}
+
 namespace
 {
+
+// Registered once when the program loads, so that any JSON reply in the resource form decodes to one.
+[[maybe_unused]] const bool kRegisteredForJsonCoding = (VZResource::registerForJsonCoding(), true);
 
 // Shows a server-pushed notice through the screens and keeps it out of the series.
 void showServerNotification(VZXmlElement& element)

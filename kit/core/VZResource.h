@@ -1,9 +1,11 @@
 #pragma once
 // The base of every object the service describes: its server id, the class-level description the
 // reply parser needs (element name, field map, discovered notification), and the reader that turns
-// one XML reply of the kit's API into resources (a paginated series).
+// one XML reply of the kit's API into resources (a paginated series). In JSON a resource is
+// {"resource": {"id": text}}; the class registers itself with the JSON coder when the program loads.
 
 #include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZJsonCoder.h"
 #include "kit/kernel/VZResourceMaps.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "platform/foundation/Object.h"
@@ -14,7 +16,7 @@
 class VZPaginatedSeries;
 class VZTableSectionDescription;
 
-class VZResource : public platform::Object
+class VZResource : public platform::Object, public VZJsonCodable
 {
 public:
     VZResource() = default;
@@ -32,6 +34,16 @@ public:
 
     // The record of VZResource itself; resource classes name it as their superclass.
     [[nodiscard]] static const VZClass* resourceClass();
+
+    // JSON coding: the class name "resource" holding the id under "id" (null when there is none).
+    [[nodiscard]] std::string classNameForJsonCoding() const override { return "resource"; }
+    void encodeWithJsonCoder(VZJsonCoder& coder) const override;
+    // Stores the decoder of "id" in the map: a text is the id, an integer its decimal text; null or
+    // any other kind of value leaves the id unset.
+    static void registerJsonValueTypesForDecoding(VZJsonValueMap& map);
+    // Registers VZResource with the JSON coder under "resource" (done when the program loads; again
+    // is harmless, so whoever decodes replies may call it after the coder was cleared).
+    static void registerForJsonCoding();
 
     // Reading a reply: the sectioned form ("resource_sections") gives a series of section
     // descriptions, anything else the plain form ("resources"); another root gives an empty series.

@@ -1,5 +1,6 @@
 #include "kit/core/VZXPRequest.h"
 
+#include "kit/core/VZResource.h"
 #include "kit/core/VZSession.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSettings.h"
@@ -447,6 +448,7 @@ void VZXPRequest::requestFinishedOnRequestThread(NLHTTPRequest& request)
         if (m_json && m_responseAsString)
         {
             VZServerException::registerForJsonCoding();
+            VZResource::registerForJsonCoding();
             m_responseAsJson = VZJsonCoder::decodeJson(*m_responseAsString);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/kernel/VZSettings.h"
@@ -83,7 +84,13 @@ void VZOfflineService::importOfflineConfig(const std::string& xml)
     auto series = VZResource::resourcesFromXml(*document, map);
     for (std::size_t i = 0; series && i < series->count(); ++i)
     {
-        auto offline = platform::ref_cast<VZOffline>(series->objectAtIndex(i));
+        const platform::Ref<platform::Object> resource = series->objectAtIndex(i);
+        if (auto info = platform::ref_cast<VZGameProfilePageInfo>(resource))
+        {
+            VadoZidor::setLocalGameProfileInfo(info);
+            continue;
+        }
+        auto offline = platform::ref_cast<VZOffline>(resource);
         if (!offline)
             continue;
         VZLeaderboardService::synchLeaderboardsList(offline->leaderboards(),
@@ -94,6 +101,7 @@ void VZOfflineService::importOfflineConfig(const std::string& xml)
 
 void VZOfflineService::shareKnownResources(VZResourceNameMap& map)
 {
+    map.addResource(VZGameProfilePageInfo::kResourceName, VZGameProfilePageInfo::resourceClassRecord());
     map.addResource(VZOffline::kResourceName, VZOffline::resourceClassRecord());
     map.addResource(VZAchievement::kResourceName, VZAchievement::resourceClassRecord());
     map.addResource(VZUnlockedAchievement::kResourceName, VZUnlockedAchievement::resourceClassRecord());

@@ -13,6 +13,8 @@ Sessions live in the cookie "_of_session":
   POST   xp/sessions   a user session on that device session (form field "user_id")
   DELETE xp/sessions   ends the user session
   GET|POST|PUT|DELETE xp/echo   signed, needs no session: echoes what was signed
+  GET    xp/resource    signed, needs no session: one resource in the JSON resource form,
+                        {"resource": {"id": <the query's "id">}} ("id" absent without one)
   GET    xp/me          signed, needs a user session (else 401)
   *      xp/stall       signed, logged, never answered (the client's time-out)
   POST   webui/crash_report    signed: the web UI's crash report; the form's "bad_sha1[]" values
@@ -140,6 +142,10 @@ def handle(handler, req, route, entry):
     if route == "xp/echo":
         return 200, {"echo": {"method": method, "query": req["query"],
                               "body": signed_body_text(req)}}, {}
+    if route == "xp/resource" and method == "GET":
+        query = dict(urllib.parse.parse_qsl(req["query"], keep_blank_values=True))
+        fields = {"id": query["id"]} if "id" in query else {}
+        return 200, {"resource": fields}, {}
     if route == "xp/stall":
         server.state.log(dict(entry, status=0, problem="stalled"))
         wait_for_close(handler)

@@ -404,6 +404,54 @@ TEST_F(OfflineConfigTest, TheConfigurationFileIsImportedOnceAndAgainWhenItsTimeC
     EXPECT_EQ(recordedDate(), "1300000100\n");
 }
 
+// A configuration reply holding the game's profile info and then the offline definitions.
+std::string configWithGameInfo(const std::string& id, const std::string& name)
+{
+    std::string reply = offlineReply("Distance");
+    const std::string info = "<game_profile_page_info><id>" + id + "</id><name>" + name +
+                             "</name><short_name>BD</short_name><has_leaderboards>true</has_leaderboards>"
+                             "<is_owned_by_local_player>true</is_owned_by_local_player>"
+                             "<suggestions_topic_id>88</suggestions_topic_id></game_profile_page_info>";
+    reply.insert(reply.find("<offline>"), info);
+    return reply;
+}
+
+TEST_F(OfflineConfigTest, TheGamesProfileInfoInTheFileBecomesTheLocalOne)
+{
+    if (m_sqlite.empty())
+        return;
+    writeConfig(configWithGameInfo("900", "Brinedash"), 1300000300);
+    startStore();
+    auto info = VadoZidor::localGameProfileInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->resourceId(), "900");
+    EXPECT_EQ(info->name, "Brinedash");
+    EXPECT_EQ(info->shortName, "BD");
+    EXPECT_TRUE(info->hasLeaderboards);
+    EXPECT_FALSE(info->hasChallenges);
+    EXPECT_TRUE(info->isLocalGameInfo());
+    EXPECT_EQ(VadoZidor::clientApplicationId(), "900");
+    stopStore();
+    EXPECT_EQ(boards(), "5|Distance|0|\n6|Total|1|\n")
+        << "the offline definitions that follow are stored too";
+
+    // A new file without the info keeps the stored one; a later one with another info replaces it.
+    writeConfig(offlineReply("Renamed"), 1300000400);
+    startStore();
+    info = VadoZidor::localGameProfileInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name, "Brinedash");
+    stopStore();
+    writeConfig(configWithGameInfo("901", "Tidepool"), 1300000500);
+    startStore();
+    info = VadoZidor::localGameProfileInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->resourceId(), "901");
+    EXPECT_EQ(info->name, "Tidepool");
+    EXPECT_EQ(VadoZidor::clientApplicationId(), "901");
+    stopStore();
+}
+
 TEST_F(OfflineConfigTest, AnUnreadableFileIsRecordedAndChangesNothing)
 {
     if (m_sqlite.empty())
