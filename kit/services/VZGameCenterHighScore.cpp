@@ -5,6 +5,8 @@
 #include "kit/services/VZHighScoreService.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -16,6 +18,29 @@ bool VZGameCenterHighScore::initWithSeries(const std::vector<platform::Ref<VZHig
 {
     mScores = batch;
     return true;
+}
+
+namespace
+{
+
+// The submissions between their submit and their outcome (main thread only).
+std::vector<VZGameCenterHighScore*>& waitingSubmissions()
+{
+    static std::vector<VZGameCenterHighScore*> waiting;
+    return waiting;
+}
+
+} // namespace
+
+void VZGameCenterHighScore::abandonAll()
+{
+    std::vector<platform::Ref<VZGameCenterHighScore>> released;
+    for (VZGameCenterHighScore* submission : std::exchange(waitingSubmissions(), {}))
+    {
+        submission->mReported = true;
+        released.push_back(std::move(submission->mSelf));
+    }
+    released.clear(); // the last holds go here, after the list is done with
 }
 
 platform::Ref<VZRequestHandle> VZGameCenterHighScore::submitOnSuccess(const VZDelegate& onSuccess,
@@ -38,6 +63,7 @@ platform::Ref<VZRequestHandle> VZGameCenterHighScore::submitOnSuccess(const VZDe
     mGameCenterStatus = NotStarted;
     mGameCenterCount = 0;
     mSelf = platform::Ref<VZGameCenterHighScore>(this);
+    waitingSubmissions().push_back(this);
     std::map<std::string, platform::Date> gameCenterDates;
     if (VadoZidorGameCenter::isLoggedIntoGameCenter())
     {
@@ -102,6 +128,7 @@ void VZGameCenterHighScore::testCompletion(platform::Ref<platform::Object> param
     if (mReported || mVadoZidorStatus == Waiting || mGameCenterStatus == Waiting)
         return;
     mReported = true;
+    std::erase(waitingSubmissions(), this);
     auto keep = std::move(mSelf); // this submission lives until its outcome has run
     if (mVadoZidorStatus == Failed || mGameCenterStatus == Failed)
         mFailureDelegate.invoke(nullptr);

@@ -49,6 +49,10 @@ public:
 
     bool canReceiveCallbacksNow() override { return true; }
 
+    // Lets go of every submission still waiting for an answer, reporting nothing: the kit is shutting
+    // down, and a request it cancels never answers (each would otherwise hold itself for ever).
+    static void abandonAll();
+
 private:
     void gameCenterAnswered(bool failed);
 

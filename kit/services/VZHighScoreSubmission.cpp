@@ -56,6 +56,7 @@ void submitToGameCenterOnly(const VZHighScoreService::Batch& batch)
 void VZHighScoreService::serviceDidShutDown()
 {
     platform::cancelPreviousPerformRequests(this, kDispatchTag);
+    VZGameCenterHighScore::abandonAll();
 }
 
 void VZHighScoreService::populateKnownResources(VZResourceNameMap& map)

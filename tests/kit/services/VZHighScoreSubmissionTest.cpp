@@ -7,6 +7,7 @@
 #include "OfflineTestSupport.h"
 
 #include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZProvider.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZGameCenterBridge.h"
 #include "kit/services/VZHighScore.h"
@@ -235,6 +236,13 @@ protected:
         return out;
     }
     static bool nothingPending() { return VZHighScoreService::collectPendingHighScores("4242").empty(); }
+    // Every request the kit sent has been answered and its reply handled (a score the store does
+    // not keep leaves nothing pending in the store while its POST is still on its way).
+    static bool requestsAnswered()
+    {
+        auto provider = VZProvider::shared();
+        return !provider || provider->pendingRequestCount() == 0;
+    }
     // The emulator holds its answers while this file exists.
     std::vector<std::string> emulatorArguments() override { return {"--hold-file", holdFile()}; }
     [[nodiscard]] std::string holdFile() const { return m_dir.file("hold-answers"); }
@@ -689,7 +697,8 @@ TEST_F(HighScoreSubmissionTest, SubmittingAScoreToALeaderboardReportsTheStoreAnd
         pass();
         if (c.posted)
         {
-            ASSERT_TRUE(waitVirtual([&] { return posts() == before + 1 && nothingPending(); }));
+            ASSERT_TRUE(
+                waitVirtual([&] { return posts() == before + 1 && nothingPending() && requestsAnswered(); }));
             EXPECT_EQ(lastLine(postedBodies()), c.posted);
         }
         else
