@@ -60,3 +60,11 @@ fuzz-check: deps
 fuzz: deps
 	$(FUZZ_CONFIGURE) -DBD_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build build/fuzz -j $(JOBS) --target fuzz
+
+# The whole tree (libraries, host, tests and benchmarks) built once with clang 14, warnings as
+# errors, so code that only gcc accepts is caught (CI). No tests are run.
+.PHONY: build-clang
+build-clang: deps
+	cmake -S . -B build/clang -G Ninja -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBD_WARNINGS_AS_ERRORS=ON $(CMAKE_FLAGS)
+	cmake --build build/clang -j $(JOBS)

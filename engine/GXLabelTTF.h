@@ -40,7 +40,7 @@ public:
     [[nodiscard]] platform::TextAlignment alignment() const { return alignment_; }
 
     // "<GXLabelTTF = %08X | FontName = %@, FontSize = %.1f>"
-    [[nodiscard]] std::string description() const;
+    [[nodiscard]] std::string description() const override;
 
 private:
     CGSize dimensions_{}; //!< pixels; zero: the texture is sized to the text

@@ -73,5 +73,4 @@ private:
     float alphaFuncValue_ = 0;
     platform::Ref<GXSprite> reusedTile_;
     std::vector<std::uint32_t> atlasIndexArray_;
-    bool addingCellSprite_ = false;
 };

@@ -119,7 +119,6 @@ private:
     VZPointer<VZHttpService> m_httpService;
     bool m_isKeyboardShown = false;
     float m_viewHeightWithoutKeyboard = 0;
-    float m_viewOriginYWithoutKeyboardiPad = 0;
     bool m_isSubmitting = false;
     std::string m_lastReplyBody;
     std::vector<std::uint64_t> m_keyboardTokens;

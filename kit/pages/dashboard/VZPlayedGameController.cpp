@@ -460,7 +460,7 @@ void VZPlayedGameCell::build()
         contentView()->addSubview(l.get());
         return l;
     };
-    auto image = [this](platform::View* parent, platform::Rect f)
+    auto image = [](platform::View* parent, platform::Rect f)
     {
         auto v = platform::make<platform::ImageView>();
         (void)v->initWithFrame(f);

@@ -161,8 +161,8 @@ TEST_F(DialogFrameTest, RotationFollowsTheStatusBarOnlyWhenItChangesAndNoKeyboar
     EXPECT_TRUE(dialog->layer()->hasRunningAnimations());
     m_driver->advance(app.statusBarOrientationAnimationDuration());
     EXPECT_FALSE(dialog->layer()->hasRunningAnimations());
-    EXPECT_EQ(dialog->bounds().size, platform::Size(460, 300));
-    EXPECT_EQ(dialog->center(), platform::Point(160, 240));
+    EXPECT_EQ(dialog->bounds().size, (platform::Size{460, 300}));
+    EXPECT_EQ(dialog->center(), (platform::Point{160, 240}));
     EXPECT_TRUE(near(dialog->transform(), SNDialog::transformForOrientation(3)));
 
     // The same orientation again: nothing.

@@ -53,8 +53,8 @@ TEST_F(TabletDialogTest, LandscapeOnThePadNarrowsTheDialogAndShiftsItForOrientat
         m_landscapeOnPad = c.landscapeOnPad;
         m_dashboardOrientation = c.dashboardOrientation;
         auto dialog = showTablet();
-        EXPECT_EQ(dialog->bounds().size, platform::Size(c.width, 594));
-        EXPECT_EQ(dialog->center(), Point(c.centerX, 512));
+        EXPECT_EQ(dialog->bounds().size, (platform::Size{c.width, 594}));
+        EXPECT_EQ(dialog->center(), (Point{c.centerX, 512}));
         // The login page was asked for.
         EXPECT_NE(m_engine->loads().back().url.find("/login.php?"), std::string::npos);
         dialog->dismissWithSuccess(false, false);
@@ -79,7 +79,7 @@ TEST_F(TabletDialogTest, TheKeyboardSlidesTheDialogOnceByTheDashboardOrientation
         postNotification(platform::KeyboardWillShowNotification); // a second show moves nothing more
         settle();
         EXPECT_TRUE(dialog->isSlidUp());
-        EXPECT_EQ(dialog->center(), Point(start.x + c.delta.x, start.y + c.delta.y));
+        EXPECT_EQ(dialog->center(), (Point{start.x + c.delta.x, start.y + c.delta.y}));
         EXPECT_EQ(dialog->webView().frame(), web);
         postNotification(platform::KeyboardWillHideNotification);
         postNotification(platform::KeyboardWillHideNotification);
@@ -185,7 +185,7 @@ TEST_F(LoginButtonTest, SizesToItsPictureAndDescribesItself)
     EXPECT_EQ(button->imageView().contentMode(), platform::ContentMode::Center);
 
     auto placed = makeButton({{0, 0}, {200, 50}});
-    EXPECT_EQ(placed->frame().size, platform::Size(200, 50));
+    EXPECT_EQ(placed->frame().size, (platform::Size{200, 50}));
 
     EXPECT_TRUE(button->isAccessibilityElement());
     EXPECT_EQ(button->accessibilityLabel(), "Connect to Facebook");

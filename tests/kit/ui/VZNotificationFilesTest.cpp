@@ -170,7 +170,7 @@ TEST_F(NoticeFiles, EachKindComesFromItsFileAtPhoneAndTabletWithEveryOutletInsid
             ASSERT_FALSE(tried.empty());
             EXPECT_EQ(tried.front(), expectedFile);
             EXPECT_EQ(std::string(banner->className()), k.className);
-            EXPECT_EQ(banner->bounds().size, large ? Size(480, 60) : Size(320, 44));
+            EXPECT_EQ(banner->bounds().size, (large ? Size{480, 60} : Size{320, 44}));
             EXPECT_EQ(banner->missingOutlets(), "");
             EXPECT_FALSE(banner->isUserInteractionEnabled()) << "taps go to the page under the notice";
             // The base's outlets by tag, then the kind's own.
@@ -313,7 +313,7 @@ TEST(NibLabels, FontsColoursLinesWrappingAndAlignmentComeFromTheFile)
     ASSERT_TRUE(two->textColor() && two->shadowColor());
     EXPECT_EQ(two->textColor()->rgba(), (std::array<float, 4>{1, 0.5f, 0, 1}));
     EXPECT_EQ(two->shadowColor()->rgba(), (std::array<float, 4>{0, 0, 0, 1}));
-    EXPECT_EQ(two->shadowOffset(), Size(1, 2));
+    EXPECT_EQ(two->shadowOffset(), (Size{1, 2}));
     EXPECT_EQ(two->numberOfLines(), 2);
     EXPECT_EQ(two->lineBreakMode(), LineBreakMode::WordWrap);
     EXPECT_EQ(two->textAlignment(), TextAlignment::Right);
