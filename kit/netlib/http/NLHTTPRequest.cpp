@@ -789,7 +789,7 @@ void NLHTTPRequest::failWithError(const std::optional<Error>& theError)
     std::lock_guard lock(m_cancelledLock);
     m_complete = true;
     const bool ownerThread =
-        m_ownerThread == std::thread::id() || m_ownerThread == std::this_thread::get_id();
+        m_ownerThread.load() == std::thread::id() || m_ownerThread.load() == std::this_thread::get_id();
     if (theError && theError->code != NLAuthenticationErrorType &&
         theError->code != NLTooMuchRedirectionErrorType)
     {
@@ -854,7 +854,7 @@ void NLHTTPRequest::markAsFinished()
     }
     if (observer)
         observer();
-    if (m_ownerThread == std::this_thread::get_id())
+    if (m_ownerThread.load() == std::this_thread::get_id())
     {
         // The timer holds the request: it goes with the request's end (on the request's thread).
         if (m_statusTimer)
@@ -877,7 +877,7 @@ void NLHTTPRequest::cancel()
             return;
         failWithError(makeError(NLRequestCancelledErrorType, "The request was cancelled"));
         m_complete = true;
-        if (m_ownerThread == std::thread::id() || m_ownerThread == std::this_thread::get_id())
+        if (m_ownerThread.load() == std::thread::id() || m_ownerThread.load() == std::this_thread::get_id())
             cancelLoad();
         m_cancelled = true;
     }
@@ -994,7 +994,7 @@ void NLHTTPRequest::startAsynchronous()
 {
     Ref<NLHTTPRequest> keep(this);
     m_inProgress = true;
-    m_ownerThread = std::this_thread::get_id();
+    m_ownerThread.store(std::this_thread::get_id());
     try
     {
         if (m_cancelled || m_complete)
@@ -1028,7 +1028,7 @@ void NLHTTPRequest::startSynchronous()
     Ref<NLHTTPRequest> keep(this);
     setRunLoopMode(NLHTTPRequestRunLoopMode);
     m_inProgress = true;
-    m_ownerThread = std::this_thread::get_id();
+    m_ownerThread.store(std::this_thread::get_id());
     try
     {
         if (!m_cancelled && !m_complete)

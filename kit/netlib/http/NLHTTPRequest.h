@@ -527,7 +527,8 @@ private:
     // The thread a start() made for this request; see wakeRunningThread().
     platform::Ref<platform::Thread> m_runningThread;
     std::optional<platform::Error> m_pendingFileError;
-    std::thread::id m_ownerThread;
+    // The thread that runs the request: set by it as it starts, read by cancel() on any thread.
+    std::atomic<std::thread::id> m_ownerThread{};
     platform::Ref<platform::net::HTTPMessageStream> m_previousStreamToClose;
     int m_spinDepth = 0;
 };
