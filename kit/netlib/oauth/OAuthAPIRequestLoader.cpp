@@ -3,8 +3,10 @@
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
 #include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <mutex>
+#include <utility>
 
 using platform::Ref;
 
@@ -36,6 +38,14 @@ OAuthAPIRequestLoader::~OAuthAPIRequestLoader()
     m_cancelled = true;
     if (m_activeConnection)
         m_activeConnection->cancel();
+    // The callbacks may hold the last reference to a page and its views: a loader that ends on its
+    // load thread lets them go on the main thread, where the views live.
+    if (!platform::RunLoop::isMainThread() && (m_onSuccess.target() || m_onFailure.target()))
+    {
+        VZDelegate success = std::exchange(m_onSuccess, VZDelegate());
+        VZDelegate failure = std::exchange(m_onFailure, VZDelegate());
+        platform::performOnMainThread([success = std::move(success), failure = std::move(failure)] {}, false);
+    }
 }
 
 bool OAuthAPIRequestLoader::initWithRequest(Ref<OAuthURLRequest> request)
