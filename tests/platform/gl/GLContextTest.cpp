@@ -153,7 +153,9 @@ TEST(GLContext, PresentsReuseTheirFramesButNeverOneThatIsStillHeld)
     EXPECT_LE(objects.size(), 3u) << "the presents kept making new frames";
 }
 
-// After the first presents, a present makes no allocation the size of a frame.
+#if defined(__SANITIZE_ADDRESS__)
+// After the first presents, a present makes no allocation the size of a frame. Allocations are
+// watched through the sanitizer runtime's hooks, so the test exists in the sanitizer build only.
 TEST(GLContext, SteadyPresentsAllocateNoFrame)
 {
     if (!bdtest::requireGL())
@@ -163,12 +165,12 @@ TEST(GLContext, SteadyPresentsAllocateNoFrame)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
     bdtest::LargestAllocation largest;
-    if (!largest.available())
-        GTEST_SKIP() << "not applicable: allocations are watched only in the sanitizer build";
+    ASSERT_TRUE(largest.available()) << "the sanitizer runtime's allocation hooks";
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(s.context->presentRenderbuffer(GL_RENDERBUFFER_OES));
     EXPECT_LT(largest.bytes(), std::size_t(128) * 128 * 4);
 }
+#endif
 
 TEST(GLContext, PresentLeavesTheCallersBindingsAsTheyWere)
 {
