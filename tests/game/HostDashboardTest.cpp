@@ -1,6 +1,7 @@
 // The host's menu opens the kit's dashboard over the running game: the kit's delegate pauses the
 // game when it is up and resumes it when it is gone, and a screenshot during the slide shows both.
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(HostDashboard, TheMenuOpensTheDashboardOverTheGameAndResumeBringsTheGameBack)
 {
@@ -75,9 +70,9 @@ TEST(HostDashboard, TheMenuOpensTheDashboardOverTheGameAndResumeBringsTheGameBac
     EXPECT_NEAR(int(page[2]), 237, 3);
     EXPECT_GT(int(game[2]), int(game[0]) + 30) << "the sea shows below the page";
 
-    const std::string shown = readFile(dir.file("shown.json"));
+    const std::string shown = bdtest::readTextFile(dir.file("shown.json"));
     EXPECT_NE(shown.find(" is VadoZidor Enabled!\""), std::string::npos) << shown;
-    const std::string back = readFile(dir.file("back.json"));
+    const std::string back = bdtest::readTextFile(dir.file("back.json"));
     EXPECT_EQ(back.find("VadoZidor Enabled!"), std::string::npos) << back;
     platform::RGBAFrame after = bdtest::readPNG(dir.file("back.png"));
     ASSERT_FALSE(after.empty());

@@ -2,6 +2,7 @@
 // HTTPS (its own certificate, trusted for the run): the dashboard shows the kit's tabs with their
 // pictures, the ticker and the game's profile page, on a phone and a tablet, at scale 1 and 2.
 
+#include "tests/game/HostSession.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
@@ -16,20 +17,6 @@
 
 namespace
 {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
 
 TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePageOnPhoneAndTablet)
 {
@@ -95,10 +82,10 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
         EXPECT_NE(log.find("brinedash: the game pauses under the kit's dashboard"), std::string::npos) << log;
 
-        const std::string dump = readFile(dir.file("shown.json"));
+        const std::string dump = bdtest::readTextFile(dir.file("shown.json"));
         ASSERT_FALSE(dump.empty()) << log;
         // The kit's three tabs, the ticker strip and the game's own profile page (not a placeholder).
-        EXPECT_EQ(count(dump, "\"class\":\"VZTabBarItem\""), 3u) << dump;
+        EXPECT_EQ(bdtest::occurrences(dump, "\"class\":\"VZTabBarItem\""), 3u) << dump;
         for (const char* tab : {"Now Playing", "DuDodoz", "Games"})
             EXPECT_NE(dump.find(std::string("\"accessibilityLabel\":\"") + tab + "\""), std::string::npos)
                 << tab;

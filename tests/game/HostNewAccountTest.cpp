@@ -5,6 +5,7 @@
 // README's path); the emulator's record of the account and the requests it took are checked beside
 // the screens.
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
@@ -18,20 +19,6 @@
 
 namespace
 {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::size_t count(const std::string& text, const std::string& what)
-{
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
-        ++n;
-    return n;
-}
 
 std::string shows(const std::string& text)
 {
@@ -115,16 +102,16 @@ protected:
     {
         ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
-        const std::string approval = readFile(m_dir.file("approval.json"));
+        const std::string approval = bdtest::readTextFile(m_dir.file("approval.json"));
         EXPECT_NE(approval.find(shows("Brinedash is VadoZidor Enabled!")), std::string::npos) << approval;
-        const std::string name = readFile(m_dir.file("name.json"));
+        const std::string name = bdtest::readTextFile(m_dir.file("name.json"));
         EXPECT_NE(name.find(shows("Creating New Account")), std::string::npos) << name;
         EXPECT_NE(name.find(shows("Player 5001")), std::string::npos) << "the service's name for the account";
-        const std::string link = readFile(m_dir.file("link.json"));
+        const std::string link = bdtest::readTextFile(m_dir.file("link.json"));
         EXPECT_NE(link.find(shows("Connect Facebook")), std::string::npos) << link;
-        const std::string shown = readFile(m_dir.file("shown.json"));
+        const std::string shown = bdtest::readTextFile(m_dir.file("shown.json"));
         ASSERT_FALSE(shown.empty()) << log;
-        EXPECT_EQ(count(shown, "\"class\":\"VZTabBarItem\""), 3u) << shown;
+        EXPECT_EQ(bdtest::occurrences(shown, "\"class\":\"VZTabBarItem\""), 3u) << shown;
         for (const char* tab : {"Now Playing", "DuDodoz", "Games"})
             EXPECT_NE(shown.find(std::string("\"accessibilityLabel\":\"") + tab + "\""), std::string::npos)
                 << tab;
@@ -142,7 +129,7 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing, ignored);
     }
 
-    std::string device() const { return readFile(m_dir.file("data/Library/DeviceIdentifier")); }
+    std::string device() const { return bdtest::readTextFile(m_dir.file("data/Library/DeviceIdentifier")); }
 
     bdtest::TempDir m_dir;
     std::unique_ptr<bdtest::ChildProcess> m_emulator;
@@ -156,7 +143,7 @@ TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashb
                                     "tap \"Submit\"\n");
     expectTheWayToTheDashboard(log, "HostNewAccount-dashboard.png");
     EXPECT_NE(log.find("brinedash: the kit logged in player 5001"), std::string::npos) << log;
-    EXPECT_NE(readFile(m_dir.file("link.json")).find(shows("Ann \xC3\x96")), std::string::npos)
+    EXPECT_NE(bdtest::readTextFile(m_dir.file("link.json")).find(shows("Ann \xC3\x96")), std::string::npos)
         << "the name the player typed";
 
     // What the service took: the device's accounts looked up by the game alone (no player yet), a
@@ -175,7 +162,7 @@ TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashb
 
     // The emulator's record: one account, for this device, with the player's name.
     EXPECT_EQ(
-        readFile(m_dir.file("accounts.json")),
+        bdtest::readTextFile(m_dir.file("accounts.json")),
         "{\"accounts\": [{\"has_set_name\": true, \"id\": \"5001\", \"name\": \"Ann \\u00d6\", \"udid\": \"" +
             udid + "\"}]}");
 }

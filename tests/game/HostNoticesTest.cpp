@@ -7,6 +7,7 @@
 #include "kit/kernel/VZJsonCoder.h"
 #include "platform/foundation/Value.h"
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
@@ -175,12 +176,6 @@ class HostNotices : public testing::TestWithParam<std::tuple<ScreenCase, std::si
 {
 };
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int brightness(const std::uint8_t* p)
 {
     return p ? p[0] + p[1] + p[2] : -1;
@@ -233,8 +228,8 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
     {
         SCOPED_TRACE(n.kind);
         std::string error;
-        const std::optional<Value> dump =
-            VZJsonCoder::decodeJsonValue(readFile(dir.file(std::string(n.kind) + ".json")), &error);
+        const std::optional<Value> dump = VZJsonCoder::decodeJsonValue(
+            bdtest::readTextFile(dir.file(std::string(n.kind) + ".json")), &error);
         ASSERT_TRUE(dump) << error;
         const Value* banner = findClass((*dump)["window"], n.banner);
         ASSERT_TRUE(banner) << n.banner << " is not in the dump";

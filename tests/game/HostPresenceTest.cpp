@@ -2,6 +2,7 @@
 // emulator that serves presence over HTTPS's certificate: the first host's kit connects to
 // presence, the second's then does, and each shows the notice that the other player is online.
 
+#include "tests/game/HostSession.h"
 #include "tests/platform/net/TestServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
@@ -18,19 +19,13 @@
 namespace
 {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Polls the emulator's log until it holds text (bounded: the host's start, log-in and presence).
 bool logHolds(const std::string& path, const std::string& text, double seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline)
     {
-        if (readFile(path).find(text) != std::string::npos)
+        if (bdtest::readTextFile(path).find(text) != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -80,7 +75,8 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     EXPECT_EQ(first->wait(), 0);
     EXPECT_NE(firstLog.find("brinedash: ui script finished"), std::string::npos) << firstLog;
     EXPECT_NE(firstLog.find("exit=0"), std::string::npos) << firstLog;
-    EXPECT_NE(readFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""), std::string::npos);
+    EXPECT_NE(bdtest::readTextFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""),
+              std::string::npos);
 }
 
 } // namespace

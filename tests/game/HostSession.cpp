@@ -91,7 +91,12 @@ std::vector<std::string> HostSession::requests(const std::string& path) const
 
 std::string HostSession::Run::read(const std::string& name) const
 {
-    std::ifstream in(file(name));
+    return readTextFile(file(name));
+}
+
+std::string readTextFile(const std::string& path)
+{
+    std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

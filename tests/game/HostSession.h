@@ -59,5 +59,7 @@ private:
 
 // How often the text occurs in another.
 std::size_t occurrences(const std::string& text, const std::string& what);
+// A whole file as text ("" when it cannot be read).
+std::string readTextFile(const std::string& path);
 
 } // namespace bdtest
