@@ -341,13 +341,12 @@ TEST_F(InflateTest, GXZOutputGrowsAsItInflatesInsteadOfTakingTheClaimedLength)
         Buffer owned(out);
         EXPECT_EQ(n, c.result);
         EXPECT_EQ(out == nullptr, c.result < 0);
-        if (largest.available())
-        {
-            EXPECT_LE(largest.bytes(), 2 * payload.size() + (256u << 10));
-        }
+#if defined(__SANITIZE_ADDRESS__)
+        // Allocation sizes are watched through the sanitizer runtime's hooks, so only there.
+        ASSERT_TRUE(largest.available()) << "the sanitizer runtime's allocation hooks are missing";
+        EXPECT_LE(largest.bytes(), 2 * payload.size() + (256u << 10));
+#endif
     }
-    if (!bdtest::LargestAllocation().available())
-        GTEST_SKIP() << "allocation sizes are measured in the sanitizer build only";
 }
 
 } // namespace

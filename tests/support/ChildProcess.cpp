@@ -5,7 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,19 +32,58 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output,
     int fds[2] = {-1, -1};
     if (output == Output::Pipe && ::pipe2(fds, O_CLOEXEC) != 0)
         return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output == Output::Pipe)
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    pid_t pid = -1;
     std::vector<char*> env;
     for (char** e = environ; *e; ++e)
         env.push_back(*e);
     for (const auto& e : extraEnvironment)
         env.push_back(const_cast<char*>(e.c_str()));
     env.push_back(nullptr);
-    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // Started by fork and exec rather than spawned, so that the child can ask to end with the test:
+    // a test that crashes runs no destructor, and a server it started would otherwise live on,
+    // holding the test runner's output pipe open until the runner's time-out. Between fork and
+    // exec only async-signal-safe calls are made.
+    // A program that cannot be started says why through a close-on-exec pipe, which a started
+    // one closes without a word.
+    int status[2] = {-1, -1};
+    if (::pipe2(status, O_CLOEXEC) != 0)
+    {
+        if (output == Output::Pipe)
+        {
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        return;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int why = ESRCH; // the test ended before the request took hold
+        if (::getppid() == parent && (output != Output::Pipe || ::dup2(fds[1], STDOUT_FILENO) >= 0))
+        {
+            ::execve(args[0], args.data(), env.data());
+            why = errno;
+        }
+        [[maybe_unused]] const ssize_t told = ::write(status[1], &why, sizeof why);
+        ::_exit(127);
+    }
+    ::close(status[1]);
+    int rc = pid > 0 ? 0 : errno;
+    if (pid > 0)
+    {
+        int why = 0;
+        ssize_t n;
+        while ((n = ::read(status[0], &why, sizeof why)) < 0 && errno == EINTR)
+        {
+        }
+        if (n == sizeof why)
+        {
+            rc = why;
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    ::close(status[0]);
     if (output == Output::Pipe)
         ::close(fds[1]);
     if (rc != 0)
