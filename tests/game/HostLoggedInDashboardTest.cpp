@@ -1,26 +1,20 @@
 // A logged-in player opens the dashboard from the host's menu, against the service emulator over
-// HTTPS (its own certificate, trusted for the run): the dashboard shows the kit's tabs with their
+// HTTPS (its own CA, trusted for the run): the dashboard shows the kit's tabs with their
 // pictures, the ticker and the game's profile page, on a phone and a tablet, at scale 1 and 2.
 
 #include "tests/game/HostSession.h"
-#include "tests/platform/net/TestServer.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
-#include "tests/support/Require.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace
 {
 
 TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePageOnPhoneAndTablet)
 {
-    if (!bdtest::requireGL() || !bdtest::requireTool("openssl") || !bdtest::requireTool("/usr/bin/python3"))
+    if (!bdtest::HostSession::toolsPresent())
         return;
     struct Case
     {
@@ -39,50 +33,31 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.device) + " @" + std::to_string(c.scale) + "x");
-        bdtest::TempDir dir;
-        ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
         // The player has approved the kit: start-up bootstraps the device's account.
-        std::filesystem::create_directories(dir.file("data/Library/Preferences"));
-        std::ofstream(dir.file("data/Library/Preferences/local.application.plist"))
-            << R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>VadoZidorUserOptionUserDedirApproval</key><string>YES</string></dict></plist>)";
-        const std::string settings = dir.file("config/brinedash/kit-settings.plist");
-        bdtest::ChildProcess emulator({"/usr/bin/python3",
-                                       bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
-                                       "--tls-cert", dir.file("server.pem"), "--tls-key",
-                                       dir.file("server.key"), "--host-settings", settings});
-        ASSERT_GT(emulator.readPort("port ", 20), 0);
-        {
-            std::ofstream script(dir.file("s.txt"));
-            // Start-up's log-in offers the link page once a session (closed with Done); the
-            // bootstrap ends with the login notice; the dashboard is up once the game page's buttons
-            // show and its 0.5 s slide is over.
-            script << "waitfor \"Done\" 30\n"
-                      "tap \"Done\"\n"
-                      "waitfor VZNotificationView[0] 30\n"
-                      "wait 1\n"
-                      "tap "
-                   << c.menuX << "," << c.menuY
-                   << "\n"
-                      "waitfor \"Fan Club\" 30\n"
-                      "wait 0.6\n"
-                      "dump shown.json\n"
-                      "snapshot shown.png\n";
-        }
-        bdtest::ChildProcess host(
-            {"/bin/sh", "-c",
-             std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 BD_EXTRA_CA_FILE=") +
-                 dir.file("ca.pem") + " XDG_CONFIG_HOME=" + dir.file("config") +
-                 " " BD_HOST_PROGRAM " --headless --device " + c.device + " --scale " +
-                 std::to_string(c.scale) + " --ui-script " + dir.file("s.txt") + " --data-dir " +
-                 dir.file("data") + " 2>&1; echo exit=$?"});
-        const std::string log = host.readAll();
-        EXPECT_EQ(host.wait(), 0);
+        bdtest::HostSession session;
+        ASSERT_TRUE(session.startEmulator());
+        // Start-up's log-in offers the link page once a session (closed with Done); the bootstrap
+        // ends with the login notice; the dashboard is up once the game page's buttons show and its
+        // 0.5 s slide is over.
+        const std::string toMenu = "waitfor \"Done\" 30\n"
+                                   "tap \"Done\"\n"
+                                   "waitfor VZNotificationView[0] 30\n"
+                                   "wait 1\n";
+        const std::string tapDashboard =
+            "tap " + std::to_string(c.menuX) + "," + std::to_string(c.menuY) + "\n";
+        const auto run = session.runHost(toMenu + tapDashboard +
+                                             "waitfor \"Fan Club\" 30\n"
+                                             "wait 0.6\n"
+                                             "dump shown.json\n"
+                                             "snapshot shown.png\n",
+                                         c.device, c.scale);
+        const std::string& log = run.log;
+        EXPECT_EQ(run.status, 0) << log;
         ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
         EXPECT_NE(log.find("brinedash: the game pauses under the kit's dashboard"), std::string::npos) << log;
 
-        const std::string dump = bdtest::readTextFile(dir.file("shown.json"));
+        const std::string dump = run.read("shown.json");
         ASSERT_FALSE(dump.empty()) << log;
         // The kit's three tabs, the ticker strip and the game's own profile page (not a placeholder).
         EXPECT_EQ(bdtest::occurrences(dump, "\"class\":\"VZTabBarItem\""), 3u) << dump;
@@ -94,7 +69,7 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
         EXPECT_EQ(dump.find("\"text\":\"GameProfile\""), std::string::npos) << "no placeholder page";
         EXPECT_EQ(log.find("the screen \"GameProfile\" is not there yet"), std::string::npos) << log;
 
-        platform::RGBAFrame shot = bdtest::readPNG(dir.file("shown.png"));
+        platform::RGBAFrame shot = bdtest::readPNG(run.file("shown.png"));
         ASSERT_FALSE(shot.empty());
         EXPECT_EQ(shot.width, c.width);
         EXPECT_EQ(shot.height, c.height);

@@ -8,14 +8,10 @@
 #include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
-#include "tests/support/Require.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -54,62 +50,54 @@ class HostNewAccount : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!bdtest::requireGL() || !bdtest::requireTool("openssl") ||
-            !bdtest::requireTool("/usr/bin/python3"))
+        if (!bdtest::HostSession::toolsPresent())
             return;
-        // A device the service has never seen has no account.
-        m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
-            "--ca-dir", m_dir.file("ca"), "--host-settings",
-            m_dir.file("config/brinedash/kit-settings.plist"), "--fresh-devices", "--accounts-file",
-            m_dir.file("accounts.json"), "--log", m_dir.file("requests.log")});
-        ASSERT_GT(m_emulator->readPort("port ", 30), 0);
+        // A device the service has never seen has no account, and the player has not approved the
+        // kit yet.
+        ASSERT_TRUE(m_session.startEmulator(
+            {}, {"--fresh-devices", "--accounts-file", m_session.file("accounts.json")}));
+        m_session.setApproved(false);
     }
 
     // Runs the host headless on a phone with the UI script: the approval page, the steps of the
     // test, then the link page closed with Done and the dashboard from the menu (100 points above
-    // the centre), up once the game page's buttons show and its slide is over. The host's output.
-    std::string runHost(const std::string& steps)
+    // the centre), up once the game page's buttons show and its slide is over.
+    bdtest::HostSession::Run runHost(const std::string& steps)
     {
-        std::ofstream(m_dir.file("s.txt")) << "waitfor \"Use VadoZidor\" 30\n"
-                                              "dump approval.json\n"
-                                              "tap \"Use VadoZidor\"\n"
-                                              "waitfor \"I already have an account\" 30\n"
-                                              "dump name.json\n"
-                                           << steps
-                                           << "waitfor \"Share my location\" 30\n"
-                                              "dump link.json\n"
-                                              "tap \"Done\"\n"
-                                              "wait 1\n"
-                                              "tap 160,140\n"
-                                              "waitfor \"Fan Club\" 30\n"
-                                              "wait 0.6\n"
-                                              "dump shown.json\n"
-                                              "snapshot shown.png\n";
-        bdtest::ChildProcess host(
-            {"/bin/sh", "-c",
-             std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=") +
-                 m_dir.file("config") + " " BD_HOST_PROGRAM " --headless --ui-script " + m_dir.file("s.txt") +
-                 " --data-dir " + m_dir.file("data") + " 2>&1; echo exit=$?"});
-        std::string log = host.readAll();
-        EXPECT_EQ(host.wait(), 0);
-        return log;
+        bdtest::HostSession::Run run = m_session.runHost("waitfor \"Use VadoZidor\" 30\n"
+                                                         "dump approval.json\n"
+                                                         "tap \"Use VadoZidor\"\n"
+                                                         "waitfor \"I already have an account\" 30\n"
+                                                         "dump name.json\n" +
+                                                         steps +
+                                                         "waitfor \"Share my location\" 30\n"
+                                                         "dump link.json\n"
+                                                         "tap \"Done\"\n"
+                                                         "wait 1\n"
+                                                         "tap 160,140\n"
+                                                         "waitfor \"Fan Club\" 30\n"
+                                                         "wait 0.6\n"
+                                                         "dump shown.json\n"
+                                                         "snapshot shown.png\n");
+        EXPECT_EQ(run.status, 0) << run.log;
+        return run;
     }
 
     // The screens on the way and the dashboard at the end, kept beside the test's build folder
     // under the name given for a person to look at.
-    void expectTheWayToTheDashboard(const std::string& log, const std::string& keepAs)
+    void expectTheWayToTheDashboard(const bdtest::HostSession::Run& run, const std::string& keepAs)
     {
+        const std::string& log = run.log;
         ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
-        const std::string approval = bdtest::readTextFile(m_dir.file("approval.json"));
+        const std::string approval = run.read("approval.json");
         EXPECT_NE(approval.find(shows("Brinedash is VadoZidor Enabled!")), std::string::npos) << approval;
-        const std::string name = bdtest::readTextFile(m_dir.file("name.json"));
+        const std::string name = run.read("name.json");
         EXPECT_NE(name.find(shows("Creating New Account")), std::string::npos) << name;
         EXPECT_NE(name.find(shows("Player 5001")), std::string::npos) << "the service's name for the account";
-        const std::string link = bdtest::readTextFile(m_dir.file("link.json"));
+        const std::string link = run.read("link.json");
         EXPECT_NE(link.find(shows("Connect Facebook")), std::string::npos) << link;
-        const std::string shown = bdtest::readTextFile(m_dir.file("shown.json"));
+        const std::string shown = run.read("shown.json");
         ASSERT_FALSE(shown.empty()) << log;
         EXPECT_EQ(bdtest::occurrences(shown, "\"class\":\"VZTabBarItem\""), 3u) << shown;
         for (const char* tab : {"Now Playing", "DuDodoz", "Games"})
@@ -120,37 +108,40 @@ protected:
         EXPECT_EQ(shown.find(shows("Unable to login to VadoZidor. Restart to try again.")),
                   std::string::npos);
 
-        platform::RGBAFrame shot = bdtest::readPNG(m_dir.file("shown.png"));
+        platform::RGBAFrame shot = bdtest::readPNG(run.file("shown.png"));
         ASSERT_FALSE(shot.empty());
         EXPECT_EQ(shot.width, 320);
         EXPECT_EQ(shot.height, 480);
         std::error_code ignored;
-        std::filesystem::copy_file(m_dir.file("shown.png"), keepAs,
+        std::filesystem::copy_file(run.file("shown.png"), keepAs,
                                    std::filesystem::copy_options::overwrite_existing, ignored);
     }
 
-    std::string device() const { return bdtest::readTextFile(m_dir.file("data/Library/DeviceIdentifier")); }
+    static std::string device(const bdtest::HostSession::Run& run)
+    {
+        return run.read("data/Library/DeviceIdentifier");
+    }
 
-    bdtest::TempDir m_dir;
-    std::unique_ptr<bdtest::ChildProcess> m_emulator;
+    bdtest::HostSession m_session;
 };
 
 TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashboard)
 {
-    const std::string log = runHost("tap #10\n"
-                                    "clear\n"
-                                    "type \"Ann \xC3\x96\"\n"
-                                    "tap \"Submit\"\n");
-    expectTheWayToTheDashboard(log, "HostNewAccount-dashboard.png");
+    const auto run = runHost("tap #10\n"
+                             "clear\n"
+                             "type \"Ann \xC3\x96\"\n"
+                             "tap \"Submit\"\n");
+    expectTheWayToTheDashboard(run, "HostNewAccount-dashboard.png");
+    const std::string& log = run.log;
     EXPECT_NE(log.find("brinedash: the kit logged in player 5001"), std::string::npos) << log;
-    EXPECT_NE(bdtest::readTextFile(m_dir.file("link.json")).find(shows("Ann \xC3\x96")), std::string::npos)
+    EXPECT_NE(run.read("link.json").find(shows("Ann \xC3\x96")), std::string::npos)
         << "the name the player typed";
 
     // What the service took: the device's accounts looked up by the game alone (no player yet), a
     // new account for this device, the name signed by the new player's token.
-    const std::string udid = device();
+    const std::string udid = device(run);
     ASSERT_FALSE(udid.empty());
-    const std::string took = requests(m_dir.file("requests.log"));
+    const std::string took = requests(m_session.file("requests.log"));
     EXPECT_NE(took.find("GET /users/for_device.xml consumer 200 udid=" + udid + "\n"), std::string::npos)
         << took;
     EXPECT_NE(took.find("POST /bootstrap.xml consumer 200 udid=" + udid + " create_new_account=true\n"),
@@ -162,7 +153,7 @@ TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashb
 
     // The emulator's record: one account, for this device, with the player's name.
     EXPECT_EQ(
-        bdtest::readTextFile(m_dir.file("accounts.json")),
+        bdtest::readTextFile(m_session.file("accounts.json")),
         "{\"accounts\": [{\"has_set_name\": true, \"id\": \"5001\", \"name\": \"Ann \\u00d6\", \"udid\": \"" +
             udid + "\"}]}");
 }
@@ -172,21 +163,22 @@ TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashb
 // and the dashboard is that account's. The password shows nowhere in the host's output.
 TEST_F(HostNewAccount, ANewPlayerWithAnAccountLogsInUnsignedOverHttpsAndReachesTheDashboard)
 {
-    const std::string log = runHost("tap \"I already have an account\"\n"
-                                    "waitfor \"Log In\" 30\n"
-                                    "tap #1\n"
-                                    "type \"ann@example.org\"\n"
-                                    "tap #2\n"
-                                    "type \"s3cret&=x\"\n"
-                                    "tap \"Log In\"\n");
-    expectTheWayToTheDashboard(log, "HostNewAccount-login-dashboard.png");
+    const auto run = runHost("tap \"I already have an account\"\n"
+                             "waitfor \"Log In\" 30\n"
+                             "tap #1\n"
+                             "type \"ann@example.org\"\n"
+                             "tap #2\n"
+                             "type \"s3cret&=x\"\n"
+                             "tap \"Log In\"\n");
+    expectTheWayToTheDashboard(run, "HostNewAccount-login-dashboard.png");
+    const std::string& log = run.log;
     const std::size_t made = log.find("brinedash: the kit logged in player 5001");
     ASSERT_NE(made, std::string::npos) << log;
     EXPECT_NE(log.find("brinedash: the kit logged in player 4242", made), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 
-    const std::string udid = device();
-    const std::string took = requests(m_dir.file("requests.log"));
+    const std::string udid = device(run);
+    const std::string took = requests(m_session.file("requests.log"));
     const std::size_t login = took.find("POST /session.xml nobody 200 credential[email]=ann@example.org "
                                         "credential[password]=s3cret&=x udid=" +
                                         udid + "\n");

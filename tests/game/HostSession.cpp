@@ -15,7 +15,8 @@ bool HostSession::toolsPresent()
     return requireGL() && requireTool("/usr/bin/python3") && requireTool("openssl");
 }
 
-bool HostSession::startEmulator(const std::map<std::string, std::string>& replies)
+bool HostSession::startEmulator(const std::map<std::string, std::string>& replies,
+                                const std::vector<std::string>& options)
 {
     const std::string fixtures = sourceDir() + "/tools/emulator/fixtures/";
     std::filesystem::create_directories(file("replies"));
@@ -26,10 +27,12 @@ bool HostSession::startEmulator(const std::map<std::string, std::string>& replie
         if (error)
             return false;
     }
-    m_emulator = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--port", "0", "--ca-dir",
-        file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"), "--log",
-        file("requests.log"), "--fixture-dir", file("replies")});
+    std::vector<std::string> command = options;
+    command.insert(command.begin(),
+                   {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
+                    "--ca-dir", file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"),
+                    "--log", file("requests.log"), "--fixture-dir", file("replies")});
+    m_emulator = std::make_unique<ChildProcess>(command);
     return m_emulator->readPort("port ", 30) > 0;
 }
 
@@ -56,13 +59,15 @@ std::string HostSession::toDashboard()
 HostSession::Run HostSession::runHost(const std::string& script, const std::string& device, int scale,
                                       const std::string& options)
 {
-    // Each run starts with a fresh data folder in which the player has approved the kit.
+    // Each run starts with a fresh data folder in which the player has approved the kit (unless the
+    // session says otherwise).
     const std::string run = file("run-" + std::to_string(++m_runs));
     const std::string data = run + "/data";
     std::filesystem::create_directories(data + "/Library/Preferences");
-    (void)platform::writeToFile(
-        platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}},
-        data + "/Library/Preferences/local.application.plist");
+    if (m_approved)
+        (void)platform::writeToFile(
+            platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}},
+            data + "/Library/Preferences/local.application.plist");
     const std::string scriptFile = run + "/script.txt";
     std::ofstream(scriptFile) << script;
     ChildProcess host(

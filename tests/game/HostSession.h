@@ -22,8 +22,14 @@ public:
     static bool toolsPresent();
 
     // Starts the emulator; replies maps a reply file's name to the fixture it is replaced with
-    // (both under tools/emulator/fixtures). False when it did not start.
-    bool startEmulator(const std::map<std::string, std::string>& replies = {});
+    // (both under tools/emulator/fixtures); more emulator options may follow (such as
+    // "--fresh-devices"). False when it did not start.
+    bool startEmulator(const std::map<std::string, std::string>& replies = {},
+                       const std::vector<std::string>& options = {});
+
+    // Whether the runs that follow start with the player's approval of the kit (they do unless told
+    // otherwise); without it the host's first start shows the approval page.
+    void setApproved(bool approved) { m_approved = approved; }
 
     // Puts a reply file of the test's own in the emulator's reply folder (or takes it out when the
     // text is empty); the emulator reads it at each request.
@@ -42,7 +48,8 @@ public:
         [[nodiscard]] std::string file(const std::string& name) const { return folder + "/" + name; }
         [[nodiscard]] std::string read(const std::string& name) const;
     };
-    // Runs the host headless with the script until the script ends; device "phone" or "tablet";
+    // Runs the host headless with the script until the script ends, in a fresh data folder ("data"
+    // in the run's folder); device "phone" or "tablet";
     // extra host options may follow. The status is 0 only when the host ended well.
     Run runHost(const std::string& script, const std::string& device = "phone", int scale = 1,
                 const std::string& options = {});
@@ -55,6 +62,7 @@ private:
     TempDir m_dir;
     std::unique_ptr<ChildProcess> m_emulator;
     int m_runs = 0;
+    bool m_approved = true;
 };
 
 // How often the text occurs in another.

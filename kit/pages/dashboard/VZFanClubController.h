@@ -3,12 +3,9 @@
 // a friend, read the developer's announcements, subscribe to the newsletter, suggest a feature,
 // see more games), each row opening a page by name or running one of the page's own steps.
 
-#include "kit/ui/VZBadgeView.h"
+#include "kit/pages/common/VZIconBadgeCell.h"
 #include "kit/ui/VZPlayerBannerCell.h"
-#include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSimpleControllers.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
 
 #include <functional>
 #include <optional>
@@ -16,13 +13,10 @@
 
 class VZGameProfilePageInfo;
 
-class VZFanClubCell : public VZTableCellHelper
+// One row of the fan club: the page it opens by name, or the page's own step it runs.
+class VZFanClubCell : public vz::pages::VZIconBadgeCell
 {
 public:
-    void initVZTableCellHelper(const std::string& name) override;
-    platform::Ref<platform::ImageView> iconView;
-    platform::Ref<platform::Label> titleLabel;
-    platform::Ref<VZBadgeView> badgeView;
     std::optional<std::string> controllerName;
     std::function<void()> createControllerSelector;
 };

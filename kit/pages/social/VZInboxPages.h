@@ -5,6 +5,7 @@
 // as the kit's unread count; conversations open from their rows, are deleted from the row under an
 // expanded one and are started with a friend picked from the compose button. Main thread.
 
+#include "kit/pages/common/VZIconBadgeCell.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/ui/VZBadgeView.h"
 #include "kit/ui/VZCommonScreens.h"
@@ -24,13 +25,9 @@
 #include <vector>
 
 // One row of the inbox's top page: an icon, a title, an unread badge and the page the row opens.
-class VZInboxTopLevelCell : public VZTableCellHelper
+class VZInboxTopLevelCell : public vz::pages::VZIconBadgeCell
 {
 public:
-    void initVZTableCellHelper(const std::string& name) override;
-    platform::Ref<platform::ImageView> iconView;
-    platform::Ref<platform::Label> titleLabel;
-    VZPointer<VZBadgeView> badgeView;
     std::function<platform::Ref<platform::ViewController>()> createControllerSelector;
     [[nodiscard]] const char* className() const override { return "VZInboxTopLevelCell"; }
 };

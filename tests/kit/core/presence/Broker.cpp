@@ -63,6 +63,19 @@ std::vector<std::string> Broker::log() const
     return lines;
 }
 
+bool Broker::logHas(const std::vector<std::string>& parts, int atLeast) const
+{
+    int found = 0;
+    for (const std::string& line : log())
+    {
+        bool all = true;
+        for (const std::string& p : parts)
+            all = all && line.find(p) != std::string::npos;
+        found += all ? 1 : 0;
+    }
+    return found >= atLeast;
+}
+
 bool Broker::startResponder(const std::string& queue)
 {
     m_responder = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] std::string caFile() const { return m_dir.file("ca.pem"); }
     // The frames the broker received so far, one JSON line each.
     [[nodiscard]] std::vector<std::string> log() const;
+    // Whether at least `atLeast` of those frames hold every one of the parts.
+    [[nodiscard]] bool logHas(const std::vector<std::string>& parts, int atLeast = 1) const;
     // Starts the piped-request responder for the client's queue; true once it is subscribed.
     bool startResponder(const std::string& queue);
     // Sends text to a destination through an independent client; true when the broker took it.

@@ -222,23 +222,11 @@ protected:
     }
     void TearDown() override { platform::net::setExtraCAFile(""); }
 
-    bool logHas(const std::vector<std::string>& parts, int atLeast = 1)
-    {
-        int found = 0;
-        for (const std::string& line : broker.log())
-        {
-            bool all = true;
-            for (const std::string& p : parts)
-                all = all && line.find(p) != std::string::npos;
-            found += all ? 1 : 0;
-        }
-        return found >= atLeast;
-    }
     bool connectedAndSubscribed(int times = 1)
     {
         return pumpUntil(
             [&] {
-                return logHas({"\"SUBSCRIBE\"", "queue-4242"}, times) &&
+                return broker.logHas({"\"SUBSCRIBE\"", "queue-4242"}, times) &&
                        VZPresenceService::isHttpPipeEnabled();
             });
     }
@@ -262,10 +250,10 @@ TEST_F(VZPresenceBroker, ConnectsWithTheUserAndTokenAndAnnouncesPushedUsersOnThe
         });
     s.service->connect();
     ASSERT_TRUE(connectedAndSubscribed());
-    EXPECT_TRUE(
-        logHas({"\"tls\": true", "\"CONNECT\"", "\"login\": \"4242\"", "\"passcode\": \"access-token-7\""}));
-    EXPECT_TRUE(logHas({"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\""}));
-    EXPECT_FALSE(logHas({"\"SUBSCRIBE\"", "\"ack\""}));
+    EXPECT_TRUE(broker.logHas(
+        {"\"tls\": true", "\"CONNECT\"", "\"login\": \"4242\"", "\"passcode\": \"access-token-7\""}));
+    EXPECT_TRUE(broker.logHas({"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\""}));
+    EXPECT_FALSE(broker.logHas({"\"SUBSCRIBE\"", "\"ack\""}));
     EXPECT_EQ(s.service->retriesAttempted(), 0); // reset by CONNECTED
     // connect while connected: the connection stays, the pipe is off until the next CONNECTED.
     s.service->connect();
@@ -282,11 +270,11 @@ TEST_F(VZPresenceBroker, ConnectsWithTheUserAndTokenAndAnnouncesPushedUsersOnThe
         std::lock_guard<std::mutex> lock(s.kit->mutex);
         EXPECT_EQ(s.kit->notices, (std::vector<std::string>{"Ann is online 8/6"}));
     }
-    EXPECT_TRUE(pumpUntil([&] { return logHas({"\"ACK\"", "\"message-id\": \"msg-"}); }));
+    EXPECT_TRUE(pumpUntil([&] { return broker.logHas({"\"ACK\"", "\"message-id\": \"msg-"}); }));
 
     // Not kit XML: nothing announced, still acknowledged.
     ASSERT_TRUE(broker.push("queue-4242", "<not-closed"));
-    EXPECT_TRUE(pumpUntil([&] { return logHas({"\"ACK\""}, 2); }));
+    EXPECT_TRUE(pumpUntil([&] { return broker.logHas({"\"ACK\""}, 2); }));
     EXPECT_EQ(seen.size(), 2u);
     platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -326,9 +314,9 @@ TEST_F(VZPresenceBroker, APipedGetReturnsThroughTheLoaderWithTheStatusFromTheRep
             << loader->responseString();
         EXPECT_EQ(s.service->pendingHttpRequestCount(), 0u);
     }
-    EXPECT_TRUE(
-        logHas({"\"SEND\"", "\"X-HTTP-METHOD\": \"GET\"", "\"X-HTTP-URL\": \"https://api.test/users/401?",
-                "oauth_signature=", "\"X-HTTP-CONTENT-TYPE\": \"application/x-www-form-urlencoded\""}));
+    EXPECT_TRUE(broker.logHas(
+        {"\"SEND\"", "\"X-HTTP-METHOD\": \"GET\"", "\"X-HTTP-URL\": \"https://api.test/users/401?",
+         "oauth_signature=", "\"X-HTTP-CONTENT-TYPE\": \"application/x-www-form-urlencoded\""}));
 }
 
 TEST_F(VZPresenceBroker, APipedRequestWithoutAReplyFailsAtItsTimeOut)
@@ -351,7 +339,7 @@ TEST_F(VZPresenceBroker, APipedRequestWithoutAReplyFailsAtItsTimeOut)
         platform::URLRequestCachePolicy::ReloadIgnoringLocalCacheData, 30);
     auto connection = platform::URLConnection::connectionWithRequest(request, delegate.get(), false);
     s.service->wrapUrlConnection(connection, request, delegate.get(), delegate);
-    ASSERT_TRUE(pumpUntil([&] { return logHas({"\"X-HTTP-URL\": \"https://api.test/slow\""}); }));
+    ASSERT_TRUE(pumpUntil([&] { return broker.logHas({"\"X-HTTP-URL\": \"https://api.test/slow\""}); }));
     clock->advance(29);
     pumpUntil([] { return false; }, 0.1);
     EXPECT_EQ(delegate->failure, 0);
@@ -394,13 +382,13 @@ TEST_F(VZPresenceBroker, AnErrorFrameDisconnectsWithoutReconnecting)
     platform::ScopedVirtualClock clock;
     s.kit->token = "refused-token"; // the broker answers this CONNECT with ERROR
     s.service->connect();
-    ASSERT_TRUE(pumpUntil([&] { return logHas({"\"CONNECT\"", "refused-token"}); }));
+    ASSERT_TRUE(pumpUntil([&] { return broker.logHas({"\"CONNECT\"", "refused-token"}); }));
     ASSERT_TRUE(pumpUntil([&] { return !s.service->isActive() && !s.service->hasPresenceThread(); }));
     clock->advance(60);
     pumpUntil([] { return false; }, 0.1);
     EXPECT_FALSE(s.service->isActive());
-    EXPECT_TRUE(logHas({"\"CONNECT\""}, 1));
-    EXPECT_FALSE(logHas({"\"CONNECT\""}, 2));
+    EXPECT_TRUE(broker.logHas({"\"CONNECT\""}, 1));
+    EXPECT_FALSE(broker.logHas({"\"CONNECT\""}, 2));
     EXPECT_FALSE(VZPresenceService::isHttpPipeEnabled());
 }
 
@@ -424,7 +412,7 @@ TEST_F(VZPresenceBroker, ARequestWithAContentTypeIsNeverPiped)
     s.service->wrapUrlConnection(connection, request, delegate.get(), delegate);
     // Sent as plain HTTP from the presence thread: the refused port answers, the broker sees nothing.
     ASSERT_TRUE(pumpUntil([&] { return delegate->failed.load(); }));
-    EXPECT_FALSE(logHas({"/form"}));
+    EXPECT_FALSE(broker.logHas({"/form"}));
     EXPECT_EQ(s.service->pendingHttpRequestCount(), 0u);
 }
 

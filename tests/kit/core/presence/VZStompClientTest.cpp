@@ -64,19 +64,6 @@ public:
     }
 };
 
-bool logHas(const Broker& broker, const std::vector<std::string>& parts)
-{
-    for (const std::string& line : broker.log())
-    {
-        bool all = true;
-        for (const std::string& p : parts)
-            all = all && line.find(p) != std::string::npos;
-        if (all)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 TEST(VZStompFrames, WrittenFramesAreExactAndUnsafeHeadersAreRefused)
@@ -221,15 +208,15 @@ TEST_F(VZStompBroker, ConnectsOverVerifiedTLSSubscribesAndPipesARequest)
     // keeps the NUL and gains a LF.
     EXPECT_EQ(reply.body, nul("GET https://api.test/users/401 \n@\n"));
 
-    EXPECT_TRUE(logHas(
-        broker, {"\"tls\": true", "\"CONNECT\"", "\"login\": \"u42\"", "\"passcode\": \"access-token-1\""}));
-    EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\"",
-                                "\"destination\": \"queue-u42\""}));
-    EXPECT_FALSE(logHas(broker, {"\"SUBSCRIBE\"", "queue-u42", "\"ack\""}));
-    EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"ack\": \"auto\"", "queue-auto"}));
-    EXPECT_TRUE(logHas(broker, {"\"SUBSCRIBE\"", "\"ack\": \"client\"", "queue-client"}));
-    EXPECT_TRUE(logHas(broker, {"\"SEND\"", "\"X-HTTP-METHOD\": \"GET\"", "\"X-HTTP-REQUEST\": \"req-1\"",
-                                "\"X-HTTP-CONTENT-TYPE\": \"application/x-www-form-urlencoded\""}));
+    EXPECT_TRUE(broker.logHas(
+        {"\"tls\": true", "\"CONNECT\"", "\"login\": \"u42\"", "\"passcode\": \"access-token-1\""}));
+    EXPECT_TRUE(broker.logHas({"\"SUBSCRIBE\"", "\"auto-delete\": \"true\"", "\"exclusive\": \"true\"",
+                               "\"destination\": \"queue-u42\""}));
+    EXPECT_FALSE(broker.logHas({"\"SUBSCRIBE\"", "queue-u42", "\"ack\""}));
+    EXPECT_TRUE(broker.logHas({"\"SUBSCRIBE\"", "\"ack\": \"auto\"", "queue-auto"}));
+    EXPECT_TRUE(broker.logHas({"\"SUBSCRIBE\"", "\"ack\": \"client\"", "queue-client"}));
+    EXPECT_TRUE(broker.logHas({"\"SEND\"", "\"X-HTTP-METHOD\": \"GET\"", "\"X-HTTP-REQUEST\": \"req-1\"",
+                               "\"X-HTTP-CONTENT-TYPE\": \"application/x-www-form-urlencoded\""}));
     client->disconnect();
     EXPECT_TRUE(d.disconnected);
 }
@@ -262,7 +249,7 @@ TEST_F(VZStompBroker, AFrameOverTheCapClosesTheConnection)
     };
     auto client = platform::make<VZStompClient>("localhost", broker.tlsPort(), "u", "t", &d, true);
     ASSERT_TRUE(bdtest::runUntil([&] { return subscribed || d.disconnected; }, 20));
-    ASSERT_TRUE(bdtest::runUntil([&] { return logHas(broker, {"queue-sync"}); }, 20));
+    ASSERT_TRUE(bdtest::runUntil([&] { return broker.logHas({"queue-sync"}); }, 20));
     ASSERT_TRUE(broker.push("queue-big", "small"));
     ASSERT_TRUE(bdtest::runUntil([&] { return d.messages.size() == 1; }, 20));
     ASSERT_TRUE(broker.push("queue-big", std::string(5000, 'x')));
@@ -295,8 +282,8 @@ TEST_F(VZStompBroker, ARetryGoesToTheHostPortAndCredentialsSetSince)
     client->retrySocket();
     ASSERT_TRUE(bdtest::runUntil([&] { return d.connected; }, 20));
     EXPECT_EQ(client->sessionId().rfind("session-", 0), 0u);
-    EXPECT_TRUE(logHas(broker, {"\"CONNECT\"", "\"login\": \"u77\"", "\"passcode\": \"access-token-77\""}));
-    EXPECT_FALSE(logHas(broker, {"\"login\": \"old\""}));
+    EXPECT_TRUE(broker.logHas({"\"CONNECT\"", "\"login\": \"u77\"", "\"passcode\": \"access-token-77\""}));
+    EXPECT_FALSE(broker.logHas({"\"login\": \"old\""}));
     client->setSessionId("kept");
     EXPECT_EQ(client->sessionId(), "kept");
 

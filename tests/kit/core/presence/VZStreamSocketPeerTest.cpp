@@ -4,6 +4,7 @@
 
 #include "kit/core/VZStreamSocket.h"
 
+#include "tests/kit/core/presence/SocketConnection.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
@@ -126,6 +127,8 @@ public:
     }
 };
 
+using Connection = presencetest::Connection<Recorder>;
+
 // A listener's delegate: each accepted socket reads a line and answers it, then closes after the
 // answer is written.
 class EchoListener : public Recorder
@@ -212,16 +215,14 @@ TEST(VZStreamSocketListening, SetUpFailuresAndMisuse)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Recorder d;
-        auto s = platform::make<VZStreamSocket>(&d);
+        Connection conn;
         error = {};
-        EXPECT_FALSE(s->acceptOnAddress(c.address, static_cast<std::uint16_t>(c.port), &error));
+        EXPECT_FALSE(conn.socket->acceptOnAddress(c.address, static_cast<std::uint16_t>(c.port), &error));
         EXPECT_EQ(error.domain, c.domain);
-        EXPECT_EQ(s->localPort(), 0);
-        EXPECT_FALSE(d.disconnected);
+        EXPECT_EQ(conn.socket->localPort(), 0);
+        EXPECT_FALSE(conn.delegate.disconnected);
         // The socket is idle again: it may listen elsewhere.
-        EXPECT_TRUE(s->acceptOnAddress("127.0.0.1", 0, &error));
-        s->setDelegate(nullptr);
+        EXPECT_TRUE(conn.socket->acceptOnAddress("127.0.0.1", 0, &error));
     }
     auto orphan = platform::make<VZStreamSocket>();
     EXPECT_THROW((void)orphan->acceptOnPort(0, &error), platform::Exception);
@@ -233,43 +234,40 @@ TEST(VZStreamSocketAddress, ConnectsToARawAddressAndReportsBothEnds)
     ASSERT_TRUE(bdtest::requireTool(kPython));
     Peer peer("hi\\0");
     ASSERT_GT(peer.port, 0);
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
+    Connection conn;
     platform::Error error;
-    ASSERT_TRUE(s->connectToAddress(ipv4Address("127.0.0.1", peer.port), 5, &error))
+    ASSERT_TRUE(conn.socket->connectToAddress(ipv4Address("127.0.0.1", peer.port), 5, &error))
         << error.localizedDescription();
-    s->readDataToData(VZStreamSocket::ZeroData(), 5, 1);
-    ASSERT_TRUE(bdtest::runUntil([&] { return d.readCount() == 1; }, 10));
-    EXPECT_EQ(d.reads[0], std::string("hi\0", 3));
-    EXPECT_EQ(d.events.front(), "connect 127.0.0.1");
-    EXPECT_TRUE(s->isConnected());
-    EXPECT_TRUE(s->isIPv4());
-    EXPECT_FALSE(s->isIPv6());
-    EXPECT_EQ(s->connectedHost(), "127.0.0.1");
-    EXPECT_EQ(s->connectedPort(), peer.port);
-    EXPECT_EQ(s->localHost(), "127.0.0.1");
-    EXPECT_NE(s->localPort(), 0);
-    EXPECT_GE(s->getCFSocket(), 0);
-    s->writeData(Data::fromString("close\n"), 5, 2);
-    ASSERT_TRUE(bdtest::runUntil([&] { return d.isDisconnected(); }, 10));
-    EXPECT_FALSE(d.error); // the peer's clean end
-    EXPECT_EQ(s->getCFSocket(), -1);
-    EXPECT_EQ(s->connectedPort(), 0);
-    s->setDelegate(nullptr);
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), 5, 1);
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.readCount() == 1; }, 10));
+    EXPECT_EQ(conn.delegate.reads[0], std::string("hi\0", 3));
+    EXPECT_EQ(conn.delegate.events.front(), "connect 127.0.0.1");
+    EXPECT_TRUE(conn.socket->isConnected());
+    EXPECT_TRUE(conn.socket->isIPv4());
+    EXPECT_FALSE(conn.socket->isIPv6());
+    EXPECT_EQ(conn.socket->connectedHost(), "127.0.0.1");
+    EXPECT_EQ(conn.socket->connectedPort(), peer.port);
+    EXPECT_EQ(conn.socket->localHost(), "127.0.0.1");
+    EXPECT_NE(conn.socket->localPort(), 0);
+    EXPECT_GE(conn.socket->getCFSocket(), 0);
+    conn.socket->writeData(Data::fromString("close\n"), 5, 2);
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.isDisconnected(); }, 10));
+    EXPECT_FALSE(conn.delegate.error); // the peer's clean end
+    EXPECT_EQ(conn.socket->getCFSocket(), -1);
+    EXPECT_EQ(conn.socket->connectedPort(), 0);
 }
 
 TEST(VZStreamSocketAddress, RefusedAndUnusableAddressesAreSocketErrors)
 {
     bdtest::RefusingPort refusing;
     ASSERT_GT(refusing.port(), 0);
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
+    Connection conn;
     platform::Error error;
-    ASSERT_TRUE(s->connectToAddress(ipv4Address("127.0.0.1", refusing.port()), &error));
-    ASSERT_TRUE(bdtest::runUntil([&] { return d.isDisconnected(); }, 10));
-    ASSERT_TRUE(d.error);
-    EXPECT_EQ(d.error->domain, kStreamSocketErrorDomain);
-    EXPECT_EQ(d.error->code, VZStreamSocketCFSocketError);
+    ASSERT_TRUE(conn.socket->connectToAddress(ipv4Address("127.0.0.1", refusing.port()), &error));
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.isDisconnected(); }, 10));
+    ASSERT_TRUE(conn.delegate.error);
+    EXPECT_EQ(conn.delegate.error->domain, kStreamSocketErrorDomain);
+    EXPECT_EQ(conn.delegate.error->code, VZStreamSocketCFSocketError);
 
     sockaddr_un local{};
     local.sun_family = AF_UNIX;
@@ -283,7 +281,6 @@ TEST(VZStreamSocketAddress, RefusedAndUnusableAddressesAreSocketErrors)
         EXPECT_EQ(error.code, VZStreamSocketCFSocketError);
     }
     EXPECT_FALSE(u.disconnected);
-    s->setDelegate(nullptr);
     other->setDelegate(nullptr);
 }
 
@@ -383,21 +380,19 @@ TEST(VZStreamSocketUnread, BytesOfAnUnfinishedReadAreThereWhileClosingAndNotOthe
     ASSERT_TRUE(bdtest::requireTool(kPython));
     Peer peer("CONNECTED:sess");
     ASSERT_GT(peer.port, 0);
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
-    EXPECT_FALSE(s->unreadData());
-    ASSERT_TRUE(s->connectToHost("127.0.0.1", static_cast<std::uint16_t>(peer.port)));
-    s->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
-    ASSERT_TRUE(
-        bdtest::runUntil([&] { return s->progressOfReadReturningTag(nullptr, nullptr, nullptr) > 0; }, 10));
-    EXPECT_FALSE(s->unreadData()); // not closing
-    s->writeData(Data::fromString("close\n"), -1, 2);
-    ASSERT_TRUE(bdtest::runUntil([&] { return d.isDisconnected(); }, 10));
-    ASSERT_TRUE(d.unread);
-    EXPECT_EQ(*d.unread, "CONNECTED:sess");
-    EXPECT_TRUE(d.reads.empty());
-    EXPECT_FALSE(s->unreadData()); // closed: nothing is kept
-    s->setDelegate(nullptr);
+    Connection conn;
+    EXPECT_FALSE(conn.socket->unreadData());
+    ASSERT_TRUE(conn.connect(peer.port));
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return conn.socket->progressOfReadReturningTag(nullptr, nullptr, nullptr) > 0; }, 10));
+    EXPECT_FALSE(conn.socket->unreadData()); // not closing
+    conn.socket->writeData(Data::fromString("close\n"), -1, 2);
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.isDisconnected(); }, 10));
+    ASSERT_TRUE(conn.delegate.unread);
+    EXPECT_EQ(*conn.delegate.unread, "CONNECTED:sess");
+    EXPECT_TRUE(conn.delegate.reads.empty());
+    EXPECT_FALSE(conn.socket->unreadData()); // closed: nothing is kept
 }
 
 TEST(VZStreamSocketProgress, ProgressAndDescriptionFollowTheCurrentPackets)
@@ -416,19 +411,19 @@ TEST(VZStreamSocketProgress, ProgressAndDescriptionFollowTheCurrentPackets)
 
     Peer peer("abcd");
     ASSERT_GT(peer.port, 0);
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
-    ASSERT_TRUE(s->connectToHost("127.0.0.1", static_cast<std::uint16_t>(peer.port)));
-    s->readDataToLength(10, -1, 7);
-    s->readDataToData(VZStreamSocket::ZeroData(), -1, 8);
+    Connection conn;
+    ASSERT_TRUE(conn.connect(peer.port));
+    conn.socket->readDataToLength(10, -1, 7);
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 8);
     long tag = 0;
     std::size_t done = 0, total = 0;
-    ASSERT_TRUE(bdtest::runUntil([&] { return s->progressOfReadReturningTag(&tag, &done, &total) > 0; }, 10));
-    EXPECT_DOUBLE_EQ(s->progressOfReadReturningTag(&tag, &done, &total), 0.4);
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return conn.socket->progressOfReadReturningTag(&tag, &done, &total) > 0; }, 10));
+    EXPECT_DOUBLE_EQ(conn.socket->progressOfReadReturningTag(&tag, &done, &total), 0.4);
     EXPECT_EQ(tag, 7);
     EXPECT_EQ(done, 4u);
     EXPECT_EQ(total, 10u);
-    const std::string text = s->description();
+    const std::string text = conn.socket->description();
     for (const std::string& part :
          {std::string(" local 127.0.0.1 "), " remote 127.0.0.1 " + std::to_string(peer.port) + " ",
           std::string("has queued 1 reads 0 writes, "),
@@ -438,17 +433,18 @@ TEST(VZStreamSocketProgress, ProgressAndDescriptionFollowTheCurrentPackets)
     EXPECT_EQ(text.find("not connected"), std::string::npos) << text;
 
     // The echo of "efghij1\n": the length read ends, the frame read holds 2 bytes of an open total.
-    s->writeData(Data::fromString("efghij1\n"), -1, 1);
-    ASSERT_TRUE(bdtest::runUntil([&] { return d.readCount() == 1; }, 10));
-    ASSERT_TRUE(bdtest::runUntil([&] { return s->progressOfReadReturningTag(&tag, &done, &total) > 0; }, 10));
+    conn.socket->writeData(Data::fromString("efghij1\n"), -1, 1);
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.readCount() == 1; }, 10));
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return conn.socket->progressOfReadReturningTag(&tag, &done, &total) > 0; }, 10));
     EXPECT_EQ(tag, 8);
     EXPECT_EQ(done, 2u);
     EXPECT_EQ(total, 0u);
-    EXPECT_TRUE(std::isinf(s->progressOfReadReturningTag(&tag, &done, &total)));
-    s->disconnectAfterReading();
-    EXPECT_NE(s->description().find(", will disconnect after reads>"), std::string::npos) << s->description();
-    s->disconnect();
-    s->setDelegate(nullptr);
+    EXPECT_TRUE(std::isinf(conn.socket->progressOfReadReturningTag(&tag, &done, &total)));
+    conn.socket->disconnectAfterReading();
+    EXPECT_NE(conn.socket->description().find(", will disconnect after reads>"), std::string::npos)
+        << conn.socket->description();
+    conn.socket->disconnect();
 }
 
 TEST(VZStreamSocketRunLoop, ModesDecideWhenTheSocketIsServed)
@@ -456,29 +452,27 @@ TEST(VZStreamSocketRunLoop, ModesDecideWhenTheSocketIsServed)
     ASSERT_TRUE(bdtest::requireTool(kPython));
     Peer peer("x\\0");
     ASSERT_GT(peer.port, 0);
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
-    EXPECT_FALSE(s->setRunLoopModes({}));
-    EXPECT_TRUE(s->setRunLoopModes(s->runLoopModes()));
-    ASSERT_TRUE(s->connectToHost("127.0.0.1", static_cast<std::uint16_t>(peer.port)));
-    ASSERT_TRUE(bdtest::runUntil([&] { return !d.events.empty(); }, 10));
+    Connection conn;
+    EXPECT_FALSE(conn.socket->setRunLoopModes({}));
+    EXPECT_TRUE(conn.socket->setRunLoopModes(conn.socket->runLoopModes()));
+    ASSERT_TRUE(conn.connect(peer.port));
+    ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
     const std::string privateMode = "VZStreamSocketTestMode";
-    ASSERT_TRUE(s->setRunLoopModes({privateMode}));
-    EXPECT_EQ(s->runLoopModes(), std::vector<std::string>{privateMode});
-    s->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
+    ASSERT_TRUE(conn.socket->setRunLoopModes({privateMode}));
+    EXPECT_EQ(conn.socket->runLoopModes(), std::vector<std::string>{privateMode});
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
     // Once the frame is in the socket, the default mode still never hands it out: only its mode.
-    pollfd p{s->getCFSocket(), POLLIN, 0};
+    pollfd p{conn.socket->getCFSocket(), POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 10000), 1);
     auto& loop = platform::RunLoop::current();
     for (int i = 0; i < 20; ++i)
         loop.runMode(platform::kDefaultRunLoopMode, 0);
-    EXPECT_EQ(d.readCount(), 0u);
-    for (int i = 0; i < 200 && d.readCount() == 0; ++i)
+    EXPECT_EQ(conn.delegate.readCount(), 0u);
+    for (int i = 0; i < 200 && conn.delegate.readCount() == 0; ++i)
         loop.runMode(privateMode, 0.05);
-    ASSERT_EQ(d.readCount(), 1u);
-    EXPECT_EQ(d.reads[0], std::string("x\0", 2));
-    s->disconnect();
-    s->setDelegate(nullptr);
+    ASSERT_EQ(conn.delegate.readCount(), 1u);
+    EXPECT_EQ(conn.delegate.reads[0], std::string("x\0", 2));
+    conn.socket->disconnect();
 }
 
 TEST(VZStreamSocketRunLoop, AMovedSocketIsServedOnTheOtherThread)
@@ -500,34 +494,32 @@ TEST(VZStreamSocketRunLoop, AMovedSocketIsServedOnTheOtherThread)
     workerId = worker.get_id();
     ASSERT_TRUE(bdtest::yieldUntil([&] { return workerLoop.load() != nullptr; }, 10));
 
-    Recorder d;
-    auto s = platform::make<VZStreamSocket>(&d);
-    ASSERT_TRUE(s->connectToHost("127.0.0.1", static_cast<std::uint16_t>(peer.port)));
-    ASSERT_TRUE(bdtest::runUntil([&] { return !d.events.empty(); }, 10));
-    s->writeData(Data::fromString("ping\n"), 10, 1);
-    s->readDataToData(VZStreamSocket::LFData(), 10, 2);
-    EXPECT_FALSE(s->moveToRunLoop(nullptr));
-    ASSERT_TRUE(s->moveToRunLoop(workerLoop.load()));
+    Connection conn;
+    ASSERT_TRUE(conn.connect(peer.port));
+    ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
+    conn.socket->writeData(Data::fromString("ping\n"), 10, 1);
+    conn.socket->readDataToData(VZStreamSocket::LFData(), 10, 2);
+    EXPECT_FALSE(conn.socket->moveToRunLoop(nullptr));
+    ASSERT_TRUE(conn.socket->moveToRunLoop(workerLoop.load()));
     // The main loop no longer serves it; the worker does, and the answer comes on the worker.
-    ASSERT_TRUE(bdtest::yieldUntil([&] { return d.readCount() == 1; }, 10));
+    ASSERT_TRUE(bdtest::yieldUntil([&] { return conn.delegate.readCount() == 1; }, 10));
     {
-        std::lock_guard lock(d.m);
-        EXPECT_EQ(d.reads[0], "ping\n");
-        EXPECT_EQ(d.readThread, workerId);
+        std::lock_guard lock(conn.delegate.m);
+        EXPECT_EQ(conn.delegate.reads[0], "ping\n");
+        EXPECT_EQ(conn.delegate.readThread, workerId);
     }
     // Closed on its own thread, then the worker stops.
     std::atomic<bool> closed{false};
     workerLoop.load()->perform(
         [&]
         {
-            s->disconnect();
+            conn.socket->disconnect();
             closed = true;
         });
     ASSERT_TRUE(bdtest::yieldUntil([&] { return closed.load(); }, 10));
     stop = true;
     worker.join();
-    EXPECT_TRUE(d.isDisconnected());
-    s->setDelegate(nullptr);
+    EXPECT_TRUE(conn.delegate.isDisconnected());
 }
 
 namespace

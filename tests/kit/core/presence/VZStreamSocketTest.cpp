@@ -1,6 +1,7 @@
 #include "kit/core/VZStreamSocket.h"
 
 #include "tests/kit/core/presence/ScriptedServer.h"
+#include "tests/kit/core/presence/SocketConnection.h"
 #include "tests/support/RunLoopWait.h"
 
 #include "platform/foundation/Clock.h"
@@ -82,19 +83,7 @@ public:
     }
 };
 
-struct Connection
-{
-    Recorder delegate;
-    platform::Ref<VZStreamSocket> socket = platform::make<VZStreamSocket>(&delegate);
-
-    void connect(int port)
-    {
-        platform::Error error;
-        ASSERT_TRUE(socket->connectToHost("127.0.0.1", static_cast<std::uint16_t>(port), &error))
-            << error.localizedDescription();
-    }
-    ~Connection() { socket->setDelegate(nullptr); }
-};
+using Connection = presencetest::Connection<Recorder>;
 
 // Under the virtual clock a waiting pass never times out, and timers do not end a pass that waits
 // for a source: turn the loop without waiting instead, a bounded number of times.
@@ -147,7 +136,7 @@ TEST(VZStreamSocketTerminatorReads, SplitAndCoalescedSegmentsGiveWholeFrames)
             ++sent;
             s.writeData(Data::fromString("go" + std::to_string(sent)), -1, 9);
         };
-        conn.connect(server.port());
+        ASSERT_TRUE(conn.connect(server.port()));
         const Data term(c.terminator.data(), c.terminator.size());
         for (int i = 0; i < c.reads; ++i)
             conn.socket->readDataToData(term, -1, i);
@@ -162,7 +151,7 @@ TEST(VZStreamSocketTerminatorReads, SurplusOfOneSegmentServesTheNextReadWithoutA
 {
     ScriptedServer server({{Step::Send, std::string("one\0two\0", 8)}, {Step::Hold, {}}});
     Connection conn;
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
     ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == 1; }, 10));
     // Queued only now, after the socket's bytes were all taken: the second frame is in the
@@ -183,7 +172,7 @@ TEST(VZStreamSocketLengthReads, ReadsToLengthAcrossSegmentsAndKeepsTheRest)
         ++sent;
         s.writeData(Data::fromString("go" + std::to_string(sent)), -1, 9);
     };
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     conn.socket->readDataToLength(5, -1, 1);
     conn.socket->readDataToLength(3, -1, 2);
     ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == 2; }, 10));
@@ -196,7 +185,7 @@ TEST(VZStreamSocketLimits, AFrameOverTheMaximumClosesWithReadMaxedOut)
 {
     ScriptedServer server({{Step::Send, std::string(40, 'x')}, {Step::Hold, {}}});
     Connection conn;
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 16, 0);
     ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.disconnected; }, 10));
     ASSERT_TRUE(conn.delegate.hadError);
@@ -256,7 +245,7 @@ TEST(VZStreamSocketClosing, PeerClosingMidFrameIsALostConnectionAndACleanEndIsNo
         script.push_back({Step::Close, {}});
         ScriptedServer server(script);
         Connection conn;
-        conn.connect(server.port());
+        ASSERT_TRUE(conn.connect(server.port()));
         conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
         ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.disconnected; }, 10));
         EXPECT_TRUE(conn.delegate.reads.empty());
@@ -275,7 +264,7 @@ TEST(VZStreamSocketClosing, DisconnectAfterReadingAndWritingWaitsForTheQueuedWor
     ScriptedServer server({{Step::Await, "bye"}, {Step::Hold, {}}});
     {
         Connection conn;
-        conn.connect(server.port());
+        ASSERT_TRUE(conn.connect(server.port()));
         ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
         conn.socket->writeData(Data::fromString("bye"), -1, 7);
         conn.socket->disconnectAfterReadingAndWriting();
@@ -286,7 +275,7 @@ TEST(VZStreamSocketClosing, DisconnectAfterReadingAndWritingWaitsForTheQueuedWor
     }
     {
         Connection conn;
-        conn.connect(server.port()); // held in the backlog: connected, never served
+        ASSERT_TRUE(conn.connect(server.port())); // held in the backlog: connected, never served
         conn.socket->disconnectAfterReadingAndWriting();
         EXPECT_FALSE(conn.delegate.disconnected); // not inside the call: on the next turn
         ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.disconnected; }, 10));
@@ -324,7 +313,7 @@ TEST(VZStreamSocketTimeouts, ReadTimeOutsRunOnTheVirtualClock)
     ScriptedServer server(std::vector<Step>{{Step::Hold, {}}});
     Connection conn;
     conn.delegate.extensions = {5};
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), 10, 3);
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 4);
@@ -351,7 +340,7 @@ TEST(VZStreamSocketTimeouts, AWriteThePeerDoesNotTakeTimesOutOnTheVirtualClock)
     platform::ScopedVirtualClock clock;
     ScriptedServer server(std::vector<Step>{{Step::Stall, {}}});
     Connection conn;
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
     // Far more than the socket buffers on both sides can hold while the peer reads nothing.
     conn.socket->writeData(Data(std::vector<std::uint8_t>(64 * 1024 * 1024, 'x')), 5, 11);
@@ -369,7 +358,7 @@ TEST(VZStreamSocketTimeouts, NegativeTimeOutNeverFiresAndZeroFiresOnTheNextTurn)
     platform::ScopedVirtualClock clock;
     ScriptedServer server(std::vector<Step>{{Step::Hold, {}}});
     Connection conn;
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     ASSERT_TRUE(bdtest::runUntil([&] { return !conn.delegate.events.empty(); }, 10));
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
     platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
@@ -378,7 +367,7 @@ TEST(VZStreamSocketTimeouts, NegativeTimeOutNeverFiresAndZeroFiresOnTheNextTurn)
     EXPECT_FALSE(conn.delegate.disconnected);
 
     Connection zero;
-    zero.connect(server.port()); // held in the backlog: connected, never served
+    ASSERT_TRUE(zero.connect(server.port())); // held in the backlog: connected, never served
     zero.socket->readDataWithTimeout(0, 2);
     ASSERT_TRUE(turnUntil([&] { return zero.delegate.disconnected; }));
     EXPECT_EQ(zero.delegate.lastError.code, VZStreamSocketReadTimeoutError);
@@ -388,7 +377,7 @@ TEST(VZStreamSocketTLS, AFailedHandshakeClosesAndNothingQueuedAfterItGoesOutInTh
 {
     ScriptedServer server({{Step::Await, "hello\n"}, {Step::Send, "this is not TLS\n"}, {Step::Hold, {}}});
     Connection conn;
-    conn.connect(server.port());
+    ASSERT_TRUE(conn.connect(server.port()));
     conn.socket->writeData(Data::fromString("hello\n"), -1, 1);
     conn.socket->startTLS();
     conn.socket->writeData(Data::fromString("secret passcode"), -1, 2);

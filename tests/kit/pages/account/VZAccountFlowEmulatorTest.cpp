@@ -31,6 +31,7 @@
 #include "platform/ui/testing/UIDriver.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/kit/core/RequestPathSupport.h"
+#include "tests/kit/pages/account/AccountTestSupport.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ std::string pageName(ViewController* page)
     return "?";
 }
 
-class AccountFlow : public kittest::RequestPathTest
+class AccountFlow : public accounttest::AccountPagesTest
 {
 protected:
     std::shared_ptr<vz::KitServices> services() override { return m_layer; }
@@ -141,16 +142,9 @@ protected:
         // The service checks each signature's time stamp against its own clock.
         clock->setWallTime(
             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
-        RequestPathTest::SetUp();
+        AccountPagesTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(authenticate());
-        if (!VZUserService::sharedInstance())
-            VZUserService::initializeService();
-        VZControllerLoader::setClassNamePrefix("VZ");
-        vz::pages::registerAccountPages();
-        window = platform::Window::windowWithFrame({0, 0, 320, 480});
-        window->makeKeyAndVisible();
         driver.emplace(*window);
         completion = platform::make<Completion>();
         // The kit's own start-up bootstrap ends first (one runs at a time).
@@ -239,7 +233,6 @@ protected:
 
     std::shared_ptr<FlowLayer> m_layer = std::make_shared<FlowLayer>();
     platform::ScopedVirtualClock clock;
-    Ref<platform::Window> window;
     std::optional<platform::testing::UIDriver> driver;
     Ref<Completion> completion;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/kit/core/RequestPathSupport.h"
+#include "tests/kit/pages/account/AccountTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,25 +48,18 @@ private:
     }
 };
 
-class AccountForms : public kittest::RequestPathTest
+class AccountForms : public accounttest::AccountPagesTest
 {
 protected:
     std::shared_ptr<vz::KitServices> services() override { return std::make_shared<RefusingSession>(); }
     void SetUp() override
     {
-        RequestPathTest::SetUp();
+        AccountPagesTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(authenticate());
-        if (!VZUserService::sharedInstance())
-            VZUserService::initializeService();
-        VZControllerLoader::setClassNamePrefix("VZ");
-        vz::pages::registerAccountPages();
         auto profile = platform::DeviceProfile::phone();
         profile.uniqueIdentifier = "device-forms";
         platform::Device::setProfile(profile);
-        window = platform::Window::windowWithFrame({0, 0, 320, 480});
-        window->makeKeyAndVisible();
     }
     void TearDown() override
     {
@@ -146,7 +140,6 @@ protected:
         return "<no message>";
     }
 
-    Ref<platform::Window> window;
     Ref<VZNavigationController> nav;
 };
 

@@ -1,0 +1,27 @@
+#include "kit/pages/common/VZIconBadgeCell.h"
+
+#include "platform/graphics/Font.h"
+
+namespace vz::pages
+{
+
+void VZIconBadgeCell::initVZTableCellHelper(const std::string& name)
+{
+    VZTableCellHelper::initVZTableCellHelper(name);
+    iconView = platform::make<platform::ImageView>();
+    (void)iconView->initWithFrame({10, 7, 30, 30});
+    contentView()->addSubview(iconView.get());
+    titleLabel = platform::Label::labelWithFrame({50, 0, 200, 44});
+    titleLabel->setFont(platform::Font::boldSystemFontOfSize(16));
+    titleLabel->setBackgroundColor(platform::Color::clearColor());
+    contentView()->addSubview(titleLabel.get());
+    badgeView = VZBadgeView::redBadge();
+    if (badgeView)
+    {
+        badgeView->setFrame({250, 7, VZBadgeView::minimumSize().width, VZBadgeView::minimumSize().height});
+        badgeView->setValue(0);
+        contentView()->addSubview(badgeView.get());
+    }
+}
+
+} // namespace vz::pages
