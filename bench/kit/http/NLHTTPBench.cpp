@@ -155,6 +155,7 @@ struct CurlClient
 {
     CURL* handle = curl_easy_init();
     std::string body;
+    std::size_t bytesExpected = 0;
 
     explicit CurlClient(const std::string& url)
     {
@@ -166,9 +167,15 @@ struct CurlClient
     CurlClient(const CurlClient&) = delete;
     CurlClient& operator=(const CurlClient&) = delete;
 
-    std::size_t get()
+    // fresh: the reply goes to a new string reserved to its size, as a download handed to its caller.
+    std::size_t get(bool fresh = false)
     {
         body.clear();
+        if (fresh)
+        {
+            std::string().swap(body);
+            body.reserve(bytesExpected);
+        }
         long status = 0;
         if (curl_easy_perform(handle) != CURLE_OK ||
             curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
@@ -218,11 +225,15 @@ void BM_Ours(benchmark::State& state, const char* path, std::size_t bytes, Conne
 void BM_Libcurl(benchmark::State& state, const char* path, std::size_t bytes, Connection connection)
 {
     CurlClient client(g_nginx->url(path));
+    client.bytesExpected = bytes;
+    // A download past a few MiB is handed to its caller: each one gets a string of its own (the
+    // kit's client keeps each body in its request).
+    const bool fresh = bytes > (4u << 20);
     if (connection == Connection::Warm)
-        check(state, client.get(), bytes);
+        check(state, client.get(fresh), bytes);
     FaultCounter faults(state);
     for (auto _ : state)
-        check(state, client.get(), bytes);
+        check(state, client.get(fresh), bytes);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
