@@ -17,9 +17,11 @@ namespace
 {
 
 // The most bytes one socket read takes.
-constexpr std::size_t kReadSize = 256 * 1024;
-// Reads stop while this much body waits for the client, so the buffer stays small.
-constexpr std::size_t kPendingLimit = 1024 * 1024;
+constexpr std::size_t kReadSize = 64 * 1024;
+// Reads stop while this much body waits for the client. The buffer stays small enough to be still
+// in the processor's cache when the client copies the bytes out: a buffer the size of a large body
+// made each byte go through memory twice (measured: about half the speed of a small one).
+constexpr std::size_t kPendingLimit = 192 * 1024;
 
 struct IdleSocket
 {
