@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using platform::net::HTTPReceiveBuffer;
 
