@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -90,13 +91,17 @@ public:
     // down to follow the kept bytes. False, with nothing changed, for bytes outside the room.
     bool settle(const char* bytes, std::size_t n)
     {
-        const char* to = m_data.get() + m_end;
         if (n == 0)
             return true;
-        if (!m_data || bytes < to || bytes > m_data.get() + m_capacity ||
-            n > static_cast<std::size_t>(m_data.get() + m_capacity - bytes))
+        if (!m_data)
             return false;
-        if (bytes != to)
+        // Compared as addresses: the bytes may come from anywhere.
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+        const auto to = reinterpret_cast<std::uintptr_t>(m_data.get() + m_end);
+        const auto limit = reinterpret_cast<std::uintptr_t>(m_data.get() + m_capacity);
+        if (at < to || at > limit || n > limit - at)
+            return false;
+        if (at != to)
             std::memmove(m_data.get() + m_end, bytes, n);
         m_end += n;
         return true;
