@@ -9,7 +9,8 @@
 //
 // The first-requests cases run before anything else, ours first (so ours meets the untouched heap
 // of the process); --peer-first runs libcurl's first instead. Compare runs of both orders on a busy
-// machine.
+// machine, or give each client a process of its own with --benchmark_filter='first.*/ours' and
+// '.../libcurl' (perf stat -e page-faults then counts the whole process).
 //
 // Usage: bench_kit_http [--first=N] [--peer-first] [benchmark options]
 
