@@ -1,5 +1,7 @@
 #include "platform/net/HTTPMessageStream.h"
 
+#include "platform/net/HTTPReceiveBuffer.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
@@ -14,6 +16,13 @@ namespace platform::net
 namespace
 {
 
+// The most bytes one socket read takes.
+constexpr std::size_t kReadSize = 64 * 1024;
+// Reads stop while this much body waits for the client. The buffer stays small enough to be still
+// in the processor's cache when the client copies the bytes out: a buffer the size of a large body
+// made each byte go through memory twice (measured: about half the speed of a small one).
+constexpr std::size_t kPendingLimit = 192 * 1024;
+
 struct IdleSocket
 {
     int streamID = 0;
@@ -23,6 +32,8 @@ struct IdleSocket
     bool validates = true;
     Ref<SocketStream> socket;
     const void* releasedBy = nullptr;
+    // The receive memory of the connection's last exchange, once that exchange let go of it.
+    HTTPReceiveBuffer buffer;
 };
 
 std::mutex& poolMutex()
@@ -120,8 +131,9 @@ struct HTTPMessageStream::Impl
     bool bodyDone = false;
     std::uint64_t bodyWritten = 0;
     std::unique_ptr<HTTPResponseParser> parser;
-    std::string bodyBuffer;
-    std::size_t bodyOffset = 0;
+    HTTPReceiveBuffer buffer;
+    bool sizedForBody = false;
+    bool misplacedBody = false;
     bool leftover = false;
     Status status = Status::NotOpen;
     Error error;
@@ -135,7 +147,7 @@ struct HTTPMessageStream::Impl
             client(e);
     }
 
-    bool bodyAvailable() const { return bodyOffset < bodyBuffer.size(); }
+    bool bodyAvailable() const { return buffer.pending() > 0; }
 
     void fail(Error e)
     {
@@ -328,22 +340,63 @@ struct HTTPMessageStream::Impl
         }
     }
     bool outIsBody = false;
-    std::unique_ptr<char[]> readBuffer;
+
+    // Body bytes the announced length still expects, or none when no length was announced.
+    std::optional<std::uint64_t> bodyBytesLeft() const
+    {
+        if (!parser->headComplete() || !parser->head().contentLength)
+            return std::nullopt;
+        const std::uint64_t length = *parser->head().contentLength;
+        return length - std::min(length, parser->bodyBytes());
+    }
+
+    // Once the head tells the length, the buffer is given room for the body (or the part of it that
+    // may wait for the client) at once rather than grown by doubling. The length is only a claim:
+    // no more than the reads may fill is taken ahead.
+    void sizeForBody()
+    {
+        if (sizedForBody || !parser->headComplete())
+            return;
+        sizedForBody = true;
+        const int code = parser->head().statusCode;
+        if (message.method == "HEAD" || code == 204 || code == 304)
+            return;
+        if (auto left = bodyBytesLeft())
+            buffer.reserve(buffer.pending() + static_cast<std::size_t>(
+                                                  std::min<std::uint64_t>(*left, kPendingLimit + kReadSize)));
+    }
+
+    // The buffer goes to the connection it came from once this exchange is over and the client has
+    // taken every byte, for the connection's next exchange.
+    void releaseBufferToConnection()
+    {
+        if (socket || !parser || !parser->complete() || bodyAvailable() || buffer.capacity() == 0)
+            return;
+        std::lock_guard lock(poolMutex());
+        for (auto& e : idlePool())
+        {
+            if (e.releasedBy == self && e.buffer.capacity() == 0)
+            {
+                buffer.clear();
+                e.buffer = std::move(buffer);
+                return;
+            }
+        }
+    }
 
     void pumpReads()
     {
         if (status != Status::Open || !socket)
             return;
-        constexpr std::size_t kReadSize = 256 * 1024;
-        if (!readBuffer)
-            readBuffer.reset(new char[kReadSize]);
-        char* buf = readBuffer.get();
         std::size_t budget = 4 * kReadSize;
-        // Reads stop while a megabyte of body waits for the client, so the buffer stays small.
         while (budget > 0 && status == Status::Open && socket && !parser->complete() &&
-               bodyBuffer.size() - bodyOffset < 1024 * 1024)
+               buffer.pending() < kPendingLimit)
         {
-            SocketStream::IO io = socket->read(buf, kReadSize);
+            auto left = bodyBytesLeft();
+            const std::size_t want =
+                left ? static_cast<std::size_t>(std::clamp<std::uint64_t>(*left, 1, kReadSize)) : kReadSize;
+            auto [buf, size] = buffer.room(want, kReadSize);
+            SocketStream::IO io = socket->read(buf, size);
             if (io.kind == SocketStream::IO::WouldBlock)
                 break;
             if (io.kind == SocketStream::IO::Failed)
@@ -360,13 +413,20 @@ struct HTTPMessageStream::Impl
             }
             budget -= std::min(budget, io.count);
             std::size_t used = parser->feed(buf, io.count);
+            if (misplacedBody)
+                return fail(
+                    Error(kHTTPStreamErrorDomain, kHTTPParseFailure, "a body fragment outside the read"));
             if (parser->failed())
                 return fail(Error(kHTTPStreamErrorDomain, kHTTPParseFailure, parser->errorText()));
             if (parser->complete() && used < io.count)
                 leftover = true;
+            sizeForBody();
         }
         if (parser->complete())
+        {
             finishExchange();
+            releaseBufferToConnection();
+        }
         deliver();
     }
 
@@ -399,7 +459,7 @@ struct HTTPMessageStream::Impl
             }
         }
         pool.push_back(
-            {streamID, socket->host(), socket->port(), socket->options().tls, validates, socket, self});
+            {streamID, socket->host(), socket->port(), socket->options().tls, validates, socket, self, {}});
         socket.reset();
     }
 
@@ -437,11 +497,21 @@ HTTPMessageStream::~HTTPMessageStream()
         m_impl->socket->setClient(nullptr);
         m_impl->socket->close();
     }
-    // An idle socket this stream released stays for the next stream with its id.
+    // An idle socket this stream released stays for the next stream with its id, and with it the
+    // memory this stream received into (its bytes are dropped).
     std::lock_guard lock(poolMutex());
     for (auto& e : idlePool())
+    {
         if (e.releasedBy == this)
+        {
             e.releasedBy = nullptr;
+            if (e.buffer.capacity() == 0)
+            {
+                m_impl->buffer.clear();
+                e.buffer = std::move(m_impl->buffer);
+            }
+        }
+    }
 }
 
 Ref<HTTPMessageStream> HTTPMessageStream::create(HTTPRequestMessage message,
@@ -538,8 +608,14 @@ bool HTTPMessageStream::open()
 
     d.parser = std::make_unique<HTTPResponseParser>(d.limits);
     d.parser->setNoBody(d.message.method == "HEAD");
-    d.parser->setCallbacks(
-        {nullptr, [&d](const char* p, std::size_t n) { d.bodyBuffer.append(p, n); }, nullptr});
+    // Body fragments lie in the bytes just read into the buffer's room.
+    d.parser->setCallbacks({nullptr,
+                            [&d](const char* p, std::size_t n)
+                            {
+                                if (!d.buffer.settle(p, n))
+                                    d.misplacedBody = true;
+                            },
+                            nullptr});
     d.status = Status::Opening;
 
     if (d.persistent && d.streamID > 0)
@@ -557,6 +633,8 @@ bool HTTPMessageStream::open()
                         stale = it->socket;
                     else
                         d.socket = it->socket;
+                    if (d.buffer.capacity() == 0)
+                        d.buffer = std::move(it->buffer);
                     pool.erase(it);
                     break;
                 }
@@ -612,8 +690,7 @@ void HTTPMessageStream::close()
 
 std::string_view HTTPMessageStream::peek(std::size_t length) const
 {
-    const Impl& d = *m_impl;
-    return std::string_view(d.bodyBuffer).substr(d.bodyOffset, length);
+    return m_impl->buffer.front(length);
 }
 
 long HTTPMessageStream::read(void* buffer, std::size_t length)
@@ -631,17 +708,8 @@ long HTTPMessageStream::read(void* buffer, std::size_t length)
 void HTTPMessageStream::consume(std::size_t n)
 {
     Impl& d = *m_impl;
-    d.bodyOffset += std::min(n, d.bodyBuffer.size() - d.bodyOffset);
-    if (d.bodyOffset == d.bodyBuffer.size())
-    {
-        d.bodyBuffer.clear();
-        d.bodyOffset = 0;
-    }
-    else if (d.bodyOffset > 1024 * 1024)
-    {
-        d.bodyBuffer.erase(0, d.bodyOffset);
-        d.bodyOffset = 0;
-    }
+    d.buffer.consume(n);
+    d.releaseBufferToConnection();
 }
 
 bool HTTPMessageStream::hasBytesAvailable() const

@@ -1,25 +1,40 @@
-// The kit's HTTP client against libcurl on the same loopback nginx, in one run: the rate of small
-// GET requests over one kept-alive connection, and the throughput of a 50 MB download to memory.
-// Prints both figures for both clients and their ratio (the goal is at least 0.9 of libcurl).
+// The kit's HTTP client against libcurl on the same loopback nginx, in one run, CPU time of this
+// process per request (both clients run on the calling thread; nginx is another process):
+// - keep-alive GET of a 1 MiB file, the first requests of the process over a new connection, and
+//   the steady state over a warm one;
+// - keep-alive GET of a small file;
+// - a 50 MiB download to memory.
+// Each case also counts the page faults it takes per request ("faults"). At the end the pairs are
+// printed side by side with the ratio (libcurl's time over ours: 1.0 is libcurl's speed).
 //
-// Usage: bench_kit_http [requests] [megabytes]
+// The first-requests cases run before anything else, ours first (so ours meets the untouched heap
+// of the process); --peer-first runs libcurl's first instead. Compare runs of both orders on a busy
+// machine, or give each client a process of its own with --benchmark_filter='first.*/ours' and
+// '.../libcurl' (perf stat -e page-faults then counts the whole process).
+//
+// Usage: bench_kit_http [--first=N] [--peer-first] [benchmark options]
 
+#include "bench/support/PeerRatio.h"
 #include "kit/netlib/http/NLHTTPRequest.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/net/HTTPMessageStream.h"
 
+#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +43,7 @@ extern char** environ;
 namespace
 {
 
-double seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+constexpr std::size_t kBigMegabytes = 50;
 
 struct Nginx
 {
@@ -39,7 +51,7 @@ struct Nginx
     int port = 0;
     std::string dir;
 
-    bool start(std::size_t megabytes)
+    bool start()
     {
         char tmpl[] = "/tmp/nlbench-XXXXXX";
         if (!::mkdtemp(tmpl))
@@ -48,9 +60,10 @@ struct Nginx
         std::system(("mkdir -p '" + dir + "/www'").c_str());
         std::ofstream(dir + "/www/small.txt") << "a small reply\n";
         {
-            std::ofstream big(dir + "/www/big.bin", std::ios::binary);
             std::string block(1 << 20, 'b');
-            for (std::size_t i = 0; i < megabytes; ++i)
+            std::ofstream(dir + "/www/mib.bin", std::ios::binary) << block;
+            std::ofstream big(dir + "/www/big.bin", std::ios::binary);
+            for (std::size_t i = 0; i < kBigMegabytes; ++i)
                 big << block;
         }
         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -104,121 +117,208 @@ struct Nginx
     }
 };
 
+Nginx* g_nginx = nullptr;
+
+long minorFaults()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// Page faults per iteration of a case, as a counter beside its time.
+class FaultCounter
+{
+public:
+    explicit FaultCounter(benchmark::State& state) : m_state(state), m_start(minorFaults()) {}
+    ~FaultCounter()
+    {
+        m_state.counters["faults"] = benchmark::Counter(static_cast<double>(minorFaults() - m_start),
+                                                        benchmark::Counter::kAvgIterations);
+    }
+    FaultCounter(const FaultCounter&) = delete;
+    FaultCounter& operator=(const FaultCounter&) = delete;
+
+private:
+    benchmark::State& m_state;
+    long m_start;
+};
+
 std::size_t curlAppend(char* p, std::size_t size, std::size_t n, void* user)
 {
     static_cast<std::string*>(user)->append(p, size * n);
     return size * n;
 }
 
-// Requests per second over one reused handle (one kept-alive connection).
-double curlRate(const std::string& url, int n)
+// One easy handle (one kept-alive connection) and the string its replies are collected in, reused
+// from request to request as a libcurl program would.
+struct CurlClient
 {
-    CURL* h = curl_easy_init();
+    CURL* handle = curl_easy_init();
     std::string body;
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, curlAppend);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_perform(h); // connect once before timing
-    double t0 = seconds();
-    for (int i = 0; i < n; ++i)
+    std::size_t bytesExpected = 0;
+
+    explicit CurlClient(const std::string& url)
+    {
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, curlAppend);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    }
+    ~CurlClient() { curl_easy_cleanup(handle); }
+    CurlClient(const CurlClient&) = delete;
+    CurlClient& operator=(const CurlClient&) = delete;
+
+    // fresh: the reply goes to a new string reserved to its size, as a download handed to its caller.
+    std::size_t get(bool fresh = false)
     {
         body.clear();
-        curl_easy_perform(h);
+        if (fresh)
+        {
+            std::string().swap(body);
+            body.reserve(bytesExpected);
+        }
+        long status = 0;
+        if (curl_easy_perform(handle) != CURLE_OK ||
+            curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200)
+            return 0;
+        return body.size();
     }
-    double rate = n / (seconds() - t0);
-    curl_easy_cleanup(h);
-    return rate;
-}
+};
 
-double curlThroughput(const std::string& url, std::size_t bytes)
-{
-    CURL* h = curl_easy_init();
-    std::string body;
-    body.reserve(bytes);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, curlAppend);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
-    double t0 = seconds();
-    curl_easy_perform(h);
-    double mbps = static_cast<double>(body.size()) / (1 << 20) / (seconds() - t0);
-    curl_easy_cleanup(h);
-    if (body.size() != bytes)
-        std::fprintf(stderr, "libcurl got %zu bytes\n", body.size());
-    return mbps;
-}
-
-bool runOne(const std::string& url, std::size_t* bodyBytes)
+// One request of the kit's client; the body stays in the request (no copy of it is timed).
+std::size_t nlGet(const std::string& url)
 {
     auto r = NLHTTPRequest::requestWithURL(platform::URL::URLWithString(url));
     r->setUseCookiePersistence(false);
     r->setTimeOutSeconds(60);
     r->startSynchronous();
-    if (bodyBytes)
-        *bodyBytes = r->totalBytesRead(); // the body stays in the request: no copy is timed
-    return !r->error() && r->responseStatusCode() == 200;
+    if (r->error() || r->responseStatusCode() != 200)
+        return 0;
+    return static_cast<std::size_t>(r->totalBytesRead());
 }
 
-double nlRate(const std::string& url, int n)
+void check(benchmark::State& state, std::size_t got, std::size_t expected)
 {
-    runOne(url, nullptr);
-    double t0 = seconds();
-    for (int i = 0; i < n; ++i)
-        if (!runOne(url, nullptr))
-            std::fprintf(stderr, "request %d failed\n", i);
-    return n / (seconds() - t0);
+    if (got != expected)
+        state.SkipWithError(
+            ("got " + std::to_string(got) + " bytes instead of " + std::to_string(expected)).c_str());
 }
 
-double nlThroughput(const std::string& url, std::size_t bytes)
+enum class Connection
 {
-    std::size_t got = 0;
-    double t0 = seconds();
-    runOne(url, &got);
-    double mbps = static_cast<double>(got) / (1 << 20) / (seconds() - t0);
-    if (got != bytes)
-        std::fprintf(stderr, "NLHTTPRequest got %zu bytes\n", got);
-    return mbps;
+    New,  // the case starts on a connection of its own
+    Warm, // the case runs on a connection that has served requests before
+};
+
+void BM_Ours(benchmark::State& state, const char* path, std::size_t bytes, Connection connection)
+{
+    const std::string url = g_nginx->url(path);
+    if (connection == Connection::New)
+        platform::net::HTTPMessageStream::closeIdleConnections();
+    else
+        check(state, nlGet(url), bytes);
+    FaultCounter faults(state);
+    for (auto _ : state)
+        check(state, nlGet(url), bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_Libcurl(benchmark::State& state, const char* path, std::size_t bytes, Connection connection)
+{
+    CurlClient client(g_nginx->url(path));
+    client.bytesExpected = bytes;
+    // A download past a few MiB is handed to its caller: each one gets a string of its own (the
+    // kit's client keeps each body in its request).
+    const bool fresh = bytes > (4u << 20);
+    if (connection == Connection::Warm)
+        check(state, client.get(fresh), bytes);
+    FaultCounter faults(state);
+    for (auto _ : state)
+        check(state, client.get(fresh), bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+struct Case
+{
+    std::string name;
+    const char* path;
+    std::size_t bytes;
+    Connection connection;
+    int iterations; // 0: as many as the library decides
+};
+
+std::string registerCase(const Case& c, bool ours)
+{
+    std::string name = c.name + (ours ? "/ours" : "/libcurl");
+    auto* b = ours ? benchmark::RegisterBenchmark(name.c_str(), BM_Ours, c.path, c.bytes, c.connection)
+                   : benchmark::RegisterBenchmark(name.c_str(), BM_Libcurl, c.path, c.bytes, c.connection);
+    b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+    if (c.iterations > 0)
+    {
+        b->Iterations(c.iterations);
+        name += "/iterations:" + std::to_string(c.iterations);
+    }
+    return name + "/process_time";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int requests = argc > 1 ? std::atoi(argv[1]) : 2000;
-    const std::size_t megabytes = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 50;
+    int first = 32;
+    bool peerFirst = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], "--first=", 8) == 0)
+            first = std::max(1, std::atoi(argv[i] + 8));
+        else if (std::strcmp(argv[i], "--peer-first") == 0)
+            peerFirst = true;
+        else
+            args.push_back(argv[i]);
+    }
     Nginx nginx;
-    if (!nginx.start(megabytes))
+    if (!nginx.start())
     {
         std::fprintf(stderr, "nginx did not start\n");
         return 1;
     }
+    g_nginx = &nginx;
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    // Wait until nginx answers (bounded).
-    for (int i = 0; i < 200 && !runOne(nginx.url("/small.txt"), nullptr); ++i)
-        ::usleep(10000);
+    {
+        // Wait until nginx answers (bounded), on a handle of its own.
+        CurlClient probe(nginx.url("/small.txt"));
+        for (int i = 0; i < 200 && probe.get() == 0; ++i)
+            ::usleep(10000);
+    }
 
-    const std::size_t bytes = megabytes << 20;
-    // Rounds alternate between the two clients so that a busy machine slows both alike; the rate
-    // of each is the harmonic mean over its rounds.
-    const int rounds = 6;
-    double curlTime = 0, nlTime = 0;
-    for (int i = 0; i < rounds; ++i)
+    const std::size_t small = std::strlen("a small reply\n");
+    const std::vector<Case> cases = {
+        {"GET 1 MiB, first " + std::to_string(first) + " requests", "/mib.bin", 1 << 20, Connection::New,
+         first},
+        {"GET 1 MiB, steady", "/mib.bin", 1 << 20, Connection::Warm, 0},
+        {"GET small, steady", "/small.txt", small, Connection::Warm, 0},
+        {"download 50 MiB", "/big.bin", kBigMegabytes << 20, Connection::Warm, 3},
+    };
+    std::vector<bdbench::PeerPair> pairs;
+    for (const Case& c : cases)
     {
-        curlTime += (requests / rounds) / curlRate(nginx.url("/small.txt"), requests / rounds);
-        nlTime += (requests / rounds) / nlRate(nginx.url("/small.txt"), requests / rounds);
+        bdbench::PeerPair pair;
+        if (peerFirst && &c == &cases.front())
+        {
+            pair.peer = registerCase(c, false);
+            pair.ours = registerCase(c, true);
+        }
+        else
+        {
+            pair.ours = registerCase(c, true);
+            pair.peer = registerCase(c, false);
+        }
+        pairs.push_back(pair);
     }
-    double curlGets = (requests / rounds) * rounds / curlTime;
-    double nlGets = (requests / rounds) * rounds / nlTime;
-    double curlMB = 0, nlMB = 0;
-    for (int i = 0; i < 3; ++i) // best of three
-    {
-        curlMB = std::max(curlMB, curlThroughput(nginx.url("/big.bin"), bytes));
-        nlMB = std::max(nlMB, nlThroughput(nginx.url("/big.bin"), bytes));
-    }
-    std::printf("keep-alive GET: NLHTTPRequest %.0f req/s, libcurl %.0f req/s, ratio %.2f\n", nlGets,
-                curlGets, nlGets / curlGets);
-    std::printf("%zu MB download to memory: NLHTTPRequest %.0f MB/s, libcurl %.0f MB/s, ratio %.2f\n",
-                megabytes, nlMB, curlMB, nlMB / curlMB);
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    int rc = bdbench::runWithPeerRatios(n, args.data(), pairs);
     curl_global_cleanup();
-    return 0;
+    return rc;
 }

@@ -1486,9 +1486,14 @@ void NLHTTPRequest::handleBytesAvailable()
     }
     std::lock_guard props(m_propsMutex);
     // The announced length is only a claim: room for at most a few MiB is taken ahead, and a longer
-    // body grows as its bytes arrive.
-    if (m_rawResponseData.empty() && m_contentLength > count)
-        m_rawResponseData.vector().reserve(std::min<std::uint64_t>(m_contentLength, kMaxReservedBody));
+    // body grows as its bytes arrive, to four times what came so far (fewer copies than doubling) but
+    // never past the announced length.
+    std::vector<std::uint8_t>& stored = m_rawResponseData.vector();
+    const std::uint64_t announced = m_contentLength;
+    if (stored.empty() && announced > count)
+        stored.reserve(std::min<std::uint64_t>(announced, kMaxReservedBody));
+    else if (stored.size() + count > stored.capacity() && announced > stored.size() + count)
+        stored.reserve(std::min<std::uint64_t>(announced, 4 * (stored.size() + count)));
     m_rawResponseData.append(buffer, count);
 }
 

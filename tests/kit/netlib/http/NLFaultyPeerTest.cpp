@@ -6,6 +6,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileLocations.h"
 #include "tests/kit/netlib/http/HTTPPeers.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,38 @@ TEST_F(FaultyPeer, BrokenRepliesFailWithAConnectionFailureThatSaysWhy)
         }
         EXPECT_TRUE(rec.failed);
         EXPECT_FALSE(rec.finished);
+    }
+}
+
+// A length the peer claims but does not send takes at most 4 MiB ahead of the bytes; a body that
+// goes on past that grows with what arrives, never towards the claim (allocation sizes are watched in
+// the sanitizer build).
+TEST_F(FaultyPeer, ALyingLengthReservesNoMoreThanTheCapAheadOfItsBytes)
+{
+    constexpr std::size_t kCap = std::size_t{4} << 20;
+    struct Case
+    {
+        std::string path;
+        std::size_t largestAtMost;
+    };
+    const Case cases[] = {
+        {"/huge-length", kCap},
+        {"/long-lying-length?n=" + std::to_string(kCap / 2), kCap},
+        {"/long-lying-length?n=" + std::to_string(6u << 20), 4 * (6u << 20)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        Recorder rec;
+        Ref<NLHTTPRequest> r = get(c.path, &rec);
+        bdtest::LargestAllocation largest;
+        r->startAsynchronous();
+        ASSERT_TRUE(finish(r));
+        ASSERT_TRUE(r->error());
+        EXPECT_NE(r->error()->localizedDescription().find("closed before the response ended"),
+                  std::string::npos)
+            << r->error()->localizedDescription();
+        EXPECT_LE(largest.bytes(), c.largestAtMost);
     }
 }
 

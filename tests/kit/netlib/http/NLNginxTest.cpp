@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace httptest;
 using platform::Ref;
@@ -126,6 +127,70 @@ TEST_F(NginxPeer, SequentialRequestsShareOneServerConnectionAndNonPersistentOnes
         run(nginx->url("/text.txt?single"),
             [](NLHTTPRequest& r) { r.setShouldAttemptPersistentConnection(false); });
     EXPECT_EQ(nginx->connectionsFor("/text.txt?single", 3).size(), 3u);
+}
+
+// Large and small replies of every kind one after another on one kept-alive connection (plain and
+// TLS), which receives each into the memory of the one before: every body is its own, none carries
+// bytes of an earlier one, and a body written to a file is the one sent.
+TEST_F(NginxPeer, RepliesOnOneConnectionCarryOnlyTheirOwnBytes)
+{
+    struct Case
+    {
+        const char* path;
+        const char* method;
+        bool compressed;
+        bool toFile;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/blob.bin", "GET", false, false, binary},
+        {"/done", "GET", false, false, "done\n"},
+        {"/text.txt", "GET", false, false, text},
+        {"/text.txt", "GET", true, false, text}, // gzip, in chunks
+        {"/blob.bin", "HEAD", false, false, ""},
+        {"/blob.bin", "GET", false, true, binary},
+        {"/target", "GET", false, false, "method=GET length=\n"},
+        {"/text.txt", "GET", false, true, text},
+        {"/blob.bin", "GET", false, false, binary},
+        {"/done", "GET", false, true, "done\n"},
+    };
+    const std::string dest = dir.file("reply.out");
+    for (bool secure : {false, true})
+    {
+        const std::string marker = secure ? "seq=tls-" : "seq=plain-";
+        int n = 0;
+        for (const Case& c : cases)
+        {
+            const std::string url =
+                nginx->url(std::string(c.path) + "?" + marker + std::to_string(n++), secure);
+            SCOPED_TRACE(url);
+            ::unlink(dest.c_str());
+            Ref<NLHTTPRequest> r = run(url,
+                                       [&](NLHTTPRequest& q)
+                                       {
+                                           q.setRequestMethod(c.method);
+                                           q.setAllowCompressedResponse(c.compressed);
+                                           if (c.toFile)
+                                               q.setDownloadDestinationPath(dest);
+                                       });
+            ASSERT_FALSE(r->error()) << r->error()->localizedDescription();
+            EXPECT_EQ(r->responseStatusCode(), 200);
+            EXPECT_EQ(r->isResponseCompressed(), c.compressed);
+            if (c.toFile)
+            {
+                EXPECT_TRUE(r->rawResponseData().empty());
+                auto written = platform::Data::contentsOfFile(dest);
+                ASSERT_TRUE(written);
+                EXPECT_TRUE(written->toString() == c.expected) << written->length() << " bytes";
+            }
+            else
+            {
+                const std::string got = body(r);
+                EXPECT_TRUE(got == c.expected) << got.size() << " bytes, expected " << c.expected.size();
+            }
+        }
+        EXPECT_EQ(nginx->connectionsFor(marker, std::size(cases)).size(), 1u);
+    }
 }
 
 TEST_F(NginxPeer, GzipAndChunkedRepliesAreDecoded)

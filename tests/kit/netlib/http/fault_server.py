@@ -123,6 +123,11 @@ def handle(conn):
                 # Claims 200 MB, sends a few bytes and goes.
                 conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\nonly a few bytes")
                 return
+            elif path == "/long-lying-length":
+                # Claims 200 MB, sends n bytes and goes.
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 200000000\r\n\r\n")
+                conn.sendall(b"x" * int(params.get("n", "0")))
+                return
             elif path == "/huge-chunk":
                 conn.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                              b"FFFFFFFFFFFFFFFFFFFF\r\nabc\r\n0\r\n\r\n")
