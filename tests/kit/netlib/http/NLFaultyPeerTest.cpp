@@ -245,6 +245,9 @@ TEST_F(FaultyPeer, ALyingLengthReservesNoMoreThanTheCapAheadOfItsBytes)
         EXPECT_NE(r->error()->localizedDescription().find("closed before the response ended"),
                   std::string::npos)
             << r->error()->localizedDescription();
+#if defined(__SANITIZE_ADDRESS__)
+        ASSERT_TRUE(largest.available()) << "the sanitizer runtime's allocation hooks are missing";
+#endif
         EXPECT_LE(largest.bytes(), c.largestAtMost);
     }
 }
