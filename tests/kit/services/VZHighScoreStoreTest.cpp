@@ -17,10 +17,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -491,6 +493,29 @@ TEST_F(HighScoreStoreTest, BootstrapSyncStoresDefinitionsAndKnownScoresOnItsThre
     EXPECT_FALSE(VZLeaderboardService::getLeaderboardDetails("404"));
 }
 
+// Holds the bootstrap sync inside one board's statement (the sync's write lock held), polling with a
+// bound: the first gate until the main handle waits for the lock (or has written), the last until the
+// main thread's write has returned. A main write that needed the whole sync would wait out the last
+// gate and return after the sync's end. (The bootstrap handle itself is not asked meanwhile: a
+// statement holds its connection's mutex.)
+struct SyncGates
+{
+    std::atomic<bool> holding{false};
+    std::atomic<bool> mainWrote{false};
+
+    static void hold(sqlite3_context* context, int, sqlite3_value** argv)
+    {
+        auto* gates = static_cast<SyncGates*>(sqlite3_user_data(context));
+        const bool untilWritten = sqlite3_value_int(argv[0]) != 0;
+        gates->holding = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(gates->mainWrote.load() || (!untilWritten && vz::offline::mainHandleWaiting())))
+            std::this_thread::yield();
+        sqlite3_result_null(context);
+    }
+};
+
 TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync)
 {
     auto thread = VadoZidor::getBootstrapThread();
@@ -511,6 +536,13 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
         b->setReachedAt("2011-01-01 00:00:10");
         many.push_back(b);
     }
+    SyncGates gates;
+    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
+    ASSERT_EQ(sqlite3_create_function(boot, "hold_sync", 1, SQLITE_UTF8, &gates, &SyncGates::hold, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(vz::offline::run(boot, "CREATE TEMP TRIGGER hold_sync AFTER INSERT ON main.leaderboards WHEN "
+                                       "NEW.id IN (1500, 1999) BEGIN SELECT hold_sync(NEW.id = 1999); END"));
     std::atomic<bool> syncDone{false};
     thread->perform(
         [&]
@@ -520,13 +552,14 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
         },
         false);
     // Once the sync holds the write lock, the main thread writes.
-    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
-    ASSERT_TRUE(bdtest::runUntil(
-        [&] { return sqlite3_txn_state(boot, nullptr) == SQLITE_TXN_WRITE || syncDone; }, 20));
-    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write; make it longer";
+    ASSERT_TRUE(bdtest::runUntil([&] { return gates.holding || syncDone; }, 20));
+    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write";
     EXPECT_TRUE(VZHighScoreService::localSetHighScore(42, "1", "7"));
-    EXPECT_FALSE(syncDone) << "the main thread's write waited for the whole sync";
+    const bool doneWhenWritten = syncDone;
+    gates.mainWrote = true;
+    EXPECT_FALSE(doneWhenWritten) << "the main thread's write waited for the whole sync";
     ASSERT_TRUE(bdtest::runUntil([&] { return syncDone.load(); }, 60));
+    ASSERT_TRUE(kittest::runOn(*thread, [&] { vz::offline::run(boot, "DROP TRIGGER hold_sync"); }));
 
     // Nothing of either side is lost, and the known scores are stored as synced.
     EXPECT_EQ(rows("1"), (std::vector<std::string>{"42*"}));
@@ -534,6 +567,48 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
     EXPECT_EQ(sqlite("SELECT COUNT(*), MIN(score), MAX(score) FROM high_scores WHERE user_id = 7 AND "
                      "leaderboard_id >= 1000 AND server_sync_at = 1293840010"),
               std::to_string(kBoards) + "|500|" + std::to_string(500 + kBoards - 1) + "\n");
+}
+
+// The last sync time is the player's latest synced score (pending ones do not count, nor anything
+// below 0), held back to the latest board sync once boards were synced.
+TEST_F(HighScoreStoreTest, LastSyncTimeTable)
+{
+    define({{"1"}, {"2"}});
+    const struct
+    {
+        const char* what;
+        const char* sql;
+        const char* user;
+        const char* unix;
+    } cases[] = {
+        {"nothing synced", "", "7", "0"},
+        {"pending scores only", "INSERT INTO high_scores (user_id, leaderboard_id, score) VALUES (7, 1, 5)",
+         "7", "0"},
+        {"below 0",
+         "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) VALUES (7, 1, 6, -5)", "7",
+         "0"},
+        {"the latest synced score",
+         "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) VALUES (7, 1, 1, 100), "
+         "(7, 2, "
+         "2, 300), (8, 1, 3, 900)",
+         "7", "300"},
+        {"held back to the boards' sync", "UPDATE leaderboards SET server_sync_at = 200", "7", "200"},
+        {"the latest board sync counts", "UPDATE leaderboards SET server_sync_at = 400 WHERE id = 2", "7",
+         "300"},
+        {"another player", "", "8", "400"},
+        {"a player without scores", "", "9", "0"},
+    };
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (*c.sql)
+        {
+            ASSERT_TRUE(vz::offline::run(db, c.sql));
+        }
+        EXPECT_EQ(VZLeaderboardService::getLastSyncDateUnixForUserId(c.user), c.unix);
+    }
+    EXPECT_EQ(VZLeaderboardService::getLastSyncDateForUserId("7"), "1970-01-01 00:05:00");
 }
 
 TEST(VZLeaderboardSyncText, ReachedAtTable)
