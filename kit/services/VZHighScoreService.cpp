@@ -25,6 +25,13 @@ struct HighScoreStatements
     vz::offline::QueryPair scoreToKeep[2];
     vz::offline::QueryPair deleteScores[2];
     vz::offline::QueryPair bestScore[2];
+    // The write's transaction: its own when none is open on the handle, else a savepoint in it.
+    vz::offline::QueryPair begin;
+    vz::offline::QueryPair commit;
+    vz::offline::QueryPair rollback;
+    vz::offline::QueryPair savepoint;
+    vz::offline::QueryPair release;
+    vz::offline::QueryPair rollbackTo;
 };
 
 HighScoreStatements& statements()
@@ -91,6 +98,38 @@ private:
     VZSqlQuery& m_query;
 };
 
+// Runs a kept statement without parameters (a transaction's step) on the calling thread's handle;
+// true when it went through.
+bool runKept(vz::offline::QueryPair& pair)
+{
+    auto& query = pair.current();
+    query.execute();
+    const bool ok = query.isPrepared() && !query.failed();
+    query.resetQuery();
+    return ok;
+}
+
+// Ends the score write's transaction (or savepoint): commits when every step went through, else rolls
+// back. A commit that fails (a full disk, an I/O error) rolls back too, so that nothing is left half
+// written for the next write. True only when the write is in the store.
+bool finishScoreWrite(sqlite3* handle, bool wentThrough, bool outermost)
+{
+    auto& s = statements();
+    if (!outermost)
+    {
+        if (wentThrough && runKept(s.release))
+            return true;
+        runKept(s.rollbackTo);
+        runKept(s.release);
+        return false;
+    }
+    if (wentThrough && runKept(s.commit))
+        return true;
+    if (handle && !sqlite3_get_autocommit(handle))
+        runKept(s.rollback);
+    return false;
+}
+
 bool isBetter(std::int64_t score, std::int64_t than, bool descending)
 {
     return descending ? score > than : score < than;
@@ -106,6 +145,18 @@ void makeOnlyOnePending(const std::string& userId, const std::string& leaderboar
     query.bind(":score", score);
     query.execute();
     query.resetQuery();
+}
+
+// The user's best stored score on the board (user as stored), in the board's direction.
+bool previousBest(std::int64_t& score, const std::string& leaderboardId, const std::string& storedUser,
+                  bool descending)
+{
+    KeptQuery get(statements().bestScore[descending ? 1 : 0]);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", storedUser);
+    const bool found = get->execute();
+    score = found ? get->getInt64("score") : 0;
+    return found;
 }
 
 std::string localUserId()
@@ -154,6 +205,12 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
     }
+    s.begin.prepare("BEGIN IMMEDIATE");
+    s.commit.prepare("COMMIT");
+    s.rollback.prepare("ROLLBACK");
+    s.savepoint.prepare("SAVEPOINT local_set_high_score");
+    s.release.prepare("RELEASE local_set_high_score");
+    s.rollbackTo.prepare("ROLLBACK TO local_set_high_score");
     s.makeOnlyOneSynch.prepare("UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = "
                                ":user_id AND leaderboard_id = "
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
@@ -175,6 +232,8 @@ void VZHighScoreService::destroyOfflineStatements()
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
     }
+    for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
+        pair->destroy();
     s.makeOnlyOneSynch.destroy();
     s.pendingHighScores.destroyQueryNow();
     s.changeNullUser.destroyQueryNow();
@@ -189,24 +248,25 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
                                            const std::optional<platform::Date>& serverDate,
                                            bool addToExisting, bool* shouldSubmit, bool overrideExisting)
 {
+    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
+    // commit per statement made every write wait for the disk several times. The write lock is
+    // taken first, so that the other handle's writer is waited for before anything is read (a read
+    // snapshot that the other side commits past can no longer write and fails after the retries),
+    // and the board is read in the same transaction. Inside a transaction already open on this
+    // handle (the leaderboard sync, an aggregate's own write) a savepoint nests instead.
+    sqlite3* handle = vz::offline::currentHandle();
+    const bool outermost = handle && sqlite3_get_autocommit(handle);
+    const bool inTransaction = runKept(outermost ? statements().begin : statements().savepoint);
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
     if (!definition || (definition->isAggregate() && !addToExisting))
     {
+        if (inTransaction)
+            finishScoreWrite(handle, false, outermost);
         // Without a definition nothing can be decided here: the server decides.
         if (shouldSubmit)
             *shouldSubmit = true;
         return false;
     }
-    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
-    // commit per statement made every write wait for the disk several times. The write lock is
-    // taken first, so that the other handle's writer is waited for before anything is read (a read
-    // snapshot that the other side commits past can no longer write and fails after the retries).
-    // Inside a transaction already open on this handle (the leaderboard sync, an aggregate's own
-    // write) a savepoint nests instead.
-    sqlite3* handle = vz::offline::currentHandle();
-    const bool outermost = handle && sqlite3_get_autocommit(handle);
-    bool inTransaction =
-        vz::offline::run(handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT local_set_high_score");
     const bool descending = definition->descendingSortOrder();
     const bool allowLower = definition->allowPostingLowerScores();
     const std::string user = vz::offline::storedUserId(userId);
@@ -216,7 +276,7 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
 
     std::int64_t previous = 0;
-    const bool hasPrevious = getPreviousHighScoreLocal(previous, leaderboardId, user);
+    const bool hasPrevious = previousBest(previous, leaderboardId, user, descending);
     if (hasPrevious && addToExisting)
         score += previous;
 
@@ -285,7 +345,7 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     }
 
     if (inTransaction)
-        finished = vz::offline::finishWrite(handle, finished, outermost ? nullptr : "local_set_high_score");
+        finished = finishScoreWrite(handle, finished, outermost);
     if (shouldSubmit)
         *shouldSubmit = submit;
     return finished;
@@ -312,12 +372,8 @@ bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const st
                                                    const std::string& userId)
 {
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
-    KeptQuery get(statements().bestScore[definition && definition->descendingSortOrder() ? 1 : 0]);
-    get->bind(":leaderboard_id", leaderboardId);
-    get->bind(":user_id", vz::offline::storedUserId(userId));
-    bool found = get->execute();
-    score = found ? get->getInt64("score") : 0;
-    return found;
+    return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
+                        definition && definition->descendingSortOrder());
 }
 
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId)
