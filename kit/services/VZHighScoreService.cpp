@@ -10,8 +10,48 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace
 {
+
+// The boards that score writes read (a board's definition and its active aggregates), kept per
+// handle between writes while they are known to be true: any change of the board tables through the
+// handle (temporary triggers, which the stored file does not hold), a commit of another connection
+// or a schema change empties it. Boards read while the handle's open transaction has changed boards
+// itself are not kept, since that transaction may still roll back.
+struct BoardCache
+{
+    struct Entry
+    {
+        platform::Ref<VZLeaderboard_Sync> definition;
+        bool parentsRead = false;
+        std::vector<platform::Ref<VZLeaderboard_Sync>> parents;
+    };
+
+    std::mutex mutex;
+    sqlite3* handle = nullptr;
+    // Board rows changed through the handle, and whether its open transaction changed any.
+    std::atomic<std::uint64_t> changes{0};
+    std::atomic<bool> uncommitted{false};
+    bool watching = false;
+    VZSqlQuery versions;
+    std::int64_t dataVersion = -1;
+    std::int64_t schemaVersion = -1;
+    std::uint64_t seenChanges = 0;
+    std::unordered_map<std::string, Entry> entries;
+
+    void attach(sqlite3* to);
+    void detach();
+    // Installs the triggers when none are and no transaction is open (a trigger made inside one
+    // would go with its rollback).
+    void watch();
+    // Empties the boards when anything may have changed them; true when they may be kept.
+    bool check();
+};
 
 struct HighScoreStatements
 {
@@ -32,6 +72,8 @@ struct HighScoreStatements
     vz::offline::QueryPair savepoint;
     vz::offline::QueryPair release;
     vz::offline::QueryPair rollbackTo;
+    BoardCache mainBoards;
+    BoardCache bootstrapBoards;
 };
 
 HighScoreStatements& statements()
@@ -40,6 +82,151 @@ HighScoreStatements& statements()
     // that static destruction would choose.
     static auto* s = new HighScoreStatements;
     return *s;
+}
+
+void boardsChanged(sqlite3_context* context, int, sqlite3_value**)
+{
+    auto* cache = static_cast<BoardCache*>(sqlite3_user_data(context));
+    ++cache->changes;
+    cache->uncommitted = true;
+    sqlite3_result_null(context);
+}
+
+int boardsCommitted(void* cache)
+{
+    static_cast<BoardCache*>(cache)->uncommitted = false;
+    return 0;
+}
+
+void boardsRolledBack(void* cache)
+{
+    auto* c = static_cast<BoardCache*>(cache);
+    ++c->changes;
+    c->uncommitted = false;
+}
+
+constexpr const char* kWatchedTables[] = {"leaderboards", "leaderboard_aggregations"};
+constexpr const char* kWatchedChanges[] = {"INSERT", "UPDATE", "DELETE"};
+
+void BoardCache::attach(sqlite3* to)
+{
+    std::lock_guard lock(mutex);
+    handle = to;
+    watching = false;
+    entries.clear();
+    dataVersion = schemaVersion = -1;
+    if (!to)
+        return;
+    sqlite3_create_function(to, "vz_boards_changed", 0, SQLITE_UTF8, this, &boardsChanged, nullptr, nullptr);
+    sqlite3_commit_hook(to, &boardsCommitted, this);
+    sqlite3_rollback_hook(to, &boardsRolledBack, this);
+    versions.reset(to, "SELECT data_version, schema_version FROM pragma_data_version, pragma_schema_version");
+}
+
+void BoardCache::detach()
+{
+    std::lock_guard lock(mutex);
+    versions.destroyQueryNow();
+    entries.clear();
+    watching = false;
+    handle = nullptr;
+}
+
+void BoardCache::watch()
+{
+    std::lock_guard lock(mutex);
+    if (watching || !handle || !sqlite3_get_autocommit(handle))
+        return;
+    for (const char* table : kWatchedTables)
+        if (!vz::offline::hasTable(handle, table))
+            return;
+    bool all = true;
+    for (const char* table : kWatchedTables)
+        for (const char* change : kWatchedChanges)
+        {
+            const std::string name = std::string("vz_watch_") + table + "_" + change;
+            all = vz::offline::run(handle, ("DROP TRIGGER IF EXISTS temp." + name).c_str()) && all;
+            all = vz::offline::run(handle, ("CREATE TEMP TRIGGER " + name + " AFTER " + change + " ON main." +
+                                            table + " BEGIN SELECT vz_boards_changed(); END")
+                                               .c_str()) &&
+                  all;
+        }
+    watching = all;
+    entries.clear();
+    dataVersion = schemaVersion = -1;
+}
+
+bool BoardCache::check()
+{
+    if (!watching)
+        return false;
+    const std::uint64_t changed = changes.load();
+    std::int64_t data = -1, schema = -1;
+    if (versions.execute())
+    {
+        data = versions.getInt64("data_version");
+        schema = versions.getInt64("schema_version");
+    }
+    versions.resetQuery();
+    if (data < 0)
+    {
+        entries.clear();
+        return false;
+    }
+    if (schema != schemaVersion && schemaVersion >= 0)
+    {
+        // A table may have been dropped and made again, without its triggers.
+        watching = false;
+        entries.clear();
+        return false;
+    }
+    if (data != dataVersion || schema != schemaVersion || changed != seenChanges)
+    {
+        entries.clear();
+        dataVersion = data;
+        schemaVersion = schema;
+        seenChanges = changed;
+    }
+    return true;
+}
+
+BoardCache& boardCache()
+{
+    return vz::offline::onBootstrapThread() ? statements().bootstrapBoards : statements().mainBoards;
+}
+
+// The board's definition (nullptr when it has none) and, when asked, its active aggregates, from the
+// handle's kept boards where they are true.
+platform::Ref<VZLeaderboard_Sync> boardDefinition(const std::string& id,
+                                                  std::vector<platform::Ref<VZLeaderboard_Sync>>* parents)
+{
+    BoardCache& cache = boardCache();
+    std::lock_guard lock(cache.mutex);
+    const bool usable = cache.check();
+    BoardCache::Entry* entry = nullptr;
+    if (usable)
+    {
+        auto found = cache.entries.find(id);
+        if (found != cache.entries.end())
+            entry = &found->second;
+    }
+    BoardCache::Entry read;
+    if (!entry)
+    {
+        read.definition = VZLeaderboardService::getLeaderboardDetails(id);
+        entry = &read;
+        if (usable && !cache.uncommitted)
+            entry = &cache.entries.emplace(id, std::move(read)).first->second;
+    }
+    if (parents && !entry->parentsRead)
+    {
+        entry->parents = VZLeaderboardService::getAggregateParents(id);
+        // Kept only when no board changed meanwhile (the lookup itself cannot change one).
+        entry->parentsRead = true;
+    }
+    if (parents)
+        *parents = entry->parents;
+    return entry->definition;
 }
 
 constexpr const char* kColumnsAndValues =
@@ -211,6 +398,8 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
     s.savepoint.prepare("SAVEPOINT local_set_high_score");
     s.release.prepare("RELEASE local_set_high_score");
     s.rollbackTo.prepare("ROLLBACK TO local_set_high_score");
+    s.mainBoards.attach(vz::offline::mainHandle());
+    s.bootstrapBoards.attach(vz::offline::bootstrapHandle());
     s.makeOnlyOneSynch.prepare("UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = "
                                ":user_id AND leaderboard_id = "
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
@@ -234,6 +423,8 @@ void VZHighScoreService::destroyOfflineStatements()
     }
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
+    s.mainBoards.detach();
+    s.bootstrapBoards.detach();
     s.makeOnlyOneSynch.destroy();
     s.pendingHighScores.destroyQueryNow();
     s.changeNullUser.destroyQueryNow();
@@ -256,8 +447,10 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     // handle (the leaderboard sync, an aggregate's own write) a savepoint nests instead.
     sqlite3* handle = vz::offline::currentHandle();
     const bool outermost = handle && sqlite3_get_autocommit(handle);
+    if (outermost)
+        boardCache().watch();
     const bool inTransaction = runKept(outermost ? statements().begin : statements().savepoint);
-    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    auto definition = boardDefinition(leaderboardId, nullptr);
     if (!definition || (definition->isAggregate() && !addToExisting))
     {
         if (inTransaction)
@@ -339,7 +532,9 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
             isBetter(score, previous, descending) ? (descending ? score - previous : previous - score) : 0;
     if (improvement != 0)
     {
-        for (const auto& parent : VZLeaderboardService::getAggregateParents(leaderboardId))
+        std::vector<platform::Ref<VZLeaderboard_Sync>> parents;
+        (void)boardDefinition(leaderboardId, &parents);
+        for (const auto& parent : parents)
             localSetHighScore(improvement, parent->resourceId(), userId, std::nullopt, std::nullopt,
                               vz::offline::now(), true);
     }

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -224,6 +225,117 @@ TEST_F(HighScoreStoreTest, AFullDiskStoresNothingAndSaysSo)
     EXPECT_TRUE(finished);
     EXPECT_EQ(rows("1"), (std::vector<std::string>{"600*", "100"}));
     VZHighScoreService::shutdownService();
+}
+
+// Boards are read once and kept between writes: a board changed after the first writes, by any path,
+// is seen by the next write. Board "1" is first higher-is-better (so 50 after 100 is not sent), then
+// made lower-is-better (so 40 is), or removed.
+TEST_F(HighScoreStoreTest, ABoardChangedAfterTheFirstWritesIsSeenByTheNext)
+{
+    const Board ascending{"1", false};
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool removed;
+    } cases[] = {
+        {"redefined by the sync", [&] { define({ascending}); }, false},
+        {"updated through the same handle",
+         [&]
+         {
+             ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(),
+                                          "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
+         },
+         false},
+        {"redefined on the bootstrap thread",
+         [&] { ASSERT_TRUE(kittest::runOn(*VadoZidor::getBootstrapThread(), [&] { define({ascending}); })); },
+         false},
+        {"updated by another process",
+         [&] { sqlite("UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"); }, false},
+        {"removed",
+         [&] {
+             ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM leaderboards"));
+         },
+         true},
+        {"its table dropped and made again",
+         [&]
+         {
+             sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+             ASSERT_TRUE(vz::offline::run(db, "DROP TABLE leaderboards"));
+             ASSERT_TRUE(vz::offline::run(db, VZLeaderboardService::kCreateLeaderboardsSql));
+             define({ascending});
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM high_scores"));
+        define({{"1"}});
+        bool finished = false;
+        EXPECT_TRUE(submit(100, "1", "7", std::nullopt, &finished));
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(submit(50, "1", "7", std::nullopt, &finished));
+        c.change();
+        EXPECT_TRUE(submit(40, "1", "7", std::nullopt, &finished));
+        EXPECT_EQ(finished, !c.removed);
+        EXPECT_EQ(rows("1", "7", false).front(), c.removed ? "50" : "40*");
+    }
+}
+
+TEST_F(HighScoreStoreTest, AnAggregateLinkedAfterTheFirstWriteGetsTheNextImprovement)
+{
+    define({{"1"}, {"10", true, false, true}});
+    submit(100, "1");
+    EXPECT_TRUE(rows("10").empty());
+    define({}, {{"10", "1"}});
+    submit(130, "1");
+    EXPECT_EQ(rows("10"), std::vector<std::string>{"30"});
+}
+
+// A board change that is rolled back, or that a full disk keeps from being committed, is never kept:
+// the writes after it still see the board as stored.
+TEST_F(HighScoreStoreTest, ABoardChangeThatIsNotCommittedIsNotKept)
+{
+    define({{"1"}});
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    EXPECT_TRUE(submit(100, "1"));
+    // Written inside a transaction (or a savepoint of one) that has made the board lower-is-better,
+    // then rolled back.
+    // After it, a score below the lowest stored is not sent (it would be, were the board still read
+    // as lower-is-better).
+    const struct
+    {
+        const char* begin;
+        const char* undo;
+        std::int64_t after;
+    } undos[] = {
+        {"BEGIN", "ROLLBACK", 45},
+        {"BEGIN; SAVEPOINT change", "ROLLBACK TO change; RELEASE change; COMMIT", 44},
+    };
+    for (const auto& [begin, undo, after] : undos)
+    {
+        SCOPED_TRACE(undo);
+        ASSERT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(vz::offline::run(db, "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
+        EXPECT_TRUE(submit(40, "1"));
+        ASSERT_EQ(sqlite3_exec(db, undo, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_FALSE(submit(after, "1"));
+    }
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.set());
+        define({{"1", false}});
+        bool finished = true;
+        submit(30, "1", "7", std::nullopt, &finished);
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_EQ(sqlite("SELECT descending_sort_order FROM leaderboards WHERE id = 1"), "1\n");
+    bool finished = false;
+    EXPECT_FALSE(submit(60, "1", "7", std::nullopt, &finished));
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(submit(120, "1"));
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"120*", "100", "60", "45", "44"}));
 }
 
 TEST_F(HighScoreStoreTest, KeepsTheBestTen)
