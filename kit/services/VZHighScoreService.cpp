@@ -38,7 +38,8 @@ struct BoardCache
     std::atomic<std::uint64_t> changes{0};
     std::atomic<bool> uncommitted{false};
     bool watching = false;
-    VZSqlQuery versions;
+    VZSqlQuery dataVersionQuery;
+    VZSqlQuery schemaVersionQuery;
     std::int64_t dataVersion = -1;
     std::int64_t schemaVersion = -1;
     std::uint64_t seenChanges = 0;
@@ -120,13 +121,16 @@ void BoardCache::attach(sqlite3* to)
     sqlite3_create_function(to, "vz_boards_changed", 0, SQLITE_UTF8, this, &boardsChanged, nullptr, nullptr);
     sqlite3_commit_hook(to, &boardsCommitted, this);
     sqlite3_rollback_hook(to, &boardsRolledBack, this);
-    versions.reset(to, "SELECT data_version, schema_version FROM pragma_data_version, pragma_schema_version");
+    // Two pragmas rather than one select of their table forms, which prepares a statement per run.
+    dataVersionQuery.reset(to, "PRAGMA data_version");
+    schemaVersionQuery.reset(to, "PRAGMA schema_version");
 }
 
 void BoardCache::detach()
 {
     std::lock_guard lock(mutex);
-    versions.destroyQueryNow();
+    dataVersionQuery.destroyQueryNow();
+    schemaVersionQuery.destroyQueryNow();
     entries.clear();
     watching = false;
     handle = nullptr;
@@ -161,14 +165,15 @@ bool BoardCache::check()
     if (!watching)
         return false;
     const std::uint64_t changed = changes.load();
-    std::int64_t data = -1, schema = -1;
-    if (versions.execute())
+    auto read = [](VZSqlQuery& query, const char* column)
     {
-        data = versions.getInt64("data_version");
-        schema = versions.getInt64("schema_version");
-    }
-    versions.resetQuery();
-    if (data < 0)
+        const std::int64_t value = query.execute() ? query.getInt64(column) : -1;
+        query.resetQuery();
+        return value;
+    };
+    const std::int64_t data = read(dataVersionQuery, "data_version");
+    const std::int64_t schema = read(schemaVersionQuery, "schema_version");
+    if (data < 0 || schema < 0)
     {
         entries.clear();
         return false;
