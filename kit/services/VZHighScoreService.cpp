@@ -63,7 +63,6 @@ struct HighScoreStatements
     // A score write's statements, prepared once per handle: [0] ascending boards or an insert that
     // keeps an existing row, [1] descending boards or a replacing insert.
     vz::offline::QueryPair setHighScore[2];
-    vz::offline::QueryPair scoreToKeep[2];
     vz::offline::QueryPair deleteScores[2];
     vz::offline::QueryPair bestScore[2];
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
@@ -244,23 +243,17 @@ std::string setHighScoreSql(bool overrideExisting)
     return std::string(overrideExisting ? "REPLACE " : "INSERT OR IGNORE ") + kColumnsAndValues;
 }
 
-std::string scoreToKeepSql(bool descending)
-{
-    return std::string("SELECT ") + (descending ? "min" : "max") + "(x.score) AS keep_score, " +
-           (descending ? "max" : "min") +
-           "(x.score) AS high_score FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND "
-           "leaderboard_id = :leaderboard_id ORDER BY score " +
-           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
-           ") AS x";
-}
-
 // Scores worse than the tenth best go, except the one chosen to stay pending: that score has not
-// reached the server yet.
+// reached the server yet. The tenth best is read before anything is deleted.
 std::string deleteScoresSql(bool descending)
 {
     return std::string("DELETE FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
                        ":leaderboard_id AND score ") +
-           (descending ? "<" : ">") + " :score AND score != :pending_score";
+           (descending ? "<" : ">") + " (SELECT " + (descending ? "min" : "max") +
+           "(score) FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
+           ":leaderboard_id ORDER BY score " +
+           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
+           ")) AND score != :pending_score";
 }
 
 std::string getHighScoresSql(bool descending, int limit)
@@ -393,7 +386,6 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
     for (int i = 0; i < 2; ++i)
     {
         s.setHighScore[i].prepare(setHighScoreSql(i == 1).c_str());
-        s.scoreToKeep[i].prepare(scoreToKeepSql(i == 1).c_str());
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
     }
@@ -422,7 +414,6 @@ void VZHighScoreService::destroyOfflineStatements()
     for (int i = 0; i < 2; ++i)
     {
         s.setHighScore[i].destroy();
-        s.scoreToKeep[i].destroy();
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
     }
@@ -507,26 +498,20 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
         }
     }
 
-    // The score to stay pending is chosen first, so that keeping the best ten never deletes it.
+    // The score to stay pending: the new one where lower scores may be posted, else the best stored
+    // now (the better of the previous best and the new score). It is chosen first, so that keeping
+    // the best ten never deletes it. Nothing more is written when the score itself was not.
+    if (finished)
     {
-        KeptQuery keep(statements().scoreToKeep[descending ? 1 : 0]);
-        keep->bind(":user_id", user);
-        keep->bind(":leaderboard_id", leaderboardId);
-        if (keep->execute() && !keep->isNull("keep_score"))
-        {
-            const std::string keepScore = keep->getText("keep_score");
-            const std::string pending =
-                allowLower ? vz::offline::int64Text(score) : keep->getText("high_score");
-            keep->resetQuery();
-            KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
-            remove->bind(":user_id", user);
-            remove->bind(":leaderboard_id", leaderboardId);
-            remove->bind(":score", keepScore);
-            remove->bind(":pending_score", pending);
-            remove->execute();
-            if (!allowLower || !serverDate)
-                makeOnlyOnePending(user, leaderboardId, pending, lastSync);
-        }
+        const std::string pending = vz::offline::int64Text(
+            allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous);
+        KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
+        remove->bind(":user_id", user);
+        remove->bind(":leaderboard_id", leaderboardId);
+        remove->bind(":pending_score", pending);
+        remove->execute();
+        if (!allowLower || !serverDate)
+            makeOnlyOnePending(user, leaderboardId, pending, lastSync);
     }
 
     // Aggregates collect the improvement only, in the direction of this board: a worse score adds
