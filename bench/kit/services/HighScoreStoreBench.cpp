@@ -4,8 +4,9 @@
 // (one a frame) while the bootstrap thread stores 1,000 leaderboard definitions with a known score
 // each. The store lives on /dev/shm when there is one (or in $BD_BENCH_DIR).
 //
-// Run: build/dev/bench/kit/services/bench_kit_services [--benchmark_repetitions=5
-//      --benchmark_enable_random_interleaving=true]
+// Run: build/dev/bench/kit/services/bench_kit_services (on a shared machine, several times: the
+// store's and the raw figures of one run are measured back to back, and their ratio is the figure to
+// compare across runs).
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
