@@ -257,13 +257,17 @@ TEST_F(HighScoreStoreTest, ABoardChangedAfterTheFirstWritesIsSeenByTheNext)
              ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM leaderboards"));
          },
          true},
+        // The board read again from the new table and kept, then changed through the same handle.
         {"its table dropped and made again",
          [&]
          {
              sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
              ASSERT_TRUE(vz::offline::run(db, "DROP TABLE leaderboards"));
              ASSERT_TRUE(vz::offline::run(db, VZLeaderboardService::kCreateLeaderboardsSql));
-             define({ascending});
+             define({{"1"}});
+             EXPECT_FALSE(submit(45, "1"));
+             ASSERT_TRUE(
+                 vz::offline::run(db, "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
          },
          false},
     };
