@@ -43,6 +43,10 @@ struct BoardCache
     std::int64_t dataVersion = -1;
     std::int64_t schemaVersion = -1;
     std::uint64_t seenChanges = 0;
+    // Inside a score write's own transaction, once checked: no other connection can commit while it
+    // holds the write lock, so only the handle's own changes are looked at again.
+    bool inOwnWrite = false;
+    bool checkedInWrite = false;
     std::unordered_map<std::string, Entry> entries;
 
     void attach(sqlite3* to);
@@ -52,6 +56,8 @@ struct BoardCache
     void watch();
     // Empties the boards when anything may have changed them; true when they may be kept.
     bool check();
+    // Around a score write's own transaction (begun, with the write lock held).
+    void ownWrite(bool begun);
 };
 
 struct HighScoreStatements
@@ -159,11 +165,27 @@ void BoardCache::watch()
     dataVersion = schemaVersion = -1;
 }
 
+void BoardCache::ownWrite(bool begun)
+{
+    std::lock_guard lock(mutex);
+    inOwnWrite = begun;
+    checkedInWrite = false;
+}
+
 bool BoardCache::check()
 {
     if (!watching)
         return false;
     const std::uint64_t changed = changes.load();
+    if (inOwnWrite && checkedInWrite)
+    {
+        if (changed != seenChanges)
+        {
+            entries.clear();
+            seenChanges = changed;
+        }
+        return true;
+    }
     auto read = [](VZSqlQuery& query, const char* column)
     {
         const std::int64_t value = query.execute() ? query.getInt64(column) : -1;
@@ -191,6 +213,7 @@ bool BoardCache::check()
         schemaVersion = schema;
         seenChanges = changed;
     }
+    checkedInWrite = inOwnWrite;
     return true;
 }
 
@@ -446,6 +469,17 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     if (outermost)
         boardCache().watch();
     const bool inTransaction = runKept(outermost ? statements().begin : statements().savepoint);
+    struct OwnWrite
+    {
+        BoardCache* cache;
+        ~OwnWrite()
+        {
+            if (cache)
+                cache->ownWrite(false);
+        }
+    } ownWrite{outermost && inTransaction ? &boardCache() : nullptr};
+    if (ownWrite.cache)
+        ownWrite.cache->ownWrite(true);
     auto definition = boardDefinition(leaderboardId, nullptr);
     if (!definition || (definition->isAggregate() && !addToExisting))
     {

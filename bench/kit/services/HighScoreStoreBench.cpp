@@ -210,6 +210,11 @@ int main(int argc, char** argv)
     const std::string dir = base / ("bench-offline-" + std::to_string(::getpid()));
     start(dir);
     std::printf("store in %s\n", dir.c_str());
+    // Warm-up, so that neither side pays for the log file's first growth to its working size (the
+    // first benchmark of the run would otherwise).
+    defineChain(0);
+    for (int i = 0; i < 2000; ++i)
+        (void)VZHighScoreService::localSetHighScore(i, "1", "7");
     std::vector<bdbench::PeerPair> pairs;
     for (const char* levels : {"0", "1", "3"})
         pairs.push_back(
