@@ -10,8 +10,55 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace
 {
+
+// The boards that score writes read (a board's definition and its active aggregates), kept per
+// handle between writes while they are known to be true: any change of the board tables through the
+// handle (temporary triggers, which the stored file does not hold), a commit of another connection
+// or a schema change empties it. Boards read while the handle's open transaction has changed boards
+// itself are not kept, since that transaction may still roll back.
+struct BoardCache
+{
+    struct Entry
+    {
+        platform::Ref<VZLeaderboard_Sync> definition;
+        bool parentsRead = false;
+        std::vector<platform::Ref<VZLeaderboard_Sync>> parents;
+    };
+
+    std::mutex mutex;
+    sqlite3* handle = nullptr;
+    // Board rows changed through the handle, and whether its open transaction changed any.
+    std::atomic<std::uint64_t> changes{0};
+    std::atomic<bool> uncommitted{false};
+    bool watching = false;
+    VZSqlQuery dataVersionQuery;
+    VZSqlQuery schemaVersionQuery;
+    std::int64_t dataVersion = -1;
+    std::int64_t schemaVersion = -1;
+    std::uint64_t seenChanges = 0;
+    // Inside a score write's own transaction, once checked: no other connection can commit while it
+    // holds the write lock, so only the handle's own changes are looked at again.
+    bool inOwnWrite = false;
+    bool checkedInWrite = false;
+    std::unordered_map<std::string, Entry> entries;
+
+    void attach(sqlite3* to);
+    void detach();
+    // Installs the triggers when none are and no transaction is open (a trigger made inside one
+    // would go with its rollback).
+    void watch();
+    // Empties the boards when anything may have changed them; true when they may be kept.
+    bool check();
+    // Around a score write's own transaction (begun, with the write lock held).
+    void ownWrite(bool begun);
+};
 
 struct HighScoreStatements
 {
@@ -22,9 +69,17 @@ struct HighScoreStatements
     // A score write's statements, prepared once per handle: [0] ascending boards or an insert that
     // keeps an existing row, [1] descending boards or a replacing insert.
     vz::offline::QueryPair setHighScore[2];
-    vz::offline::QueryPair scoreToKeep[2];
     vz::offline::QueryPair deleteScores[2];
     vz::offline::QueryPair bestScore[2];
+    // The write's transaction: its own when none is open on the handle, else a savepoint in it.
+    vz::offline::QueryPair begin;
+    vz::offline::QueryPair commit;
+    vz::offline::QueryPair rollback;
+    vz::offline::QueryPair savepoint;
+    vz::offline::QueryPair release;
+    vz::offline::QueryPair rollbackTo;
+    BoardCache mainBoards;
+    BoardCache bootstrapBoards;
 };
 
 HighScoreStatements& statements()
@@ -33,6 +88,172 @@ HighScoreStatements& statements()
     // that static destruction would choose.
     static auto* s = new HighScoreStatements;
     return *s;
+}
+
+void boardsChanged(sqlite3_context* context, int, sqlite3_value**)
+{
+    auto* cache = static_cast<BoardCache*>(sqlite3_user_data(context));
+    ++cache->changes;
+    cache->uncommitted = true;
+    sqlite3_result_null(context);
+}
+
+int boardsCommitted(void* cache)
+{
+    static_cast<BoardCache*>(cache)->uncommitted = false;
+    return 0;
+}
+
+void boardsRolledBack(void* cache)
+{
+    auto* c = static_cast<BoardCache*>(cache);
+    ++c->changes;
+    c->uncommitted = false;
+}
+
+constexpr const char* kWatchedTables[] = {"leaderboards", "leaderboard_aggregations"};
+constexpr const char* kWatchedChanges[] = {"INSERT", "UPDATE", "DELETE"};
+
+void BoardCache::attach(sqlite3* to)
+{
+    std::lock_guard lock(mutex);
+    handle = to;
+    watching = false;
+    entries.clear();
+    dataVersion = schemaVersion = -1;
+    if (!to)
+        return;
+    sqlite3_create_function(to, "vz_boards_changed", 0, SQLITE_UTF8, this, &boardsChanged, nullptr, nullptr);
+    sqlite3_commit_hook(to, &boardsCommitted, this);
+    sqlite3_rollback_hook(to, &boardsRolledBack, this);
+    // Two pragmas rather than one select of their table forms, which prepares a statement per run.
+    dataVersionQuery.reset(to, "PRAGMA data_version");
+    schemaVersionQuery.reset(to, "PRAGMA schema_version");
+}
+
+void BoardCache::detach()
+{
+    std::lock_guard lock(mutex);
+    dataVersionQuery.destroyQueryNow();
+    schemaVersionQuery.destroyQueryNow();
+    entries.clear();
+    watching = false;
+    handle = nullptr;
+}
+
+void BoardCache::watch()
+{
+    std::lock_guard lock(mutex);
+    if (watching || !handle || !sqlite3_get_autocommit(handle))
+        return;
+    for (const char* table : kWatchedTables)
+        if (!vz::offline::hasTable(handle, table))
+            return;
+    bool all = true;
+    for (const char* table : kWatchedTables)
+        for (const char* change : kWatchedChanges)
+        {
+            const std::string name = std::string("vz_watch_") + table + "_" + change;
+            all = vz::offline::run(handle, ("DROP TRIGGER IF EXISTS temp." + name).c_str()) && all;
+            all = vz::offline::run(handle, ("CREATE TEMP TRIGGER " + name + " AFTER " + change + " ON main." +
+                                            table + " BEGIN SELECT vz_boards_changed(); END")
+                                               .c_str()) &&
+                  all;
+        }
+    watching = all;
+    entries.clear();
+    dataVersion = schemaVersion = -1;
+}
+
+void BoardCache::ownWrite(bool begun)
+{
+    std::lock_guard lock(mutex);
+    inOwnWrite = begun;
+    checkedInWrite = false;
+}
+
+bool BoardCache::check()
+{
+    if (!watching)
+        return false;
+    const std::uint64_t changed = changes.load();
+    if (inOwnWrite && checkedInWrite)
+    {
+        if (changed != seenChanges)
+        {
+            entries.clear();
+            seenChanges = changed;
+        }
+        return true;
+    }
+    auto read = [](VZSqlQuery& query, const char* column)
+    {
+        const std::int64_t value = query.execute() ? query.getInt64(column) : -1;
+        query.resetQuery();
+        return value;
+    };
+    const std::int64_t data = read(dataVersionQuery, "data_version");
+    const std::int64_t schema = read(schemaVersionQuery, "schema_version");
+    if (data < 0 || schema < 0)
+    {
+        entries.clear();
+        return false;
+    }
+    if (schema != schemaVersion && schemaVersion >= 0)
+    {
+        // A table may have been dropped and made again, without its triggers.
+        watching = false;
+        entries.clear();
+        return false;
+    }
+    if (data != dataVersion || schema != schemaVersion || changed != seenChanges)
+    {
+        entries.clear();
+        dataVersion = data;
+        schemaVersion = schema;
+        seenChanges = changed;
+    }
+    checkedInWrite = inOwnWrite;
+    return true;
+}
+
+BoardCache& boardCache()
+{
+    return vz::offline::onBootstrapThread() ? statements().bootstrapBoards : statements().mainBoards;
+}
+
+// The board's definition (nullptr when it has none) and, when asked, its active aggregates, from the
+// handle's kept boards where they are true.
+platform::Ref<VZLeaderboard_Sync> boardDefinition(const std::string& id,
+                                                  std::vector<platform::Ref<VZLeaderboard_Sync>>* parents)
+{
+    BoardCache& cache = boardCache();
+    std::lock_guard lock(cache.mutex);
+    const bool usable = cache.check();
+    BoardCache::Entry* entry = nullptr;
+    if (usable)
+    {
+        auto found = cache.entries.find(id);
+        if (found != cache.entries.end())
+            entry = &found->second;
+    }
+    BoardCache::Entry read;
+    if (!entry)
+    {
+        read.definition = VZLeaderboardService::getLeaderboardDetails(id);
+        entry = &read;
+        if (usable && !cache.uncommitted)
+            entry = &cache.entries.emplace(id, std::move(read)).first->second;
+    }
+    if (parents && !entry->parentsRead)
+    {
+        entry->parents = VZLeaderboardService::getAggregateParents(id);
+        // Kept only when no board changed meanwhile (the lookup itself cannot change one).
+        entry->parentsRead = true;
+    }
+    if (parents)
+        *parents = entry->parents;
+    return entry->definition;
 }
 
 constexpr const char* kColumnsAndValues =
@@ -45,23 +266,17 @@ std::string setHighScoreSql(bool overrideExisting)
     return std::string(overrideExisting ? "REPLACE " : "INSERT OR IGNORE ") + kColumnsAndValues;
 }
 
-std::string scoreToKeepSql(bool descending)
-{
-    return std::string("SELECT ") + (descending ? "min" : "max") + "(x.score) AS keep_score, " +
-           (descending ? "max" : "min") +
-           "(x.score) AS high_score FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND "
-           "leaderboard_id = :leaderboard_id ORDER BY score " +
-           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
-           ") AS x";
-}
-
 // Scores worse than the tenth best go, except the one chosen to stay pending: that score has not
-// reached the server yet.
+// reached the server yet. The tenth best is read before anything is deleted.
 std::string deleteScoresSql(bool descending)
 {
     return std::string("DELETE FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
                        ":leaderboard_id AND score ") +
-           (descending ? "<" : ">") + " :score AND score != :pending_score";
+           (descending ? "<" : ">") + " (SELECT " + (descending ? "min" : "max") +
+           "(score) FROM (SELECT score FROM high_scores WHERE user_id = :user_id AND leaderboard_id = "
+           ":leaderboard_id ORDER BY score " +
+           (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(VZHighScoreService::kKeptScores) +
+           ")) AND score != :pending_score";
 }
 
 std::string getHighScoresSql(bool descending, int limit)
@@ -91,6 +306,38 @@ private:
     VZSqlQuery& m_query;
 };
 
+// Runs a kept statement without parameters (a transaction's step) on the calling thread's handle;
+// true when it went through.
+bool runKept(vz::offline::QueryPair& pair)
+{
+    auto& query = pair.current();
+    query.execute();
+    const bool ok = query.isPrepared() && !query.failed();
+    query.resetQuery();
+    return ok;
+}
+
+// Ends the score write's transaction (or savepoint): commits when every step went through, else rolls
+// back. A commit that fails (a full disk, an I/O error) rolls back too, so that nothing is left half
+// written for the next write. True only when the write is in the store.
+bool finishScoreWrite(sqlite3* handle, bool wentThrough, bool outermost)
+{
+    auto& s = statements();
+    if (!outermost)
+    {
+        if (wentThrough && runKept(s.release))
+            return true;
+        runKept(s.rollbackTo);
+        runKept(s.release);
+        return false;
+    }
+    if (wentThrough && runKept(s.commit))
+        return true;
+    if (handle && !sqlite3_get_autocommit(handle))
+        runKept(s.rollback);
+    return false;
+}
+
 bool isBetter(std::int64_t score, std::int64_t than, bool descending)
 {
     return descending ? score > than : score < than;
@@ -106,6 +353,18 @@ void makeOnlyOnePending(const std::string& userId, const std::string& leaderboar
     query.bind(":score", score);
     query.execute();
     query.resetQuery();
+}
+
+// The user's best stored score on the board (user as stored), in the board's direction.
+bool previousBest(std::int64_t& score, const std::string& leaderboardId, const std::string& storedUser,
+                  bool descending)
+{
+    KeptQuery get(statements().bestScore[descending ? 1 : 0]);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", storedUser);
+    const bool found = get->execute();
+    score = found ? get->getInt64("score") : 0;
+    return found;
 }
 
 std::string localUserId()
@@ -150,10 +409,17 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
     for (int i = 0; i < 2; ++i)
     {
         s.setHighScore[i].prepare(setHighScoreSql(i == 1).c_str());
-        s.scoreToKeep[i].prepare(scoreToKeepSql(i == 1).c_str());
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
     }
+    s.begin.prepare("BEGIN IMMEDIATE");
+    s.commit.prepare("COMMIT");
+    s.rollback.prepare("ROLLBACK");
+    s.savepoint.prepare("SAVEPOINT local_set_high_score");
+    s.release.prepare("RELEASE local_set_high_score");
+    s.rollbackTo.prepare("ROLLBACK TO local_set_high_score");
+    s.mainBoards.attach(vz::offline::mainHandle());
+    s.bootstrapBoards.attach(vz::offline::bootstrapHandle());
     s.makeOnlyOneSynch.prepare("UPDATE high_scores SET server_sync_at = :server_sync_at WHERE user_id = "
                                ":user_id AND leaderboard_id = "
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
@@ -171,10 +437,13 @@ void VZHighScoreService::destroyOfflineStatements()
     for (int i = 0; i < 2; ++i)
     {
         s.setHighScore[i].destroy();
-        s.scoreToKeep[i].destroy();
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
     }
+    for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
+        pair->destroy();
+    s.mainBoards.detach();
+    s.bootstrapBoards.detach();
     s.makeOnlyOneSynch.destroy();
     s.pendingHighScores.destroyQueryNow();
     s.changeNullUser.destroyQueryNow();
@@ -189,24 +458,38 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
                                            const std::optional<platform::Date>& serverDate,
                                            bool addToExisting, bool* shouldSubmit, bool overrideExisting)
 {
-    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
+    // commit per statement made every write wait for the disk several times. The write lock is
+    // taken first, so that the other handle's writer is waited for before anything is read (a read
+    // snapshot that the other side commits past can no longer write and fails after the retries),
+    // and the board is read in the same transaction. Inside a transaction already open on this
+    // handle (the leaderboard sync, an aggregate's own write) a savepoint nests instead.
+    sqlite3* handle = vz::offline::currentHandle();
+    const bool outermost = handle && sqlite3_get_autocommit(handle);
+    if (outermost)
+        boardCache().watch();
+    const bool inTransaction = runKept(outermost ? statements().begin : statements().savepoint);
+    struct OwnWrite
+    {
+        BoardCache* cache;
+        ~OwnWrite()
+        {
+            if (cache)
+                cache->ownWrite(false);
+        }
+    } ownWrite{outermost && inTransaction ? &boardCache() : nullptr};
+    if (ownWrite.cache)
+        ownWrite.cache->ownWrite(true);
+    auto definition = boardDefinition(leaderboardId, nullptr);
     if (!definition || (definition->isAggregate() && !addToExisting))
     {
+        if (inTransaction)
+            finishScoreWrite(handle, false, outermost);
         // Without a definition nothing can be decided here: the server decides.
         if (shouldSubmit)
             *shouldSubmit = true;
         return false;
     }
-    // One commit for the score and everything it changes (best ten, pending mark, aggregates): a
-    // commit per statement made every write wait for the disk several times. The write lock is
-    // taken first, so that the other handle's writer is waited for before anything is read (a read
-    // snapshot that the other side commits past can no longer write and fails after the retries).
-    // Inside a transaction already open on this handle (the leaderboard sync, an aggregate's own
-    // write) a savepoint nests instead.
-    sqlite3* handle = vz::offline::currentHandle();
-    const bool outermost = handle && sqlite3_get_autocommit(handle);
-    bool inTransaction =
-        vz::offline::run(handle, outermost ? "BEGIN IMMEDIATE" : "SAVEPOINT local_set_high_score");
     const bool descending = definition->descendingSortOrder();
     const bool allowLower = definition->allowPostingLowerScores();
     const std::string user = vz::offline::storedUserId(userId);
@@ -216,7 +499,7 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
 
     std::int64_t previous = 0;
-    const bool hasPrevious = getPreviousHighScoreLocal(previous, leaderboardId, user);
+    const bool hasPrevious = previousBest(previous, leaderboardId, user, descending);
     if (hasPrevious && addToExisting)
         score += previous;
 
@@ -249,26 +532,20 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
         }
     }
 
-    // The score to stay pending is chosen first, so that keeping the best ten never deletes it.
+    // The score to stay pending: the new one where lower scores may be posted, else the best stored
+    // now (the better of the previous best and the new score). It is chosen first, so that keeping
+    // the best ten never deletes it. Nothing more is written when the score itself was not.
+    if (finished)
     {
-        KeptQuery keep(statements().scoreToKeep[descending ? 1 : 0]);
-        keep->bind(":user_id", user);
-        keep->bind(":leaderboard_id", leaderboardId);
-        if (keep->execute() && !keep->isNull("keep_score"))
-        {
-            const std::string keepScore = keep->getText("keep_score");
-            const std::string pending =
-                allowLower ? vz::offline::int64Text(score) : keep->getText("high_score");
-            keep->resetQuery();
-            KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
-            remove->bind(":user_id", user);
-            remove->bind(":leaderboard_id", leaderboardId);
-            remove->bind(":score", keepScore);
-            remove->bind(":pending_score", pending);
-            remove->execute();
-            if (!allowLower || !serverDate)
-                makeOnlyOnePending(user, leaderboardId, pending, lastSync);
-        }
+        const std::string pending = vz::offline::int64Text(
+            allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous);
+        KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
+        remove->bind(":user_id", user);
+        remove->bind(":leaderboard_id", leaderboardId);
+        remove->bind(":pending_score", pending);
+        remove->execute();
+        if (!allowLower || !serverDate)
+            makeOnlyOnePending(user, leaderboardId, pending, lastSync);
     }
 
     // Aggregates collect the improvement only, in the direction of this board: a worse score adds
@@ -279,13 +556,15 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
             isBetter(score, previous, descending) ? (descending ? score - previous : previous - score) : 0;
     if (improvement != 0)
     {
-        for (const auto& parent : VZLeaderboardService::getAggregateParents(leaderboardId))
+        std::vector<platform::Ref<VZLeaderboard_Sync>> parents;
+        (void)boardDefinition(leaderboardId, &parents);
+        for (const auto& parent : parents)
             localSetHighScore(improvement, parent->resourceId(), userId, std::nullopt, std::nullopt,
                               vz::offline::now(), true);
     }
 
     if (inTransaction)
-        finished = vz::offline::finishWrite(handle, finished, outermost ? nullptr : "local_set_high_score");
+        finished = finishScoreWrite(handle, finished, outermost);
     if (shouldSubmit)
         *shouldSubmit = submit;
     return finished;
@@ -312,12 +591,8 @@ bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const st
                                                    const std::string& userId)
 {
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
-    KeptQuery get(statements().bestScore[definition && definition->descendingSortOrder() ? 1 : 0]);
-    get->bind(":leaderboard_id", leaderboardId);
-    get->bind(":user_id", vz::offline::storedUserId(userId));
-    bool found = get->execute();
-    score = found ? get->getInt64("score") : 0;
-    return found;
+    return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
+                        definition && definition->descendingSortOrder());
 }
 
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId)

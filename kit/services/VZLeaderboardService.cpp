@@ -10,13 +10,14 @@
 namespace
 {
 
+// The last sync time: the player's latest synced score (0 when there is none, never below 0), held
+// back to the latest board sync when the boards were synced. Two index lookups in one row: a form
+// built of unions made SQLite set up and tear down temporary tables on every score write.
 constexpr const char* kLastSynchSql =
-    "SELECT datetime(MAX(server_sync_at), 'unixepoch') last_sync_date, MAX(server_sync_at) last_sync_unix "
-    "FROM "
-    "(SELECT MIN(server_sync_at) AS server_sync_at FROM (SELECT MAX(server_sync_at) AS server_sync_at FROM "
-    "(SELECT MAX(server_sync_at) AS server_sync_at FROM high_scores WHERE user_id = :user_id AND "
-    "server_sync_at IS NOT NULL UNION SELECT 0 AS server_sync_at) X UNION SELECT MAX(server_sync_at) AS "
-    "server_sync_at FROM leaderboards WHERE server_sync_at IS NOT NULL) Y ) Z";
+    "SELECT datetime(s, 'unixepoch') last_sync_date, s last_sync_unix FROM (SELECT CASE WHEN l IS NULL "
+    "THEN h ELSE min(h, l) END AS s FROM (SELECT max(coalesce((SELECT MAX(server_sync_at) FROM "
+    "high_scores WHERE user_id = :user_id AND server_sync_at IS NOT NULL), 0), 0) AS h, (SELECT "
+    "MAX(server_sync_at) FROM leaderboards WHERE server_sync_at IS NOT NULL) AS l))";
 
 struct LeaderboardStatements
 {

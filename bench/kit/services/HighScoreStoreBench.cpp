@@ -1,10 +1,12 @@
-// The local score write on the main thread: p50/p99 per call of localSetHighScore for 1, 100 and
-// 1,000 submissions on one board with 0, 1 and 3 levels of aggregate boards above it, against raw
-// SQLite inserts of the same rows (prepared once) in the same run; and the longest main-thread
-// write (one a frame) while the bootstrap thread stores 1,000 leaderboard definitions with a known
-// score each.
+// The local score write on the main thread, CPU time per call of localSetHighScore on a board with
+// 0, 1 and 3 levels of aggregate boards above it, against raw SQLite inserts of the same rows (one
+// statement prepared once) in the same run, with their ratio; then the longest main-thread write
+// (one a frame) while the bootstrap thread stores 1,000 leaderboard definitions with a known score
+// each. The store lives on /dev/shm when there is one (or in $BD_BENCH_DIR).
 //
-// Run: build/dev/bench/kit/services/bench_kit_services
+// Run: build/dev/bench/kit/services/bench_kit_services (on a shared machine, several times: the
+// store's and the raw figures of one run are measured back to back, and their ratio is the figure to
+// compare across runs).
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
@@ -20,12 +22,16 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include "bench/support/PeerRatio.h"
+
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -105,52 +111,47 @@ void start(const std::string& dir)
     VZOfflineService::initializeService();
 }
 
-void scoreWrites()
+// The score rows of one write through the store (the score, the best ten kept, the pending mark and
+// one row per aggregate above the board) against the same rows through one prepared insert.
+void BM_ScoreWriteStore(benchmark::State& state)
 {
-    std::printf("%-6s %-7s %12s %12s %12s %12s %8s\n", "levels", "writes", "store p50", "store p99",
-                "raw p50", "raw p99", "raw/store");
+    const int levels = static_cast<int>(state.range(0));
+    defineChain(levels);
+    vz::offline::run(vz::offline::mainHandle(), "DELETE FROM high_scores");
+    std::int64_t score = 1000;
+    for (auto _ : state)
+        if (!VZHighScoreService::localSetHighScore(score++, "1", "7"))
+            state.SkipWithError("the score was not stored");
+}
+BENCHMARK(BM_ScoreWriteStore)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+void BM_ScoreWriteRaw(benchmark::State& state)
+{
+    const int levels = static_cast<int>(state.range(0));
     sqlite3* db = vz::offline::mainHandle();
-    for (int levels : {0, 1, 3})
+    vz::offline::run(db, "DELETE FROM high_scores");
+    std::vector<std::string> boards{"1"};
+    for (int l = 0; l < levels; ++l)
+        boards.push_back(std::to_string(100 + l));
+    VZSqlQuery insert(db, "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
+                          "VALUES(:user_id, :leaderboard_id, :score, :server_sync_at)");
+    std::int64_t score = 1000;
+    for (auto _ : state)
     {
-        defineChain(levels);
-        for (int n : {1, 100, 1000})
+        const std::string text = std::to_string(score++);
+        for (int l = 0; l <= levels; ++l)
         {
-            vz::offline::run(db, "DELETE FROM high_scores");
-            std::vector<double> store;
-            for (int i = 0; i < n; ++i)
-            {
-                auto a = Clock::now();
-                VZHighScoreService::localSetHighScore(1000 + i, "1", "7");
-                store.push_back(micros(a, Clock::now()));
-            }
-            // The same rows (the score and one row per aggregate) through one prepared insert.
-            vz::offline::run(db, "DELETE FROM high_scores");
-            std::vector<double> raw;
-            {
-                VZSqlQuery insert(db,
-                                  "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
-                                  "VALUES(:user_id, :leaderboard_id, :score, :server_sync_at)");
-                for (int i = 0; i < n; ++i)
-                {
-                    auto a = Clock::now();
-                    for (int l = 0; l <= levels; ++l)
-                    {
-                        insert.bind(":user_id", "7");
-                        insert.bind(":leaderboard_id", l == 0 ? std::string("1") : std::to_string(99 + l));
-                        insert.bind(":score", std::to_string(1000 + i));
-                        l == 0 ? insert.bindNull(":server_sync_at") : insert.bind(":server_sync_at", "1");
-                        insert.execute();
-                    }
-                    raw.push_back(micros(a, Clock::now()));
-                }
-            }
-            double sp50 = percentile(store, 0.5), sp99 = percentile(store, 0.99);
-            double rp50 = percentile(raw, 0.5), rp99 = percentile(raw, 0.99);
-            std::printf("%-6d %-7d %10.1fus %10.1fus %10.1fus %10.1fus %7.2fx\n", levels, n, sp50, sp99, rp50,
-                        rp99, rp50 / sp50);
+            insert.bind(":user_id", "7");
+            insert.bind(":leaderboard_id", boards[static_cast<std::size_t>(l)]);
+            insert.bind(":score", text);
+            l == 0 ? insert.bindNull(":server_sync_at") : insert.bind(":server_sync_at", "1");
+            insert.execute();
         }
     }
+    if (insert.failed())
+        state.SkipWithError("a raw insert failed");
 }
+BENCHMARK(BM_ScoreWriteRaw)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void bootstrapStall()
 {
@@ -198,15 +199,31 @@ void bootstrapStall()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::string dir =
-        std::filesystem::temp_directory_path() / ("bench-offline-" + std::to_string(::getpid()));
+    // On tmpfs where there is one, so that the figures are the store's CPU cost, not the disk's.
+    std::error_code error;
+    const std::filesystem::path base = std::getenv("BD_BENCH_DIR") ? std::getenv("BD_BENCH_DIR")
+                                       : std::filesystem::is_directory("/dev/shm", error)
+                                           ? "/dev/shm"
+                                           : std::filesystem::temp_directory_path();
+    const std::string dir = base / ("bench-offline-" + std::to_string(::getpid()));
     start(dir);
-    scoreWrites();
-    bootstrapStall();
+    std::printf("store in %s\n", dir.c_str());
+    // Warm-up, so that neither side pays for the log file's first growth to its working size (the
+    // first benchmark of the run would otherwise).
+    defineChain(0);
+    for (int i = 0; i < 2000; ++i)
+        (void)VZHighScoreService::localSetHighScore(i, "1", "7");
+    std::vector<bdbench::PeerPair> pairs;
+    for (const char* levels : {"0", "1", "3"})
+        pairs.push_back(
+            {std::string("BM_ScoreWriteStore/") + levels, std::string("BM_ScoreWriteRaw/") + levels});
+    const int status = bdbench::runWithPeerRatios(argc, argv, pairs);
+    if (status == 0)
+        bootstrapStall();
     VZOfflineService::shutdownService();
     VadoZidor::shutdown();
     std::filesystem::remove_all(dir);
-    return 0;
+    return status;
 }

@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace
@@ -222,6 +225,121 @@ TEST_F(HighScoreStoreTest, AFullDiskStoresNothingAndSaysSo)
     EXPECT_TRUE(finished);
     EXPECT_EQ(rows("1"), (std::vector<std::string>{"600*", "100"}));
     VZHighScoreService::shutdownService();
+}
+
+// Boards are read once and kept between writes: a board changed after the first writes, by any path,
+// is seen by the next write. Board "1" is first higher-is-better (so 50 after 100 is not sent), then
+// made lower-is-better (so 40 is), or removed.
+TEST_F(HighScoreStoreTest, ABoardChangedAfterTheFirstWritesIsSeenByTheNext)
+{
+    const Board ascending{"1", false};
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        bool removed;
+    } cases[] = {
+        {"redefined by the sync", [&] { define({ascending}); }, false},
+        {"updated through the same handle",
+         [&]
+         {
+             ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(),
+                                          "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
+         },
+         false},
+        {"redefined on the bootstrap thread",
+         [&] { ASSERT_TRUE(kittest::runOn(*VadoZidor::getBootstrapThread(), [&] { define({ascending}); })); },
+         false},
+        {"updated by another process",
+         [&] { sqlite("UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"); }, false},
+        {"removed",
+         [&] {
+             ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM leaderboards"));
+         },
+         true},
+        // The board read again from the new table and kept, then changed through the same handle.
+        {"its table dropped and made again",
+         [&]
+         {
+             sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+             ASSERT_TRUE(vz::offline::run(db, "DROP TABLE leaderboards"));
+             ASSERT_TRUE(vz::offline::run(db, VZLeaderboardService::kCreateLeaderboardsSql));
+             define({{"1"}});
+             EXPECT_FALSE(submit(45, "1"));
+             ASSERT_TRUE(
+                 vz::offline::run(db, "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
+         },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vz::offline::run(VadoZidor::getOfflineDatabaseHandle(), "DELETE FROM high_scores"));
+        define({{"1"}});
+        bool finished = false;
+        EXPECT_TRUE(submit(100, "1", "7", std::nullopt, &finished));
+        EXPECT_TRUE(finished);
+        EXPECT_FALSE(submit(50, "1", "7", std::nullopt, &finished));
+        c.change();
+        EXPECT_TRUE(submit(40, "1", "7", std::nullopt, &finished));
+        EXPECT_EQ(finished, !c.removed);
+        EXPECT_EQ(rows("1", "7", false).front(), c.removed ? "50" : "40*");
+    }
+}
+
+TEST_F(HighScoreStoreTest, AnAggregateLinkedAfterTheFirstWriteGetsTheNextImprovement)
+{
+    define({{"1"}, {"10", true, false, true}});
+    submit(100, "1");
+    EXPECT_TRUE(rows("10").empty());
+    define({}, {{"10", "1"}});
+    submit(130, "1");
+    EXPECT_EQ(rows("10"), std::vector<std::string>{"30"});
+}
+
+// A board change that is rolled back, or that a full disk keeps from being committed, is never kept:
+// the writes after it still see the board as stored.
+TEST_F(HighScoreStoreTest, ABoardChangeThatIsNotCommittedIsNotKept)
+{
+    define({{"1"}});
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    EXPECT_TRUE(submit(100, "1"));
+    // Written inside a transaction (or a savepoint of one) that has made the board lower-is-better,
+    // then rolled back.
+    // After it, a score below the lowest stored is not sent (it would be, were the board still read
+    // as lower-is-better).
+    const struct
+    {
+        const char* begin;
+        const char* undo;
+        std::int64_t after;
+    } undos[] = {
+        {"BEGIN", "ROLLBACK", 45},
+        {"BEGIN; SAVEPOINT change", "ROLLBACK TO change; RELEASE change; COMMIT", 44},
+    };
+    for (const auto& [begin, undo, after] : undos)
+    {
+        SCOPED_TRACE(undo);
+        ASSERT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(vz::offline::run(db, "UPDATE leaderboards SET descending_sort_order = 0 WHERE id = 1"));
+        EXPECT_TRUE(submit(40, "1"));
+        ASSERT_EQ(sqlite3_exec(db, undo, nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_FALSE(submit(after, "1"));
+    }
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.set());
+        define({{"1", false}});
+        bool finished = true;
+        submit(30, "1", "7", std::nullopt, &finished);
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_EQ(sqlite("SELECT descending_sort_order FROM leaderboards WHERE id = 1"), "1\n");
+    bool finished = false;
+    EXPECT_FALSE(submit(60, "1", "7", std::nullopt, &finished));
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(submit(120, "1"));
+    EXPECT_EQ(rows("1"), (std::vector<std::string>{"120*", "100", "60", "45", "44"}));
 }
 
 TEST_F(HighScoreStoreTest, KeepsTheBestTen)
@@ -491,6 +609,29 @@ TEST_F(HighScoreStoreTest, BootstrapSyncStoresDefinitionsAndKnownScoresOnItsThre
     EXPECT_FALSE(VZLeaderboardService::getLeaderboardDetails("404"));
 }
 
+// Holds the bootstrap sync inside one board's statement (the sync's write lock held), polling with a
+// bound: the first gate until the main handle waits for the lock (or has written), the last until the
+// main thread's write has returned. A main write that needed the whole sync would wait out the last
+// gate and return after the sync's end. (The bootstrap handle itself is not asked meanwhile: a
+// statement holds its connection's mutex.)
+struct SyncGates
+{
+    std::atomic<bool> holding{false};
+    std::atomic<bool> mainWrote{false};
+
+    static void hold(sqlite3_context* context, int, sqlite3_value** argv)
+    {
+        auto* gates = static_cast<SyncGates*>(sqlite3_user_data(context));
+        const bool untilWritten = sqlite3_value_int(argv[0]) != 0;
+        gates->holding = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(gates->mainWrote.load() || (!untilWritten && vz::offline::mainHandleWaiting())))
+            std::this_thread::yield();
+        sqlite3_result_null(context);
+    }
+};
+
 TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync)
 {
     auto thread = VadoZidor::getBootstrapThread();
@@ -511,6 +652,13 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
         b->setReachedAt("2011-01-01 00:00:10");
         many.push_back(b);
     }
+    SyncGates gates;
+    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
+    ASSERT_EQ(sqlite3_create_function(boot, "hold_sync", 1, SQLITE_UTF8, &gates, &SyncGates::hold, nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(vz::offline::run(boot, "CREATE TEMP TRIGGER hold_sync AFTER INSERT ON main.leaderboards WHEN "
+                                       "NEW.id IN (1500, 1999) BEGIN SELECT hold_sync(NEW.id = 1999); END"));
     std::atomic<bool> syncDone{false};
     thread->perform(
         [&]
@@ -520,13 +668,14 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
         },
         false);
     // Once the sync holds the write lock, the main thread writes.
-    sqlite3* boot = VadoZidor::getBootstrapThreadOfflineDatabaseHandle();
-    ASSERT_TRUE(bdtest::runUntil(
-        [&] { return sqlite3_txn_state(boot, nullptr) == SQLITE_TXN_WRITE || syncDone; }, 20));
-    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write; make it longer";
+    ASSERT_TRUE(bdtest::runUntil([&] { return gates.holding || syncDone; }, 20));
+    ASSERT_FALSE(syncDone) << "the sync ended before the main thread could write";
     EXPECT_TRUE(VZHighScoreService::localSetHighScore(42, "1", "7"));
-    EXPECT_FALSE(syncDone) << "the main thread's write waited for the whole sync";
+    const bool doneWhenWritten = syncDone;
+    gates.mainWrote = true;
+    EXPECT_FALSE(doneWhenWritten) << "the main thread's write waited for the whole sync";
     ASSERT_TRUE(bdtest::runUntil([&] { return syncDone.load(); }, 60));
+    ASSERT_TRUE(kittest::runOn(*thread, [&] { vz::offline::run(boot, "DROP TRIGGER hold_sync"); }));
 
     // Nothing of either side is lost, and the known scores are stored as synced.
     EXPECT_EQ(rows("1"), (std::vector<std::string>{"42*"}));
@@ -534,6 +683,48 @@ TEST_F(HighScoreStoreTest, AMainThreadScoreWriteDoesNotWaitForALongBootstrapSync
     EXPECT_EQ(sqlite("SELECT COUNT(*), MIN(score), MAX(score) FROM high_scores WHERE user_id = 7 AND "
                      "leaderboard_id >= 1000 AND server_sync_at = 1293840010"),
               std::to_string(kBoards) + "|500|" + std::to_string(500 + kBoards - 1) + "\n");
+}
+
+// The last sync time is the player's latest synced score (pending ones do not count, nor anything
+// below 0), held back to the latest board sync once boards were synced.
+TEST_F(HighScoreStoreTest, LastSyncTimeTable)
+{
+    define({{"1"}, {"2"}});
+    const struct
+    {
+        const char* what;
+        const char* sql;
+        const char* user;
+        const char* unix;
+    } cases[] = {
+        {"nothing synced", "", "7", "0"},
+        {"pending scores only", "INSERT INTO high_scores (user_id, leaderboard_id, score) VALUES (7, 1, 5)",
+         "7", "0"},
+        {"below 0",
+         "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) VALUES (7, 1, 6, -5)", "7",
+         "0"},
+        {"the latest synced score",
+         "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) VALUES (7, 1, 1, 100), "
+         "(7, 2, "
+         "2, 300), (8, 1, 3, 900)",
+         "7", "300"},
+        {"held back to the boards' sync", "UPDATE leaderboards SET server_sync_at = 200", "7", "200"},
+        {"the latest board sync counts", "UPDATE leaderboards SET server_sync_at = 400 WHERE id = 2", "7",
+         "300"},
+        {"another player", "", "8", "400"},
+        {"a player without scores", "", "9", "0"},
+    };
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (*c.sql)
+        {
+            ASSERT_TRUE(vz::offline::run(db, c.sql));
+        }
+        EXPECT_EQ(VZLeaderboardService::getLastSyncDateUnixForUserId(c.user), c.unix);
+    }
+    EXPECT_EQ(VZLeaderboardService::getLastSyncDateForUserId("7"), "1970-01-01 00:05:00");
 }
 
 TEST(VZLeaderboardSyncText, ReachedAtTable)
