@@ -58,6 +58,12 @@ public:
     [[nodiscard]] std::uint64_t rasterised() const { return m_rasterised; }
     void clear();
 
+    // Whether text in a plain solid colour, without shadow, under no clip or a clip of whole device
+    // pixels, is painted straight into the bitmap's memory (the default) rather than through Cairo.
+    // Both give the same pixels; turning it off lets tests compare the two on this thread.
+    void setFillsMemoryDirectly(bool on) { m_fillsMemoryDirectly = on; }
+    [[nodiscard]] bool fillsMemoryDirectly() const { return m_fillsMemoryDirectly; }
+
 private:
     struct Key
     {
@@ -84,6 +90,7 @@ private:
     std::unordered_map<Key, Entry, KeyHash> m_masks;
     std::uint64_t m_rasterised = 0;
     std::vector<std::uint8_t> m_coverage;
+    bool m_fillsMemoryDirectly = true;
 };
 
 } // namespace platform

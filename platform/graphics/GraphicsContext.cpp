@@ -30,6 +30,13 @@ struct Paint
     Ref<PlatformImage> pattern;
 };
 
+// A device-space box of whole pixels, y down from the top row (memory order).
+struct Box
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 struct GState
 {
     Paint fill;
@@ -43,6 +50,9 @@ struct GState
     bool shadow = false;
     float shadowDX = 0, shadowDY = 0, shadowBlur = 0; // base space: dy > 0 is up
     float shadowRGBA[4] = {0, 0, 0, 1.0f / 3.0f};
+    // The clip as a box of whole device pixels, when it is one (no clip: the whole bitmap).
+    bool clipIsBox = true;
+    Box clip{0, 0, 1 << 30, 1 << 30};
 };
 
 // Three box blurs of an alpha mask in place, close to a gaussian of the given radius.
@@ -74,13 +84,6 @@ void blurAlpha(std::uint8_t* data, int w, int h, int stride, float radius)
             pass(data + x, h, stride);
     }
 }
-
-// A device-space box of whole pixels, y down from the top row (memory order).
-struct Box
-{
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
 
 cairo_operator_t toCairo(BlendMode m)
 {
@@ -238,6 +241,43 @@ struct GraphicsContext::Impl
         double x0, y0, x1, y1;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         return boxOfUser(x0, y0, x1, y1);
+    }
+
+    // After the clip changed: whether it is now one box of whole device pixels, and which.
+    void noteClip()
+    {
+        gs.clipIsBox = false;
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles <= 1)
+        {
+            if (list->num_rectangles == 0)
+            {
+                gs.clipIsBox = true;
+                gs.clip = {};
+            }
+            else
+            {
+                const cairo_rectangle_t& r = list->rectangles[0];
+                double xs[4] = {r.x, r.x + r.width, r.x, r.x + r.width};
+                double ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+                double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+                for (int i = 0; i < 4; ++i)
+                {
+                    cairo_user_to_device(cr, &xs[i], &ys[i]);
+                    minx = std::min(minx, xs[i]), maxx = std::max(maxx, xs[i]);
+                    miny = std::min(miny, ys[i]), maxy = std::max(maxy, ys[i]);
+                }
+                auto whole = [](double v)
+                { return std::fabs(v - std::round(v)) < 1e-3 && std::fabs(v) < 1e9; };
+                if (whole(minx) && whole(miny) && whole(maxx) && whole(maxy))
+                {
+                    gs.clipIsBox = true;
+                    gs.clip = {static_cast<int>(std::round(minx)), static_cast<int>(std::round(miny)),
+                               static_cast<int>(std::round(maxx)), static_cast<int>(std::round(maxy))};
+                }
+            }
+        }
+        cairo_rectangle_list_destroy(list);
     }
 
     [[nodiscard]] static Box intersect(Box a, Box b)
@@ -500,11 +540,14 @@ struct GraphicsContext::Impl
         }
         if (placed.empty())
             return pen;
+        // A plain colour without shadow under a clip of whole pixels is painted straight into the
+        // memory; anything else goes through Cairo.
+        const bool direct = cache.fillsMemoryDirectly() && !gs.shadow && !gs.fill.pattern && gs.clipIsBox;
         // The glyphs' coverage, summed into one mask over their box, then one fill through it.
         Box cover = intersect(
             Box{static_cast<int>(std::max(0.0, minX)), static_cast<int>(std::max(0.0, minY)),
                 static_cast<int>(std::min(double(W()), maxX)), static_cast<int>(std::min(double(H()), maxY))},
-            clipBox());
+            direct ? gs.clip : clipBox());
         if (cover.empty())
             return pen;
         const int coverW = cover.x1 - cover.x0, coverH = cover.y1 - cover.y0;
@@ -522,6 +565,11 @@ struct GraphicsContext::Impl
                 pixelrows::addCoverage(
                     mdata + std::size_t(y - at.second) * mstride + (x0 - at.first),
                     coverage.data() + std::size_t(y - cover.y0) * coverStride + (x0 - cover.x0), x1 - x0);
+        }
+        if (direct)
+        {
+            paintCoverage(coverage.data(), coverStride, cover);
+            return pen;
         }
         cairo_surface_t* coverSurface = cairo_image_surface_create_for_data(coverage.data(), CAIRO_FORMAT_A8,
                                                                             coverW, coverH, coverStride);
@@ -544,6 +592,42 @@ struct GraphicsContext::Impl
         endPaint(b);
         cairo_surface_destroy(coverSurface);
         return pen;
+    }
+
+    // Paints the fill colour (a plain colour) through coverage over a box straight into the memory.
+    void paintCoverage(const std::uint8_t* coverage, int coverStride, Box cover)
+    {
+        // The colour and alpha rounded as Cairo rounds a source colour (to 16 bits, premultiplied,
+        // then to 8) and a paint's alpha.
+        auto component = [](double v)
+        { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(v * 65535.0 + 0.5) >> 8); };
+        auto unit = [](float v) { return std::clamp(static_cast<double>(v), 0.0, 1.0); };
+        const double a = unit(gs.fill.rgba[3]);
+        pixelrows::SolidOver s;
+        s.r = component(unit(gs.fill.rgba[0]) * a);
+        s.g = component(unit(gs.fill.rgba[1]) * a);
+        s.b = component(unit(gs.fill.rgba[2]) * a);
+        s.a = component(a);
+        s.alpha = gs.alpha < 1.0f ? component(gs.alpha) : std::uint8_t(255);
+        const int n = cover.x1 - cover.x0;
+        const std::size_t bpr = self->m_bytesPerRow;
+        for (int y = cover.y0; y < cover.y1; ++y)
+        {
+            const std::uint8_t* c = coverage + std::size_t(y - cover.y0) * coverStride;
+            std::uint8_t* row = self->m_data + y * bpr + std::size_t(cover.x0) * bytesPerPixel();
+            switch (layout)
+            {
+            case Layout::Grey8:
+                pixelrows::overGrey(c, row, n, s);
+                break;
+            case Layout::Alpha8:
+                pixelrows::overAlpha(c, row, n, s);
+                break;
+            case Layout::RGB32:
+                pixelrows::overRGB32(c, row, n, s, index, skipAlpha);
+                break;
+            }
+        }
     }
 
     struct PathGuard
@@ -766,12 +850,14 @@ void GraphicsContext::clipToRect(const Rect& r)
     Impl::PathGuard guard(m_impl->cr);
     cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_clip(m_impl->cr);
+    m_impl->noteClip();
 }
 
 void GraphicsContext::clip()
 {
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
     cairo_clip(m_impl->cr);
+    m_impl->noteClip();
 }
 
 void GraphicsContext::eoClip()
@@ -779,6 +865,7 @@ void GraphicsContext::eoClip()
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(m_impl->cr);
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
+    m_impl->noteClip();
 }
 
 Rect GraphicsContext::clipBoundingBox() const

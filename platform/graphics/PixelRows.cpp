@@ -1,5 +1,6 @@
 #include "platform/graphics/PixelRows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::pixelrows
@@ -32,6 +33,134 @@ void addCoverage(const std::uint8_t* __restrict in, std::uint8_t* __restrict out
     {
         const unsigned sum = unsigned(out[x]) + in[x];
         out[x] = static_cast<std::uint8_t>(sum > 255 ? 255 : sum);
+    }
+}
+
+namespace
+{
+
+// x * a / 255, rounded as Cairo's pixel arithmetic rounds it.
+inline unsigned mul(unsigned x, unsigned a)
+{
+    const unsigned t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// The colour as painted through coverage m: the source scaled by the coverage, then by the group's
+// alpha when there is one.
+struct Painted
+{
+    unsigned r, g, b, a;
+};
+
+inline Painted painted(const SolidOver& s, unsigned m)
+{
+    Painted p{mul(s.r, m), mul(s.g, m), mul(s.b, m), mul(s.a, m)};
+    if (s.alpha != 255)
+        p = {mul(p.r, s.alpha), mul(p.g, s.alpha), mul(p.b, s.alpha), mul(p.a, s.alpha)};
+    return p;
+}
+
+// c over d for one component, saturating as Cairo does.
+inline unsigned over(unsigned c, unsigned d, unsigned ca)
+{
+    const unsigned v = c + mul(d, 255 - ca);
+    return v > 255 ? 255 : v;
+}
+
+inline std::uint8_t luminance(unsigned r, unsigned g, unsigned b)
+{
+    return static_cast<std::uint8_t>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+}
+
+} // namespace
+
+namespace
+{
+
+// The loops below are written without branches on the pixel so that they vectorise: coverage 0
+// paints nothing (c = 0, ca = 0) and leaves the destination as it was (d * 255 / 255 = d). The
+// 16-bit lanes hold every step: x * a + 0x80 + its top byte stays below 65536.
+inline std::uint16_t mul16(std::uint16_t x, std::uint16_t a)
+{
+    const std::uint16_t t = static_cast<std::uint16_t>(x * a + 0x80);
+    return static_cast<std::uint16_t>((t + (t >> 8)) >> 8);
+}
+
+template <bool kGroup>
+void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict grey, int n,
+                    const SolidOver& s)
+{
+    const std::uint16_t sv = s.r, sa = s.a, alpha = s.alpha;
+    for (int x = 0; x < n; ++x)
+    {
+        const std::uint16_t m = coverage[x];
+        std::uint16_t c = mul16(sv, m), ca = mul16(sa, m);
+        if constexpr (kGroup)
+            c = mul16(c, alpha), ca = mul16(ca, alpha);
+        const std::uint16_t v =
+            static_cast<std::uint16_t>(c + mul16(grey[x], static_cast<std::uint16_t>(255 - ca)));
+        grey[x] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    }
+}
+
+} // namespace
+
+void overGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict grey, int n,
+              const SolidOver& s)
+{
+    // A grey colour keeps the three components equal, and the luminance of equal components is
+    // that component.
+    if (s.r == s.g && s.g == s.b)
+    {
+        if (s.alpha == 255)
+            overGreyOfGrey<false>(coverage, grey, n, s);
+        else
+            overGreyOfGrey<true>(coverage, grey, n, s);
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+    {
+        const unsigned m = coverage[x];
+        if (m == 0)
+            continue;
+        const Painted p = painted(s, m);
+        const unsigned d = grey[x];
+        grey[x] = luminance(over(p.r, d, p.a), over(p.g, d, p.a), over(p.b, d, p.a));
+    }
+}
+
+void overAlpha(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict alpha, int n,
+               const SolidOver& s)
+{
+    for (int x = 0; x < n; ++x)
+    {
+        const unsigned m = coverage[x];
+        if (m == 0)
+            continue;
+        const Painted p = painted(s, m);
+        alpha[x] = static_cast<std::uint8_t>(over(p.a, alpha[x], p.a));
+    }
+}
+
+void overRGB32(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict pixels, int n,
+               const SolidOver& s, const int index[4], bool skipAlpha)
+{
+    const int ri = index[0], gi = index[1], bi = index[2], ai = index[3];
+    for (int x = 0; x < n; ++x)
+    {
+        const unsigned m = coverage[x];
+        if (m == 0)
+            continue;
+        const Painted p = painted(s, m);
+        std::uint8_t* px = pixels + x * 4;
+        const unsigned da = skipAlpha ? 255u : px[ai];
+        const unsigned dr = std::min<unsigned>(px[ri], da), dg = std::min<unsigned>(px[gi], da),
+                       db = std::min<unsigned>(px[bi], da);
+        px[ri] = static_cast<std::uint8_t>(over(p.r, dr, p.a));
+        px[gi] = static_cast<std::uint8_t>(over(p.g, dg, p.a));
+        px[bi] = static_cast<std::uint8_t>(over(p.b, db, p.a));
+        px[ai] = skipAlpha ? std::uint8_t(255) : static_cast<std::uint8_t>(over(p.a, da, p.a));
     }
 }
 

@@ -16,4 +16,25 @@ void cairoToGrey(const std::uint8_t* in, std::uint8_t* out, int n);
 // Adds n coverage bytes into out, saturating at full coverage; in and out never overlap.
 void addCoverage(const std::uint8_t* in, std::uint8_t* out, int n);
 
+// A solid colour painted through coverage straight into a bitmap's memory, with the arithmetic
+// Cairo's compositing uses (OVER of the colour through an 8-bit mask, then, with a context alpha
+// below one, the result as a group painted at that alpha), so the pixels equal those of the same
+// fill drawn through Cairo.
+struct SolidOver
+{
+    std::uint8_t r = 0, g = 0, b = 0, a = 255; // premultiplied, as Cairo rounds its source colour
+    std::uint8_t alpha = 255;                  // the context's alpha, as Cairo rounds a paint's alpha
+};
+
+// n pixels of one row; coverage 0 leaves a pixel untouched.
+// Grey bytes (drawn as opaque RGB, then turned back to grey by luminance).
+void overGrey(const std::uint8_t* coverage, std::uint8_t* grey, int n, const SolidOver& s);
+// Alpha-only bytes.
+void overAlpha(const std::uint8_t* coverage, std::uint8_t* alpha, int n, const SolidOver& s);
+// 32-bit pixels with R, G, B, A at byte offsets index[0..3]; skipAlpha: the fourth byte is unused,
+// the pixel is opaque and the byte is written as 255. Premultiplied components above their alpha
+// are clamped to it first, as loading them into Cairo does.
+void overRGB32(const std::uint8_t* coverage, std::uint8_t* pixels, int n, const SolidOver& s,
+               const int index[4], bool skipAlpha);
+
 } // namespace platform::pixelrows
