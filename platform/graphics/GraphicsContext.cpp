@@ -196,6 +196,7 @@ struct GraphicsContext::Impl
     GraphicsContext* self = nullptr;
     // Scratch space of fillGlyphsFromMasks, kept so that drawing text does not allocate.
     std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
+    std::vector<int> advances;
 
     ~Impl()
     {
@@ -561,10 +562,11 @@ struct GraphicsContext::Impl
             const std::uint8_t* mdata = cairo_image_surface_get_data(m);
             const int x0 = std::max(at.first, cover.x0), x1 = std::min(at.first + mw, cover.x1);
             const int y0 = std::max(at.second, cover.y0), y1 = std::min(at.second + mh, cover.y1);
-            for (int y = y0; y < y1; ++y)
-                pixelrows::addCoverage(
-                    mdata + std::size_t(y - at.second) * mstride + (x0 - at.first),
-                    coverage.data() + std::size_t(y - cover.y0) * coverStride + (x0 - cover.x0), x1 - x0);
+            if (x1 > x0 && y1 > y0)
+                pixelrows::addCoverageRect(
+                    mdata + std::size_t(y0 - at.second) * mstride + (x0 - at.first), mstride,
+                    coverage.data() + std::size_t(y0 - cover.y0) * coverStride + (x0 - cover.x0), coverStride,
+                    x1 - x0, y1 - y0);
         }
         if (direct)
         {
@@ -1288,7 +1290,8 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     if (!font || count == 0 || !glyphs)
         return;
     const float scale = im.gs.fontSize / static_cast<float>(font->unitsPerEm());
-    std::vector<int> advances(count);
+    std::vector<int>& advances = im.advances; // kept between calls, so that drawing text does not allocate
+    advances.resize(count);
     font->getGlyphAdvances(glyphs, count, advances.data());
     const AffineTransform& T = m_textMatrix;
     float pen = 0; // along the text space x axis, in text space units

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::pixelrows
 {
 
@@ -27,12 +31,33 @@ void cairoToGrey(const std::uint8_t* __restrict in, std::uint8_t* __restrict out
     }
 }
 
-void addCoverage(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int n)
+void addCoverageRect(const std::uint8_t* in, int inStride, std::uint8_t* out, int outStride, int width,
+                     int height)
 {
-    for (int x = 0; x < n; ++x)
+    for (int y = 0; y < height; ++y)
     {
-        const unsigned sum = unsigned(out[x]) + in[x];
-        out[x] = static_cast<std::uint8_t>(sum > 255 ? 255 : sum);
+        const std::uint8_t* __restrict i = in + std::ptrdiff_t(y) * inStride;
+        std::uint8_t* __restrict o = out + std::ptrdiff_t(y) * outStride;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= width; x += 16)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + x), _mm_adds_epu8(a, b));
+        }
+        for (; x + 8 <= width; x += 8)
+        {
+            const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(i + x));
+            const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o + x));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + x), _mm_adds_epu8(a, b));
+        }
+#endif
+        for (; x < width; ++x)
+        {
+            const unsigned sum = unsigned(o[x]) + i[x];
+            o[x] = static_cast<std::uint8_t>(sum > 255 ? 255 : sum);
+        }
     }
 }
 
@@ -87,12 +112,44 @@ inline std::uint16_t mul16(std::uint16_t x, std::uint16_t a)
     return static_cast<std::uint16_t>((t + (t >> 8)) >> 8);
 }
 
+#if defined(__SSE2__)
+// mul16 on eight 16-bit lanes: (t * 257) >> 16 equals (t + (t >> 8)) >> 8 for every 16-bit t.
+inline __m128i mul16x8(__m128i x, __m128i a)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, a), _mm_set1_epi16(0x80));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(0x0101));
+}
+#endif
+
 template <bool kGroup>
 void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict grey, int n,
                     const SolidOver& s)
 {
     const std::uint16_t sv = s.r, sa = s.a, alpha = s.alpha;
-    for (int x = 0; x < n; ++x)
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i vv = _mm_set1_epi16(static_cast<short>(sv)), va = _mm_set1_epi16(static_cast<short>(sa));
+    const __m128i valpha = _mm_set1_epi16(static_cast<short>(alpha));
+    auto half = [&](__m128i m, __m128i d)
+    {
+        __m128i c = mul16x8(vv, m), ca = mul16x8(va, m);
+        if constexpr (kGroup)
+            c = mul16x8(c, valpha), ca = mul16x8(ca, valpha);
+        return _mm_add_epi16(c, mul16x8(d, _mm_sub_epi16(full, ca)));
+    };
+    for (; x + 16 <= n; x += 16)
+    {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, zero)) == 0xFFFF)
+            continue; // nothing covered here
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+        const __m128i lo = half(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < n; ++x)
     {
         const std::uint16_t m = coverage[x];
         std::uint16_t c = mul16(sv, m), ca = mul16(sa, m);
@@ -102,6 +159,20 @@ void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __res
             static_cast<std::uint16_t>(c + mul16(grey[x], static_cast<std::uint16_t>(255 - ca)));
         grey[x] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
     }
+}
+
+// The first position from x on where 16 coverage bytes in a row are not all zero (or the last
+// stretch shorter than 16), so the pixel loops pass over the uncovered stretches quickly.
+inline int skipUncovered(const std::uint8_t* coverage, int x, int n)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (x + 16 <= n &&
+           _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x)),
+                                            zero)) == 0xFFFF)
+        x += 16;
+#endif
+    return x;
 }
 
 } // namespace
@@ -133,7 +204,8 @@ void overGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict 
 void overAlpha(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict alpha, int n,
                const SolidOver& s)
 {
-    for (int x = 0; x < n; ++x)
+    for (int x = skipUncovered(coverage, 0, n); x < n;
+         x = (x & 15) == 15 ? skipUncovered(coverage, x + 1, n) : x + 1)
     {
         const unsigned m = coverage[x];
         if (m == 0)
@@ -147,7 +219,8 @@ void overRGB32(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict
                const SolidOver& s, const int index[4], bool skipAlpha)
 {
     const int ri = index[0], gi = index[1], bi = index[2], ai = index[3];
-    for (int x = 0; x < n; ++x)
+    for (int x = skipUncovered(coverage, 0, n); x < n;
+         x = (x & 15) == 15 ? skipUncovered(coverage, x + 1, n) : x + 1)
     {
         const unsigned m = coverage[x];
         if (m == 0)

@@ -13,8 +13,10 @@ void greyToCairo(const std::uint8_t* in, std::uint8_t* out, int n);
 // n Cairo pixels as grey bytes (luminance, Rec. 601 weights); in and out never overlap.
 void cairoToGrey(const std::uint8_t* in, std::uint8_t* out, int n);
 
-// Adds n coverage bytes into out, saturating at full coverage; in and out never overlap.
-void addCoverage(const std::uint8_t* in, std::uint8_t* out, int n);
+// Adds a rectangle of coverage bytes (rows of width bytes) into out, saturating at full coverage;
+// in and out never overlap.
+void addCoverageRect(const std::uint8_t* in, int inStride, std::uint8_t* out, int outStride, int width,
+                     int height);
 
 // A solid colour painted through coverage straight into a bitmap's memory, with the arithmetic
 // Cairo's compositing uses (OVER of the colour through an 8-bit mask, then, with a context alpha

@@ -11,6 +11,7 @@
 #include FT_SFNT_NAMES_H
 #include FT_ADVANCES_H
 
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -24,6 +25,10 @@ struct Typeface::Impl
     Data bytes; // FreeType reads the face from these; they live as long as the face
     mutable std::mutex lock;
     mutable std::map<Glyph, std::shared_ptr<const GlyphOutline>> outlines;
+    // Unhinted advances looked up so far, by glyph (kUnknownAdvance: not yet); text asks for the
+    // same glyphs' advances on every layout and every draw.
+    static constexpr std::int32_t kUnknownAdvance = INT32_MIN;
+    mutable std::vector<std::int32_t> advances;
     int ascent = 0, descent = 0, lineGap = 0, capHeight = 0, xHeight = 0;
     float italicAngle = 0;
     Rect bbox;
@@ -239,17 +244,29 @@ Glyph Typeface::glyphForCodePoint(char32_t c) const
 bool Typeface::getGlyphAdvances(const Glyph* glyphs, std::size_t count, int* advances) const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
+    auto& known = m_impl->advances;
+    if (known.empty() && m_impl->face->num_glyphs > 0)
+        known.assign(static_cast<std::size_t>(m_impl->face->num_glyphs), Impl::kUnknownAdvance);
     bool ok = true;
     for (std::size_t i = 0; i < count; ++i)
     {
-        FT_Fixed adv = 0;
-        if (glyphs[i] >= m_impl->face->num_glyphs ||
-            FT_Get_Advance(m_impl->face, glyphs[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv) != 0)
+        if (glyphs[i] >= m_impl->face->num_glyphs)
         {
             ok = false;
             break;
         }
-        advances[i] = static_cast<int>(adv);
+        std::int32_t& cached = known[glyphs[i]];
+        if (cached == Impl::kUnknownAdvance)
+        {
+            FT_Fixed adv = 0;
+            if (FT_Get_Advance(m_impl->face, glyphs[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv) != 0)
+            {
+                ok = false;
+                break;
+            }
+            cached = static_cast<std::int32_t>(adv);
+        }
+        advances[i] = cached;
     }
     if (!ok)
         for (std::size_t i = 0; i < count; ++i)
