@@ -154,7 +154,30 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    // Kept cut to the rows and columns the glyph covers, so that summing a run's coverage passes
+    // over no empty margin.
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (data[std::size_t(y) * stride + x] != 0)
+            {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    if (x1 <= x0 || y1 <= y0)
+    {
+        cairo_surface_destroy(surface);
+        return result;
+    }
     result.surface = surface;
+    result.left += x0;
+    result.top += y0;
+    result.data = data + std::size_t(y0) * stride + x0;
+    result.width = x1 - x0;
+    result.height = y1 - y0;
+    result.stride = stride;
     return result;
 }
 

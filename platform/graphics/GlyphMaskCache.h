@@ -16,12 +16,15 @@
 namespace platform
 {
 
-// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin.
+// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin: the rows of
+// width bytes at data, stride apart, cut to the pixels the glyph covers at all.
 struct GlyphMask
 {
-    cairo_surface_t* surface = nullptr; // nullptr for a glyph that covers nothing (a space)
+    cairo_surface_t* surface = nullptr; // holds the bytes; nullptr for a glyph that covers nothing (a space)
     int left = 0;
     int top = 0;
+    const std::uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
 };
 
 class GlyphMaskCache

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace platform
 {
@@ -189,6 +190,8 @@ struct GraphicsContext::Impl
     bool skipAlpha = false;
     int index[4] = {0, 1, 2, 3}; // memory offsets of R, G, B, A within a pixel
     std::vector<std::uint8_t> owned;
+    std::unique_ptr<std::uint8_t[]>
+        cairoPixels; // the surface's pixels (outlive it: freed after ~Impl's body)
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     GState gs;
@@ -536,8 +539,8 @@ struct GraphicsContext::Impl
             const int x = wholeX + m.left, y = wholeY + m.top;
             placed.push_back({&m, {x, y}});
             minX = std::min(minX, double(x)), minY = std::min(minY, double(y));
-            maxX = std::max(maxX, double(x + cairo_image_surface_get_width(m.surface)));
-            maxY = std::max(maxY, double(y + cairo_image_surface_get_height(m.surface)));
+            maxX = std::max(maxX, double(x + m.width));
+            maxY = std::max(maxY, double(y + m.height));
         }
         if (placed.empty())
             return pen;
@@ -556,10 +559,8 @@ struct GraphicsContext::Impl
         std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(coverStride) * coverH);
         for (const auto& [mask, at] : placed)
         {
-            cairo_surface_t* m = mask->surface;
-            const int mw = cairo_image_surface_get_width(m), mh = cairo_image_surface_get_height(m);
-            const int mstride = cairo_image_surface_get_stride(m);
-            const std::uint8_t* mdata = cairo_image_surface_get_data(m);
+            const int mw = mask->width, mh = mask->height, mstride = mask->stride;
+            const std::uint8_t* mdata = mask->data;
             const int x0 = std::max(at.first, cover.x0), x1 = std::min(at.first + mw, cover.x1);
             const int y0 = std::max(at.second, cover.y0), y1 = std::min(at.second + mh, cover.y1);
             if (x1 > x0 && y1 > y0)
@@ -770,7 +771,19 @@ Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t wid
         im.owned.assign(static_cast<std::size_t>(bytesPerRow) * height, 0);
         ctx->m_data = im.owned.data();
     }
-    im.surface = cairo_image_surface_create(format, static_cast<int>(width), static_cast<int>(height));
+    // Cairo's pixels start undefined: every call loads the box it paints from the memory before it
+    // draws and stores only that box back, so no pixel is seen that was not loaded; leaving them
+    // uncleared saves writing four bytes a pixel for each new context.
+    const int cairoStride = cairo_format_stride_for_width(format, static_cast<int>(width));
+    if (cairoStride > 0)
+        im.cairoPixels.reset(new (std::nothrow) std::uint8_t[std::size_t(cairoStride) * height]);
+    if (!im.cairoPixels)
+    {
+        log("GraphicsContext: out of memory");
+        return {};
+    }
+    im.surface = cairo_image_surface_create_for_data(im.cairoPixels.get(), format, static_cast<int>(width),
+                                                     static_cast<int>(height), cairoStride);
     if (cairo_surface_status(im.surface) != CAIRO_STATUS_SUCCESS)
     {
         log("GraphicsContext: out of memory");
