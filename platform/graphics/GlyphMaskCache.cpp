@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace platform
@@ -29,9 +30,6 @@ GlyphMaskCache::~GlyphMaskCache()
 
 void GlyphMaskCache::clear()
 {
-    for (auto& [key, entry] : m_masks)
-        if (entry.mask.surface)
-            cairo_surface_destroy(entry.mask.surface);
     m_masks.clear();
 }
 
@@ -76,19 +74,21 @@ const GlyphMask& GlyphMaskCache::mask(const Ref<Typeface>& font, Glyph g, const 
             static_cast<std::int8_t>(antialias)};
     if (auto it = m_masks.find(key); it != m_masks.end())
         return it->second.mask;
-    GlyphMask made =
+    Entry made =
         rasterise(*font, g, linear, double(subX) / kSubpixelSteps, double(subY) / kSubpixelSteps, antialias);
+    made.font = font;
     ++m_rasterised;
-    return m_masks.emplace(key, Entry{font, made}).first->second.mask;
+    return m_masks.emplace(key, std::move(made)).first->second.mask;
 }
 
-GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx,
-                                    double dy, cairo_antialias_t antialias)
+GlyphMaskCache::Entry GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear,
+                                                double dx, double dy, cairo_antialias_t antialias)
 {
-    GlyphMask result;
+    Entry made;
+    GlyphMask& result = made.mask;
     auto outline = font.glyphOutline(g);
     if (!outline || outline->points.empty())
-        return result;
+        return made;
     auto device = [&](Point p)
     {
         double x = p.x, y = p.y;
@@ -104,7 +104,7 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     // The curves stay inside their control points' box; one pixel more for the antialiased edge.
     const double kLargest = 4096;
     if (!(maxX - minX < kLargest) || !(maxY - minY < kLargest))
-        return result;
+        return made;
     result.left = static_cast<int>(std::floor(minX)) - 1;
     result.top = static_cast<int>(std::floor(minY)) - 1;
     const int width = static_cast<int>(std::ceil(maxX)) + 1 - result.left;
@@ -113,7 +113,7 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
-        return result;
+        return made;
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, antialias);
@@ -169,16 +169,21 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     if (x1 <= x0 || y1 <= y0)
     {
         cairo_surface_destroy(surface);
-        return result;
+        return made;
     }
-    result.surface = surface;
     result.left += x0;
     result.top += y0;
-    result.data = data + std::size_t(y0) * stride + x0;
     result.width = x1 - x0;
     result.height = y1 - y0;
-    result.stride = stride;
-    return result;
+    constexpr int kPad = GlyphMask::kRowPadding;
+    result.stride = (result.width + kPad - 1) / kPad * kPad;
+    made.bytes.reset(new std::uint8_t[std::size_t(result.stride) * result.height]());
+    for (int y = 0; y < result.height; ++y)
+        std::memcpy(made.bytes.get() + std::size_t(y) * result.stride,
+                    data + std::size_t(y0 + y) * stride + x0, std::size_t(result.width));
+    cairo_surface_destroy(surface);
+    result.data = made.bytes.get();
+    return made;
 }
 
 } // namespace platform

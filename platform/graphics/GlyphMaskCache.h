@@ -16,14 +16,16 @@
 namespace platform
 {
 
-// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin: the rows of
-// width bytes at data, stride apart, cut to the pixels the glyph covers at all.
+// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin: rows of width
+// bytes at data, stride apart, cut to the pixels the glyph covers at all. Each row is followed by
+// zero bytes up to the stride, a multiple of kRowPadding, so a row may be read in whole blocks of
+// that size.
 struct GlyphMask
 {
-    cairo_surface_t* surface = nullptr; // holds the bytes; nullptr for a glyph that covers nothing (a space)
+    static constexpr int kRowPadding = 16;
+    const std::uint8_t* data = nullptr; // nullptr for a glyph that covers nothing (a space)
     int left = 0;
     int top = 0;
-    const std::uint8_t* data = nullptr;
     int width = 0, height = 0, stride = 0;
 };
 
@@ -85,10 +87,11 @@ private:
     {
         Ref<Typeface> font; // keeps the typeface (and so the key's address) alive while cached
         GlyphMask mask;
+        std::unique_ptr<std::uint8_t[]> bytes; // the mask's rows
     };
 
-    GlyphMask rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx, double dy,
-                        cairo_antialias_t antialias);
+    Entry rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx, double dy,
+                    cairo_antialias_t antialias);
 
     std::unordered_map<Key, Entry, KeyHash> m_masks;
     std::uint64_t m_rasterised = 0;

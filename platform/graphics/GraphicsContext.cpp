@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -200,6 +201,12 @@ struct GraphicsContext::Impl
     // Scratch space of fillGlyphsFromMasks, kept so that drawing text does not allocate.
     std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
     std::vector<int> advances;
+    struct GlyphGroup
+    {
+        Box box;
+        std::size_t first, last, count;
+    };
+    std::vector<GlyphGroup> glyphGroups;
 
     ~Impl()
     {
@@ -534,7 +541,7 @@ struct GraphicsContext::Impl
             const int subX = static_cast<int>(stepsX) - wholeX * kSteps;
             const int subY = static_cast<int>(stepsY) - wholeY * kSteps;
             const GlyphMask& m = cache.mask(gs.font, glyphs[i], linear, subX, subY, antialias);
-            if (!m.surface)
+            if (!m.data)
                 continue;
             const int x = wholeX + m.left, y = wholeY + m.top;
             placed.push_back({&m, {x, y}});
@@ -554,21 +561,13 @@ struct GraphicsContext::Impl
             direct ? gs.clip : clipBox());
         if (cover.empty())
             return pen;
+        if (direct && paintGlyphsApart(cover))
+            return pen;
         const int coverW = cover.x1 - cover.x0, coverH = cover.y1 - cover.y0;
         const int coverStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, coverW);
         std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(coverStride) * coverH);
-        for (const auto& [mask, at] : placed)
-        {
-            const int mw = mask->width, mh = mask->height, mstride = mask->stride;
-            const std::uint8_t* mdata = mask->data;
-            const int x0 = std::max(at.first, cover.x0), x1 = std::min(at.first + mw, cover.x1);
-            const int y0 = std::max(at.second, cover.y0), y1 = std::min(at.second + mh, cover.y1);
-            if (x1 > x0 && y1 > y0)
-                pixelrows::addCoverageRect(
-                    mdata + std::size_t(y0 - at.second) * mstride + (x0 - at.first), mstride,
-                    coverage.data() + std::size_t(y0 - cover.y0) * coverStride + (x0 - cover.x0), coverStride,
-                    x1 - x0, y1 - y0);
-        }
+        for (const auto& p : placed)
+            addMask(p, cover, coverage.data(), coverStride);
         if (direct)
         {
             paintCoverage(coverage.data(), coverStride, cover);
@@ -595,6 +594,96 @@ struct GraphicsContext::Impl
         endPaint(b);
         cairo_surface_destroy(coverSurface);
         return pen;
+    }
+
+    [[nodiscard]] static bool overlap(Box a, Box b)
+    {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
+
+    // Paints the placed glyphs straight into the memory, each glyph whose box meets no other's from
+    // its own mask, and the coverage of glyphs whose boxes meet summed first over their joint box
+    // (coverage adds up before it is painted, as for one mask of the whole run). False, having
+    // painted nothing, when the glyphs do not fall into groups apart from one another.
+    bool paintGlyphsApart(Box cover)
+    {
+        auto& groups = glyphGroups;
+        groups.clear();
+        for (std::size_t i = 0; i < placedGlyphs.size(); ++i)
+        {
+            const auto& [mask, at] = placedGlyphs[i];
+            const Box box =
+                intersect({at.first, at.second, at.first + mask->width, at.second + mask->height}, cover);
+            if (box.empty())
+                continue;
+            if (!groups.empty() && overlap(groups.back().box, box))
+            {
+                Box& joint = groups.back().box;
+                joint = {std::min(joint.x0, box.x0), std::min(joint.y0, box.y0), std::max(joint.x1, box.x1),
+                         std::max(joint.y1, box.y1)};
+                groups.back().last = i + 1;
+                ++groups.back().count;
+            }
+            else
+                groups.push_back({box, i, i + 1, 1});
+        }
+        // Text runs along x: groups each right of all before them are apart; otherwise compare them
+        // pairwise while there are few.
+        bool ordered = true;
+        int right = INT_MIN;
+        for (const auto& g : groups)
+        {
+            ordered = ordered && g.box.x0 >= right;
+            right = std::max(right, g.box.x1);
+        }
+        if (!ordered)
+        {
+            if (groups.size() > 64)
+                return false;
+            for (std::size_t a = 0; a < groups.size(); ++a)
+                for (std::size_t b = a + 1; b < groups.size(); ++b)
+                    if (overlap(groups[a].box, groups[b].box))
+                        return false;
+        }
+        GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+        for (const auto& g : groups)
+        {
+            if (g.count == 1)
+            {
+                const auto& [mask, at] = placedGlyphs[g.first];
+                const Box box = g.box;
+                const std::uint8_t* rows =
+                    mask->data + std::size_t(box.y0 - at.second) * mask->stride + (box.x0 - at.first);
+                Box painted = box;
+                // A glyph not cut at either side may be painted in whole blocks of its padded rows
+                // (the padding covers nothing, so what lies under it stays as it was).
+                const int padded = mask->stride;
+                if (box.x0 == at.first && box.x1 == at.first + mask->width && box.x0 + padded <= W())
+                    painted.x1 = box.x0 + padded;
+                paintCoverage(rows, mask->stride, painted);
+                continue;
+            }
+            const int w = g.box.x1 - g.box.x0, h = g.box.y1 - g.box.y0;
+            const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+            std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(stride) * h);
+            for (std::size_t i = g.first; i < g.last; ++i)
+                addMask(placedGlyphs[i], g.box, coverage.data(), stride);
+            paintCoverage(coverage.data(), stride, g.box);
+        }
+        return true;
+    }
+
+    // Adds a placed glyph's coverage, cut to a box, into coverage laid over that box.
+    static void addMask(const std::pair<const GlyphMask*, std::pair<int, int>>& placed, Box box,
+                        std::uint8_t* coverage, int stride)
+    {
+        const auto& [mask, at] = placed;
+        const int x0 = std::max(at.first, box.x0), x1 = std::min(at.first + mask->width, box.x1);
+        const int y0 = std::max(at.second, box.y0), y1 = std::min(at.second + mask->height, box.y1);
+        if (x1 > x0 && y1 > y0)
+            pixelrows::addCoverageRect(
+                mask->data + std::size_t(y0 - at.second) * mask->stride + (x0 - at.first), mask->stride,
+                coverage + std::size_t(y0 - box.y0) * stride + (x0 - box.x0), stride, x1 - x0, y1 - y0);
     }
 
     // Paints the fill colour (a plain colour) through coverage over a box straight into the memory.

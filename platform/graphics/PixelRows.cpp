@@ -131,6 +131,13 @@ void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __res
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i vv = _mm_set1_epi16(static_cast<short>(sv)), va = _mm_set1_epi16(static_cast<short>(sa));
     const __m128i valpha = _mm_set1_epi16(static_cast<short>(alpha));
+    auto colour = [&](__m128i m)
+    {
+        __m128i c = mul16x8(vv, m);
+        if constexpr (kGroup)
+            c = mul16x8(c, valpha);
+        return c;
+    };
     auto half = [&](__m128i m, __m128i d)
     {
         __m128i c = mul16x8(vv, m), ca = mul16x8(va, m);
@@ -144,6 +151,18 @@ void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __res
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, zero)) == 0xFFFF)
             continue; // nothing covered here
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) == 0xFFFF)
+        {
+            // Over nothing the result is the colour through the coverage, and an opaque white
+            // through coverage is the coverage itself.
+            if (!kGroup && sv == 255 && sa == 255)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), m);
+            else
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(grey + x),
+                    _mm_packus_epi16(colour(_mm_unpacklo_epi8(m, zero)), colour(_mm_unpackhi_epi8(m, zero))));
+            continue;
+        }
         const __m128i lo = half(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = half(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));

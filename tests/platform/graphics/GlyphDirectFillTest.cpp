@@ -18,6 +18,8 @@ namespace
 
 constexpr int kW = 150, kH = 44;
 constexpr int kRowPadding = 12; // rows longer than their pixels: the padding stays as it was
+// Glyphs that overlap their neighbours ("f", "j") and stand alone.
+constexpr const char* kText = "Reef 42, fjord gold!";
 
 struct Format
 {
@@ -41,12 +43,14 @@ const Format kFormats[] = {
 struct Placement
 {
     const char* name;
-    float x, y;    // the text's origin in points (fractions land between pixels)
-    float scale;   // of the context's transform
-    float rgba[4]; // the fill colour
-    float alpha;   // the context's alpha
-    Rect clip;     // in points; empty: no clip
-    bool clipPath; // the clip as a path of the same rectangle rather than clipToRect
+    float x, y;                 // the text's origin in points (fractions land between pixels)
+    float scale;                // of the context's transform
+    float rgba[4];              // the fill colour
+    float alpha;                // the context's alpha
+    Rect clip;                  // in points; empty: no clip
+    bool clipPath;              // the clip as a path of the same rectangle rather than clipToRect
+    float rotation = 0;         // of the context's transform about the bitmap's centre, radians
+    const char* text = nullptr; // nullptr: kText
 };
 
 const Placement kPlacements[] = {
@@ -62,6 +66,19 @@ const Placement kPlacements[] = {
     {"ClippedAndScaled", 2.4f, 6.5f, 2, {0.9f, 0.5f, 0.1f, 0.8f}, 1, {{10.5f, 4}, {20, 10}}, false},
     {"ClippedByAPath", 2.4f, 12.5f, 1, {1, 1, 1, 1}, 1, {{30, 8}, {50, 20}}, true},
     {"ClippedBetweenPixels", 2.4f, 12.5f, 1, {0.9f, 0.5f, 0.1f, 1}, 1, {{30.5f, 8.25f}, {50, 20}}, false},
+    {"Rotated", 30, 2, 1, {0.9f, 0.5f, 0.1f, 1}, 1, {}, false, 0.4f},
+    {"UpsideDown", 10, 20, 1, {1, 1, 1, 1}, 1, {}, false, 3.14159265f},
+    // A long run whose glyphs run right to left on the bitmap, in many small pieces.
+    {"UpsideDownLongRun",
+     20,
+     40,
+     0.35f,
+     {0.2f, 0.6f, 0.9f, 0.9f},
+     1,
+     {},
+     false,
+     3.14159265f,
+     "il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|il|"},
 };
 
 void PrintTo(const Format& f, std::ostream* os)
@@ -141,7 +158,10 @@ std::vector<std::uint8_t> drawn(const Format& f, const Placement& p, bool direct
     EXPECT_TRUE(font);
     if (!font)
         return {};
-    const std::vector<Glyph> glyphs = glyphsOf(*font->typeface(), "Reef 42, fjord gold!");
+    const std::vector<Glyph> glyphs = glyphsOf(*font->typeface(), p.text ? p.text : kText);
+    ctx->translateCTM(kW / 2.0f, kH / 2.0f);
+    ctx->rotateCTM(p.rotation);
+    ctx->translateCTM(-kW / 2.0f, -kH / 2.0f);
     ctx->scaleCTM(p.scale, p.scale);
     if (!p.clip.isEmpty())
     {
