@@ -570,7 +570,7 @@ struct GraphicsContext::Impl
             addMask(p, cover, coverage.data(), coverStride);
         if (direct)
         {
-            paintCoverage(coverage.data(), coverStride, cover);
+            paintCoverage(coverage.data(), coverStride, cover, solidFill());
             return pen;
         }
         cairo_surface_t* coverSurface = cairo_image_surface_create_for_data(coverage.data(), CAIRO_FORMAT_A8,
@@ -646,6 +646,7 @@ struct GraphicsContext::Impl
                         return false;
         }
         GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+        const pixelrows::SolidOver solid = solidFill();
         for (const auto& g : groups)
         {
             if (g.count == 1)
@@ -660,7 +661,7 @@ struct GraphicsContext::Impl
                 const int padded = mask->stride;
                 if (box.x0 == at.first && box.x1 == at.first + mask->width && box.x0 + padded <= W())
                     painted.x1 = box.x0 + padded;
-                paintCoverage(rows, mask->stride, painted);
+                paintCoverage(rows, mask->stride, painted, solid);
                 continue;
             }
             const int w = g.box.x1 - g.box.x0, h = g.box.y1 - g.box.y0;
@@ -668,7 +669,7 @@ struct GraphicsContext::Impl
             std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(stride) * h);
             for (std::size_t i = g.first; i < g.last; ++i)
                 addMask(placedGlyphs[i], g.box, coverage.data(), stride);
-            paintCoverage(coverage.data(), stride, g.box);
+            paintCoverage(coverage.data(), stride, g.box, solid);
         }
         return true;
     }
@@ -686,8 +687,30 @@ struct GraphicsContext::Impl
                 coverage + std::size_t(y0 - box.y0) * stride + (x0 - box.x0), stride, x1 - x0, y1 - y0);
     }
 
-    // Paints the fill colour (a plain colour) through coverage over a box straight into the memory.
-    void paintCoverage(const std::uint8_t* coverage, int coverStride, Box cover)
+    // Paints a solid colour through coverage over a box straight into the memory.
+    void paintCoverage(const std::uint8_t* coverage, int coverStride, Box cover,
+                       const pixelrows::SolidOver& s)
+    {
+        const int n = cover.x1 - cover.x0, rows = cover.y1 - cover.y0;
+        const int bpr = static_cast<int>(self->m_bytesPerRow);
+        std::uint8_t* first =
+            self->m_data + std::size_t(cover.y0) * bpr + std::size_t(cover.x0) * bytesPerPixel();
+        switch (layout)
+        {
+        case Layout::Grey8:
+            pixelrows::overGrey(coverage, coverStride, first, bpr, n, rows, s);
+            break;
+        case Layout::Alpha8:
+            pixelrows::overAlpha(coverage, coverStride, first, bpr, n, rows, s);
+            break;
+        case Layout::RGB32:
+            pixelrows::overRGB32(coverage, coverStride, first, bpr, n, rows, s, index, skipAlpha);
+            break;
+        }
+    }
+
+    // The fill colour (a plain colour) and the alpha as painted straight into the memory.
+    [[nodiscard]] pixelrows::SolidOver solidFill() const
     {
         // The colour and alpha rounded as Cairo rounds a source colour (to 16 bits, premultiplied,
         // then to 8) and a paint's alpha.
@@ -701,25 +724,7 @@ struct GraphicsContext::Impl
         s.b = component(unit(gs.fill.rgba[2]) * a);
         s.a = component(a);
         s.alpha = gs.alpha < 1.0f ? component(gs.alpha) : std::uint8_t(255);
-        const int n = cover.x1 - cover.x0;
-        const std::size_t bpr = self->m_bytesPerRow;
-        for (int y = cover.y0; y < cover.y1; ++y)
-        {
-            const std::uint8_t* c = coverage + std::size_t(y - cover.y0) * coverStride;
-            std::uint8_t* row = self->m_data + y * bpr + std::size_t(cover.x0) * bytesPerPixel();
-            switch (layout)
-            {
-            case Layout::Grey8:
-                pixelrows::overGrey(c, row, n, s);
-                break;
-            case Layout::Alpha8:
-                pixelrows::overAlpha(c, row, n, s);
-                break;
-            case Layout::RGB32:
-                pixelrows::overRGB32(c, row, n, s, index, skipAlpha);
-                break;
-            }
-        }
+        return s;
     }
 
     struct PathGuard

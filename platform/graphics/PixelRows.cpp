@@ -122,11 +122,10 @@ inline __m128i mul16x8(__m128i x, __m128i a)
 #endif
 
 template <bool kGroup>
-void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict grey, int n,
-                    const SolidOver& s)
+void overGreyOfGrey(const std::uint8_t* coverageRows, int coverageStride, std::uint8_t* greyRows,
+                    int greyStride, int n, int height, const SolidOver& s)
 {
     const std::uint16_t sv = s.r, sa = s.a, alpha = s.alpha;
-    int x = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i vv = _mm_set1_epi16(static_cast<short>(sv)), va = _mm_set1_epi16(static_cast<short>(sa));
@@ -145,38 +144,46 @@ void overGreyOfGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __res
             c = mul16x8(c, valpha), ca = mul16x8(ca, valpha);
         return _mm_add_epi16(c, mul16x8(d, _mm_sub_epi16(full, ca)));
     };
-    for (; x + 16 <= n; x += 16)
-    {
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, zero)) == 0xFFFF)
-            continue; // nothing covered here
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) == 0xFFFF)
-        {
-            // Over nothing the result is the colour through the coverage, and an opaque white
-            // through coverage is the coverage itself.
-            if (!kGroup && sv == 255 && sa == 255)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), m);
-            else
-                _mm_storeu_si128(
-                    reinterpret_cast<__m128i*>(grey + x),
-                    _mm_packus_epi16(colour(_mm_unpacklo_epi8(m, zero)), colour(_mm_unpackhi_epi8(m, zero))));
-            continue;
-        }
-        const __m128i lo = half(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = half(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));
-    }
 #endif
-    for (; x < n; ++x)
+    for (int y = 0; y < height; ++y)
     {
-        const std::uint16_t m = coverage[x];
-        std::uint16_t c = mul16(sv, m), ca = mul16(sa, m);
-        if constexpr (kGroup)
-            c = mul16(c, alpha), ca = mul16(ca, alpha);
-        const std::uint16_t v =
-            static_cast<std::uint16_t>(c + mul16(grey[x], static_cast<std::uint16_t>(255 - ca)));
-        grey[x] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+        const std::uint8_t* __restrict coverage = coverageRows + std::ptrdiff_t(y) * coverageStride;
+        std::uint8_t* __restrict grey = greyRows + std::ptrdiff_t(y) * greyStride;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= n; x += 16)
+        {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(m, zero)) == 0xFFFF)
+                continue; // nothing covered here
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(d, zero)) == 0xFFFF)
+            {
+                // Over nothing the result is the colour through the coverage, and an opaque white
+                // through coverage is the coverage itself.
+                if (!kGroup && sv == 255 && sa == 255)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), m);
+                else
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x),
+                                     _mm_packus_epi16(colour(_mm_unpacklo_epi8(m, zero)),
+                                                      colour(_mm_unpackhi_epi8(m, zero))));
+                continue;
+            }
+            const __m128i lo = half(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < n; ++x)
+        {
+            const std::uint16_t m = coverage[x];
+            std::uint16_t c = mul16(sv, m), ca = mul16(sa, m);
+            if constexpr (kGroup)
+                c = mul16(c, alpha), ca = mul16(ca, alpha);
+            const std::uint16_t v =
+                static_cast<std::uint16_t>(c + mul16(grey[x], static_cast<std::uint16_t>(255 - ca)));
+            grey[x] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+        }
     }
 }
 
@@ -196,63 +203,76 @@ inline int skipUncovered(const std::uint8_t* coverage, int x, int n)
 
 } // namespace
 
-void overGrey(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict grey, int n,
-              const SolidOver& s)
+void overGrey(const std::uint8_t* coverage, int coverageStride, std::uint8_t* grey, int greyStride, int n,
+              int height, const SolidOver& s)
 {
     // A grey colour keeps the three components equal, and the luminance of equal components is
     // that component.
     if (s.r == s.g && s.g == s.b)
     {
         if (s.alpha == 255)
-            overGreyOfGrey<false>(coverage, grey, n, s);
+            overGreyOfGrey<false>(coverage, coverageStride, grey, greyStride, n, height, s);
         else
-            overGreyOfGrey<true>(coverage, grey, n, s);
+            overGreyOfGrey<true>(coverage, coverageStride, grey, greyStride, n, height, s);
         return;
     }
-    for (int x = 0; x < n; ++x)
+    for (int y = 0; y < height; ++y)
     {
-        const unsigned m = coverage[x];
-        if (m == 0)
-            continue;
-        const Painted p = painted(s, m);
-        const unsigned d = grey[x];
-        grey[x] = luminance(over(p.r, d, p.a), over(p.g, d, p.a), over(p.b, d, p.a));
+        const std::uint8_t* __restrict c = coverage + std::ptrdiff_t(y) * coverageStride;
+        std::uint8_t* __restrict g = grey + std::ptrdiff_t(y) * greyStride;
+        for (int x = skipUncovered(c, 0, n); x < n; x = (x & 15) == 15 ? skipUncovered(c, x + 1, n) : x + 1)
+        {
+            const unsigned m = c[x];
+            if (m == 0)
+                continue;
+            const Painted p = painted(s, m);
+            const unsigned d = g[x];
+            g[x] = luminance(over(p.r, d, p.a), over(p.g, d, p.a), over(p.b, d, p.a));
+        }
     }
 }
 
-void overAlpha(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict alpha, int n,
-               const SolidOver& s)
+void overAlpha(const std::uint8_t* coverage, int coverageStride, std::uint8_t* alpha, int alphaStride, int n,
+               int height, const SolidOver& s)
 {
-    for (int x = skipUncovered(coverage, 0, n); x < n;
-         x = (x & 15) == 15 ? skipUncovered(coverage, x + 1, n) : x + 1)
+    for (int y = 0; y < height; ++y)
     {
-        const unsigned m = coverage[x];
-        if (m == 0)
-            continue;
-        const Painted p = painted(s, m);
-        alpha[x] = static_cast<std::uint8_t>(over(p.a, alpha[x], p.a));
+        const std::uint8_t* __restrict c = coverage + std::ptrdiff_t(y) * coverageStride;
+        std::uint8_t* __restrict out = alpha + std::ptrdiff_t(y) * alphaStride;
+        for (int x = skipUncovered(c, 0, n); x < n; x = (x & 15) == 15 ? skipUncovered(c, x + 1, n) : x + 1)
+        {
+            const unsigned m = c[x];
+            if (m == 0)
+                continue;
+            const Painted p = painted(s, m);
+            out[x] = static_cast<std::uint8_t>(over(p.a, out[x], p.a));
+        }
     }
 }
 
-void overRGB32(const std::uint8_t* __restrict coverage, std::uint8_t* __restrict pixels, int n,
-               const SolidOver& s, const int index[4], bool skipAlpha)
+void overRGB32(const std::uint8_t* coverage, int coverageStride, std::uint8_t* pixels, int pixelStride, int n,
+               int height, const SolidOver& s, const int index[4], bool skipAlpha)
 {
     const int ri = index[0], gi = index[1], bi = index[2], ai = index[3];
-    for (int x = skipUncovered(coverage, 0, n); x < n;
-         x = (x & 15) == 15 ? skipUncovered(coverage, x + 1, n) : x + 1)
+    for (int y = 0; y < height; ++y)
     {
-        const unsigned m = coverage[x];
-        if (m == 0)
-            continue;
-        const Painted p = painted(s, m);
-        std::uint8_t* px = pixels + x * 4;
-        const unsigned da = skipAlpha ? 255u : px[ai];
-        const unsigned dr = std::min<unsigned>(px[ri], da), dg = std::min<unsigned>(px[gi], da),
-                       db = std::min<unsigned>(px[bi], da);
-        px[ri] = static_cast<std::uint8_t>(over(p.r, dr, p.a));
-        px[gi] = static_cast<std::uint8_t>(over(p.g, dg, p.a));
-        px[bi] = static_cast<std::uint8_t>(over(p.b, db, p.a));
-        px[ai] = skipAlpha ? std::uint8_t(255) : static_cast<std::uint8_t>(over(p.a, da, p.a));
+        const std::uint8_t* __restrict c = coverage + std::ptrdiff_t(y) * coverageStride;
+        std::uint8_t* __restrict row = pixels + std::ptrdiff_t(y) * pixelStride;
+        for (int x = skipUncovered(c, 0, n); x < n; x = (x & 15) == 15 ? skipUncovered(c, x + 1, n) : x + 1)
+        {
+            const unsigned m = c[x];
+            if (m == 0)
+                continue;
+            const Painted p = painted(s, m);
+            std::uint8_t* px = row + x * 4;
+            const unsigned da = skipAlpha ? 255u : px[ai];
+            const unsigned dr = std::min<unsigned>(px[ri], da), dg = std::min<unsigned>(px[gi], da),
+                           db = std::min<unsigned>(px[bi], da);
+            px[ri] = static_cast<std::uint8_t>(over(p.r, dr, p.a));
+            px[gi] = static_cast<std::uint8_t>(over(p.g, dg, p.a));
+            px[bi] = static_cast<std::uint8_t>(over(p.b, db, p.a));
+            px[ai] = skipAlpha ? std::uint8_t(255) : static_cast<std::uint8_t>(over(p.a, da, p.a));
+        }
     }
 }
 

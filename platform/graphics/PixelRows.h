@@ -28,15 +28,18 @@ struct SolidOver
     std::uint8_t alpha = 255;                  // the context's alpha, as Cairo rounds a paint's alpha
 };
 
-// n pixels of one row; coverage 0 leaves a pixel untouched.
+// Rows of n pixels, height of them, each row of coverage and of pixels a stride after the one before;
+// coverage 0 leaves a pixel as it was.
 // Grey bytes (drawn as opaque RGB, then turned back to grey by luminance).
-void overGrey(const std::uint8_t* coverage, std::uint8_t* grey, int n, const SolidOver& s);
+void overGrey(const std::uint8_t* coverage, int coverageStride, std::uint8_t* grey, int greyStride, int n,
+              int height, const SolidOver& s);
 // Alpha-only bytes.
-void overAlpha(const std::uint8_t* coverage, std::uint8_t* alpha, int n, const SolidOver& s);
+void overAlpha(const std::uint8_t* coverage, int coverageStride, std::uint8_t* alpha, int alphaStride, int n,
+               int height, const SolidOver& s);
 // 32-bit pixels with R, G, B, A at byte offsets index[0..3]; skipAlpha: the fourth byte is unused,
 // the pixel is opaque and the byte is written as 255. Premultiplied components above their alpha
 // are clamped to it first, as loading them into Cairo does.
-void overRGB32(const std::uint8_t* coverage, std::uint8_t* pixels, int n, const SolidOver& s,
-               const int index[4], bool skipAlpha);
+void overRGB32(const std::uint8_t* coverage, int coverageStride, std::uint8_t* pixels, int pixelStride, int n,
+               int height, const SolidOver& s, const int index[4], bool skipAlpha);
 
 } // namespace platform::pixelrows
