@@ -198,15 +198,24 @@ struct GraphicsContext::Impl
     GState gs;
     std::vector<GState> stack;
     GraphicsContext* self = nullptr;
-    // Scratch space of fillGlyphsFromMasks, kept so that drawing text does not allocate.
-    std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
-    std::vector<int> advances;
+    // Scratch space of drawing text, kept per thread so that drawing text does not allocate (nor
+    // does a new context).
     struct GlyphGroup
     {
         Box box;
         std::size_t first, last, count;
     };
-    std::vector<GlyphGroup> glyphGroups;
+    struct TextScratch
+    {
+        std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
+        std::vector<int> advances;
+        std::vector<GlyphGroup> glyphGroups;
+    };
+    static TextScratch& textScratch()
+    {
+        static thread_local TextScratch scratch;
+        return scratch;
+    }
 
     ~Impl()
     {
@@ -524,7 +533,7 @@ struct GraphicsContext::Impl
         constexpr int kSteps = GlyphMaskCache::kSubpixelSteps;
 
         cache.makeRoomFor(count); // the masks placed below stay where they are until drawn
-        auto& placed = placedGlyphs;
+        auto& placed = textScratch().placedGlyphs;
         placed.clear();
         float pen = 0;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -607,7 +616,8 @@ struct GraphicsContext::Impl
     // painted nothing, when the glyphs do not fall into groups apart from one another.
     bool paintGlyphsApart(Box cover)
     {
-        auto& groups = glyphGroups;
+        auto& groups = textScratch().glyphGroups;
+        const auto& placedGlyphs = textScratch().placedGlyphs;
         groups.clear();
         for (std::size_t i = 0; i < placedGlyphs.size(); ++i)
         {
@@ -1397,7 +1407,7 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     if (!font || count == 0 || !glyphs)
         return;
     const float scale = im.gs.fontSize / static_cast<float>(font->unitsPerEm());
-    std::vector<int>& advances = im.advances; // kept between calls, so that drawing text does not allocate
+    std::vector<int>& advances = Impl::textScratch().advances;
     advances.resize(count);
     font->getGlyphAdvances(glyphs, count, advances.data());
     const AffineTransform& T = m_textMatrix;

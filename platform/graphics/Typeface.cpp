@@ -29,6 +29,9 @@ struct Typeface::Impl
     // same glyphs' advances on every layout and every draw.
     static constexpr std::int32_t kUnknownAdvance = INT32_MIN;
     mutable std::vector<std::int32_t> advances;
+    // Raw tables read so far, by tag (nothing: the font has none); text layout asks for its
+    // character map on every call.
+    mutable std::map<std::uint32_t, std::optional<Data>> tables;
     int ascent = 0, descent = 0, lineGap = 0, capHeight = 0, xHeight = 0;
     float italicAngle = 0;
     Rect bbox;
@@ -222,14 +225,23 @@ std::string Typeface::fullName() const
 std::optional<Data> Typeface::copyTableForTag(std::uint32_t tag) const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, nullptr, &length) != 0 || length == 0)
+    auto known = m_impl->tables.find(tag);
+    if (known == m_impl->tables.end())
+    {
+        std::optional<Data> table;
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, nullptr, &length) == 0 && length != 0)
+        {
+            Data out;
+            out.setLength(length);
+            if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, out.mutableBytes(), &length) == 0)
+                table = std::move(out);
+        }
+        known = m_impl->tables.emplace(tag, std::move(table)).first;
+    }
+    if (!known->second)
         return std::nullopt;
-    Data out;
-    out.setLength(length);
-    if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, out.mutableBytes(), &length) != 0)
-        return std::nullopt;
-    return out;
+    return Data(known->second->bytes(), known->second->length());
 }
 
 Glyph Typeface::glyphForCodePoint(char32_t c) const

@@ -186,9 +186,10 @@ TEST(GlyphDrawing, InkBoxesMatchFonttoolsOutlineBoxes)
     EXPECT_GE(checked, 10);
 }
 
-// Advances are kept once looked up: asking again, alone or among others, gives the same values, and a
-// glyph outside the font still fails the whole call after its neighbours were kept.
-TEST(Typeface, AdvancesAskedAgainAreTheSame)
+// Advances and tables are kept once looked up: asking again, alone or among others, gives the same
+// values, a glyph outside the font still fails the whole call after its neighbours were kept, and a
+// table the font lacks stays missing.
+TEST(Typeface, AdvancesAndTablesAskedAgainAreTheSame)
 {
     auto tf = Typeface::createWithFile(kDejaVu + "DejaVuSans.ttf");
     ASSERT_TRUE(tf);
@@ -214,6 +215,17 @@ TEST(Typeface, AdvancesAskedAgainAreTheSame)
     EXPECT_EQ(adv[2], 0);
     ASSERT_TRUE(tf->getGlyphAdvances(glyphs.data(), glyphs.size(), again.data()));
     EXPECT_EQ(first, again);
+
+    const auto cmap = tf->copyTableForTag(tableTag("cmap"));
+    ASSERT_TRUE(cmap);
+    EXPECT_GT(cmap->length(), 100u);
+    auto cmapAgain = tf->copyTableForTag(tableTag("cmap"));
+    ASSERT_TRUE(cmapAgain);
+    EXPECT_EQ(*cmap, *cmapAgain);
+    cmapAgain->mutableBytes()[0] ^= 0xFF; // a copy: changing it changes nothing kept
+    EXPECT_EQ(*tf->copyTableForTag(tableTag("cmap")), *cmap);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(tf->copyTableForTag(tableTag("zzzz")));
 }
 
 TEST(Typeface, GlyphsOutsideTheFontAndBadDataFail)
