@@ -674,12 +674,17 @@ struct GraphicsContext::Impl
                 paintCoverage(rows, mask->stride, painted, solid);
                 continue;
             }
+            // Rows padded to whole blocks too (the padding stays zero).
             const int w = g.box.x1 - g.box.x0, h = g.box.y1 - g.box.y0;
-            const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+            constexpr int kPad = GlyphMask::kRowPadding;
+            const int stride = (w + kPad - 1) / kPad * kPad;
             std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(stride) * h);
             for (std::size_t i = g.first; i < g.last; ++i)
                 addMask(placedGlyphs[i], g.box, coverage.data(), stride);
-            paintCoverage(coverage.data(), stride, g.box, solid);
+            Box painted = g.box;
+            if (g.box.x0 + stride <= W())
+                painted.x1 = g.box.x0 + stride;
+            paintCoverage(coverage.data(), stride, painted, solid);
         }
         return true;
     }

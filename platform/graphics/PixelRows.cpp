@@ -173,6 +173,15 @@ void overGreyOfGrey(const std::uint8_t* coverageRows, int coverageStride, std::u
             const __m128i hi = half(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));
         }
+        if (x + 8 <= n)
+        {
+            const __m128i m =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + x)), zero);
+            const __m128i d =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(grey + x)), zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(half(m, d), zero));
+            x += 8;
+        }
 #endif
         for (; x < n; ++x)
         {
