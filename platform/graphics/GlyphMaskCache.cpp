@@ -63,12 +63,20 @@ std::size_t GlyphMaskCache::KeyHash::operator()(const Key& k) const
 const GlyphMask& GlyphMaskCache::mask(const Ref<Typeface>& font, Glyph g, const cairo_matrix_t& linear,
                                       int subX, int subY, cairo_antialias_t antialias)
 {
+    // A run asks with one transform for all its glyphs: its key values are worked out once.
+    if (linear.xx != m_lastLinear.xx || linear.yx != m_lastLinear.yx || linear.xy != m_lastLinear.xy ||
+        linear.yy != m_lastLinear.yy || !m_haveLastLinear)
+    {
+        m_lastLinear = linear;
+        m_haveLastLinear = true;
+        m_lastFixed = {fixed(linear.xx), fixed(linear.yx), fixed(linear.xy), fixed(linear.yy)};
+    }
     Key key{font.get(),
             g,
-            fixed(linear.xx),
-            fixed(linear.yx),
-            fixed(linear.xy),
-            fixed(linear.yy),
+            m_lastFixed[0],
+            m_lastFixed[1],
+            m_lastFixed[2],
+            m_lastFixed[3],
             static_cast<std::int8_t>(subX),
             static_cast<std::int8_t>(subY),
             static_cast<std::int8_t>(antialias)};

@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -97,6 +98,9 @@ private:
     std::uint64_t m_rasterised = 0;
     std::vector<std::uint8_t> m_coverage;
     bool m_fillsMemoryDirectly = true;
+    cairo_matrix_t m_lastLinear{};
+    bool m_haveLastLinear = false;
+    std::array<std::int32_t, 4> m_lastFixed{};
 };
 
 } // namespace platform
