@@ -30,6 +30,7 @@ GlyphMaskCache::~GlyphMaskCache()
 
 void GlyphMaskCache::clear()
 {
+    m_recent.fill({});
     m_masks.clear();
 }
 
@@ -80,13 +81,24 @@ const GlyphMask& GlyphMaskCache::mask(const Ref<Typeface>& font, Glyph g, const 
             static_cast<std::int8_t>(subX),
             static_cast<std::int8_t>(subY),
             static_cast<std::int8_t>(antialias)};
+    // Most glyphs asked for were asked for just before (the same label drawn again, the same
+    // letters in a run): a small table of recent answers saves hashing the key.
+    Recent& recent =
+        m_recent[(std::size_t(g) * 16 + std::size_t(subX) * 5 + std::size_t(subY)) % m_recent.size()];
+    if (recent.mask && recent.key == key)
+        return *recent.mask;
     if (auto it = m_masks.find(key); it != m_masks.end())
+    {
+        recent = {key, &it->second.mask};
         return it->second.mask;
+    }
     Entry made =
         rasterise(*font, g, linear, double(subX) / kSubpixelSteps, double(subY) / kSubpixelSteps, antialias);
     made.font = font;
     ++m_rasterised;
-    return m_masks.emplace(key, std::move(made)).first->second.mask;
+    const GlyphMask& kept = m_masks.emplace(key, std::move(made)).first->second.mask;
+    recent = {key, &kept};
+    return kept;
 }
 
 GlyphMaskCache::Entry GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear,

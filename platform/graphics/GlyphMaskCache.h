@@ -94,7 +94,14 @@ private:
     Entry rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx, double dy,
                     cairo_antialias_t antialias);
 
+    struct Recent
+    {
+        Key key{};
+        const GlyphMask* mask = nullptr; // into m_masks, whose entries stay put until cleared
+    };
+
     std::unordered_map<Key, Entry, KeyHash> m_masks;
+    std::array<Recent, 512> m_recent{};
     std::uint64_t m_rasterised = 0;
     std::vector<std::uint8_t> m_coverage;
     bool m_fillsMemoryDirectly = true;
