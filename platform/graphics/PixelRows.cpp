@@ -259,29 +259,129 @@ void overAlpha(const std::uint8_t* coverage, int coverageStride, std::uint8_t* a
     }
 }
 
+namespace
+{
+
+// One pixel of overRGB32.
+inline void overPixel(std::uint8_t* px, unsigned m, const SolidOver& s, int ri, int gi, int bi, int ai,
+                      bool skipAlpha)
+{
+    const Painted p = painted(s, m);
+    const unsigned da = skipAlpha ? 255u : px[ai];
+    const unsigned dr = std::min<unsigned>(px[ri], da), dg = std::min<unsigned>(px[gi], da),
+                   db = std::min<unsigned>(px[bi], da);
+    px[ri] = static_cast<std::uint8_t>(over(p.r, dr, p.a));
+    px[gi] = static_cast<std::uint8_t>(over(p.g, dg, p.a));
+    px[bi] = static_cast<std::uint8_t>(over(p.b, db, p.a));
+    px[ai] = skipAlpha ? std::uint8_t(255) : static_cast<std::uint8_t>(over(p.a, da, p.a));
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, the alpha (or skipped) byte at kAlpha (0 or 3) of each pixel: the same
+// arithmetic as overPixel on 16-bit lanes, two pixels to a register.
+template <int kAlpha, bool kSkip, bool kGroup>
+void overRGB32Blocks(const std::uint8_t* coverage, int coverageStride, std::uint8_t* pixels, int pixelStride,
+                     int n, int height, const SolidOver& s, const int index[4])
+{
+    constexpr int kSpread = kAlpha * 0x55; // every lane of a pixel from its alpha lane
+    const int ri = index[0], gi = index[1], bi = index[2];
+    std::int16_t colour[8] = {};
+    for (int p = 0; p < 2; ++p)
+    {
+        colour[p * 4 + ri] = s.r, colour[p * 4 + gi] = s.g, colour[p * 4 + bi] = s.b;
+        colour[p * 4 + kAlpha] = s.a;
+    }
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour));
+    const __m128i alpha = _mm_set1_epi16(static_cast<short>(s.alpha));
+    alignas(16) static constexpr std::uint8_t kSkipBytes[16] = {
+        kAlpha == 0 ? 255 : 0, 0, 0, kAlpha == 3 ? 255 : 0,
+        kAlpha == 0 ? 255 : 0, 0, 0, kAlpha == 3 ? 255 : 0,
+        kAlpha == 0 ? 255 : 0, 0, 0, kAlpha == 3 ? 255 : 0,
+        kAlpha == 0 ? 255 : 0, 0, 0, kAlpha == 3 ? 255 : 0};
+    const __m128i skipBytes = _mm_load_si128(reinterpret_cast<const __m128i*>(kSkipBytes));
+    auto spread = [](__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kSpread), kSpread); };
+    auto two = [&](__m128i m, __m128i d)
+    {
+        __m128i c = mul16x8(source, m);
+        if constexpr (kGroup)
+            c = mul16x8(c, alpha);
+        const __m128i ca = spread(c);
+        if constexpr (!kSkip)
+            d = _mm_min_epi16(d, spread(d)); // premultiplied components no higher than their alpha
+        return _mm_add_epi16(c, mul16x8(d, _mm_sub_epi16(full, ca)));
+    };
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* __restrict cov = coverage + std::ptrdiff_t(y) * coverageStride;
+        std::uint8_t* __restrict row = pixels + std::ptrdiff_t(y) * pixelStride;
+        int x = 0;
+        for (; x + 4 <= n; x += 4)
+        {
+            std::int32_t four;
+            std::memcpy(&four, cov + x, 4);
+            if (four == 0)
+                continue;
+            // Each pixel's coverage in all four of its lanes.
+            __m128i m = _mm_cvtsi32_si128(four);
+            m = _mm_unpacklo_epi8(m, m);
+            m = _mm_unpacklo_epi16(m, m);
+            __m128i* at = reinterpret_cast<__m128i*>(row + x * 4);
+            const __m128i d = _mm_loadu_si128(at);
+            __m128i out = _mm_packus_epi16(two(_mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(d, zero)),
+                                           two(_mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(d, zero)));
+            if constexpr (kSkip)
+                out = _mm_or_si128(out, skipBytes);
+            _mm_storeu_si128(at, out);
+        }
+        for (; x < n; ++x)
+            if (cov[x] != 0)
+                overPixel(row + x * 4, cov[x], s, index[0], index[1], index[2], kAlpha, kSkip);
+    }
+}
+
+template <int kAlpha>
+bool overRGB32Vector(const std::uint8_t* coverage, int coverageStride, std::uint8_t* pixels, int pixelStride,
+                     int n, int height, const SolidOver& s, const int index[4], bool skipAlpha)
+{
+    const bool group = s.alpha != 255;
+    if (skipAlpha)
+        (group ? overRGB32Blocks<kAlpha, true, true>
+               : overRGB32Blocks<kAlpha, true, false>)(coverage, coverageStride, pixels, pixelStride, n,
+                                                       height, s, index);
+    else
+        (group ? overRGB32Blocks<kAlpha, false, true>
+               : overRGB32Blocks<kAlpha, false, false>)(coverage, coverageStride, pixels, pixelStride, n,
+                                                        height, s, index);
+    return true;
+}
+#endif
+
+} // namespace
+
 void overRGB32(const std::uint8_t* coverage, int coverageStride, std::uint8_t* pixels, int pixelStride, int n,
                int height, const SolidOver& s, const int index[4], bool skipAlpha)
 {
+#if defined(__SSE2__)
+    if (index[3] == 0)
+    {
+        overRGB32Vector<0>(coverage, coverageStride, pixels, pixelStride, n, height, s, index, skipAlpha);
+        return;
+    }
+    if (index[3] == 3)
+    {
+        overRGB32Vector<3>(coverage, coverageStride, pixels, pixelStride, n, height, s, index, skipAlpha);
+        return;
+    }
+#endif
     const int ri = index[0], gi = index[1], bi = index[2], ai = index[3];
     for (int y = 0; y < height; ++y)
     {
         const std::uint8_t* __restrict c = coverage + std::ptrdiff_t(y) * coverageStride;
         std::uint8_t* __restrict row = pixels + std::ptrdiff_t(y) * pixelStride;
         for (int x = skipUncovered(c, 0, n); x < n; x = (x & 15) == 15 ? skipUncovered(c, x + 1, n) : x + 1)
-        {
-            const unsigned m = c[x];
-            if (m == 0)
-                continue;
-            const Painted p = painted(s, m);
-            std::uint8_t* px = row + x * 4;
-            const unsigned da = skipAlpha ? 255u : px[ai];
-            const unsigned dr = std::min<unsigned>(px[ri], da), dg = std::min<unsigned>(px[gi], da),
-                           db = std::min<unsigned>(px[bi], da);
-            px[ri] = static_cast<std::uint8_t>(over(p.r, dr, p.a));
-            px[gi] = static_cast<std::uint8_t>(over(p.g, dg, p.a));
-            px[bi] = static_cast<std::uint8_t>(over(p.b, db, p.a));
-            px[ai] = skipAlpha ? std::uint8_t(255) : static_cast<std::uint8_t>(over(p.a, da, p.a));
-        }
+            if (c[x] != 0)
+                overPixel(row + x * 4, c[x], s, ri, gi, bi, ai, skipAlpha);
     }
 }
 

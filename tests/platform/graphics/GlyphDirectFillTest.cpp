@@ -36,6 +36,7 @@ const Format kFormats[] = {
     {"ARGB", 4, false, false, std::uint32_t(ImageAlphaInfo::PremultipliedFirst) | BitmapByteOrder32Big},
     {"RGBX", 4, false, false, std::uint32_t(ImageAlphaInfo::NoneSkipLast) | BitmapByteOrder32Big},
     {"XRGBLittle", 4, false, false, std::uint32_t(ImageAlphaInfo::NoneSkipFirst) | BitmapByteOrder32Little},
+    {"XRGB", 4, false, false, std::uint32_t(ImageAlphaInfo::NoneSkipFirst) | BitmapByteOrder32Big},
     {"Grey", 1, true, false, std::uint32_t(ImageAlphaInfo::None)},
     {"Alpha", 1, false, true, std::uint32_t(ImageAlphaInfo::Only)},
 };
