@@ -215,6 +215,46 @@ TEST_P(DirectTextFill, PaintsTheSamePixelsAsCairo)
     EXPECT_GT(changed, 40) << "the text drew";
 }
 
+// The clip a restore brings back holds for text painted straight into memory as for the rest: a
+// clip set inside a saved state no longer cuts the text after the restore, and a clip of nothing
+// leaves everything as it was.
+TEST(DirectTextFill, FollowsTheClipThroughSaveAndRestore)
+{
+    auto font = Font::systemFontOfSize(19);
+    ASSERT_TRUE(font);
+    const std::vector<Glyph> glyphs = glyphsOf(*font->typeface(), kText);
+    GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+    std::vector<std::uint8_t> pictures[2];
+    for (int direct = 0; direct < 2; ++direct)
+    {
+        std::vector<std::uint8_t>& memory = pictures[direct];
+        memory.assign(std::size_t(kW) * kH, 0);
+        auto ctx = GraphicsContext::createBitmap(memory.data(), kW, kH, 8, kW, ColorSpace::deviceGray(),
+                                                 std::uint32_t(ImageAlphaInfo::None));
+        ASSERT_TRUE(ctx);
+        ctx->setGrayFillColor(1, 1);
+        ctx->setFont(font->typeface());
+        ctx->setFontSize(19);
+        cache.setFillsMemoryDirectly(direct == 1);
+        ctx->saveGState();
+        ctx->clipToRect({{0, 0}, {0, float(kH)}});
+        ctx->showGlyphsAtPoint(3, 12, glyphs.data(), glyphs.size());
+        EXPECT_EQ(memory, std::vector<std::uint8_t>(memory.size(), 0)) << "a clip of nothing paints nothing";
+        ctx->saveGState();
+        ctx->clipToRect({{0, 0}, {40, float(kH)}});
+        ctx->restoreGState();
+        ctx->restoreGState();
+        ctx->showGlyphsAtPoint(3, 12, glyphs.data(), glyphs.size());
+        cache.setFillsMemoryDirectly(true);
+        int right = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 40; x < kW; ++x)
+                right += memory[std::size_t(y) * kW + x] != 0;
+        EXPECT_GT(right, 100) << "the restored state has no clip";
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(LayoutsAndPlacements, DirectTextFill,
                          testing::Combine(testing::ValuesIn(kFormats), testing::ValuesIn(kPlacements)),
                          [](const testing::TestParamInfo<std::tuple<Format, Placement>>& i) {
