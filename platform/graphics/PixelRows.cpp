@@ -144,6 +144,33 @@ void overGreyOfGrey(const std::uint8_t* coverageRows, int coverageStride, std::u
             c = mul16x8(c, valpha), ca = mul16x8(ca, valpha);
         return _mm_add_epi16(c, mul16x8(d, _mm_sub_epi16(full, ca)));
     };
+    if (!kGroup && sv == 255 && sa == 255 && n % 16 == 0)
+    {
+        // Opaque white in whole blocks (a glyph's padded rows): the coverage over what is there,
+        // in a loop kept small, as a glyph's rows are short (most are one block).
+        auto white = [&](const __m128i* c, __m128i* g)
+        {
+            const __m128i m = _mm_loadu_si128(c), d = _mm_loadu_si128(g);
+            const __m128i mlo = _mm_unpacklo_epi8(m, zero), mhi = _mm_unpackhi_epi8(m, zero);
+            const __m128i lo =
+                _mm_add_epi16(mlo, mul16x8(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, mlo)));
+            const __m128i hi =
+                _mm_add_epi16(mhi, mul16x8(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, mhi)));
+            _mm_storeu_si128(g, _mm_packus_epi16(lo, hi));
+        };
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* c =
+                reinterpret_cast<const __m128i*>(coverageRows + std::ptrdiff_t(y) * coverageStride);
+            auto* g = reinterpret_cast<__m128i*>(greyRows + std::ptrdiff_t(y) * greyStride);
+            if (n == 16)
+                white(c, g);
+            else
+                for (int block = 0; block < n / 16; ++block)
+                    white(c + block, g + block);
+        }
+        return;
+    }
 #endif
     for (int y = 0; y < height; ++y)
     {
@@ -151,22 +178,6 @@ void overGreyOfGrey(const std::uint8_t* coverageRows, int coverageStride, std::u
         std::uint8_t* __restrict grey = greyRows + std::ptrdiff_t(y) * greyStride;
         int x = 0;
 #if defined(__SSE2__)
-        if (!kGroup && sv == 255 && sa == 255)
-        {
-            // Opaque white: the coverage over what is there, without tests that the branch
-            // predictor would miss on glyph rows.
-            for (; x + 16 <= n; x += 16)
-            {
-                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(grey + x));
-                const __m128i mlo = _mm_unpacklo_epi8(m, zero), mhi = _mm_unpackhi_epi8(m, zero);
-                const __m128i lo =
-                    _mm_add_epi16(mlo, mul16x8(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(full, mlo)));
-                const __m128i hi =
-                    _mm_add_epi16(mhi, mul16x8(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(full, mhi)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), _mm_packus_epi16(lo, hi));
-            }
-        }
         for (; x + 16 <= n; x += 16)
         {
             const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + x));
