@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace platform
@@ -29,9 +30,7 @@ GlyphMaskCache::~GlyphMaskCache()
 
 void GlyphMaskCache::clear()
 {
-    for (auto& [key, entry] : m_masks)
-        if (entry.mask.surface)
-            cairo_surface_destroy(entry.mask.surface);
+    m_recent.fill({});
     m_masks.clear();
 }
 
@@ -65,30 +64,51 @@ std::size_t GlyphMaskCache::KeyHash::operator()(const Key& k) const
 const GlyphMask& GlyphMaskCache::mask(const Ref<Typeface>& font, Glyph g, const cairo_matrix_t& linear,
                                       int subX, int subY, cairo_antialias_t antialias)
 {
+    // A run asks with one transform for all its glyphs: its key values are worked out once.
+    if (linear.xx != m_lastLinear.xx || linear.yx != m_lastLinear.yx || linear.xy != m_lastLinear.xy ||
+        linear.yy != m_lastLinear.yy || !m_haveLastLinear)
+    {
+        m_lastLinear = linear;
+        m_haveLastLinear = true;
+        m_lastFixed = {fixed(linear.xx), fixed(linear.yx), fixed(linear.xy), fixed(linear.yy)};
+    }
     Key key{font.get(),
             g,
-            fixed(linear.xx),
-            fixed(linear.yx),
-            fixed(linear.xy),
-            fixed(linear.yy),
+            m_lastFixed[0],
+            m_lastFixed[1],
+            m_lastFixed[2],
+            m_lastFixed[3],
             static_cast<std::int8_t>(subX),
             static_cast<std::int8_t>(subY),
             static_cast<std::int8_t>(antialias)};
+    // Most glyphs asked for were asked for just before (the same label drawn again, the same
+    // letters in a run): a small table of recent answers saves hashing the key.
+    Recent& recent =
+        m_recent[(std::size_t(g) * 16 + std::size_t(subX) * 5 + std::size_t(subY)) % m_recent.size()];
+    if (recent.mask && recent.key == key)
+        return *recent.mask;
     if (auto it = m_masks.find(key); it != m_masks.end())
+    {
+        recent = {key, &it->second.mask};
         return it->second.mask;
-    GlyphMask made =
+    }
+    Entry made =
         rasterise(*font, g, linear, double(subX) / kSubpixelSteps, double(subY) / kSubpixelSteps, antialias);
+    made.font = font;
     ++m_rasterised;
-    return m_masks.emplace(key, Entry{font, made}).first->second.mask;
+    const GlyphMask& kept = m_masks.emplace(key, std::move(made)).first->second.mask;
+    recent = {key, &kept};
+    return kept;
 }
 
-GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx,
-                                    double dy, cairo_antialias_t antialias)
+GlyphMaskCache::Entry GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear,
+                                                double dx, double dy, cairo_antialias_t antialias)
 {
-    GlyphMask result;
+    Entry made;
+    GlyphMask& result = made.mask;
     auto outline = font.glyphOutline(g);
     if (!outline || outline->points.empty())
-        return result;
+        return made;
     auto device = [&](Point p)
     {
         double x = p.x, y = p.y;
@@ -104,7 +124,7 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     // The curves stay inside their control points' box; one pixel more for the antialiased edge.
     const double kLargest = 4096;
     if (!(maxX - minX < kLargest) || !(maxY - minY < kLargest))
-        return result;
+        return made;
     result.left = static_cast<int>(std::floor(minX)) - 1;
     result.top = static_cast<int>(std::floor(minY)) - 1;
     const int width = static_cast<int>(std::ceil(maxX)) + 1 - result.left;
@@ -113,7 +133,7 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
     {
         cairo_surface_destroy(surface);
-        return result;
+        return made;
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, antialias);
@@ -154,8 +174,36 @@ GlyphMask GlyphMaskCache::rasterise(const Typeface& font, Glyph g, const cairo_m
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    result.surface = surface;
-    return result;
+    // Kept cut to the rows and columns the glyph covers, so that summing a run's coverage passes
+    // over no empty margin.
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int x0 = width, y0 = height, x1 = 0, y1 = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (data[std::size_t(y) * stride + x] != 0)
+            {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    if (x1 <= x0 || y1 <= y0)
+    {
+        cairo_surface_destroy(surface);
+        return made;
+    }
+    result.left += x0;
+    result.top += y0;
+    result.width = x1 - x0;
+    result.height = y1 - y0;
+    constexpr int kPad = GlyphMask::kRowPadding;
+    result.stride = (result.width + kPad - 1) / kPad * kPad;
+    made.bytes.reset(new std::uint8_t[std::size_t(result.stride) * result.height]());
+    for (int y = 0; y < result.height; ++y)
+        std::memcpy(made.bytes.get() + std::size_t(y) * result.stride,
+                    data + std::size_t(y0 + y) * stride + x0, std::size_t(result.width));
+    cairo_surface_destroy(surface);
+    result.data = made.bytes.get();
+    return made;
 }
 
 } // namespace platform

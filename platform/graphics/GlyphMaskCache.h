@@ -8,6 +8,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -16,12 +17,17 @@
 namespace platform
 {
 
-// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin.
+// A glyph's coverage, placed relative to the whole device pixel of the glyph's origin: rows of width
+// bytes at data, stride apart, cut to the pixels the glyph covers at all. Each row is followed by
+// zero bytes up to the stride, a multiple of kRowPadding, so a row may be read in whole blocks of
+// that size.
 struct GlyphMask
 {
-    cairo_surface_t* surface = nullptr; // nullptr for a glyph that covers nothing (a space)
+    static constexpr int kRowPadding = 16;
+    const std::uint8_t* data = nullptr; // nullptr for a glyph that covers nothing (a space)
     int left = 0;
     int top = 0;
+    int width = 0, height = 0, stride = 0;
 };
 
 class GlyphMaskCache
@@ -58,6 +64,12 @@ public:
     [[nodiscard]] std::uint64_t rasterised() const { return m_rasterised; }
     void clear();
 
+    // Whether text in a plain solid colour, without shadow, under no clip or a clip of whole device
+    // pixels, is painted straight into the bitmap's memory (the default) rather than through Cairo.
+    // Both give the same pixels; turning it off lets tests compare the two on this thread.
+    void setFillsMemoryDirectly(bool on) { m_fillsMemoryDirectly = on; }
+    [[nodiscard]] bool fillsMemoryDirectly() const { return m_fillsMemoryDirectly; }
+
 private:
     struct Key
     {
@@ -76,14 +88,26 @@ private:
     {
         Ref<Typeface> font; // keeps the typeface (and so the key's address) alive while cached
         GlyphMask mask;
+        std::unique_ptr<std::uint8_t[]> bytes; // the mask's rows
     };
 
-    GlyphMask rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx, double dy,
-                        cairo_antialias_t antialias);
+    Entry rasterise(const Typeface& font, Glyph g, const cairo_matrix_t& linear, double dx, double dy,
+                    cairo_antialias_t antialias);
+
+    struct Recent
+    {
+        Key key{};
+        const GlyphMask* mask = nullptr; // into m_masks, whose entries stay put until cleared
+    };
 
     std::unordered_map<Key, Entry, KeyHash> m_masks;
+    std::array<Recent, 512> m_recent{};
     std::uint64_t m_rasterised = 0;
     std::vector<std::uint8_t> m_coverage;
+    bool m_fillsMemoryDirectly = true;
+    cairo_matrix_t m_lastLinear{};
+    bool m_haveLastLinear = false;
+    std::array<std::int32_t, 4> m_lastFixed{};
 };
 
 } // namespace platform

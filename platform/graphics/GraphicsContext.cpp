@@ -8,8 +8,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace platform
 {
@@ -30,6 +32,13 @@ struct Paint
     Ref<PlatformImage> pattern;
 };
 
+// A device-space box of whole pixels, y down from the top row (memory order).
+struct Box
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
 struct GState
 {
     Paint fill;
@@ -43,6 +52,9 @@ struct GState
     bool shadow = false;
     float shadowDX = 0, shadowDY = 0, shadowBlur = 0; // base space: dy > 0 is up
     float shadowRGBA[4] = {0, 0, 0, 1.0f / 3.0f};
+    // The clip as a box of whole device pixels, when it is one (no clip: the whole bitmap).
+    bool clipIsBox = true;
+    Box clip{0, 0, 1 << 30, 1 << 30};
 };
 
 // Three box blurs of an alpha mask in place, close to a gaussian of the given radius.
@@ -74,13 +86,6 @@ void blurAlpha(std::uint8_t* data, int w, int h, int stride, float radius)
             pass(data + x, h, stride);
     }
 }
-
-// A device-space box of whole pixels, y down from the top row (memory order).
-struct Box
-{
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    [[nodiscard]] bool empty() const { return x1 <= x0 || y1 <= y0; }
-};
 
 cairo_operator_t toCairo(BlendMode m)
 {
@@ -186,13 +191,31 @@ struct GraphicsContext::Impl
     bool skipAlpha = false;
     int index[4] = {0, 1, 2, 3}; // memory offsets of R, G, B, A within a pixel
     std::vector<std::uint8_t> owned;
+    std::unique_ptr<std::uint8_t[]>
+        cairoPixels; // the surface's pixels (outlive it: freed after ~Impl's body)
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     GState gs;
     std::vector<GState> stack;
     GraphicsContext* self = nullptr;
-    // Scratch space of fillGlyphsFromMasks, kept so that drawing text does not allocate.
-    std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
+    // Scratch space of drawing text, kept per thread so that drawing text does not allocate (nor
+    // does a new context).
+    struct GlyphGroup
+    {
+        Box box;
+        std::size_t first, last, count;
+    };
+    struct TextScratch
+    {
+        std::vector<std::pair<const GlyphMask*, std::pair<int, int>>> placedGlyphs;
+        std::vector<int> advances;
+        std::vector<GlyphGroup> glyphGroups;
+    };
+    static TextScratch& textScratch()
+    {
+        static thread_local TextScratch scratch;
+        return scratch;
+    }
 
     ~Impl()
     {
@@ -238,6 +261,43 @@ struct GraphicsContext::Impl
         double x0, y0, x1, y1;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         return boxOfUser(x0, y0, x1, y1);
+    }
+
+    // After the clip changed: whether it is now one box of whole device pixels, and which.
+    void noteClip()
+    {
+        gs.clipIsBox = false;
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles <= 1)
+        {
+            if (list->num_rectangles == 0)
+            {
+                gs.clipIsBox = true;
+                gs.clip = {};
+            }
+            else
+            {
+                const cairo_rectangle_t& r = list->rectangles[0];
+                double xs[4] = {r.x, r.x + r.width, r.x, r.x + r.width};
+                double ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+                double minx = 1e300, miny = 1e300, maxx = -1e300, maxy = -1e300;
+                for (int i = 0; i < 4; ++i)
+                {
+                    cairo_user_to_device(cr, &xs[i], &ys[i]);
+                    minx = std::min(minx, xs[i]), maxx = std::max(maxx, xs[i]);
+                    miny = std::min(miny, ys[i]), maxy = std::max(maxy, ys[i]);
+                }
+                auto whole = [](double v)
+                { return std::fabs(v - std::round(v)) < 1e-3 && std::fabs(v) < 1e9; };
+                if (whole(minx) && whole(miny) && whole(maxx) && whole(maxy))
+                {
+                    gs.clipIsBox = true;
+                    gs.clip = {static_cast<int>(std::round(minx)), static_cast<int>(std::round(miny)),
+                               static_cast<int>(std::round(maxx)), static_cast<int>(std::round(maxy))};
+                }
+            }
+        }
+        cairo_rectangle_list_destroy(list);
     }
 
     [[nodiscard]] static Box intersect(Box a, Box b)
@@ -473,7 +533,7 @@ struct GraphicsContext::Impl
         constexpr int kSteps = GlyphMaskCache::kSubpixelSteps;
 
         cache.makeRoomFor(count); // the masks placed below stay where they are until drawn
-        auto& placed = placedGlyphs;
+        auto& placed = textScratch().placedGlyphs;
         placed.clear();
         float pen = 0;
         double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
@@ -490,38 +550,37 @@ struct GraphicsContext::Impl
             const int subX = static_cast<int>(stepsX) - wholeX * kSteps;
             const int subY = static_cast<int>(stepsY) - wholeY * kSteps;
             const GlyphMask& m = cache.mask(gs.font, glyphs[i], linear, subX, subY, antialias);
-            if (!m.surface)
+            if (!m.data)
                 continue;
             const int x = wholeX + m.left, y = wholeY + m.top;
             placed.push_back({&m, {x, y}});
             minX = std::min(minX, double(x)), minY = std::min(minY, double(y));
-            maxX = std::max(maxX, double(x + cairo_image_surface_get_width(m.surface)));
-            maxY = std::max(maxY, double(y + cairo_image_surface_get_height(m.surface)));
+            maxX = std::max(maxX, double(x + m.width));
+            maxY = std::max(maxY, double(y + m.height));
         }
         if (placed.empty())
             return pen;
+        // A plain colour without shadow under a clip of whole pixels is painted straight into the
+        // memory; anything else goes through Cairo.
+        const bool direct = cache.fillsMemoryDirectly() && !gs.shadow && !gs.fill.pattern && gs.clipIsBox;
         // The glyphs' coverage, summed into one mask over their box, then one fill through it.
         Box cover = intersect(
             Box{static_cast<int>(std::max(0.0, minX)), static_cast<int>(std::max(0.0, minY)),
                 static_cast<int>(std::min(double(W()), maxX)), static_cast<int>(std::min(double(H()), maxY))},
-            clipBox());
+            direct ? gs.clip : clipBox());
         if (cover.empty())
+            return pen;
+        if (direct && paintGlyphsApart(cover))
             return pen;
         const int coverW = cover.x1 - cover.x0, coverH = cover.y1 - cover.y0;
         const int coverStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, coverW);
         std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(coverStride) * coverH);
-        for (const auto& [mask, at] : placed)
+        for (const auto& p : placed)
+            addMask(p, cover, coverage.data(), coverStride);
+        if (direct)
         {
-            cairo_surface_t* m = mask->surface;
-            const int mw = cairo_image_surface_get_width(m), mh = cairo_image_surface_get_height(m);
-            const int mstride = cairo_image_surface_get_stride(m);
-            const std::uint8_t* mdata = cairo_image_surface_get_data(m);
-            const int x0 = std::max(at.first, cover.x0), x1 = std::min(at.first + mw, cover.x1);
-            const int y0 = std::max(at.second, cover.y0), y1 = std::min(at.second + mh, cover.y1);
-            for (int y = y0; y < y1; ++y)
-                pixelrows::addCoverage(
-                    mdata + std::size_t(y - at.second) * mstride + (x0 - at.first),
-                    coverage.data() + std::size_t(y - cover.y0) * coverStride + (x0 - cover.x0), x1 - x0);
+            paintCoverage(coverage.data(), coverStride, cover, solidFill());
+            return pen;
         }
         cairo_surface_t* coverSurface = cairo_image_surface_create_for_data(coverage.data(), CAIRO_FORMAT_A8,
                                                                             coverW, coverH, coverStride);
@@ -544,6 +603,143 @@ struct GraphicsContext::Impl
         endPaint(b);
         cairo_surface_destroy(coverSurface);
         return pen;
+    }
+
+    [[nodiscard]] static bool overlap(Box a, Box b)
+    {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
+
+    // Paints the placed glyphs straight into the memory, each glyph whose box meets no other's from
+    // its own mask, and the coverage of glyphs whose boxes meet summed first over their joint box
+    // (coverage adds up before it is painted, as for one mask of the whole run). False, having
+    // painted nothing, when the glyphs do not fall into groups apart from one another.
+    bool paintGlyphsApart(Box cover)
+    {
+        auto& groups = textScratch().glyphGroups;
+        const auto& placedGlyphs = textScratch().placedGlyphs;
+        groups.clear();
+        for (std::size_t i = 0; i < placedGlyphs.size(); ++i)
+        {
+            const auto& [mask, at] = placedGlyphs[i];
+            const Box box =
+                intersect({at.first, at.second, at.first + mask->width, at.second + mask->height}, cover);
+            if (box.empty())
+                continue;
+            if (!groups.empty() && overlap(groups.back().box, box))
+            {
+                Box& joint = groups.back().box;
+                joint = {std::min(joint.x0, box.x0), std::min(joint.y0, box.y0), std::max(joint.x1, box.x1),
+                         std::max(joint.y1, box.y1)};
+                groups.back().last = i + 1;
+                ++groups.back().count;
+            }
+            else
+                groups.push_back({box, i, i + 1, 1});
+        }
+        // Text runs along x: groups each right of all before them are apart; otherwise compare them
+        // pairwise while there are few.
+        bool ordered = true;
+        int right = INT_MIN;
+        for (const auto& g : groups)
+        {
+            ordered = ordered && g.box.x0 >= right;
+            right = std::max(right, g.box.x1);
+        }
+        if (!ordered)
+        {
+            if (groups.size() > 64)
+                return false;
+            for (std::size_t a = 0; a < groups.size(); ++a)
+                for (std::size_t b = a + 1; b < groups.size(); ++b)
+                    if (overlap(groups[a].box, groups[b].box))
+                        return false;
+        }
+        GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+        const pixelrows::SolidOver solid = solidFill();
+        for (const auto& g : groups)
+        {
+            if (g.count == 1)
+            {
+                const auto& [mask, at] = placedGlyphs[g.first];
+                const Box box = g.box;
+                const std::uint8_t* rows =
+                    mask->data + std::size_t(box.y0 - at.second) * mask->stride + (box.x0 - at.first);
+                Box painted = box;
+                // A glyph not cut at either side may be painted in whole blocks of its padded rows
+                // (the padding covers nothing, so what lies under it stays as it was).
+                const int padded = mask->stride;
+                if (box.x0 == at.first && box.x1 == at.first + mask->width && box.x0 + padded <= W())
+                    painted.x1 = box.x0 + padded;
+                paintCoverage(rows, mask->stride, painted, solid);
+                continue;
+            }
+            // Rows padded to whole blocks too (the padding stays zero).
+            const int w = g.box.x1 - g.box.x0, h = g.box.y1 - g.box.y0;
+            constexpr int kPad = GlyphMask::kRowPadding;
+            const int stride = (w + kPad - 1) / kPad * kPad;
+            std::vector<std::uint8_t>& coverage = cache.coverageBuffer(std::size_t(stride) * h);
+            for (std::size_t i = g.first; i < g.last; ++i)
+                addMask(placedGlyphs[i], g.box, coverage.data(), stride);
+            Box painted = g.box;
+            if (g.box.x0 + stride <= W())
+                painted.x1 = g.box.x0 + stride;
+            paintCoverage(coverage.data(), stride, painted, solid);
+        }
+        return true;
+    }
+
+    // Adds a placed glyph's coverage, cut to a box, into coverage laid over that box.
+    static void addMask(const std::pair<const GlyphMask*, std::pair<int, int>>& placed, Box box,
+                        std::uint8_t* coverage, int stride)
+    {
+        const auto& [mask, at] = placed;
+        const int x0 = std::max(at.first, box.x0), x1 = std::min(at.first + mask->width, box.x1);
+        const int y0 = std::max(at.second, box.y0), y1 = std::min(at.second + mask->height, box.y1);
+        if (x1 > x0 && y1 > y0)
+            pixelrows::addCoverageRect(
+                mask->data + std::size_t(y0 - at.second) * mask->stride + (x0 - at.first), mask->stride,
+                coverage + std::size_t(y0 - box.y0) * stride + (x0 - box.x0), stride, x1 - x0, y1 - y0);
+    }
+
+    // Paints a solid colour through coverage over a box straight into the memory.
+    void paintCoverage(const std::uint8_t* coverage, int coverStride, Box cover,
+                       const pixelrows::SolidOver& s)
+    {
+        const int n = cover.x1 - cover.x0, rows = cover.y1 - cover.y0;
+        const int bpr = static_cast<int>(self->m_bytesPerRow);
+        std::uint8_t* first =
+            self->m_data + std::size_t(cover.y0) * bpr + std::size_t(cover.x0) * bytesPerPixel();
+        switch (layout)
+        {
+        case Layout::Grey8:
+            pixelrows::overGrey(coverage, coverStride, first, bpr, n, rows, s);
+            break;
+        case Layout::Alpha8:
+            pixelrows::overAlpha(coverage, coverStride, first, bpr, n, rows, s);
+            break;
+        case Layout::RGB32:
+            pixelrows::overRGB32(coverage, coverStride, first, bpr, n, rows, s, index, skipAlpha);
+            break;
+        }
+    }
+
+    // The fill colour (a plain colour) and the alpha as painted straight into the memory.
+    [[nodiscard]] pixelrows::SolidOver solidFill() const
+    {
+        // The colour and alpha rounded as Cairo rounds a source colour (to 16 bits, premultiplied,
+        // then to 8) and a paint's alpha.
+        auto component = [](double v)
+        { return static_cast<std::uint8_t>(static_cast<std::uint16_t>(v * 65535.0 + 0.5) >> 8); };
+        auto unit = [](float v) { return std::clamp(static_cast<double>(v), 0.0, 1.0); };
+        const double a = unit(gs.fill.rgba[3]);
+        pixelrows::SolidOver s;
+        s.r = component(unit(gs.fill.rgba[0]) * a);
+        s.g = component(unit(gs.fill.rgba[1]) * a);
+        s.b = component(unit(gs.fill.rgba[2]) * a);
+        s.a = component(a);
+        s.alpha = gs.alpha < 1.0f ? component(gs.alpha) : std::uint8_t(255);
+        return s;
     }
 
     struct PathGuard
@@ -684,7 +880,19 @@ Ref<GraphicsContext> GraphicsContext::createBitmap(void* data, std::uint32_t wid
         im.owned.assign(static_cast<std::size_t>(bytesPerRow) * height, 0);
         ctx->m_data = im.owned.data();
     }
-    im.surface = cairo_image_surface_create(format, static_cast<int>(width), static_cast<int>(height));
+    // Cairo's pixels start undefined: every call loads the box it paints from the memory before it
+    // draws and stores only that box back, so no pixel is seen that was not loaded; leaving them
+    // uncleared saves writing four bytes a pixel for each new context.
+    const int cairoStride = cairo_format_stride_for_width(format, static_cast<int>(width));
+    if (cairoStride > 0)
+        im.cairoPixels.reset(new (std::nothrow) std::uint8_t[std::size_t(cairoStride) * height]);
+    if (!im.cairoPixels)
+    {
+        log("GraphicsContext: out of memory");
+        return {};
+    }
+    im.surface = cairo_image_surface_create_for_data(im.cairoPixels.get(), format, static_cast<int>(width),
+                                                     static_cast<int>(height), cairoStride);
     if (cairo_surface_status(im.surface) != CAIRO_STATUS_SUCCESS)
     {
         log("GraphicsContext: out of memory");
@@ -766,12 +974,14 @@ void GraphicsContext::clipToRect(const Rect& r)
     Impl::PathGuard guard(m_impl->cr);
     cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_clip(m_impl->cr);
+    m_impl->noteClip();
 }
 
 void GraphicsContext::clip()
 {
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
     cairo_clip(m_impl->cr);
+    m_impl->noteClip();
 }
 
 void GraphicsContext::eoClip()
@@ -779,6 +989,7 @@ void GraphicsContext::eoClip()
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(m_impl->cr);
     cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
+    m_impl->noteClip();
 }
 
 Rect GraphicsContext::clipBoundingBox() const
@@ -1201,7 +1412,8 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     if (!font || count == 0 || !glyphs)
         return;
     const float scale = im.gs.fontSize / static_cast<float>(font->unitsPerEm());
-    std::vector<int> advances(count);
+    std::vector<int>& advances = Impl::textScratch().advances;
+    advances.resize(count);
     font->getGlyphAdvances(glyphs, count, advances.data());
     const AffineTransform& T = m_textMatrix;
     float pen = 0; // along the text space x axis, in text space units

@@ -11,6 +11,7 @@
 #include FT_SFNT_NAMES_H
 #include FT_ADVANCES_H
 
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -24,6 +25,13 @@ struct Typeface::Impl
     Data bytes; // FreeType reads the face from these; they live as long as the face
     mutable std::mutex lock;
     mutable std::map<Glyph, std::shared_ptr<const GlyphOutline>> outlines;
+    // Unhinted advances looked up so far, by glyph (kUnknownAdvance: not yet); text asks for the
+    // same glyphs' advances on every layout and every draw.
+    static constexpr std::int32_t kUnknownAdvance = INT32_MIN;
+    mutable std::vector<std::int32_t> advances;
+    // Raw tables read so far, by tag (nothing: the font has none); text layout asks for its
+    // character map on every call.
+    mutable std::map<std::uint32_t, std::optional<Data>> tables;
     int ascent = 0, descent = 0, lineGap = 0, capHeight = 0, xHeight = 0;
     float italicAngle = 0;
     Rect bbox;
@@ -217,14 +225,23 @@ std::string Typeface::fullName() const
 std::optional<Data> Typeface::copyTableForTag(std::uint32_t tag) const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
-    FT_ULong length = 0;
-    if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, nullptr, &length) != 0 || length == 0)
+    auto known = m_impl->tables.find(tag);
+    if (known == m_impl->tables.end())
+    {
+        std::optional<Data> table;
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, nullptr, &length) == 0 && length != 0)
+        {
+            Data out;
+            out.setLength(length);
+            if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, out.mutableBytes(), &length) == 0)
+                table = std::move(out);
+        }
+        known = m_impl->tables.emplace(tag, std::move(table)).first;
+    }
+    if (!known->second)
         return std::nullopt;
-    Data out;
-    out.setLength(length);
-    if (FT_Load_Sfnt_Table(m_impl->face, tag, 0, out.mutableBytes(), &length) != 0)
-        return std::nullopt;
-    return out;
+    return Data(known->second->bytes(), known->second->length());
 }
 
 Glyph Typeface::glyphForCodePoint(char32_t c) const
@@ -239,17 +256,29 @@ Glyph Typeface::glyphForCodePoint(char32_t c) const
 bool Typeface::getGlyphAdvances(const Glyph* glyphs, std::size_t count, int* advances) const
 {
     std::lock_guard<std::mutex> guard(m_impl->lock);
+    auto& known = m_impl->advances;
+    if (known.empty() && m_impl->face->num_glyphs > 0)
+        known.assign(static_cast<std::size_t>(m_impl->face->num_glyphs), Impl::kUnknownAdvance);
     bool ok = true;
     for (std::size_t i = 0; i < count; ++i)
     {
-        FT_Fixed adv = 0;
-        if (glyphs[i] >= m_impl->face->num_glyphs ||
-            FT_Get_Advance(m_impl->face, glyphs[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv) != 0)
+        if (glyphs[i] >= m_impl->face->num_glyphs)
         {
             ok = false;
             break;
         }
-        advances[i] = static_cast<int>(adv);
+        std::int32_t& cached = known[glyphs[i]];
+        if (cached == Impl::kUnknownAdvance)
+        {
+            FT_Fixed adv = 0;
+            if (FT_Get_Advance(m_impl->face, glyphs[i], FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, &adv) != 0)
+            {
+                ok = false;
+                break;
+            }
+            cached = static_cast<std::int32_t>(adv);
+        }
+        advances[i] = cached;
     }
     if (!ok)
         for (std::size_t i = 0; i < count; ++i)

@@ -1,13 +1,19 @@
 // The image and text paths a texture load takes: PNG decoding, drawing a decoded image into a
 // power-of-two RGBA bitmap (clear, translate, draw), and drawing a word-wrapped label into a grey
-// bitmap.
+// bitmap; and the glyph drawing alone (a run of 20 glyphs into a kept context), painted straight
+// into the memory or through Cairo, into the grey layout of the engine's labels and the BGRA layout
+// of the views' layers.
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GlyphMaskCache.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/StringDrawing.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -78,6 +84,39 @@ void LabelIntoGreyBitmap(benchmark::State& state)
     }
 }
 BENCHMARK(LabelIntoGreyBitmap);
+
+// range(0): 0 grey, 1 BGRA; range(1): 1 straight into the memory, 0 through Cairo.
+void ShowGlyphs(benchmark::State& state)
+{
+    const bool bgra = state.range(0) == 1;
+    const bool direct = state.range(1) == 1;
+    auto font = Font::systemFontOfSize(24);
+    const Typeface& face = *font->typeface();
+    std::vector<Glyph> glyphs;
+    for (char c : std::string("Score: 001234 points"))
+        glyphs.push_back(face.glyphForCodePoint(static_cast<unsigned char>(c)));
+    const int W = 280, H = 32;
+    auto ctx = bgra ? GraphicsContext::createBitmap(nullptr, W, H, 8, 0, ColorSpace::deviceRGB(),
+                                                    std::uint32_t(ImageAlphaInfo::PremultipliedFirst) |
+                                                        BitmapByteOrder32Little)
+                    : GraphicsContext::createBitmap(nullptr, W, H, 8, 0, ColorSpace::deviceGray(),
+                                                    std::uint32_t(ImageAlphaInfo::None));
+    ctx->setGrayFillColor(1, 1);
+    ctx->setFont(font->typeface());
+    ctx->setFontSize(24);
+    GlyphMaskCache::forThisThread().setFillsMemoryDirectly(direct);
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        // Over what the last round drew, at a changing place between pixels.
+        ctx->showGlyphsAtPoint(2.0f + float(i++ % 8) / 8.0f, 8, glyphs.data(), glyphs.size());
+        benchmark::DoNotOptimize(ctx->data());
+    }
+    GlyphMaskCache::forThisThread().setFillsMemoryDirectly(true);
+    state.SetLabel(std::string(bgra ? "BGRA" : "grey") + (direct ? ", direct" : ", through Cairo"));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(glyphs.size()));
+}
+BENCHMARK(ShowGlyphs)->Args({0, 1})->Args({0, 0})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -182,6 +184,48 @@ TEST(GlyphDrawing, InkBoxesMatchFonttoolsOutlineBoxes)
         ++checked;
     }
     EXPECT_GE(checked, 10);
+}
+
+// Advances and tables are kept once looked up: asking again, alone or among others, gives the same
+// values, a glyph outside the font still fails the whole call after its neighbours were kept, and a
+// table the font lacks stays missing.
+TEST(Typeface, AdvancesAndTablesAskedAgainAreTheSame)
+{
+    auto tf = Typeface::createWithFile(kDejaVu + "DejaVuSans.ttf");
+    ASSERT_TRUE(tf);
+    std::vector<Glyph> glyphs;
+    for (char c : std::string("Wave  iiW@"))
+        glyphs.push_back(tf->glyphForCodePoint(static_cast<unsigned char>(c)));
+    std::vector<int> first(glyphs.size(), -1), again(glyphs.size(), -1);
+    ASSERT_TRUE(tf->getGlyphAdvances(glyphs.data(), glyphs.size(), first.data()));
+    ASSERT_TRUE(tf->getGlyphAdvances(glyphs.data(), glyphs.size(), again.data()));
+    EXPECT_EQ(first, again);
+    for (std::size_t i = 0; i < glyphs.size(); ++i)
+    {
+        int alone = -1;
+        ASSERT_TRUE(tf->getGlyphAdvances(&glyphs[i], 1, &alone));
+        EXPECT_EQ(alone, first[i]) << "glyph " << glyphs[i];
+    }
+    EXPECT_EQ(first[0], first[8]) << "the same glyph, the same advance";
+    EXPECT_NE(first[0], first[6]) << "'W' and 'i' differ";
+    Glyph mixed[3] = {glyphs[0], 65000, glyphs[1]};
+    int adv[3] = {7, 7, 7};
+    EXPECT_FALSE(tf->getGlyphAdvances(mixed, 3, adv));
+    EXPECT_EQ(adv[0], 0);
+    EXPECT_EQ(adv[2], 0);
+    ASSERT_TRUE(tf->getGlyphAdvances(glyphs.data(), glyphs.size(), again.data()));
+    EXPECT_EQ(first, again);
+
+    const auto cmap = tf->copyTableForTag(tableTag("cmap"));
+    ASSERT_TRUE(cmap);
+    EXPECT_GT(cmap->length(), 100u);
+    auto cmapAgain = tf->copyTableForTag(tableTag("cmap"));
+    ASSERT_TRUE(cmapAgain);
+    EXPECT_EQ(*cmap, *cmapAgain);
+    cmapAgain->mutableBytes()[0] ^= 0xFF; // a copy: changing it changes nothing kept
+    EXPECT_EQ(*tf->copyTableForTag(tableTag("cmap")), *cmap);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(tf->copyTableForTag(tableTag("zzzz")));
 }
 
 TEST(Typeface, GlyphsOutsideTheFontAndBadDataFail)
