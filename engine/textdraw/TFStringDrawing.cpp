@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 
 using platform::LineBreakMode;
 using platform::Ref;
@@ -55,24 +56,53 @@ bool isWordStart(char32_t c)
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-// The character map of each face, parsed once per call (null: the face has no usable map).
+// The character map of each face, parsed once per face and kept for the next layouts (null: the
+// face has no usable map). The last few faces are kept, each held with its map, so a face's
+// address cannot come back as another face's while its entry lives.
 class GlyphTableCache
 {
 public:
-    std::shared_ptr<const GlyphTable> tableFor(const platform::Typeface& face)
+    static std::shared_ptr<const GlyphTable> tableFor(const platform::Ref<platform::Typeface>& face)
     {
-        auto it = tables_.find(&face);
-        if (it != tables_.end())
-            return it->second;
-        std::shared_ptr<const GlyphTable> table;
-        if (const auto bytes = face.copyTableForTag(platform::tableTag("cmap")))
-            table = GlyphTable::parse({bytes->bytes(), bytes->length()});
-        tables_.emplace(&face, table);
-        return table;
+        // Never destroyed: faces are not let go during the exit, after their font library may be.
+        static auto* cache = new GlyphTableCache;
+        return cache->find(face);
     }
 
 private:
-    std::map<const platform::Typeface*, std::shared_ptr<const GlyphTable>> tables_;
+    static constexpr std::size_t kFacesKept = 16;
+
+    struct Entry
+    {
+        platform::Ref<platform::Typeface> face;
+        std::shared_ptr<const GlyphTable> table;
+    };
+
+    std::shared_ptr<const GlyphTable> find(const platform::Ref<platform::Typeface>& face)
+    {
+        {
+            std::lock_guard lock(lock_);
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                if (entries_[i].face.get() == face.get())
+                {
+                    // The most recent first, so the faces in use stay when others come.
+                    std::rotate(entries_.begin(), entries_.begin() + std::ptrdiff_t(i),
+                                entries_.begin() + std::ptrdiff_t(i) + 1);
+                    return entries_.front().table;
+                }
+        }
+        std::shared_ptr<const GlyphTable> table;
+        if (const auto bytes = face->copyTableForTag(platform::tableTag("cmap")))
+            table = GlyphTable::parse({bytes->bytes(), bytes->length()});
+        std::lock_guard lock(lock_);
+        if (entries_.size() == kFacesKept)
+            entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{face, table});
+        return table;
+    }
+
+    std::mutex lock_;
+    std::vector<Entry> entries_;
 };
 
 // One attribute run over the work text, its glyphs mapped when the layout first enters it.
@@ -182,7 +212,7 @@ public:
         d.mapped = true;
         d.font = fontOf(*d.attributes);
         if (d.font && d.font->cgFont())
-            d.table = cache_.tableFor(*d.font->cgFont());
+            d.table = GlyphTableCache::tableFor(d.font->cgFont());
         for (std::size_t i = d.start; i < d.end; ++i)
         {
             d.units.push_back(i);
@@ -237,7 +267,6 @@ public:
 private:
     std::u16string text_;
     std::vector<RunData> runs_;
-    GlyphTableCache cache_;
 };
 
 struct BreakPoint
