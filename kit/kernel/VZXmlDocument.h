@@ -18,10 +18,23 @@
 #include <utility>
 #include <vector>
 
+namespace vz::detail
+{
+class XmlNodeStore;
+}
+
 class VZXmlElement : public VZSmartObject
 {
 public:
     explicit VZXmlElement(std::string name = {}) : m_name(std::move(name)) {}
+
+    // An element made on its own comes from the heap; the elements of a parsed document come from
+    // blocks their document's tree shares, so that parsing and releasing a tree cost one allocation
+    // per block rather than per element. The blocks go back when the last element in them is gone.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, vz::detail::XmlNodeStore& store);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, vz::detail::XmlNodeStore& store) noexcept;
 
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
     // The element's own character data (entities decoded).
