@@ -159,7 +159,7 @@ void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap&
     mResourceId.reset();
     std::string id;
     if (element.getValueWithName("id", id))
-        mResourceId = id;
+        mResourceId = std::move(id);
     const VZResourceDataMap& fields = getDataMap();
     while (auto child = element.dequeueNextUnreadChild())
     {
