@@ -224,11 +224,11 @@ bool VZXmlElement::getValueWithName(std::string_view name, std::string& out, boo
     return false;
 }
 
-VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
+VZXmlElement* VZXmlElement::takeNextUnreadChild() noexcept
 {
     while (m_firstUnread < m_children.size())
     {
-        auto& child = m_children[m_firstUnread++];
+        VZXmlElement* child = m_children[m_firstUnread++].get();
         if (!child->m_read)
         {
             child->m_read = true;
@@ -236,6 +236,11 @@ VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
         }
     }
     return nullptr;
+}
+
+VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
+{
+    return VZPointer<VZXmlElement>(takeNextUnreadChild());
 }
 
 VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild(std::string_view name)

@@ -53,6 +53,9 @@ public:
     bool getValueWithName(std::string_view name, std::string& out, bool unreadOnly = true);
     // The next unread child, marked read, or empty.
     VZPointer<VZXmlElement> dequeueNextUnreadChild();
+    // The same without a reference of its own (the child stays this element's): for readers that
+    // walk the children while they hold the element.
+    VZXmlElement* takeNextUnreadChild() noexcept;
     // The first unread child of that name, marked read, or empty.
     VZPointer<VZXmlElement> dequeueNextUnreadChild(std::string_view name);
     // The first child of that name, read or not, without marking it.
