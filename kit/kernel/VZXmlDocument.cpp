@@ -68,8 +68,10 @@ private:
 } // namespace
 
 // The blocks that the elements of one parsed tree are placed in. It counts the elements placed in
-// it that are still alive, plus one for the parser while it builds, and frees every block when the
-// count reaches zero. Only the parser places elements (one thread); any thread may release one.
+// it that are still alive and frees every block when the count reaches zero. Only the parser places
+// elements (one thread); any thread may release one. While the parser places, it holds a count far
+// above any number of elements, so that placing needs no atomic step (nor can an early release
+// reach zero); finishPlacing() turns that hold into the number of elements placed.
 class XmlNodeStore
 {
 public:
@@ -84,14 +86,13 @@ public:
             addBlock(bytes);
         void* p = m_next;
         m_next += bytes;
-        m_count.fetch_add(1, std::memory_order_relaxed);
+        ++m_placed;
         return p;
     }
-    void release() noexcept
-    {
-        if (m_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            delete this;
-    }
+    void release() noexcept { drop(1); }
+    // The parser is done: its hold becomes the count of the elements placed (the store goes now
+    // when none of them is alive any more).
+    void finishPlacing() noexcept { drop(kParserHold - m_placed); }
 
 private:
     // Each block starts with its size and the link to the block before.
@@ -138,7 +139,17 @@ private:
         m_end = block + size;
     }
 
-    std::atomic<std::size_t> m_count{1};
+    static constexpr std::size_t kParserHold = std::size_t(1) << 48;
+    static_assert(VZXmlDocument::kMaxElements < kParserHold);
+
+    void drop(std::size_t count) noexcept
+    {
+        if (m_count.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
+
+    std::atomic<std::size_t> m_count{kParserHold};
+    std::size_t m_placed = 0;
     char* m_blocks = nullptr;
     char* m_next = nullptr;
     char* m_end = nullptr;
@@ -271,13 +282,8 @@ namespace
 struct Builder
 {
     Builder() : store(new XmlNodeStore) {}
-    ~Builder()
-    {
-        // The elements not taken hold their own counts on the store.
-        pending.clear();
-        root = nullptr;
-        store->release();
-    }
+    // The elements not taken (the tree of a refused input) go after this, each with its count.
+    ~Builder() { store->finishPlacing(); }
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
