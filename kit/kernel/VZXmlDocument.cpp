@@ -89,6 +89,16 @@ public:
         ++m_placed;
         return p;
     }
+    // Room that is not an element (nor counted): it goes with the blocks.
+    void* placeUncounted(std::size_t bytes)
+    {
+        bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+            addBlock(bytes);
+        void* p = m_next;
+        m_next += bytes;
+        return p;
+    }
     void release() noexcept { drop(1); }
     // The parser is done: its hold becomes the count of the elements placed (the store goes now
     // when none of them is alive any more).
@@ -155,6 +165,17 @@ private:
     char* m_end = nullptr;
     std::size_t m_blockSize = kFirstBlock;
 };
+
+void* allocateXmlChildren(XmlNodeStore* store, std::size_t bytes)
+{
+    return store ? store->placeUncounted(bytes) : ::operator new(bytes);
+}
+
+void deallocateXmlChildren(XmlNodeStore* store, void* p) noexcept
+{
+    if (!store)
+        ::operator delete(p);
+}
 
 } // namespace vz::detail
 
@@ -324,7 +345,7 @@ struct VZXmlBuilderAccess
             stop(b, "XML holds more than " + std::to_string(VZXmlDocument::kMaxElements) + " elements");
             return;
         }
-        VZPointer<VZXmlElement> element(new (*b.store) VZXmlElement(name));
+        VZPointer<VZXmlElement> element(new (*b.store) VZXmlElement(name, *b.store));
         if (attributes[0])
         {
             std::size_t count = 0;

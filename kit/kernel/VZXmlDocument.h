@@ -20,12 +20,42 @@
 
 namespace vz::detail
 {
+
 class XmlNodeStore;
-}
+
+// Memory for an element's list of children: a parsed element's comes from its tree's blocks (and goes
+// back with them), any other's from the heap.
+void* allocateXmlChildren(XmlNodeStore* store, std::size_t bytes);
+void deallocateXmlChildren(XmlNodeStore* store, void* p) noexcept;
+
+template <class T> struct XmlChildAllocator
+{
+    using value_type = T;
+
+    XmlChildAllocator() noexcept = default;
+    explicit XmlChildAllocator(XmlNodeStore* s) noexcept : store(s) {}
+    template <class U> XmlChildAllocator(const XmlChildAllocator<U>& o) noexcept : store(o.store) {}
+
+    // A copy of a list is the caller's own, on the heap.
+    [[nodiscard]] XmlChildAllocator select_on_container_copy_construction() const noexcept { return {}; }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateXmlChildren(store, n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { deallocateXmlChildren(store, p); }
+    friend bool operator==(const XmlChildAllocator& a, const XmlChildAllocator& b) noexcept
+    {
+        return a.store == b.store;
+    }
+
+    XmlNodeStore* store = nullptr;
+};
+
+} // namespace vz::detail
 
 class VZXmlElement : public VZSmartObject
 {
 public:
+    using Children =
+        std::vector<VZPointer<VZXmlElement>, vz::detail::XmlChildAllocator<VZPointer<VZXmlElement>>>;
+
     explicit VZXmlElement(std::string name = {}) : m_name(std::move(name)) {}
 
     // An element made on its own comes from the heap; the elements of a parsed document come from
@@ -39,7 +69,7 @@ public:
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
     // The element's own character data (entities decoded).
     [[nodiscard]] const std::string& text() const noexcept { return m_text; }
-    [[nodiscard]] const std::vector<VZPointer<VZXmlElement>>& children() const noexcept { return m_children; }
+    [[nodiscard]] const Children& children() const noexcept { return m_children; }
     [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& attributes() const noexcept
     {
         return m_attributes;
@@ -64,10 +94,16 @@ public:
 private:
     friend class VZXmlDocument;
     friend struct VZXmlBuilderAccess;
+    // A parsed element, placed in store.
+    VZXmlElement(const char* name, vz::detail::XmlNodeStore& store)
+        : m_name(name), m_children(vz::detail::XmlChildAllocator<VZPointer<VZXmlElement>>(&store))
+    {
+    }
+
     std::string m_name;
     std::string m_text;
     std::vector<std::pair<std::string, std::string>> m_attributes;
-    std::vector<VZPointer<VZXmlElement>> m_children;
+    Children m_children;
     std::size_t m_firstUnread = 0; // children before this index are all read
     bool m_read = false;
 };

@@ -263,6 +263,7 @@ TEST_F(VZXmlDocumentTest, KeptElementsOutliveTheirDocument)
     VZPointer<VZXmlElement> last = doc->root()->children().back();
     VZPointer<VZXmlElement> middleName = doc->root()->children()[2500]->firstChildNamed("name");
     VZPointer<VZXmlElement> root = doc->root();
+    const VZXmlElement::Children copied = root->children()[7]->children();
     doc = nullptr;
     root = nullptr; // the tree goes, but for the kept elements (and their children)
 
@@ -274,6 +275,8 @@ TEST_F(VZXmlDocumentTest, KeptElementsOutliveTheirDocument)
     EXPECT_TRUE(last->getValueWithName("v", v));
     EXPECT_EQ(v, "4999");
     EXPECT_EQ(middleName->text(), "a name longer than the short form 2500");
+    ASSERT_EQ(copied.size(), 2u) << "a copied list of children is the copy's own";
+    EXPECT_EQ(copied[1]->text(), "7");
     std::thread([held = std::move(last)]() mutable { held = nullptr; }).join();
     EXPECT_FALSE(last);
     EXPECT_EQ(first->name(), "item");
