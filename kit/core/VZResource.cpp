@@ -104,7 +104,9 @@ platform::Ref<VZPaginatedSeries> VZResource::pagintedSeriesFromXmlDocument(VZXml
     auto series = VZPaginatedSeries::paginatedSeries();
     if (!document.pushNextUnreadScopeWithNameIfAvailable("resources"))
         return series;
-    while (auto element = document.readNextElement())
+    // The scope holds its children while they are read.
+    VZXmlElement& scope = *document.currentScope();
+    while (VZXmlElement* element = scope.takeNextUnreadChild())
     {
         const std::string& name = element->name();
         if (name == "table_meta_data")
@@ -114,7 +116,7 @@ platform::Ref<VZPaginatedSeries> VZResource::pagintedSeriesFromXmlDocument(VZXml
         else if (name == VZServerNotification::kResourceName)
             showServerNotification(*element);
         else if (auto resource = parseResource(*element, map))
-            series->addObject(resource);
+            series->addObject(std::move(resource));
     }
     document.popScope();
     return series;
@@ -159,9 +161,9 @@ void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap&
     mResourceId.reset();
     std::string id;
     if (element.getValueWithName("id", id))
-        mResourceId = id;
+        mResourceId = std::move(id);
     const VZResourceDataMap& fields = getDataMap();
-    while (auto child = element.dequeueNextUnreadChild())
+    while (VZXmlElement* child = element.takeNextUnreadChild())
     {
         const VZFieldDescription* field = fields.getFieldDescription(child->name());
         if (!field)
@@ -186,9 +188,9 @@ VZObjectList VZResource::parseNestedResourceArrayFromElement(VZXmlElement& eleme
                                                              const VZResourceNameMap& map)
 {
     VZObjectList list;
-    while (auto child = element.dequeueNextUnreadChild())
+    while (VZXmlElement* child = element.takeNextUnreadChild())
         if (auto resource = parseResource(*child, map))
-            list.push_back(resource);
+            list.push_back(std::move(resource));
     return list;
 }
 
@@ -198,7 +200,7 @@ VZObjectList VZResource::parseNestedResourceArrayFromDocument(VZXmlDocument& doc
     VZObjectList list;
     while (auto child = document.readNextElement())
         if (auto resource = parseResource(*child, map))
-            list.push_back(resource);
+            list.push_back(std::move(resource));
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,16 @@ private:
 namespace vz::detail
 {
 
+// The object as a T, or nullptr: an object of exactly that class (the common case when parsing) is
+// recognised by its type alone, without searching its class tree.
+template <class T> T* targetAs(platform::Object& o) noexcept
+{
+    if constexpr (requires(platform::Object * p) { static_cast<T*>(p); })
+        if (typeid(o) == typeid(T))
+            return static_cast<T*>(&o);
+    return dynamic_cast<T*>(&o);
+}
+
 template <class A> auto objectAs(const platform::Ref<platform::Object>& o)
 {
     using D = std::remove_cvref_t<A>;
@@ -103,7 +114,7 @@ template <class T, class A> void VZResourceDataMap::addField(std::string name, v
     f.elementName = std::move(name);
     f.textSetter = [setter](platform::Object& o, const std::string& text)
     {
-        if (auto* t = dynamic_cast<T*>(&o))
+        if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(text);
     };
     m_fields.push_back(std::move(f));
@@ -129,7 +140,7 @@ void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*sette
     f.nestedClass = cls;
     f.objectSetter = [setter](platform::Object& o, const platform::Ref<platform::Object>& value)
     {
-        if (auto* t = dynamic_cast<T*>(&o))
+        if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(vz::detail::objectAs<A>(value));
     };
     m_fields.push_back(std::move(f));
@@ -156,7 +167,7 @@ void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*
     f.isArray = true;
     f.arraySetter = [setter](platform::Object& o, const VZObjectList& list)
     {
-        if (auto* t = dynamic_cast<T*>(&o))
+        if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(list);
     };
     m_fields.push_back(std::move(f));

@@ -4,7 +4,235 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <iterator>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace vz::detail
+{
+
+namespace
+{
+
+// Full-size blocks that trees let go of, kept (up to a bound) for the next trees: a tree of a large
+// reply is several megabytes, which the allocator would otherwise hand back to the system when the
+// tree goes and fault in afresh, page by page, for the next one.
+class XmlBlockPool
+{
+public:
+    static constexpr std::size_t kBlockBytes = 64 * 1024;
+    static constexpr std::size_t kMaxKept = 128; // 8 MiB
+
+    static XmlBlockPool& shared()
+    {
+        // Never destroyed: a tree may outlive the other statics.
+        static XmlBlockPool* pool = new XmlBlockPool;
+        return *pool;
+    }
+    char* take()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_blocks.empty())
+            {
+                char* block = m_blocks.back();
+                m_blocks.pop_back();
+                return block;
+            }
+        }
+        return static_cast<char*>(::operator new(kBlockBytes));
+    }
+    void give(char* block) noexcept
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_blocks.size() < kMaxKept)
+            {
+                m_blocks.push_back(block); // reserved up front: never throws
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    XmlBlockPool() { m_blocks.reserve(kMaxKept); }
+    std::mutex m_mutex;
+    std::vector<char*> m_blocks;
+};
+
+} // namespace
+
+// The blocks that the elements of one parsed tree are placed in. It counts the elements placed in
+// it that are still alive and frees every block when the count reaches zero. Only the parser places
+// elements (one thread); any thread may release one. While the parser places, it holds a count far
+// above any number of elements, so that placing needs no atomic step (nor can an early release
+// reach zero); finishPlacing() turns that hold into the number of elements placed.
+class XmlNodeStore
+{
+public:
+    XmlNodeStore() = default;
+    XmlNodeStore(const XmlNodeStore&) = delete;
+    XmlNodeStore& operator=(const XmlNodeStore&) = delete;
+
+    // Room for bytes (a multiple of the block alignment), counted until given back by release().
+    void* place(std::size_t bytes)
+    {
+        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+            addBlock(bytes);
+        void* p = m_next;
+        m_next += bytes;
+        ++m_placed;
+        return p;
+    }
+    // Room that is not an element (nor counted): it goes with the blocks.
+    void* placeUncounted(std::size_t bytes)
+    {
+        bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (static_cast<std::size_t>(m_end - m_next) < bytes)
+            addBlock(bytes);
+        void* p = m_next;
+        m_next += bytes;
+        return p;
+    }
+    void release() noexcept { drop(1); }
+    // The parser is done: its hold becomes the count of the elements placed (the store goes now
+    // when none of them is alive any more).
+    void finishPlacing() noexcept { drop(kParserHold - m_placed); }
+
+private:
+    // Each block starts with its size and the link to the block before.
+    struct BlockHead
+    {
+        std::size_t size;
+        char* previous;
+    };
+    static constexpr std::size_t kAlign = alignof(std::max_align_t);
+    static_assert(sizeof(BlockHead) <= kAlign);
+    // Small trees take small blocks of their own; from the full size on, blocks come from the pool.
+    static constexpr std::size_t kFirstBlock = 4 * 1024;
+
+    ~XmlNodeStore()
+    {
+        while (m_blocks)
+        {
+            const BlockHead head = *std::launder(reinterpret_cast<BlockHead*>(m_blocks));
+            if (head.size == XmlBlockPool::kBlockBytes)
+                XmlBlockPool::shared().give(m_blocks);
+            else
+                ::operator delete(m_blocks);
+            m_blocks = head.previous;
+        }
+    }
+    void addBlock(std::size_t bytes)
+    {
+        std::size_t size = m_blockSize;
+        if (m_blockSize < XmlBlockPool::kBlockBytes)
+            m_blockSize *= 2;
+        char* block = nullptr;
+        if (bytes + kAlign > XmlBlockPool::kBlockBytes)
+            block = static_cast<char*>(::operator new(size = bytes + kAlign));
+        else if (size == XmlBlockPool::kBlockBytes)
+            block = XmlBlockPool::shared().take();
+        else
+        {
+            size = std::max(size, bytes + kAlign);
+            block = static_cast<char*>(::operator new(size));
+        }
+        ::new (block) BlockHead{size, m_blocks};
+        m_blocks = block;
+        m_next = block + kAlign;
+        m_end = block + size;
+    }
+
+    static constexpr std::size_t kParserHold = std::size_t(1) << 48;
+    static_assert(VZXmlDocument::kMaxElements < kParserHold);
+
+    void drop(std::size_t count) noexcept
+    {
+        if (m_count.fetch_sub(count, std::memory_order_acq_rel) == count)
+            delete this;
+    }
+
+    std::atomic<std::size_t> m_count{kParserHold};
+    std::size_t m_placed = 0;
+    char* m_blocks = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_blockSize = kFirstBlock;
+};
+
+void* allocateXmlChildren(XmlNodeStore* store, std::size_t bytes)
+{
+    return store ? store->placeUncounted(bytes) : ::operator new(bytes);
+}
+
+void deallocateXmlChildren(XmlNodeStore* store, void* p) noexcept
+{
+    if (!store)
+        ::operator delete(p);
+}
+
+} // namespace vz::detail
+
+namespace
+{
+
+using vz::detail::XmlNodeStore;
+
+// Every element is preceded by a word naming the store it was placed in (none: the heap), in a
+// prefix that keeps the element as aligned as new would.
+constexpr std::size_t kElementPrefix = alignof(std::max_align_t);
+
+constexpr std::size_t elementBytes(std::size_t size)
+{
+    return kElementPrefix + (size + kElementPrefix - 1) / kElementPrefix * kElementPrefix;
+}
+
+void* afterPrefix(void* block, XmlNodeStore* store, [[maybe_unused]] std::size_t size) noexcept
+{
+    ::new (block) XmlNodeStore*(store);
+    void* p = static_cast<char*>(block) + kElementPrefix;
+#ifndef NDEBUG
+    platform::detail::noteHeapBlock(p, size); // owned by its Refs like any object made with new
+#endif
+    return p;
+}
+
+} // namespace
+
+void* VZXmlElement::operator new(std::size_t size)
+{
+    return afterPrefix(::operator new(elementBytes(size)), nullptr, size);
+}
+
+void* VZXmlElement::operator new(std::size_t size, XmlNodeStore& store)
+{
+    return afterPrefix(store.place(elementBytes(size)), &store, size);
+}
+
+void VZXmlElement::operator delete(void* p) noexcept
+{
+    if (!p)
+        return;
+#ifndef NDEBUG
+    platform::detail::forgetHeapBlock(p);
+#endif
+    char* block = static_cast<char*>(p) - kElementPrefix;
+    if (XmlNodeStore* store = *std::launder(reinterpret_cast<XmlNodeStore**>(block)))
+        store->release();
+    else
+        ::operator delete(block);
+}
+
+void VZXmlElement::operator delete(void* p, XmlNodeStore&) noexcept
+{
+    operator delete(p);
+}
 
 std::optional<std::string> VZXmlElement::attribute(std::string_view name) const
 {
@@ -28,11 +256,11 @@ bool VZXmlElement::getValueWithName(std::string_view name, std::string& out, boo
     return false;
 }
 
-VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
+VZXmlElement* VZXmlElement::takeNextUnreadChild() noexcept
 {
     while (m_firstUnread < m_children.size())
     {
-        auto& child = m_children[m_firstUnread++];
+        VZXmlElement* child = m_children[m_firstUnread++].get();
         if (!child->m_read)
         {
             child->m_read = true;
@@ -40,6 +268,11 @@ VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
         }
     }
     return nullptr;
+}
+
+VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild()
+{
+    return VZPointer<VZXmlElement>(takeNextUnreadChild());
 }
 
 VZPointer<VZXmlElement> VZXmlElement::dequeueNextUnreadChild(std::string_view name)
@@ -69,9 +302,20 @@ namespace
 
 struct Builder
 {
+    Builder() : store(new XmlNodeStore) {}
+    // The elements not taken (the tree of a refused input) go after this, each with its count.
+    ~Builder() { store->finishPlacing(); }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
+
     XML_Parser parser = nullptr;
+    XmlNodeStore* store;
     VZPointer<VZXmlElement> root;
     std::vector<VZXmlElement*> open;
+    // The children of the open elements, in document order; each open element's start here. An
+    // element takes its children when it ends, in a vector of their exact number.
+    std::vector<VZPointer<VZXmlElement>> pending;
+    std::vector<std::size_t> firstPending;
     std::size_t elements = 0;
     std::string error;
 };
@@ -101,21 +345,38 @@ struct VZXmlBuilderAccess
             stop(b, "XML holds more than " + std::to_string(VZXmlDocument::kMaxElements) + " elements");
             return;
         }
-        auto element = platform::make<VZXmlElement>(name);
-        for (int i = 0; attributes[i] && attributes[i + 1]; i += 2)
-            element->m_attributes.emplace_back(attributes[i], attributes[i + 1]);
+        VZPointer<VZXmlElement> element(new (*b.store) VZXmlElement(name, *b.store));
+        if (attributes[0])
+        {
+            std::size_t count = 0;
+            while (attributes[count] && attributes[count + 1])
+                count += 2;
+            element->m_attributes.reserve(count / 2);
+            for (std::size_t i = 0; i < count; i += 2)
+                element->m_attributes.emplace_back(attributes[i], attributes[i + 1]);
+        }
         VZXmlElement* raw = element.get();
         if (b.open.empty())
             b.root = std::move(element);
         else
-            b.open.back()->m_children.push_back(std::move(element));
+            b.pending.push_back(std::move(element));
         b.open.push_back(raw);
+        b.firstPending.push_back(b.pending.size());
     }
     static void end(void* data, const XML_Char*)
     {
         auto& b = *static_cast<Builder*>(data);
-        if (!b.open.empty())
-            b.open.pop_back();
+        if (b.open.empty())
+            return;
+        const auto first = b.pending.begin() + static_cast<std::ptrdiff_t>(b.firstPending.back());
+        if (first != b.pending.end())
+        {
+            b.open.back()->m_children.assign(std::make_move_iterator(first),
+                                             std::make_move_iterator(b.pending.end()));
+            b.pending.erase(first, b.pending.end());
+        }
+        b.open.pop_back();
+        b.firstPending.pop_back();
     }
     static void text(void* data, const XML_Char* s, int len)
     {

@@ -18,15 +18,58 @@
 #include <utility>
 #include <vector>
 
+namespace vz::detail
+{
+
+class XmlNodeStore;
+
+// Memory for an element's list of children: a parsed element's comes from its tree's blocks (and goes
+// back with them), any other's from the heap.
+void* allocateXmlChildren(XmlNodeStore* store, std::size_t bytes);
+void deallocateXmlChildren(XmlNodeStore* store, void* p) noexcept;
+
+template <class T> struct XmlChildAllocator
+{
+    using value_type = T;
+
+    XmlChildAllocator() noexcept = default;
+    explicit XmlChildAllocator(XmlNodeStore* s) noexcept : store(s) {}
+    template <class U> XmlChildAllocator(const XmlChildAllocator<U>& o) noexcept : store(o.store) {}
+
+    // A copy of a list is the caller's own, on the heap.
+    [[nodiscard]] XmlChildAllocator select_on_container_copy_construction() const noexcept { return {}; }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateXmlChildren(store, n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { deallocateXmlChildren(store, p); }
+    friend bool operator==(const XmlChildAllocator& a, const XmlChildAllocator& b) noexcept
+    {
+        return a.store == b.store;
+    }
+
+    XmlNodeStore* store = nullptr;
+};
+
+} // namespace vz::detail
+
 class VZXmlElement : public VZSmartObject
 {
 public:
+    using Children =
+        std::vector<VZPointer<VZXmlElement>, vz::detail::XmlChildAllocator<VZPointer<VZXmlElement>>>;
+
     explicit VZXmlElement(std::string name = {}) : m_name(std::move(name)) {}
+
+    // An element made on its own comes from the heap; the elements of a parsed document come from
+    // blocks their document's tree shares, so that parsing and releasing a tree cost one allocation
+    // per block rather than per element. The blocks go back when the last element in them is gone.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, vz::detail::XmlNodeStore& store);
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, vz::detail::XmlNodeStore& store) noexcept;
 
     [[nodiscard]] const std::string& name() const noexcept { return m_name; }
     // The element's own character data (entities decoded).
     [[nodiscard]] const std::string& text() const noexcept { return m_text; }
-    [[nodiscard]] const std::vector<VZPointer<VZXmlElement>>& children() const noexcept { return m_children; }
+    [[nodiscard]] const Children& children() const noexcept { return m_children; }
     [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& attributes() const noexcept
     {
         return m_attributes;
@@ -40,6 +83,9 @@ public:
     bool getValueWithName(std::string_view name, std::string& out, bool unreadOnly = true);
     // The next unread child, marked read, or empty.
     VZPointer<VZXmlElement> dequeueNextUnreadChild();
+    // The same without a reference of its own (the child stays this element's): for readers that
+    // walk the children while they hold the element.
+    VZXmlElement* takeNextUnreadChild() noexcept;
     // The first unread child of that name, marked read, or empty.
     VZPointer<VZXmlElement> dequeueNextUnreadChild(std::string_view name);
     // The first child of that name, read or not, without marking it.
@@ -48,10 +94,16 @@ public:
 private:
     friend class VZXmlDocument;
     friend struct VZXmlBuilderAccess;
+    // A parsed element, placed in store.
+    VZXmlElement(const char* name, vz::detail::XmlNodeStore& store)
+        : m_name(name), m_children(vz::detail::XmlChildAllocator<VZPointer<VZXmlElement>>(&store))
+    {
+    }
+
     std::string m_name;
     std::string m_text;
     std::vector<std::pair<std::string, std::string>> m_attributes;
-    std::vector<VZPointer<VZXmlElement>> m_children;
+    Children m_children;
     std::size_t m_firstUnread = 0; // children before this index are all read
     bool m_read = false;
 };

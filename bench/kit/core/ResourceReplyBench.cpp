@@ -2,6 +2,7 @@
 // into a paginated series by the kit's reader, next to the two steps it is made of (building the
 // document, filling resources from it) and raw expat on the same bytes. All report bytes per second.
 
+#include "bench/support/PeerRatio.h"
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
@@ -141,4 +142,8 @@ BENCHMARK(BM_RawExpat)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bdbench::runWithPeerRatios(
+        argc, argv, {{"BM_ReplyIntoSeries", "BM_RawExpat"}, {"BM_DocumentOnly", "BM_RawExpat"}});
+}

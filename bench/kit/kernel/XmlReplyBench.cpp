@@ -1,6 +1,7 @@
 // Parsing a 1 MB XML reply into resources (document, scope stack, name map, field maps) next to raw
 // expat on the same bytes. Both report bytes per second.
 
+#include "bench/support/PeerRatio.h"
 #include "kit/kernel/VZResourceMaps.h"
 #include "kit/kernel/VZXmlDocument.h"
 
@@ -105,4 +106,7 @@ BENCHMARK(BM_RawExpat)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bdbench::runWithPeerRatios(argc, argv, {{"BM_ReplyIntoResources", "BM_RawExpat"}});
+}

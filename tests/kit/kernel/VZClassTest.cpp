@@ -27,6 +27,9 @@ struct Switch : Control
     void setChild(platform::Ref<Switch> v) { child = std::move(v); }
     void setList(const VZObjectList& v) { list = v; }
 };
+struct LabelledSwitch : Switch
+{
+};
 
 TEST(TrySet, FirstKeyWhenAnsweredElseTheSecond)
 {
@@ -97,6 +100,21 @@ TEST(ResourceMaps, OrderedLookups)
     EXPECT_FALSE(s.child);
     map.getFieldDescription("list")->arraySetter(s, VZObjectList{child, child});
     EXPECT_EQ(s.list.size(), 2u);
+    // An object of a subclass takes the fields too; an object of another class is left alone.
+    LabelledSwitch sub;
+    map.getFieldDescription("hidden")->textSetter(sub, "sub");
+    map.getFieldDescription("child")->objectSetter(sub, child);
+    map.getFieldDescription("list")->arraySetter(sub, VZObjectList{child});
+    EXPECT_EQ(sub.label, "sub");
+    EXPECT_EQ(sub.child.get(), child.get());
+    EXPECT_EQ(sub.list.size(), 1u);
+    Control other;
+    const int held = child->retainCount();
+    map.getFieldDescription("hidden")->textSetter(other, "ignored");
+    map.getFieldDescription("child")->objectSetter(other, child);
+    map.getFieldDescription("list")->arraySetter(other, VZObjectList{child});
+    EXPECT_FALSE(other.hidden);
+    EXPECT_EQ(child->retainCount(), held) << "nothing kept by an object the fields are not of";
 }
 
 struct Beat : platform::Object

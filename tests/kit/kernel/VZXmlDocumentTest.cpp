@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 
@@ -243,6 +245,60 @@ TEST_F(VZXmlDocumentTest, ElementReadFlags)
     EXPECT_EQ(next->name(), "b");
     EXPECT_FALSE(root->dequeueNextUnreadChild());
     EXPECT_FALSE(root->dequeueNextUnreadChild("a"));
+}
+
+// A large tree's elements share memory blocks; whichever elements are kept stay whole after the
+// document and the rest of the tree are gone, and may be let go of on another thread.
+TEST_F(VZXmlDocumentTest, KeptElementsOutliveTheirDocument)
+{
+    std::string text = "<r a=\"1\" b=\"two\">";
+    for (int i = 0; i < 5000; ++i)
+        text += "<item n=\"" + std::to_string(i) + "\"><name>a name longer than the short form " +
+                std::to_string(i) + "</name><v>" + std::to_string(i) + "</v></item>";
+    text += "</r>";
+    auto doc = VZXmlDocument::xmlDocumentWithString(text);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->root()->children().size(), 5000u);
+    VZPointer<VZXmlElement> first = doc->root()->children().front();
+    VZPointer<VZXmlElement> last = doc->root()->children().back();
+    VZPointer<VZXmlElement> middleName = doc->root()->children()[2500]->firstChildNamed("name");
+    VZPointer<VZXmlElement> root = doc->root();
+    const VZXmlElement::Children copied = root->children()[7]->children();
+    doc = nullptr;
+    root = nullptr; // the tree goes, but for the kept elements (and their children)
+
+    ASSERT_EQ(first->children().size(), 2u);
+    EXPECT_EQ(first->attribute("n"), "0");
+    EXPECT_EQ(first->children()[0]->text(), "a name longer than the short form 0");
+    EXPECT_EQ(last->attribute("n"), "4999");
+    std::string v;
+    EXPECT_TRUE(last->getValueWithName("v", v));
+    EXPECT_EQ(v, "4999");
+    EXPECT_EQ(middleName->text(), "a name longer than the short form 2500");
+    ASSERT_EQ(copied.size(), 2u) << "a copied list of children is the copy's own";
+    EXPECT_EQ(copied[1]->text(), "7");
+    std::thread([held = std::move(last)]() mutable { held = nullptr; }).join();
+    EXPECT_FALSE(last);
+    EXPECT_EQ(first->name(), "item");
+
+    // An element made on its own is independent of any document.
+    auto alone = platform::make<VZXmlElement>("alone");
+    EXPECT_EQ(alone->name(), "alone");
+    EXPECT_TRUE(alone->children().empty());
+}
+
+// A parse refused part-way (here at the depth bound, after thousands of elements) keeps nothing.
+TEST(VZXmlDocumentLimits, RefusedPartWayLeavesNothingBehind)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<a><b>x</b></a>";
+    for (int i = 0; i < VZXmlDocument::kMaxDepth + 1; ++i)
+        text += "<d>";
+    platform::LogCapture quiet;
+    std::string error;
+    EXPECT_FALSE(VZXmlDocument::xmlDocumentWithString(text, &error));
+    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
 }
 
 class MalformedXml : public ::testing::TestWithParam<std::pair<const char*, const char*>>
