@@ -4,6 +4,7 @@
 // limit (page loads and page scripts do not follow the virtual clock).
 
 #include "platform/web/WebKitEngine.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PlatformImage.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -114,6 +116,164 @@ TEST_F(EngineTest, AStubPageNavigatingToABridgeLinkIsVetoedWithItsTypeAndLoadsNo
         EXPECT_EQ(js("document.title"), "stub");
         EXPECT_EQ(js("location.href"), "file://" + page);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
+    }
+}
+
+// A file server on 127.0.0.1 for one test (tests/platform/web/page_server.py); two on one directory
+// are two origins.
+class PageServer
+{
+public:
+    explicit PageServer(const std::string& root)
+        : m_process({"/usr/bin/python3", bdtest::sourceDir() + "/tests/platform/web/page_server.py", "--root",
+                     root})
+    {
+        m_port = m_process.readPort("PORT ", 20);
+    }
+    [[nodiscard]] bool ok() const { return m_port > 0; }
+    [[nodiscard]] std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    bdtest::ChildProcess m_process;
+    int m_port = 0;
+};
+
+bool isAppLink(const std::string& url)
+{
+    return url.rfind("vadozidor:", 0) == 0 || url.rfind("snclient:", 0) == 0;
+}
+
+std::vector<std::string> refusals(const LogCapture& capture)
+{
+    std::vector<std::string> found;
+    for (const auto& line : capture.lines())
+        if (line.find("refused a navigation of a frame inside ") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDocumentCan)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    PageServer host(dir.path()), other(dir.path());
+    ASSERT_TRUE(host.ok() && other.ok());
+    const std::string a = host.origin(), b = other.origin();
+    auto page = [&](const std::string& name, const std::string& html)
+    { std::ofstream(dir.file(name)) << html; };
+    page("host.html", "<html><head><title>host</title></head><body></body></html>");
+    page("self.html",
+         "<script>location.href = 'vadozidor://action/push?%7B%22from%22%3A%22self%22%7D';</script>");
+    page("click.html",
+         "<a id='l' href='snclient:success'>go</a><script>document.getElementById('l').click();</script>");
+    page("form.html", "<form id='f' action='vadozidor://action/push'><input name='from' value='form'></form>"
+                      "<script>document.getElementById('f').submit();</script>");
+    page("refresh.html",
+         "<head><meta http-equiv='refresh' content='0;url=vadozidor://action/push?refresh'></head>");
+    // No script of its own: the frame is made by the parser, before any script of the page could run.
+    page("nested.html", "<p>ad</p><iframe src='vadozidor://action/push?nested'></iframe>");
+    // Takes away every meta element and writes a new document with a frame of its own.
+    page("undo.html", "<script>document.querySelectorAll('meta').forEach(function (m) { m.remove(); });"
+                      "document.open(); document.write(\"<iframe src='snclient:success'></iframe>\");"
+                      "document.close();</script>");
+    recorder.veto = isAppLink;
+
+    struct Case
+    {
+        std::string name;
+        std::string src;
+        std::string sandbox;       // "-" for none
+        std::string refusedInside; // the origin the refusal names ("": refused unseen)
+    };
+    const std::vector<Case> cases = {
+        {"another origin's frame navigating itself", b + "/self.html", "-", a},
+        {"the same, sandboxed", b + "/self.html", "allow-scripts", a},
+        {"a frame of the page's own origin", a + "/self.html", "-", a},
+        {"a link clicked in another origin's frame", b + "/click.html", "-", a},
+        {"a form sent in another origin's frame", b + "/form.html", "allow-scripts allow-forms", a},
+        {"a refresh in another origin's frame", b + "/refresh.html", "-", a},
+        {"a frame inside another origin's frame, made by the parser", b + "/nested.html", "-", b},
+        // Without scripts the refusal cannot be reported, but it is refused the same.
+        {"the same, sandboxed without scripts", b + "/nested.html", "", ""},
+        {"a frame written after its document was opened again", b + "/undo.html", "-", b},
+        {"a data URL's frame navigating itself",
+         "data:text/html,%3Cscript%3Elocation.href%3D%27snclient%3Acancel%27%3C%2Fscript%3E", "-", a},
+        {"a frame inside a data URL's frame",
+         "data:text/html,%3Ciframe%20src%3D%27snclient%3Acancel%27%3E%3C%2Fiframe%3E", "-", "null"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load(a + "/host.html"));
+        recorder.navigations.clear();
+        LogCapture capture(true);
+        // Once the frame has loaded, the page follows a link of its own: any link a frame asked for
+        // before it would have reached the client first.
+        const std::string marker = "vadozidor://action/loaded";
+        const std::string attributes =
+            c.sandbox == "-" ? "" : "f.setAttribute('sandbox', '" + c.sandbox + "');";
+        ASSERT_EQ(js("var f = document.createElement('iframe');" + attributes + "f.src = \"" + c.src +
+                     "\"; f.onload = function () { location.href = '" + marker +
+                     "'; }; document.body.appendChild(f); 'added'"),
+                  "added");
+        auto asked = [&](const std::string& url)
+        {
+            return std::any_of(recorder.navigations.begin(), recorder.navigations.end(),
+                               [&](const auto& n) { return n.url == url; });
+        };
+        auto askedOther = [&]
+        {
+            return std::any_of(recorder.navigations.begin(), recorder.navigations.end(),
+                               [&](const auto& n) { return isAppLink(n.url) && n.url != marker; });
+        };
+        ASSERT_TRUE(bdtest::runUntil(
+            [&] {
+                return askedOther() ||
+                       (asked(marker) && (c.refusedInside.empty() || !refusals(capture).empty()));
+            },
+            kPageWait))
+            << "neither refused nor asked: marker " << asked(marker) << ", refusals "
+            << refusals(capture).size();
+        for (const auto& n : recorder.navigations)
+            EXPECT_TRUE(!isAppLink(n.url) || n.url == marker) << n.url << " reached the client";
+        const auto lines = refusals(capture);
+        if (!c.refusedInside.empty())
+        {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines[0].find("inside " + c.refusedInside + " "), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(js("document.title"), "host");
+    }
+
+    // The main document's own links still reach the client, put as the main frame's, and load
+    // nothing.
+    ASSERT_TRUE(load(a + "/host.html"));
+    page("own.html", "<html><head><title>own</title></head><body><a id='own' href='snclient:success'>ok</a>"
+                     "<iframe src='" +
+                         b + "/host.html'></iframe></body></html>");
+    ASSERT_TRUE(load(a + "/own.html"));
+    const int events = int(recorder.events.size());
+    struct Own
+    {
+        std::string script;
+        std::string url;
+        WebViewNavigationType type;
+    };
+    for (const Own& own : {Own{"location.href = 'vadozidor://action/push?own'; 'sent'",
+                               "vadozidor://action/push?own", WebViewNavigationType::Other},
+                           Own{"document.getElementById('own').click(); 'sent'", "snclient:success",
+                               WebViewNavigationType::LinkClicked}})
+    {
+        SCOPED_TRACE(own.script);
+        recorder.navigations.clear();
+        ASSERT_EQ(js(own.script), "sent");
+        ASSERT_TRUE(bdtest::runUntil([&] { return !recorder.navigations.empty(); }, kPageWait));
+        ASSERT_EQ(recorder.navigations.size(), 1u);
+        EXPECT_EQ(recorder.navigations[0].url, own.url);
+        EXPECT_EQ(recorder.navigations[0].type, own.type);
+        EXPECT_TRUE(recorder.navigations[0].source.mainFrame);
+        EXPECT_EQ(js("document.title"), "own");
+        EXPECT_EQ(int(recorder.events.size()), events);
     }
 }
 
