@@ -172,6 +172,12 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
          "<head><meta http-equiv='refresh' content='0;url=vadozidor://action/push?refresh'></head>");
     // No script of its own: the frame is made by the parser, before any script of the page could run.
     page("nested.html", "<p>ad</p><iframe src='vadozidor://action/push?nested'></iframe>");
+    // Documents that are not HTML's: an image and an XHTML document, each holding a frame.
+    page("nested.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+                       "<foreignObject width='200' height='100'><iframe xmlns='http://www.w3.org/1999/xhtml' "
+                       "src='vadozidor://action/push?svg'></iframe></foreignObject></svg>");
+    page("nested.xhtml", "<html xmlns='http://www.w3.org/1999/xhtml'><body>"
+                         "<iframe src='vadozidor://action/push?xhtml'></iframe></body></html>");
     // Takes away every meta element and writes a new document with a frame of its own.
     page("undo.html", "<script>document.querySelectorAll('meta').forEach(function (m) { m.remove(); });"
                       "document.open(); document.write(\"<iframe src='snclient:success'></iframe>\");"
@@ -195,6 +201,8 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
         {"a frame inside another origin's frame, made by the parser", b + "/nested.html", "-", b},
         // Without scripts the refusal cannot be reported, but it is refused the same.
         {"the same, sandboxed without scripts", b + "/nested.html", "", ""},
+        {"a frame inside another origin's picture", b + "/nested.svg", "-", b},
+        {"a frame inside another origin's XHTML document", b + "/nested.xhtml", "-", b},
         {"a frame written after its document was opened again", b + "/undo.html", "-", b},
         {"a data URL's frame navigating itself",
          "data:text/html,%3Cscript%3Elocation.href%3D%27snclient%3Acancel%27%3C%2Fscript%3E", "-", a},
@@ -274,6 +282,46 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
         EXPECT_TRUE(recorder.navigations[0].source.mainFrame);
         EXPECT_EQ(js("document.title"), "own");
         EXPECT_EQ(int(recorder.events.size()), events);
+    }
+}
+
+TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    PageServer server(dir.path());
+    ASSERT_TRUE(server.ok());
+    auto page = [&](const std::string& name, const std::string& text)
+    { std::ofstream(dir.file(name)) << text; };
+    page("plain.html", "<html><head><title>t</title></head><body><p>x</p></body></html>");
+    page("headless.html", "<p>x</p>");
+    page("picture.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><rect width='20' "
+                        "height='20'/></svg>");
+    page("page.xhtml",
+         "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title></head><body/></html>");
+    struct Case
+    {
+        std::string file;
+        std::string tree;
+    };
+    const std::vector<Case> cases = {
+        {"plain.html", "1 html HEAD,BODY TITLE 0"},
+        {"headless.html", "1 html HEAD,BODY  0"},
+        {"picture.svg", "1 svg rect  0"},
+        {"page.xhtml", "1 html head,body title 0"},
+    };
+    const std::string describe =
+        "var d = document, e = d.documentElement, h = d.head;"
+        "var names = function (n) { return n ? Array.prototype.map.call(n.children, function (c) {"
+        " return c.tagName; }).join(',') : ''; };"
+        "[d.children.length, e.localName, names(e), names(h), d.getElementsByTagName('meta').length].join(' "
+        "')";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(load(server.origin() + "/" + c.file));
+        EXPECT_EQ(recorder.events.back(), "finish");
+        EXPECT_EQ(js(describe), c.tree);
     }
 }
 
