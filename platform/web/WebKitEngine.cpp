@@ -42,7 +42,8 @@ constexpr auto kAnswerWait = std::chrono::seconds(10);
 // and they run only after it): it puts the policy's meta element into the document's head, a head of
 // its own while the parser has made none yet, and takes it out again at once: a policy once
 // applied stays for the document's life, whatever the page does to its elements later. Each refusal
-// comes back, from that world only, as the origin of the document that holds the frame, for the log.
+// comes back, from that world only, as the origin of the document that holds the frame, for the log
+// (an opaque one, "null", with its scheme: "null (file:)").
 //
 // The schemes the policy admits for frames ("*" stands for http, https, ws, wss and the document's own).
 constexpr const char* kFramePolicy = "frame-src * data: blob: file: about: filesystem:";
@@ -92,7 +93,8 @@ std::string guardScript()
         return;
     document.addEventListener('securitypolicyviolation', function (e) {
         if (e.isTrusted && e.originalPolicy === policy)
-            report.postMessage(String(location.origin));
+            report.postMessage(location.origin === 'null' ? 'null (' + location.protocol + ')'
+                                                          : String(location.origin));
     }, true);
 })();
 )JS";

@@ -207,7 +207,7 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
         {"a data URL's frame navigating itself",
          "data:text/html,%3Cscript%3Elocation.href%3D%27snclient%3Acancel%27%3C%2Fscript%3E", "-", a},
         {"a frame inside a data URL's frame",
-         "data:text/html,%3Ciframe%20src%3D%27snclient%3Acancel%27%3E%3C%2Fiframe%3E", "-", "null"},
+         "data:text/html,%3Ciframe%20src%3D%27snclient%3Acancel%27%3E%3C%2Fiframe%3E", "-", "null (data:)"},
     };
     for (const auto& c : cases)
     {
