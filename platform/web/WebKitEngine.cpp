@@ -487,10 +487,11 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         pending->decision = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         const std::string verb = method ? method : "GET";
         // The decision names no frame. A link of the app comes only from the main frame (the frame
-        // guard keeps sub-frames from asking); which document asked for it, the main frame's own or
-        // a frame that may navigate the top (one of its origin, or any after a click of the user's),
-        // is not known, so its origin stays unknown. Navigations to the web's own schemes may come
-        // from any frame and are put as the main frame's.
+        // guard keeps sub-frames from asking), but which document asked for it is not known: the
+        // main frame's own, or a frame allowed to navigate the top one (a frame of the main
+        // document's origin; one of another origin only after a click of the user's inside it, and
+        // these views get no input), so its origin stays unknown. Navigations to the web's own
+        // schemes may come from any frame and are put as the main frame's.
         const WebNavigationSource source{true, ""};
         self->toClient(
             [pending, uri, verb, navigation, source](WebEngineClient& client)

@@ -295,6 +295,11 @@ TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
     { std::ofstream(dir.file(name)) << text; };
     page("plain.html", "<html><head><title>t</title></head><body><p>x</p></body></html>");
     page("headless.html", "<p>x</p>");
+    // Frames of the web's own kinds still load and show: a script's and an inline one (a data URL's
+    // frame loads too: its script runs in the test above).
+    page("frames.html", "<html><head><title>t</title></head><body>"
+                        "<iframe id='js' src=\"javascript:'<p>script</p>'\"></iframe>"
+                        "<iframe id='inline' srcdoc='<p>inline</p>'></iframe></body></html>");
     page("picture.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><rect width='20' "
                         "height='20'/></svg>");
     page("page.xhtml",
@@ -309,6 +314,7 @@ TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
         {"headless.html", "1 html HEAD,BODY  0"},
         {"picture.svg", "1 svg rect  0"},
         {"page.xhtml", "1 html head,body title 0"},
+        {"frames.html", "1 html HEAD,BODY TITLE 0"},
     };
     const std::string describe =
         "var d = document, e = d.documentElement, h = d.head;"
@@ -323,6 +329,9 @@ TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
         EXPECT_EQ(recorder.events.back(), "finish");
         EXPECT_EQ(js(describe), c.tree);
     }
+    // Both are of the page's origin and show what they were given.
+    EXPECT_EQ(js("document.getElementById('js').contentDocument.body.textContent"), "script");
+    EXPECT_EQ(js("document.getElementById('inline').contentDocument.body.textContent"), "inline");
 }
 
 TEST_F(EngineTest, ScriptsAnswerAsStrings)
