@@ -32,11 +32,12 @@ constexpr auto kAnswerWait = std::chrono::seconds(10);
 // Links of the app (any scheme the web does not load itself: "vadozidor:", "snclient:", "mailto:"…)
 // are followed only from the main frame's own document. The engine's navigation decision does not
 // say which frame asked, so sub-frames are kept from asking at all: every document gets, before its
-// parser makes any element, a content security policy whose frame-src admits the web's own schemes
-// only. A frame's navigation (its own script, a link, a form, a refresh, a "src") is checked against
-// the policy of the document that holds the frame, inside the web process and before the navigation
+// parser makes any element, a content security policy whose frame-src (and object-src, for the
+// frames that object and embed elements make) admits the web's own schemes only. A frame's navigation
+// (its own script, a link, a form, a refresh, a "src", another frame's script) is checked against the
+// policy of the document that holds the frame, inside the web process and before the navigation
 // reaches the decision, so a navigation to such a link from any frame never reaches the client. The
-// main frame's own navigations are not subject to frame-src.
+// main frame's own navigations are not subject to either.
 //
 // The policy is set by a script in a world of its own (the page's scripts cannot reach its objects,
 // and they run only after it): it puts the policy's meta element into the document's head, a head of
@@ -45,8 +46,10 @@ constexpr auto kAnswerWait = std::chrono::seconds(10);
 // comes back, from that world only, as the origin of the document that holds the frame, for the log
 // (an opaque one, "null", with its scheme: "null (file:)").
 //
-// The schemes the policy admits for frames ("*" stands for http, https, ws, wss and the document's own).
-constexpr const char* kFramePolicy = "frame-src * data: blob: file: about: filesystem:";
+// The schemes the policy admits for frames, and for the frames that object and embed elements make
+// ("*" stands for http, https, ws, wss and the document's own).
+constexpr const char* kFramePolicy = "frame-src * data: blob: file: about: filesystem:; "
+                                     "object-src * data: blob: file: about: filesystem:";
 constexpr const char* kGuardWorld = "frame-guard";
 constexpr const char* kGuardHandler = "frameGuard";
 // Refusals logged per main document (a frame may ask in a loop).

@@ -15,8 +15,8 @@
 // blob, about, filesystem) reach the client only from the main frame; a sub-frame's navigation to
 // one, at any depth and sandboxed or not, is refused inside the engine before any decision and
 // logged ("refused a navigation of a frame inside <origin> ..."), because every document gets a
-// frame-src policy that admits only the web's schemes. The decision itself names no frame: every
-// navigation the client is asked about is put as the main frame's, its origin unknown ("").
+// frame-src and object-src policy that admits only the web's schemes. The decision itself names no frame:
+// every navigation the client is asked about is put as the main frame's, its origin unknown ("").
 //
 // Calls that answer (scripts, cookies, snapshots) wait for the web thread at most a few seconds.
 // Errors of loads come in the platform's codes: cancelled -999, unknown host -1003, refused -1004,

@@ -172,6 +172,13 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
          "<head><meta http-equiv='refresh' content='0;url=vadozidor://action/push?refresh'></head>");
     // No script of its own: the frame is made by the parser, before any script of the page could run.
     page("nested.html", "<p>ad</p><iframe src='vadozidor://action/push?nested'></iframe>");
+    // Frames that an object and an embed element make.
+    page("object.html", "<object data='vadozidor://action/push?object' type='text/html'></object>");
+    page("embed.html", "<embed src='vadozidor://action/push?embed' type='text/html'>");
+    // A frame set's frame, and a frame opened into by name.
+    page("frameset.html", "<frameset><frame src='vadozidor://action/push?frameset'></frameset>");
+    page("named.html",
+         "<iframe name='inner'></iframe><script>window.open('snclient:success', 'inner');</script>");
     // Documents that are not HTML's: an image and an XHTML document, each holding a frame.
     page("nested.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
                        "<foreignObject width='200' height='100'><iframe xmlns='http://www.w3.org/1999/xhtml' "
@@ -201,6 +208,10 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
         {"a frame inside another origin's frame, made by the parser", b + "/nested.html", "-", b},
         // Without scripts the refusal cannot be reported, but it is refused the same.
         {"the same, sandboxed without scripts", b + "/nested.html", "", ""},
+        {"an object inside another origin's frame", b + "/object.html", "-", b},
+        {"an embed inside another origin's frame", b + "/embed.html", "-", b},
+        {"a frame set's frame in another origin's frame", b + "/frameset.html", "-", b},
+        {"a frame opened into by its name", b + "/named.html", "-", b},
         {"a frame inside another origin's picture", b + "/nested.svg", "-", b},
         {"a frame inside another origin's XHTML document", b + "/nested.xhtml", "-", b},
         {"a frame written after its document was opened again", b + "/undo.html", "-", b},
