@@ -95,9 +95,13 @@ std::string guardScript()
     if (!report)
         return;
     document.addEventListener('securitypolicyviolation', function (e) {
-        if (e.isTrusted && e.originalPolicy === policy)
-            report.postMessage(location.origin === 'null' ? 'null (' + location.protocol + ')'
-                                                          : String(location.origin));
+        if (!e.isTrusted || e.originalPolicy !== policy)
+            return;
+        // The address's origin, else the document's own (an empty frame's is its maker's).
+        var origin = String(location.origin);
+        if (origin === 'null' && typeof window.origin === 'string')
+            origin = window.origin;
+        report.postMessage(origin === 'null' ? 'null (' + location.protocol + ')' : origin);
     }, true);
 })();
 )JS";

@@ -175,6 +175,9 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
     // Frames that an object and an embed element make.
     page("object.html", "<object data='vadozidor://action/push?object' type='text/html'></object>");
     page("embed.html", "<embed src='vadozidor://action/push?embed' type='text/html'>");
+    // A frame put into the empty document of a frame just made.
+    page("blank.html", "<iframe id='e'></iframe><script>document.getElementById('e').contentDocument.body"
+                       ".innerHTML = \"<iframe src='vadozidor://action/push?blank'></iframe>\";</script>");
     // A frame set's frame, and a frame opened into by name.
     page("frameset.html", "<frameset><frame src='vadozidor://action/push?frameset'></frameset>");
     page("named.html",
@@ -210,6 +213,7 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
         {"the same, sandboxed without scripts", b + "/nested.html", "", ""},
         {"an object inside another origin's frame", b + "/object.html", "-", b},
         {"an embed inside another origin's frame", b + "/embed.html", "-", b},
+        {"a frame inside the empty document of another origin's frame", b + "/blank.html", "-", b},
         {"a frame set's frame in another origin's frame", b + "/frameset.html", "-", b},
         {"a frame opened into by its name", b + "/named.html", "-", b},
         {"a frame inside another origin's picture", b + "/nested.svg", "-", b},
