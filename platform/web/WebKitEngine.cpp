@@ -29,6 +29,84 @@ namespace
 
 constexpr auto kAnswerWait = std::chrono::seconds(10);
 
+// Links of the app (any scheme the web does not load itself: "vadozidor:", "snclient:", "mailto:"…)
+// are followed only from the main frame's own document. The engine's navigation decision does not
+// say which frame asked, so sub-frames are kept from asking at all: every document gets, before its
+// parser makes any element, a content security policy whose frame-src (and object-src, for the
+// frames that object and embed elements make) admits the web's own schemes only. A frame's navigation
+// (its own script, a link, a form, a refresh, a "src", another frame's script) is checked against the
+// policy of the document that holds the frame, inside the web process and before the navigation
+// reaches the decision, so a navigation to such a link from any frame never reaches the client. The
+// main frame's own navigations are not subject to either.
+//
+// The policy is set by a script in a world of its own (the page's scripts cannot reach its objects,
+// and they run only after it): it puts the policy's meta element into the document's head, a head of
+// its own while the parser has made none yet, and takes it out again at once: a policy once
+// applied stays for the document's life, whatever the page does to its elements later. Each refusal
+// comes back, from that world only, as the origin of the document that holds the frame, for the log
+// (an opaque one, "null", with its scheme: "null (file:)").
+//
+// The schemes the policy admits for frames, and for the frames that object and embed elements make
+// ("*" stands for http, https, ws, wss and the document's own).
+constexpr const char* kFramePolicy = "frame-src * data: blob: file: about: filesystem:; "
+                                     "object-src * data: blob: file: about: filesystem:";
+constexpr const char* kGuardWorld = "frame-guard";
+constexpr const char* kGuardHandler = "frameGuard";
+// Refusals logged per main document (a frame may ask in a loop).
+constexpr int kRefusalsLogged = 8;
+
+std::string guardScript()
+{
+    return std::string(R"JS((function () {
+    'use strict';
+    var policy = ')JS") +
+           kFramePolicy + R"JS(';
+    var xhtml = 'http://www.w3.org/1999/xhtml';
+    try {
+        var meta = document.createElementNS(xhtml, 'meta');
+        meta.setAttribute('http-equiv', 'Content-Security-Policy');
+        meta.setAttribute('content', policy);
+        var root = document.documentElement;
+        var htmlRoot = !!root && root.namespaceURI === xhtml && root.localName === 'html';
+        var next = null;
+        if (root && !htmlRoot) {
+            next = root.nextSibling;
+            document.removeChild(root);
+        }
+        var html = htmlRoot ? root : document.appendChild(document.createElementNS(xhtml, 'html'));
+        var head = document.head;
+        var madeHead = !head;
+        if (madeHead)
+            head = html.insertBefore(document.createElementNS(xhtml, 'head'), html.firstChild);
+        head.insertBefore(meta, head.firstChild);
+        head.removeChild(meta);
+        if (madeHead)
+            html.removeChild(head);
+        if (!htmlRoot) {
+            document.removeChild(html);
+            if (root)
+                document.insertBefore(root, next);
+        }
+    } catch (e) {
+    }
+    var handlers = window.webkit && window.webkit.messageHandlers;
+    var report = handlers && handlers[')JS" +
+           kGuardHandler + R"JS('];
+    if (!report)
+        return;
+    document.addEventListener('securitypolicyviolation', function (e) {
+        if (!e.isTrusted || e.originalPolicy !== policy)
+            return;
+        // The address's origin, else the document's own (an empty frame's is its maker's).
+        var origin = String(location.origin);
+        if (origin === 'null' && typeof window.origin === 'string')
+            origin = window.origin;
+        report.postMessage(origin === 'null' ? 'null (' + location.protocol + ')' : origin);
+    }, true);
+})();
+)JS";
+}
+
 // The thread that owns GTK and WebKit: it runs GLib's default main context for the rest of the
 // process. Work reaches it as idle sources on that context.
 class WebThread
@@ -273,6 +351,7 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
     unsigned httpStatus = 0;
     std::string statusText;
     std::string mainURL;
+    int refusalsLogged = 0; // sub-frame refusals logged for the present main document
 
     // Posts to the engine's thread; the call is made only while a client is set.
     void toClient(std::function<void(WebEngineClient&)> fn)
@@ -299,12 +378,51 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         g_signal_connect(view, "load-changed", G_CALLBACK(&State::onLoadChanged), this);
         g_signal_connect(view, "load-failed", G_CALLBACK(&State::onLoadFailed), this);
         g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(&State::onTLSErrors), this);
+        guardFrames();
+    }
+
+    void guardFrames()
+    {
+        WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+        if (!webkit_user_content_manager_register_script_message_handler_in_world(content, kGuardHandler,
+                                                                                  kGuardWorld))
+            log("WebKitEngine: the frame guard's refusals cannot be reported");
+        g_signal_connect(content, (std::string("script-message-received::") + kGuardHandler).c_str(),
+                         G_CALLBACK(&State::onFrameRefused), this);
+        const std::string source = guardScript();
+        WebKitUserScript* script = webkit_user_script_new_for_world(
+            source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kGuardWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+
+    static void onFrameRefused(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+    {
+        auto* self = static_cast<State*>(data);
+        if (self->refusalsLogged >= kRefusalsLogged)
+            return;
+        ++self->refusalsLogged;
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        std::string origin = "an unknown origin";
+        if (value && jsc_value_is_string(value))
+        {
+            char* text = jsc_value_to_string(value);
+            origin = text ? std::string(text).substr(0, 256) : origin;
+            g_free(text);
+        }
+        logf("WebKitEngine: refused a navigation of a frame inside %s to a link of the app: only the main "
+             "frame's document may follow those",
+             origin.c_str());
     }
 
     void destroy()
     {
         if (view)
+        {
+            g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view), this);
             g_signal_handlers_disconnect_by_data(view, this);
+        }
         if (window)
             gtk_widget_destroy(window);
         window = nullptr;
@@ -375,12 +493,17 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         auto pending = std::make_shared<Decision>();
         pending->decision = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         const std::string verb = method ? method : "GET";
+        // The decision names no frame. A link of the app comes only from the main frame (the frame
+        // guard keeps sub-frames from asking), but which document asked for it is not known: the
+        // main frame's own, or a frame allowed to navigate the top one (a frame of the main
+        // document's origin; one of another origin only after a click of the user's inside it, and
+        // these views get no input), so its origin stays unknown. Navigations to the web's own
+        // schemes may come from any frame and are put as the main frame's.
+        const WebNavigationSource source{true, ""};
         self->toClient(
-            [pending, uri, verb, navigation](WebEngineClient& client)
+            [pending, uri, verb, navigation, source](WebEngineClient& client)
             {
-                // The engine's navigation decision names no requesting frame: every navigation
-                // is put as the main frame's.
-                client.engineDecideNavigation(uri, verb, navigation, WebNavigationSource{},
+                client.engineDecideNavigation(uri, verb, navigation, source,
                                               [pending](bool go) { pending->answer(go); });
             });
         return TRUE;
@@ -399,6 +522,7 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         }
         else if (event == WEBKIT_LOAD_COMMITTED)
         {
+            self->refusalsLogged = 0;
             const char* uri = webkit_web_view_get_uri(self->view);
             self->toClient([url = std::string(uri ? uri : "")](WebEngineClient& c)
                            { c.engineDidCommitLoad(url); });

@@ -11,6 +11,13 @@
 // server is ended when the process ends, also when it crashes (it gets a kill signal when its parent
 // goes).
 //
+// Frames: the links of the app (any scheme but the web's own: http, https, ws, wss, file, data,
+// blob, about, filesystem) reach the client only from the main frame; a sub-frame's navigation to
+// one, at any depth and sandboxed or not, is refused inside the engine before any decision and
+// logged ("refused a navigation of a frame inside <origin> ..."), because every document gets a
+// frame-src and object-src policy that admits only the web's schemes. The decision itself names no frame:
+// every navigation the client is asked about is put as the main frame's, its origin unknown ("").
+//
 // Calls that answer (scripts, cookies, snapshots) wait for the web thread at most a few seconds.
 // Errors of loads come in the platform's codes: cancelled -999, unknown host -1003, refused -1004,
 // time-out -1001, unsupported scheme -1002, missing file -1100, other network failures -1009, and the

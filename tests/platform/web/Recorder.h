@@ -17,6 +17,7 @@ struct Recorder : platform::WebViewDelegate
         std::string url;
         std::string method;
         platform::WebViewNavigationType type;
+        platform::WebNavigationSource source; // the frame the engine named as asking
     };
     std::vector<Navigation> navigations;
     std::vector<std::string> events; // "start", "finish", "fail"
@@ -25,11 +26,12 @@ struct Recorder : platform::WebViewDelegate
     std::function<bool(const std::string& url)> veto = [](const std::string&) { return false; };
     std::function<void()> onFinish;
 
-    bool shouldStartLoadWithRequest(platform::WebView&, const platform::Ref<platform::URLRequest>& request,
+    bool shouldStartLoadWithRequest(platform::WebView& webView,
+                                    const platform::Ref<platform::URLRequest>& request,
                                     platform::WebViewNavigationType type) override
     {
         const std::string url = request->URL()->absoluteString();
-        navigations.push_back({url, request->HTTPMethod(), type});
+        navigations.push_back({url, request->HTTPMethod(), type, webView.navigationSource()});
         return !veto(url);
     }
     void webViewDidStartLoad(platform::WebView&) override { events.push_back("start"); }

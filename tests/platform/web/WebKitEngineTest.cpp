@@ -4,6 +4,7 @@
 // limit (page loads and page scripts do not follow the virtual clock).
 
 #include "platform/web/WebKitEngine.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PlatformImage.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -115,6 +117,236 @@ TEST_F(EngineTest, AStubPageNavigatingToABridgeLinkIsVetoedWithItsTypeAndLoadsNo
         EXPECT_EQ(js("location.href"), "file://" + page);
         EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "finish"}));
     }
+}
+
+// A file server on 127.0.0.1 for one test (tests/platform/web/page_server.py); two on one directory
+// are two origins.
+class PageServer
+{
+public:
+    explicit PageServer(const std::string& root)
+        : m_process({"/usr/bin/python3", bdtest::sourceDir() + "/tests/platform/web/page_server.py", "--root",
+                     root})
+    {
+        m_port = m_process.readPort("PORT ", 20);
+    }
+    [[nodiscard]] bool ok() const { return m_port > 0; }
+    [[nodiscard]] std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    bdtest::ChildProcess m_process;
+    int m_port = 0;
+};
+
+bool isAppLink(const std::string& url)
+{
+    return url.rfind("vadozidor:", 0) == 0 || url.rfind("snclient:", 0) == 0;
+}
+
+std::vector<std::string> refusals(const LogCapture& capture)
+{
+    std::vector<std::string> found;
+    for (const auto& line : capture.lines())
+        if (line.find("refused a navigation of a frame inside ") != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDocumentCan)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    PageServer host(dir.path()), other(dir.path());
+    ASSERT_TRUE(host.ok() && other.ok());
+    const std::string a = host.origin(), b = other.origin();
+    auto page = [&](const std::string& name, const std::string& html)
+    { std::ofstream(dir.file(name)) << html; };
+    page("host.html", "<html><head><title>host</title></head><body></body></html>");
+    page("self.html",
+         "<script>location.href = 'vadozidor://action/push?%7B%22from%22%3A%22self%22%7D';</script>");
+    page("click.html",
+         "<a id='l' href='snclient:success'>go</a><script>document.getElementById('l').click();</script>");
+    page("form.html", "<form id='f' action='vadozidor://action/push'><input name='from' value='form'></form>"
+                      "<script>document.getElementById('f').submit();</script>");
+    page("refresh.html",
+         "<head><meta http-equiv='refresh' content='0;url=vadozidor://action/push?refresh'></head>");
+    // No script of its own: the frame is made by the parser, before any script of the page could run.
+    page("nested.html", "<p>ad</p><iframe src='vadozidor://action/push?nested'></iframe>");
+    // Frames that an object and an embed element make.
+    page("object.html", "<object data='vadozidor://action/push?object' type='text/html'></object>");
+    page("embed.html", "<embed src='vadozidor://action/push?embed' type='text/html'>");
+    // A frame put into the empty document of a frame just made.
+    page("blank.html", "<iframe id='e'></iframe><script>document.getElementById('e').contentDocument.body"
+                       ".innerHTML = \"<iframe src='vadozidor://action/push?blank'></iframe>\";</script>");
+    // A frame set's frame, and a frame opened into by name.
+    page("frameset.html", "<frameset><frame src='vadozidor://action/push?frameset'></frameset>");
+    page("named.html",
+         "<iframe name='inner'></iframe><script>window.open('snclient:success', 'inner');</script>");
+    // Documents that are not HTML's: an image and an XHTML document, each holding a frame.
+    page("nested.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+                       "<foreignObject width='200' height='100'><iframe xmlns='http://www.w3.org/1999/xhtml' "
+                       "src='vadozidor://action/push?svg'></iframe></foreignObject></svg>");
+    page("nested.xhtml", "<html xmlns='http://www.w3.org/1999/xhtml'><body>"
+                         "<iframe src='vadozidor://action/push?xhtml'></iframe></body></html>");
+    // Takes away every meta element and writes a new document with a frame of its own.
+    page("undo.html", "<script>document.querySelectorAll('meta').forEach(function (m) { m.remove(); });"
+                      "document.open(); document.write(\"<iframe src='snclient:success'></iframe>\");"
+                      "document.close();</script>");
+    recorder.veto = isAppLink;
+
+    struct Case
+    {
+        std::string name;
+        std::string src;
+        std::string sandbox;       // "-" for none
+        std::string refusedInside; // the origin the refusal names ("": refused unseen)
+    };
+    const std::vector<Case> cases = {
+        {"another origin's frame navigating itself", b + "/self.html", "-", a},
+        {"the same, sandboxed", b + "/self.html", "allow-scripts", a},
+        {"a frame of the page's own origin", a + "/self.html", "-", a},
+        {"a link clicked in another origin's frame", b + "/click.html", "-", a},
+        {"a form sent in another origin's frame", b + "/form.html", "allow-scripts allow-forms", a},
+        {"a refresh in another origin's frame", b + "/refresh.html", "-", a},
+        {"a frame inside another origin's frame, made by the parser", b + "/nested.html", "-", b},
+        // Without scripts the refusal cannot be reported, but it is refused the same.
+        {"the same, sandboxed without scripts", b + "/nested.html", "", ""},
+        {"an object inside another origin's frame", b + "/object.html", "-", b},
+        {"an embed inside another origin's frame", b + "/embed.html", "-", b},
+        {"a frame inside the empty document of another origin's frame", b + "/blank.html", "-", b},
+        {"a frame set's frame in another origin's frame", b + "/frameset.html", "-", b},
+        {"a frame opened into by its name", b + "/named.html", "-", b},
+        {"a frame inside another origin's picture", b + "/nested.svg", "-", b},
+        {"a frame inside another origin's XHTML document", b + "/nested.xhtml", "-", b},
+        {"a frame written after its document was opened again", b + "/undo.html", "-", b},
+        {"a data URL's frame navigating itself",
+         "data:text/html,%3Cscript%3Elocation.href%3D%27snclient%3Acancel%27%3C%2Fscript%3E", "-", a},
+        {"a frame inside a data URL's frame",
+         "data:text/html,%3Ciframe%20src%3D%27snclient%3Acancel%27%3E%3C%2Fiframe%3E", "-", "null (data:)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(load(a + "/host.html"));
+        recorder.navigations.clear();
+        LogCapture capture(true);
+        // Once the frame has loaded, the page follows a link of its own: any link a frame asked for
+        // before it would have reached the client first.
+        const std::string marker = "vadozidor://action/loaded";
+        const std::string attributes =
+            c.sandbox == "-" ? "" : "f.setAttribute('sandbox', '" + c.sandbox + "');";
+        ASSERT_EQ(js("var f = document.createElement('iframe');" + attributes + "f.src = \"" + c.src +
+                     "\"; f.onload = function () { location.href = '" + marker +
+                     "'; }; document.body.appendChild(f); 'added'"),
+                  "added");
+        auto asked = [&](const std::string& url)
+        {
+            return std::any_of(recorder.navigations.begin(), recorder.navigations.end(),
+                               [&](const auto& n) { return n.url == url; });
+        };
+        auto askedOther = [&]
+        {
+            return std::any_of(recorder.navigations.begin(), recorder.navigations.end(),
+                               [&](const auto& n) { return isAppLink(n.url) && n.url != marker; });
+        };
+        ASSERT_TRUE(bdtest::runUntil(
+            [&] {
+                return askedOther() ||
+                       (asked(marker) && (c.refusedInside.empty() || !refusals(capture).empty()));
+            },
+            kPageWait))
+            << "neither refused nor asked: marker " << asked(marker) << ", refusals "
+            << refusals(capture).size();
+        for (const auto& n : recorder.navigations)
+            EXPECT_TRUE(!isAppLink(n.url) || n.url == marker) << n.url << " reached the client";
+        const auto lines = refusals(capture);
+        if (!c.refusedInside.empty())
+        {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines[0].find("inside " + c.refusedInside + " "), std::string::npos) << lines[0];
+        }
+        EXPECT_EQ(js("document.title"), "host");
+    }
+
+    // The main document's own links still reach the client, put as the main frame's, and load
+    // nothing.
+    ASSERT_TRUE(load(a + "/host.html"));
+    page("own.html", "<html><head><title>own</title></head><body><a id='own' href='snclient:success'>ok</a>"
+                     "<iframe src='" +
+                         b + "/host.html'></iframe></body></html>");
+    ASSERT_TRUE(load(a + "/own.html"));
+    const int events = int(recorder.events.size());
+    struct Own
+    {
+        std::string script;
+        std::string url;
+        WebViewNavigationType type;
+    };
+    for (const Own& own : {Own{"location.href = 'vadozidor://action/push?own'; 'sent'",
+                               "vadozidor://action/push?own", WebViewNavigationType::Other},
+                           Own{"document.getElementById('own').click(); 'sent'", "snclient:success",
+                               WebViewNavigationType::LinkClicked}})
+    {
+        SCOPED_TRACE(own.script);
+        recorder.navigations.clear();
+        ASSERT_EQ(js(own.script), "sent");
+        ASSERT_TRUE(bdtest::runUntil([&] { return !recorder.navigations.empty(); }, kPageWait));
+        ASSERT_EQ(recorder.navigations.size(), 1u);
+        EXPECT_EQ(recorder.navigations[0].url, own.url);
+        EXPECT_EQ(recorder.navigations[0].type, own.type);
+        EXPECT_TRUE(recorder.navigations[0].source.mainFrame);
+        EXPECT_EQ(js("document.title"), "own");
+        EXPECT_EQ(int(recorder.events.size()), events);
+    }
+}
+
+TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    PageServer server(dir.path());
+    ASSERT_TRUE(server.ok());
+    auto page = [&](const std::string& name, const std::string& text)
+    { std::ofstream(dir.file(name)) << text; };
+    page("plain.html", "<html><head><title>t</title></head><body><p>x</p></body></html>");
+    page("headless.html", "<p>x</p>");
+    // Frames of the web's own kinds still load and show: a script's and an inline one (a data URL's
+    // frame loads too: its script runs in the test above).
+    page("frames.html", "<html><head><title>t</title></head><body>"
+                        "<iframe id='js' src=\"javascript:'<p>script</p>'\"></iframe>"
+                        "<iframe id='inline' srcdoc='<p>inline</p>'></iframe></body></html>");
+    page("picture.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'><rect width='20' "
+                        "height='20'/></svg>");
+    page("page.xhtml",
+         "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title></head><body/></html>");
+    struct Case
+    {
+        std::string file;
+        std::string tree;
+    };
+    const std::vector<Case> cases = {
+        {"plain.html", "1 html HEAD,BODY TITLE 0"},
+        {"headless.html", "1 html HEAD,BODY  0"},
+        {"picture.svg", "1 svg rect  0"},
+        {"page.xhtml", "1 html head,body title 0"},
+        {"frames.html", "1 html HEAD,BODY TITLE 0"},
+    };
+    const std::string describe =
+        "var d = document, e = d.documentElement, h = d.head;"
+        "var names = function (n) { return n ? Array.prototype.map.call(n.children, function (c) {"
+        " return c.tagName; }).join(',') : ''; };"
+        "[d.children.length, e.localName, names(e), names(h), d.getElementsByTagName('meta').length].join(' "
+        "')";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(load(server.origin() + "/" + c.file));
+        EXPECT_EQ(recorder.events.back(), "finish");
+        EXPECT_EQ(js(describe), c.tree);
+    }
+    // Both are of the page's origin and show what they were given.
+    EXPECT_EQ(js("document.getElementById('js').contentDocument.body.textContent"), "script");
+    EXPECT_EQ(js("document.getElementById('inline').contentDocument.body.textContent"), "inline");
 }
 
 TEST_F(EngineTest, ScriptsAnswerAsStrings)

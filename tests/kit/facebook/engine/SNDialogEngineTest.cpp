@@ -4,6 +4,7 @@
 #include "../DialogRecorders.h"
 #include "../StandInFixture.h"
 #include "kit/facebook/SNDialog.h"
+#include "platform/foundation/Log.h"
 #include "platform/web/WebKitEngine.h"
 
 namespace
@@ -43,6 +44,47 @@ TEST_F(SNDialogEngineTest, TheLoginPageEndsInAConnectedSession)
     EXPECT_EQ(m_events.events, (std::vector<std::string>{"succeed"}));
     EXPECT_EQ(session->sessionKey(), "sk-T");
     EXPECT_EQ(m_sessionEvents.events, (std::vector<std::string>{"login 4242000000001"}));
+}
+
+TEST_F(SNDialogEngineTest, AFrameInsideTheFeedPageCannotEndTheDialog)
+{
+    std::string why;
+    if (!bdtest::requireTool("Xvfb") ||
+        !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
+        return;
+    oauthtest::LoopbackProcess pages({"/usr/bin/python3",
+                                      bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",
+                                      "0", "--log", m_dir.file("pages.log")});
+    ASSERT_GT(pages.port(), 0);
+    SNEndpoints ends = SNSession::endpoints();
+    ends.webBase = "http://localhost:" + std::to_string(pages.port());
+    SNSession::setEndpoints(ends);
+
+    auto dialog = platform::make<SNStreamDialog>(Ref<SNSession>(), Ref<platform::WebEngine>());
+    dialog->setDelegate(&m_events);
+    dialog->show();
+    ASSERT_TRUE(waitUntil([&] { return dialog->title() == "Publish this story?"; }, 60));
+    auto js = [&](const std::string& script)
+    { return dialog->webView().stringByEvaluatingJavaScriptFromString(script); };
+    // A frame of the page's own, given a document that follows the dialog's links by its script and
+    // by a frame the parser makes.
+    for (const std::string& document :
+         {std::string("<script>location.href = \"snclient:success\";</scr' + 'ipt>"),
+          std::string("<iframe src=\"snclient:success\"></iframe>")})
+    {
+        SCOPED_TRACE(document);
+        platform::LogCapture capture(true);
+        ASSERT_EQ(js("var f = document.createElement('iframe'); document.body.appendChild(f);"
+                     "f.contentDocument.open(); f.contentDocument.write('" +
+                     document + "'); f.contentDocument.close(); 'added'"),
+                  "added");
+        ASSERT_TRUE(waitUntil(
+            [&] { return capture.contains("refused a navigation of a frame inside http://localhost:"); }))
+            << "the frame's link was refused and logged";
+        EXPECT_TRUE(m_events.events.empty());
+        EXPECT_TRUE(dialog->isShowing());
+    }
+    // (The page's own links end the dialog: see the login above.)
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The web UI bridge on the real page engine with the kit's own seeded page framework: the boot, the
 // page stack on the native bar, every page action, the scripts sent back (each runs and the page
 // receives the values; hostile replies and stored texts arrive as data), the API allow-list, and a
-// document from elsewhere that cannot call the kit.
+// document from elsewhere and a frame inside the kit's page that cannot call the kit.
 
 #include "kit/pages/webui/VZWebUIController.h"
 #include "kit/pages/webui/VZWebUIScript.h"
@@ -11,6 +11,7 @@
 #include "tests/kit/pages/webui/engine/WebUIEngineSupport.h"
 
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -313,6 +314,47 @@ TEST_F(Bridge, ADocumentFromElsewhereCannotCallTheKit)
     // The foreign page did not boot: the crash report asks the player.
     EXPECT_NE(alertTitled("Dedir initialization failed"), nullptr);
     VZWebViewManifestService::setManifestApplication("");
+}
+
+TEST_F(Bridge, AFrameInsideTheKitsPageCannotCallTheKitWhileThePageItselfCan)
+{
+    if (!ready)
+        return;
+    openAndBoot();
+    // Once booted, the bridge lets no page load, so the frames are the page's own empty ones, each
+    // given a document that calls the kit (by its own script, and by a frame the parser makes).
+    struct Case
+    {
+        std::string name;
+        std::string document; // a script expression, with the call's link in "call"
+    };
+    const std::vector<Case> cases = {
+        {"a script of the frame", R"('<script>location.href = "' + call + '";</scr' + 'ipt>')"},
+        {"a frame made by the parser", R"('<iframe src="' + call + '"></iframe>')"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture capture(true);
+        const auto asked = bridge->asked.size();
+        ASSERT_EQ(js("var call = 'vadozidor://action/alert?' + encodeURIComponent(JSON.stringify({title: "
+                     "'framed'}));"
+                     "var f = document.createElement('iframe'); document.body.appendChild(f);"
+                     "f.contentDocument.open(); f.contentDocument.write(" +
+                     c.document + "); f.contentDocument.close(); 'added'"),
+                  "added");
+        ASSERT_TRUE(
+            waitFor([&] { return capture.contains("refused a navigation of a frame inside file:// "); }))
+            << "the frame's call was refused and logged";
+        for (auto i = asked; i < bridge->asked.size(); ++i)
+            EXPECT_NE(bridge->asked[i].rfind("vadozidor:", 0), 0u)
+                << bridge->asked[i] << " was put to the bridge";
+        EXPECT_EQ(alertTitled("framed"), nullptr);
+    }
+    // The page's own call still reaches the kit.
+    (void)js("VZ.action('alert', {title: 'own', message: 'from the page'})");
+    ASSERT_TRUE(waitFor([&] { return alertTitled("own") != nullptr; }));
+    EXPECT_EQ(alertTitled("framed"), nullptr);
 }
 
 TEST_F(Bridge, AFailedBootIsReportedAndTheRootPageBootsAgainFromAFreshState)
