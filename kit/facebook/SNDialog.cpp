@@ -396,10 +396,14 @@ void SNDialog::loadURL(const std::string& url, const std::string& method, const 
 
 bool SNDialog::currentPageIsOnNetworkHost() const
 {
-    const Ref<platform::URLRequest>& page = m_webView->request();
-    if (!page || !page->URL())
+    // The document the main frame shows (the last request can be a frame's inside it); before the
+    // first document has come, the page being loaded.
+    Ref<platform::URL> page = m_webView->mainDocumentURL();
+    if (!page && m_webView->request())
+        page = m_webView->request()->URL();
+    if (!page)
         return false;
-    const std::string host = lower(page->URL()->host());
+    const std::string host = lower(page->host());
     for (const std::string& domain : SNSession::endpoints().networkDomains)
         if (platform::net::domainMatches(host, lower(domain)))
             return true;

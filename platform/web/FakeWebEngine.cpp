@@ -27,9 +27,13 @@ void FakeWebEngine::decideThenLoad(Load load, WebViewNavigationType type, const 
             if (!m_client || generation != m_generation)
                 return;
             m_client->engineDecideNavigation(load.url, method, type, source,
-                                             [this, load, generation](bool go)
+                                             [this, load, generation, inFrame = !source.mainFrame](bool go)
                                              {
-                                                 if (go && generation == m_generation)
+                                                 if (!go || generation != m_generation)
+                                                     return;
+                                                 if (inFrame)
+                                                     m_frameLoads.push_back(load);
+                                                 else
                                                      begin(load);
                                              });
         });

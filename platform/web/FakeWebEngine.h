@@ -58,6 +58,7 @@ public:
     // What the page would do: asks the client about a navigation and, when let through, loads it.
     void navigate(const std::string& url, WebViewNavigationType type, const std::string& method = "GET");
     // The same, asked for by a frame embedded in the page (or by the main frame of another origin).
+    // A sub-frame's navigation let through loads inside its frame: the page stays (frameLoads).
     void navigateFrom(const WebNavigationSource& source, const std::string& url, WebViewNavigationType type);
     // The load's document becomes the page (its URL is what the client hears as committed), then
     // the load finishes.
@@ -67,6 +68,7 @@ public:
     void pageSetsCookie(const Ref<HTTPCookie>& cookie);
 
     [[nodiscard]] const std::vector<Load>& loads() const { return m_loads; }
+    [[nodiscard]] const std::vector<Load>& frameLoads() const { return m_frameLoads; }
     [[nodiscard]] const std::vector<std::string>& scripts() const { return m_scripts; }
     [[nodiscard]] int width() const { return m_width; }
     [[nodiscard]] int height() const { return m_height; }
@@ -82,6 +84,7 @@ private:
     RunLoopHandle m_loop;
     WebEngineClient* m_client = nullptr;
     std::vector<Load> m_loads;
+    std::vector<Load> m_frameLoads;
     std::vector<std::string> m_scripts;
     std::vector<Ref<HTTPCookie>> m_cookies;
     int m_width = 0;

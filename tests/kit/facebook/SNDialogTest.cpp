@@ -138,6 +138,21 @@ TEST_F(SNDialogTest, AFrameInsideTheNetworksPageCannotFinishTheLogin)
     EXPECT_EQ(m_events.events, (std::vector<std::string>{"cancel"}));
 }
 
+TEST_F(SNDialogTest, AFrameThatLoadsAnotherHostsPageLeavesThePageItsLinks)
+{
+    auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
+    auto dialog = showLogin(session);
+    // A frame of the network's page loads a page of another host inside itself: the main document
+    // stays the network's, and its own link ends the dialog.
+    m_engine->navigateFrom({false, "https://ads.example"}, "https://ads.example/frame.html",
+                           platform::WebViewNavigationType::Other);
+    pump();
+    ASSERT_EQ(m_engine->frameLoads().size(), 1u);
+    ASSERT_EQ(m_engine->loads().size(), 1u);
+    navigate("snclient:cancel");
+    EXPECT_EQ(m_events.events, (std::vector<std::string>{"cancel"}));
+}
+
 TEST_F(SNDialogTest, CancelClosesWithTheCallbacks)
 {
     auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
