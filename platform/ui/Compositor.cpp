@@ -106,9 +106,21 @@ void drawOwnAndSubviews(cairo_t* cr, View& view, const Rect& b, float scale, dou
             drawSurfaceInRect(cr, frameCache().surfaceFor(frame, gl->isOpaque()), b, CAIRO_FILTER_NEAREST);
     if (cairo_surface_t* contents = view.layer()->displayedContents(scale))
         drawSurfaceInRect(cr, contents, b, CAIRO_FILTER_GOOD);
-    std::vector<Ref<View>> children = view.subviews();
-    for (auto& child : children)
-        composeView(cr, *child, scale, t, presentation);
+    // Drawing may change the tree (a view's drawRect), so the children are copied first: into a
+    // list kept per depth, so that a steady composition allocates nothing.
+    static thread_local std::vector<std::vector<Ref<View>>> childLists;
+    static thread_local std::size_t depth = 0;
+    const std::size_t mine = depth;
+    if (childLists.size() <= mine)
+        childLists.resize(mine + 1);
+    // Indexed each time: a deeper level may grow childLists and move the lists.
+    const auto& subviews = view.subviews();
+    childLists[mine].assign(subviews.begin(), subviews.end());
+    depth = mine + 1;
+    for (std::size_t i = 0; i < childLists[mine].size(); ++i)
+        composeView(cr, *childLists[mine][i], scale, t, presentation);
+    depth = mine;
+    childLists[mine].clear();
 }
 
 void offsetFor(const Transition& tr, float p, const Rect& b, Point& newOffset, Point& oldOffset)
@@ -272,21 +284,48 @@ cairo_surface_t* snapshotSubtree(View& view, float scale)
     return s;
 }
 
+KeptPicture::~KeptPicture()
+{
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
+
 RGBAFrame composeWindow(Window& window, double t)
 {
     RGBAFrame out;
+    KeptPicture kept;
+    composeWindow(window, t, out, kept);
+    return out;
+}
+
+void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
+{
     Rect b = window.bounds();
     float scale = window.screenScale();
     auto px = [](float v) { return v > 0 && v < 65536 ? int(std::lround(v)) : 0; };
-    out.width = px(b.size.width * scale);
-    out.height = px(b.size.height * scale);
-    if (out.width == 0 || out.height == 0)
-        return {};
+    const int width = px(b.size.width * scale);
+    const int height = px(b.size.height * scale);
+    out.serial = 0;
+    if (width == 0 || height == 0)
+    {
+        out.width = out.height = 0;
+        out.pixels.clear();
+        return;
+    }
     window.layoutIfNeeded();
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height);
+    cairo_surface_t*& s = kept.m_surface;
+    if (s && (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height))
+    {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
+    if (!s)
+        s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(s);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     if (!window.isHidden())
     {
         cairo_scale(cr, scale, scale);
@@ -304,12 +343,21 @@ RGBAFrame composeWindow(Window& window, double t)
     cairo_surface_flush(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    out.pixels.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
-    for (int y = 0; y < out.height; ++y)
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    // Every byte is written below: storage of the right size is reused as it is.
+    if (out.pixels.size() != bytes)
+    {
+        out.pixels.clear();
+        out.pixels.shrink_to_fit();
+        out.pixels.resize(bytes);
+    }
+    out.width = width;
+    out.height = height;
+    for (int y = 0; y < height; ++y)
     {
         const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-        std::uint8_t* o = out.pixels.data() + std::size_t(y) * std::size_t(out.width) * 4;
-        for (int x = 0; x < out.width; ++x, o += 4)
+        std::uint8_t* o = out.pixels.data() + std::size_t(y) * std::size_t(width) * 4;
+        for (int x = 0; x < width; ++x, o += 4)
         {
             std::uint32_t p = in[x];
             o[0] = std::uint8_t(p >> 16);
@@ -318,8 +366,6 @@ RGBAFrame composeWindow(Window& window, double t)
             o[3] = 255;
         }
     }
-    cairo_surface_destroy(s);
-    return out;
 }
 
 } // namespace platform::compositor

@@ -18,9 +18,27 @@ class Window;
 
 namespace compositor
 {
+// What a window keeps between its compositions: the picture surface (reused while the window's
+// pixel size stays the same).
+class KeptPicture
+{
+public:
+    KeptPicture() = default;
+    KeptPicture(const KeptPicture&) = delete;
+    KeptPicture& operator=(const KeptPicture&) = delete;
+    ~KeptPicture();
+
+private:
+    friend void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
+    cairo_surface_t* m_surface = nullptr;
+};
+
 // Lays out and redraws what needs it, then composes the window at clock time t: bounds × screen
 // scale pixels, black where nothing is drawn, opaque everywhere.
 [[nodiscard]] RGBAFrame composeWindow(Window& window, double t);
+// The same into out, whose pixel storage is reused when it already has the size (every pixel is
+// written), with the surfaces kept from the window's last composition.
+void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
 // The subtree of view at its model values, in its own coordinates (its bounds at the surface's
 // origin), as a new ARGB32 surface of bounds × scale pixels (the caller destroys it); nullptr
 // when empty.

@@ -151,11 +151,19 @@ bool Window::needsCompose() const
 
 RGBAFrame Window::composedFrame() const
 {
+    return composedPicture();
+}
+
+const RGBAFrame& Window::composedPicture() const
+{
     if (!needsCompose())
         return m_lastFrame;
     m_needsCompose = false;
     ++m_composeCount;
-    m_lastFrame = compositor::composeWindow(const_cast<Window&>(*this), platform::clock().now());
+    if (!m_keptPicture)
+        m_keptPicture = std::make_unique<compositor::KeptPicture>();
+    compositor::composeWindow(const_cast<Window&>(*this), platform::clock().now(), m_lastFrame,
+                              *m_keptPicture);
     return m_lastFrame;
 }
 
@@ -194,8 +202,8 @@ bool Window::writeScreenshot(const std::string& path, std::string* error) const
         return false;
     }
     if (!isJPEGPath(path))
-        return writePNG(composedFrame(), path, error);
-    const RGBAFrame frame = composedFrame();
+        return writePNG(composedPicture(), path, error);
+    const RGBAFrame& frame = composedPicture();
     Ref<Image> image = frame.empty()
                            ? Ref<Image>()
                            : Image::create(std::uint32_t(frame.width), std::uint32_t(frame.height), 8, 32,

@@ -11,10 +11,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace platform
 {
+
+namespace compositor
+{
+class KeptPicture;
+}
 
 class Window : public View
 {
@@ -47,6 +53,8 @@ public:
     // frame in its frame (scaled to fit when the sizes differ), then each view's drawing, alpha and
     // transforms applied, views in tree order. Opaque everywhere.
     [[nodiscard]] RGBAFrame composedFrame() const;
+    // The same picture without a copy: valid until the next composition, which writes it again.
+    [[nodiscard]] const RGBAFrame& composedPicture() const;
     // Writes composedFrame() as PNG, or as JPEG when the path ends in ".jpg" or ".jpeg" (any case);
     // another extension is refused with the error.
     bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
@@ -86,6 +94,7 @@ private:
     mutable std::atomic<bool> m_needsCompose{true};
     mutable std::uint64_t m_composeCount = 0;
     mutable RGBAFrame m_lastFrame;
+    mutable std::unique_ptr<compositor::KeptPicture> m_keptPicture;
     View* m_firstResponder = nullptr;
     bool m_holdKeyboard = false;
 };

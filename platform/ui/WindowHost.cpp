@@ -102,7 +102,7 @@ WindowHost::~WindowHost()
 
 void WindowHost::show()
 {
-    show(m_window.composedFrame());
+    show(m_window.composedPicture());
 }
 
 void WindowHost::show(const RGBAFrame& frame)
