@@ -537,10 +537,19 @@ void View::layoutIfNeeded()
         m_needsLayout = false;
         layoutSubviews();
     }
-    // Copy: layout may change the tree.
-    std::vector<Ref<View>> children = m_subviews;
-    for (auto& v : children)
-        v->layoutIfNeeded();
+    // Copy: layout may change the tree. The copies are kept per depth, indexed each time (a
+    // deeper level may grow the list of lists), so that a steady layout pass allocates nothing.
+    static thread_local std::vector<std::vector<Ref<View>>> childLists;
+    static thread_local std::size_t depth = 0;
+    const std::size_t mine = depth;
+    if (childLists.size() <= mine)
+        childLists.resize(mine + 1);
+    childLists[mine].assign(m_subviews.begin(), m_subviews.end());
+    depth = mine + 1;
+    for (std::size_t i = 0; i < childLists[mine].size(); ++i)
+        childLists[mine][i]->layoutIfNeeded();
+    depth = mine;
+    childLists[mine].clear();
 }
 
 // ---- touches ----
