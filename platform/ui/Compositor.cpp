@@ -62,6 +62,13 @@ struct FrameSurfaceCache
         {
             const std::uint8_t* in = frame->pixels.data() + std::size_t(y) * std::size_t(frame->width) * 4;
             auto* out = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            if (opaque)
+            {
+                // Alpha 255 leaves the colour as it is.
+                for (int x = 0; x < frame->width; ++x, in += 4)
+                    out[x] = 0xFF000000u | std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
+                continue;
+            }
             for (int x = 0; x < frame->width; ++x, in += 4)
             {
                 std::uint32_t a = opaque ? 255 : in[3];
