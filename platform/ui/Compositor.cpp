@@ -44,8 +44,11 @@ struct FrameSurfaceCache
             if (e.serial == frame->serial && e.opaque == opaque && e.frame.lock() == frame)
                 return e.surface;
         Entry& e = entries[next++ % entries.size()];
+        // An opaque frame is an RGB24 surface: Cairo then copies it instead of blending it.
+        const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
         if (e.surface && (cairo_image_surface_get_width(e.surface) != frame->width ||
-                          cairo_image_surface_get_height(e.surface) != frame->height))
+                          cairo_image_surface_get_height(e.surface) != frame->height ||
+                          cairo_image_surface_get_format(e.surface) != format))
         {
             cairo_surface_destroy(e.surface);
             e.surface = nullptr;
@@ -54,7 +57,7 @@ struct FrameSurfaceCache
         e.serial = frame->serial;
         e.opaque = opaque;
         if (!e.surface)
-            e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, frame->width, frame->height);
+            e.surface = cairo_image_surface_create(format, frame->width, frame->height);
         cairo_surface_flush(e.surface);
         unsigned char* data = cairo_image_surface_get_data(e.surface);
         int stride = cairo_image_surface_get_stride(e.surface);
