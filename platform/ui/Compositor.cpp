@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace platform::compositor
@@ -294,6 +296,158 @@ cairo_surface_t* snapshotSubtree(View& view, float scale)
     return s;
 }
 
+namespace
+{
+
+// Tells backing bitmaps apart: a view's redrawn bitmap is a new surface, which gets a new tag
+// even when the allocator hands out the old one's address.
+const cairo_user_data_key_t kContentsTagKey{};
+std::atomic<std::uintptr_t> g_nextContentsTag{0};
+
+std::uint64_t contentsTag(cairo_surface_t* s)
+{
+    if (!s)
+        return 0;
+    void* tag = cairo_surface_get_user_data(s, &kContentsTagKey);
+    if (!tag)
+    {
+        tag = reinterpret_cast<void*>(++g_nextContentsTag);
+        if (cairo_surface_set_user_data(s, &kContentsTagKey, tag, nullptr) != CAIRO_STATUS_SUCCESS)
+            return ++g_nextContentsTag; // untagged: never equal to an earlier step
+    }
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(tag));
+}
+
+struct Collector
+{
+    cairo_t* cr;
+    float scale;
+    double t;
+    std::vector<DrawnView>& steps;
+    int width, height;
+    bool volatileDrawing = false; // a transition runs: its picture is not described by the steps
+
+    void own(View& view, const Rect& b, double opacity, const double clip[4], bool clips)
+    {
+        DrawnView d;
+        d.view = &view;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        d.matrix[0] = m.xx, d.matrix[1] = m.yx, d.matrix[2] = m.xy, d.matrix[3] = m.yy, d.matrix[4] = m.x0,
+        d.matrix[5] = m.y0;
+        d.bounds[0] = b.origin.x, d.bounds[1] = b.origin.y, d.bounds[2] = b.size.width,
+        d.bounds[3] = b.size.height;
+        std::copy(clip, clip + 4, d.clip);
+        d.opacity = opacity;
+        d.clips = clips;
+        if (GLLayer* gl = view.glLayer())
+            if (auto frame = gl->sharedLastPresentedFrame(); frame && !frame->empty())
+            {
+                d.glFrame = frame.get();
+                d.glSerial = frame->serial;
+                d.glOpaque = gl->isOpaque();
+            }
+        d.contents = contentsTag(view.layer()->displayedContents(scale));
+        if (view.layer()->runningTransition())
+            volatileDrawing = true;
+        // The pixels the bounds cover, one more on each side for smoothing and filtering.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        const double xs[2] = {b.origin.x, double(b.origin.x) + b.size.width};
+        const double ys[2] = {b.origin.y, double(b.origin.y) + b.size.height};
+        for (double x : xs)
+            for (double y : ys)
+            {
+                double dx = x, dy = y;
+                cairo_user_to_device(cr, &dx, &dy);
+                x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+            }
+        x0 = std::max(x0, clip[0]), y0 = std::max(y0, clip[1]);
+        x1 = std::min(x1, clip[2]), y1 = std::min(y1, clip[3]);
+        auto clampTo = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
+        if (x1 > x0 && y1 > y0)
+        {
+            d.box[0] = clampTo(std::floor(x0) - 1, width);
+            d.box[1] = clampTo(std::floor(y0) - 1, height);
+            d.box[2] = clampTo(std::ceil(x1) + 1, width);
+            d.box[3] = clampTo(std::ceil(y1) + 1, height);
+        }
+        steps.push_back(d);
+    }
+
+    void children(View& view, double opacity, const double clip[4])
+    {
+        for (const Ref<View>& child : view.subviews())
+            subtree(*child, opacity, clip);
+    }
+
+    // Walks the tree as composeView draws it.
+    void subtree(View& view, double opacity, const double clip[4])
+    {
+        if (view.isHidden())
+            return;
+        Layer::Values v = view.layer()->presentationValues(t);
+        if (v.opacity <= 0)
+            return;
+        const Rect& b = v.bounds;
+        cairo_save(cr);
+        cairo_translate(cr, v.position.x, v.position.y);
+        const AffineTransform& m = v.transform;
+        if (!m.isIdentity())
+        {
+            if (std::fabs(m.a * m.d - m.b * m.c) < 1e-9f)
+            {
+                cairo_restore(cr);
+                return;
+            }
+            cairo_matrix_t cm;
+            cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+            cairo_transform(cr, &cm);
+        }
+        cairo_translate(cr, -b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
+        double inner[4] = {clip[0], clip[1], clip[2], clip[3]};
+        if (view.clipsToBounds())
+        {
+            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+            const double xs[2] = {b.origin.x, double(b.origin.x) + b.size.width};
+            const double ys[2] = {b.origin.y, double(b.origin.y) + b.size.height};
+            for (double x : xs)
+                for (double y : ys)
+                {
+                    double dx = x, dy = y;
+                    cairo_user_to_device(cr, &dx, &dy);
+                    x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx),
+                    y1 = std::max(y1, dy);
+                }
+            // Rounded out: a clip between pixels still lets part of its edge pixels through.
+            inner[0] = std::max(inner[0], std::floor(x0)), inner[1] = std::max(inner[1], std::floor(y0));
+            inner[2] = std::min(inner[2], std::ceil(x1)), inner[3] = std::min(inner[3], std::ceil(y1));
+        }
+        const double o = opacity * v.opacity;
+        own(view, b, o, inner, view.clipsToBounds());
+        children(view, o, inner);
+        cairo_restore(cr);
+    }
+};
+
+std::array<int, 4> unite(std::array<int, 4> a, const int b[4])
+{
+    if (b[2] <= b[0] || b[3] <= b[1])
+        return a;
+    if (a[2] <= a[0] || a[3] <= a[1])
+        return {b[0], b[1], b[2], b[3]};
+    return {std::min(a[0], b[0]), std::min(a[1], b[1]), std::max(a[2], b[2]), std::max(a[3], b[3])};
+}
+
+} // namespace
+
+bool DrawnView::sameDrawing(const DrawnView& o) const
+{
+    return view == o.view && std::equal(matrix, matrix + 6, o.matrix) &&
+           std::equal(bounds, bounds + 4, o.bounds) && std::equal(clip, clip + 4, o.clip) &&
+           opacity == o.opacity && glFrame == o.glFrame && glSerial == o.glSerial && glOpaque == o.glOpaque &&
+           contents == o.contents && clips == o.clips && std::equal(box, box + 4, o.box);
+}
+
 KeptPicture::~KeptPicture()
 {
     if (m_surface)
@@ -320,6 +474,7 @@ void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
     {
         out.width = out.height = 0;
         out.pixels.clear();
+        kept.m_valid = false;
         return;
     }
     window.layoutIfNeeded();
@@ -328,46 +483,105 @@ void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
     {
         cairo_surface_destroy(s);
         s = nullptr;
+        kept.m_valid = false;
     }
     if (!s)
+    {
         s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        kept.m_valid = false;
+    }
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (out.pixels.size() != bytes)
+    {
+        out.pixels.clear();
+        out.pixels.shrink_to_fit();
+        out.pixels.resize(bytes);
+        kept.m_valid = false;
+    }
+    if (out.pixels.data() != kept.m_outData || out.width != width || out.height != height)
+        kept.m_valid = false;
+    out.width = width;
+    out.height = height;
+
+    // What the picture is made of now, against what the kept one was made of.
+    const bool hidden = window.isHidden();
+    const float alpha = window.alpha();
+    std::vector<DrawnView>& steps = kept.m_next;
+    steps.clear();
     cairo_t* cr = cairo_create(s);
+    bool volatileDrawing = true;
+    if (!hidden)
+    {
+        cairo_save(cr);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -b.origin.x, -b.origin.y);
+        Collector c{cr, scale, t, steps, width, height};
+        const double all[4] = {0, 0, double(width), double(height)};
+        c.own(window, b, alpha, all, false);
+        c.children(window, alpha, all);
+        volatileDrawing = c.volatileDrawing;
+        cairo_restore(cr);
+    }
+    std::array<int, 4> damage{0, 0, width, height};
+    if (kept.m_valid && !volatileDrawing && hidden == kept.m_hidden && alpha == kept.m_alpha)
+    {
+        // The steps before the first and after the last that differ are drawn as they were.
+        const std::vector<DrawnView>& old = kept.m_steps;
+        std::size_t prefix = 0;
+        while (prefix < old.size() && prefix < steps.size() && old[prefix].sameDrawing(steps[prefix]))
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < old.size() - prefix && suffix < steps.size() - prefix &&
+               old[old.size() - 1 - suffix].sameDrawing(steps[steps.size() - 1 - suffix]))
+            ++suffix;
+        damage = {0, 0, 0, 0};
+        for (std::size_t i = prefix; i < old.size() - suffix; ++i)
+            damage = unite(damage, old[i].box);
+        for (std::size_t i = prefix; i < steps.size() - suffix; ++i)
+            damage = unite(damage, steps[i].box);
+    }
+    // A running transition is drawn from its progress, which the steps do not hold: the picture
+    // that follows is drawn whole again.
+    kept.m_valid = !volatileDrawing;
+    kept.m_hidden = hidden;
+    kept.m_alpha = alpha;
+    kept.m_outData = out.pixels.data();
+    std::swap(kept.m_steps, kept.m_next);
+    kept.m_redrawn = damage;
+    const int x0 = damage[0], y0 = damage[1], x1 = damage[2], y1 = damage[3];
+    if (x1 <= x0 || y1 <= y0)
+    {
+        cairo_destroy(cr);
+        return;
+    }
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (!window.isHidden())
+    if (!hidden)
     {
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -b.origin.x, -b.origin.y);
-        if (window.alpha() < 1)
+        if (alpha < 1)
             cairo_push_group(cr);
         drawOwnAndSubviews(cr, window, b, scale, t, true);
-        if (window.alpha() < 1)
+        if (alpha < 1)
         {
             cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, window.alpha());
+            cairo_paint_with_alpha(cr, alpha);
         }
     }
     cairo_destroy(cr);
     cairo_surface_flush(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    // Every byte is written below: storage of the right size is reused as it is.
-    if (out.pixels.size() != bytes)
-    {
-        out.pixels.clear();
-        out.pixels.shrink_to_fit();
-        out.pixels.resize(bytes);
-    }
-    out.width = width;
-    out.height = height;
-    for (int y = 0; y < height; ++y)
+    for (int y = y0; y < y1; ++y)
     {
         const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-        std::uint8_t* o = out.pixels.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x, o += 4)
+        std::uint8_t* o = out.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x0)) * 4;
+        for (int x = x0; x < x1; ++x, o += 4)
         {
             std::uint32_t p = in[x];
             o[0] = std::uint8_t(p >> 16);

@@ -7,6 +7,10 @@
 
 #include "platform/gl/Frame.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -18,8 +22,27 @@ class Window;
 
 namespace compositor
 {
+// One drawing step of a composition: a view's own picture (its GL frame, its backing bitmap) as
+// drawn, and what decides its pixels. Two equal steps draw the same pixels.
+struct DrawnView
+{
+    const void* view = nullptr;
+    double matrix[6] = {}; // user space (the view's own coordinates) to the picture's pixels
+    double bounds[4] = {}; // the view's bounds in its own coordinates
+    double clip[4] = {};   // the pixels its ancestors' clips leave (x0, y0, x1, y1)
+    double opacity = 1;    // the product of its own and its ancestors' opacities
+    const void* glFrame = nullptr;
+    std::uint64_t glSerial = 0;
+    bool glOpaque = false;
+    std::uint64_t contents = 0; // the backing bitmap's tag (0: none)
+    bool clips = false;
+    int box[4] = {}; // the pixels it can touch (x0, y0, x1, y1), clipped
+    [[nodiscard]] bool sameDrawing(const DrawnView& o) const;
+};
+
 // What a window keeps between its compositions: the picture surface (reused while the window's
-// pixel size stays the same).
+// pixel size stays the same) and the drawing steps of the last picture, so that the next one
+// redraws only the pixels whose steps changed.
 class KeptPicture
 {
 public:
@@ -28,16 +51,27 @@ public:
     KeptPicture& operator=(const KeptPicture&) = delete;
     ~KeptPicture();
 
+    // The pixels (x0, y0, x1, y1) the last composition redrew; all of them when it drew everything.
+    [[nodiscard]] const std::array<int, 4>& lastRedrawn() const { return m_redrawn; }
+
 private:
     friend void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
     cairo_surface_t* m_surface = nullptr;
+    std::vector<DrawnView> m_steps, m_next;
+    bool m_valid = false; // m_surface and the output hold the picture m_steps describe
+    const std::uint8_t* m_outData = nullptr;
+    float m_alpha = 1;
+    bool m_hidden = false;
+    std::array<int, 4> m_redrawn{};
 };
 
 // Lays out and redraws what needs it, then composes the window at clock time t: bounds × screen
 // scale pixels, black where nothing is drawn, opaque everywhere.
 [[nodiscard]] RGBAFrame composeWindow(Window& window, double t);
-// The same into out, whose pixel storage is reused when it already has the size (every pixel is
-// written), with the surfaces kept from the window's last composition.
+// The same into out, whose pixel storage is reused when it already has the size, with the surfaces
+// kept from the window's last composition. When out still holds that composition's picture, only
+// the pixels of the views whose drawing changed (where they were and where they are) are drawn
+// again; nothing at all when nothing changed.
 void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
 // The subtree of view at its model values, in its own coordinates (its bounds at the surface's
 // origin), as a new ARGB32 surface of bounds × scale pixels (the caller destroys it); nullptr

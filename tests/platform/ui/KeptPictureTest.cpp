@@ -3,9 +3,12 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/gl/GLLayer.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/testing/UIDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -88,67 +91,147 @@ struct Scene
     }
 };
 
+// How much of the picture a composition drew again.
+enum class Redrawn
+{
+    Nothing,
+    Part,
+    All
+};
+
+Redrawn redrawnOf(const compositor::KeptPicture& kept, const RGBAFrame& f)
+{
+    const auto& r = kept.lastRedrawn();
+    if (r[2] <= r[0] || r[3] <= r[1])
+        return Redrawn::Nothing;
+    return r[0] == 0 && r[1] == 0 && r[2] == f.width && r[3] == f.height ? Redrawn::All : Redrawn::Part;
+}
+
+const char* nameOf(Redrawn r)
+{
+    return r == Redrawn::Nothing ? "nothing" : r == Redrawn::Part ? "part" : "all";
+}
+
 TEST(KeptPicture, EveryPictureThroughASeriesOfChangesEqualsOneComposedFromNothing)
 {
+    ScopedVirtualClock clock;
     Scene s;
+    platform::testing::UIDriver driver(*s.window);
     struct Step
     {
         const char* name;
         std::function<void(Scene&)> change;
+        Redrawn redrawn; // by a composition that keeps its last picture
     };
     const std::vector<Step> steps = {
-        {"first picture", [](Scene&) {}},
-        {"a label's text", [](Scene& s) { s.label->setText("Hello 22"); }},
+        {"first picture", [](Scene&) {}, Redrawn::All},
+        {"a label's text", [](Scene& s) { s.label->setText("Hello 22"); }, Redrawn::Part},
         {"a view moved",
          [](Scene& s) {
              s.badge->setFrame({8, 36, 12, 12});
-         }},
+         },
+         Redrawn::Part},
         {"a view moved out of its superview's bounds",
          [](Scene& s) {
              s.badge->setFrame({44, 52, 12, 12});
-         }},
-        {"a view half transparent", [](Scene& s) { s.panel->setAlpha(0.5f); }},
-        {"a view hidden", [](Scene& s) { s.corner->setHidden(true); }},
-        {"a view shown again", [](Scene& s) { s.corner->setHidden(false); }},
-        {"a view removed", [](Scene& s) { s.badge->removeFromSuperview(); }},
+         },
+         Redrawn::Part},
+        {"a view moved between pixels",
+         [](Scene& s) {
+             s.badge->setFrame({40.3f, 50.6f, 12.2f, 11.7f});
+         },
+         Redrawn::Part},
+        {"a superview made half transparent", [](Scene& s) { s.panel->setAlpha(0.5f); }, Redrawn::Part},
+        {"a superview that clips", [](Scene& s) { s.panel->setClipsToBounds(true); }, Redrawn::Part},
+        {"a view turned", [](Scene& s) { s.badge->setTransform(AffineTransform::makeRotation(0.4f)); },
+         Redrawn::Part},
+        {"a view hidden", [](Scene& s) { s.corner->setHidden(true); }, Redrawn::Part},
+        {"a view shown again", [](Scene& s) { s.corner->setHidden(false); }, Redrawn::Part},
+        {"a view removed", [](Scene& s) { s.badge->removeFromSuperview(); }, Redrawn::Part},
+        {"a view added", [](Scene& s) { s.panel->addSubview(s.badge.get()); }, Redrawn::Part},
+        {"nothing changed, composed again", [](Scene& s) { s.window->setNeedsCompose(); }, Redrawn::Nothing},
         {"the same frame object presented again with new pixels",
          [](Scene& s)
          {
              for (std::size_t i = 0; i < s.gameFrame->pixels.size(); i += 4)
                  s.gameFrame->pixels[i] = std::uint8_t(i / 4 % 251);
              s.presentGame();
-         }},
+         },
+         Redrawn::All},
         {"a new frame presented",
-         [](Scene& s) { s.gameFrame = solidFrame(120, 160, 200, 10, 10), s.presentGame(); }},
-        {"nothing changed, composed again", [](Scene& s) { s.window->setNeedsCompose(); }},
+         [](Scene& s) { s.gameFrame = solidFrame(120, 160, 200, 10, 10), s.presentGame(); }, Redrawn::All},
         {"the window resized",
          [](Scene& s) {
              s.window->setFrame({0, 0, 50, 90});
-         }},
+         },
+         Redrawn::All},
         {"the window resized back",
          [](Scene& s) {
              s.window->setFrame({0, 0, 60, 80});
-         }},
-        {"a view added",
-         [](Scene& s) {
-             s.window->addSubview(View::viewWithFrame({1, 1, 3, 3}).get());
-         }},
+         },
+         Redrawn::All},
+    };
+    RGBAFrame out;
+    compositor::KeptPicture kept;
+    auto check = [&](const char* name, Redrawn expected)
+    {
+        SCOPED_TRACE(name);
+        const RGBAFrame& windows = s.window->composedPicture();
+        compositor::composeWindow(*s.window, platform::clock().now(), out, kept);
+        const RGBAFrame fresh = compositor::composeWindow(*s.window, platform::clock().now());
+        ASSERT_FALSE(fresh.empty());
+        for (const RGBAFrame* picture : {&windows, static_cast<const RGBAFrame*>(&out)})
+        {
+            ASSERT_EQ(picture->width, fresh.width);
+            ASSERT_EQ(picture->height, fresh.height);
+            EXPECT_TRUE(picture->pixels == fresh.pixels) << firstDifference(*picture, fresh);
+        }
+        if (expected != Redrawn::Part || redrawnOf(kept, out) != Redrawn::Nothing)
+            EXPECT_STREQ(nameOf(redrawnOf(kept, out)), nameOf(expected));
+        else
+            ADD_FAILURE() << "a change drew nothing again";
     };
     for (const Step& step : steps)
     {
-        SCOPED_TRACE(step.name);
         step.change(s);
-        const RGBAFrame& kept = s.window->composedPicture();
-        const RGBAFrame fresh = compositor::composeWindow(*s.window, platform::clock().now());
-        ASSERT_FALSE(fresh.empty());
-        ASSERT_EQ(kept.width, fresh.width);
-        ASSERT_EQ(kept.height, fresh.height);
-        EXPECT_TRUE(kept.pixels == fresh.pixels) << firstDifference(kept, fresh);
+        check(step.name, step.redrawn);
     }
+
+    // While a view moves, each picture on the way is the one a full composition makes.
+    auto slide = BasicAnimation::animationWithKeyPath("position.x");
+    slide->setFromValue(AnimationValue::number(10));
+    slide->setToValue(AnimationValue::number(40));
+    slide->setDuration(0.3);
+    s.corner->layer()->addAnimation(slide, "slide");
+    for (int i = 0; i < 2; ++i)
+    {
+        driver.advance(0.1);
+        check("a view sliding", Redrawn::Part);
+    }
+    driver.advance(0.2);
+    check("the slide ended, the view back at its place", Redrawn::Part);
+    driver.advance(0.1);
+    check("nothing moves any more", Redrawn::Nothing);
+
+    // A transition is drawn whole while it runs and once more after it ends.
+    auto t = Transition::animation();
+    t->setType(TransitionType::Push);
+    t->setSubtype(TransitionSubtype::FromRight);
+    t->setDuration(0.2);
+    s.panel->layer()->addAnimation(t, "transition");
+    s.label->setText("Pushed");
+    check("a transition starting", Redrawn::All);
+    driver.advance(0.1);
+    check("a transition half way", Redrawn::All);
+    driver.advance(0.2);
+    check("after the transition", Redrawn::All);
+    s.label->setText("Settled");
+    check("a label's text after the transition", Redrawn::Part);
 }
 
 TEST(KeptPicture, APictureOfTheSameSizeIsWrittenIntoTheSameStorageAndServedUntilSomethingChanges)
 {
+    ScopedVirtualClock clock;
     Scene s;
     const RGBAFrame& first = s.window->composedPicture();
     const std::uint8_t* storage = first.pixels.data();
@@ -173,6 +256,7 @@ TEST(KeptPicture, APictureOfTheSameSizeIsWrittenIntoTheSameStorageAndServedUntil
 
 TEST(KeptPicture, AnEmptyWindowGivesAnEmptyPictureAndComposesAgainWhenItHasASize)
 {
+    ScopedVirtualClock clock;
     Scene s;
     ASSERT_FALSE(s.window->composedPicture().empty());
     s.window->setFrame({0, 0, 0, 80});
