@@ -3,7 +3,8 @@
 // front on presentation values, concatenating each view's transform about its centre, and for
 // each visible view draws the GL layer's last frame, then the view's backing bitmap, then its
 // subviews (clipped when the view clips to its bounds). A running transition draws the kept
-// picture and the new subtree offset by its progress.
+// picture and the new subtree offset by its progress. A window keeps its last picture between
+// compositions and draws again only the pixels of the views whose drawing changed.
 
 #include "platform/gl/Frame.h"
 
