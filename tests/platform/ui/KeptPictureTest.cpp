@@ -269,3 +269,46 @@ TEST(KeptPicture, AnEmptyWindowGivesAnEmptyPictureAndComposesAgainWhenItHasASize
 }
 
 } // namespace
+
+namespace
+{
+
+// A GL frame's alpha counts only when its layer is not opaque; the same frame shown by a layer
+// that turns opaque (or back) is drawn the new way.
+TEST(KeptPicture, AGLFramesAlphaCountsOnlyWhenItsLayerIsNotOpaque)
+{
+    ScopedVirtualClock clock;
+    auto window = Window::windowWithFrame({0, 0, 10, 10});
+    window->setBackgroundColor(Color::colorWithRed(1, 0, 0, 1));
+    auto view = View::viewWithFrame({0, 0, 10, 10});
+    auto layer = GLLayer::layer();
+    layer->setBounds({0, 0, 10, 10});
+    view->setGLLayer(layer);
+    window->addSubview(view.get());
+    auto frame = solidFrame(10, 10, 0, 255, 0);
+    for (std::size_t i = 3; i < frame->pixels.size(); i += 4)
+        frame->pixels[i] = 128; // half transparent green, straight alpha
+    frame->serial = 1;
+    layer->present(frame);
+    struct Case
+    {
+        bool opaque;
+        std::uint32_t red, green;
+    };
+    for (const Case& c : {Case{true, 0, 255}, Case{false, 127, 128}, Case{true, 0, 255}})
+    {
+        SCOPED_TRACE(c.opaque ? "opaque" : "not opaque");
+        layer->setOpaque(c.opaque);
+        window->setNeedsCompose();
+        const RGBAFrame& f = window->composedPicture();
+        const std::uint8_t* p = f.pixel(5, 5);
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(p[0], c.red, 1);
+        EXPECT_NEAR(p[1], c.green, 1);
+        EXPECT_EQ(p[2], 0);
+        EXPECT_EQ(p[3], 255);
+        EXPECT_TRUE(f.pixels == compositor::composeWindow(*window, platform::clock().now()).pixels);
+    }
+}
+
+} // namespace
