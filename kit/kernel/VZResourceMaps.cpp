@@ -45,10 +45,22 @@ void VZResourceDataMap::add(VZFieldDescription field)
         placeInIndex(static_cast<std::uint32_t>(m_fields.size() - 1));
 }
 
+namespace
+{
+// Up to this many fields, going through them (comparing lengths first) is quicker than the table.
+constexpr std::size_t kFieldsScanned = 16;
+} // namespace
+
 const VZFieldDescription* VZResourceDataMap::getFieldDescription(std::string_view name) const
 {
-    if (m_slots.empty())
+    if (m_fields.size() <= kFieldsScanned)
+    {
+        for (const auto& field : m_fields)
+            if (field.elementName.size() == name.size() &&
+                std::char_traits<char>::compare(field.elementName.data(), name.data(), name.size()) == 0)
+                return &field;
         return nullptr;
+    }
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = slotKey(name) & mask; m_slots[i] != 0; i = (i + 1) & mask)
     {
