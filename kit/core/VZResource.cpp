@@ -6,6 +6,9 @@
 #include "kit/core/VZXmlResourceWriter.h"
 #include "kit/core/VadoZidor.h"
 
+#include <array>
+#include <typeinfo>
+
 bool VZResource::initWithId(std::optional<std::string> id)
 {
     mResourceId = std::move(id);
@@ -58,6 +61,26 @@ namespace
 
 // Registered once when the program loads, so that any JSON reply in the resource form decodes to one.
 [[maybe_unused]] const bool kRegisteredForJsonCoding = (VZResource::registerForJsonCoding(), true);
+
+// The object made for a reply element as a resource, or nullptr. A reply makes objects of a few
+// classes thousands of times, so each thread remembers the last few classes it found to be
+// resources: an object of one of them needs only its type compared, not a search of its bases.
+VZResource* asResource(platform::Object& object)
+{
+    thread_local std::array<const std::type_info*, 4> known{};
+    thread_local std::size_t next = 0;
+    const std::type_info& type = typeid(object);
+    for (const std::type_info* k : known)
+        if (k && *k == type)
+            return static_cast<VZResource*>(&object);
+    auto* resource = dynamic_cast<VZResource*>(&object);
+    if (resource)
+    {
+        known[next] = &type;
+        next = (next + 1) % known.size();
+    }
+    return resource;
+}
 
 // Shows a server-pushed notice through the screens and keeps it out of the series.
 void showServerNotification(VZXmlElement& element)
@@ -149,7 +172,8 @@ platform::Ref<VZResource> VZResource::buildIdentifiedResource(VZXmlElement& elem
 {
     if (!resourceClass)
         return nullptr;
-    auto resource = platform::ref_cast<VZResource>(resourceClass->make());
+    const platform::Ref<platform::Object> object = resourceClass->make();
+    platform::Ref<VZResource> resource(object ? asResource(*object) : nullptr);
     if (!resource)
         return nullptr;
     resource->populateFromXml(element, map);

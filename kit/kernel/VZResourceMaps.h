@@ -5,6 +5,7 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZSmartObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -71,8 +72,9 @@ public:
     template <class T, class A, class G>
     void addNestedResourceArrayField(std::string name, void (T::*setter)(A), G (T::*getter)() const);
 
-    void addFieldDescription(VZFieldDescription field) { m_fields.push_back(std::move(field)); }
-    // The first description with that element name, or nullptr.
+    void addFieldDescription(VZFieldDescription field) { add(std::move(field)); }
+    // The first description with that element name, or nullptr (found through a table of the
+    // names, not by going through the fields: a reply looks one up for every element it holds).
     [[nodiscard]] const VZFieldDescription* getFieldDescription(std::string_view name) const;
 
     [[nodiscard]] auto begin() const noexcept { return m_fields.begin(); }
@@ -80,7 +82,16 @@ public:
     [[nodiscard]] std::size_t size() const noexcept { return m_fields.size(); }
 
 private:
+    void add(VZFieldDescription field);
+    // Where a name's search in m_slots starts: from its length and its first and last characters,
+    // which already tell a resource's field names apart nearly always.
+    [[nodiscard]] static std::size_t slotKey(std::string_view name) noexcept;
+    void placeInIndex(std::uint32_t field);
+
     std::vector<VZFieldDescription> m_fields;
+    // Open addressing, at most half full: each slot holds 1 + the index in m_fields of the first
+    // field of a name, or 0 when empty.
+    std::vector<std::uint32_t> m_slots;
 };
 
 namespace vz::detail
@@ -100,10 +111,11 @@ template <class A> auto objectAs(const platform::Ref<platform::Object>& o)
 {
     using D = std::remove_cvref_t<A>;
     using U = std::remove_cvref_t<decltype(*std::declval<D>())>;
+    U* value = o ? targetAs<U>(*o) : nullptr;
     if constexpr (std::is_pointer_v<D>)
-        return dynamic_cast<D>(o.get());
+        return value;
     else
-        return platform::ref_cast<U>(o);
+        return platform::Ref<U>(value);
 }
 
 } // namespace vz::detail
@@ -117,7 +129,7 @@ template <class T, class A> void VZResourceDataMap::addField(std::string name, v
         if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(text);
     };
-    m_fields.push_back(std::move(f));
+    add(std::move(f));
 }
 
 template <class T, class A, class G>
@@ -143,7 +155,7 @@ void VZResourceDataMap::addNestedResourceField(std::string name, void (T::*sette
         if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(vz::detail::objectAs<A>(value));
     };
-    m_fields.push_back(std::move(f));
+    add(std::move(f));
 }
 
 template <class T, class A, class G>
@@ -170,7 +182,7 @@ void VZResourceDataMap::addNestedResourceArrayField(std::string name, void (T::*
         if (auto* t = vz::detail::targetAs<T>(o))
             (t->*setter)(list);
     };
-    m_fields.push_back(std::move(f));
+    add(std::move(f));
 }
 
 template <class T, class A, class G>

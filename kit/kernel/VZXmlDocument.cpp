@@ -311,11 +311,16 @@ struct Builder
     XML_Parser parser = nullptr;
     XmlNodeStore* store;
     VZPointer<VZXmlElement> root;
-    std::vector<VZXmlElement*> open;
+    // The open elements, innermost last, each with where its children start in pending.
+    struct Open
+    {
+        VZXmlElement* element;
+        std::size_t firstPending;
+    };
+    std::vector<Open> open;
     // The children of the open elements, in document order; each open element's start here. An
     // element takes its children when it ends, in a vector of their exact number.
     std::vector<VZPointer<VZXmlElement>> pending;
-    std::vector<std::size_t> firstPending;
     std::size_t elements = 0;
     std::string error;
 };
@@ -360,29 +365,28 @@ struct VZXmlBuilderAccess
             b.root = std::move(element);
         else
             b.pending.push_back(std::move(element));
-        b.open.push_back(raw);
-        b.firstPending.push_back(b.pending.size());
+        b.open.push_back({raw, b.pending.size()});
     }
     static void end(void* data, const XML_Char*)
     {
         auto& b = *static_cast<Builder*>(data);
         if (b.open.empty())
             return;
-        const auto first = b.pending.begin() + static_cast<std::ptrdiff_t>(b.firstPending.back());
+        const Builder::Open& closing = b.open.back();
+        const auto first = b.pending.begin() + static_cast<std::ptrdiff_t>(closing.firstPending);
         if (first != b.pending.end())
         {
-            b.open.back()->m_children.assign(std::make_move_iterator(first),
-                                             std::make_move_iterator(b.pending.end()));
+            closing.element->m_children.assign(std::make_move_iterator(first),
+                                               std::make_move_iterator(b.pending.end()));
             b.pending.erase(first, b.pending.end());
         }
         b.open.pop_back();
-        b.firstPending.pop_back();
     }
     static void text(void* data, const XML_Char* s, int len)
     {
         auto& b = *static_cast<Builder*>(data);
         if (!b.open.empty() && len > 0)
-            b.open.back()->m_text.append(s, static_cast<std::size_t>(len));
+            b.open.back().element->m_text.append(s, static_cast<std::size_t>(len));
     }
     static void doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
