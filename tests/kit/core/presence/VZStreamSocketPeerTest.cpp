@@ -475,6 +475,23 @@ TEST(VZStreamSocketRunLoop, ModesDecideWhenTheSocketIsServed)
     conn.socket->disconnect();
 }
 
+namespace
+{
+// Stops and joins a worker thread when the test leaves, also when an assertion ends it early (a
+// thread still joinable at its end would abort the whole program).
+struct StoppedOnExit
+{
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~StoppedOnExit()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+};
+} // namespace
+
 TEST(VZStreamSocketRunLoop, AMovedSocketIsServedOnTheOtherThread)
 {
     ASSERT_TRUE(bdtest::requireTool(kPython));
@@ -491,6 +508,7 @@ TEST(VZStreamSocketRunLoop, AMovedSocketIsServedOnTheOtherThread)
             while (!stop)
                 platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05);
         });
+    const StoppedOnExit stopWorker{stop, worker};
     workerId = worker.get_id();
     ASSERT_TRUE(bdtest::yieldUntil([&] { return workerLoop.load() != nullptr; }, 10));
 
@@ -578,6 +596,7 @@ TEST(VZStreamSocketListening, AnAcceptedSocketGoesToTheRunLoopTheDelegateNames)
             while (!stop)
                 platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0.05);
         });
+    const StoppedOnExit stopWorker{stop, worker};
     ASSERT_TRUE(bdtest::yieldUntil([&] { return workerLoop.load() != nullptr; }, 10));
 
     HandOffListener delegate;
