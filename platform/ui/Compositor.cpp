@@ -318,6 +318,22 @@ std::uint64_t contentsTag(cairo_surface_t* s)
     return std::uint64_t(reinterpret_cast<std::uintptr_t>(tag));
 }
 
+// The box in device space that the rectangle covers under the context's present transform.
+void deviceBounds(cairo_t* cr, const Rect& r, double& x0, double& y0, double& x1, double& y1)
+{
+    x0 = y0 = 1e300;
+    x1 = y1 = -1e300;
+    const double xs[2] = {r.origin.x, double(r.origin.x) + r.size.width};
+    const double ys[2] = {r.origin.y, double(r.origin.y) + r.size.height};
+    for (double x : xs)
+        for (double y : ys)
+        {
+            double dx = x, dy = y;
+            cairo_user_to_device(cr, &dx, &dy);
+            x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
+        }
+}
+
 struct Collector
 {
     cairo_t* cr;
@@ -351,16 +367,8 @@ struct Collector
         if (view.layer()->runningTransition())
             volatileDrawing = true;
         // The pixels the bounds cover, one more on each side for smoothing and filtering.
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        const double xs[2] = {b.origin.x, double(b.origin.x) + b.size.width};
-        const double ys[2] = {b.origin.y, double(b.origin.y) + b.size.height};
-        for (double x : xs)
-            for (double y : ys)
-            {
-                double dx = x, dy = y;
-                cairo_user_to_device(cr, &dx, &dy);
-                x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx), y1 = std::max(y1, dy);
-            }
+        double x0, y0, x1, y1;
+        deviceBounds(cr, b, x0, y0, x1, y1);
         x0 = std::max(x0, clip[0]), y0 = std::max(y0, clip[1]);
         x1 = std::min(x1, clip[2]), y1 = std::min(y1, clip[3]);
         auto clampTo = [](double v, int hi) { return int(std::clamp(v, 0.0, double(hi))); };
@@ -407,17 +415,8 @@ struct Collector
         double inner[4] = {clip[0], clip[1], clip[2], clip[3]};
         if (view.clipsToBounds())
         {
-            double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-            const double xs[2] = {b.origin.x, double(b.origin.x) + b.size.width};
-            const double ys[2] = {b.origin.y, double(b.origin.y) + b.size.height};
-            for (double x : xs)
-                for (double y : ys)
-                {
-                    double dx = x, dy = y;
-                    cairo_user_to_device(cr, &dx, &dy);
-                    x0 = std::min(x0, dx), y0 = std::min(y0, dy), x1 = std::max(x1, dx),
-                    y1 = std::max(y1, dy);
-                }
+            double x0, y0, x1, y1;
+            deviceBounds(cr, b, x0, y0, x1, y1);
             // Rounded out: a clip between pixels still lets part of its edge pixels through.
             inner[0] = std::max(inner[0], std::floor(x0)), inner[1] = std::max(inner[1], std::floor(y0));
             inner[2] = std::min(inner[2], std::ceil(x1)), inner[3] = std::min(inner[3], std::ceil(y1));
