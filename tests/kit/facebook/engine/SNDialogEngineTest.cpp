@@ -7,6 +7,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/web/WebKitEngine.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -16,24 +20,37 @@ using platform::Ref;
 class SNDialogEngineTest : public StandInTest
 {
 protected:
+    // Whether the page engine can run here (a test that cannot returns, failing under CI).
+    static bool engineAvailable()
+    {
+        std::string why;
+        return bdtest::requireTool("Xvfb") &&
+               bdtest::requireCapability(platform::WebKitEngine::available(&why),
+                                         "the page engine (" + why + ")");
+    }
+    // Starts the social network's stand-in pages and points the web endpoints at them. The page
+    // engine trusts no test CA: the pages come over plain HTTP, the REST call over HTTPS.
+    std::unique_ptr<oauthtest::LoopbackProcess> startPages()
+    {
+        auto pages = std::make_unique<oauthtest::LoopbackProcess>(std::vector<std::string>{
+            "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port", "0",
+            "--log", m_dir.file("pages.log")});
+        SNEndpoints ends = SNSession::endpoints();
+        ends.webBase = "http://localhost:" + std::to_string(pages->port());
+        SNSession::setEndpoints(ends);
+        return pages;
+    }
+
     DialogRecorder m_events;
     SessionEvents m_sessionEvents;
 };
 
 TEST_F(SNDialogEngineTest, TheLoginPageEndsInAConnectedSession)
 {
-    std::string why;
-    if (!bdtest::requireTool("Xvfb") ||
-        !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
+    if (!engineAvailable())
         return;
-    // The page engine trusts no test CA: the pages come over plain HTTP, the REST call over HTTPS.
-    oauthtest::LoopbackProcess pages({"/usr/bin/python3",
-                                      bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",
-                                      "0", "--log", m_dir.file("pages.log")});
-    ASSERT_GT(pages.port(), 0);
-    SNEndpoints ends = SNSession::endpoints();
-    ends.webBase = "http://localhost:" + std::to_string(pages.port());
-    SNSession::setEndpoints(ends);
+    const auto pages = startPages();
+    ASSERT_GT(pages->port(), 0);
 
     auto session = platform::make<SNSession>(kAppKey, kAppSecret, std::nullopt);
     session->delegates().push_back(&m_sessionEvents);
@@ -48,17 +65,10 @@ TEST_F(SNDialogEngineTest, TheLoginPageEndsInAConnectedSession)
 
 TEST_F(SNDialogEngineTest, AFrameInsideTheFeedPageCannotEndTheDialog)
 {
-    std::string why;
-    if (!bdtest::requireTool("Xvfb") ||
-        !bdtest::requireCapability(platform::WebKitEngine::available(&why), "the page engine (" + why + ")"))
+    if (!engineAvailable())
         return;
-    oauthtest::LoopbackProcess pages({"/usr/bin/python3",
-                                      bdtest::sourceDir() + "/tools/emulator/social_standin.py", "--port",
-                                      "0", "--log", m_dir.file("pages.log")});
-    ASSERT_GT(pages.port(), 0);
-    SNEndpoints ends = SNSession::endpoints();
-    ends.webBase = "http://localhost:" + std::to_string(pages.port());
-    SNSession::setEndpoints(ends);
+    const auto pages = startPages();
+    ASSERT_GT(pages->port(), 0);
 
     auto dialog = platform::make<SNStreamDialog>(Ref<SNSession>(), Ref<platform::WebEngine>());
     dialog->setDelegate(&m_events);
