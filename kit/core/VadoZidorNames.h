@@ -1,7 +1,8 @@
 #pragma once
 // The kit's notification names and user-info keys (each text equals its name), the two plain names
-// the account screens and the framed navigation exchange, and the keys of the settings dictionary
-// the game passes at initialisation.
+// the account screens and the framed navigation exchange, and the names of the dashboard's tabs
+// and pages a game opens it at, and the keys of the settings dictionary the game passes at
+// initialisation.
 
 #include <string_view>
 
@@ -58,6 +59,18 @@ inline constexpr std::string_view VZNSNotificationFullscreenFrameOff = "VZNSNoti
 // Keys of the friend-presence notification.
 inline constexpr std::string_view VZNSNotificationInfoUser = "user";
 inline constexpr std::string_view VZNSNotificationInfoPresence = "presence";
+
+// The names a game opens the dashboard with: its three tabs' controllers and the pages pushed on
+// the game's tab.
+inline constexpr std::string_view VadoZidorDashBoardTabNowPlaying = "GameProfile";
+inline constexpr std::string_view VadoZidorDashBoardTabDuDodoz = "DuDodoz";
+inline constexpr std::string_view VadoZidorDashBoardTabGames = "GameDiscovery";
+inline constexpr std::string_view VadoZidorControllerAchievementsList = "AchievementList";
+inline constexpr std::string_view VadoZidorControllerLeaderboardsList = "Leaderboard";
+inline constexpr std::string_view VadoZidorControllerChallengesList = "ChallengeList";
+inline constexpr std::string_view VadoZidorControllerFindFriends = "ImportFriends";
+inline constexpr std::string_view VadoZidorControllerWhosPlaying = "WhosPlaying";
+inline constexpr std::string_view VadoZidorControllerHighScores = "HighScore";
 
 // Keys of the settings dictionary. The three short ones and the legacy-compression key (whose text
 // lacks "Legacy") are as the service's games have always written them.

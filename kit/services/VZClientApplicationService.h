@@ -5,6 +5,7 @@
 
 #include "kit/core/VZResource.h"
 #include "kit/core/VZService.h"
+#include "kit/core/VZUser.h"
 #include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
@@ -23,6 +24,27 @@ public:
     // None for an empty text.
     std::optional<std::string> iconUrl;
     void setIconUrl(const std::string& v);
+};
+
+// The game's profile record with how the local player and the compared player stand in it.
+class VZGameProfilePageComparisonInfo
+    : public vz::ResourceDeclaration<VZGameProfilePageComparisonInfo, "VZGameProfilePageComparisonInfo">
+{
+public:
+    static constexpr const char* kResourceName = "game_profile_page_comparison_info";
+    static void describeFields(VZResourceDataMap& m);
+    void setGameProfilePageInfo(platform::Ref<VZGameProfilePageInfo> info)
+    {
+        gameProfilePageInfo = std::move(info);
+    }
+
+    platform::Ref<VZGameProfilePageInfo> gameProfilePageInfo;
+    std::int32_t localUsersAchievementsScore = 0;
+    std::int32_t comparedUsersAchievementsScore = 0;
+    std::int32_t localUsersChallengesScore = 0;
+    std::int32_t comparedUsersChallengesScore = 0;
+    std::int32_t localUsersLeaderboardsScore = 0;
+    std::int32_t comparedUsersLeaderboardsScore = 0;
 };
 
 class VZApplicationDescriptionService : public VZService,
@@ -53,10 +75,24 @@ public:
                                                                 int page, int countPerPage,
                                                                 const VZDelegate& onSuccess,
                                                                 const VZDelegate& onFailure);
+    static platform::Ref<VZRequestHandle> getPlayedGamesForUser(const Id& userId, int page, int countPerPage,
+                                                                const VZDelegate& onSuccess,
+                                                                const VZDelegate& onFailure)
+    {
+        return getPlayedGamesForUser(userId, false, page, countPerPage, onSuccess, onFailure);
+    }
+    static platform::Ref<VZRequestHandle> getFavoriteGamesForUser(const Id& userId, int page,
+                                                                  int countPerPage,
+                                                                  const VZDelegate& onSuccess,
+                                                                  const VZDelegate& onFailure)
+    {
+        return getPlayedGamesForUser(userId, true, page, countPerPage, onSuccess, onFailure);
+    }
     static platform::Ref<VZRequestHandle> getPlayerReviewForGame(const Id& gameId, const Id& userId,
                                                                  const VZDelegate& onSuccess,
                                                                  const VZDelegate& onFailure);
-    // For this game and no one to compare with, the stored profile info at once, nothing sent.
+    // For this game and no one to compare with (no user or an empty id), the stored profile info at
+    // once, nothing sent; otherwise the game's record, compared with the user when one is given.
     static platform::Ref<VZRequestHandle> getGameProfilePageComparisonInfo(const Id& gameId,
                                                                            const Id& comparedToUserId,
                                                                            const VZDelegate& onSuccess,

@@ -170,11 +170,11 @@ bool VZCloudStorageService::init()
     if (!VZService::init())
         return false;
     mS3HttpService = platform::make<VZHttpService>("", false);
-    mStatusOk = platform::make<VZCloudStorageStatus_Object>(200);
-    mStatusNotAcceptable = platform::make<VZCloudStorageStatus_Object>(406);
-    mStatusNotFound = platform::make<VZCloudStorageStatus_Object>(404);
-    mStatusGatewayTimeout = platform::make<VZCloudStorageStatus_Object>(504);
-    mStatusInsufficientStorage = platform::make<VZCloudStorageStatus_Object>(507);
+    mStatusOk = platform::make<VZCloudStorageStatus_Ok>();
+    mStatusNotAcceptable = platform::make<VZCloudStorageStatus_NotAcceptable>();
+    mStatusNotFound = platform::make<VZCloudStorageStatus_NotFound>();
+    mStatusGatewayTimeout = platform::make<VZCloudStorageStatus_GatewayTimeout>();
+    mStatusInsufficientStorage = platform::make<VZCloudStorageStatus_InsufficientStorage>();
     mStatusFailedAfterOk = platform::make<VZCloudStorageStatus_Object>(kFailedAfterOkCode);
     return true;
 }

@@ -25,6 +25,29 @@ private:
     int m_code;
 };
 
+// One class per status the storage calls report; the service holds one shared instance of each.
+template <int Code> class VZCloudStorageStatus_Coded : public VZCloudStorageStatus_Object
+{
+public:
+    static constexpr int kStatusCode = Code;
+    VZCloudStorageStatus_Coded() : VZCloudStorageStatus_Object(Code) {}
+};
+class VZCloudStorageStatus_Ok : public VZCloudStorageStatus_Coded<200>
+{
+};
+class VZCloudStorageStatus_NotAcceptable : public VZCloudStorageStatus_Coded<406>
+{
+};
+class VZCloudStorageStatus_NotFound : public VZCloudStorageStatus_Coded<404>
+{
+};
+class VZCloudStorageStatus_GatewayTimeout : public VZCloudStorageStatus_Coded<504>
+{
+};
+class VZCloudStorageStatus_InsufficientStorage : public VZCloudStorageStatus_Coded<507>
+{
+};
+
 class VZCloudStorageBlob : public VZResource
 {
 public:

@@ -58,6 +58,22 @@ void VZApplicationDescription::setIconUrl(const std::string& v)
     iconUrl = v.empty() ? std::nullopt : std::optional<std::string>(v);
 }
 
+// --- VZGameProfilePageComparisonInfo
+
+void VZGameProfilePageComparisonInfo::describeFields(VZResourceDataMap& m)
+{
+    using T = VZGameProfilePageComparisonInfo;
+    m.addNestedResourceField("game_profile_page_info", &T::setGameProfilePageInfo,
+                             VZGameProfilePageInfo::resourceClassRecord());
+    // Of the local player's three scores only the achievements one is "local_user_".
+    vz::bindField<T>(m, "local_user_achievements_score", &T::localUsersAchievementsScore);
+    vz::bindField<T>(m, "compared_users_achievements_score", &T::comparedUsersAchievementsScore);
+    vz::bindField<T>(m, "local_users_challenges_score", &T::localUsersChallengesScore);
+    vz::bindField<T>(m, "compared_users_challenges_score", &T::comparedUsersChallengesScore);
+    vz::bindField<T>(m, "local_users_leaderboards_score", &T::localUsersLeaderboardsScore);
+    vz::bindField<T>(m, "compared_users_leaderboards_score", &T::comparedUsersLeaderboardsScore);
+}
+
 void VZApplicationDescriptionService::populateKnownResources(VZResourceNameMap& map)
 {
     map.addResource(VZApplicationDescription::kResourceName, VZApplicationDescription::resourceClassRecord());
@@ -80,6 +96,8 @@ void VZClientApplicationService::populateKnownResources(VZResourceNameMap& map)
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
     map.addResource(VZPlayerReview::kResourceName, VZPlayerReview::resourceClassRecord());
     map.addResource(VZGameProfilePageInfo::kResourceName, VZGameProfilePageInfo::resourceClassRecord());
+    map.addResource(VZGameProfilePageComparisonInfo::kResourceName,
+                    VZGameProfilePageComparisonInfo::resourceClassRecord());
 }
 
 platform::Ref<VZRequestHandle> VZClientApplicationService::getPlayedGamesInScope(const std::string& scope,

@@ -737,32 +737,32 @@ void launchOn(const char* tab, std::vector<VZDashboard::Item> items)
 
 void VZDashboard::launchDashboardWithFindFriendsPage()
 {
-    launchOn(kTabDuDodoz, {std::string("ImportFriends")});
+    launchOn(kTabDuDodoz, {std::string(VadoZidorControllerFindFriends)});
 }
 
 void VZDashboard::launchDashboardWithChallengesPage()
 {
-    launchOn(kTabNowPlaying, {std::string("ChallengeList")});
+    launchOn(kTabNowPlaying, {std::string(VadoZidorControllerChallengesList)});
 }
 
 void VZDashboard::launchDashboardWithHighscorePage(const std::string& leaderboardId)
 {
-    launchOn(kTabNowPlaying, {std::string("Leaderboard"), leaderboardId});
+    launchOn(kTabNowPlaying, {std::string(VadoZidorControllerLeaderboardsList), leaderboardId});
 }
 
 void VZDashboard::launchDashboardWithListLeaderboardsPage()
 {
-    launchOn(kTabNowPlaying, {std::string("Leaderboard")});
+    launchOn(kTabNowPlaying, {std::string(VadoZidorControllerLeaderboardsList)});
 }
 
 void VZDashboard::launchDashboardWithAchievementsPage()
 {
-    launchOn(kTabNowPlaying, {std::string("AchievementList")});
+    launchOn(kTabNowPlaying, {std::string(VadoZidorControllerAchievementsList)});
 }
 
 void VZDashboard::launchDashboardWithWhosPlayingPage()
 {
-    launchOn(kTabNowPlaying, {std::string("WhosPlaying")});
+    launchOn(kTabNowPlaying, {std::string(VadoZidorControllerWhosPlaying)});
 }
 
 void VZDashboard::launchDashboardWithForumsPage()

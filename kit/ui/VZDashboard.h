@@ -13,6 +13,7 @@
 // page, and a missing tabbed dashboard a placeholder tab controller with the three tabs.
 
 #include "kit/core/VZDelegatesContainer.h"
+#include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZDelegate.h"
 #include "kit/ui/VZRootController.h"
 #include "kit/ui/VZTabBar.h"
@@ -151,9 +152,9 @@ void transformView(platform::View& view, int orientation);
 void reset();
 
 // --- entry points (the tab constants' values) ---
-inline constexpr const char* kTabNowPlaying = "GameProfile";
-inline constexpr const char* kTabDuDodoz = "DuDodoz";
-inline constexpr const char* kTabGames = "GameDiscovery";
+inline constexpr const char* kTabNowPlaying = VadoZidorDashBoardTabNowPlaying.data();
+inline constexpr const char* kTabDuDodoz = VadoZidorDashBoardTabDuDodoz.data();
+inline constexpr const char* kTabGames = VadoZidorDashBoardTabGames.data();
 void launchDashboardWithFindFriendsPage();
 void launchDashboardWithChallengesPage();
 void launchDashboardWithHighscorePage(const std::string& leaderboardId);

@@ -57,7 +57,7 @@ ROUTES = [
     # games, discovery and profiles
     (("GET",), r"client_applications/([^/]+)/application_descriptions\.xml", "application-description.xml"),
     (("GET",), r"apps\.xml", "played-games.xml"),
-    (("GET",), r"apps/([^/]+)\.xml", "played-games.xml"),
+    (("GET",), r"apps/([^/]+)\.xml", lambda req, m: game_record(req)),
     (("GET",), r"profiles/([^/]+)/list_games", "played-games.xml"),
     (("GET",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
     (("POST",), r"client_applications/([^/]+)/users/review\.xml", "player-review.xml"),
@@ -102,6 +102,17 @@ def _page_routes():
 ROUTES = _page_routes() + ROUTES
 
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
+
+
+def game_record(req):
+    """A game's profile record, with the two players' standing when another player is compared;
+    without "game_profile_page_info" the game as a played game."""
+    params = dict(req["query_decoded"] + req["form"])
+    if params.get("game_profile_page_info") != "true":
+        return "played-games.xml"
+    if params.get("compared_user_id"):
+        return "game-profile-comparison.xml"
+    return "game-profile-info.xml"
 
 
 def users_list(req):

@@ -220,6 +220,51 @@ TEST_F(CloudStorageEmulatorTest, ABlobGoesUpSerialisedAndComesBackAsItWas)
         << "finished requests leave the registry";
 }
 
+// The service's shared status objects are of their named classes: the code each reports and
+// whether it is a network error or any error.
+TEST_F(CloudStorageEmulatorTest, StatusObjectsAreOfTheirNamedClasses)
+{
+    auto* service = VZCloudStorageService::sharedInstance().get();
+    struct Case
+    {
+        const char* name;
+        platform::Ref<VZCloudStorageStatus_Object> status;
+        bool ofItsClass;
+        int code;
+        bool networkError, anyError;
+    };
+    const Case cases[] = {
+        {"ok", service->getStatusObject_Ok(),
+         dynamic_cast<VZCloudStorageStatus_Ok*>(service->getStatusObject_Ok().get()) != nullptr, 200, false,
+         false},
+        {"not acceptable", service->getStatusObject_NotAcceptable(),
+         dynamic_cast<VZCloudStorageStatus_NotAcceptable*>(service->getStatusObject_NotAcceptable().get()) !=
+             nullptr,
+         406, false, true},
+        {"not found", service->getStatusObject_NotFound(),
+         dynamic_cast<VZCloudStorageStatus_NotFound*>(service->getStatusObject_NotFound().get()) != nullptr,
+         404, false, true},
+        {"gateway time-out", service->getStatusObject_GatewayTimeout(),
+         dynamic_cast<VZCloudStorageStatus_GatewayTimeout*>(
+             service->getStatusObject_GatewayTimeout().get()) != nullptr,
+         504, true, true},
+        {"insufficient storage", service->getStatusObject_InsufficientStorage(),
+         dynamic_cast<VZCloudStorageStatus_InsufficientStorage*>(
+             service->getStatusObject_InsufficientStorage().get()) != nullptr,
+         507, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.status);
+        EXPECT_TRUE(c.ofItsClass);
+        EXPECT_EQ(c.status->getStatusCode(), c.code);
+        EXPECT_EQ(c.status->isNetworkError(), c.networkError);
+        EXPECT_EQ(c.status->isAnyError(), c.anyError);
+    }
+    EXPECT_EQ(VZCloudStorageStatus_InsufficientStorage().getStatusCode(), 507);
+}
+
 TEST_F(CloudStorageEmulatorTest, RefusalsComeAtOnceAndSendNothing)
 {
     ASSERT_TRUE(authenticate());

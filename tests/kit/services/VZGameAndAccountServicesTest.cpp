@@ -300,6 +300,59 @@ TEST_F(GameAndAccountServicesTest, TheRunningGamesProfileIsAnsweredWithoutAsking
     EXPECT_EQ(loggedRequests("").size(), logged);
 }
 
+// Another game's record from the service: compared with another player it carries both players'
+// standing (the local achievements score under its "local_user_" name, a negative and the largest
+// 32-bit score read as they are); with an empty user to compare it is the plain record.
+TEST_F(GameAndAccountServicesTest, AnotherGamesProfileComesComparedOrPlain)
+{
+    ASSERT_TRUE(authenticate());
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> compared;
+        bool comparison;
+    };
+    const Case cases[] = {{"compared", std::string("77"), true},
+                          {"empty compared user", std::string(""), false},
+                          {"no compared user", std::nullopt, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto r = platform::make<Replies>();
+        ASSERT_TRUE(VZClientApplicationService::getGameProfilePageComparisonInfo(
+            std::string("app-3"), c.compared, VZDelegate(r.get(), &Replies::onSuccess),
+            VZDelegate(r.get(), &Replies::onFailure)));
+        ASSERT_TRUE(waitUntil([&] { return r->successes.size() + r->failures > 0; }));
+        ASSERT_EQ(r->successes.size(), 1u);
+        const auto page = platform::ref_cast<VZPaginatedSeries>(r->successes.front());
+        ASSERT_TRUE(page && page->count() == 1);
+        const VZGameProfilePageInfo* info = nullptr;
+        if (c.comparison)
+        {
+            auto* comparison = at<VZGameProfilePageComparisonInfo>(page, 0);
+            ASSERT_TRUE(comparison);
+            EXPECT_EQ(comparison->localUsersAchievementsScore, 120);
+            EXPECT_EQ(comparison->comparedUsersAchievementsScore, -5);
+            EXPECT_EQ(comparison->localUsersChallengesScore, 7);
+            EXPECT_EQ(comparison->comparedUsersChallengesScore, 9);
+            EXPECT_EQ(comparison->localUsersLeaderboardsScore, 2147483647);
+            EXPECT_EQ(comparison->comparedUsersLeaderboardsScore, 3);
+            info = comparison->gameProfilePageInfo.get();
+        }
+        else
+            info = at<VZGameProfilePageInfo>(page, 0);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->resourceId(), "app-3");
+        EXPECT_EQ(info->shortName, "Other");
+        EXPECT_TRUE(info->hasLeaderboards);
+        EXPECT_FALSE(info->ownedByLocalPlayer);
+    }
+    const auto sent = loggedRequests("/apps/app-3.xml");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_NE(sent[0].find("compared_user_id"), std::string::npos);
+    EXPECT_EQ(sent[1].find("compared_user_id"), std::string::npos) << "an empty user compares with no one";
+}
+
 TEST_F(GameAndAccountServicesTest, SocialNotificationsAndPushTokens)
 {
     auto n = platform::make<VZSocialNotification>();
