@@ -8,9 +8,9 @@ using platform::Ref;
 
 float gxGetAmplitudeRate(GXActionInterval* action)
 {
-    if (auto* a = dynamic_cast<GXAmplitudeAction*>(action))
-        return a->amplitudeRate();
-    throw platform::Exception("IntervalAction (Amplitude)", "Abstract class needs implementation");
+    if (!action)
+        throw platform::Exception("IntervalAction (Amplitude)", "Abstract class needs implementation");
+    return action->getAmplitudeRate();
 }
 
 void gxSetAmplitudeRate(GXActionInterval* action, float rate)

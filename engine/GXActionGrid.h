@@ -7,15 +7,6 @@
 #include "engine/GXActionInterval.h"
 #include "engine/GXGrid.h"
 
-// An effect with an amplitude that the amplitude wrappers can drive.
-class GXAmplitudeAction
-{
-public:
-    virtual ~GXAmplitudeAction() = default;
-    [[nodiscard]] virtual float amplitudeRate() const = 0;
-    virtual void setAmplitudeRate(float rate) = 0;
-};
-
 // The wrappers' view of any interval action: raises "IntervalAction (Amplitude)" / "Abstract class
 // needs implementation" for an action without an amplitude.
 [[nodiscard]] float gxGetAmplitudeRate(GXActionInterval* action);

@@ -1,5 +1,7 @@
 #include "engine/GXActionInterval.h"
 
+#include "platform/foundation/Error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,6 +15,13 @@ Ref<GXActionInterval> GXActionInterval::actionWithDuration(gxTime d)
 {
     auto a = platform::make<GXActionInterval>();
     return a->initWithDuration(d) ? a : nullptr;
+}
+
+float GXActionInterval::getAmplitudeRate() const
+{
+    if (const auto* effect = dynamic_cast<const GXAmplitudeAction*>(this))
+        return effect->amplitudeRate();
+    throw platform::Exception("IntervalAction (Amplitude)", "Abstract class needs implementation");
 }
 
 bool GXActionInterval::initWithDuration(gxTime d)

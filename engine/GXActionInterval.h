@@ -11,6 +11,15 @@
 #include <cstdint>
 #include <initializer_list>
 
+// An effect with an amplitude that the amplitude wrappers can drive.
+class GXAmplitudeAction
+{
+public:
+    virtual ~GXAmplitudeAction() = default;
+    [[nodiscard]] virtual float amplitudeRate() const = 0;
+    virtual void setAmplitudeRate(float rate) = 0;
+};
+
 class GXActionInterval : public GXFiniteTimeAction
 {
 public:
@@ -30,6 +39,10 @@ public:
     [[nodiscard]] platform::Ref<GXFiniteTimeAction> reverse() const override;
 
     [[nodiscard]] gxTime elapsed() const { return elapsed_; }
+
+    // The amplitude rate of an effect with an amplitude; any other interval action raises
+    // "IntervalAction (Amplitude)" / "Abstract class needs implementation".
+    [[nodiscard]] float getAmplitudeRate() const;
 
 protected:
     gxTime elapsed_ = 0.f;

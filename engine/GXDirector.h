@@ -69,6 +69,8 @@ public:
     // afterwards (an existing one keeps its kind); false for an unknown type or when the display
     // link is not available on this system.
     static bool setDirectorType(int type);
+    // The kind of director made when none was asked for: the timer director.
+    [[nodiscard]] static int defaultDirector() { return kGXDirectorTypeDefault; }
     // Ends and drops the shared director (tests and the host's shutdown).
     static void purgeSharedDirector();
 

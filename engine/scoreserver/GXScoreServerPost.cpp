@@ -100,19 +100,28 @@ platform::Data GXScoreServerPost::getBodyValues() const
     return platform::Data::fromString(body);
 }
 
+platform::Ref<platform::URLRequest>
+GXScoreServerPost::scoreServerRequestWithURLString(const std::string& path) const
+{
+    const std::string url = gx::scoreServerURL(path);
+    auto parsed = url.empty() ? nullptr : platform::URL::URLWithString(url);
+    if (!parsed)
+        return nullptr;
+    auto request = platform::URLRequest::requestWithURL(parsed);
+    request->setTimeoutInterval(gx::kScoreServerTimeout);
+    request->setHTTPMethod("POST");
+    request->setValue("application/x-www-form-urlencoded", "Content-Type");
+    return request;
+}
+
 bool GXScoreServerPost::submitScore(const platform::Dictionary& score, bool forUpdate)
 {
     receivedData_.setLength(0);
     bodyValues_.clear();
     postStatus_ = kPostStatusOK;
-    const std::string url = gx::scoreServerURL(forUpdate ? "/api/update-score" : "/api/post-score");
-    auto parsed = url.empty() ? nullptr : platform::URL::URLWithString(url);
-    if (!parsed)
+    auto request = scoreServerRequestWithURLString(forUpdate ? "/api/update-score" : "/api/post-score");
+    if (!request)
         return false;
-    auto request = platform::URLRequest::requestWithURL(parsed);
-    request->setTimeoutInterval(gx::kScoreServerTimeout);
-    request->setHTTPMethod("POST");
-    request->setValue("application/x-www-form-urlencoded", "Content-Type");
 
     EVP_DigestInit_ex(md5_->ctx, EVP_md5(), nullptr);
     std::vector<std::string> keys = score.keys();

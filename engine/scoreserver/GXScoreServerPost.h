@@ -59,6 +59,10 @@ public:
     void calculateHashAndAddValue(const platform::Value& value, const std::string& key);
     [[nodiscard]] std::string getHashForData();
     [[nodiscard]] platform::Data getBodyValues() const;
+    // A form POST to the path on the score server; empty when no server is set or the URL does not
+    // parse.
+    [[nodiscard]] platform::Ref<platform::URLRequest>
+    scoreServerRequestWithURLString(const std::string& path) const;
 
     void didReceiveResponse(platform::URLConnection&, const platform::Ref<platform::URLResponse>&) override;
     void didReceiveData(platform::URLConnection&, const platform::Data& data) override;

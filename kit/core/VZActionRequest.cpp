@@ -97,10 +97,16 @@ void VZActionRequest::abandonInLightOfASeriousError()
 
 void VZActionRequest::launchLoginFlowForRequest(const platform::Ref<VZActionRequest>& request)
 {
+    VadoZidor::launchLoginFlowAndShowDashboard(VadoZidor::subsystems().screens->isDashboardHubOpen(),
+                                               request);
+}
+
+void VZActionRequest::reportLoginFlow(bool showDashboard, const platform::Ref<VZActionRequest>& request)
+{
     auto screens = VadoZidor::subsystems().screens;
     if (screens->isShowingFullScreen())
         displayErrorMessage(kLoginFailed);
-    else if (screens->isDashboardHubOpen() || VadoZidor::shouldAutomaticallyPromptLogin() ||
+    else if (showDashboard || VadoZidor::shouldAutomaticallyPromptLogin() ||
              (request && request->failedNotAuthorized()))
         screens->showNotice(kLoginFailed, 2, 3, false);
     else
@@ -151,8 +157,7 @@ bool VZActionRequest::_checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader)
     case 430:
         return true;
     case 450:
-        if (VadoZidor::subsystems().screens->isShowingFullScreen())
-            VadoZidor::subsystems().screens->showServerMaintenanceNotice(body);
+        VadoZidor::displayServerMaintenanceNotice(body);
         return errorScreensAllowed;
     case 403:
     case 406:

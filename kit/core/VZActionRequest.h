@@ -37,6 +37,9 @@ public:
     // The facade's login flow for a request held back for a logged-in user: it opens no screen,
     // reports the problem and abandons the request.
     static void launchLoginFlowForRequest(const platform::Ref<VZActionRequest>& request);
+    // What that flow reports (the facade's launchLoginFlowAndShowDashboard): the show-dashboard flag
+    // makes it a notice rather than the game's login-aborted call.
+    static void reportLoginFlow(bool showDashboard, const platform::Ref<VZActionRequest>& request);
 
 private:
     platform::Ref<OAuthAPIRequestLoader> mLoader;

@@ -31,7 +31,10 @@ public:
     void bootstrapSucceeded(platform::Ref<VZPaginatedSeries> series);
     void bootstrapFailed(platform::Ref<platform::Object> loaderOrNothing);
 
+    // The flag itself (the class's bootstrapInProgress() reads the shared instance's): a start
+    // while it is set fails at once.
     [[nodiscard]] bool isInProgress() const noexcept { return mBootstrapInProgress.load(); }
+    void setBootstrapInProgress(bool inProgress) noexcept { mBootstrapInProgress.store(inProgress); }
 
 private:
     void start(bool newAccount, const std::optional<std::string>& userId, const VZDelegate& success,

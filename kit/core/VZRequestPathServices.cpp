@@ -43,4 +43,9 @@ void RequestPathServices::compressableDataSetDisableCompression(bool disable)
     VZCompressableData::setDisableCompression(disable);
 }
 
+void RequestPathServices::compressableDataSetVerbose(bool verbose)
+{
+    VZCompressableData::setVerbose(verbose);
+}
+
 } // namespace vz

@@ -15,8 +15,9 @@ public:
                                                    const std::string& secret) override;
     void providerDestroyAllPendingRequests(platform::Object* provider) override;
     void providerDestroyLocalCredentials(platform::Object* provider) override;
-    // The blob format's process-wide switch (the kernel's VZCompressableData).
+    // The blob format's process-wide switches (the kernel's VZCompressableData).
     void compressableDataSetDisableCompression(bool disable) override;
+    void compressableDataSetVerbose(bool verbose) override;
     platform::Ref<platform::Object> createPoller(platform::Object* provider,
                                                  const std::string& sourceUrl) override;
 

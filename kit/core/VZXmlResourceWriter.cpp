@@ -63,14 +63,29 @@ std::string VZXmlResourceNode::toXmlString() const
 
 void VZXmlResourceNode::appendXmlToString(std::string& out) const
 {
+    openScope(out);
+    writeContent(out);
+    closeScope(out);
+}
+
+void VZXmlResourceNode::openScope(std::string& out) const
+{
     out += '<';
     out += key;
     out += '>';
+}
+
+void VZXmlResourceNode::writeContent(std::string& out) const
+{
     if (value)
         out += vz::escapeXmlText(*value);
     else
         for (const auto& child : children)
             child->appendXmlToString(out);
+}
+
+void VZXmlResourceNode::closeScope(std::string& out) const
+{
     out += "</";
     out += key;
     out += '>';

@@ -26,7 +26,12 @@ public:
     std::vector<platform::Ref<VZXmlResourceNode>> children;
 
     [[nodiscard]] std::string toXmlString() const;
+    // The opening tag, the content and the closing tag.
     void appendXmlToString(std::string& out) const;
+    void openScope(std::string& out) const;
+    // The value (escaped) when there is one, else each child in order.
+    void writeContent(std::string& out) const;
+    void closeScope(std::string& out) const;
 };
 
 class VZXmlResourceWriter : public platform::Object

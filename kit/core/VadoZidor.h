@@ -39,6 +39,8 @@
 #include <vector>
 
 struct sqlite3;
+class VZActionRequest;
+class VZClass;
 class VZISerializer;
 class VZRequestHandle;
 
@@ -121,6 +123,21 @@ public:
     [[nodiscard]] static platform::Ref<platform::Object> session();
     [[nodiscard]] static platform::Ref<platform::Object> provider();
     [[nodiscard]] static platform::Ref<platform::Object> poller();
+    // The poller's calls under the facade's names (nothing without a poller).
+    static void clearPollingCacheForClassType(const VZClass* resourceClass);
+    static void forceImmediatePoll();
+    static void stopPolling();
+    static void setPollingFrequency(double seconds);
+    static void setPollingToDefaultFrequency();
+    // The login flow of a request held back for a logged-in user (VZActionRequest's): it opens no
+    // login screen, reports the problem and abandons the request; the first two have no request.
+    static void launchLoginFlowToDashboard();
+    static void launchLoginFlowThenDismiss();
+    static void launchLoginFlowAndShowDashboard(bool showDashboard,
+                                                const platform::Ref<VZActionRequest>& request);
+    // The error screens of a failed request, shown only while the dashboard is full screen.
+    static void displayErrorMessageAndOfflineButton(const std::string& message);
+    static void displayServerMaintenanceNotice(const std::string& replyXml);
     [[nodiscard]] static std::optional<std::string> mProductKey();
 
     // The session's reports (as its priority observer), main thread.

@@ -9,6 +9,7 @@
 namespace
 {
 std::atomic<bool> sDisableCompression{true};
+std::atomic<bool> sVerbose{false};
 
 // Raw bytes that a reader would take for a header (the magic and a length after it).
 bool readsAsHeader(const platform::Data& data)
@@ -26,6 +27,16 @@ void VZCompressableData::setDisableCompression(bool disable)
 bool VZCompressableData::isCompressionDisabled()
 {
     return sDisableCompression.load();
+}
+
+void VZCompressableData::setVerbose(bool verbose)
+{
+    sVerbose.store(verbose);
+}
+
+bool VZCompressableData::isVerbose()
+{
+    return sVerbose.load();
 }
 
 VZCompressableData VZCompressableData::dataWithBytes(const void* bytes, std::size_t length, bool compress)

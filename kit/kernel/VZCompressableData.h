@@ -22,6 +22,10 @@ public:
     // Process-wide switch, set once while the kit starts; on (compression disabled) until then.
     static void setDisableCompression(bool disable);
     [[nodiscard]] static bool isCompressionDisabled();
+    // Process-wide switch set with the kit's "output compression ratio" setting; off until then.
+    // The blob format itself reports nothing: the cloud storage's own verbose switch logs ratios.
+    static void setVerbose(bool verbose);
+    [[nodiscard]] static bool isVerbose();
 
     static VZCompressableData dataWithBytes(const void* bytes, std::size_t length, bool compress);
     static VZCompressableData dataWithData(const platform::Data& data, bool compress);

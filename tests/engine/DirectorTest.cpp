@@ -171,6 +171,11 @@ TEST_F(DirectorTest, DirectorTypes)
         << "the first kind stays";
 
     enginetest::resetEngine();
+    EXPECT_TRUE(GXDirector::setDirectorType(GXDirector::defaultDirector()));
+    EXPECT_NE(dynamic_cast<GXDirectorTimer*>(GXDirector::sharedDirector()), nullptr)
+        << "the default kind is the timer director";
+
+    enginetest::resetEngine();
     EXPECT_TRUE(GXDirector::setDirectorType(kGXDirectorTypeDisplayLink));
     EXPECT_NE(dynamic_cast<GXDirectorDisplayLink*>(GXDirector::sharedDirector()), nullptr);
 

@@ -254,6 +254,22 @@ TEST_F(GridTest, AmplitudeWrappersRampTheRate)
     auto lens = GXAccelAmplitude::actionWithAction(GXLens3D::actionWithPosition({1, 1}, 10, {2, 2}, 1), 1);
     lens->startWithTarget(node.get());
     EXPECT_THROW(lens->update(0.5f), platform::Exception);
+
+    // Every interval action answers the amplitude rate: an effect with an amplitude its own, any
+    // other raises.
+    auto waves = GXWaves3D::actionWithWaves(1, 5, {2, 2}, 1);
+    waves->setAmplitudeRate(0.25f);
+    EXPECT_EQ(static_cast<GXActionInterval*>(waves.get())->getAmplitudeRate(), 0.25f);
+    try
+    {
+        (void)GXActionInterval::actionWithDuration(1)->getAmplitudeRate();
+        ADD_FAILURE() << "a plain interval action has no amplitude";
+    }
+    catch (const platform::Exception& e)
+    {
+        EXPECT_EQ(e.name(), "IntervalAction (Amplitude)");
+        EXPECT_EQ(e.reason(), "Abstract class needs implementation");
+    }
 }
 
 // --- vertex effects -----------------------------------------------------------------------------------

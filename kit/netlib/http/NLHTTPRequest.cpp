@@ -2507,6 +2507,12 @@ void NLHTTPRequest::measureBandwidthUsage()
     }
 }
 
+void NLHTTPRequest::recordBandwidthUsage()
+{
+    std::lock_guard lock(g().bandwidthThrottlingLock);
+    recordBandwidthUsageLocked(g());
+}
+
 std::uint32_t NLHTTPRequest::maxUploadReadLength()
 {
     std::lock_guard lock(g().bandwidthThrottlingLock);
@@ -2541,6 +2547,18 @@ void NLHTTPRequest::performThrottling()
 }
 
 // ---------------------------------------------------------------- misc class methods
+
+std::optional<std::vector<std::string>> NLHTTPRequest::proxiesForURL(const Ref<URL>& url,
+                                                                     const Ref<URL>& pacScript)
+{
+    (void)url;
+    if (!pacScript || !pacScript->isFileURL())
+        return std::vector<std::string>();
+    std::ifstream script(pacScript->path());
+    if (!script)
+        return std::vector<std::string>();
+    return std::nullopt;
+}
 
 std::optional<std::string> NLHTTPRequest::mimeTypeForFileAtPath(const std::string& path)
 {

@@ -273,10 +273,19 @@ public:
     static void throttleBandwidthForWWANUsingLimit(std::uint32_t limit);
     static void setShouldThrottleBandwidthForWWAN(bool throttle);
     static bool isNetworkReachableViaWWAN() { return false; }
+    // The client has no reachability source of its own: these three do nothing, so the
+    // mobile-network rule never switches throttling on.
+    static void registerForNetworkReachabilityNotifications() {}
+    static void unsubscribeFromNetworkReachabilityNotifications() {}
+    static void reachabilityChanged(const platform::Object* /*note*/) {}
     static bool isBandwidthThrottled();
     static void incrementBandwidthUsedInLastSecond(std::uint32_t bytes);
     static std::uint32_t averageBandwidthUsedPerSecond();
     static void measureBandwidthUsage();
+    // Closes the measurement window now: the second's count joins the last five seconds' samples
+    // and a new window of one second starts. Takes the bandwidth lock (measureBandwidthUsage
+    // records through the same step inside its own hold).
+    static void recordBandwidthUsage();
     static std::uint32_t maxUploadReadLength();
     // Clock seconds until which throttled transfers pause (nullopt: none).
     static std::optional<double> throttleWakeUpTime();
@@ -287,6 +296,11 @@ public:
     void performThrottling();
 
     static std::optional<std::string> mimeTypeForFileAtPath(const std::string& path);
+    // The proxies a proxy auto-configuration script gives for the URL. The client runs no such
+    // scripts: a script that cannot be read gives no proxy (an empty list), one that can is
+    // reported as an unavailable proxy list (nothing).
+    static std::optional<std::vector<std::string>>
+    proxiesForURL(const platform::Ref<platform::URL>& url, const platform::Ref<platform::URL>& pacScript);
     static std::optional<std::string> defaultUserAgentString();
     static std::string base64forData(const platform::Data& data);
 

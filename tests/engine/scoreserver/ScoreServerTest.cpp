@@ -209,4 +209,24 @@ TEST(ScoreServerConfig, PlainHttpIsRefused)
     EXPECT_EQ(gx::scoreServerExcerpt(std::string(200, 'a')), std::string(64, 'a') + "...");
 }
 
+// The post's request: a form POST to the path on the configured https server, with the client's
+// time-out; nothing for a plain http server.
+TEST(ScoreServerConfig, ThePostsRequestIsAFormPostToThePath)
+{
+    gx::setScoreServerBaseURL("https://scores.example:8443");
+    PostDelegate delegate;
+    auto post = GXScoreServerPost::serverWithGameName("g", "k", &delegate);
+    auto request = post->scoreServerRequestWithURLString("/api/update-score");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->URL()->absoluteString(), "https://scores.example:8443/api/update-score");
+    EXPECT_EQ(request->HTTPMethod(), "POST");
+    EXPECT_EQ(request->valueForHTTPHeaderField("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request->timeoutInterval(), gx::kScoreServerTimeout);
+
+    platform::LogCapture log;
+    gx::setScoreServerBaseURL("http://127.0.0.1:9");
+    EXPECT_FALSE(post->scoreServerRequestWithURLString("/api/post-score"));
+    gx::setScoreServerBaseURL(gx::kScoreServerDefaultBaseURL);
+}
+
 } // namespace

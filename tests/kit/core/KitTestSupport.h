@@ -122,6 +122,14 @@ public:
                image + (success ? " success" : " failure"));
     }
     void showErrorMessage(const std::string& message, bool hideBack) override;
+    void showErrorMessageWithOfflineButton(const std::string& message) override
+    {
+        record("error with offline button " + message);
+    }
+    void showServerMaintenanceNotice(const std::string& replyXml) override
+    {
+        record("maintenance " + replyXml);
+    }
     void showChallengeNotice(const platform::Ref<platform::Object>& challengeToUser) override;
     void applicationWillResignActive() override { record("applicationWillResignActive"); }
     void applicationDidBecomeActive() override { record("applicationDidBecomeActive"); }

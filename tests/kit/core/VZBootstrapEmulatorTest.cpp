@@ -183,6 +183,29 @@ TEST_F(BootstrapEmulatorTest, SecondStartFailsAtOnceAndLeavesTheFirstInPlace)
     EXPECT_EQ(loggedRequests("bootstrap.xml").size(), 1u);
 }
 
+// The flag set from outside holds a start back as a running bootstrap does; cleared, starts go on.
+TEST_F(BootstrapEmulatorTest, TheInProgressFlagSetByHandHoldsAStartBack)
+{
+    auto service = VZBootstrapService::sharedInstance();
+    ASSERT_TRUE(service);
+    service->setBootstrapInProgress(true);
+    EXPECT_TRUE(VZBootstrapService::bootstrapInProgress());
+    auto held = platform::make<Receiver>();
+    VZBootstrapService::doBootstrapWithNewAccount(false, std::nullopt,
+                                                  VZDelegate(held.get(), &Receiver::onSeries),
+                                                  VZDelegate(held.get(), &Receiver::onLoader));
+    EXPECT_EQ(held->failures.load(), 1);
+    EXPECT_TRUE(loggedRequests("bootstrap.xml").empty());
+
+    service->setBootstrapInProgress(false);
+    auto going = platform::make<Receiver>();
+    VZBootstrapService::doBootstrapWithNewAccount(false, std::nullopt,
+                                                  VZDelegate(going.get(), &Receiver::onSeries),
+                                                  VZDelegate(going.get(), &Receiver::onLoader));
+    ASSERT_TRUE(waitUntil([&] { return going->successes.load() + going->failures.load() > 0; }));
+    EXPECT_EQ(going->successes.load(), 1);
+}
+
 TEST_F(BootstrapEmulatorTest, WithoutApprovalItFailsAtOnceAndSendsNothing)
 {
     VadoZidor::setUserDeniedDedir();

@@ -147,6 +147,29 @@ TEST_F(PollerEmulatorTest, SendsLastSeenIdsAndAnnouncesWhatCameBack)
     EXPECT_EQ(type->lastSeenId(), 0);
 }
 
+// The facade's names for the poller's calls reach the kit's poller.
+TEST_F(PollerEmulatorTest, TheFacadesPollingCallsDriveTheKitsPoller)
+{
+    ASSERT_TRUE(authenticate());
+    m_poller->registerResourceClass(TestChatMessage::record());
+    const auto* type = m_poller->resourceTypeFor(TestChatMessage::record());
+    ASSERT_TRUE(type);
+
+    VadoZidor::forceImmediatePoll();
+    ASSERT_TRUE(waitUntil([&] { return !m_poller->isInPoll(); }));
+    ASSERT_EQ(m_batches.size(), 1u);
+    EXPECT_EQ(type->lastSeenId(), 9);
+    VadoZidor::clearPollingCacheForClassType(TestChatMessage::record());
+    EXPECT_EQ(type->lastSeenId(), 0);
+
+    VadoZidor::setPollingFrequency(7);
+    EXPECT_EQ(m_poller->getPollingFrequency(), 7.0);
+    VadoZidor::setPollingToDefaultFrequency();
+    EXPECT_EQ(m_poller->getPollingFrequency(), static_cast<double>(VadoZidor::getPollingFrequencyDefault()));
+    VadoZidor::stopPolling();
+    EXPECT_EQ(m_poller->getPollingFrequency(), 0.0);
+}
+
 TEST_F(PollerEmulatorTest, WithNothingRegisteredItSendsNoParameters)
 {
     ASSERT_TRUE(authenticate());

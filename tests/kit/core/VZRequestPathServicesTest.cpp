@@ -6,6 +6,7 @@
 #include "kit/core/VZPoller.h"
 #include "kit/core/VZProvider.h"
 #include "kit/core/VZRequestPathServices.h"
+#include "kit/kernel/VZCompressableData.h"
 #include "platform/security/Keychain.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,20 @@ TEST_F(RequestPathServicesTest, FacadeHoldsTheProviderAndPoller)
     provider->actionRequestWithLoader(loader, 3, nullptr, false);
     VadoZidor::shutdown();
     EXPECT_EQ(provider->pendingRequestCount(), 0u);
+}
+
+// The blob format's two switches follow the kit's settings through the request path's services.
+TEST(RequestPathServicesSwitches, TheBlobFormatsSwitchesFollowTheSettings)
+{
+    vz::RequestPathServices services;
+    services.compressableDataSetVerbose(true);
+    services.compressableDataSetDisableCompression(false);
+    EXPECT_TRUE(VZCompressableData::isVerbose());
+    EXPECT_FALSE(VZCompressableData::isCompressionDisabled());
+    services.compressableDataSetVerbose(false);
+    services.compressableDataSetDisableCompression(true);
+    EXPECT_FALSE(VZCompressableData::isVerbose());
+    EXPECT_TRUE(VZCompressableData::isCompressionDisabled());
 }
 
 } // namespace

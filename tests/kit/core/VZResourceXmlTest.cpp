@@ -238,6 +238,29 @@ TEST_F(ResourceXmlTest, WriterShapes)
     EXPECT_FALSE(platform::ref_cast<TestScore>(back->objectAtIndex(0))->user());
 }
 
+// A node's three steps: its tags, and between them its escaped value or, with no value, each child.
+TEST_F(ResourceXmlTest, ANodeWritesItsTagsAndBetweenThemItsValueOrItsChildren)
+{
+    auto leaf = VZXmlResourceNode::nodeWithKey("name", std::optional<std::string>("<A&B>"));
+    auto empty = VZXmlResourceNode::nodeWithKey("id", std::optional<std::string>());
+    auto parent =
+        VZXmlResourceNode::nodeWithKey("user", std::vector<platform::Ref<VZXmlResourceNode>>{empty, leaf});
+    std::string out;
+    leaf->writeContent(out);
+    EXPECT_EQ(out, "&lt;A&amp;B&gt;");
+    out.clear();
+    parent->openScope(out);
+    EXPECT_EQ(out, "<user>");
+    parent->writeContent(out);
+    EXPECT_EQ(out, "<user><id></id><name>&lt;A&amp;B&gt;</name>");
+    parent->closeScope(out);
+    EXPECT_EQ(R"(<?xml version="1.0" encoding="UTF-8"?>)" + out, parent->toXmlString());
+    parent->value = "set";
+    out.clear();
+    parent->writeContent(out);
+    EXPECT_EQ(out, "set") << "a value hides the children";
+}
+
 TEST_F(ResourceXmlTest, RefusedRepliesGiveNoDocument)
 {
     std::string deep;

@@ -569,6 +569,16 @@ std::vector<WireCase> wireCases()
          { return VZClientApplicationService::getPlayedGamesForUser(std::string("77"), true, 2, 5, s, f); },
          "GET", "/profiles/77/list_games", "page=2&per_page=5&compared_to_user_id=me&only_favorites=true",
          "Downloaded Game Information"},
+        {"favourite games of another user by their own call",
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getFavoriteGamesForUser(std::string("77"), 2, 5, s, f); },
+         "GET", "/profiles/77/list_games", "page=2&per_page=5&compared_to_user_id=me&only_favorites=true",
+         "Downloaded Game Information"},
+        {"all games of another user by their own call",
+         [](auto& s, auto& f)
+         { return VZClientApplicationService::getPlayedGamesForUser(std::string("77"), 3, 4, s, f); },
+         "GET", "/profiles/77/list_games", "page=3&per_page=4&compared_to_user_id=me",
+         "Downloaded Game Information"},
         {"a player's review of this game",
          [](auto& s, auto& f)
          { return VZClientApplicationService::getPlayerReviewForGame(std::nullopt, std::nullopt, s, f); },

@@ -579,6 +579,40 @@ TEST_F(Bandwidth, SamplesAgeOutWithTheWindows)
     EXPECT_EQ(NLHTTPRequest::averageBandwidthUsedPerSecond(), 0u);
 }
 
+TEST_F(Bandwidth, RecordingClosesTheWindowAndTheReachabilityCallsChangeNothing)
+{
+    NLHTTPRequest::measureBandwidthUsage();
+    NLHTTPRequest::incrementBandwidthUsedInLastSecond(300);
+    NLHTTPRequest::recordBandwidthUsage();
+    EXPECT_EQ(NLHTTPRequest::bandwidthUsedInLastSecond(), 0u);
+    EXPECT_EQ(NLHTTPRequest::bandwidthUsageSamples().back(), 300u);
+
+    // With the mobile-only rule on, no reachability event switches throttling on.
+    NLHTTPRequest::setShouldThrottleBandwidthForWWAN(true);
+    NLHTTPRequest::registerForNetworkReachabilityNotifications();
+    NLHTTPRequest::reachabilityChanged(nullptr);
+    EXPECT_FALSE(NLHTTPRequest::isBandwidthThrottled());
+    NLHTTPRequest::unsubscribeFromNetworkReachabilityNotifications();
+    EXPECT_FALSE(NLHTTPRequest::isBandwidthThrottled());
+    EXPECT_EQ(NLHTTPRequest::maxBandwidthPerSecond(), 14800u);
+}
+
+TEST(NLHTTPRequestProxies, AConfigurationScriptGivesNoProxyOrAnUnavailableList)
+{
+    bdtest::TempDir dir;
+    std::ofstream(dir.file("proxy.pac")) << "function FindProxyForURL(url, host) { return \"DIRECT\"; }\n";
+    const auto target = u("https://example.test/a");
+    const auto unreadable =
+        NLHTTPRequest::proxiesForURL(target, platform::URL::fileURLWithPath(dir.file("missing.pac")));
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->empty()) << "a script that cannot be read means no proxy";
+    EXPECT_FALSE(NLHTTPRequest::proxiesForURL(target, platform::URL::fileURLWithPath(dir.file("proxy.pac"))))
+        << "a script the client cannot run is an unavailable proxy list";
+    const auto none = NLHTTPRequest::proxiesForURL(target, nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
+}
+
 // ---- form bodies
 
 TEST(NLFormDataRequest, BuildsAUrlEncodedBody)
