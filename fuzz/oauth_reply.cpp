@@ -1,6 +1,6 @@
 // An OAuth reply body ("a=1&b=2"), read into parameters and written back.
 #include "fuzz/FuzzInput.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -12,7 +12,7 @@
 // user_stats[total_game_sessions].
 
 #include "kit/kernel/VZSmartObject.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "platform/foundation/Data.h"
 
 #include <cstdint>

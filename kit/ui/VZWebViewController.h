@@ -11,7 +11,7 @@
 // otherwise it loads as a plain link. A link to the platform store's host ("store-link-host") is
 // handed to the system. Main thread only.
 
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "kit/ui/VZViewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/web/WebView.h"

@@ -1,7 +1,7 @@
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"
 
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
 #include "kit/netlib/oauth/OAuthPlatformBridge.h"
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 

@@ -1,7 +1,7 @@
 #include "kit/netlib/oauth/OAuthCredentialConcreteStore.h"
 
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
 #include "kit/netlib/oauth/OAuthCrypto.h"
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 #include "platform/foundation/Clock.h"
 
 #include <cmath>

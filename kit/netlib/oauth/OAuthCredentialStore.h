@@ -2,7 +2,7 @@
 // What a signer needs of a credential store: the consumer and token credentials, and the makers of
 // the OAuth protocol parameters and of the signing key.
 
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 
 #include <optional>
 #include <string>

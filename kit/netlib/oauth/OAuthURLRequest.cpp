@@ -1,8 +1,8 @@
 #include "kit/netlib/oauth/OAuthURLRequest.h"
 
 #include "kit/kernel/VZSettings.h"
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
 #include "kit/netlib/oauth/OAuthCrypto.h"
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
 #include "platform/foundation/Error.h"
 
 #include <algorithm>

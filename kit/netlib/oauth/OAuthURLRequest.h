@@ -4,7 +4,7 @@
 // in a multipart body (POST with binary parameters), the signature travelling as the parameter
 // "oauth_signature".
 
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
 #include "platform/net/URL.h"

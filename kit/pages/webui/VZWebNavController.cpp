@@ -2,7 +2,7 @@
 
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSettings.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "kit/pages/webui/VZWebUIScript.h"
 #include "kit/pages/webui/VZWebViewManifestService.h"
 #include "kit/ui/VZControllerLoader.h"

@@ -1,7 +1,7 @@
 // The endpoint table's executor steps, and that the service emulator answers every row of the table
 // (its routes in tools/emulator: the emulator's own, service_routes.py and the page areas' routes).
 
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "kit/services/VZEndpointCall.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"

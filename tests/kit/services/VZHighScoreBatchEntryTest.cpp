@@ -1,5 +1,5 @@
 #include "kit/services/VZHighScoreBatchEntry.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "kit/services/VZHighScoreService.h"
 
 #include "tests/support/ChildProcess.h"

@@ -1,6 +1,6 @@
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
 
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 #include "platform/foundation/Text.h"
 
 #include <algorithm>

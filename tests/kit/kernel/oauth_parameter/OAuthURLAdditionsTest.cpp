@@ -1,8 +1,8 @@
 // URL helpers: IP-address test, dot-boundary domain match, normalised base-string URL, relative
 // resolution, query extension and reply decoding.
 
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 
 #include <gtest/gtest.h>
 

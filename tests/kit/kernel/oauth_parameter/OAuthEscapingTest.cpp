@@ -1,8 +1,8 @@
 // The OAuth escaping and parsing rules: exact strings for reserved characters, UTF-8 and space,
 // and parameter strings parsed back with names and values unescaped.
 
-#include "kit/netlib/oauth_parameter/OAuthURLAdditions.h"
-#include "kit/netlib/oauth_parameter/OAuthURLRequestParameter.h"
+#include "kit/kernel/oauth_parameter/OAuthURLAdditions.h"
+#include "kit/kernel/oauth_parameter/OAuthURLRequestParameter.h"
 
 #include <gtest/gtest.h>
 
