@@ -7,6 +7,7 @@
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZRequestHandle.h"
 #include "kit/services/VZServiceSupport.h"
+#include "platform/foundation/Log.h"
 
 #include "platform/graphics/PlatformImage.h"
 
@@ -208,6 +209,28 @@ void VZInviteService::populateKnownResources(VZResourceNameMap& map)
     map.addResource(VZUser::kResourceName, VZUser::resourceClassRecord());
     map.addResource(VZInvite::kResourceName, VZInvite::resourceClassRecord());
     map.addResource(VZInviteDefinition::kResourceName, VZInviteDefinition::resourceClassRecord());
+}
+
+namespace
+{
+VZInviteScreens& inviteScreens()
+{
+    static VZInviteScreens screens;
+    return screens;
+}
+} // namespace
+
+void VZInviteService::setScreens(VZInviteScreens screens)
+{
+    inviteScreens() = std::move(screens);
+}
+
+void VZInviteService::displaySendInviteModal(const std::string& definitionId)
+{
+    if (inviteScreens().openSendInvite)
+        inviteScreens().openSendInvite(definitionId);
+    else
+        platform::log("VZInviteService: no invitation page to open");
 }
 
 platform::Ref<VZRequestHandle> VZInviteService::getInviteDefinition(const std::string& definitionId,

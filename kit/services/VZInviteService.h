@@ -10,6 +10,7 @@
 #include "kit/services/VZResourceDeclaration.h"
 #include "kit/services/VZServiceSingleton.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,20 @@ private:
     vz::ImageDownloadHolders mImageDownload;
 };
 
+// The invitation-type page, which the social pages install (the service sits below the pages).
+struct VZInviteScreens
+{
+    std::function<void(const std::string& definitionId)> openSendInvite;
+};
+
 class VZInviteService : public VZService, public vz::ServiceSingleton<VZInviteService>
 {
 public:
+    static void setScreens(VZInviteScreens screens);
+    // The invitation-type page for the definition (the game's primary one for an empty id), opened
+    // as a modal over the game; nothing is sent until the player chooses.
+    static void displaySendInviteModal(const std::string& definitionId);
+
     static platform::Ref<VZRequestHandle> getInviteDefinition(const std::string& definitionId,
                                                               const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure);

@@ -7,6 +7,7 @@
 #include "kit/pages/social/VZSettingsSubpages.h"
 #include "kit/pages/social/VZSocialPages.h"
 #include "kit/pages/social/VZUserSettingController.h"
+#include "kit/services/VZInviteService.h"
 
 namespace vz::pages
 {
@@ -25,6 +26,13 @@ void registerOutreachPages()
     registry.define<VZRemoveCredentialController>("VZRemoveCredentialController");
     registry.define<VZRemoveDeviceFromAccountController>("VZRemoveDeviceFromAccountController");
     registry.define<VZSelectInviteTypeController>("VZSelectInviteTypeController");
+    VZInviteService::setScreens(
+        {[](const std::string& definitionId)
+         {
+             if (auto page =
+                     VZSelectInviteTypeController::inviteTypeControllerWithInviteIdentifier(definitionId))
+                 page->openAsModal();
+         }});
     registry.define<VZSelectInviteTypeHeaderController>("VZSelectInviteTypeHeaderController");
     registry.define<VZSelectInviteTypeCell>("VZSelectInviteTypeCell");
     registry.define<VZSelectFriendsToInviteController>("VZSelectFriendsToInviteController");

@@ -4,6 +4,9 @@
 #include "kit/kernel/VZReachability.h"
 #include "kit/pages/social/VZContactPages.h"
 #include "kit/pages/social/VZInvitePages.h"
+#include "kit/services/VZInviteService.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZRootController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
@@ -92,6 +95,22 @@ protected:
 
     Ref<VZSelectInviteTypeController> page;
 };
+
+// The game's call opens the invitation-type page for its definition as a modal over the game.
+TEST_F(InvitePages, TheServiceOpensTheInvitationPageForItsDefinitionOverTheGame)
+{
+    VZInviteService::displaySendInviteModal("7");
+    platform::ViewController* shown = VZDashboard::queuedRootModal();
+    if (!shown && VZDashboard::getRootController())
+        shown = VZDashboard::getRootController()->contentController();
+    auto* stack = dynamic_cast<platform::NavigationController*>(shown);
+    ASSERT_TRUE(stack);
+    ASSERT_FALSE(stack->viewControllers().empty());
+    auto* invite = dynamic_cast<VZSelectInviteTypeController*>(stack->viewControllers().front().get());
+    ASSERT_TRUE(invite);
+    EXPECT_EQ(invite->inviteId(), std::optional<std::string>("7"));
+    VZDashboard::reset();
+}
 
 TEST_F(InvitePages, TheOfferShowsAndTheRowsCountTheChosenInvitees)
 {
