@@ -192,6 +192,18 @@ public:
     [[nodiscard]] virtual platform::Object* getRootController() { return nullptr; }
     // A large screen's dashboard turns from one orientation to the other (it is up).
     virtual void rotateDashboard(int /*from*/, int /*to*/) {}
+    // The window the kit's screens go in (a platform window), nothing without one.
+    [[nodiscard]] virtual platform::Object* topApplicationWindow() { return nullptr; }
+    // Turns a view (a platform view) to the orientation (1-4) about the main screen's centre.
+    virtual void transformView(platform::Object& /*view*/, int /*orientation*/) {}
+    // After the player's approval: the tabbed dashboard when the kit is online, else the dashboard
+    // goes.
+    virtual void presentTabbedDashboardAfterApproval() {}
+    // Whether the navigation controller (a platform one) shows an error page.
+    [[nodiscard]] virtual bool isShowingErrorScreenInNavController(platform::Object* /*nav*/)
+    {
+        return false;
+    }
     // The kit's shutdown: the dashboard's state goes.
     virtual void shutdownScreens() {}
 

@@ -1366,7 +1366,7 @@ void VadoZidor::setDashboardOrientation(int orientation)
     if (fullScreen)
     {
         platform::Application::sharedApplication().setStatusBarOrientation(orientation, true);
-        sub.screens->rotateDashboard(old, orientation);
+        self->_rotateDashboardFromOrientation(old, orientation);
     }
     std::lock_guard lock(self->m_mutex);
     self->mDashboardOrientation = orientation;

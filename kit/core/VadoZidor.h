@@ -167,6 +167,7 @@ public:
     [[nodiscard]] static bool disableLocationServices();
     [[nodiscard]] static bool snapDashboardRotation();
     [[nodiscard]] static int dashboardOrientation();
+    [[nodiscard]] static int getDashboardOrientation() { return dashboardOrientation(); }
     // Stores the value; with the dashboard up, a small screen ignores it (not stored) and a large
     // one turns the dashboard.
     static void setDashboardOrientation(int orientation);
@@ -199,6 +200,18 @@ public:
     static void launchDashboardWithDelegate(VadoZidorDelegate* delegate);
     static void dismissDashboard();
     [[nodiscard]] static platform::Object* getRootController();
+    // The window the kit's screens go in (a platform window), through the screens.
+    [[nodiscard]] static platform::Object* getTopApplicationWindow();
+    // Turns a view (a platform view) to the orientation (1-4) about the main screen's centre.
+    static void transformView(platform::Object& view, int orientation);
+    // Whether the navigation controller (a platform one) shows an error page.
+    [[nodiscard]] static bool isShowingErrorScreenInNavController(platform::Object* nav);
+    // The approved delegate of the dashboard's launch: the tabbed dashboard when online, else the
+    // dashboard goes.
+    void _presentRootControllerWithTabbedDashboard();
+    // A large screen's dashboard turns from one orientation to the other. There is no rotation
+    // event here: the dashboard orientation's setter calls it.
+    void _rotateDashboardFromOrientation(int from, int to);
     // The dashboard's launch keeps its delegate here (nullptr restores the container's).
     static void setLaunchDelegate(VadoZidorDelegate* delegate);
     // The end of a confirm-account flow: runs the deferred logged-in callback when one waits.

@@ -1,6 +1,6 @@
-// The facade's calls around requests: the poller's controls, the login flow of a request held back
-// for a logged-in user, and the error screens of a failed request. Each forwards to the one place
-// that does the work.
+// The facade's calls that forward to the one place doing the work: the poller's controls, the login
+// flow of a request held back for a logged-in user, the error screens of a failed request, and the
+// dashboard's steps that the screens carry out.
 
 #include "kit/core/VZActionRequest.h"
 #include "kit/core/VZPoller.h"
@@ -68,4 +68,29 @@ void VadoZidor::displayServerMaintenanceNotice(const std::string& replyXml)
     auto screens = subsystems().screens;
     if (screens->isShowingFullScreen())
         screens->showServerMaintenanceNotice(replyXml);
+}
+
+bool VadoZidor::isShowingErrorScreenInNavController(platform::Object* nav)
+{
+    return subsystems().screens->isShowingErrorScreenInNavController(nav);
+}
+
+platform::Object* VadoZidor::getTopApplicationWindow()
+{
+    return subsystems().screens->topApplicationWindow();
+}
+
+void VadoZidor::transformView(platform::Object& view, int orientation)
+{
+    subsystems().screens->transformView(view, orientation);
+}
+
+void VadoZidor::_presentRootControllerWithTabbedDashboard()
+{
+    subsystems().screens->presentTabbedDashboardAfterApproval();
+}
+
+void VadoZidor::_rotateDashboardFromOrientation(int from, int to)
+{
+    subsystems().screens->rotateDashboard(from, to);
 }

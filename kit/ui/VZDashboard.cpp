@@ -6,6 +6,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZReachability.h"
 #include "kit/services/VZLeaderboardService.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZFramedNavigationController.h"
@@ -505,6 +506,24 @@ void VZDashboard::animationDidStop(bool)
         else
             presentRootControllerWithModal(queued);
     }
+}
+
+void VZDashboard::presentTabbedDashboardAfterApproval()
+{
+    if (isOnline())
+        presentRootControllerWithTabbedDashboard(std::nullopt, {});
+    else
+        destroyDashboard();
+}
+
+bool VZDashboard::isShowingErrorScreenInNavController(platform::NavigationController* nav)
+{
+    if (!nav)
+        return false;
+    auto isError = [](platform::ViewController* page)
+    { return dynamic_cast<VZDeadEndErrorController*>(page); };
+    return isError(nav->visibleViewController()) ||
+           (!nav->viewControllers().empty() && isError(nav->viewControllers().back().get()));
 }
 
 void VZDashboard::destroyDashboard()

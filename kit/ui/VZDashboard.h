@@ -125,6 +125,11 @@ void dismissRootControllerOrItsModal();
 // The root controller's transition ended.
 void animationDidStop(bool finished);
 void destroyDashboard();
+// The step after the player approved the kit: the tabbed dashboard when online, else the dashboard
+// goes.
+void presentTabbedDashboardAfterApproval();
+// The navigation controller's visible or last page is an error page.
+[[nodiscard]] bool isShowingErrorScreenInNavController(platform::NavigationController* nav);
 void presentUserDedirApprovalModal(const VZDelegate& approved, const VZDelegate& denied);
 
 // --- online and offline ---

@@ -7,7 +7,9 @@
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZNotification.h"
 #include "kit/ui/VZTableSimpleControllers.h"
+#include "kit/ui/VZUIContext.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
 
@@ -173,6 +175,28 @@ void VZKitUIScreens::showServerMaintenanceNotice(const std::string& replyXml)
 void VZKitUIScreens::rotateDashboard(int from, int to)
 {
     VZDashboard::rotateDashboard(from, to);
+}
+
+platform::Object* VZKitUIScreens::topApplicationWindow()
+{
+    return vz::ui::topApplicationWindow();
+}
+
+void VZKitUIScreens::transformView(platform::Object& view, int orientation)
+{
+    if (auto* v = dynamic_cast<platform::View*>(&view))
+        VZDashboard::transformView(*v, orientation);
+}
+
+void VZKitUIScreens::presentTabbedDashboardAfterApproval()
+{
+    VZDashboard::presentTabbedDashboardAfterApproval();
+}
+
+bool VZKitUIScreens::isShowingErrorScreenInNavController(platform::Object* nav)
+{
+    return VZDashboard::isShowingErrorScreenInNavController(
+        dynamic_cast<platform::NavigationController*>(nav));
 }
 
 void VZKitUIScreens::showNotice(const std::string& text, int category, int type, bool success)

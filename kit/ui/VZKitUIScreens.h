@@ -24,6 +24,10 @@ public:
     platform::Object* getRootController() override;
     void shutdownScreens() override;
     void rotateDashboard(int from, int to) override;
+    platform::Object* topApplicationWindow() override;
+    void transformView(platform::Object& view, int orientation) override;
+    void presentTabbedDashboardAfterApproval() override;
+    bool isShowingErrorScreenInNavController(platform::Object* nav) override;
     void switchToOnlineDashboard() override;
     void switchToOfflineDashboard() override;
     void dismissRootControllerOrItsModal() override;

@@ -315,8 +315,14 @@ TEST_F(Dashboard, ViewsTurnToTheDashboardOrientationAboutTheScreensCentre)
         EXPECT_EQ(v->bounds(), c.bounds) << c.orientation;
         EXPECT_EQ(v->center(), (Point{160, 240})) << c.orientation;
         EXPECT_EQ(v->frame(), Rect(0, 0, 320, 480)) << c.orientation;
+        auto viaFacade = View::viewWithFrame({10, 10, 50, 50});
+        VadoZidor::transformView(*viaFacade, c.orientation);
+        EXPECT_EQ(viaFacade->transform(), c.t) << "the facade's name turns it the same way";
+        EXPECT_EQ(viaFacade->bounds(), c.bounds);
     }
+    EXPECT_EQ(VadoZidor::getTopApplicationWindow(), window.get());
     VadoZidor::setDashboardOrientation(3);
+    EXPECT_EQ(VadoZidor::getDashboardOrientation(), 3);
     EXPECT_EQ(VZDashboard::getDashboardBounds(), Rect(0, 0, 480, 320));
     answer(true);
     EXPECT_EQ(VZDashboard::getDashboardBounds(), Rect(3, 3, 640, 480));
@@ -588,6 +594,26 @@ TEST_F(CommonScreens, TheKitsErrorScreensGoOnTheActiveNavigation)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->message(), "No luck.");
     EXPECT_TRUE(page->navigationItem()->hidesBackButton());
+    EXPECT_TRUE(VadoZidor::isShowingErrorScreenInNavController(nav));
+    (void)nav->popViewControllerAnimated(false);
+    EXPECT_FALSE(VadoZidor::isShowingErrorScreenInNavController(nav));
+    EXPECT_FALSE(VadoZidor::isShowingErrorScreenInNavController(nullptr));
+}
+
+// After the player's approval the facade's step opens the tabbed dashboard when online, and takes
+// the dashboard away when not.
+TEST_F(Dashboard, TheStepAfterApprovalOpensTheDashboardOnlyOnline)
+{
+    online = true;
+    VadoZidor::sharedInstance()->_presentRootControllerWithTabbedDashboard();
+    driver->advance(0.5);
+    EXPECT_TRUE(VZDashboard::isDashboardHubOpen());
+    VZDashboard::dismissDashboard();
+    driver->advance(1);
+    online = false;
+    VadoZidor::sharedInstance()->_presentRootControllerWithTabbedDashboard();
+    driver->advance(0.5);
+    EXPECT_FALSE(VZDashboard::getRootController());
 }
 
 } // namespace
