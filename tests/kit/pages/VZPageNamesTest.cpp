@@ -1,0 +1,151 @@
+// Every page name the kit can ask for loads a real page once all the kit's pages are registered:
+// the tabs of the tab-bar file, the screens the settings rows of the service name, the screens web
+// pages may open, and every name the kit's own code loads (the facade's openers and the pages'
+// own pushes, read from the sources so that a new name is checked as soon as it is written).
+
+#include "kit/core/VZKitSubsystems.h"
+#include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZHostFacts.h"
+#include "kit/kernel/VZXmlDocument.h"
+#include "kit/pages/VZKitPages.h"
+#include "kit/pages/webui/VZWebUIPages.h"
+#include "kit/services/VZUsersCredentialService.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboardClasses.h"
+#include "kit/ui/VZKitUIScreens.h"
+#include "kit/ui/VZUIContext.h"
+#include "kit/ui/VZWebViewController.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/web/FakeWebEngine.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string kitBundle()
+{
+    return bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
+}
+
+class PageNames : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VZWebViewController::setWebEngineMaker(
+            [] { return platform::Ref<platform::WebEngine>(platform::make<platform::FakeWebEngine>()); });
+        vz::HostFacts facts;
+        facts.bundlePath = bdtest::sourceDir() + "/assets";
+        facts.kitBundlePath = kitBundle();
+        vz::setHostFacts(facts);
+        vz::ui::FacadeAnswers answers;
+        answers.isLargeScreen = [] { return false; };
+        answers.isInLandscapeMode = [] { return false; };
+        answers.resourceBundle = [] { return platform::Bundle::bundleWithPath(kitBundle()); };
+        vz::ui::setFacadeAnswers(answers);
+        VadoZidor::setSubsystems({std::make_shared<vz::KitServices>(), std::make_shared<VZKitUIScreens>()});
+        VZControllerLoader::setClassNamePrefix("VZ");
+        VZControllerLoader::setAssetFileSuffix("Of");
+        vz::ui::registerDashboardClasses();
+        vz::pages::registerKitPages();
+    }
+    void TearDown() override
+    {
+        VadoZidor::setSubsystems({});
+        vz::ui::setFacadeAnswers({});
+        vz::setHostFacts({});
+        VZWebViewController::setWebEngineMaker({});
+    }
+    // The names that load nothing, as "name (where it comes from)".
+    static std::vector<std::string> missing(const std::map<std::string, std::string>& names)
+    {
+        std::vector<std::string> out;
+        for (const auto& [name, from] : names)
+            if (!VZControllerLoader::load(name, nullptr))
+                out.push_back(name + " (" + from + ")");
+        return out;
+    }
+};
+
+TEST_F(PageNames, EveryTabOfTheTabBarFileIsAPage)
+{
+    auto data = platform::Data::contentsOfFile(kitBundle() + "/TabBar.plist");
+    ASSERT_TRUE(data);
+    auto plist = platform::propertyListFromData(*data);
+    ASSERT_TRUE(plist && plist->isDictionary());
+    std::map<std::string, std::string> names;
+    for (const platform::Value& tab : plist->dictionary()["tabs"].array())
+        for (const char* key : {"controller", "disabled"})
+            if (const platform::Value* name = tab.dictionary().find(key))
+                names[name->stringValue()] = std::string("TabBar.plist ") + key;
+    EXPECT_GE(names.size(), 3u);
+    EXPECT_EQ(missing(names), std::vector<std::string>{});
+}
+
+TEST_F(PageNames, EveryNameTheKitsCodeLoadsIsAPage)
+{
+    // A quoted name handed to the loader or to the dashboard's page loading, whatever the line.
+    const std::regex call(
+        R"re((?:VZControllerLoader::load|loadWithParamsDictionary|loadPage|loadPageWithParams|loadController)\(\s*"([A-Za-z]+)")re");
+    std::map<std::string, std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bdtest::sourceDir() + "/kit"))
+    {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string text = readFile(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator();
+             ++it)
+            names.emplace((*it)[1].str(), entry.path().filename().string());
+    }
+    EXPECT_GE(names.size(), 40u) << "the scan finds the kit's names";
+    for (const char* facade :
+         {"ImportFriends", "ChallengeList", "Leaderboard", "AchievementList", "WhosPlaying"})
+        names.emplace(facade, "a facade opener");
+    EXPECT_EQ(missing(names), std::vector<std::string>{});
+}
+
+TEST_F(PageNames, EverySettingsRowOfTheServiceOpensAnAllowedPage)
+{
+    auto data = platform::Data::contentsOfFile(bdtest::sourceDir() + "/tools/emulator/fixtures/settings.xml");
+    ASSERT_TRUE(data);
+    const std::string text = data->toString();
+    const std::regex row(R"re(<controller_name>([^<]*)</controller_name>)re");
+    int rows = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator();
+         ++it, ++rows)
+    {
+        auto push = platform::make<VZUserSettingPushController>();
+        push->controllerName = (*it)[1].str();
+        EXPECT_TRUE(push->getController()) << push->controllerName << " opens from the settings";
+    }
+    EXPECT_GE(rows, 1);
+}
+
+TEST_F(PageNames, EveryScreenAWebPageMayOpenIsAPage)
+{
+    std::map<std::string, std::string> names;
+    for (const char* screen : vz::pages::kWebLinkedScreens)
+        names[screen] = "web link";
+    EXPECT_EQ(missing(names), std::vector<std::string>{});
+}
+
+} // namespace
