@@ -153,6 +153,19 @@ TEST_F(WebNav, APageDrivesLevelsAndPushesOnlyAllowListedScreens)
     EXPECT_EQ(js("VZ.back"), "1");
 }
 
+TEST_F(WebNav, APageTheCacheDoesNotHaveYetShowsTheLoadingIndicatorUntilItLoads)
+{
+    if (!ready)
+        return;
+    present(VZWebNavController::controllerWithTitle("Legacy", "webnav/later.html", false));
+    ASSERT_FALSE(nav->url()) << "the cache has no such page yet";
+    EXPECT_TRUE(nav->loadingView()) << "the player sees that the page is coming";
+    writeFile(root() + "/webnav/later.html", kPage);
+    nav->webViewCacheItemReady("webnav/later.html");
+    ASSERT_TRUE(waitFor([&] { return nav->webView()->alpha() == 1.0f && !nav->loadingView(); }))
+        << "the page loaded and showed";
+}
+
 TEST_F(WebNav, BarButtonPicturesComeOnlyFromTheCacheOrTheKitsServerWithoutBlocking)
 {
     if (!ready)
