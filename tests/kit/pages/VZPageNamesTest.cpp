@@ -8,16 +8,25 @@
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/pages/VZKitPages.h"
+#include "kit/pages/account/VZAccountForms.h"
+#include "kit/pages/dashboard/VZFanClubController.h"
+#include "kit/pages/social/VZForumPages.h"
+#include "kit/pages/webui/VZWebNavController.h"
 #include "kit/pages/webui/VZWebUIPages.h"
 #include "kit/services/VZUsersCredentialService.h"
+#include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboardClasses.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZKitUIScreens.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZWebViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/net/URL.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/support/TempDir.h"
 
@@ -140,12 +149,61 @@ TEST_F(PageNames, EverySettingsRowOfTheServiceOpensAnAllowedPage)
     EXPECT_GE(rows, 1);
 }
 
-TEST_F(PageNames, EveryScreenAWebPageMayOpenIsAPage)
+TEST_F(PageNames, EveryScreenAWebPageMayOpenIsAPageItsLinkOpens)
 {
     std::map<std::string, std::string> names;
     for (const char* screen : vz::pages::kWebLinkedScreens)
         names[screen] = "web link";
     EXPECT_EQ(missing(names), std::vector<std::string>{});
+    // A legacy web page's link to an account form pushes the form; properties it may not set are
+    // left out.
+    auto web = platform::make<VZWebNavController>();
+    auto link = platform::URL::URLWithString("vadozidor://controller/ChangeName?colour=red");
+    ASSERT_TRUE(link);
+    web->pushControllerURL(*link);
+    EXPECT_TRUE(dynamic_cast<VZChangeNameController*>(web->topViewController()));
+    web->pushControllerName("NoSuchScreen", {});
+    EXPECT_TRUE(dynamic_cast<VZChangeNameController*>(web->topViewController()))
+        << "an unlisted name opens nothing";
+}
+
+TEST_F(PageNames, TheMessagePageShowsTheTextsItIsGiven)
+{
+    auto page = VZControllerLoader::loadWithParamsDictionary(
+        "ShowMessageAndReturn",
+        {{"message", "Any matches will appear in the friends tab."},
+         {"messageTitle", "Find Friends"},
+         {"continueButtonTitle", "OK"}},
+        nullptr);
+    auto* message = dynamic_cast<VZShowMessageAndReturnController*>(page.get());
+    ASSERT_TRUE(message);
+    platform::View* view = message->view();
+    std::vector<std::string> texts;
+    for (const auto& sub : view->subviews())
+    {
+        if (auto* label = dynamic_cast<platform::Label*>(sub.get()))
+            texts.push_back(label->text());
+        if (auto* button = dynamic_cast<platform::Button*>(sub.get()))
+            texts.push_back(button->titleForState(platform::ControlStateNormal));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Find Friends", "Any matches will appear in the friends tab.",
+                                               "OK"}));
+}
+
+TEST_F(PageNames, SuggestAFeatureOpensTheGamesSuggestionsForum)
+{
+    auto fanClub = platform::ref_cast<VZFanClubController>(VZControllerLoader::load("FanClub", nullptr));
+    ASSERT_TRUE(fanClub);
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(fanClub);
+    auto game = platform::make<VZGameProfilePageInfo>();
+    game->setResourceId("12");
+    game->suggestionsForumId = "77";
+    nav->changeGameContext(game);
+    fanClub->createSuggestionBrowser();
+    auto* threads = dynamic_cast<VZForumThreadListController*>(nav->topViewController());
+    ASSERT_TRUE(threads);
+    ASSERT_TRUE(threads->topic);
+    EXPECT_EQ(threads->topic->resourceId(), "77");
 }
 
 } // namespace
