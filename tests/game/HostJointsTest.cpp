@@ -16,6 +16,12 @@ bool shows(const std::string& dump, const std::string& text)
     return dump.find("\"text\":\"" + text + "\"") != std::string::npos;
 }
 
+// A page opened on the way was handed no key it does not declare.
+void expectEveryKeyDeclared(const bdtest::HostSession::Run& run)
+{
+    EXPECT_EQ(run.log.find("ControllerLoader received unknown key"), std::string::npos) << run.log;
+}
+
 TEST(HostJoints, TheGamesChallengeOpensTheSendPageWithItsTextAndTheFriends)
 {
     if (!bdtest::HostSession::toolsPresent())
@@ -32,6 +38,7 @@ TEST(HostJoints, TheGamesChallengeOpensTheSendPageWithItsTextAndTheFriends)
                                      "wait 1\n"
                                      "dump send.json\n");
     ASSERT_EQ(run.status, 0) << run.log;
+    expectEveryKeyDeclared(run);
     const std::string dump = run.read("send.json");
     for (const char* text :
          {"Challenge Friends", "Speed run", "Beat my 40 m dive", "Alpha Player", "Second Player"})
@@ -61,6 +68,7 @@ TEST(HostJoints, TheSettingsSoundSwitchTurnsAndTheNewsletterRowOpensItsPage)
                                      "wait 0.6\n"
                                      "dump newsletter.json\n");
     ASSERT_EQ(run.status, 0) << run.log;
+    expectEveryKeyDeclared(run);
     EXPECT_EQ(run.log.find("which settings may not open"), std::string::npos) << run.log;
     EXPECT_EQ(run.log.find("no screen loads"), std::string::npos) << run.log;
     EXPECT_EQ(bdtest::occurrences(run.read("switched.json"), "\"on\":true"), 2u) << "Sound is on now";
@@ -89,6 +97,7 @@ TEST(HostJoints, TheFavouritePageClaimsTheGameOnlyAfterTheStarWasSent)
                                                              "wait 1.5\n"
                                                              "dump after.json\n");
     ASSERT_EQ(run.status, 0) << run.log;
+    expectEveryKeyDeclared(run);
     const std::string before = run.read("before.json");
     EXPECT_NE(before.find("Love the game?"), std::string::npos) << before;
     EXPECT_EQ(before.find("You've added"), std::string::npos) << "nothing was sent yet";

@@ -167,6 +167,33 @@ TEST_F(PageNames, EveryScreenAWebPageMayOpenIsAPageItsLinkOpens)
         << "an unlisted name opens nothing";
 }
 
+TEST_F(PageNames, ThePagesOpenedByNameDeclareTheKeysTheKitHandsThem)
+{
+    struct Row
+    {
+        const char* page;
+        std::vector<const char*> keys;
+    };
+    const Row rows[] = {
+        {"ShowMessageAndReturn", {"message", "messageTitle", "continueButtonTitle"}},
+        {"FacebookAccountLogin", {"addingAdditionalCredential"}},
+        {"TwitterAccountLogin", {"addingAdditionalCredential"}},
+        {"HttpCredentialsCreate", {"addingAdditionalCredential"}},
+        {"VadoZidorAccountLogin", {"addingAdditionalCredential"}},
+        {"ForumThreadList", {"suggestionsForumId"}},
+        {"HighScore", {"leaderboardId"}},
+        {"SelectChatRoomDefinition",
+         {"includeGlobalRooms", "includeApplicationRooms", "includeDeveloperRooms"}},
+    };
+    for (const Row& row : rows)
+    {
+        const VZClass* page = VZControllerLoader::getControllerClass(row.page);
+        ASSERT_TRUE(page) << row.page;
+        for (const char* key : row.keys)
+            EXPECT_TRUE(page->respondsToKey(key)) << row.page << " declares " << key;
+    }
+}
+
 TEST_F(PageNames, TheMessagePageShowsTheTextsItIsGiven)
 {
     auto page = VZControllerLoader::loadWithParamsDictionary(

@@ -13,6 +13,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PlatformImage.h"
+#include "platform/ui/ImageView.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -418,6 +421,33 @@ TEST_F(Bridge, AFailedBootIsReportedOnceAndTheRootPageBootsAgainFromAFreshState)
         std::count_if(bridge->asked.begin(), bridge->asked.end(),
                       [](const std::string& u) { return u.find("broken.html") != std::string::npos; });
     EXPECT_EQ(loads, 2u);
+}
+
+TEST_F(Bridge, ATitlePictureIsTheCachesPictureForTheScreenAtTheScreensScale)
+{
+    if (!ready)
+        return;
+    const platform::DeviceProfile saved = platform::Device::profile();
+    platform::Device::setProfile(platform::DeviceProfile::phone(2));
+    std::vector<std::uint8_t> px(88 * 60 * 4, 255);
+    auto picture = platform::Image::create(88, 60, 8, 32, 88 * 4, platform::ColorSpace::deviceRGB(),
+                                           static_cast<std::uint32_t>(platform::ImageAlphaInfo::Last),
+                                           px.data(), px.size());
+    ASSERT_TRUE(picture);
+    std::filesystem::create_directories(root() + "/img");
+    ASSERT_TRUE(picture->pngRepresentation()->writeToFile(root() + "/img/title_udpi.png"));
+    auto bridge = platform::make<VZWebUIController>();
+    ASSERT_TRUE(bridge->initWithRootPage("index.html", "pages/home"));
+    auto item = platform::NavigationItem::itemWithTitle("");
+    bridge->setPageTitle("img/title_xdpi.png", item.get());
+    platform::Device::setProfile(saved);
+    auto* view = dynamic_cast<platform::ImageView*>(item->titleView());
+    ASSERT_TRUE(view) << "the high-density picture is the title";
+    ASSERT_TRUE(view->image());
+    EXPECT_FLOAT_EQ(view->image()->scale(), 2.0f);
+    EXPECT_FLOAT_EQ(view->image()->size().width, 44.0f) << "in points";
+    EXPECT_FLOAT_EQ(view->image()->size().height, 30.0f);
+    EXPECT_EQ(item->title(), "");
 }
 
 TEST(WebUIScript, TrustedDocumentsAndDottedNames)
