@@ -108,4 +108,29 @@ TEST(HostJoints, TheFavouritePageClaimsTheGameOnlyAfterTheStarWasSent)
         << sent[0];
 }
 
+TEST(HostJoints, WithALocationTheHighScorePageOpensTheMapOfScores)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const auto run = session.runHost(bdtest::HostSession::toDashboard() + "tap \"Leaderboards\"\n"
+                                                                          "waitfor \"Deepest Dive\" 20\n"
+                                                                          "wait 0.6\n"
+                                                                          "tap \"Deepest Dive\"\n"
+                                                                          "wait 2\n"
+                                                                          "tap NavigationBar/Button[1]\n"
+                                                                          "waitfor \"Near Me\" 20\n"
+                                                                          "wait 1\n"
+                                                                          "dump map.json\n",
+                                     "phone", 1, "--location 10,20");
+    ASSERT_EQ(run.status, 0) << run.log;
+    expectEveryKeyDeclared(run);
+    EXPECT_TRUE(shows(run.read("map.json"), "Near Me")) << "the bar's map button opened the map";
+    bool nearby = false;
+    for (const std::string& line : session.requests("/client_applications/@me/high_scores.xml"))
+        nearby |= line.find("[\"geolocation\", \"true\"]") != std::string::npos;
+    EXPECT_TRUE(nearby) << "the map asked for the scores around the player";
+}
+
 } // namespace
