@@ -11,6 +11,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
@@ -387,8 +388,11 @@ TEST_F(Dashboard, EveryEntryPointOpensItsPageOnItsTabWithItsArguments)
 TEST_F(Dashboard, ANameThatLoadsNothingIsLoggedAndPushesNothing)
 {
     online = true;
+    platform::LogCapture log;
     EXPECT_FALSE(VZDashboard::loadPage("NoSuchScreen"));
     EXPECT_FALSE(VZDashboard::loadPageWithParams("NoSuchScreen", {{"a", 1}}));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>(2, "VadoZidor: no screen loads for the name \"NoSuchScreen\""));
     VZDashboard::launchDashboardWithDelegate(nullptr, std::string(VZDashboard::kTabNowPlaying),
                                              {std::string("NoSuchScreen"), std::string("AchievementList")});
     NavigationController* nav = VZDashboard::getActiveNavigationController();
