@@ -133,4 +133,23 @@ TEST(HostJoints, WithALocationTheHighScorePageOpensTheMapOfScores)
     EXPECT_TRUE(nearby) << "the map asked for the scores around the player";
 }
 
+TEST(HostJoints, SuggestAFeatureOpensTheGamesSuggestionsForumWithItsThreads)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const auto run = session.runHost(bdtest::HostSession::toDashboard() + "tap \"Fan Club\"\n"
+                                                                          "waitfor \"Suggest a Feature\" 10\n"
+                                                                          "wait 0.6\n"
+                                                                          "tap \"Suggest a Feature\"\n"
+                                                                          "waitfor \"Level 3 is hard\" 20\n"
+                                                                          "wait 0.6\n"
+                                                                          "dump suggestions.json\n");
+    ASSERT_EQ(run.status, 0) << run.log;
+    expectEveryKeyDeclared(run);
+    EXPECT_TRUE(shows(run.read("suggestions.json"), "Level 3 is hard"));
+    EXPECT_FALSE(session.requests("/topics/88/discussions.xml").empty()) << "the game's suggestions forum";
+}
+
 } // namespace
