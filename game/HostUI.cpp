@@ -2,6 +2,7 @@
 
 #include "game/HostNotices.h"
 
+#include "kit/services/VZChallengeService.h"
 #include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
@@ -28,6 +29,14 @@ bool HostUI::loadScript(const std::string& path)
     // "kit-notice KIND TEXT" shows one kind of the kit's notices (see HostNotices.h).
     extras["kit-notice"] = {2, [](const std::vector<std::string>& args)
                             { return showKitNotice(args[0], args[1]); }};
+    // "send-challenge DEFINITION TEXT" asks the kit for its send-challenge page, as a game does when
+    // the player challenges friends (no game data).
+    extras["send-challenge"] = {2, [](const std::vector<std::string>& args)
+                                {
+                                    VZChallengeService::displaySendChallengeModal(args[0], args[1],
+                                                                                  std::nullopt);
+                                    return platform::testing::DriverResult{};
+                                }};
     // "shake" shakes the device, as a player does to shuffle a games list.
     extras["shake"] = {0, [](const std::vector<std::string>&)
                        {

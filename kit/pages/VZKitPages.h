@@ -1,7 +1,7 @@
 #pragma once
 // Every page of the kit, registered with the kit's class registry by its class name, so that the
 // controller loader finds it by its short name. Run once at start-up, before the dashboard is made
-// (it replaces the screen framework's placeholders); running it again does nothing.
+// (its tabbed dashboard replaces the screen framework's stand-in); running it again does nothing.
 
 namespace vz::pages
 {

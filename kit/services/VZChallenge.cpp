@@ -195,6 +195,12 @@ VZChallenge::sendChallenge(const std::vector<std::string>& toUsers,
                       kModule);
 }
 
+void VZChallenge::displayAndSendChallenge()
+{
+    VZChallengeService::displaySendChallengeModal(m_definition ? m_definition->resourceId() : std::string(),
+                                                  m_description, m_data);
+}
+
 void VZChallenge::_downloadChallengeDataSuccess(platform::Object* data)
 {
     auto* value = dynamic_cast<vz::ValueObject*>(data);
@@ -355,6 +361,15 @@ platform::Ref<VZRequestHandle> VZChallengeToUser::completeWithResult(std::int32_
                                                   VZDelegate(this, &VZChallengeToUser::_completeSuccess),
                                                   VZDelegate(this, &VZChallengeToUser::_completeFailure)),
         kModule);
+}
+
+void VZChallengeToUser::displayCompletionWithData(const std::optional<platform::Data>& resultData,
+                                                  const std::string& reChallengeDescription)
+{
+    if (m_result == kResultNone)
+        return;
+    VZChallengeService::displayChallengeCompletedModal(platform::Ref<VZChallengeToUser>(this), resultData,
+                                                       m_resultDescription, reChallengeDescription);
 }
 
 bool VZChallengeToUser::writeToFile(const std::string& path) const

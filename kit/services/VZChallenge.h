@@ -148,6 +148,8 @@ public:
     // The challenge sends its own fields; the answered challenge's id goes along when given.
     platform::Ref<VZRequestHandle> sendChallenge(const std::vector<std::string>& toUsers,
                                                  const platform::Ref<VZChallenge>& inResponseToChallenge);
+    // Opens the send page with the definition's id, the description and the data.
+    void displayAndSendChallenge();
 
     bool canReceiveCallbacksNow() override { return true; }
     void _downloadChallengeDataSuccess(platform::Object* data);
@@ -217,6 +219,9 @@ public:
     platform::Ref<VZRequestHandle> reject();
     // 0 does nothing.
     platform::Ref<VZRequestHandle> completeWithResult(std::int32_t result);
+    // Opens the result screen with the data and the re-challenge text; nothing before a result.
+    void displayCompletionWithData(const std::optional<platform::Data>& resultData,
+                                   const std::string& reChallengeDescription);
     bool writeToFile(const std::string& path) const;
     [[nodiscard]] static platform::Ref<VZChallengeToUser> readFromFile(const std::string& path);
 

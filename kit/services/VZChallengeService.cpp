@@ -325,6 +325,54 @@ VZChallengeService::getChallengeToUserAndShowNotification(const std::string& id)
                                     VZDelegate(self.get(), &VZChallengeService::_onPushedChallengeFailed));
 }
 
+namespace
+{
+VZChallengeScreens& challengeScreens()
+{
+    static VZChallengeScreens screens;
+    return screens;
+}
+} // namespace
+
+void VZChallengeService::setScreens(VZChallengeScreens screens)
+{
+    challengeScreens() = std::move(screens);
+}
+
+void VZChallengeService::displaySendChallengeModal(const std::string& definitionId,
+                                                   const std::string& challengeText,
+                                                   const std::optional<platform::Data>& challengeData)
+{
+    if (!challengeScreens().openSendChallenge)
+    {
+        platform::log("VZChallengeService: no send-challenge page is installed");
+        return;
+    }
+    challengeScreens().openSendChallenge(definitionId, challengeText, challengeData);
+}
+
+void VZChallengeService::displayChallengeCompletedModal(const platform::Ref<VZChallengeToUser>& record,
+                                                        const std::optional<platform::Data>& resultData,
+                                                        const std::string& resultDescription,
+                                                        const std::string& reChallengeDescription)
+{
+    if (!record)
+        return;
+    const auto& challenge = record->challenge();
+    const bool multiAttempt =
+        challenge && challenge->challengeDefinition() && challenge->challengeDefinition()->multiAttempt();
+    const bool won = record->result() == VZChallengeToUser::kResultWin;
+    if (!multiAttempt || won)
+        record->setIsCompleted(true);
+    record->setResultDescription(resultDescription);
+    if (!challengeScreens().openChallengeResult)
+    {
+        platform::log("VZChallengeService: no challenge result screen is installed");
+        return;
+    }
+    challengeScreens().openChallengeResult(record, resultData, reChallengeDescription, multiAttempt && won);
+}
+
 void VZChallengeService::getChallengeToUserAndShowDetailView(const std::string& id)
 {
     auto self = sharedInstance();

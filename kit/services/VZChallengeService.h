@@ -9,14 +9,42 @@
 #include "kit/services/VZChallenge.h"
 #include "kit/services/VZServiceSingleton.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The send page and the result screen, which the compete pages install (the service sits below the
+// pages). Each is presented modally over the game.
+struct VZChallengeScreens
+{
+    std::function<void(const std::string& definitionId, const std::string& challengeText,
+                       const std::optional<platform::Data>& challengeData)>
+        openSendChallenge;
+    // sendOn: a won attempt at a multi-attempt challenge, whose result goes out as a new challenge.
+    std::function<void(const platform::Ref<VZChallengeToUser>& record,
+                       const std::optional<platform::Data>& resultData,
+                       const std::string& reChallengeDescription, bool sendOn)>
+        openChallengeResult;
+};
 
 class VZChallengeService : public VZService, public vz::ServiceSingleton<VZChallengeService>
 {
 public:
     using Id = std::optional<std::string>;
+
+    static void setScreens(VZChallengeScreens screens);
+    // The send page of a new challenge ("Challenge Friends").
+    static void displaySendChallengeModal(const std::string& definitionId, const std::string& challengeText,
+                                          const std::optional<platform::Data>& challengeData);
+    // The record takes the result description, and is completed unless it is a lost or tied attempt
+    // at a multi-attempt challenge (which stays open); then the result screen opens: a win at a
+    // multi-attempt challenge on the send page ("Challenge Result"), anything else on the result
+    // header alone.
+    static void displayChallengeCompletedModal(const platform::Ref<VZChallengeToUser>& record,
+                                               const std::optional<platform::Data>& resultData,
+                                               const std::string& resultDescription,
+                                               const std::string& reChallengeDescription);
 
     // Its shutdown cancels the challenge data downloads still running.
     void serviceDidShutDown();

@@ -14,6 +14,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <cmath>
@@ -349,6 +351,59 @@ void VZLoadingController::hide()
 }
 
 // --- message page ---
+
+void VZShowMessageAndReturnController::loadView()
+{
+    auto v = View::viewWithFrame(vz::ui::dashboardBounds());
+    const float w = v->bounds().size.width;
+    auto label = [&v](Rect frame, float size, bool bold, const char* name)
+    {
+        auto l = platform::Label::labelWithFrame(frame);
+        l->setFont(bold ? platform::Font::boldSystemFontOfSize(size)
+                        : platform::Font::systemFontOfSize(size));
+        l->setBackgroundColor(platform::Color::clearColor());
+        l->setTextAlignment(platform::TextAlignment::Center);
+        l->setNumberOfLines(0);
+        l->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+        l->setAccessibilityLabel(name);
+        v->addSubview(l.get());
+        return l;
+    };
+    m_messageTitleLabel = label({10, 30, w - 20, 30}, 18, true, "messageTitleLabel");
+    m_messageTitleLabel->setText(m_messageTitle);
+    m_messageLabel = label({10, 70, w - 20, 120}, 14, false, "messageLabel");
+    m_messageLabel->setText(m_message);
+    m_continueButton = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
+    m_continueButton->setFrame({20, 210, w - 40, 44});
+    m_continueButton->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    m_continueButton->setTitleForAllStates(m_continueButtonTitle);
+    m_continueButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { clickedContinue(); },
+        platform::ControlEventTouchUpInside);
+    v->addSubview(m_continueButton.get());
+    setView(v);
+}
+
+void VZShowMessageAndReturnController::setMessage(const std::string& text)
+{
+    m_message = text;
+    if (m_messageLabel)
+        m_messageLabel->setText(text);
+}
+
+void VZShowMessageAndReturnController::setMessageTitle(const std::string& text)
+{
+    m_messageTitle = text;
+    if (m_messageTitleLabel)
+        m_messageTitleLabel->setText(text);
+}
+
+void VZShowMessageAndReturnController::setContinueButtonTitle(const std::string& text)
+{
+    m_continueButtonTitle = text;
+    if (m_continueButton)
+        m_continueButton->setTitleForAllStates(text);
+}
 
 void VZShowMessageAndReturnController::viewWillAppear(bool)
 {

@@ -123,14 +123,28 @@ public:
     bool isHiding = false;
 };
 
+// A message with a title and a continue button. Pages opened by name pass the texts as the keys
+// "message", "messageTitle" and "continueButtonTitle" (default "Continue").
 class VZShowMessageAndReturnController : public VZViewController, public VZProfileFrame
 {
 public:
+    void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void clickedContinue();
+    void setMessage(const std::string& text);
+    void setMessageTitle(const std::string& text);
+    void setContinueButtonTitle(const std::string& text);
+    [[nodiscard]] const std::string& message() const { return m_message; }
+    [[nodiscard]] const std::string& messageTitle() const { return m_messageTitle; }
+    [[nodiscard]] const std::string& continueButtonTitle() const { return m_continueButtonTitle; }
     platform::Ref<platform::ViewController> controllerToPopTo;
     std::function<void()> continueInvocation;
+
+private:
+    std::string m_message, m_messageTitle, m_continueButtonTitle = "Continue";
+    platform::Ref<platform::Label> m_messageLabel, m_messageTitleLabel;
+    platform::Ref<platform::Button> m_continueButton;
 };
 
 class VZFriendPickerDelegate

@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 
 #include <cctype>
+#include <utility>
 
 using platform::Object;
 using platform::Ref;
@@ -24,6 +25,7 @@ struct Names
     std::optional<std::string> overridePrefix;
     std::optional<std::string> overrideSuffix;
     std::function<void(const std::string&, const std::string&)> observer;
+    UnknownKeyHandler unknownKey;
 };
 
 Names& names()
@@ -149,6 +151,11 @@ void setOverrideAssetFileSuffix(std::optional<std::string> suffix)
     names().overrideSuffix = std::move(suffix);
 }
 
+UnknownKeyHandler setUnknownKeyHandler(UnknownKeyHandler handler)
+{
+    return std::exchange(names().unknownKey, std::move(handler));
+}
+
 void setLookupObserver(std::function<void(const std::string&, const std::string&)> observer)
 {
     names().observer = std::move(observer);
@@ -182,7 +189,11 @@ Ref<platform::ViewController> loadWithParamsDictionary(const std::string& name,
         if (set)
             (*set)(*c, value);
         else
+        {
             platform::log("ControllerLoader received unknown key " + key + " = " + value.stringValue());
+            if (names().unknownKey)
+                names().unknownKey(name, key);
+        }
     }
     return c;
 }

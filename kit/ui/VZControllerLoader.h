@@ -55,6 +55,12 @@ loadWithParamsDictionary(const std::string& name, const platform::Dictionary& pa
 [[nodiscard]] const VZClass* getControllerClass(const std::string& name);
 [[nodiscard]] const VZClass* getViewClass(const std::string& name);
 
+// Hears each parameter that loadWithParamsDictionary was given and the page does not declare, after
+// the product's log line; the test support installs one that fails the test that passed the key.
+// Empty clears. Returns the handler it replaces, so that a test can put it back.
+using UnknownKeyHandler = std::function<void(const std::string& page, const std::string& key)>;
+UnknownKeyHandler setUnknownKeyHandler(UnknownKeyHandler handler);
+
 // For tests and the driver: sees every candidate tried, as ("nib" or "class", name).
 void setLookupObserver(std::function<void(const std::string& kind, const std::string& name)> observer);
 

@@ -11,13 +11,11 @@
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
-#include "platform/ui/Label.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/Font.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 
@@ -29,41 +27,7 @@ using platform::Ref;
 using platform::View;
 using platform::ViewController;
 
-// --- placeholders ---
-
-Ref<VZPlaceholderPageController> VZPlaceholderPageController::placeholderNamed(const std::string& name)
-{
-    auto page = platform::make<VZPlaceholderPageController>();
-    page->m_name = name;
-    page->setTitle(name);
-    return page;
-}
-
-void VZPlaceholderPageController::loadView()
-{
-    auto v = View::viewWithFrame(vz::ui::dashboardBounds());
-    v->setBackgroundColor(platform::Color::colorWithWhite(0.2f, 1));
-    auto label = platform::Label::labelWithFrame({0, 100, v->bounds().size.width, 30});
-    label->setText(m_name);
-    label->setTextAlignment(platform::TextAlignment::Center);
-    label->setTextColor(platform::Color::whiteColor());
-    label->setFont(platform::Font::boldSystemFontOfSize(18));
-    label->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
-    label->setAccessibilityLabel(m_name);
-    v->addSubview(label.get());
-    // A way back to the game while the real page is missing.
-    auto resume = platform::make<VZResumeView>();
-    if (resume->initWithAction([] { VZDashboard::dismissRootControllerOrItsModal(); }))
-    {
-        Rect f = resume->frame();
-        f.origin = {v->bounds().size.width - f.size.width - 10, 0};
-        resume->setFrame(f);
-        resume->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
-        resume->setAccessibilityLabel("Resume");
-        v->addSubview(resume.get());
-    }
-    setView(v);
-}
+// --- the stand-in tabbed dashboard ---
 
 VZPlaceholderTabbedDashboardController::VZPlaceholderTabbedDashboardController()
 {
@@ -85,8 +49,10 @@ std::optional<Ref<ViewController>>
 VZPlaceholderTabbedDashboardController::tabBarLoadViewController(VZTabBar&, const std::string& name,
                                                                  VZTabBarItem&)
 {
-    return Ref<ViewController>(
-        VZFramedNavigationController::controllerWithRootViewController(VZDashboard::loadPage(name)));
+    Ref<ViewController> page = VZDashboard::loadPage(name);
+    if (!page)
+        return std::nullopt;
+    return Ref<ViewController>(VZFramedNavigationController::controllerWithRootViewController(page));
 }
 
 // --- state ---
@@ -217,10 +183,20 @@ void VZDashboard::setFacts(VZDashboardFacts facts)
 Ref<ViewController> VZDashboard::loadPage(const std::string& name)
 {
     vz::ui::registerDashboardClasses();
-    if (Ref<ViewController> page = VZControllerLoader::load(name, nullptr))
-        return page;
-    platform::logf("VadoZidor: the screen \"%s\" is not there yet; showing a placeholder", name.c_str());
-    return VZPlaceholderPageController::placeholderNamed(name);
+    Ref<ViewController> page = VZControllerLoader::load(name, nullptr);
+    if (!page)
+        platform::logf("VadoZidor: no screen loads for the name \"%s\"", name.c_str());
+    return page;
+}
+
+Ref<ViewController> VZDashboard::loadPageWithParams(const std::string& name,
+                                                    const platform::Dictionary& params)
+{
+    vz::ui::registerDashboardClasses();
+    Ref<ViewController> page = VZControllerLoader::loadWithParamsDictionary(name, params, nullptr);
+    if (!page)
+        platform::logf("VadoZidor: no screen loads for the name \"%s\"", name.c_str());
+    return page;
 }
 
 // --- opening ---
@@ -256,16 +232,13 @@ void VZDashboard::launchKeepingDelegate(const std::optional<std::string>& tab, c
     }
     if ((!providerAuthenticated() || !hasLastUser()) && !offlineAllowed)
     {
-        if (reachable() && accountFlow().presentLoginFlow)
-        {
-            accountFlow().presentLoginFlow();
-            return;
-        }
         if (reachable())
         {
-            // The log-in flow's screens come with the account set-up pages.
-            presentRootControllerWithModal(Ref<ViewController>(
-                VZFramedNavigationController::controllerWithRootViewController(loadPage("LoginFlow"))));
+            // The log-in flow comes with the account set-up pages, which install it.
+            if (accountFlow().presentLoginFlow)
+                accountFlow().presentLoginFlow();
+            else
+                platform::log("VadoZidor: no log-in flow is installed");
             return;
         }
         auto alert = platform::AlertView::alertWithTitle(
@@ -336,8 +309,9 @@ void VZDashboard::presentRootControllerWithTabbedDashboard(const std::optional<s
                 // The item is a leaderboard id: its high-score screen, or nothing for an unknown id.
                 if (!VadoZidor::getOfflineDatabaseHandle() || !VZLeaderboardService::getLeaderboard(*name))
                     continue;
-                screen = loadPage("HighScore");
-                screen->setTitle("HighScore");
+                screen = loadPageWithParams("HighScore", {{"leaderboardId", *name}});
+                if (screen)
+                    screen->setTitle("HighScore");
             }
             else
             {
@@ -565,7 +539,10 @@ void VZDashboard::presentUserDedirApprovalModal(const VZDelegate& approvedDelega
     }
     // The approval screen and the intro flow's container come with the account set-up pages; the
     // screen is loaded by name and stands in a navigation controller of the kit.
-    auto nav = VZNavigationController::controllerWithRootViewController(loadPage("UserDedirApproval"));
+    Ref<ViewController> approval = loadPage("UserDedirApproval");
+    if (!approval)
+        return;
+    auto nav = VZNavigationController::controllerWithRootViewController(approval);
     nav->setNavigationBarHidden(true, false);
     platform::NotificationCenter::defaultCenter().postNotificationName(VZNSNotificationFullscreenFrameOff);
     if (isDashboardHubOpen())
@@ -803,25 +780,29 @@ void VZDashboard::launchDashboardWithInvitePage()
 
 void VZDashboard::launchDashboardWithSpecificInvite(const std::string& inviteId)
 {
-    vz::ui::registerDashboardClasses();
-    Ref<ViewController> page =
-        VZControllerLoader::loadWithParamsDictionary("SelectInviteType", {{"inviteId", inviteId}}, nullptr);
-    launchOn(kTabDuDodoz, {page ? page : loadPage("SelectInviteType")});
+    launchOn(kTabDuDodoz, {loadPageWithParams("SelectInviteType", {{"inviteId", inviteId}})});
 }
 
-void VZDashboard::launchDashboardWithIMToUser(const std::string&, const std::string&)
+void VZDashboard::launchDashboardWithIMToUser(const std::string& userId, const std::string& initialText)
 {
-    launchOn(kTabDuDodoz, {loadPage("Conversation")});
+    // A new conversation (no id) with that user, its message box holding the text.
+    launchOn(kTabDuDodoz,
+             {loadPageWithParams("Conversation", {{"otherUserId", userId}, {"initialText", initialText}})});
 }
 
-void VZDashboard::launchDashboardWithiPurchasePage(const std::string&)
+void VZDashboard::launchDashboardWithiPurchasePage(const std::string& applicationId)
 {
-    launchOn(kTabGames, {loadPage("ApplicationDescription")});
+    launchOn(kTabGames, {loadPageWithParams("ApplicationDescription",
+                                            {{"applicationId", applicationId},
+                                             {"appBannerPlacement", "directDashboardLaunch"}})});
 }
 
 void VZDashboard::launchDashboardWithListGlobalChatRoomsPage()
 {
-    launchOn(kTabNowPlaying, {loadPage("SelectChatRoomDefinition")});
+    launchOn(kTabNowPlaying,
+             {loadPageWithParams("SelectChatRoomDefinition", {{"includeGlobalRooms", true},
+                                                              {"includeDeveloperRooms", false},
+                                                              {"includeApplicationRooms", false}})});
 }
 
 void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(const std::string& text,
@@ -830,9 +811,8 @@ void VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText(cons
                                                                             const std::string& linkedUrl)
 {
     // The posting page takes the post from its parameters and closes the dashboard once it is out.
-    vz::ui::registerDashboardClasses();
-    Ref<ViewController> page = VZControllerLoader::loadWithParamsDictionary(
-        "SendSocialNotification",
-        {{"text", text}, {"message", message}, {"imageName", imageName}, {"linkedUrl", linkedUrl}}, nullptr);
-    launchOn(kTabNowPlaying, {page ? page : loadPage("SendSocialNotification")});
+    launchOn(kTabNowPlaying, {loadPageWithParams("SendSocialNotification", {{"text", text},
+                                                                            {"message", message},
+                                                                            {"imageName", imageName},
+                                                                            {"linkedUrl", linkedUrl}})});
 }

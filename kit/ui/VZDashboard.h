@@ -9,8 +9,8 @@
 // the screens, and is cleared when the kit shuts down. Main thread only.
 //
 // Screens of later subsystems (the tabbed dashboard, the intro and approval flow, pages by name)
-// are made through the controller loader; a name that loads nothing becomes a named placeholder
-// page, and a missing tabbed dashboard a placeholder tab controller with the three tabs.
+// are made through the controller loader; a name that loads nothing is logged and skipped, and a
+// missing tabbed dashboard becomes a stand-in tab controller with the three tabs.
 
 #include "kit/core/VZDelegatesContainer.h"
 #include "kit/core/VadoZidorNames.h"
@@ -37,19 +37,6 @@ public:
     // Sent 0.5 s after the dashboard has come in when the bootstrap named an initial modal
     // content URL.
     virtual void _presentModalContentController() {}
-};
-
-// A page that has not been built yet: its name as title and text, and a resume view that takes the
-// dashboard away.
-class VZPlaceholderPageController : public VZViewController
-{
-public:
-    static platform::Ref<VZPlaceholderPageController> placeholderNamed(const std::string& name);
-    [[nodiscard]] const std::string& pageName() const { return m_name; }
-    void loadView() override;
-
-private:
-    std::string m_name;
 };
 
 // The tabbed dashboard until its own controller exists: the three tabs, each a framed navigation
@@ -104,8 +91,12 @@ void setFacts(VZDashboardFacts facts);
 // The facade's online answer (or the facts').
 [[nodiscard]] bool isOnline();
 
-// A screen by name, or a placeholder page of that name when nothing loads.
+// A screen by name. Every screen the kit names exists, so a name that loads nothing is a fault:
+// it is logged and the result is empty, which the callers skip (nothing is pushed or shown).
 [[nodiscard]] platform::Ref<platform::ViewController> loadPage(const std::string& name);
+// The same, configured from the parameters (the loader's loadWithParamsDictionary).
+[[nodiscard]] platform::Ref<platform::ViewController> loadPageWithParams(const std::string& name,
+                                                                         const platform::Dictionary& params);
 
 // --- opening and closing ---
 void launchDashboard();

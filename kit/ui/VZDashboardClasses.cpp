@@ -23,7 +23,10 @@ void registerDashboardClasses()
     r.define<VZMustBeOnlineErrorController>("VZMustBeOnlineErrorController");
     r.define<VZServerMaintenanceNoticeController>("VZServerMaintenanceNoticeController");
     r.define<VZLoadingController>("VZLoadingController");
-    r.define<VZShowMessageAndReturnController>("VZShowMessageAndReturnController");
+    VZClass* message = r.define<VZShowMessageAndReturnController>("VZShowMessageAndReturnController");
+    message->addProperty("message", &VZShowMessageAndReturnController::setMessage);
+    message->addProperty("messageTitle", &VZShowMessageAndReturnController::setMessageTitle);
+    message->addProperty("continueButtonTitle", &VZShowMessageAndReturnController::setContinueButtonTitle);
     r.define<VZFriendPickerController>("VZFriendPickerController");
     // The tabbed dashboard's own controller replaces this one when it registers.
     if (!r.named("VZTabbedDashboardController"))

@@ -73,6 +73,8 @@ void presentUserDedirApprovalModal(const VZDelegate& approved, const VZDelegate&
         return;
     }
     Ref<ViewController> page = VZDashboard::loadPage("UserDedirApproval");
+    if (!page)
+        return;
     if (auto* approval = dynamic_cast<VZUserDedirApprovalController*>(page.get()))
         approval->setApprovedDelegate(approved, denied);
     auto intro = introWith(page);
@@ -83,6 +85,8 @@ void presentUserDedirApprovalModal(const VZDelegate& approved, const VZDelegate&
 void presentConfirmAccountModal(const VZDelegate& completion, bool useModalInDashboard)
 {
     Ref<ViewController> page = VZDashboard::loadPage("DoBootstrap");
+    if (!page)
+        return;
     if (auto* bootstrap = dynamic_cast<VZDoBootstrapController*>(page.get()))
         bootstrap->setCompleteDelegate(completion);
     const bool fullScreen = VZDashboard::isShowingFullScreen();

@@ -15,14 +15,8 @@
 #include <string>
 #include <vector>
 
-// The pages that obtain a further right from the player for a caller that waits on three callbacks.
-class VZExtendedCredentialController
-{
-public:
-    virtual ~VZExtendedCredentialController() = default;
-    virtual void getExtendedCredentials(const VZDelegate& onSuccess, const VZDelegate& onFailure,
-                                        const VZDelegate& onCancel) = 0;
-};
+// VZExtendedCredentialController, the pages that obtain a further right from the player for a caller
+// that waits on three callbacks, comes with the credential pages' interfaces (VZAccountSetup.h).
 
 namespace vz::account
 {

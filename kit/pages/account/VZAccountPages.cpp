@@ -9,6 +9,18 @@
 #include "kit/pages/account/VZUserCells.h"
 #include "kit/pages/account/VZWebApprovalController.h"
 
+namespace
+{
+
+// The credential login pages that other pages open by name take the adding flag as a key.
+void declareCredentialLoginKeys(VZClass* page)
+{
+    page->addProperty("addingAdditionalCredential",
+                      &VZAccountSetupBaseController::setAddingAdditionalCredential);
+}
+
+} // namespace
+
 namespace vz::pages
 {
 
@@ -26,17 +38,21 @@ void registerAccountPages()
     registry.define<VZExistingAccountMultipleController>("VZExistingAccountMultipleController");
     registry.define<VZUseNewOrOldAccountController>("VZUseNewOrOldAccountController");
     registry.define<VZLinkSocialNetworksController>("VZLinkSocialNetworksController");
-    registry.define<VZVadoZidorAccountLoginController>("VZVadoZidorAccountLoginController");
-    registry.define<VZHttpCredentialsCreateController>("VZHttpCredentialsCreateController");
+    declareCredentialLoginKeys(
+        registry.define<VZVadoZidorAccountLoginController>("VZVadoZidorAccountLoginController"));
+    declareCredentialLoginKeys(
+        registry.define<VZHttpCredentialsCreateController>("VZHttpCredentialsCreateController"));
     registry.define<VZSelectAccountTypeController>("VZSelectAccountTypeController");
-    registry.define<VZTwitterAccountLoginController>("VZTwitterAccountLoginController");
+    declareCredentialLoginKeys(
+        registry.define<VZTwitterAccountLoginController>("VZTwitterAccountLoginController"));
     registry.define<VZTwitterExtendedCredentialController>("VZTwitterExtendedCredentialController");
     registry.define<VZChangeEmailController>("VZChangeEmailController");
     registry.define<VZChangeNameController>("VZChangeNameController");
     registry.define<VZChangePasswordController>("VZChangePasswordController");
     registry.define<VZResetPasswordController>("VZResetPasswordController");
     registry.define<VZUsersCredentialCell>("VZUsersCredentialCell");
-    registry.define<VZFacebookAccountLoginController>("VZFacebookAccountLoginController");
+    declareCredentialLoginKeys(
+        registry.define<VZFacebookAccountLoginController>("VZFacebookAccountLoginController"));
     registry.define<VZFacebookExtendedCredentialController>("VZFacebookExtendedCredentialController");
     registry.define<VZWebApprovalController>("VZWebApprovalController");
     registry.define<VZEnableVadoZidorInDashboardController>("VZEnableVadoZidorInDashboardController");

@@ -19,6 +19,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 
 using platform::Label;
 using platform::Rect;
@@ -103,32 +104,10 @@ void KeptLogin::restore() const
 Ref<ViewController> messagePage(const std::string& pageTitle, const std::string& messageTitle,
                                 const std::string& message)
 {
-    Ref<ViewController> page = VZDashboard::loadPage("ShowMessageAndReturn");
-    if (!pageTitle.empty())
+    Ref<ViewController> page = VZDashboard::loadPageWithParams(
+        "ShowMessageAndReturn", {{"messageTitle", messageTitle}, {"message", message}});
+    if (page && !pageTitle.empty())
         page->setTitle(pageTitle);
-    View* v = page->view();
-    const float w =
-        v->bounds().size.width > 0 ? v->bounds().size.width : vz::ui::dashboardBounds().size.width;
-    if (!messageTitle.empty())
-    {
-        auto title = pageLabel(*v, {10, 30, w - 20, 30}, 18, true);
-        title->setText(messageTitle);
-        title->setAccessibilityLabel("messageTitleLabel");
-    }
-    auto text = pageLabel(*v, {10, 70, w - 20, 120}, 14, false);
-    text->setText(message);
-    text->setAccessibilityLabel("messageLabel");
-    if (auto* messagePage = dynamic_cast<VZShowMessageAndReturnController*>(page.get()))
-    {
-        auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-        button->setFrame({20, 210, w - 40, 44});
-        button->setTitleForAllStates("Continue");
-        button->addTarget(
-            messagePage,
-            [messagePage](platform::Control&, platform::Event*) { messagePage->clickedContinue(); },
-            platform::ControlEventTouchUpInside);
-        v->addSubview(button.get());
-    }
     return page;
 }
 
@@ -159,7 +138,8 @@ Ref<ViewController> VZAccountSetupBaseController::getStandardLoggedInController(
     auto page = vz::account::messagePage("", "Switch Accounts",
                                          "You are now logged into VadoZidor as:\n " +
                                              VadoZidor::lastLoggedInUserName());
-    page->navigationItem()->setHidesBackButton(true);
+    if (page)
+        page->navigationItem()->setHidesBackButton(true);
     return page;
 }
 
@@ -239,6 +219,8 @@ void VZAccountSetupBaseController::popOutOfAccountFlow()
 
 ViewController* VZAccountSetupBaseController::getControllerToPopTo()
 {
+    if (m_controllerToPopTo)
+        return m_controllerToPopTo.get();
     if (!mAddingAdditionalCredential)
         return nullptr;
     platform::NavigationController* nav = navigationController();
@@ -371,6 +353,14 @@ void VZNewAccountController::onSubmitName()
         nameEntryField->setText(nameEntryField->placeholder());
     m_desiredName = nameEntryField->text();
     removeNameLoadingView();
+    // A blank name (no text and no placeholder to stand for it) is neither sent nor taken as the
+    // player's name: the player is told and stays on the page.
+    if (m_desiredName.find_first_not_of(" \t\r\n") == std::string::npos)
+    {
+        m_desiredName.clear();
+        platform::AlertView::alertWithTitle(kErrorAlertTitle, kBlankNameMessage, nullptr, "OK", {})->show();
+        return;
+    }
     if (m_desiredName == VadoZidor::lastLoggedInUserName())
     {
         continueFlow();

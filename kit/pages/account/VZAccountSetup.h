@@ -11,6 +11,7 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/pages/common/VZCredentialPages.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZImageView.h"
@@ -49,7 +50,9 @@ void customAnimateNavigationController(platform::NavigationController* nav, bool
 
 } // namespace vz::account
 
-class VZAccountSetupBaseController : public VZFormControllerHelper
+// The account's forms; the login pages among them are the credential login pages other areas open
+// by name.
+class VZAccountSetupBaseController : public VZFormControllerHelper, public VZCredentialLoginPage
 {
 public:
     [[nodiscard]] virtual platform::Ref<platform::ViewController> controllerToPushOnCompletion()
@@ -62,7 +65,12 @@ public:
     void setCompletionDelegate(const VZDelegate& d) { mCompletionDelegate = d; }
     void setCancelDelegate(const VZDelegate& d) { mCancelDelegate = d; }
     [[nodiscard]] bool addingAdditionalCredential() const { return mAddingAdditionalCredential; }
-    void setAddingAdditionalCredential(bool adding) { mAddingAdditionalCredential = adding; }
+    void setAddingAdditionalCredential(bool adding) override { mAddingAdditionalCredential = adding; }
+    // Where the page returns when it is done, before the pages found on its stack.
+    void setControllerToPopTo(platform::ViewController* page) override
+    {
+        m_controllerToPopTo = platform::Ref<platform::ViewController>(page);
+    }
 
     // "ShowMessageAndReturn" saying who is logged in, titled "Switch Accounts", no back button.
     [[nodiscard]] static platform::Ref<platform::ViewController> getStandardLoggedInController();
@@ -80,7 +88,7 @@ public:
     [[nodiscard]] bool isInModalController();
     virtual void cancelSetup();
     // The kit-account login page hides its intro-flow spacer; other forms have none.
-    virtual void setHideIntroFlowSpacer(bool) {}
+    void setHideIntroFlowSpacer(bool) override {}
 
     static constexpr const char* kLoginFailedMessage =
         "VadoZidor was unable to log you in at this time.  Some features will be unavailable until the "
@@ -95,11 +103,14 @@ protected:
 
 private:
     vz::account::KeptLogin m_keptLogin;
+    platform::Ref<platform::ViewController> m_controllerToPopTo;
 };
 
 class VZNewAccountController : public VZFormControllerHelper
 {
 public:
+    static constexpr const char* kBlankNameMessage = "Please enter a name for your account.";
+
     void loadView() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;

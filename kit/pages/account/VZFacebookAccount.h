@@ -41,7 +41,7 @@ public:
     void closeLoginDialog();
     virtual void displayError(const std::string& message);
     [[nodiscard]] bool getPostingPermission() const { return m_getPostingPermission; }
-    void setGetPostingPermission(bool v) { m_getPostingPermission = v; }
+    void setGetPostingPermission(bool v) override { m_getPostingPermission = v; }
 
     // The client's calls.
     void sessionDidLogin(SNSession& session, std::uint64_t uid) override;

@@ -597,7 +597,16 @@ void registerHighScorePages()
     auto& r = vz::ClassRegistry::shared();
     r.define<VZLeaderboardController>("VZLeaderboardController");
     r.define<VZLeaderboardCell>("VZLeaderboardCell");
-    r.define<VZHighScoreController>("VZHighScoreController");
+    // Opened by name for one leaderboard (the facade's high-score entry): the board the offline store
+    // holds under that id.
+    r.define<VZHighScoreController>("VZHighScoreController")
+        ->addPropertySetter("leaderboardId",
+                            [](platform::Object& o, const platform::Value& id)
+                            {
+                                if (auto* page = dynamic_cast<VZHighScoreController*>(&o))
+                                    page->leaderboard =
+                                        VZLeaderboardService::getLeaderboard(id.stringValue());
+                            });
     r.define<VZHighScoreCell>("VZHighScoreCell");
     r.define<VZShareHighScoreCell>("VZShareHighScoreCell");
     if (!r.named("VZTabbedPageHeaderController"))

@@ -8,6 +8,10 @@
 #include "kit/pages/compete/VZCompetePageSupport.h"
 #include "kit/services/VZChallengeService.h"
 #include "kit/services/VZFriendsService.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 
@@ -467,6 +471,76 @@ void VZCompletedChallengeHeaderController::resizeView(platform::View& pageView)
     view()->setFrame({0, 0, pageView.bounds().size.width, bottomOf(*actionButton) + 10});
 }
 
+namespace
+{
+
+// Over the game, in a framed navigation controller, with a close button that cancels the screen.
+template <class Screen> void presentModally(const Ref<Screen>& screen)
+{
+    Screen* raw = screen.get();
+    VZNavigationController::addCloseButtonToViewController(raw, [raw](platform::BarButtonItem&)
+                                                           { raw->cancel(); });
+    VZDashboard::presentRootControllerWithModal(Ref<platform::ViewController>(
+        VZFramedNavigationController::controllerWithRootViewController(screen)));
+}
+
+Ref<VZSendChallengeController> loadSendPage()
+{
+    auto page =
+        platform::ref_cast<VZSendChallengeController>(VZControllerLoader::load("SendChallenge", nullptr));
+    if (!page)
+        platform::log("VadoZidor: the screen \"SendChallenge\" does not load");
+    return page;
+}
+
+void openSendChallenge(const std::string& definitionId, const std::string& challengeText,
+                       const std::optional<platform::Data>& challengeData)
+{
+    auto page = loadSendPage();
+    if (!page)
+        return;
+    page->challengeDefinitionId = definitionId;
+    page->challengeText = challengeText;
+    page->challengeData = challengeData;
+    page->isCompleted = false;
+    page->setTitle("Challenge Friends");
+    presentModally(page);
+}
+
+void openChallengeResult(const Ref<VZChallengeToUser>& record,
+                         const std::optional<platform::Data>& resultData,
+                         const std::string& reChallengeDescription, bool sendOn)
+{
+    if (sendOn)
+    {
+        auto page = loadSendPage();
+        if (!page)
+            return;
+        const auto& challenge = record->challenge();
+        if (challenge && challenge->challengeDefinition())
+            page->challengeDefinitionId = challenge->challengeDefinition()->resourceId();
+        page->challengeText = reChallengeDescription;
+        page->resultData = resultData;
+        page->userChallenge = record;
+        page->isCompleted = record->isCompleted();
+        page->setTitle("Challenge Result");
+        presentModally(page);
+        return;
+    }
+    auto header = platform::ref_cast<VZCompletedChallengeHeaderController>(
+        VZControllerLoader::load("CompletedChallengeHeader", nullptr));
+    if (!header)
+    {
+        platform::log("VadoZidor: the screen \"CompletedChallengeHeader\" does not load");
+        return;
+    }
+    header->sendChallengeController = nullptr;
+    header->setChallenge(record);
+    presentModally(header);
+}
+
+} // namespace
+
 namespace vz::compete
 {
 
@@ -476,6 +550,7 @@ void registerSendChallengePages()
     r.define<VZSendChallengeController>("VZSendChallengeController");
     r.define<VZSendChallengeHeaderController>("VZSendChallengeHeaderController");
     r.define<VZCompletedChallengeHeaderController>("VZCompletedChallengeHeaderController");
+    VZChallengeService::setScreens({openSendChallenge, openChallengeResult});
 }
 
 } // namespace vz::compete

@@ -5,6 +5,7 @@
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZFeaturedGameCell.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/services/VZClientApplicationService.h"
@@ -15,6 +16,7 @@
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZSegmentedView.h"
+#include "platform/foundation/Application.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/BarButtonItem.h"
@@ -487,6 +489,9 @@ void VZPlayedGameCell::build()
     shoppingCartButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
     shoppingCartButton->setFrame({274, 6, 44, 44});
     shoppingCartButton->setAccessibilityLabel("Buy");
+    shoppingCartButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { cartPressed(); },
+        platform::ControlEventTouchUpInside);
     contentView()->addSubview(shoppingCartButton.get());
     miniScreenshotOneView = VZImageView::imageViewWithFrame({0, 56, 100, 60});
     miniScreenshotTwoView = VZImageView::imageViewWithFrame({100, 56, 100, 60});
@@ -501,6 +506,7 @@ void VZPlayedGameCell::onResourceChanged(const Ref<platform::Object>& resource)
     if (!game)
         return;
     m_clientApplicationId = game->clientApplicationId;
+    m_appStoreUrl = game->iTunesAppStoreUrl;
     nameLabel->setText(game->name);
     if (game->friendsWithApp != 0)
     {
@@ -583,4 +589,32 @@ void VZPlayedGameCell::onResourceChanged(const Ref<platform::Object>& resource)
     setAccessoryType(shoppingCartButton->isHidden() && firstStatView->isHidden() && !game->iconUrl.empty()
                          ? platform::TableViewCellAccessoryType::DisclosureIndicator
                          : platform::TableViewCellAccessoryType::None);
+}
+
+void VZPlayedGameCell::cartPressed()
+{
+    if (!m_cart)
+        return;
+    if (!m_clientApplicationId.empty())
+        showIPurchasePage();
+    else
+        showAppStorePage();
+}
+
+void VZPlayedGameCell::showIPurchasePage()
+{
+    auto* owner = dynamic_cast<platform::ViewController*>(m_owner);
+    platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
+    if (!nav)
+        return;
+    if (auto page = VZApplicationDescriptionController::applicationDescriptionForId(m_clientApplicationId,
+                                                                                    "playedGameCell"))
+        nav->pushViewController(page, true);
+}
+
+void VZPlayedGameCell::showAppStorePage()
+{
+    if (m_appStoreUrl.empty())
+        return;
+    (void)platform::Application::sharedApplication().openURL(m_appStoreUrl);
 }

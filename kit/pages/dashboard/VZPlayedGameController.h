@@ -144,6 +144,13 @@ public:
 
     [[nodiscard]] const std::string& clientApplicationId() const { return m_clientApplicationId; }
     [[nodiscard]] bool cartIsOn() const { return m_cart; }
+    // The cart: the game's purchase page in the kit when the service knows the game, else its
+    // store page outside the kit.
+    void cartPressed();
+    // The game's description page ("playedGameCell") on the owner's navigation controller.
+    void showIPurchasePage();
+    // The game's store address, opened by the platform.
+    void showAppStorePage();
 
     platform::Ref<platform::Label> nameLabel, friendsWithAppLabel, firstGamerScoreLabel,
         secondGamerScoreLabel;
@@ -157,5 +164,6 @@ private:
     void build();
     platform::Object* m_owner = nullptr;
     std::string m_clientApplicationId;
+    std::string m_appStoreUrl;
     bool m_cart = false;
 };

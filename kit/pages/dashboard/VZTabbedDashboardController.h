@@ -45,8 +45,8 @@ inline constexpr const char* kTabSetCachePath = "tabbar/TabBar.plist";
 class VZTabbedDashboardPageController : public VZFramedNavigationController
 {
 public:
-    // A stack with the page of that logical name as its root (the named placeholder when nothing
-    // loads under the name).
+    // A stack with the page of that logical name as its root (an empty stack when nothing loads under
+    // the name, which the dashboard logs).
     static platform::Ref<VZTabbedDashboardPageController> pageWithController(const std::string& name);
     static platform::Ref<VZTabbedDashboardPageController>
     pageWithInstantiatedController(platform::Ref<platform::ViewController> controller);

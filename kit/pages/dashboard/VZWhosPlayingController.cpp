@@ -4,6 +4,7 @@
 #include "kit/core/VadoZidorNames.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZFriendsService.h"
+#include "kit/ui/VZViewHelper.h"
 #include "platform/graphics/Font.h"
 
 using platform::Ref;
@@ -39,6 +40,19 @@ void VZWhosPlayingController::doIndexActionWithPage(unsigned page, const VZDeleg
     (void)VZFriendsService::getUsersWithAppFollowedByUser(
         applicationId.empty() ? std::nullopt : std::optional<std::string>(applicationId), userId,
         int(page ? page : 1), onSuccess, onFailure);
+}
+
+Ref<platform::View> VZWhosPlayingController::createPlainTableSectionHeader(std::size_t section)
+{
+    const std::optional<SectionList>& sections = this->sections();
+    if (!sections || section >= sections->size())
+        return {};
+    Ref<platform::View> header = VZControllerLoader::loadView("WhosPlayingSectionHeaderView", nullptr);
+    if (!header)
+        return {};
+    if (auto* title = dynamic_cast<platform::Label*>(VZViewHelper::findViewByTag(header.get(), 1)))
+        title->setText((*sections)[section]->title);
+    return header;
 }
 
 void VZWhosPlayingController::onCellWasClicked(const Ref<platform::Object>& resource,

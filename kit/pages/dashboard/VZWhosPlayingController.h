@@ -36,6 +36,9 @@ public:
         return "None of your friends have played this game.  Why don't you tell them about it?";
     }
     bool usePlainTableSectionHeaders() override { return true; }
+    // "WhosPlayingSectionHeaderView" with the section's title in its tag 1 label; none past the
+    // last section.
+    platform::Ref<platform::View> createPlainTableSectionHeader(std::size_t section) override;
     void onCellWasClicked(const platform::Ref<platform::Object>& resource,
                           const platform::IndexPath& path) override;
     void viewWillAppear(bool animated) override;

@@ -53,7 +53,17 @@ void registerSocialListPages()
     classes.define<VZAnnouncementDetailController>("VZAnnouncementDetailController");
     classes.define<VZForumTopicListController>("VZForumTopicListController");
     classes.define<VZForumTopicCell>("VZForumTopicCell");
-    classes.define<VZForumThreadListController>("VZForumThreadListController");
+    // Opened by name from a game's fan club ("Suggest a Feature"): the game's suggestions forum.
+    classes.define<VZForumThreadListController>("VZForumThreadListController")
+        ->addPropertySetter("suggestionsForumId",
+                            [](platform::Object& page, const platform::Value& id)
+                            {
+                                if (auto* threads = dynamic_cast<VZForumThreadListController*>(&page))
+                                    threads->topic = VZForumTopic::suggestionsTopic(
+                                        id.stringValue().empty()
+                                            ? std::nullopt
+                                            : std::optional<std::string>(id.stringValue()));
+                            });
     classes.define<VZForumThreadViewController>("VZForumThreadViewController");
     // Its class name does not follow the loader's "<prefix><name>Controller" form.
     classes.define<VZPostNewMessage>("VZPostNewMessageController");

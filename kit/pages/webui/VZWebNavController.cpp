@@ -321,6 +321,13 @@ void VZWebNavController::viewDidLoad()
     VZFramedNavigationController::pushViewController(first, false);
 }
 
+void VZWebNavController::viewWillAppear(bool animated)
+{
+    VZFramedNavigationController::viewWillAppear(animated);
+    if (!m_url)
+        showLoadingIndicator();
+}
+
 // ---- cache and loads
 
 void VZWebNavController::webViewCacheItemReady(const std::string& path)

@@ -87,6 +87,8 @@ public:
 
     bool canReceiveCallbacksNow() override { return true; }
     void viewDidLoad() override;
+    // Still waiting for the cache to have the page: the loading indicator shows until it loads.
+    void viewWillAppear(bool animated) override;
     void pushViewController(platform::Ref<platform::ViewController> page, bool animated) override;
     platform::Ref<platform::ViewController> popViewControllerAnimated(bool animated) override;
     std::vector<platform::Ref<platform::ViewController>>

@@ -105,37 +105,46 @@ public:
         auto d = platform::make<ChoiceDelegate>();
         d->m_webuiController = controller;
         d->m_self = d;
-        std::string cancel, destructive;
-        std::string cancelCb, destructiveCb;
-        std::vector<std::string> others, otherCbs;
-        bool hasCancel = false, hasDestructive = false;
+        // The last option marked cancel becomes the cancel button and the last marked destructive
+        // the destructive button; every other option, an earlier marked one too, is a plain button.
+        struct Choice
+        {
+            std::string title, callback;
+            bool cancel = false, destructive = false;
+        };
+        std::vector<Choice> choices;
         for (const Value& option : options)
         {
             if (!option.isDictionary())
                 continue;
             const VZWebUIController::Options o = option;
-            const std::string optionTitle = vz::webui::stringOption(o, "title").value_or("");
-            const std::string cb = callbackOption(o, "callback");
             const Value& isCancel = option.dictionary()["cancel"];
             const Value& isDestructive = option.dictionary()["destructive"];
-            if (!isCancel.isNull() && isCancel.boolValue())
-            {
-                hasCancel = true;
-                cancel = optionTitle;
-                cancelCb = cb;
-            }
-            else if (!isDestructive.isNull() && isDestructive.boolValue())
-            {
-                hasDestructive = true;
-                destructive = optionTitle;
-                destructiveCb = cb;
-            }
-            else
-            {
-                others.push_back(optionTitle);
-                otherCbs.push_back(cb);
-            }
+            Choice c{vz::webui::stringOption(o, "title").value_or(""), callbackOption(o, "callback")};
+            c.cancel = !isCancel.isNull() && isCancel.boolValue();
+            c.destructive = !c.cancel && !isDestructive.isNull() && isDestructive.boolValue();
+            choices.push_back(std::move(c));
         }
+        std::optional<std::size_t> cancelAt, destructiveAt;
+        for (std::size_t i = 0; i < choices.size(); ++i)
+        {
+            if (choices[i].cancel)
+                cancelAt = i;
+            if (choices[i].destructive)
+                destructiveAt = i;
+        }
+        const bool hasCancel = cancelAt.has_value(), hasDestructive = destructiveAt.has_value();
+        const std::string cancel = hasCancel ? choices[*cancelAt].title : std::string();
+        const std::string destructive = hasDestructive ? choices[*destructiveAt].title : std::string();
+        const std::string cancelCb = hasCancel ? choices[*cancelAt].callback : std::string();
+        const std::string destructiveCb = hasDestructive ? choices[*destructiveAt].callback : std::string();
+        std::vector<std::string> others, otherCbs;
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            if (i != cancelAt && i != destructiveAt)
+            {
+                others.push_back(choices[i].title);
+                otherCbs.push_back(choices[i].callback);
+            }
         // Button order: destructive first, the others, the cancel button last.
         if (hasDestructive)
             d->m_callbacks.push_back(destructiveCb);
@@ -423,6 +432,7 @@ void VZWebUIController::crashReporterFinished()
     Ref<VZWebUICrashReporter> reporter = std::move(m_crashReporter);
     // The page is booted again from a clean state: with the old state the reload would be refused.
     resetLoadedState();
+    m_bootingAfterCrashReport = true;
     webViewCacheItemReady(m_rootPage);
 }
 
@@ -481,7 +491,18 @@ void VZWebUIController::webViewDidFinishLoad(platform::WebView&)
     m_envIsLoaded = true;
     const std::string result = executeJavascript("VZ.init.clientBoot(" + _clientBootJSON() + ");");
     if (result == "true")
+    {
+        m_bootingAfterCrashReport = false;
         (void)executeJavascript("VZ.push(" + vz::webui::jsString(m_initialPath) + ");");
+    }
+    else if (m_bootingAfterCrashReport)
+    {
+        // The cache was reset to its seed by the report and still does not boot: another report
+        // would change nothing, so the player hears of it once and the page stays as it is.
+        m_bootingAfterCrashReport = false;
+        platform::log("VZWebUIController: the web UI does not boot from its seed either");
+        platform::AlertView::alertWithTitle(kFailedTitle, kFailedMessage, nullptr, "OK", {})->show();
+    }
     else if (!m_crashReporter)
         m_crashReporter = VZWebUICrashReporter::reporterWithDelegate(this);
 }
@@ -683,9 +704,13 @@ void VZWebUIController::actionWriteSetting(const Options& options)
     if (!key || !options->isDictionary())
         return;
     const Value* value = options->dictionary().find("value");
-    // Kept as JSON text, so that it reaches the page again as the value it was.
-    platform::UserDefaults::standardUserDefaults()->setObject(
-        Value(vz::webui::jsValue(value ? *value : Value())), "VZ_" + *key);
+    // Text is kept as given (pages store their objects as JSON text); any other value as its JSON.
+    std::string text;
+    if (value && value->isString())
+        text = value->stringValue();
+    else
+        text = vz::webui::jsValue(value ? *value : Value());
+    platform::UserDefaults::standardUserDefaults()->setObject(Value(text), "VZ_" + *key);
 }
 
 void VZWebUIController::actionReadSetting(const Options& options)
@@ -698,8 +723,9 @@ void VZWebUIController::actionReadSetting(const Options& options)
     std::string argument = "null";
     if (stored)
     {
+        // The stored text reaches the page as the value it spells, written out again as data (never
+        // as script); text that is not JSON arrives as a string.
         auto parsed = VZJsonCoder::decodeJsonValue(*stored);
-        // Text stored before settings were kept as JSON arrives as a string.
         argument = parsed ? vz::webui::jsValue(*parsed) : vz::webui::jsString(*stored);
     }
     (void)executeJavascript(callback + "(" + argument + ")");
@@ -856,7 +882,15 @@ void VZWebUIController::setPageTitle(const std::string& title, platform::Navigat
         const std::string file = cacheFile(name);
         if (auto image = file.empty() ? Ref<platform::PlatformImage>()
                                       : platform::PlatformImage::imageWithContentsOfFile(file))
+        {
+            // The cache's picture is drawn for the screen's density ("xdpi" above): at scale 2 its
+            // pixels are half points.
+            auto screen = platform::Screen::mainScreen();
+            const float scale = screen ? screen->scale() : 1.0f;
+            image =
+                platform::PlatformImage::imageWithCGImage(image->CGImage(), scale, image->imageOrientation());
             item->setTitleView(platform::ImageView::imageViewWithImage(image));
+        }
     }
     else
         item->setTitle(title);

@@ -157,6 +157,8 @@ private:
     std::string m_initialPath;
     platform::Ref<VZWebUICrashReporter> m_crashReporter;
     bool m_envIsLoaded = false;
+    // The boot after a crash report: one that fails again reports no more.
+    bool m_bootingAfterCrashReport = false;
     bool m_backTriggeredFromCode = false;
 };
 

@@ -1,6 +1,7 @@
 #include "kit/pages/webui/VZWebUIPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/webui/VZWebNavController.h"
 #include "kit/pages/webui/VZWebNavIntroFlowController.h"
 
 #include <memory>
@@ -16,6 +17,10 @@ void registerWebUIPages()
     ClassRegistry::shared().registerClass(std::make_unique<VZClass>(
         "VZWebNavIntroFlowController", std::type_index(typeid(VZWebNavIntroFlowController)),
         [] { return platform::Ref<platform::Object>(VZWebNavIntroFlowController::controller()); }, nullptr));
+    // The native screens a legacy web page may open by a "controller" link: the account forms,
+    // which nothing else opens. They take no properties from the link.
+    for (const char* screen : kWebLinkedScreens)
+        VZWebNavController::allowScreen(screen, {});
 }
 
 } // namespace vz::pages

@@ -175,11 +175,16 @@ TEST_F(Loader, ControllerNameFormsAreTriedInThePartsOrder)
 
 TEST_F(Loader, ParametersSetOnlyWhatTheClassDeclares)
 {
+    std::vector<std::string> unknown;
+    auto strict = VZControllerLoader::setUnknownKeyHandler(
+        [&](const std::string& page, const std::string& key) { unknown.push_back(page + "." + key); });
     auto vc = VZControllerLoader::loadWithParamsDictionary(
         "Scores", platform::Dictionary{{"resourceId", "42"}, {"x", 1}}, nullptr);
+    VZControllerLoader::setUnknownKeyHandler(std::move(strict));
     auto* scores = dynamic_cast<ScoresController*>(vc.get());
     ASSERT_NE(scores, nullptr);
     EXPECT_EQ(scores->resourceId, "42");
+    EXPECT_EQ(unknown, std::vector<std::string>{"Scores.x"}) << "the undeclared key reaches the hook, once";
     auto custom =
         VZControllerLoader::loadWithParamsDictionary("Custom", platform::Dictionary{{"a", 1}}, nullptr);
     ASSERT_NE(dynamic_cast<CustomController*>(custom.get()), nullptr);

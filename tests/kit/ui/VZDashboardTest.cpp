@@ -5,11 +5,13 @@
 #include "kit/ui/VZRootController.h"
 #include "kit/ui/VZUIContext.h"
 #include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/ui/StandInPages.h"
 
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Keyboard.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/testing/UIDriver.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -79,6 +82,11 @@ protected:
         VZControllerLoader::setAssetFileSuffix("");
         VZControllerLoader::setOverrideClassNamePrefix(std::nullopt);
         VZControllerLoader::setOverrideAssetFileSuffix(std::nullopt);
+        kittest::defineStandInPages({"GameProfile", "DuDodoz", "GameDiscovery", "UserDedirApproval",
+                                     "AchievementList", "ImportFriends", "ChallengeList", "Leaderboard",
+                                     "WhosPlaying", "ForumTopicList", "UseNewOrOldAccount",
+                                     "SelectInviteType", "Conversation", "ApplicationDescription",
+                                     "SelectChatRoomDefinition", "SendSocialNotification"});
     }
     void TearDown() override
     {
@@ -137,7 +145,11 @@ TEST_F(Dashboard, LaunchingSlidesTheDashboardInOverTheGameAndDismissingTakesItAw
     ASSERT_TRUE(tabs);
     ASSERT_TRUE(tabs->tabBar()->selectedTab());
     EXPECT_EQ(tabs->tabBar()->selectedTab()->viewControllerName(), "GameProfile"); // offline: its tab
-    EXPECT_TRUE(driver->find("GameProfile")); // the tab's page, a placeholder for now
+    auto* tab = dynamic_cast<NavigationController*>(tabs->tabBar()->selectedViewController());
+    ASSERT_TRUE(tab);
+    auto* tabPage = dynamic_cast<kittest::StandInPage*>(tab->viewControllers().front().get());
+    ASSERT_TRUE(tabPage) << "the tab's own page";
+    EXPECT_EQ(tabPage->pageName, "GameProfile");
 
     driver->advance(0.49);
     EXPECT_EQ(game->heard.size(), 1u);
@@ -232,9 +244,9 @@ TEST_F(Dashboard, WithoutApprovalTheApprovalFlowOpensAndWithoutAnAccountOfflineA
     ASSERT_TRUE(VZDashboard::getRootController());
     auto* nav = dynamic_cast<NavigationController*>(VZDashboard::getRootController()->contentController());
     ASSERT_TRUE(nav);
-    auto* page = dynamic_cast<VZPlaceholderPageController*>(nav->topViewController());
+    auto* page = dynamic_cast<kittest::StandInPage*>(nav->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageName(), "UserDedirApproval");
+    EXPECT_EQ(page->pageName, "UserDedirApproval");
     EXPECT_FALSE(VZDashboard::isDashboardHubOpen());
     VZDashboard::reset();
 
@@ -258,9 +270,9 @@ TEST_F(Dashboard, EntryPointsPushTheirScreensOnlineAndOpenNothingWithoutUserCont
     ASSERT_TRUE(nav);
     EXPECT_TRUE(dynamic_cast<VZFramedNavigationController*>(nav));
     ASSERT_EQ(nav->viewControllers().size(), 2u);
-    auto* pushed = dynamic_cast<VZPlaceholderPageController*>(nav->topViewController());
+    auto* pushed = dynamic_cast<kittest::StandInPage*>(nav->topViewController());
     ASSERT_TRUE(pushed);
-    EXPECT_EQ(pushed->pageName(), "AchievementList");
+    EXPECT_EQ(pushed->pageName, "AchievementList");
     VZDashboard::reset();
 
     // Offline the tab is the offline tab and nothing is pushed.
@@ -274,6 +286,121 @@ TEST_F(Dashboard, EntryPointsPushTheirScreensOnlineAndOpenNothingWithoutUserCont
     VadoZidor::setLoggedInUserHasChatEnabled(false);
     VZDashboard::launchDashboardWithForumsPage();
     EXPECT_FALSE(VZDashboard::getRootController());
+}
+
+TEST_F(Dashboard, EveryEntryPointOpensItsPageOnItsTabWithItsArguments)
+{
+    online = true;
+    VadoZidor::setLoggedInUserHasChatEnabled(true);
+    struct Case
+    {
+        const char* entry;
+        std::function<void()> open;
+        const char* tab;
+        const char* page;
+        platform::Dictionary params;
+    };
+    const Case cases[] = {
+        {"find friends",
+         [] { VZDashboard::launchDashboardWithFindFriendsPage(); },
+         "DuDodoz",
+         "ImportFriends",
+         {}},
+        {"challenges",
+         [] { VZDashboard::launchDashboardWithChallengesPage(); },
+         "GameProfile",
+         "ChallengeList",
+         {}},
+        {"leaderboards",
+         [] { VZDashboard::launchDashboardWithListLeaderboardsPage(); },
+         "GameProfile",
+         "Leaderboard",
+         {}},
+        {"achievements",
+         [] { VZDashboard::launchDashboardWithAchievementsPage(); },
+         "GameProfile",
+         "AchievementList",
+         {}},
+        {"who's playing",
+         [] { VZDashboard::launchDashboardWithWhosPlayingPage(); },
+         "GameProfile",
+         "WhosPlaying",
+         {}},
+        {"forums", [] { VZDashboard::launchDashboardWithForumsPage(); }, "GameProfile", "ForumTopicList", {}},
+        {"switch user",
+         [] { VZDashboard::launchDashboardWithSwitchUserPage(); },
+         "DuDodoz",
+         "UseNewOrOldAccount",
+         {}},
+        {"invite",
+         [] { VZDashboard::launchDashboardWithInvitePage(); },
+         "GameProfile",
+         "SelectInviteType",
+         {}},
+        {"specific invite",
+         [] { VZDashboard::launchDashboardWithSpecificInvite("inv-7"); },
+         "DuDodoz",
+         "SelectInviteType",
+         {{"inviteId", "inv-7"}}},
+        {"message to a user",
+         [] { VZDashboard::launchDashboardWithIMToUser("u-42", "Race you!"); },
+         "DuDodoz",
+         "Conversation",
+         {{"otherUserId", "u-42"}, {"initialText", "Race you!"}}},
+        {"purchase",
+         [] { VZDashboard::launchDashboardWithiPurchasePage("app-9"); },
+         "GameDiscovery",
+         "ApplicationDescription",
+         {{"applicationId", "app-9"}, {"appBannerPlacement", "directDashboardLaunch"}}},
+        {"global chat rooms",
+         [] { VZDashboard::launchDashboardWithListGlobalChatRoomsPage(); },
+         "GameProfile",
+         "SelectChatRoomDefinition",
+         {{"includeGlobalRooms", true},
+          {"includeDeveloperRooms", false},
+          {"includeApplicationRooms", false}}},
+        {"social post",
+         [] { VZDashboard::launchDashboardWithSocialNotificationWithPrepopulatedText("t", "m", "i", "u"); },
+         "GameProfile",
+         "SendSocialNotification",
+         {{"text", "t"}, {"message", "m"}, {"imageName", "i"}, {"linkedUrl", "u"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entry);
+        c.open();
+        auto* tabs = dynamic_cast<VZTabBarController*>(
+            VZDashboard::getRootController() ? VZDashboard::getRootController()->contentController()
+                                             : nullptr);
+        ASSERT_TRUE(tabs);
+        EXPECT_EQ(tabs->tabBar()->selectedTab()->viewControllerName(), c.tab);
+        NavigationController* nav = VZDashboard::getActiveNavigationController();
+        ASSERT_TRUE(nav);
+        ASSERT_EQ(nav->viewControllers().size(), 2u) << "the tab's page and the opened page";
+        auto* page = dynamic_cast<kittest::StandInPage*>(nav->topViewController());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pageName, c.page);
+        EXPECT_EQ(page->params, c.params);
+        VZDashboard::reset();
+    }
+}
+
+TEST_F(Dashboard, ANameThatLoadsNothingIsLoggedAndPushesNothing)
+{
+    online = true;
+    platform::LogCapture log;
+    EXPECT_FALSE(VZDashboard::loadPage("NoSuchScreen"));
+    EXPECT_FALSE(VZDashboard::loadPageWithParams("NoSuchScreen", {{"a", 1}}));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>(2, "VadoZidor: no screen loads for the name \"NoSuchScreen\""));
+    VZDashboard::launchDashboardWithDelegate(nullptr, std::string(VZDashboard::kTabNowPlaying),
+                                             {std::string("NoSuchScreen"), std::string("AchievementList")});
+    NavigationController* nav = VZDashboard::getActiveNavigationController();
+    ASSERT_TRUE(nav);
+    ASSERT_EQ(nav->viewControllers().size(), 2u) << "the missing screen is skipped, the next one pushed";
+    auto* page = dynamic_cast<kittest::StandInPage*>(nav->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pageName, "AchievementList");
 }
 
 TEST_F(Dashboard, OnlineAndOfflineSwitchesHappenOnlyOnAChange)
@@ -442,8 +569,7 @@ TEST_F(CommonScreens, ErrorPagesTellTheirMessageAndTheMaintenanceNoticeReadsTheR
 {
     auto plain = VZDeadEndErrorController::deadEndErrorWithMessage("Something broke.");
     ASSERT_TRUE(plain);
-    auto nav =
-        VZFramedNavigationController::controllerWithRootViewController(make<VZPlaceholderPageController>());
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
     window->addSubview(nav->view());
     nav->viewDidAppear(false);
     nav->pushViewController(plain, false);
@@ -471,8 +597,7 @@ TEST_F(CommonScreens, TheMustBeOnlinePageLeavesAsSoonAsTheNetworkReturns)
     VZReachability::Instance()->source()->setStatus(platform::Reachability::NotReachable);
     auto page = VZMustBeOnlineErrorController::mustBeOnlineErrorWithMessage("Go online.");
     ASSERT_TRUE(page);
-    auto nav =
-        VZFramedNavigationController::controllerWithRootViewController(make<VZPlaceholderPageController>());
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
     window->addSubview(nav->view());
     nav->viewDidAppear(false);
     nav->pushViewController(page, false);
@@ -493,8 +618,7 @@ TEST_F(CommonScreens, ContinueReturnsWhereTheMessagePageWasAskedToReturn)
     };
     for (const Case& c : std::vector<Case>{{"popTo", 2, 0}, {"invocation", 4, 1}, {"root", 1, 0}})
     {
-        auto nav = VZFramedNavigationController::controllerWithRootViewController(
-            make<VZPlaceholderPageController>());
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(make<VZViewController>());
         auto second = make<VZViewController>();
         nav->pushViewController(second, false);
         nav->pushViewController(make<VZViewController>(), false);

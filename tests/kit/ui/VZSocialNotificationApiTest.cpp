@@ -11,6 +11,7 @@
 #include "kit/ui/VZKitUIScreens.h"
 #include "kit/ui/VZUIContext.h"
 #include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/ui/StandInPages.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Window.h"
@@ -68,6 +69,7 @@ protected:
         VZControllerLoader::setOverrideClassNamePrefix(std::nullopt);
         VZControllerLoader::setOverrideAssetFileSuffix(std::nullopt);
         VZSocialNotificationApi::setCustomUrl("");
+        kittest::defineStandInPages({"GameProfile", "SendSocialNotification"});
     }
     void TearDown() override
     {
@@ -102,9 +104,10 @@ TEST_F(SocialNotificationApi, TheDashboardOpensOnThePostingScreen)
     ASSERT_TRUE(nav);
     EXPECT_TRUE(dynamic_cast<VZFramedNavigationController*>(nav));
     ASSERT_EQ(nav->viewControllers().size(), 2u);
-    auto* page = dynamic_cast<VZPlaceholderPageController*>(nav->topViewController());
+    auto* page = dynamic_cast<kittest::StandInPage*>(nav->topViewController());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->pageName(), "SendSocialNotification");
+    EXPECT_EQ(page->pageName, "SendSocialNotification");
+    EXPECT_EQ(page->params["text"].stringValue(), "I dived 40 m");
 }
 
 TEST_F(SocialNotificationApi, EveryPostCarriesTheCustomUrlStoredLast)

@@ -329,6 +329,35 @@ TEST_F(AccountFlow, APlayerTheServiceReportsAsNewGetsTheNameFormEvenWithOneDevic
     EXPECT_EQ(param("bootstrap.xml", "user_id"), "4242");
 }
 
+TEST_F(AccountFlow, ABlankNameIsNeitherSentNorTakenAndThePlayerIsTold)
+{
+    useDevice("device-accounts-0");
+    startFlow();
+    ASSERT_TRUE(pump([&] { return top<VZNewAccountController>() != nullptr; })) << stack();
+    auto* name = top<VZNewAccountController>();
+    struct Case
+    {
+        const char* text;
+        const char* placeholder;
+    };
+    for (const Case& c : {Case{"   ", "Player 5001"}, Case{"", ""}, Case{"\t", " "}})
+    {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\", placeholder \"" + c.placeholder + "\"");
+        name->nameEntryField->setText(c.text);
+        name->nameEntryField->setPlaceholder(c.placeholder);
+        name->onSubmitName();
+        platform::AlertBase* alert = platform::AlertBase::topmost();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), VZFormControllerHelper::kErrorAlertTitle);
+        EXPECT_EQ(alert->message(), VZNewAccountController::kBlankNameMessage);
+        alert->pressButtonAtIndex(0);
+        EXPECT_TRUE(name->acceptNameButton->isEnabled()) << "the player may type a name and send it";
+        EXPECT_EQ(top<VZNewAccountController>(), name) << "the page stays";
+    }
+    EXPECT_TRUE(loggedRequests("users/update_name.xml").empty());
+    EXPECT_EQ(VadoZidor::lastLoggedInUserName(), "Player 5001");
+}
+
 TEST_F(AccountFlow, ANewNameIsSentAsTheUsersNameAndKeptForThePlayer)
 {
     useDevice("device-accounts-0");

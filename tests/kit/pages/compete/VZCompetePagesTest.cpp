@@ -10,7 +10,11 @@
 #include "kit/pages/compete/VZHighScorePages.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/compete/VZSendChallengePages.h"
+#include "kit/services/VZChallengeService.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZRootController.h"
 #include "kit/ui/VZSegmentedView.h"
 #include "kit/ui/VZTableSimpleControllers.h"
 #include "platform/foundation/Clock.h"
@@ -1026,6 +1030,130 @@ TEST_F(CompetePages, TheResultHeaderOffersSendingBackTryingAgainOrOK)
                             bubble.origin.y + bubble.size.height + 20);
         }
     }
+}
+
+// The game's openers of the send page and the result screen, as the challenge service and its
+// records offer them: each presents its screen over the game with what it was given.
+class ChallengeOpeners : public CompetePages
+{
+protected:
+    void SetUp() override
+    {
+        CompetePages::SetUp();
+        vz::ui::FacadeAnswers a;
+        a.isLargeScreen = [] { return false; };
+        a.isInLandscapeMode = [] { return false; };
+        a.topApplicationWindow = [this] { return window.get(); };
+        a.dashboardBounds = [] { return platform::Rect{0, 0, 320, 480}; };
+        vz::ui::setFacadeAnswers(a);
+        vz::compete::Answers answers;
+        answers.isOnline = [] { return true; };
+        answers.dismissDashboard = [this] { ++dismissed; };
+        vz::compete::setAnswers(answers);
+    }
+    void TearDown() override
+    {
+        VZDashboard::reset();
+        CompetePages::TearDown();
+    }
+    // The root of the framed navigation controller presented over the game, with its close button.
+    platform::ViewController* presented()
+    {
+        VZRootController* root = VZDashboard::getRootController();
+        auto* nav = root ? dynamic_cast<VZFramedNavigationController*>(root->contentController()) : nullptr;
+        if (!nav || nav->viewControllers().empty())
+            return nullptr;
+        platform::ViewController* screen = nav->viewControllers().front().get();
+        EXPECT_TRUE(screen->navigationItem()->rightBarButtonItem()) << "a close button";
+        return screen;
+    }
+    int dismissed = 0;
+};
+
+TEST_F(ChallengeOpeners, ANewChallengeOpensTheSendPageWithItsTypeTextAndData)
+{
+    VZChallengeService::displaySendChallengeModal("def-5", "Dive past 40 m",
+                                                  platform::Data::fromString("blob"));
+    auto* page = dynamic_cast<VZSendChallengeController*>(presented());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->title(), "Challenge Friends");
+    EXPECT_EQ(page->challengeDefinitionId, std::optional<std::string>("def-5"));
+    EXPECT_EQ(page->challengeText, "Dive past 40 m");
+    ASSERT_TRUE(page->challengeData);
+    EXPECT_EQ(page->challengeData->toString(), "blob");
+    EXPECT_FALSE(page->isCompleted);
+    page->navigationItem()->rightBarButtonItem()->sendAction();
+    EXPECT_EQ(dismissed, 1) << "the close button cancels the page";
+    VZDashboard::reset();
+
+    // The game's challenge object opens the same page with its own fields.
+    auto definition = make<VZChallengeDefinition>();
+    definition->setResourceId("def-8");
+    auto challenge = make<VZChallenge>();
+    ASSERT_TRUE(
+        challenge->initWithDefinition(definition, "Beat my reef run", platform::Data::fromString("d")));
+    challenge->displayAndSendChallenge();
+    page = dynamic_cast<VZSendChallengeController*>(presented());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->challengeDefinitionId, std::optional<std::string>("def-8"));
+    EXPECT_EQ(page->challengeText, "Beat my reef run");
+}
+
+TEST_F(ChallengeOpeners, AFinishedAttemptOpensTheResultOnTheSendPageOnlyForAMultiAttemptWin)
+{
+    struct Case
+    {
+        const char* what;
+        bool multi;
+        int result;
+        bool sendPage, completed;
+    };
+    for (const Case& c :
+         {Case{"multi-attempt win", true, 1, true, true}, Case{"multi-attempt loss", true, 2, false, false},
+          Case{"multi-attempt tie", true, 3, false, false},
+          Case{"single-attempt loss", false, 2, false, true},
+          Case{"single-attempt win", false, 1, false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        auto record = finishedRecord(c.multi, c.result, "12", user("4242", "Me"), false);
+        record->challenge()->challengeDefinition()->setResourceId("def-3");
+        record->setResultDescription("old");
+        VZChallengeService::displayChallengeCompletedModal(record, platform::Data::fromString("result"),
+                                                           "%@ dived 41 m", "Can you beat 41 m?");
+        EXPECT_EQ(record->isCompleted(), c.completed);
+        EXPECT_EQ(record->resultDescription(), "%@ dived 41 m");
+        platform::ViewController* screen = presented();
+        ASSERT_TRUE(screen);
+        if (c.sendPage)
+        {
+            auto* page = dynamic_cast<VZSendChallengeController*>(screen);
+            ASSERT_TRUE(page);
+            EXPECT_EQ(page->title(), "Challenge Result");
+            EXPECT_EQ(page->challengeDefinitionId, std::optional<std::string>("def-3"));
+            EXPECT_EQ(page->challengeText, "Can you beat 41 m?");
+            ASSERT_TRUE(page->resultData);
+            EXPECT_EQ(page->resultData->toString(), "result");
+            EXPECT_EQ(page->userChallenge, record);
+            EXPECT_TRUE(page->isCompleted);
+        }
+        else
+        {
+            auto* header = dynamic_cast<VZCompletedChallengeHeaderController*>(screen);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(header->sendChallengeController, nullptr);
+            EXPECT_EQ(header->actionButton->titleForState(platform::ControlStateNormal),
+                      c.multi ? "Try Again" : "OK");
+        }
+        VZDashboard::reset();
+    }
+
+    // The record's own opener needs a result first.
+    auto open = finishedRecord(true, 0, "12", user("4242", "Me"), false);
+    open->displayCompletionWithData(std::nullopt, "again?");
+    EXPECT_FALSE(VZDashboard::getRootController());
+    open->setResult(1);
+    open->displayCompletionWithData(std::nullopt, "again?");
+    EXPECT_TRUE(dynamic_cast<VZSendChallengeController*>(presented()));
 }
 
 TEST_F(CompetePages, TheStartButtonShowsOnlyForTheLocalPlayersOpenChallengeOfTheRunningGame)

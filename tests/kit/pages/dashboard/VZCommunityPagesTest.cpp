@@ -1,4 +1,5 @@
 #include "DashboardTestSupport.h"
+#include "tests/kit/ui/StandInPages.h"
 
 #include "kit/core/VadoZidorNames.h"
 #include "kit/pages/dashboard/VZCommunityPages.h"
@@ -18,6 +19,8 @@ class CommunityPages : public DashboardTest
 
 TEST_F(CommunityPages, ThePlayersTabOpensItsPagesByNameAndSumsItsBadgesOnTheTab)
 {
+    // The social area's pages, which this area reaches by name only.
+    kittest::defineStandInPages({"Friends", "InboxTopLevel", "UserSetting"});
     VZTabbedDashboardController& d = show();
     d.showTabViewControllerNamed("DuDodoz");
     auto* stack = dynamic_cast<VZFramedNavigationController*>(d.tabBar()->selectedViewController());
@@ -40,7 +43,7 @@ TEST_F(CommunityPages, ThePlayersTabOpensItsPagesByNameAndSumsItsBadgesOnTheTab)
     struct Case
     {
         const char* button;
-        const char* title; // of the pushed page (placeholders carry their name)
+        const char* title; // of the pushed page (the stand-ins carry their name)
     };
     for (const Case c :
          {Case{"My Friends", "Friends"}, Case{"Message Center", "InboxTopLevel"},

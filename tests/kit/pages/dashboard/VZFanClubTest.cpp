@@ -1,4 +1,5 @@
 #include "DashboardTestSupport.h"
+#include "tests/kit/ui/StandInPages.h"
 
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
@@ -57,6 +58,7 @@ TEST_F(FanClub, TheRowsFollowWhatTheGameOffersAndOpenTheirPages)
 
 TEST_F(FanClub, TheInviteRowShowsWhenTheGameSellsInAppAndOpensTheInvitation)
 {
+    kittest::defineStandInPages({"SelectInviteType"}); // the social area's page
     makeWindow();
     struct Case
     {
@@ -93,7 +95,7 @@ TEST_F(FanClub, TheInviteRowShowsWhenTheGameSellsInAppAndOpensTheInvitation)
             page->onCellWasClicked(nullptr, {0, 1});
             driver->advance(1);
             ASSERT_EQ(nav->viewControllers().size(), 2u) << "the invitation's first page";
-            EXPECT_EQ(nav->viewControllers().back()->title(), "SelectInviteType") << "its placeholder here";
+            EXPECT_EQ(nav->viewControllers().back()->title(), "SelectInviteType") << "its stand-in here";
         }
         nav->view()->removeFromSuperview();
     }

@@ -2,8 +2,11 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZPlayedGameController.h"
 #include "kit/services/VZProfileService.h"
+#include "kit/ui/VZFramedNavigationController.h"
+#include "platform/foundation/Application.h"
 #include "platform/input/Accelerometer.h"
 
 #include <cmath>
@@ -235,6 +238,37 @@ Ref<VZUserGameStat> stat(const std::string& user, bool has, std::uint32_t score,
     s->userGamerScore = score;
     s->userFavoritedGame = favorite;
     return s;
+}
+
+TEST_F(PlayedGames, TheCartOpensTheGamesPurchasePageOrItsStorePage)
+{
+    auto owner = platform::make<VZViewController>();
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(owner);
+    auto cell = platform::make<VZPlayedGameCell>();
+    cell->initVZTableCellHelper("PlayedGame");
+    cell->setOwner(owner.get());
+    auto game = platform::make<VZPlayedGame>();
+    game->name = "Reef Run";
+    game->clientApplicationId = "55";
+    game->iconUrl = "http://i/x.png";
+    game->iTunesAppStoreUrl = "https://store.example/reef-run";
+    game->userGameStats = {stat("9", true, 50, true), stat(VadoZidor::lastLoggedInUserId(), false, 0, false)};
+    cell->onResourceChanged(game);
+    ASSERT_TRUE(cell->cartIsOn());
+    cell->shoppingCartButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    auto* page = dynamic_cast<VZApplicationDescriptionController*>(nav->topViewController());
+    ASSERT_TRUE(page) << "the game's purchase page";
+    EXPECT_EQ(page->resourceId, "55");
+    EXPECT_EQ(page->appBannerPlacement, std::optional<std::string>("playedGameCell"));
+
+    // A game the service does not name by id: its store page, outside the kit.
+    platform::Application::sharedApplication().clearOpenedURLs();
+    game->clientApplicationId.clear();
+    cell->onResourceChanged(game);
+    cell->shoppingCartButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    EXPECT_EQ(platform::Application::sharedApplication().openedURLs(),
+              std::vector<std::string>{"https://store.example/reef-run"});
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
 TEST_F(PlayedGames, AGameRowShowsFriendsScoresFavouritesAndTheCart)

@@ -1,11 +1,15 @@
 #include "DashboardTestSupport.h"
 
+#include "kit/core/VZPaginatedSeries.h"
+#include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZWhosPlayingController.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZViewHelper.h"
+#include "platform/ui/Label.h"
 
 using platform::Ref;
 
@@ -46,6 +50,28 @@ TEST_F(WhosPlaying, ARowShowsPresenceTheGameLineAndBothScores)
         EXPECT_EQ(cell->appGamerScoreLabel->text(), "340");
         EXPECT_EQ(cell->gamerScoreLabel->text(), "1200");
     }
+}
+
+TEST_F(WhosPlaying, EachSectionHasItsHeaderWithItsTitle)
+{
+    VZControllerLoader::setAssetFileSuffix("Of");
+    auto page = platform::make<VZWhosPlayingController>();
+    VZTableControllerHelper::SectionList sections;
+    for (const char* title : {"Online Now", "Friends"})
+        sections.push_back(
+            VZTableSectionDescription::sectionWithTitle(title, VZPaginatedSeries::paginatedSeries()));
+    page->setSections(sections);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        Ref<platform::View> header = page->createPlainTableSectionHeader(i);
+        ASSERT_TRUE(header) << i;
+        auto* title = dynamic_cast<platform::Label*>(VZViewHelper::findViewByTag(header.get(), 1));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), sections[i]->title);
+        EXPECT_GT(header->frame().size.height, 0);
+    }
+    EXPECT_FALSE(page->createPlainTableSectionHeader(2)) << "none past the last section";
+    VZControllerLoader::setAssetFileSuffix("");
 }
 
 TEST_F(WhosPlaying, TheGameProfileOpensItWithTheGamesDataAndItFollowsPresenceWhileShown)

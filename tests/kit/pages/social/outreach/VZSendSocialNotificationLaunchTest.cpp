@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Window.h"
 #include "tests/kit/core/KitTestSupport.h"
+#include "tests/kit/ui/StandInPages.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ protected:
         vz::ui::registerTableClasses();
         vz::pages::registerOutreachPages();
         VZControllerLoader::setClassNamePrefix("VZ");
+        // The dashboard area's tab page, which this program does not link.
+        kittest::defineStandInPages({"GameProfile"});
         VZControllerLoader::setAssetFileSuffix("Of");
         VZSocialNotificationApi::setCustomUrl("https://game.example/dive");
     }
@@ -74,7 +77,7 @@ TEST_F(SendSocialNotificationLaunch, TheDashboardOpensThePageSetUpWithTheGamesPo
     platform::NavigationController* nav = VZDashboard::getActiveNavigationController();
     ASSERT_TRUE(nav);
     auto* page = dynamic_cast<VZSendSocialNotificationController*>(nav->topViewController());
-    ASSERT_TRUE(page) << "the posting page replaces the placeholder";
+    ASSERT_TRUE(page) << "the posting page itself";
     EXPECT_EQ(page->prepopulatedText(), "I dived 40 m");
     EXPECT_EQ(page->submitTextCell()->message->text(), "Beat that");
     EXPECT_EQ(page->submitTextCell()->maxMessageCharacters, 120u - 12u);

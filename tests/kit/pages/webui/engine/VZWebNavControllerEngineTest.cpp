@@ -153,6 +153,30 @@ TEST_F(WebNav, APageDrivesLevelsAndPushesOnlyAllowListedScreens)
     EXPECT_EQ(js("VZ.back"), "1");
 }
 
+TEST_F(WebNav, APageTheCacheDoesNotHaveYetShowsTheLoadingIndicatorAndLoadsWhenItIsThere)
+{
+    if (!ready)
+        return;
+    // A controller whose page the cache has not announced yet (without a manifest the cache
+    // announces every page at once, so the controller is not asked to track one here).
+    auto waiting = platform::make<VZWebNavController>();
+    waiting->setTitle("Legacy");
+    present(waiting);
+    ASSERT_FALSE(nav->url());
+    EXPECT_TRUE(nav->loadingView()) << "the player sees that the page is coming";
+    writeFile(root() + "/webnav/later.html", kPage);
+    nav->webViewCacheItemReady("webnav/later.html");
+    ASSERT_TRUE(nav->url()) << "the cache's answer names the page";
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            auto request = nav->webView()->request();
+            return request && request->URL() &&
+                   request->URL()->path().find("later.html") != std::string::npos;
+        }))
+        << "and it loads";
+}
+
 TEST_F(WebNav, BarButtonPicturesComeOnlyFromTheCacheOrTheKitsServerWithoutBlocking)
 {
     if (!ready)

@@ -13,6 +13,9 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PlatformImage.h"
+#include "platform/ui/ImageView.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -187,6 +190,32 @@ TEST_F(Bridge, DialogsBarButtonsAndDismissAnswerThePage)
     ASSERT_TRUE(waitFor([&] { return alertTitled("Pick") != nullptr; }));
     alertTitled("Pick")->cancelBySystem();
     EXPECT_EQ(js("picked.join()"), "one");
+    // Several cancel or destructive options: the last of each becomes that button; the earlier ones
+    // stay plain buttons with their callbacks.
+    (void)js(
+        "picked = []; pick.first = function () { picked.push('first'); };"
+        " pick.away = function () { picked.push('away'); };"
+        "VZ.action('choose', {title: 'Pick', options: [{title: 'First', cancel: true, callback: "
+        "'pick.first'},"
+        " {title: 'Away', destructive: true, callback: 'pick.away'}, {title: 'One', callback: 'pick.one'},"
+        " {title: 'Gone', destructive: true, callback: 'pick.gone'},"
+        " {title: 'Cancel', cancel: true, callback: 'pick.cancel'}]})");
+    ASSERT_TRUE(waitFor([&] { return alertTitled("Pick") != nullptr; }));
+    sheet = alertTitled("Pick");
+    ASSERT_EQ(sheet->numberOfButtons(), 5);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "Gone");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "First");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "Away");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(3), "One");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(4), "Cancel");
+    sheet->pressButtonAtIndex(1);
+    EXPECT_EQ(js("picked.join()"), "first");
+    (void)js("VZ.action('choose', {title: 'Pick', options: [{title: 'Away', destructive: true, callback: "
+             "'pick.away'},"
+             " {title: 'Gone', destructive: true, callback: 'pick.gone'}]})");
+    ASSERT_TRUE(waitFor([&] { return alertTitled("Pick") != nullptr; }));
+    alertTitled("Pick")->pressButtonAtIndex(1);
+    EXPECT_EQ(js("picked.join()"), "first,away");
 
     // A bar button: the tap reaches the page and the button rests for two seconds.
     (void)js("window.touches = 0; VZ.page.barButtonTouch = function () { touches++; };"
@@ -217,6 +246,18 @@ TEST_F(Bridge, SettingsBatchesAndApiAnswersReachThePageAsData)
     EXPECT_EQ(js("JSON.stringify(got)"), "[{\"a\":[1,\"x\"]},null]");
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults()->stringForKey("VZ_k").value_or(""),
               "{\"a\":[1,\"x\"]}");
+    // A page that keeps its object as JSON text finds the text stored as given and gets its object
+    // back; plain text comes back as text.
+    (void)js("got = []; VZ.action('batch', {actions: ["
+             "{name: 'writeSetting', options: {key: 'obj', value: JSON.stringify({b: [2, 'y']})}},"
+             " {name: 'writeSetting', options: {key: 'word', value: 'deep'}},"
+             " {name: 'readSetting', options: {key: 'obj', callback: 'gotValue'}},"
+             " {name: 'readSetting', options: {key: 'word', callback: 'gotValue'}}]})");
+    ASSERT_TRUE(pageSays("got.length", "2"));
+    EXPECT_EQ(js("JSON.stringify(got)"), "[{\"b\":[2,\"y\"]},\"deep\"]");
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults()->stringForKey("VZ_obj").value_or(""),
+              "{\"b\":[2,\"y\"]}");
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults()->stringForKey("VZ_word").value_or(""), "deep");
 
     // A stored text that is not JSON arrives as a string; a callback that is no name runs nothing.
     platform::UserDefaults::standardUserDefaults()->setObject(platform::Value("1); window.pwned = 1; (1"),
@@ -357,7 +398,7 @@ TEST_F(Bridge, AFrameInsideTheKitsPageCannotCallTheKitWhileThePageItselfCan)
     EXPECT_EQ(alertTitled("framed"), nullptr);
 }
 
-TEST_F(Bridge, AFailedBootIsReportedAndTheRootPageBootsAgainFromAFreshState)
+TEST_F(Bridge, AFailedBootIsReportedOnceAndTheRootPageBootsAgainFromAFreshState)
 {
     if (!ready)
         return;
@@ -369,18 +410,44 @@ TEST_F(Bridge, AFailedBootIsReportedAndTheRootPageBootsAgainFromAFreshState)
     EXPECT_EQ(first->message(), "Unable to display the screen. Send crash information to Dedir?");
     ASSERT_TRUE(bridge->crashReporter());
     first->pressButtonAtIndex(0);
-    // The reporter is gone, the page loads again and its boot runs again (and fails again).
+    // The reporter is gone and the page loads again from a fresh state; when that boot fails too, the
+    // player is told once that the screen cannot be shown, and no second report is offered.
     EXPECT_FALSE(bridge->envIsLoaded());
-    ASSERT_TRUE(waitFor(
-        [&]
-        {
-            return bridge->envIsLoaded() && bridge->crashReporter() &&
-                   alertTitled("Dedir initialization failed") != nullptr;
-        }));
+    ASSERT_TRUE(waitFor([&] { return bridge->envIsLoaded() && alertTitled("Failed to load") != nullptr; }));
+    EXPECT_FALSE(bridge->crashReporter());
+    EXPECT_FALSE(alertTitled("Dedir initialization failed"));
+    alertTitled("Failed to load")->pressButtonAtIndex(0);
     std::size_t loads =
         std::count_if(bridge->asked.begin(), bridge->asked.end(),
                       [](const std::string& u) { return u.find("broken.html") != std::string::npos; });
     EXPECT_EQ(loads, 2u);
+}
+
+TEST_F(Bridge, ATitlePictureIsTheCachesPictureForTheScreenAtTheScreensScale)
+{
+    if (!ready)
+        return;
+    const platform::DeviceProfile saved = platform::Device::profile();
+    platform::Device::setProfile(platform::DeviceProfile::phone(2));
+    std::vector<std::uint8_t> px(88 * 60 * 4, 255);
+    auto picture = platform::Image::create(88, 60, 8, 32, 88 * 4, platform::ColorSpace::deviceRGB(),
+                                           static_cast<std::uint32_t>(platform::ImageAlphaInfo::Last),
+                                           px.data(), px.size());
+    ASSERT_TRUE(picture);
+    std::filesystem::create_directories(root() + "/img");
+    ASSERT_TRUE(picture->pngRepresentation()->writeToFile(root() + "/img/title_udpi.png"));
+    auto bridge = platform::make<VZWebUIController>();
+    ASSERT_TRUE(bridge->initWithRootPage("index.html", "pages/home"));
+    auto item = platform::NavigationItem::itemWithTitle("");
+    bridge->setPageTitle("img/title_xdpi.png", item.get());
+    platform::Device::setProfile(saved);
+    auto* view = dynamic_cast<platform::ImageView*>(item->titleView());
+    ASSERT_TRUE(view) << "the high-density picture is the title";
+    ASSERT_TRUE(view->image());
+    EXPECT_FLOAT_EQ(view->image()->scale(), 2.0f);
+    EXPECT_FLOAT_EQ(view->image()->size().width, 44.0f) << "in points";
+    EXPECT_FLOAT_EQ(view->image()->size().height, 30.0f);
+    EXPECT_EQ(item->title(), "");
 }
 
 TEST(WebUIScript, TrustedDocumentsAndDottedNames)
