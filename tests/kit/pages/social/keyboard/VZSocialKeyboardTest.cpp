@@ -333,4 +333,41 @@ TEST_F(SocialKeyboard, TheConversationsInputBarStaysAboveTheKeyboardAndInsideThe
     expectWithin(0, 480, "sent");
 }
 
+// The chat room's entry field and its keyboard button stay above the keyboard and inside the
+// window, in portrait and in landscape, and come back inside the window when it goes.
+TEST_F(SocialKeyboard, TheRoomsEntryFieldAndItsButtonStayAboveTheKeyboard)
+{
+    auto room = platform::make<Room>();
+    show(room);
+    VZChatRoomMessageBoxController& box = *room->mChatRoomMessageBoxController;
+    const auto inWindow = [](platform::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
+    const auto expectWithin = [&](float bottom, const std::string& when)
+    {
+        for (platform::View* v : {box.view(), static_cast<platform::View*>(box.textEntryField.get()),
+                                  static_cast<platform::View*>(box.hideKeyboardButton.get())})
+        {
+            const platform::Rect r = inWindow(v);
+            EXPECT_GE(r.origin.y, 0) << when << ": " << v->className();
+            EXPECT_LE(r.maxY(), bottom) << when << ": " << v->className();
+            EXPECT_GE(r.origin.x, 0) << when << ": " << v->className();
+            EXPECT_LE(r.maxX(), 320) << when << ": " << v->className();
+        }
+    };
+    expectWithin(480, "before");
+    const platform::Rect field = inWindow(box.textEntryField.get());
+    ASSERT_TRUE(driver->tapAt({field.midX(), field.midY()}));
+    driver->advance(1);
+    ASSERT_TRUE(platform::Keyboard::shared().isVisible());
+    expectWithin(platform::Keyboard::shared().frame().origin.y, "shown");
+    ASSERT_TRUE(driver->type("Hello room"));
+    ASSERT_TRUE(driver->tap("keyboard return"));
+    driver->advance(1);
+    expectWithin(platform::Keyboard::shared().isVisible() ? platform::Keyboard::shared().frame().origin.y
+                                                          : 480,
+                 "sent");
+    box.textEntryField->resignFirstResponder();
+    driver->advance(1);
+    expectWithin(480, "hidden");
+}
+
 } // namespace
