@@ -119,6 +119,12 @@ void TextView::replace(Range range, const std::string& replacement)
     showText();
     if (m_delegate)
         m_delegate->textViewDidChange(*this);
+    // What is typed stays in sight: the view scrolls to the caret's line.
+    if (isFirstResponder())
+    {
+        layoutIfNeeded();
+        scrollRectToVisible(m_caret->frame(), false);
+    }
 }
 
 void TextView::insertText(const std::string& text)

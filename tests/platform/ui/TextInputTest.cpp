@@ -230,6 +230,29 @@ TEST_F(TextInput, TheCaretShowsAtTheEndOfTheTextAndBlinksWhileEditing)
     EXPECT_TRUE(second->caret()->isBlinking());
 }
 
+TEST_F(TextInput, ATextViewsCaretFollowsItsLastLineIntoSight)
+{
+    auto view = TextView::textViewWithFrame({20, 140, 200, 60});
+    window->addSubview(view.get());
+    ASSERT_TRUE(view->becomeFirstResponder());
+    TextCaret* caret = view->caret();
+    ASSERT_TRUE(caret);
+    EXPECT_FALSE(caret->isHidden());
+    ASSERT_TRUE(driver->type("one"));
+    const Rect first = caret->frame();
+    ASSERT_TRUE(driver->type("\n"));
+    EXPECT_NEAR(caret->frame().origin.y, first.origin.y + view->font()->lineHeight(), 0.5) << "the next line";
+    EXPECT_LT(caret->frame().origin.x, first.origin.x) << "at its start";
+    ASSERT_TRUE(driver->type("two\nthree\nfour\nfive"));
+    const Rect last = caret->frame();
+    const Rect seen{view->contentOffset(), view->bounds().size};
+    EXPECT_GE(last.origin.y, seen.origin.y);
+    EXPECT_LE(last.maxY(), seen.maxY()) << "scrolled to the caret";
+    view->resignFirstResponder();
+    EXPECT_TRUE(caret->isHidden());
+    view->removeFromSuperview();
+}
+
 TEST_F(TextInput, ATextViewTakesNewLinesAndSecureFieldsShowDots)
 {
     struct ViewLog : TextViewDelegate
