@@ -347,14 +347,24 @@ void GXDirector::setGLDefaultValues()
     setProjection(projection_);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     if (!FPSLabel_)
-    {
-        // The counter's image is loaded as 16-bit RGBA; the default is restored afterwards.
-        const GXTexture2DPixelFormat previous = GXTexture2D::defaultAlphaPixelFormat();
-        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
-        FPSLabel_ = GXLabelAtlas::labelWithString("00.0", "fps_images.png", 16, 24, '.');
-        GXTexture2D::setDefaultAlphaPixelFormat(previous);
-    }
+        makeFPSLabel();
     CHECK_GL_ERROR_DEBUG();
+}
+
+namespace
+{
+constexpr const char* kFPSImage = "fps_images.png";
+} // namespace
+
+void GXDirector::makeFPSLabel()
+{
+    // The counter's image is loaded as 16-bit RGBA; the default is restored afterwards.
+    const GXTexture2DPixelFormat previous = GXTexture2D::defaultAlphaPixelFormat();
+    GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+    FPSLabel_ = GXLabelAtlas::labelWithString("00.0", kFPSImage, 16, 24, '.');
+    GXTexture2D::setDefaultAlphaPixelFormat(previous);
+    if (FPSLabel_ && frameRate_ > 0)
+        FPSLabel_->setString(platform::format("%.1f", frameRate_));
 }
 
 void GXDirector::setAlphaBlending(bool on)
@@ -621,6 +631,15 @@ void GXDirectorIOS::setContentScaleFactor(float scale)
     if (openGLView_)
         updateContentScaleFactor();
     setProjection(projection_);
+    // The counter's cells and image are in pixels of the scale it was made at: made again from the
+    // image of the new scale (the cache holds the other under the same name), it keeps its size in
+    // points.
+    if (FPSLabel_)
+    {
+        FPSLabel_.reset();
+        GXTextureCache::sharedTextureCache()->removeTextureForKey(kFPSImage);
+        makeFPSLabel();
+    }
 }
 
 void GXDirectorIOS::updateContentScaleFactor()

@@ -137,6 +137,8 @@ protected:
 
     // Stores the wall-clock time as the time of the last frame.
     void storeCurrentTime();
+    // The frame-rate counter's label, at the present content scale.
+    void makeFPSLabel();
 
     platform::Ref<EAGLView> openGLView_;
     double animationInterval_ = 1.0 / 60;

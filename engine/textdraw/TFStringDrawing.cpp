@@ -1,6 +1,7 @@
 #include "engine/textdraw/TFStringDrawing.h"
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/FontFallback.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <unicode/uchar.h> // u_charType / U_GET_GC_MASK: the alphanumeric categories L, M, N
@@ -117,7 +118,48 @@ struct RunData
     std::vector<std::size_t> units; //!< first unit of each character
     std::vector<Glyph> glyphs;      //!< one per character
     std::vector<float> advances;    //!< points
+    //! per character: 0, the font's own glyph, else faces[face - 1], the fallback face of a
+    //! character the font lacks
+    std::vector<std::uint8_t> face;
+    std::vector<Ref<platform::Typeface>> faces;
 };
+
+// Gives the characters the run's font has no glyph for the glyph and advance of a fallback face.
+void mapFallbacks(const std::u16string& text, RunData& d)
+{
+    d.face.assign(d.glyphs.size(), 0);
+    // A font without a usable character map draws its missing glyph throughout, as it always has.
+    if (!d.font || !d.font->cgFont() || !d.table)
+        return;
+    const bool bold = d.font->cgFont()->isBold();
+    for (std::size_t k = 0; k < d.glyphs.size(); ++k)
+    {
+        if (d.glyphs[k] != 0)
+            continue;
+        const std::size_t at = d.units[k];
+        char32_t c = text[at];
+        if (isHigh(text[at]) && at + 1 < d.end && isLow(text[at + 1]))
+            c = (char32_t(text[at] - 0xD800) << 10) + (text[at + 1] - 0xDC00) + 0x10000;
+        if (!platform::needsGlyph(c))
+            continue;
+        Ref<platform::Typeface> other = platform::fallbackTypefaceFor(c, bold);
+        const Glyph g = other ? other->glyphForCodePoint(c) : Glyph(0);
+        int advance = 0;
+        if (g == 0 || !other->getGlyphAdvances(&g, 1, &advance))
+            continue;
+        auto known = std::find(d.faces.begin(), d.faces.end(), other);
+        if (known == d.faces.end())
+        {
+            if (d.faces.size() == 255)
+                continue;
+            known = d.faces.insert(d.faces.end(), other);
+        }
+        d.face[k] = static_cast<std::uint8_t>(known - d.faces.begin() + 1);
+        d.glyphs[k] = g;
+        d.advances[k] =
+            static_cast<float>(advance) * d.font->pointSize() / static_cast<float>(other->unitsPerEm());
+    }
+}
 
 const TFAttributeValue* valueOrDefault(const TFAttributes& attributes, const char* key)
 {
@@ -227,6 +269,7 @@ public:
             mapAdvances(*d.font, d.glyphs, d.advances);
         else
             d.advances.assign(d.glyphs.size(), 0.f);
+        mapFallbacks(text_, d);
         return d;
     }
 
@@ -534,21 +577,38 @@ Layout layoutText(std::u16string_view input, const std::vector<TFAttributeRun>& 
         {
             const Piece& p = pieces[i];
             RunData& d = L.run(p.run);
-            LineSegment seg;
-            seg.run = p.run;
-            seg.x = x;
-            for (std::size_t g = p.g0; g < p.g1; ++g)
+            // One segment per stretch of one face.
+            std::size_t g = p.g0;
+            do
             {
-                seg.glyphs.push_back(d.glyphs[g]);
-                seg.width += d.advances[g];
-            }
+                LineSegment seg;
+                seg.run = p.run;
+                seg.x = x;
+                const std::uint8_t face = g < p.g1 ? d.face[g] : 0;
+                if (face != 0)
+                    seg.face = d.faces[face - 1];
+                for (; g < p.g1 && d.face[g] == face; ++g)
+                {
+                    seg.glyphs.push_back(d.glyphs[g]);
+                    seg.width += d.advances[g];
+                }
+                x += seg.width;
+                line.segments.push_back(std::move(seg));
+            } while (g < p.g1);
             if (line.ellipsis && i + 1 == pieces.size())
             {
-                seg.glyphs.push_back(ellipsis);
-                seg.width += ellipsisAdvance;
+                // The ellipsis is the run font's glyph.
+                if (line.segments.back().face)
+                {
+                    LineSegment seg;
+                    seg.run = p.run;
+                    seg.x = x;
+                    line.segments.push_back(std::move(seg));
+                }
+                line.segments.back().glyphs.push_back(ellipsis);
+                line.segments.back().width += ellipsisAdvance;
+                x += ellipsisAdvance;
             }
-            x += seg.width;
-            line.segments.push_back(std::move(seg));
         }
 
         out.size.width = std::max(out.size.width, lineWidth);
@@ -582,7 +642,7 @@ Size drawOrSizeTextConstrainedToSize(bool draw, std::u16string_view text,
             const Ref<TFFont> font = fontOf(attributes);
             if (!font)
                 continue;
-            ctx->setFont(font->cgFont());
+            ctx->setFont(seg.face ? seg.face : font->cgFont());
             ctx->setFontSize(font->pointSize());
             if (!ignoreColors)
             {

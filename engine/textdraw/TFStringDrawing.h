@@ -38,8 +38,10 @@ struct LineSegment
 {
     std::size_t run = 0;       //!< position of the attribute run
     std::vector<Glyph> glyphs; //!< the ellipsis, when the line has one, ends the last segment
-    float x = 0;               //!< where the segment starts, after alignment
-    float width = 0;           //!< sum of the glyphs' advances
+    //! the fallback face of characters the run's font has no glyph for; null: the run's font
+    platform::Ref<platform::Typeface> face;
+    float x = 0;     //!< where the segment starts, after alignment
+    float width = 0; //!< sum of the glyphs' advances
 };
 
 struct LaidOutLine

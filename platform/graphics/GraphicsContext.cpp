@@ -742,6 +742,50 @@ struct GraphicsContext::Impl
         return s;
     }
 
+    // Paints the glyphs of a colour bitmap face in their own colours, each bitmap scaled from the
+    // face's bitmap size to the font size; returns how far the pen moved, in text space units.
+    float paintColorGlyphs(const Typeface& font, const Glyph* glyphs, const int* advances, std::size_t count,
+                           const AffineTransform& T, float scale, bool draw)
+    {
+        float pen = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const float at = pen;
+            pen += static_cast<float>(advances[i]) * scale;
+            const auto bitmap = draw ? font.colorGlyph(glyphs[i]) : nullptr;
+            if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0 || bitmap->pixelsPerEm <= 0)
+                continue;
+            // Bitmap pixel (u, v), v down, lies at text point (pen + (left + u)·s, (top − v)·s).
+            const double s = double(gs.fontSize) / bitmap->pixelsPerEm;
+            const double ox = at + bitmap->left * s, oy = bitmap->top * s;
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, T.a * s, T.b * s, -T.c * s, -T.d * s, T.a * ox + T.c * oy + T.tx,
+                              T.b * ox + T.d * oy + T.ty);
+            cairo_surface_t* image = cairo_image_surface_create_for_data(
+                reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap->pixels.data())),
+                CAIRO_FORMAT_ARGB32, bitmap->width, bitmap->height, bitmap->width * 4);
+            PathGuard guard(cr);
+            cairo_save(cr);
+            cairo_transform(cr, &m);
+            cairo_rectangle(cr, 0, 0, bitmap->width, bitmap->height);
+            cairo_restore(cr);
+            Box b = beginPaint(pathBox(false));
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_transform(cr, &m);
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+            cairo_set_source(cr, pattern);
+            cairo_set_operator(cr, toCairo(gs.blend));
+            cairo_paint_with_alpha(cr, gs.alpha);
+            cairo_pattern_destroy(pattern);
+            cairo_restore(cr);
+            endPaint(b);
+            cairo_surface_destroy(image);
+        }
+        return pen;
+    }
+
     struct PathGuard
     {
         cairo_t* cr;
@@ -1418,7 +1462,9 @@ void GraphicsContext::showGlyphs(const Glyph* glyphs, std::size_t count)
     const AffineTransform& T = m_textMatrix;
     float pen = 0; // along the text space x axis, in text space units
     bool draw = im.gs.textMode != TextDrawingMode::Invisible;
-    if (im.gs.textMode == TextDrawingMode::Fill && im.gs.blend == BlendMode::Normal)
+    if (font->hasColorBitmaps())
+        pen = im.paintColorGlyphs(*font, glyphs, advances.data(), count, T, scale, draw);
+    else if (im.gs.textMode == TextDrawingMode::Fill && im.gs.blend == BlendMode::Normal)
     {
         pen = im.fillGlyphsFromMasks(glyphs, advances.data(), count, T, scale);
     }

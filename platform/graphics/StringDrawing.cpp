@@ -1,6 +1,7 @@
 #include "platform/graphics/StringDrawing.h"
 
 #include "platform/foundation/Text.h"
+#include "platform/graphics/FontFallback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,27 +24,69 @@ bool isSpace(char32_t c)
     return c == ' ' || c == '\t' || c == 0xA0;
 }
 
-// Glyphs and advances (points) of a run of code points.
+// Glyphs and advances (points) of a run of code points. A character the font has no glyph for
+// takes the glyph of a fallback face (faces[face[i] - 1]; 0: the font's own).
 struct Shaped
 {
     std::vector<Glyph> glyphs;
     std::vector<float> advances;
+    std::vector<std::uint8_t> face;
+    std::vector<Ref<Typeface>> faces;
 };
 
 Shaped shape(const std::u32string& text, const Font& font)
 {
     Shaped s;
-    const Typeface& face = *font.typeface();
+    const Typeface& own = *font.typeface();
     s.glyphs.reserve(text.size());
     for (char32_t c : text)
-        s.glyphs.push_back(face.glyphForCodePoint(c == '\t' ? U' ' : c));
+        s.glyphs.push_back(own.glyphForCodePoint(c == '\t' ? U' ' : c));
     std::vector<int> adv(s.glyphs.size());
-    face.getGlyphAdvances(s.glyphs.data(), s.glyphs.size(), adv.data());
-    const float scale = font.pointSize() / static_cast<float>(face.unitsPerEm());
+    own.getGlyphAdvances(s.glyphs.data(), s.glyphs.size(), adv.data());
+    const float scale = font.pointSize() / static_cast<float>(own.unitsPerEm());
     s.advances.reserve(adv.size());
     for (int a : adv)
         s.advances.push_back(static_cast<float>(a) * scale);
+    s.face.assign(text.size(), 0);
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (s.glyphs[i] != 0 || !needsGlyph(text[i]))
+            continue;
+        Ref<Typeface> other = fallbackTypefaceFor(text[i], own.isBold());
+        const Glyph g = other ? other->glyphForCodePoint(text[i]) : Glyph(0);
+        int advance = 0;
+        if (g == 0 || !other->getGlyphAdvances(&g, 1, &advance))
+            continue;
+        auto known = std::find(s.faces.begin(), s.faces.end(), other);
+        if (known == s.faces.end())
+        {
+            if (s.faces.size() == 255)
+                continue;
+            known = s.faces.insert(s.faces.end(), other);
+        }
+        s.face[i] = static_cast<std::uint8_t>(known - s.faces.begin() + 1);
+        s.glyphs[i] = g;
+        s.advances[i] =
+            static_cast<float>(advance) * font.pointSize() / static_cast<float>(other->unitsPerEm());
+    }
     return s;
+}
+
+// Draws shaped glyphs from a baseline point, each run of one face in one call.
+void showShaped(GraphicsContext& ctx, const Shaped& s, const Font& font, float x, float baseline)
+{
+    std::size_t begin = 0;
+    while (begin < s.glyphs.size())
+    {
+        std::size_t end = begin + 1;
+        while (end < s.glyphs.size() && s.face[end] == s.face[begin])
+            ++end;
+        ctx.setFont(s.face[begin] == 0 ? font.typeface() : s.faces[s.face[begin] - 1]);
+        ctx.showGlyphsAtPoint(x, baseline, s.glyphs.data() + begin, end - begin);
+        for (std::size_t i = begin; i < end; ++i)
+            x += s.advances[i];
+        begin = end;
+    }
 }
 
 float widthOf(const std::u32string& text, const Font& font)
@@ -193,8 +236,7 @@ void drawLines(GraphicsContext& ctx, const std::vector<TextLine>& lines, Point o
             else if (alignment == TextAlignment::Right)
                 x += width - line.width;
         }
-        Shaped s = shape(line.text, font);
-        ctx.showGlyphsAtPoint(x, top + font.ascender(), s.glyphs.data(), s.glyphs.size());
+        showShaped(ctx, shape(line.text, font), font, x, top + font.ascender());
         top += font.lineHeight();
     }
     ctx.restoreGState();

@@ -25,6 +25,10 @@ struct Typeface::Impl
     Data bytes; // FreeType reads the face from these; they live as long as the face
     mutable std::mutex lock;
     mutable std::map<Glyph, std::shared_ptr<const GlyphOutline>> outlines;
+    static constexpr std::size_t kColorGlyphsKept = 256;
+    mutable std::map<Glyph, std::shared_ptr<const ColorGlyph>> colorGlyphs;
+    bool colorBitmaps = false;
+    int unitsPerEm = 0;
     // Unhinted advances looked up so far, by glyph (kUnknownAdvance: not yet); text asks for the
     // same glyphs' advances on every layout and every draw.
     static constexpr std::int32_t kUnknownAdvance = INT32_MIN;
@@ -61,7 +65,7 @@ struct Typeface::Impl
 Typeface::Typeface() : m_impl(std::make_unique<Impl>()) {}
 Typeface::~Typeface() = default;
 
-Ref<Typeface> Typeface::createWithData(Data data)
+Ref<Typeface> Typeface::createWithData(Data data, int faceIndex)
 {
     if (data.empty())
         return {};
@@ -70,12 +74,32 @@ Ref<Typeface> Typeface::createWithData(Data data)
     im.bytes = std::move(data);
     if (FT_Init_FreeType(&im.library) != 0)
         return {};
-    if (FT_New_Memory_Face(im.library, im.bytes.bytes(), static_cast<FT_Long>(im.bytes.length()), 0,
+    if (faceIndex < 0 ||
+        FT_New_Memory_Face(im.library, im.bytes.bytes(), static_cast<FT_Long>(im.bytes.length()), faceIndex,
                            &im.face) != 0)
         return {};
-    // Only scalable (TrueType/OpenType) faces, with a Unicode map when they have one.
-    if (!FT_IS_SCALABLE(im.face) || im.face->units_per_EM == 0)
+    // Scalable (TrueType/OpenType) faces, or faces of colour bitmaps with their sizes; a Unicode map
+    // when they have one.
+    im.colorBitmaps = !FT_IS_SCALABLE(im.face) && FT_HAS_COLOR(im.face) && im.face->num_fixed_sizes > 0;
+    im.unitsPerEm = im.face->units_per_EM;
+    if (im.colorBitmaps)
+    {
+        // FreeType gives bitmap faces no units per em; their metrics are in the 'head' table's.
+        auto head = static_cast<TT_Header*>(FT_Get_Sfnt_Table(im.face, FT_SFNT_HEAD));
+        im.unitsPerEm = head ? head->Units_Per_EM : 0;
+    }
+    if ((!FT_IS_SCALABLE(im.face) && !im.colorBitmaps) || im.unitsPerEm == 0)
         return {};
+    if (im.colorBitmaps)
+    {
+        // Bitmaps come at the largest size the face has and are scaled when drawn.
+        int best = 0;
+        for (int i = 1; i < im.face->num_fixed_sizes; ++i)
+            if (im.face->available_sizes[i].y_ppem > im.face->available_sizes[best].y_ppem)
+                best = i;
+        if (FT_Select_Size(im.face, best) != 0)
+            return {};
+    }
     FT_Select_Charmap(im.face, FT_ENCODING_UNICODE);
 
     auto hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(im.face, FT_SFNT_HHEA));
@@ -111,12 +135,12 @@ Ref<Typeface> Typeface::createWithData(Data data)
     return tf;
 }
 
-Ref<Typeface> Typeface::createWithFile(const std::string& path)
+Ref<Typeface> Typeface::createWithFile(const std::string& path, int faceIndex)
 {
     auto data = Data::contentsOfFile(path);
     if (!data)
         return {};
-    auto tf = createWithData(std::move(*data));
+    auto tf = createWithData(std::move(*data), faceIndex);
     if (tf)
         tf->m_path = path;
     return tf;
@@ -145,7 +169,7 @@ Ref<Typeface> Typeface::createWithFontName(const std::string& name)
 
 int Typeface::unitsPerEm() const
 {
-    return m_impl->face->units_per_EM;
+    return m_impl->unitsPerEm;
 }
 int Typeface::ascent() const
 {
@@ -368,6 +392,56 @@ int cubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 }
 
 } // namespace
+
+bool Typeface::hasColorBitmaps() const
+{
+    return m_impl->colorBitmaps;
+}
+
+bool Typeface::isBold() const
+{
+    return (m_impl->face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+}
+
+std::shared_ptr<const ColorGlyph> Typeface::colorGlyph(Glyph g) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->lock);
+    auto it = m_impl->colorGlyphs.find(g);
+    if (it != m_impl->colorGlyphs.end())
+        return it->second;
+    FT_Face f = m_impl->face;
+    std::shared_ptr<ColorGlyph> out;
+    if (m_impl->colorBitmaps && g < f->num_glyphs && FT_Load_Glyph(f, g, FT_LOAD_COLOR) == 0 &&
+        f->glyph->format == FT_GLYPH_FORMAT_BITMAP && f->glyph->bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+    {
+        const FT_Bitmap& b = f->glyph->bitmap;
+        out = std::make_shared<ColorGlyph>();
+        out->width = static_cast<int>(b.width);
+        out->height = static_cast<int>(b.rows);
+        out->left = f->glyph->bitmap_left;
+        out->top = f->glyph->bitmap_top;
+        out->pixelsPerEm = f->size->metrics.y_ppem;
+        out->pixels.resize(std::size_t(b.width) * b.rows);
+        // FreeType's BGRA bytes are premultiplied: the native 0xAARRGGBB word on a little-endian
+        // machine, read byte by byte so the order holds on any.
+        for (unsigned y = 0; y < b.rows; ++y)
+        {
+            const unsigned char* row = b.buffer + std::ptrdiff_t(y) * b.pitch;
+            for (unsigned x = 0; x < b.width; ++x)
+            {
+                const unsigned char* p = row + std::size_t(x) * 4;
+                out->pixels[std::size_t(y) * b.width + x] = (std::uint32_t(p[3]) << 24) |
+                                                            (std::uint32_t(p[2]) << 16) |
+                                                            (std::uint32_t(p[1]) << 8) | p[0];
+            }
+        }
+    }
+    // A face of thousands of large bitmaps keeps only the ones in recent use.
+    if (m_impl->colorGlyphs.size() >= Impl::kColorGlyphsKept)
+        m_impl->colorGlyphs.clear();
+    m_impl->colorGlyphs.emplace(g, out);
+    return out;
+}
 
 std::shared_ptr<const GlyphOutline> Typeface::glyphOutline(Glyph g) const
 {

@@ -29,6 +29,17 @@ constexpr std::uint32_t tableTag(const char (&t)[5])
            (std::uint32_t(std::uint8_t(t[2])) << 8) | std::uint32_t(std::uint8_t(t[3]));
 }
 
+// A colour glyph of a bitmap face (colour emoji): premultiplied 32-bit pixels in the native order
+// of 0xAARRGGBB, rows top down, at the face's bitmap size in pixels per em; left and top place
+// the bitmap's top-left from the glyph origin in those pixels (top: up from the baseline).
+struct ColorGlyph
+{
+    int width = 0, height = 0;
+    int left = 0, top = 0;
+    int pixelsPerEm = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 // A glyph outline in font units, y up: cubic segments only (quadratic ones are raised).
 struct GlyphOutline
 {
@@ -49,9 +60,11 @@ public:
     ~Typeface() override;
 
     // CGFontCreateWithDataProvider: the font in the bytes; empty Ref when they are not a font.
-    static Ref<Typeface> createWithData(Data data);
+    // faceIndex picks a face of a font collection. Outline faces, and faces whose glyphs are
+    // colour bitmaps only (colour emoji), are taken.
+    static Ref<Typeface> createWithData(Data data, int faceIndex = 0);
     // The font in a file (CGDataProviderCreateWithURL + CGFontCreateWithDataProvider).
-    static Ref<Typeface> createWithFile(const std::string& path);
+    static Ref<Typeface> createWithFile(const std::string& path, int faceIndex = 0);
     // CGFontCreateWithFontName: a platform font by name (see PlatformFonts.h); one shared
     // handle per name; empty when the platform has no font of that name.
     static Ref<Typeface> createWithFontName(const std::string& name);
@@ -80,6 +93,14 @@ public:
     bool getGlyphBBoxes(const Glyph* glyphs, std::size_t count, Rect* boxes) const;
     // The outline in font units (cached); null for a glyph outside the font.
     [[nodiscard]] std::shared_ptr<const GlyphOutline> glyphOutline(Glyph g) const;
+
+    // Whether the glyphs are colour bitmaps (no outlines), drawn through colorGlyph.
+    [[nodiscard]] bool hasColorBitmaps() const;
+    // The colour bitmap of a glyph at the face's largest bitmap size (cached); null when the glyph
+    // has none.
+    [[nodiscard]] std::shared_ptr<const ColorGlyph> colorGlyph(Glyph g) const;
+    // Whether the face calls itself bold.
+    [[nodiscard]] bool isBold() const;
 
     // The file this face was read from ("" for fonts made from data).
     [[nodiscard]] const std::string& path() const { return m_path; }

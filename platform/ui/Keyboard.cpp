@@ -3,6 +3,9 @@
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/KeyboardView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
 namespace platform
@@ -39,9 +42,23 @@ Size Keyboard::sizeFromUserInfo(const Dictionary& info)
     return r.size;
 }
 
+namespace
+{
+ReturnKeyType returnKeyTypeOf(View* responder)
+{
+    if (auto* field = dynamic_cast<TextField*>(responder))
+        return field->returnKeyType();
+    if (auto* view = dynamic_cast<TextView*>(responder))
+        return view->traits().returnKeyType;
+    return ReturnKeyType::Default;
+}
+} // namespace
+
 void Keyboard::firstResponderChanged(Window& window)
 {
     const bool wanted = window.firstResponder() != nullptr;
+    if (wanted && m_panel)
+        m_panel->setReturnKeyType(returnKeyTypeOf(window.firstResponder()));
     if (wanted && !m_visible)
         show(window);
     else if (!wanted && m_visible)
@@ -91,10 +108,9 @@ void Keyboard::show(Window& window)
     // info, as the window's coordinates are.
     m_frame = {0, b.size.height - h, b.size.width, h};
     if (!m_panel)
-    {
-        m_panel = View::viewWithFrame(m_frame);
-        m_panel->setBackgroundColor(Color::colorWithRed(0.6f, 0.63f, 0.68f, 1));
-    }
+        m_panel = KeyboardView::keyboardWithFrame(m_frame);
+    m_panel->reset();
+    m_panel->setReturnKeyType(returnKeyTypeOf(window.firstResponder()));
     m_panel->setFrame({0, b.size.height, b.size.width, h});
     window.addSubview(m_panel.get());
     NotificationCenter::defaultCenter().postNotificationName(KeyboardWillShowNotification, nullptr,

@@ -1,5 +1,5 @@
 #pragma once
-// The on-screen keyboard: a drawn grey panel that slides up from the bottom of the window over
+// The on-screen keyboard: a drawn keyboard (KeyboardView) that slides up from the bottom of the window over
 // 0.25 s when a view becomes first responder and slides away when none is. Around each it posts
 // the will/did pair, will before did, once per change: moving first responder from one field to
 // another posts nothing. The user info carries the panel's end frame, centre and bounds (window
@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/KeyboardView.h"
 #include "platform/ui/View.h"
 
 namespace platform
@@ -43,6 +44,8 @@ public:
 
     // The window's first responder changed; shows or hides the panel.
     void firstResponderChanged(Window& window);
+    // The drawn keyboard (null until first shown).
+    [[nodiscard]] KeyboardView* view() const { return m_panel.get(); }
     // The window goes away: a keyboard shown in it hides at once (will and did).
     void windowWillClose(Window& window);
 
@@ -52,7 +55,7 @@ private:
 
     bool m_visible = false;
     Rect m_frame{};
-    Ref<View> m_panel;
+    Ref<KeyboardView> m_panel;
     Window* m_window = nullptr;
 };
 

@@ -3,6 +3,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform
 {
@@ -23,6 +27,8 @@ bool TextField::initWithFrame(Rect frame)
     m_label->setUserInteractionEnabled(false);
     m_textColor = Color::blackColor();
     addSubview(m_label.get());
+    m_caret = TextCaret::caret();
+    addSubview(m_caret.get());
     showText();
     return true;
 }
@@ -74,6 +80,28 @@ void TextField::showText()
 {
     m_label->setText(displayedText());
     m_label->setTextColor(m_text.empty() ? Color::colorWithWhite(0.7f, 1) : m_textColor);
+    placeCaret();
+    if (m_caret->isBlinking())
+        m_caret->restart();
+}
+
+void TextField::placeCaret()
+{
+    // After the last character (at the start while the placeholder shows), within the label.
+    const Rect l = m_label->frame();
+    const Ref<Font>& font = m_label->font();
+    if (!font)
+        return;
+    const float w = m_text.empty() ? 0.f : std::min(sizeWithFont(displayedText(), *font).width, l.size.width);
+    float x = l.origin.x + w;
+    if (m_label->textAlignment() == TextAlignment::Center)
+        x = l.origin.x + (l.size.width + w) / 2;
+    else if (m_label->textAlignment() == TextAlignment::Right)
+        x = l.origin.x + l.size.width;
+    const float h = std::min(font->lineHeight(), l.size.height);
+    x = std::min(x, l.origin.x + l.size.width - TextCaret::kWidth);
+    m_caret->setFrame(
+        {std::round(x), l.origin.y + std::round((l.size.height - h) / 2), TextCaret::kWidth, h});
 }
 
 bool TextField::becomeFirstResponder()
@@ -86,6 +114,7 @@ bool TextField::becomeFirstResponder()
         return false;
     if (!Control::becomeFirstResponder())
         return false;
+    m_caret->start();
     if (m_delegate)
         m_delegate->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -99,6 +128,7 @@ bool TextField::resignFirstResponder()
     if (m_delegate && !m_delegate->textFieldShouldEndEditing(*this))
         return false;
     Control::resignFirstResponder();
+    m_caret->stop();
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
@@ -150,6 +180,7 @@ void TextField::layoutSubviews()
     const Rect b = bounds();
     const float inset = m_border == TextBorderStyle::None ? 0 : 6;
     m_label->setFrame({inset, 0, b.size.width - 2 * inset, b.size.height});
+    placeCaret();
 }
 
 void TextField::drawRect(Rect)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextCaret.h"
 #include "platform/ui/TextEditing.h"
 
 #include <string>
@@ -64,6 +65,8 @@ public:
     void setDelegate(TextFieldDelegate* delegate) { m_delegate = delegate; }
     [[nodiscard]] TextFieldDelegate* delegate() const { return m_delegate; }
     [[nodiscard]] bool isEditing() const { return isFirstResponder(); }
+    // The insertion point, shown while editing.
+    [[nodiscard]] TextCaret* caret() const { return m_caret.get(); }
 
     [[nodiscard]] bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
@@ -81,10 +84,12 @@ public:
 private:
     void replace(Range range, const std::string& replacement);
     void showText();
+    void placeCaret();
 
     std::string m_text;
     std::string m_placeholder;
     Ref<Label> m_label;
+    Ref<TextCaret> m_caret;
     Ref<Color> m_textColor;
     TextBorderStyle m_border = TextBorderStyle::None;
     TextInputTraits m_traits;

@@ -1,8 +1,10 @@
 #include "platform/ui/TextView.h"
 
 #include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform
 {
@@ -25,6 +27,8 @@ bool TextView::initWithFrame(Rect frame)
     m_label->setBackgroundColor(Color::clearColor());
     m_label->setUserInteractionEnabled(false);
     addSubview(m_label.get());
+    m_caret = TextCaret::caret();
+    addSubview(m_caret.get());
     return true;
 }
 
@@ -50,6 +54,22 @@ void TextView::showText()
 {
     m_label->setText(m_text);
     setNeedsLayout();
+    if (m_caret->isBlinking())
+        m_caret->restart();
+}
+
+void TextView::placeCaret()
+{
+    // At the end of the last line the label lays out.
+    const Ref<Font>& font = m_label->font();
+    if (!font)
+        return;
+    const Rect l = m_label->frame();
+    const auto lines = layoutLines(m_text, *font, l.size.width, 0, LineBreakMode::WordWrap);
+    const float lineHeight = font->lineHeight();
+    const float w = lines.empty() ? 0.f : std::min(lines.back().width, l.size.width - TextCaret::kWidth);
+    const float top = lines.empty() ? 0.f : float(lines.size() - 1) * lineHeight;
+    m_caret->setFrame({std::round(l.origin.x + w), l.origin.y + top, TextCaret::kWidth, lineHeight});
 }
 
 void TextView::layoutSubviews()
@@ -59,6 +79,7 @@ void TextView::layoutSubviews()
     const float h = std::max(s.height, bounds().size.height - 16);
     m_label->setFrame({8, 8, w, h});
     setContentSize({bounds().size.width, h + 16});
+    placeCaret();
 }
 
 bool TextView::becomeFirstResponder()
@@ -71,6 +92,7 @@ bool TextView::becomeFirstResponder()
         return false;
     if (!ScrollView::becomeFirstResponder())
         return false;
+    m_caret->start();
     if (m_delegate)
         m_delegate->textViewDidBeginEditing(*this);
     return true;
@@ -83,6 +105,7 @@ bool TextView::resignFirstResponder()
     if (m_delegate && !m_delegate->textViewShouldEndEditing(*this))
         return false;
     ScrollView::resignFirstResponder();
+    m_caret->stop();
     if (m_delegate)
         m_delegate->textViewDidEndEditing(*this);
     return true;
@@ -96,6 +119,12 @@ void TextView::replace(Range range, const std::string& replacement)
     showText();
     if (m_delegate)
         m_delegate->textViewDidChange(*this);
+    // What is typed stays in sight: the view scrolls to the caret's line.
+    if (isFirstResponder())
+    {
+        layoutIfNeeded();
+        scrollRectToVisible(m_caret->frame(), false);
+    }
 }
 
 void TextView::insertText(const std::string& text)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextCaret.h"
 #include "platform/ui/TextEditing.h"
 
 #include <string>
@@ -43,6 +44,8 @@ public:
     void setEditable(bool on) { m_editable = on; }
     [[nodiscard]] TextInputTraits& traits() { return m_traits; }
     void setTextViewDelegate(TextViewDelegate* delegate);
+    // The insertion point, shown while editing.
+    [[nodiscard]] TextCaret* caret() const { return m_caret.get(); }
 
     [[nodiscard]] bool canBecomeFirstResponder() const override { return m_editable; }
     bool becomeFirstResponder() override;
@@ -59,9 +62,11 @@ public:
 private:
     void replace(Range range, const std::string& replacement);
     void showText();
+    void placeCaret();
 
     std::string m_text;
     Ref<Label> m_label;
+    Ref<TextCaret> m_caret;
     bool m_editable = true;
     TextInputTraits m_traits;
     TextViewDelegate* m_delegate = nullptr;

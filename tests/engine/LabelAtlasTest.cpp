@@ -7,6 +7,7 @@
 #include "engine/GXScene.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Device.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,29 @@ TEST_F(LabelAtlasDrawTest, FrameRateCounterShowsTheMeasuredRate)
     EXPECT_TRUE(lit(f, 8, 12));      // and the middle one
     EXPECT_FALSE(lit(f, 24, 12));    // '1' has no middle bar
     EXPECT_TRUE(lit(f, 48 + 8, 21)); // the fourth character, '7', has the top bar
+}
+
+TEST_F(LabelAtlasDrawTest, FrameRateCounterKeepsItsSizeInPointsAtScaleTwo)
+{
+    const platform::DeviceProfile saved = platform::Device::profile();
+    platform::Device::setProfile(platform::DeviceProfile::phone(2));
+    auto* director = static_cast<GXDirectorIOS*>(GXDirector::sharedDirector());
+    const bool retina = director->enableRetinaDisplay(true);
+    platform::Device::setProfile(saved);
+    ASSERT_TRUE(retina);
+    view->layoutIfNeeded();
+    director->setDisplayFPS(true);
+    auto scene = GXScene::node();
+    director->runWithScene(scene.get());
+    director->setNextDeltaTimeZero(true);
+    director->drawScene();
+    const platform::RGBAFrame f = view->layer()->lastPresentedFrame();
+    ASSERT_EQ(f.width, 640);
+    // "00.0" in cells of 16 by 24 points, 32 by 48 pixels: the top bar of the first '0' and of the
+    // last one, three cells on.
+    EXPECT_TRUE(lit(f, 16, 42));
+    EXPECT_TRUE(lit(f, 3 * 32 + 16, 42));
+    EXPECT_FALSE(lit(f, 4 * 32 + 16, 42)); // nothing past the fourth cell
 }
 
 } // namespace

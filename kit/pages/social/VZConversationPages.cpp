@@ -83,7 +83,8 @@ void VZConversationMessageBoxController::multilineTextFieldDidResize(VZExpandabl
 {
     platform::Rect f = view()->frame();
     const float bottom = f.origin.y + f.size.height;
-    const float height = field.frame().size.height + 6;
+    // Never lower than Send with its margins, so a box shrunk to one line still holds the button.
+    const float height = std::max(field.frame().size.height + 6, m_sendButton->frame().size.height + 12);
     const float grown = height - f.size.height;
     view()->setFrame({f.origin.x, bottom - height, f.size.width, height});
     if (onResize)

@@ -7,9 +7,15 @@
 
 #include "tests/engine/textdraw/TextTestSupport.h"
 
+#include "platform/foundation/Text.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "tests/support/Require.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -116,6 +122,68 @@ TEST(Drawing, SizingNeedsNoContextAndDrawingWithoutOneDrawsNothing)
     ASSERT_EQ(platform::currentContext(), nullptr);
     EXPECT_EQ(drawInRect("ab", {0, 0, 100, 100}, *font), (platform::Size{10, 10}));
     EXPECT_EQ(sizeWithTFFont("ab", *font), (platform::Size{10, 10}));
+}
+
+// Characters the font lacks draw from the fallback face fontconfig picks (a CJK face, the colour
+// emoji face): each character's box holds ink of its own, not the font's missing-glyph box.
+TEST(Drawing, CharactersTheFontLacksDrawFromFallbackFaces)
+{
+    if (!bdtest::requireCapability(
+            std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc") &&
+                std::filesystem::exists("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"),
+            "the fallback fonts (fonts-noto-cjk, fonts-noto-color-emoji)"))
+        return;
+    const auto system = platform::Font::systemFontOfSize(20);
+    const auto font = TFFont::fontWithUIFont(system.get());
+    ASSERT_TRUE(font);
+    for (const char* text : {"Mar\u00e9 Diver \u6f5c\u6c34", "\u4f60\u597d", "Hi \U0001F44B"})
+    {
+        SCOPED_TRACE(text);
+        const std::u16string units = platform::toUTF16(text);
+        const tf::Layout layout = tf::layoutText(units, tf::attributeRunForFont(*font), {1000, 100}, 1,
+                                                 LineBreakMode::Clip, TextAlignment::Left);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        bool fallback = false;
+        for (const auto& seg : layout.lines[0].segments)
+            fallback = fallback || seg.face;
+        EXPECT_TRUE(fallback) << "a segment in a fallback face";
+
+        texttest::DrawingSurface drawn(300, 30);
+        drawn.context().setGrayFillColor(0, 1);
+        (void)drawAtPoint(text, {0, 0}, *font);
+        // Each character's box from the widths of the text up to it and past it.
+        float start = 0;
+        for (std::size_t i = 0; i < units.size(); ++i)
+        {
+            const std::size_t n = (units[i] >= 0xD800 && units[i] <= 0xDBFF) ? 2 : 1;
+            const std::u16string upTo = units.substr(0, i + n);
+            const float end = tf::layoutText(upTo, tf::attributeRunForFont(*font), {1000, 100}, 1,
+                                             LineBreakMode::Clip, TextAlignment::Left)
+                                  .size.width;
+            if (units[i] != u' ')
+            {
+                SCOPED_TRACE(i);
+                const int x0 = int(start), x1 = int(std::ceil(end));
+                EXPECT_GT(x1 - x0, 4);
+                const int ink = drawn.inkIn(x0, 0, x1, 30);
+                EXPECT_GT(ink, 10);
+                texttest::DrawingSurface box(300, 30);
+                box.context().setGrayFillColor(0, 1);
+                box.context().setFont(font->cgFont());
+                box.context().setFontSize(20);
+                box.context().setTextMatrix({1, 0, 0, -1, 0, 0});
+                const platform::Glyph missing = 0;
+                box.context().showGlyphsAtPoint(float(x0), font->ascender(), &missing, 1);
+                int differing = 0;
+                for (int y = 0; y < 30; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        differing += (drawn.pixel(x, y)[3] > 128) != (box.pixel(x, y)[3] > 128);
+                EXPECT_GT(differing, 20) << "not the missing-glyph box";
+            }
+            start = end;
+            i += n - 1;
+        }
+    }
 }
 
 } // namespace

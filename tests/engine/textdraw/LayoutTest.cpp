@@ -246,17 +246,22 @@ TEST(Layout, MeasuredSizeIsTheDrawnSizeRoundedUp)
 TEST(Layout, GlyphsStayWithTheirCharactersPastSurrogatePairsAndMissingMaps)
 {
     ASSERT_FALSE(texttest::fontDir().empty());
-    const std::u16string text = u"a\U0001F600b";
+    // Box12's format 12 map holds U+1F600; in the others a private character no font has keeps
+    // the font's own missing glyph rather than a fallback face's.
     const struct
     {
         const char* stem;
+        std::u16string text;
         float width; // a + the pair + b
-    } cases[] = {{"Box4", 5 + 5 + 5}, {"Box12", 6 + 10 + 6}, {"NoCmap", 5 + 5 + 5}, {"BadCmap", 5 + 5 + 5}};
+    } cases[] = {{"Box4", u"a\U0010FFFDb", 5 + 5 + 5},
+                 {"Box12", u"a\U0001F600b", 6 + 10 + 6},
+                 {"NoCmap", u"a\U0001F600b", 5 + 5 + 5},
+                 {"BadCmap", u"a\U0001F600b", 5 + 5 + 5}};
     for (const auto& c : cases)
     {
         const auto font = texttest::fixtureFont(c.stem, 10);
         ASSERT_TRUE(font) << c.stem;
-        const auto layout = tf::layoutText(text, tf::attributeRunForFont(*font), {kBig, kBig}, 1,
+        const auto layout = tf::layoutText(c.text, tf::attributeRunForFont(*font), {kBig, kBig}, 1,
                                            LineBreakMode::Clip, TextAlignment::Left);
         ASSERT_EQ(layout.lines.size(), 1u) << c.stem;
         const auto& glyphs = layout.lines[0].segments.at(0).glyphs;

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,6 +129,128 @@ TEST_F(TextInput, TheKeyboardPostsWillBeforeDidOncePerShowing)
     EXPECT_EQ(notes, (std::vector<std::string>{KeyboardWillShowNotification, KeyboardDidShowNotification,
                                                KeyboardWillHideNotification, KeyboardDidHideNotification}));
     EXPECT_FALSE(Keyboard::shared().isVisible());
+}
+
+TEST_F(TextInput, TapsOnTheKeyboardsKeysTypeIntoTheFirstResponder)
+{
+    second->setReturnKeyType(ReturnKeyType::Send);
+    ASSERT_TRUE(driver->tap("Name"));
+    driver->advance(Keyboard::kSlideDuration);
+    KeyboardView* keyboard = Keyboard::shared().view();
+    ASSERT_TRUE(keyboard);
+    EXPECT_EQ(keyboard->frame(), (Rect{0, 264, 320, 216}));
+    // Every key lies inside the keyboard, apart from the others.
+    const auto& keys = keyboard->keys();
+    EXPECT_EQ(keys.size(), 26u + 5u);
+    for (std::size_t a = 0; a < keys.size(); ++a)
+    {
+        const Rect k = keys[a]->frame();
+        EXPECT_TRUE(k.size.width >= 20 && k.size.height >= 30 && k.origin.x >= 0 && k.origin.y >= 0 &&
+                    k.maxX() <= 320 && k.maxY() <= 216)
+            << keys[a]->accessibilityLabel();
+        for (std::size_t b = a + 1; b < keys.size(); ++b)
+            EXPECT_FALSE(rectIntersectsRect(k, keys[b]->frame()))
+                << keys[a]->accessibilityLabel() << " " << keys[b]->accessibilityLabel();
+    }
+    // Through the window's hit testing, as a finger or a mouse click.
+    for (const char* key :
+         {"keyboard shift", "keyboard h", "keyboard i", "keyboard space", "keyboard x", "keyboard delete",
+          "keyboard layer", "keyboard 4", "keyboard !", "keyboard layer", "keyboard o"})
+        ASSERT_TRUE(driver->tap(key)) << key;
+    EXPECT_EQ(first->text(), "Hi 4!o") << "shift holds for one letter";
+    EXPECT_EQ(log.edits.at(4), (Edit{3, 1, ""}));
+    EXPECT_EQ(keyboard->returnKeyTitle(ReturnKeyType::Default), "return");
+    ASSERT_TRUE(driver->tap("keyboard return"));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"begin", "return"}));
+    EXPECT_TRUE(first->isFirstResponder()) << "a key takes no focus";
+    // The next field's return key type titles the return key; the text search finds the page's own
+    // views, never a key.
+    ASSERT_TRUE(driver->tap("Password"));
+    const auto isReturn = [](const Ref<KeyboardKey>& k) { return k->kind() == KeyboardKey::Kind::Return; };
+    const auto ret = std::find_if(keys.begin(), keys.end(), isReturn);
+    ASSERT_NE(ret, keys.end());
+    EXPECT_EQ((*ret)->title(), "Send");
+    EXPECT_EQ(driver->find("Send"), nullptr);
+    ASSERT_TRUE(driver->tap("keyboard q"));
+    EXPECT_EQ(second->text(), "q");
+    EXPECT_EQ(notes.size(), 2u) << "typing posts no keyboard notifications";
+}
+
+TEST_F(TextInput, TheKeyboardIsDrawnWithItsKeysAndTheirLetters)
+{
+    ASSERT_TRUE(driver->tap("Name"));
+    driver->advance(Keyboard::kSlideDuration);
+    KeyboardView* keyboard = Keyboard::shared().view();
+    ASSERT_TRUE(keyboard);
+    const RGBAFrame f = window->composedFrame();
+    auto at = [&](Point p) { return f.rgba(int(p.x), int(p.y)); };
+    auto grey = [](std::uint32_t c) { return int((c >> 24) & 0xFF); };
+    const auto& keys = keyboard->keys();
+    const Rect q = keys[0]->convertRectToView(keys[0]->bounds(), nullptr);
+    ASSERT_EQ(keys[0]->title(), "q");
+    // The key's face is white against the keyboard's darker ground, with the letter's dark ink in it.
+    EXPECT_EQ(at({q.origin.x + 3, q.origin.y + 3}), 0xFFFFFFFFu);
+    EXPECT_LT(grey(at({q.origin.x - 2, q.midY()})), 235);
+    int ink = 0;
+    for (int y = int(q.origin.y); y < int(q.maxY()); ++y)
+        for (int x = int(q.origin.x); x < int(q.maxX()); ++x)
+            ink += grey(f.rgba(x, y)) < 100;
+    EXPECT_GT(ink, 15);
+}
+
+TEST_F(TextInput, TheCaretShowsAtTheEndOfTheTextAndBlinksWhileEditing)
+{
+    TextCaret* caret = first->caret();
+    ASSERT_TRUE(caret);
+    EXPECT_TRUE(caret->isHidden());
+    ASSERT_TRUE(driver->tap("Name"));
+    EXPECT_FALSE(caret->isHidden());
+    const Rect empty = caret->frame();
+    EXPECT_GT(empty.size.height, 15);
+    EXPECT_LE(empty.origin.x, 2) << "at the start while the placeholder shows";
+    ASSERT_TRUE(driver->type("Hello"));
+    const Rect typed = caret->frame();
+    EXPECT_NEAR(typed.origin.x, sizeWithFont("Hello", *first->font()).width, 1.5);
+    EXPECT_TRUE(first->bounds().containsPoint({typed.midX(), typed.midY()}));
+    // Half a second on, half off, on the run loop's clock; an edit shows it solid again.
+    driver->advance(TextCaret::kBlinkInterval);
+    EXPECT_TRUE(caret->isHidden());
+    driver->advance(TextCaret::kBlinkInterval);
+    EXPECT_FALSE(caret->isHidden());
+    driver->advance(TextCaret::kBlinkInterval);
+    ASSERT_TRUE(caret->isHidden());
+    ASSERT_TRUE(driver->type("!"));
+    EXPECT_FALSE(caret->isHidden());
+    EXPECT_GT(caret->frame().origin.x, typed.origin.x);
+    // Another field takes the caret.
+    ASSERT_TRUE(driver->tap("Password"));
+    EXPECT_TRUE(caret->isHidden());
+    driver->advance(TextCaret::kBlinkInterval * 3);
+    EXPECT_TRUE(caret->isHidden());
+    EXPECT_TRUE(second->caret()->isBlinking());
+}
+
+TEST_F(TextInput, ATextViewsCaretFollowsItsLastLineIntoSight)
+{
+    auto view = TextView::textViewWithFrame({20, 140, 200, 60});
+    window->addSubview(view.get());
+    ASSERT_TRUE(view->becomeFirstResponder());
+    TextCaret* caret = view->caret();
+    ASSERT_TRUE(caret);
+    EXPECT_FALSE(caret->isHidden());
+    ASSERT_TRUE(driver->type("one"));
+    const Rect first = caret->frame();
+    ASSERT_TRUE(driver->type("\n"));
+    EXPECT_NEAR(caret->frame().origin.y, first.origin.y + view->font()->lineHeight(), 0.5) << "the next line";
+    EXPECT_LT(caret->frame().origin.x, first.origin.x) << "at its start";
+    ASSERT_TRUE(driver->type("two\nthree\nfour\nfive"));
+    const Rect last = caret->frame();
+    const Rect seen{view->contentOffset(), view->bounds().size};
+    EXPECT_GE(last.origin.y, seen.origin.y);
+    EXPECT_LE(last.maxY(), seen.maxY()) << "scrolled to the caret";
+    view->resignFirstResponder();
+    EXPECT_TRUE(caret->isHidden());
+    view->removeFromSuperview();
 }
 
 TEST_F(TextInput, ATextViewTakesNewLinesAndSecureFieldsShowDots)

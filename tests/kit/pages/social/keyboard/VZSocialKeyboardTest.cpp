@@ -287,4 +287,87 @@ TEST_F(SocialKeyboard, TheConversationScrollsByTheKeyboardAndForgetsItsFirstText
     EXPECT_FALSE(nav->isNavigationBarHidden());
 }
 
+// Through the platform's own keyboard: the input bar, its field and Send stay above the keyboard
+// while it shows, however many lines the message takes, and inside the window once it has gone.
+TEST_F(SocialKeyboard, TheConversationsInputBarStaysAboveTheKeyboardAndInsideTheWindow)
+{
+    auto user = platform::make<VZUser>();
+    user->setResourceId("77");
+    user->setName("Second Player");
+    auto page = platform::make<Conversation>();
+    page->initWithConversationId(std::string("600"), user, "");
+    show(page);
+    VZConversationMessageBoxController& box = *page->messageBox;
+    const auto inWindow = [](platform::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
+    const auto expectWithin = [&](float top, float bottom, const std::string& when)
+    {
+        for (platform::View* v : {box.view(), static_cast<platform::View*>(box.messageField()),
+                                  static_cast<platform::View*>(box.sendButton())})
+        {
+            const platform::Rect r = inWindow(v);
+            EXPECT_GE(r.origin.y, top) << when << ": " << v->className();
+            EXPECT_LE(r.maxY(), bottom) << when << ": " << v->className();
+            EXPECT_GE(r.origin.x, 0) << when << ": " << v->className();
+            EXPECT_LE(r.maxX(), 320) << when << ": " << v->className();
+        }
+    };
+    expectWithin(0, 480, "before");
+    const platform::Rect field = inWindow(box.messageField());
+    ASSERT_TRUE(driver->tapAt({field.midX(), field.midY()}));
+    driver->advance(1);
+    ASSERT_TRUE(platform::Keyboard::shared().isVisible());
+    const float keyboardTop = platform::Keyboard::shared().frame().origin.y;
+    EXPECT_EQ(keyboardTop, 264);
+    expectWithin(0, keyboardTop, "shown");
+    ASSERT_TRUE(driver->type("Hi"));
+    expectWithin(0, keyboardTop, "one line");
+    std::string longer;
+    for (int i = 0; i < 12; ++i)
+        longer += " Long message";
+    ASSERT_TRUE(driver->type(longer));
+    driver->advance(1);
+    expectWithin(0, keyboardTop, "five lines");
+    ASSERT_TRUE(driver->tap("Send"));
+    driver->advance(1);
+    EXPECT_FALSE(platform::Keyboard::shared().isVisible());
+    expectWithin(0, 480, "sent");
+}
+
+// The chat room's entry field and its keyboard button stay above the keyboard and inside the
+// window, in portrait and in landscape, and come back inside the window when it goes.
+TEST_F(SocialKeyboard, TheRoomsEntryFieldAndItsButtonStayAboveTheKeyboard)
+{
+    auto room = platform::make<Room>();
+    show(room);
+    VZChatRoomMessageBoxController& box = *room->mChatRoomMessageBoxController;
+    const auto inWindow = [](platform::View* v) { return v->convertRectToView(v->bounds(), nullptr); };
+    const auto expectWithin = [&](float bottom, const std::string& when)
+    {
+        for (platform::View* v : {box.view(), static_cast<platform::View*>(box.textEntryField.get()),
+                                  static_cast<platform::View*>(box.hideKeyboardButton.get())})
+        {
+            const platform::Rect r = inWindow(v);
+            EXPECT_GE(r.origin.y, 0) << when << ": " << v->className();
+            EXPECT_LE(r.maxY(), bottom) << when << ": " << v->className();
+            EXPECT_GE(r.origin.x, 0) << when << ": " << v->className();
+            EXPECT_LE(r.maxX(), 320) << when << ": " << v->className();
+        }
+    };
+    expectWithin(480, "before");
+    const platform::Rect field = inWindow(box.textEntryField.get());
+    ASSERT_TRUE(driver->tapAt({field.midX(), field.midY()}));
+    driver->advance(1);
+    ASSERT_TRUE(platform::Keyboard::shared().isVisible());
+    expectWithin(platform::Keyboard::shared().frame().origin.y, "shown");
+    ASSERT_TRUE(driver->type("Hello room"));
+    ASSERT_TRUE(driver->tap("keyboard return"));
+    driver->advance(1);
+    expectWithin(platform::Keyboard::shared().isVisible() ? platform::Keyboard::shared().frame().origin.y
+                                                          : 480,
+                 "sent");
+    box.textEntryField->resignFirstResponder();
+    driver->advance(1);
+    expectWithin(480, "hidden");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/services/VZForumService.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 
 using platform::Ref;
@@ -140,6 +141,17 @@ TEST_F(Forums, ANewThreadNeedsASubjectAndABodyAndTheListReloadsOnceOnReturn)
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), "New Post");
     EXPECT_FALSE(form->subjectView->isHidden());
+    // The composer's fields stand above the keyboard that its subject field brings up.
+    ASSERT_TRUE(waitUntil([] { return platform::Keyboard::shared().isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return form->bodyField->frame().size.height < 190; }));
+    const float keyboardTop = platform::Keyboard::shared().frame().origin.y;
+    for (platform::View* v : {static_cast<platform::View*>(form->subjectField.get()),
+                              static_cast<platform::View*>(form->bodyField.get())})
+    {
+        const platform::Rect r = v->convertRectToView(v->bounds(), nullptr);
+        EXPECT_GE(r.origin.y, 0) << v->className();
+        EXPECT_LE(r.maxY(), keyboardTop) << v->className();
+    }
 
     const struct
     {
