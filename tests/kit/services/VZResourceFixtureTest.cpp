@@ -373,6 +373,38 @@ TEST_F(ResourceFixtureTest, EveryFixtureReadsIntoItsFields)
     }
 }
 
+// The players of the friends lists, in the reply's order (sections read in turn).
+void collectUsers(const VZPaginatedSeries& page, std::vector<const VZUser*>& out)
+{
+    for (const auto& o : page.objects())
+        if (const auto* user = dynamic_cast<const VZUser*>(o.get()))
+            out.push_back(user);
+        else if (const auto* section = dynamic_cast<const VZTableSectionDescription*>(o.get());
+                 section && section->page)
+            collectUsers(*section->page, out);
+}
+
+TEST_F(ResourceFixtureTest, EveryPlayerOfTheFriendsListsNamesTheGameTheyPlayOrLastPlayed)
+{
+    // The friends rows read "playing <game>" or "Last played <game>": a player without the game
+    // leaves the row half-filled.
+    const auto map = everyResource();
+    for (const char* fixture : {"friends.xml", "friends-sections.xml"})
+    {
+        SCOPED_TRACE(fixture);
+        auto page = parse(fixtureText(fixture), map);
+        ASSERT_TRUE(page);
+        std::vector<const VZUser*> users;
+        collectUsers(*page, users);
+        ASSERT_FALSE(users.empty());
+        for (const VZUser* user : users)
+        {
+            EXPECT_FALSE(user->name().empty());
+            EXPECT_FALSE(user->lastPlayedGameName().empty()) << user->name();
+        }
+    }
+}
+
 TEST_F(ResourceFixtureTest, EmptyAndMissingElementsLeaveTheDefaults)
 {
     struct Case

@@ -226,6 +226,23 @@ TEST_F(Forums, TopicsOpenTheirThreadsAndTheTopicWithoutAnIdOpensTheGlobalChatRoo
     EXPECT_FALSE(picker->developer);
 }
 
+TEST_F(Forums, EveryThreadRowNamesItsLastPoster)
+{
+    auto topic = platform::make<VZForumTopic>();
+    topic->setResourceId("20");
+    auto list = VZForumThreadListController::threadBrowser(topic);
+    ASSERT_TRUE(list);
+    show(list);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*list).empty(); }));
+    ASSERT_TRUE(settled());
+    std::vector<std::string> lastPosts;
+    for (platform::TableViewCell* cell : list->tableView()->visibleCells())
+        if (auto* row = dynamic_cast<VZForumThreadCell*>(cell))
+            lastPosts.push_back(row->lastPostByLabel->text());
+    EXPECT_EQ(lastPosts,
+              (std::vector<std::string>{"Last post by Second Player", "Last post by Alpha Player"}));
+}
+
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
 {
     auto page = openThread(true);
