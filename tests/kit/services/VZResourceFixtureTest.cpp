@@ -358,6 +358,14 @@ TEST_F(ResourceFixtureTest, EveryFixtureReadsIntoItsFields)
          }},
         {"friends.xml", 2,
          [](const auto& p) { EXPECT_TRUE(at<VZUser>(p, 1) && at<VZUser>(p, 1)->userId() == "77"); }},
+        {"game-players.xml", 2,
+         [](const auto& p)
+         {
+             auto* player = at<VZGamePlayer>(p, 0);
+             ASSERT_TRUE(player && player->user());
+             EXPECT_EQ(player->user()->name(), "Second Player");
+             EXPECT_EQ(player->applicationId(), "1");
+         }},
     };
     const auto map = everyResource();
     const auto announcementMap = announcementResources();
