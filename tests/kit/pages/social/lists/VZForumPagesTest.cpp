@@ -3,6 +3,7 @@
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/services/VZForumService.h"
 #include "platform/ui/NavigationItem.h"
+#include "tests/kit/ui/ContrastSupport.h"
 
 using platform::Ref;
 
@@ -83,6 +84,21 @@ TEST_F(Forums, TheSubscribeButtonAddsAndRemovesTheThreadOnlyWhenTheServiceAgrees
     EXPECT_FALSE(page->thread->isSubscribed());
     EXPECT_EQ(page->subscribeButton->titleForState(platform::ControlStateNormal),
               "Add To My Conversations    ");
+}
+
+TEST_F(Forums, TheSubscribeButtonsTitleStandsOutFromItsRow)
+{
+    auto page = openThread();
+    ASSERT_TRUE(page->subscribeButton);
+    ASSERT_TRUE(settled());
+    bool seen = false;
+    for (const auto& t : kituitest::buttonTitleContrasts(*window))
+        if (t.title.find("My Conversations") != std::string::npos)
+        {
+            seen = true;
+            EXPECT_GE(t.ratio, t.required) << t.title;
+        }
+    EXPECT_TRUE(seen) << "the button shows";
 }
 
 TEST_F(Forums, AReplyNeedsABodyIsPostedAndTheThreadBelowReloads)
