@@ -148,6 +148,14 @@ VadoZidorGameCenterScores::combinedGameCenterForLeaderboardId(const std::string&
     auto combined = globals ? VZPaginatedSeries::paginatedSeriesFromSeries(*globals)
                             : VZPaginatedSeries::paginatedSeries();
     VZObjectList sections = combined->objects();
+    // A global reply without sections (a plain page of scores) holds everyone's scores: they make
+    // the "Everyone" section rather than rows among the sections.
+    platform::Ref<VZPaginatedSeries> plainGlobals;
+    if (globals && !sections.empty() && !platform::ref_cast<VZTableSectionDescription>(sections.front()))
+    {
+        plainGlobals = VZPaginatedSeries::paginatedSeriesFromSeries(*globals);
+        sections.clear();
+    }
     std::map<std::string, int> rankById;
     bool ranked = false;
     auto bridge = VadoZidorGameCenter::sharedGameCenter();
@@ -157,7 +165,7 @@ VadoZidorGameCenterScores::combinedGameCenterForLeaderboardId(const std::string&
         platform::Ref<VZPaginatedSeries> merged;
         if (sections.size() < 2)
         {
-            merged = _combineGameCenterScope(timeScope, nullptr);
+            merged = _combineGameCenterScope(timeScope, plainGlobals);
             sections.push_back(section("Everyone", merged));
         }
         else
@@ -171,6 +179,8 @@ VadoZidorGameCenterScores::combinedGameCenterForLeaderboardId(const std::string&
                 rankById[score->resourceId()] = score->rank();
         ranked = true;
     }
+    else if (plainGlobals)
+        sections.push_back(section("Everyone", plainGlobals));
     // "Friends" goes second; a global page without any section gets it first (nothing to insert after).
     auto friendsSection = section("Friends", friends ? VZPaginatedSeries::paginatedSeriesFromSeries(*friends)
                                                      : VZPaginatedSeries::paginatedSeries());

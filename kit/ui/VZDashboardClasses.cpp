@@ -5,6 +5,7 @@
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZNibLoader.h"
+#include "kit/ui/VZPlayerBannerCell.h"
 #include "kit/ui/VZRootController.h"
 
 namespace vz::ui
@@ -17,6 +18,8 @@ void registerDashboardClasses()
     if (r.named("VZContentFrameView"))
         return;
     r.define<VZBannerFrame>("VZBannerFrame");
+    // The player's banner of the profile and community pages comes from its interface file.
+    r.define<VZPlayerBannerCell>("VZPlayerBannerCell");
     r.define<VZFramedNavigationController>("VZFramedNavigationController");
     r.define<VZRootController>("VZRootController");
     r.define<VZDeadEndErrorController>("VZDeadEndErrorController");

@@ -1,6 +1,7 @@
 #include "kit/ui/VZDefaultButton.h"
 
 #include "kit/kernel/VZImageCache.h"
+#include "kit/kernel/VZSystem.h"
 #include "kit/ui/VZUIContext.h"
 
 #include <cmath>
@@ -171,6 +172,15 @@ VZPointer<VZDefaultButton> VZDefaultButton::greenBoderedButton(Rect frame)
 VZPointer<VZDefaultButton> VZDefaultButton::redBorderedButton(Rect frame)
 {
     return made(frame, "VZButtonRed.png", "VZButtonRedHit.png");
+}
+
+VZPointer<VZDefaultButton> VZDefaultButton::darkTitledTextButton(Rect frame)
+{
+    VZPointer<VZDefaultButton> b = make<VZTextButton>();
+    if (!b->initWithCoder(frame, VZColors::darkGreen()))
+        return {};
+    b->setTitleColor(Color::colorWithWhite(0.45f, 1), ControlStateDisabled);
+    return b;
 }
 
 bool VZDefaultButton::initWithFrame(Rect frame, const std::string& normal, const std::string& hit)

@@ -22,6 +22,9 @@ public:
     static VZPointer<VZDefaultButton> greenButton(platform::Rect frame);
     static VZPointer<VZDefaultButton> greenBoderedButton(platform::Rect frame);
     static VZPointer<VZDefaultButton> redBorderedButton(platform::Rect frame);
+    // A text button (class VZTextButton) for a light page or row: no background, its title in the
+    // kit's dark green (grey while disabled), which reads on light grey and white alike.
+    static VZPointer<VZDefaultButton> darkTitledTextButton(platform::Rect frame);
 
     // Image names; an empty normal name leaves the button without backgrounds.
     [[nodiscard]] bool initWithFrame(platform::Rect frame, const std::string& normalImage,

@@ -15,6 +15,14 @@ void VZBannerCell::touchesEnded(const TouchSet&, Event*)
         m_provider->onBannerClicked();
 }
 
+void VZBannerCell::layoutSubviews()
+{
+    if (contentView())
+        VZTableCellHelper::layoutSubviews();
+    else
+        View::layoutSubviews();
+}
+
 namespace
 {
 VZPointer<ImageView> imageView(const std::string& name, int leftCap = -1, int topCap = -1)

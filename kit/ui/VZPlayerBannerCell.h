@@ -8,6 +8,7 @@
 
 #include "kit/kernel/VZSmartObject.h"
 #include "kit/ui/VZImageView.h"
+#include "kit/ui/VZTableCellHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -26,21 +27,20 @@ public:
     [[nodiscard]] virtual platform::Ref<platform::Object> getBannerResource() { return {}; }
 };
 
-class VZBannerCell : public platform::View
+// A kit table cell, so that a list can show one as a row; as a banner it is handed the page's
+// resource by changeResource and told by viewDidAppear/viewDidDisappear when the banner strip
+// shows it or stops.
+class VZBannerCell : public VZTableCellHelper
 {
 public:
     [[nodiscard]] VZBannerProvider* bannerProvider() const { return m_provider; }
     // Not retained.
     void setBannerProvider(VZBannerProvider* provider) { m_provider = provider; }
-    // Hands the cell the page's banner resource.
-    void changeResource(const platform::Ref<platform::Object>& resource) { onResourceChanged(resource); }
-    virtual void onResourceChanged(const platform::Ref<platform::Object>& resource) {}
-    // The banner strip shows or stops showing the cell.
-    virtual void viewDidAppear() {}
-    virtual void viewDidDisappear() {}
     // A touch ending on the cell tells the provider.
     void touchesBegan(const platform::TouchSet&, platform::Event*) override {}
     void touchesEnded(const platform::TouchSet& touches, platform::Event* event) override;
+    // A banner made from its frame alone (not as a row) has no content view to lay out.
+    void layoutSubviews() override;
     [[nodiscard]] const char* className() const override { return "VZBannerCell"; }
 
 private:

@@ -3,9 +3,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform
 {
@@ -89,9 +91,15 @@ void AlertBase::present(View* in)
         m_buttons.push_back(b);
     }
     const Rect wb = window->bounds();
-    const float width = std::min(284.0f, wb.size.width - 20);
-    const float height = 90 + kButtonHeight * float(m_titles.size()) + 6 * float(m_titles.size());
-    if (dynamic_cast<ActionSheet*>(this))
+    const bool sheet = dynamic_cast<ActionSheet*>(this) != nullptr;
+    const float width = sheet ? wb.size.width : std::min(284.0f, wb.size.width - 20);
+    const float buttons = kButtonHeight * float(m_titles.size()) + 6 * float(m_titles.size());
+    // The message takes the lines it needs, as far as the window leaves room for them beside the
+    // title and the buttons.
+    const float room = std::max(0.0f, wb.size.height - 20 - 46 - buttons);
+    m_messageHeight = std::min(std::max(kMinimumMessageHeight, messageHeightFor(width - 20)), room);
+    const float height = 46 + m_messageHeight + buttons;
+    if (sheet)
         setFrame({0, wb.size.height - height, wb.size.width, height});
     else
         setFrame({(wb.size.width - width) / 2, (wb.size.height - height) / 2, width, height});
@@ -106,13 +114,21 @@ void AlertBase::layoutSubviews()
     if (m_titleLabel)
         m_titleLabel->setFrame({10, 10, b.size.width - 20, 24});
     if (m_messageLabel)
-        m_messageLabel->setFrame({10, 38, b.size.width - 20, 44});
-    float y = 90;
+        m_messageLabel->setFrame({10, 38, b.size.width - 20, m_messageHeight});
+    float y = 46 + m_messageHeight;
     for (auto& button : m_buttons)
     {
         button->setFrame({12, y, b.size.width - 24, kButtonHeight});
         y += kButtonHeight + 6;
     }
+}
+
+float AlertBase::messageHeightFor(float width) const
+{
+    if (!m_messageLabel || m_message.empty())
+        return 0;
+    return std::ceil(
+        sizeWithFont(m_message, *m_messageLabel->font(), Size{width, 1e6f}, LineBreakMode::WordWrap).height);
 }
 
 void AlertBase::drawRect(Rect)

@@ -75,6 +75,10 @@ private:
     std::vector<Ref<Button>> m_buttons;
     Ref<Label> m_titleLabel;
     Ref<Label> m_messageLabel;
+    // Two lines of the message at least, as the alert always had.
+    static constexpr float kMinimumMessageHeight = 44;
+    float m_messageHeight = kMinimumMessageHeight;
+    [[nodiscard]] float messageHeightFor(float width) const;
 };
 
 class AlertView : public AlertBase

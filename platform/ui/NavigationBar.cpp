@@ -2,8 +2,10 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/StringDrawing.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform
 {
@@ -159,10 +161,10 @@ void NavigationBar::rebuild()
     {
         std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
         m_backButton = Button::buttonWithType(ButtonType::Custom);
-        m_backButton->setTitleForAllStates(title.empty() ? "Back" : title);
-        m_backButton->setTitleColorForAllStates(Color::whiteColor());
         m_backButton->setFont(Font::boldSystemFontOfSize(12));
-        m_backButton->setAccessibilityLabel(title.empty() ? "Back" : title);
+        m_backTitle = title;
+        m_backButton->setTitleColorForAllStates(Color::whiteColor());
+        showBackTitle();
         m_backButton->addTarget(
             this, [this](Control&, Event*) { backTapped(); }, ControlEventTouchUpInside);
         addSubview(m_backButton.get());
@@ -176,8 +178,21 @@ void NavigationBar::rebuild()
     layoutSubviews();
 }
 
+void NavigationBar::showBackTitle()
+{
+    // The previous page's title, or "Back" when there is none or it is too long for the button's
+    // greatest width (a third of the bar), rather than a cut title.
+    std::string title = m_backTitle;
+    if (title.empty() || sizeWithFont(title, *m_backButton->font()).width + 12 > bounds().size.width / 3)
+        title = "Back";
+    m_backButton->setTitleForAllStates(title);
+    m_backButton->setAccessibilityLabel(title);
+}
+
 void NavigationBar::layoutSubviews()
 {
+    if (m_backButton)
+        showBackTitle();
     const Rect b = bounds();
     const float w = b.size.width;
     const float h = b.size.height;
@@ -199,9 +214,18 @@ void NavigationBar::layoutSubviews()
     View* leftView = m_leftView ? m_leftView.get() : static_cast<View*>(m_backButton.get());
     float l = side(leftView, true);
     float r = side(m_rightView.get(), false);
-    float margin = std::max(l, r) + 5;
     if (m_titleLabel)
-        m_titleLabel->setFrame({margin, (h - 30) / 2, std::max(0.0f, w - 2 * margin), 30});
+    {
+        // Centred on the bar, moved aside where a side item would cover it, and cut only when the
+        // room between the side items is too small for the whole text.
+        const float text =
+            m_titleLabel->font() ? sizeWithFont(m_titleLabel->text(), *m_titleLabel->font()).width + 2 : 0;
+        const float from = l + 5, to = w - r - 5;
+        const float width = std::min(text, std::max(0.0f, to - from));
+        float x = std::round((w - width) / 2);
+        x = std::min(std::max(x, from), to - width);
+        m_titleLabel->setFrame({x, (h - 30) / 2, width, 30});
+    }
     if (m_titleView)
     {
         Size s = m_titleView->frame().size;

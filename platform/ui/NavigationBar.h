@@ -77,6 +77,7 @@ public:
 
 private:
     void rebuild();
+    void showBackTitle();
     Ref<View> viewForItem(BarButtonItem* item);
 
     std::vector<Ref<NavigationItem>> m_items;
@@ -86,6 +87,7 @@ private:
     std::function<void()> m_backHandler;
     Ref<Label> m_titleLabel;
     Ref<Button> m_backButton;
+    std::string m_backTitle; // the previous page's title, shown on the back button when it fits
     Ref<View> m_leftView;
     Ref<View> m_rightView;
     View* m_titleView = nullptr;

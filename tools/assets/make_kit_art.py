@@ -68,9 +68,9 @@ def button(colour, hit=False, radius=8):
         c = darker(colour, 40) if hit else colour
         d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=radius * s, fill=darker(c, 60))
         d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=(radius - 1) * s, fill=c)
-        # A lighter upper half, the classic gloss.
+        # A lighter upper half, the classic gloss, kept faint enough for a white title to read over it.
         d.rounded_rectangle((2 * s, 2 * s, img.width - 1 - 2 * s, img.height // 2), radius=(radius - 2) * s,
-                            fill=lighter(c, 35))
+                            fill=lighter(c, 15))
     return fn
 
 
@@ -153,9 +153,11 @@ def friendship(d, s, img):
 
 
 def segment(active):
+    # Light tabs (white when chosen) under the segmented view's dark grey (98) titles.
     def fn(d, s, img):
-        c = (90, 94, 100, 255) if active else (50, 54, 60, 255)
-        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=c)
+        c = (250, 250, 250, 255) if active else (208, 210, 214, 255)
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=(110, 114, 120, 255))
+        d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=7 * s, fill=c)
     return fn
 
 
@@ -508,6 +510,7 @@ def main():
     dashboard_art()
     inbox_art()
     chat_art()
+    page_icon_art()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -665,6 +668,118 @@ def chat_art():
 
     save("VZKeyboardUp", keyboard_button(True), (32, 30))
     save("VZKeyboardDown", keyboard_button(False), (32, 30))
+
+
+def page_icon_art():
+    """The list pages' icons and bar buttons: challenge outcomes, leaderboard and achievement marks,
+    forum and reply icons, the map and download buttons, the progress bar and the text view's frame."""
+    def disc(colour, mark):
+        def fn(d, s, img):
+            w, h = img.size
+            d.ellipse((s, s, w - 1 - s, h - 1 - s), fill=colour)
+            k = 2 * s
+            if mark == "tick":
+                d.line((w * 0.25, h * 0.52, w * 0.43, h * 0.72, w * 0.76, h * 0.3), fill=WHITE, width=k)
+            elif mark == "cross":
+                d.line((w * 0.3, h * 0.3, w * 0.7, h * 0.7), fill=WHITE, width=k)
+                d.line((w * 0.7, h * 0.3, w * 0.3, h * 0.7), fill=WHITE, width=k)
+            elif mark == "equal":
+                d.line((w * 0.28, h * 0.42, w * 0.72, h * 0.42), fill=WHITE, width=k)
+                d.line((w * 0.28, h * 0.6, w * 0.72, h * 0.6), fill=WHITE, width=k)
+            elif mark == "new":
+                d.line((w * 0.5, h * 0.22, w * 0.5, h * 0.6), fill=WHITE, width=k)
+                d.ellipse((w * 0.44, h * 0.7, w * 0.56, h * 0.82), fill=WHITE)
+            elif mark == "down":
+                d.line((w * 0.5, h * 0.22, w * 0.5, h * 0.7), fill=WHITE, width=k)
+                d.polygon([(w * 0.3, h * 0.52), (w * 0.7, h * 0.52), (w * 0.5, h * 0.78)], fill=WHITE)
+        return fn
+
+    def small_star(filled):
+        def fn(d, s, img):
+            import math
+            cx, cy, r = img.width / 2, img.height / 2, img.width / 2 - s
+            points = []
+            for i in range(10):
+                a = -math.pi / 2 + i * math.pi / 5
+                rr = r if i % 2 == 0 else r * 0.45
+                points.append((cx + rr * math.cos(a), cy + rr * math.sin(a)))
+            d.polygon(points, fill=(240, 200, 40, 255) if filled else (0, 0, 0, 0), outline=(120, 90, 10, 255))
+        return fn
+
+    def reply_icon(d, s, img):
+        # A white speech bubble with a pen stroke, for the dark navigation bar.
+        w, h = img.size
+        d.rounded_rectangle((2 * s, 4 * s, w - 3 * s, h - 9 * s), radius=5 * s, outline=WHITE, width=2 * s)
+        d.polygon([(8 * s, h - 10 * s), (8 * s, h - 3 * s), (15 * s, h - 10 * s)], fill=WHITE)
+        d.line((w * 0.35, h * 0.5, w * 0.68, h * 0.25), fill=WHITE, width=2 * s)
+
+    def map_icon(d, s, img):
+        w, h = img.size
+        d.ellipse((w * 0.3, h * 0.1, w * 0.7, h * 0.5), fill=WHITE)
+        d.polygon([(w * 0.33, h * 0.38), (w * 0.67, h * 0.38), (w * 0.5, h * 0.9)], fill=WHITE)
+        d.ellipse((w * 0.42, h * 0.22, w * 0.58, h * 0.38), fill=(96, 100, 106, 255))
+
+    def leaderboard_icon(d, s, img):
+        w, h = img.size
+        gold, silver, bronze = (230, 180, 40, 255), (170, 176, 186, 255), (190, 120, 60, 255)
+        d.rectangle((w * 0.36, h * 0.3, w * 0.64, h - 2 * s), fill=gold)
+        d.rectangle((w * 0.08, h * 0.5, w * 0.36, h - 2 * s), fill=silver)
+        d.rectangle((w * 0.64, h * 0.62, w * 0.92, h - 2 * s), fill=bronze)
+
+    def locked_achievement(d, s, img):
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=4 * s, fill=(90, 94, 100, 255))
+        lock_icon(d, s, img)
+
+    def two_players(d, s, img):
+        w, h = img.size
+        for ox, c in ((0.3, (120, 126, 136, 255)), (0.62, (70, 130, 180, 255))):
+            d.ellipse((w * (ox - 0.14), h * 0.12, w * (ox + 0.14), h * 0.42), fill=c)
+            d.pieslice((w * (ox - 0.26), h * 0.46, w * (ox + 0.26), h * 1.3), 180, 360, fill=c)
+
+    def speech_bubble(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((2 * s, 4 * s, w - 2 * s, h - 9 * s), radius=5 * s, fill=WHITE, outline=GREY, width=s)
+        d.polygon([(8 * s, h - 9 * s), (8 * s, h - 3 * s), (14 * s, h - 9 * s)], fill=WHITE)
+
+    def forum_topic(d, s, img):
+        w, h = img.size
+        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
+        for y in range(9, 26, 4):
+            d.line((8 * s, y * s, w - 8 * s, y * s), fill=GREY, width=s)
+
+    def progress(colour):
+        def fn(d, s, img):
+            d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=4 * s, fill=colour)
+        return fn
+
+    def text_view_frame(d, s, img):
+        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=6 * s, fill=WHITE,
+                            outline=(150, 156, 166, 255), width=s)
+
+    def blank_pin(d, s, img):
+        d.ellipse((s, s, img.width - 1 - s, img.height - 1 - s), fill=(200, 205, 212, 255), outline=GREY, width=s)
+
+    save("VZChallengeIconWon", disc(GREEN, "tick"), (32, 32))
+    save("VZChallengeIconLost", disc(RED, "cross"), (32, 32))
+    save("VZChallengeIconTied", disc(GREY, "equal"), (32, 32))
+    save("VZChallengeIconNew", disc((50, 110, 190, 255), "new"), (32, 32))
+    save("VZChallengeWinnerIcon", trophy_icon, (20, 20))
+    save("VZMultiPeopleChallengeIcon", two_players, (32, 32))
+    save("VZDownloadBlobButton", disc((50, 110, 190, 255), "down"), (30, 30))
+    save("VZButtonStarEmptySmall", small_star(False), (16, 16))
+    save("VZButtonStarFilledSmall", small_star(True), (16, 16))
+    save("VZButtonReplyToThread", reply_icon, (30, 30))
+    save("VZMapButton", map_icon, (30, 30))
+    save("VZLeaderboardIcon", leaderboard_icon, (32, 32))
+    save("VZLockedAchievementIcon", locked_achievement, (32, 32))
+    save("VZUnlockedAchievementIconNotSquare", trophy_icon, (32, 32))
+    save("VZDisclosureIndicator", disclosure_arrow, (10, 14))
+    save("VZIconChat", speech_bubble, (30, 30))
+    save("VZForumTopicSmall", forum_topic, (30, 30))
+    save("VZAchievementProgressBackground", progress((200, 204, 210, 255)), (100, 10))
+    save("VZAchievementProgressBar", progress(GREEN), (100, 10))
+    save("VZTextViewFrame", text_view_frame, (20, 20))
+    save("VZBlankIcon", blank_pin, (30, 30))
 
 
 if __name__ == "__main__":

@@ -189,9 +189,7 @@ void VZUserDedirApprovalController::loadView()
         this, [this](platform::Control&, platform::Event*) { clickedUseDedir(); },
         platform::ControlEventTouchUpInside);
     v->addSubview(useButton.get());
-    dontUseButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    dontUseButton->setFrame({20, 260, w - 40, 44});
-    dontUseButton->setTitleForAllStates("Don't Use VadoZidor");
+    dontUseButton = vz::account::sheetButton({20, 260, w - 40, 44}, "Don't Use VadoZidor");
     dontUseButton->setAccessibilityLabel("Don't Use VadoZidor");
     dontUseButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedDontUseDedir(); },
@@ -381,16 +379,12 @@ void VZEnableVadoZidorInDashboardController::loadView()
     auto v = pageView();
     const float w = v->bounds().size.width;
     appNameLabel = pageLabel(*v, {10, 40, w - 20, 50}, 18, true);
-    enableVadoZidorButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    enableVadoZidorButton->setFrame({20, 200, w / 2 - 30, 44});
-    enableVadoZidorButton->setTitleForAllStates("Enable VadoZidor");
+    enableVadoZidorButton = vz::account::sheetButton({20, 200, w / 2 - 30, 44}, "Enable VadoZidor");
     enableVadoZidorButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedEnableVadoZidor(); },
         platform::ControlEventTouchUpInside);
     v->addSubview(enableVadoZidorButton.get());
-    leaderboardsButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    leaderboardsButton->setFrame({w / 2 + 10, 260, w / 2 - 30, 44});
-    leaderboardsButton->setTitleForAllStates("Leaderboards");
+    leaderboardsButton = vz::account::sheetButton({w / 2 + 10, 260, w / 2 - 30, 44}, "Leaderboards");
     leaderboardsButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedLeaderboards(); },
         platform::ControlEventTouchUpInside);
@@ -458,9 +452,7 @@ void VZGameCenterIntegrationController::loadView()
     auto v = pageView();
     const float w = v->bounds().size.width;
     nowPlayingLabel = pageLabel(*v, {10, 60, w - 20, 30}, 18, true);
-    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setFrame({20, 220, w - 40, 44});
-    button->setTitleForAllStates("Continue");
+    auto button = vz::account::sheetButton({20, 220, w - 40, 44}, "Continue");
     button->addTarget(
         this, [this](platform::Control&, platform::Event*) { onContinue(); },
         platform::ControlEventTouchUpInside);

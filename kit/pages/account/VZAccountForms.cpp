@@ -59,9 +59,8 @@ platform::TextField* fieldTagged(ViewController& page, int tag)
 Ref<platform::Button> submitButtonFor(VZFormControllerHelper& page, View& parent, Rect frame,
                                       const std::string& title)
 {
-    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setFrame(frame);
-    button->setTitleForAllStates(title);
+    auto button = vz::account::sheetButton(frame, title);
+    vz::account::makeMainSheetButton(*button);
     VZFormControllerHelper* form = &page;
     button->addTarget(
         form, [form](platform::Control& sender, platform::Event*) { form->onSubmitForm(&sender); },
@@ -168,9 +167,7 @@ void VZVadoZidorAccountLoginController::loadView()
     v->addSubview(introFlowSpacer.get());
     auto add = [&](const char* title, void (VZVadoZidorAccountLoginController::*fn)(), float y)
     {
-        auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-        button->setFrame({20, y, w - 40, 36});
-        button->setTitleForAllStates(title);
+        auto button = vz::account::sheetButton({20, y, w - 40, 36}, title);
         button->addTarget(
             this, [this, fn](platform::Control&, platform::Event*) { (this->*fn)(); },
             platform::ControlEventTouchUpInside);
@@ -322,13 +319,9 @@ void VZSelectAccountTypeController::loadView()
     socialNetworkNotice =
         formLabel(*v, {20, 20, w - 40, 40}, "Log in with the social network you secured your account with.");
     vadoZidorNotice = formLabel(*v, {20, 170, w - 40, 40}, "");
-    twitterButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    twitterButton->setFrame({20, 70, w - 40, 40});
-    twitterButton->setTitleForAllStates("Twitter");
+    twitterButton = vz::account::sheetButton({20, 70, w - 40, 40}, "Twitter");
     v->addSubview(twitterButton.get());
-    facebookButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    facebookButton->setFrame({20, 120, w - 40, 40});
-    facebookButton->setTitleForAllStates("Facebook");
+    facebookButton = vz::account::sheetButton({20, 120, w - 40, 40}, "Facebook");
     v->addSubview(facebookButton.get());
     setView(v);
 }

@@ -37,9 +37,7 @@ template <class Page>
 Ref<platform::Button> pageButton(View& parent, Page* page, void (Page::*action)(), Rect frame,
                                  const std::string& title)
 {
-    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setFrame(frame);
-    button->setTitleForAllStates(title);
+    auto button = vz::account::sheetButton(frame, title);
     button->addTarget(
         page, [page, action](platform::Control&, platform::Event*) { (page->*action)(); },
         platform::ControlEventTouchUpInside);
@@ -275,8 +273,7 @@ void VZNewAccountController::loadView()
     acceptNameButton = pageButton(*contentView, this, &VZNewAccountController::onSubmitName,
                                   {20, 140, w - 40, 44}, "Accept");
     acceptNameButton->setTag(1);
-    acceptNameButton->setBackgroundImage(VZImageLoader::loadImage("VZButtonGreen.png"),
-                                         platform::ControlStateNormal);
+    vz::account::makeMainSheetButton(*acceptNameButton);
     useDefaultNameButton = pageButton(*contentView, this, &VZNewAccountController::_useDefaultName,
                                       {20, 194, w - 40, 44}, "Use");
     useDefaultNameButton->setHidden(true);
@@ -544,8 +541,7 @@ void VZExistingAccountController::loadView()
         scoreLabel = pageLabel(*v, {80, 76, w - 100, 20}, 13, false);
         okButton = pageButton(*v, this, &VZExistingAccountController::_ok, {20, 200, w - 40, 44}, "OK");
         okButton->setTag(1);
-        okButton->setBackgroundImage(VZImageLoader::loadImage("VZButtonGreen.png"),
-                                     platform::ControlStateNormal);
+        vz::account::makeMainSheetButton(*okButton);
     }
     pageButton(*v, this, &VZExistingAccountController::_thisIsntMe, {20, 300, w - 40, 44}, "This isn't me");
     setView(v);
@@ -693,8 +689,7 @@ void VZUseNewOrOldAccountController::viewDidLoad()
     auto footer = View::viewWithFrame({0, 0, w, 64});
     footerButton = pageButton(*footer, this, &VZUseNewOrOldAccountController::clickedUseOld,
                               {20, 10, w - 40, 44}, "Use another account");
-    footerButton->setBackgroundImage(VZImageLoader::loadImage("VZButtonGreen.png"),
-                                     platform::ControlStateNormal);
+    vz::account::makeMainSheetButton(*footerButton);
     if (auto image = footerButton->currentBackgroundImage())
         footerButton->setBackgroundImage(image->stretchableImageWithLeftCapWidth(7, 7),
                                          platform::ControlStateNormal);
@@ -805,7 +800,8 @@ void VZLinkSocialNetworksController::loadView()
     mShareOnlineStatusSwitch = platform::Switch::switchWithFrame({w - 114, 204, 94, 27});
     mShareOnlineStatusSwitch->setAccessibilityLabel("Share my online status");
     v->addSubview(mShareOnlineStatusSwitch.get());
-    pageButton(*v, this, &VZLinkSocialNetworksController::onSkip, {20, 250, w - 40, 44}, "Done");
+    auto done = pageButton(*v, this, &VZLinkSocialNetworksController::onSkip, {20, 250, w - 40, 44}, "Done");
+    vz::account::makeMainSheetButton(*done);
     setView(v);
 }
 

@@ -185,12 +185,8 @@ void VZHighScoreController::onTableHeaderCreated(platform::Object& header)
         tabs->addTab("My Scores", [this] { nullyMethod(); });
         return;
     }
-    if (!vz::ui::isInLandscapeMode())
-        if (VZTabBar* bar = tabs->tabBar())
-        {
-            bar->textAlignment = platform::TextAlignment::Left;
-            bar->labelPadding = {28, 0, 0, 0};
-        }
+    // The scopes keep the segmented view's centred titles: titles left-aligned 28 points into
+    // their segments would leave "This week" no room in a third of a phone's page.
     tabs->addTab("All Time", [this] { setTimeScopingAll(); });
     tabs->addTab("Today", [this] { setTimeScopingDay(); });
     tabs->addTab("This week", [this] { setTimeScopingWeek(); });

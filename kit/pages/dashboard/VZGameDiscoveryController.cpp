@@ -17,6 +17,10 @@ Ref<platform::PlatformImage> kitImage(const std::string& name)
     return Ref<platform::PlatformImage>(VZImageLoader::loadImage(name).get());
 }
 
+// The rows' heights: their framed icons (64 and 58 high) with 6 points above and below.
+constexpr float kCategoryRowHeight = 76;
+constexpr float kNewsRowHeight = 70;
+
 Ref<platform::Color> pattern(const std::string& name)
 {
     Ref<platform::PlatformImage> image = kitImage(name);
@@ -105,6 +109,9 @@ void VZGameDiscoveryController::addFooter()
 void VZGameDiscoveryCategoryCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    // The row is as tall as its framed icon with its margins; the table takes a row's height from
+    // its cell.
+    setFrame({0, 0, 320, kCategoryRowHeight});
     platform::View& content = *contentView();
     topDividerView = platform::View::viewWithFrame({0, 0, 320, 1});
     bottomDividerView = platform::View::viewWithFrame({0, 75, 320, 1});
@@ -182,6 +189,7 @@ void VZGameDiscoveryCategoryCell::layoutSubviews()
 void VZGameDiscoveryNewsItemCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    setFrame({0, 0, 320, kNewsRowHeight});
     platform::View& content = *contentView();
     iconFrame = iconFrameView(content, {6, 6, 58, 58});
     iconView = VZImageView::imageViewWithFrame({11, 11, 48, 48});

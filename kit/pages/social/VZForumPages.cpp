@@ -4,6 +4,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -501,7 +502,7 @@ void VZForumPostCell::onResourceChanged(const Ref<platform::Object>& resource)
 void VZForumSubscribeButtonCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
-    button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setFrame({10, 5, 300, 34});
+    // The row is white: the button's title is dark.
+    button = VZDefaultButton::darkTitledTextButton({10, 5, 300, 34});
     contentView()->addSubview(button.get());
 }

@@ -263,6 +263,16 @@ TEST_F(GameCenterScoresTest, PagesWithoutAMergeOrWithoutSectionsStillGetTheirFri
          1},
         {"no section at all: nothing to insert after", "3", sections({}), {"Friends"}, 0},
         {"no section, merged", "1", sections({}), {"Everyone", "Friends"}, 1},
+        {"a plain page of scores: they are Everyone's",
+         "3",
+         page({{"k1", 9}, {"k2", 8}}),
+         {"Everyone", "Friends"},
+         2},
+        {"a plain page of scores, merged with Game Center's",
+         "1",
+         page({{"k1", 9}}),
+         {"Everyone", "Friends"},
+         2},
     };
     for (const auto& c : cases)
     {

@@ -358,6 +358,14 @@ TEST_F(ResourceFixtureTest, EveryFixtureReadsIntoItsFields)
          }},
         {"friends.xml", 2,
          [](const auto& p) { EXPECT_TRUE(at<VZUser>(p, 1) && at<VZUser>(p, 1)->userId() == "77"); }},
+        {"game-players.xml", 2,
+         [](const auto& p)
+         {
+             auto* player = at<VZGamePlayer>(p, 0);
+             ASSERT_TRUE(player && player->user());
+             EXPECT_EQ(player->user()->name(), "Second Player");
+             EXPECT_EQ(player->applicationId(), "1");
+         }},
     };
     const auto map = everyResource();
     const auto announcementMap = announcementResources();
@@ -370,6 +378,38 @@ TEST_F(ResourceFixtureTest, EveryFixtureReadsIntoItsFields)
         ASSERT_TRUE(page);
         EXPECT_EQ(page->count(), c.objects);
         c.check(page);
+    }
+}
+
+// The players of the friends lists, in the reply's order (sections read in turn).
+void collectUsers(const VZPaginatedSeries& page, std::vector<const VZUser*>& out)
+{
+    for (const auto& o : page.objects())
+        if (const auto* user = dynamic_cast<const VZUser*>(o.get()))
+            out.push_back(user);
+        else if (const auto* section = dynamic_cast<const VZTableSectionDescription*>(o.get());
+                 section && section->page)
+            collectUsers(*section->page, out);
+}
+
+TEST_F(ResourceFixtureTest, EveryPlayerOfTheFriendsListsNamesTheGameTheyPlayOrLastPlayed)
+{
+    // The friends rows read "playing <game>" or "Last played <game>": a player without the game
+    // leaves the row half-filled.
+    const auto map = everyResource();
+    for (const char* fixture : {"friends.xml", "friends-sections.xml"})
+    {
+        SCOPED_TRACE(fixture);
+        auto page = parse(fixtureText(fixture), map);
+        ASSERT_TRUE(page);
+        std::vector<const VZUser*> users;
+        collectUsers(*page, users);
+        ASSERT_FALSE(users.empty());
+        for (const VZUser* user : users)
+        {
+            EXPECT_FALSE(user->name().empty());
+            EXPECT_FALSE(user->lastPlayedGameName().empty()) << user->name();
+        }
     }
 }
 

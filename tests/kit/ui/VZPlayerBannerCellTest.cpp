@@ -1,5 +1,8 @@
 #include "kit/ui/VZPlayerBannerCell.h"
 #include "kit/core/VZUser.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboardClasses.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -54,6 +57,32 @@ protected:
     Ref<VZUser> player;
     Provider provider;
 };
+
+TEST_F(PlayerBanner, TheBannerThePagesNameLoadsFromItsInterfaceFileAndShowsThePlayer)
+{
+    vz::ui::registerDashboardClasses();
+    vz::ui::FacadeAnswers answers;
+    answers.resourceBundle = []
+    { return Bundle::bundleWithPath(bdtest::sourceDir() + "/assets/VZResources_Universal.bundle"); };
+    vz::ui::setFacadeAnswers(answers);
+    for (const char* suffix : {"", "Of"})
+    {
+        SCOPED_TRACE(std::string("suffix \"") + suffix + "\"");
+        VZControllerLoader::setAssetFileSuffix(suffix);
+        Ref<View> loaded = VZControllerLoader::loadView("PlayerBanner", nullptr);
+        auto* banner = dynamic_cast<VZPlayerBannerCell*>(loaded.get());
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->frame().size.height, 58);
+        banner->setBannerProvider(&provider);
+        banner->changeResource(player);
+        strip->addSubview(banner);
+        banner->layoutIfNeeded();
+        ASSERT_TRUE(banner->playerNameLabel());
+        EXPECT_EQ(banner->playerNameLabel()->text(), "Ada");
+        banner->removeFromSuperview();
+    }
+    VZControllerLoader::setAssetFileSuffix("");
+}
 
 TEST_F(PlayerBanner, TheStatusTextFollowsWhoThePlayerIs)
 {

@@ -399,6 +399,7 @@ TEST_F(TabBars, TheControllerRelaysAndHandsThePageItsTab)
 } // namespace
 
 #include "kit/ui/VZSegmentedView.h"
+#include "tests/kit/ui/ContrastSupport.h"
 
 namespace
 {
@@ -425,6 +426,39 @@ TEST_F(TabBars, TheSegmentedViewIsAStyleOneBarOfOverlappingSegments)
         EXPECT_EQ(s->items()[0]->nameLabel()->frame().origin.y, 1);
         EXPECT_EQ(s->items()[1]->frame().origin.x, std::round(-1 + (320 + 1 + 3 + 1) / 2.0f));
     }
+}
+
+TEST_F(TabBars, EachSegmentsTitleStandsWholeAndReadableOverItsOwnSegment)
+{
+    for (float scale : {1.0f, 2.0f})
+        for (int chosen : {0, 1, 2})
+        {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", segment " << chosen << " chosen");
+            window->setScreenScale(scale);
+            auto s = make<VZSegmentedView>();
+            ASSERT_TRUE(s->initWithFrame({0, 0, 320, 10}));
+            for (const char* name : {"All Time", "Today", "This week"})
+                s->addSegmentNamed(name);
+            container->addSubview(s.get());
+            s->layoutSubviews();
+            s->showTabNamed(s->items()[std::size_t(chosen)]->name(), false, false);
+            for (const auto& item : s->items())
+            {
+                SCOPED_TRACE(item->name());
+                platform::Label& label = *item->nameLabel();
+                const Rect text = kituitest::oneLineTextRect(label);
+                const Rect segment = item->convertRectToView(item->bounds(), nullptr);
+                EXPECT_LE(platform::sizeWithFont(label.text(), *label.font()).width,
+                          label.bounds().size.width);
+                EXPECT_GE(text.origin.x, segment.origin.x);
+                EXPECT_LE(text.origin.x + text.size.width, segment.origin.x + segment.size.width);
+                EXPECT_NEAR(text.origin.x + text.size.width / 2, segment.origin.x + segment.size.width / 2,
+                            1);
+                // Bold 14: large text.
+                EXPECT_GE(kituitest::labelContrast(*window, label), 3.0);
+            }
+            s->removeFromSuperview();
+        }
 }
 
 TEST_F(TabBars, TheTabbedHeaderCallsBackOnlyForAChosenTabThatHasACallback)

@@ -1,5 +1,8 @@
 #include "platform/foundation/Clock.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -104,6 +107,53 @@ TEST_F(Alerts, ATapClicksThenDismissesAndTheDriverSeesTheAlert)
     ASSERT_TRUE(driver->cancelAlertBySystem());
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel", "will 1", "did 1"}));
     EXPECT_EQ(AlertBase::topmost(), nullptr);
+}
+
+TEST_F(Alerts, TheMessageTakesTheLinesItNeedsWithinTheWindow)
+{
+    const std::string rules =
+        "Be kind to other players. No spam, no links to other sites, no personal details "
+        "of anyone. Posts that break these rules are removed, and their writers may lose "
+        "the right to post.";
+    struct Case
+    {
+        const char* what;
+        std::string message;
+        float windowHeight;
+    } cases[] = {
+        {"short", "Try again?", 480},
+        {"the forum rules", rules, 480},
+        {"the forum rules in a short window", rules + " " + rules + " " + rules, 300},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        window->setFrame({0, 0, 320, c.windowHeight});
+        auto alert = AlertView::alertWithTitle("Forum Rules", c.message, &answers, "OK", {"Cancel"});
+        alert->show();
+        const Label* message = nullptr;
+        for (const auto& v : alert->subviews())
+            if (auto* l = dynamic_cast<Label*>(v.get()); l && l->text() == c.message)
+                message = l;
+        ASSERT_TRUE(message);
+        const Size needed = sizeWithFont(c.message, *message->font(),
+                                         Size{message->bounds().size.width, 1e6f}, LineBreakMode::WordWrap);
+        const Rect a = alert->frame();
+        EXPECT_GE(a.origin.y, 0);
+        EXPECT_LE(a.origin.y + a.size.height, c.windowHeight);
+        if (c.windowHeight >= 480)
+        {
+            EXPECT_GE(message->bounds().size.height + 0.5f, needed.height) << "the whole message shows";
+        }
+        // The buttons stay below the message, inside the alert.
+        for (const auto& v : alert->subviews())
+            if (dynamic_cast<Button*>(v.get()))
+            {
+                EXPECT_GE(v->frame().origin.y, message->frame().origin.y + message->frame().size.height);
+                EXPECT_LE(v->frame().origin.y + v->frame().size.height, a.size.height);
+            }
+        alert->dismissWithClickedButtonIndex(0, false);
+    }
 }
 
 TEST_F(Alerts, ASegmentTapSelectsAndSendsValueChanged)

@@ -1,5 +1,7 @@
 #include "platform/foundation/Clock.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -242,6 +244,54 @@ TEST(NavigationBarAlone, BackPopsUnlessTheDelegateVetoes)
     EXPECT_EQ(veto.popped, (std::vector<std::string>{"Detail"}));
     EXPECT_EQ(bar->popNavigationItemAnimated(false)->title(), "Home");
     EXPECT_EQ(bar->popNavigationItemAnimated(false), nullptr);
+}
+
+TEST(NavigationBarAlone, TitlesShowWholeWhereThereIsRoomAndALongBackTitleBecomesBack)
+{
+    // The cut the dump reports: the text does not fit the label's width.
+    auto cut = [](const Label& l)
+    { return sizeWithFont(l.text(), *l.font()).width > l.bounds().size.width + 0.5f; };
+    struct Case
+    {
+        const char* previous;
+        const char* title;
+        float barWidth;
+        const char* back; // what the back button shows
+        bool titleCut;
+    } cases[] = {
+        {"Deepest Dive", "Second Player", 320, "Deepest Dive", false},
+        {"Creating New Account", "Log In", 320, "Back", false},
+        {"Home", "Deepest Dive", 320, "Home", false},
+        {"", "Untitled back", 320, "Back", false},
+        // No room left between the back button and the bar's end: the title is cut.
+        {"Home", "A title far longer than any bar of a phone could ever show", 320, "Home", true},
+        {"Creating New Account", "Second Player", 768, "Creating New Account", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        auto window = Window::windowWithFrame({0, 0, c.barWidth, 480});
+        auto bar = NavigationBar::bar(c.barWidth);
+        window->addSubview(bar.get());
+        bar->pushNavigationItem(NavigationItem::itemWithTitle(c.previous), false);
+        bar->pushNavigationItem(NavigationItem::itemWithTitle(c.title), false);
+        bar->layoutSubviews();
+        ASSERT_TRUE(bar->backButton());
+        EXPECT_EQ(bar->backButton()->currentTitle(), c.back);
+        EXPECT_EQ(bar->backButton()->accessibilityLabel(), c.back);
+        const Rect back = bar->backButton()->frame();
+        EXPECT_LE(sizeWithFont(c.back, *bar->backButton()->font()).width, back.size.width);
+        const Label& title = *bar->titleLabel();
+        EXPECT_EQ(cut(title), c.titleCut);
+        EXPECT_GE(title.frame().origin.x, back.origin.x + back.size.width)
+            << "the title clear of the back button";
+        EXPECT_LE(title.frame().origin.x + title.frame().size.width, c.barWidth);
+        if (!c.titleCut && title.frame().origin.x > back.origin.x + back.size.width + 5)
+        {
+            EXPECT_NEAR(title.frame().origin.x + title.frame().size.width / 2, c.barWidth / 2, 1)
+                << "centred";
+        }
+    }
 }
 
 TEST_F(Navigation, ASnapshotOfAPushedPageShowsTheBarWithItsTitle)

@@ -25,6 +25,8 @@
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZTableSimpleControllers.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 
@@ -481,6 +483,33 @@ TEST_F(ChallengesAgainstTheEmulator, EachListTypeAsksItsOwnRequest)
         EXPECT_EQ(page->tableHeaderController() != nullptr, c.type != 1) << c.type;
         window->setRootViewController(nullptr);
     }
+}
+
+TEST_F(ChallengesAgainstTheEmulator, EachReceivedChallengeRowNamesItsChallengerAndItsChallenge)
+{
+    auto page =
+        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    ASSERT_TRUE(page);
+    page->listType = 0;
+    nav = VZFramedNavigationController::controllerWithRootViewController(page);
+    window->setRootViewController(nav);
+    std::vector<std::string> rows;
+    auto collect = [&]
+    {
+        rows.clear();
+        for (platform::TableViewCell* cell : page->tableView()->visibleCells())
+            if (dynamic_cast<VZChallengeToUserCell*>(cell))
+            {
+                auto* who = dynamic_cast<platform::Label*>(cell->viewWithTag(8));
+                auto* what = dynamic_cast<platform::Label*>(cell->viewWithTag(2));
+                rows.push_back((who ? who->text() : "?") + " | " + (what ? what->text() : "?"));
+            }
+        return rows.size() == 2;
+    };
+    ASSERT_TRUE(waitUntil(collect)) << rows.size();
+    EXPECT_EQ(rows, (std::vector<std::string>{"From Second Player | Reef Sprint",
+                                              "From Alpha Player | Deep Dare"}));
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(ChallengesAgainstTheEmulator, AOneShotChallengeWithDataStartsOnlyOnceTheAlertIsGoneAndTheDataIsIn)

@@ -26,6 +26,8 @@
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
+#include "platform/graphics/StringDrawing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -932,10 +934,21 @@ TEST_F(CompetePages, OnlineTheHeaderHasTheThreeScopesAndOfflineOnlyMyScores)
             isOnline ? std::vector<std::string>{"All Time", "Today", "This week"}
                      : std::vector<std::string>{"My Scores"};
         EXPECT_EQ(names, expected);
-        if (isOnline)
+        // At the width of a phone's page, each scope's title shows whole over its own segment.
+        header->view()->setFrame({0, 0, 308, header->view()->frame().size.height});
+        header->tabBar()->layoutIfNeeded();
+        for (const auto& item : header->tabBar()->items())
         {
-            EXPECT_EQ(header->tabBar()->textAlignment, platform::TextAlignment::Left) << "portrait phone";
-            EXPECT_FLOAT_EQ(header->tabBar()->labelPadding.origin.x, 28);
+            SCOPED_TRACE(item->name());
+            item->layoutIfNeeded();
+            const platform::Label& label = *item->nameLabel();
+            const float text = platform::sizeWithFont(label.text(), *label.font()).width;
+            EXPECT_LE(text, label.bounds().size.width) << "not cut";
+            float x = label.frame().origin.x;
+            if (label.textAlignment() == platform::TextAlignment::Center)
+                x += (label.bounds().size.width - text) / 2;
+            EXPECT_GE(x, 0);
+            EXPECT_LE(x + text, item->bounds().size.width) << "inside its segment";
         }
     }
 }

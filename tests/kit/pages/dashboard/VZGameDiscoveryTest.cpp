@@ -92,6 +92,36 @@ TEST_F(GameDiscovery, ACategoryRowLaysOutItsIconTextAndArrowByOrientation)
     }
 }
 
+// The rows lie inside the cell's own frame (the height the table gives the row): none spills into
+// the next row.
+void expectInside(const platform::View& view, const platform::View& cell, const std::string& path)
+{
+    for (const auto& sub : view.subviews())
+    {
+        if (sub->isHidden())
+            continue;
+        const platform::Rect f = sub->convertRectToView(sub->bounds(), &cell);
+        const std::string here = path + "/" + sub->className();
+        EXPECT_GE(f.origin.y, -0.5f) << here;
+        EXPECT_LE(f.origin.y + f.size.height, cell.frame().size.height + 0.5f) << here;
+        expectInside(*sub, cell, here);
+    }
+}
+
+TEST_F(GameDiscovery, EveryDiscoveryRowLoadsByItsCellNameAndKeepsItsContentInsideItsHeight)
+{
+    makeWindow();
+    for (const char* name : {"GameDiscoveryCategory", "GameDiscoveryNewsItem", "GameDiscoveryImageHyperlink"})
+    {
+        SCOPED_TRACE(name);
+        Ref<platform::TableViewCell> cell = VZControllerLoader::loadCell(name, nullptr);
+        ASSERT_TRUE(cell) << "a table cell of that name";
+        cell->setFrame({0, 0, 308, cell->frame().size.height});
+        cell->layoutIfNeeded();
+        expectInside(*cell, *cell, "");
+    }
+}
+
 TEST_F(GameDiscovery, TheNewsPageAsksForItsItemsPage)
 {
     Ref<platform::ViewController> loaded = VZControllerLoader::loadWithParamsDictionary(

@@ -4,6 +4,7 @@
 #include "kit/services/VZForumService.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
+#include "tests/kit/ui/ContrastSupport.h"
 
 using platform::Ref;
 
@@ -84,6 +85,21 @@ TEST_F(Forums, TheSubscribeButtonAddsAndRemovesTheThreadOnlyWhenTheServiceAgrees
     EXPECT_FALSE(page->thread->isSubscribed());
     EXPECT_EQ(page->subscribeButton->titleForState(platform::ControlStateNormal),
               "Add To My Conversations    ");
+}
+
+TEST_F(Forums, TheSubscribeButtonsTitleStandsOutFromItsRow)
+{
+    auto page = openThread();
+    ASSERT_TRUE(page->subscribeButton);
+    ASSERT_TRUE(settled());
+    bool seen = false;
+    for (const auto& t : kituitest::buttonTitleContrasts(*window))
+        if (t.title.find("My Conversations") != std::string::npos)
+        {
+            seen = true;
+            EXPECT_GE(t.ratio, t.required) << t.title;
+        }
+    EXPECT_TRUE(seen) << "the button shows";
 }
 
 TEST_F(Forums, AReplyNeedsABodyIsPostedAndTheThreadBelowReloads)
@@ -236,6 +252,23 @@ TEST_F(Forums, TopicsOpenTheirThreadsAndTheTopicWithoutAnIdOpensTheGlobalChatRoo
     EXPECT_TRUE(picker->global);
     EXPECT_FALSE(picker->application);
     EXPECT_FALSE(picker->developer);
+}
+
+TEST_F(Forums, EveryThreadRowNamesItsLastPoster)
+{
+    auto topic = platform::make<VZForumTopic>();
+    topic->setResourceId("20");
+    auto list = VZForumThreadListController::threadBrowser(topic);
+    ASSERT_TRUE(list);
+    show(list);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*list).empty(); }));
+    ASSERT_TRUE(settled());
+    std::vector<std::string> lastPosts;
+    for (platform::TableViewCell* cell : list->tableView()->visibleCells())
+        if (auto* row = dynamic_cast<VZForumThreadCell*>(cell))
+            lastPosts.push_back(row->lastPostByLabel->text());
+    EXPECT_EQ(lastPosts,
+              (std::vector<std::string>{"Last post by Second Player", "Last post by Alpha Player"}));
 }
 
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
