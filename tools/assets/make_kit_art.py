@@ -666,6 +666,32 @@ def chat_art():
     save("VZKeyboardUp", keyboard_button(True), (32, 30))
     save("VZKeyboardDown", keyboard_button(False), (32, 30))
 
+    # The rooms' icon: two speech bubbles, green while there is room, red with a bar when full.
+    def room_icon(full):
+        def fn(d, s, img):
+            w, h = img.size
+            colour = RED if full else GREEN
+            d.rounded_rectangle((2 * s, 3 * s, w - 9 * s, h - 12 * s), radius=4 * s, fill=colour, outline=darker(colour),
+                                width=s)
+            d.polygon([(6 * s, h - 12 * s), (6 * s, h - 7 * s), (11 * s, h - 12 * s)], fill=colour)
+            d.rounded_rectangle((10 * s, 11 * s, w - 2 * s, h - 5 * s), radius=4 * s, fill=WHITE, outline=GREY, width=s)
+            d.polygon([(w - 7 * s, h - 5 * s), (w - 7 * s, h - 1 * s), (w - 11 * s, h - 5 * s)], fill=WHITE)
+            if full:
+                d.rectangle((13 * s, 16 * s, w - 5 * s, 19 * s), fill=RED)
+        return fn
+
+    save("VZIconChat", room_icon(False), (30, 30))
+    save("VZIconChatFull", room_icon(True), (30, 30))
+
+    # A forum topic's small icon: a page with lines.
+    def topic_icon(d, s, img):
+        w, h = img.size
+        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
+        for y in range(8, h // s - 5, 4):
+            d.line((8 * s, y * s, w - 8 * s, y * s), fill=GREY, width=s)
+
+    save("VZForumTopicSmall", topic_icon, (30, 30))
+
 
 if __name__ == "__main__":
     main()
