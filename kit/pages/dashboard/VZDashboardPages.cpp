@@ -1,6 +1,7 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/common/VZGameProfileLink.h"
 #include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZFanClubController.h"
@@ -26,6 +27,7 @@ void registerDashboardPages()
     r.define<VZGameProfileController>("VZGameProfileController");
     // The large screen's name of the same page.
     r.define<VZGameProfileController>("VZGameProfileWithNavBarController");
+    vz::pages::registerImportFriendsMessagePages();
     vz::pages::setShowGameProfileHandler(
         [](const std::string& gameId, const platform::Ref<VZUser>& compareTo)
         { (void)VZGameProfileController::showGameProfileWithClientApplicationId(gameId, compareTo.get()); });

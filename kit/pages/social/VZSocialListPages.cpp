@@ -19,8 +19,7 @@ void registerSocialListPages()
     classes.define<VZImportFriendsController>("VZImportFriendsController");
     classes.define<VZFindUserController>("VZFindUserController");
     classes.define<VZFindUserHeaderController>("VZFindUserHeaderController");
-    // Its class name does not follow the loader's "<prefix><name>Controller" form.
-    classes.define<VZFullScreenImportFriendsMessage>("VZFullscreenImportFriendsMessageController");
+    vz::pages::registerImportFriendsMessagePages();
     VZClass* conversation = classes.define<VZConversationController>("VZConversationController");
     // The profile page opens a conversation by name with the one it started.
     conversation->addProperty("conversationId", &VZConversationController::setConversationIdText);
