@@ -1,7 +1,9 @@
 #include "SocialListsSupport.h"
 
 #include "kit/pages/compete/VZProfileController.h"
+#include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/pages/social/VZForumPages.h"
+#include "kit/services/VZChatService.h"
 #include "kit/services/VZForumService.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -373,4 +375,28 @@ TEST_F(Forums, AReplyIsShownOnTheThreadPageItWasSentFrom)
     EXPECT_EQ(last->body(), "Thanks!");
     platform::testing::UIDriver driver(*window);
     EXPECT_TRUE(driver.shows("Thanks!")) << "and on screen";
+}
+
+TEST_F(Forums, TheGamesForumTopicsLeadToTheChatRooms)
+{
+    VZChatRoomDefinitionService::initializeService();
+    VZChatRoomInstanceService::initializeService();
+    VadoZidor::setClientApplicationId("5");
+    auto list = VZForumTopicListController::topicBrowser();
+    ASSERT_TRUE(list);
+    show(list);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*list).empty(); }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone(); }));
+    platform::testing::UIDriver driver(*window);
+    const auto tapped = driver.tap("Chat Rooms");
+    ASSERT_TRUE(tapped) << tapped.message;
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    auto rooms = platform::ref_cast<VZSelectChatRoomDefinitionController>(nav->viewControllers().back());
+    ASSERT_TRUE(rooms) << "the room kinds page";
+    EXPECT_TRUE(rooms->includeGlobalRooms);
+    EXPECT_FALSE(rooms->includeApplicationRooms);
+    EXPECT_FALSE(rooms->includeDeveloperRooms);
+    EXPECT_TRUE(waitUntil([&] { return !shown(*rooms).empty() && !nav->loadingView(); }))
+        << "its rooms are listed";
 }
