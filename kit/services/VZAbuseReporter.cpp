@@ -112,12 +112,7 @@ platform::Ref<VZRequestHandle> VZAbuseReporter::actionSheetClickedButtonAtIndex(
 {
     if (!m_self)
         return nullptr;
-    // The sheet has answered: it no longer calls back.
-    if (m_sheet)
-    {
-        m_sheet->setDelegate(nullptr);
-        m_sheet = nullptr;
-    }
+    closeSheet(index);
     if (index != 0)
     {
         finish();
@@ -148,6 +143,18 @@ platform::Ref<VZRequestHandle> VZAbuseReporter::actionSheetClickedButtonAtIndex(
     return handle;
 }
 
+void VZAbuseReporter::closeSheet(int index)
+{
+    // The answer is in: the sheet no longer calls back, and one answered another way goes too.
+    if (!m_sheet)
+        return;
+    auto sheet = std::move(m_sheet);
+    m_sheet = nullptr;
+    sheet->setDelegate(nullptr);
+    if (sheet->isVisible())
+        sheet->dismissWithClickedButtonIndex(index >= 0 ? index : sheet->cancelButtonIndex(), false);
+}
+
 void VZAbuseReporter::_finished(platform::Object*)
 {
     finish();
@@ -157,11 +164,7 @@ void VZAbuseReporter::finish()
 {
     if (!m_self)
         return;
-    if (m_sheet)
-    {
-        m_sheet->setDelegate(nullptr);
-        m_sheet = nullptr;
-    }
+    closeSheet(-1);
     if (m_reported)
         if (auto* host = dynamic_cast<VZLoadingScreenHost*>(m_viewController.get()))
             host->hideLoadingScreen();

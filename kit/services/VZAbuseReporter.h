@@ -61,6 +61,7 @@ public:
 
 private:
     void finish();
+    void closeSheet(int answeredIndex);
     std::int32_t m_abuseType = kChat;
     bool m_reported = false;
     std::string m_userId;
