@@ -1,11 +1,27 @@
 #include "kit/services/VZAbuseReporter.h"
 
 #include "kit/core/VZProvider.h"
+#include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZSerializer.h"
 #include "kit/services/VZServiceSupport.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 namespace
 {
+// Where the confirmation shows: the kit's root screen, else the asking screen, else the key window.
+platform::View* sheetHost(platform::Object* asking)
+{
+    if (auto* root = dynamic_cast<platform::ViewController*>(VadoZidor::getRootController()))
+        if (root->isViewLoaded() && root->view()->window())
+            return root->view();
+    if (auto* screen = dynamic_cast<platform::ViewController*>(asking))
+        if (screen->isViewLoaded() && screen->view()->window())
+            return screen->view();
+    return platform::Window::keyWindow();
+}
+
 platform::Ref<VZAbuseReporter> start(const std::string& userId, std::int32_t type,
                                      platform::Ref<platform::Object> controller,
                                      std::optional<std::string> id, std::optional<std::string> kind)
@@ -58,13 +74,45 @@ void VZAbuseReporter::report()
 {
     m_self = platform::Ref<VZAbuseReporter>(this);
     if (m_userId.empty() || !m_viewController)
+    {
         finish();
+        return;
+    }
+    platform::View* host = sheetHost(m_viewController.get());
+    if (!host)
+    {
+        // Without a screen to ask on, the answer may still come through actionSheetClickedButtonAtIndex.
+        platform::log("VZAbuseReporter: no screen to show the confirmation on");
+        return;
+    }
+    m_sheet = platform::ActionSheet::sheetWithTitle(kSheetTitle, this, kCancelTitle, kReportTitle, {});
+    m_sheet->showInView(host);
+}
+
+void VZAbuseReporter::clickedButtonAtIndex(platform::AlertBase& sheet, int index)
+{
+    if (&sheet == m_sheet.get())
+        (void)actionSheetClickedButtonAtIndex(index);
+}
+
+void VZAbuseReporter::didDismissWithButtonIndex(platform::AlertBase& sheet, int index)
+{
+    // Dismissed without a tap (by the program): the same answer.
+    if (&sheet == m_sheet.get())
+        (void)actionSheetClickedButtonAtIndex(index);
+}
+
+void VZAbuseReporter::alertCancelled(platform::AlertBase& sheet)
+{
+    if (&sheet == m_sheet.get())
+        (void)actionSheetClickedButtonAtIndex(-1);
 }
 
 platform::Ref<VZRequestHandle> VZAbuseReporter::actionSheetClickedButtonAtIndex(int index)
 {
     if (!m_self)
         return nullptr;
+    closeSheet(index);
     if (index != 0)
     {
         finish();
@@ -95,6 +143,18 @@ platform::Ref<VZRequestHandle> VZAbuseReporter::actionSheetClickedButtonAtIndex(
     return handle;
 }
 
+void VZAbuseReporter::closeSheet(int index)
+{
+    // The answer is in: the sheet no longer calls back, and one answered another way goes too.
+    if (!m_sheet)
+        return;
+    auto sheet = std::move(m_sheet);
+    m_sheet = nullptr;
+    sheet->setDelegate(nullptr);
+    if (sheet->isVisible())
+        sheet->dismissWithClickedButtonIndex(index >= 0 ? index : sheet->cancelButtonIndex(), false);
+}
+
 void VZAbuseReporter::_finished(platform::Object*)
 {
     finish();
@@ -104,6 +164,7 @@ void VZAbuseReporter::finish()
 {
     if (!m_self)
         return;
+    closeSheet(-1);
     if (m_reported)
         if (auto* host = dynamic_cast<VZLoadingScreenHost*>(m_viewController.get()))
             host->hideLoadingScreen();

@@ -1,27 +1,20 @@
 #pragma once
 // A player's report of another user for abuse in chat or the forums. The reporter keeps itself
 // alive from the start of a report until it is finished: sent and answered, cancelled, or refused
-// for want of a user or a screen. The confirmation sheet ("Are you sure you want to submit an abuse
-// report?", "Cancel", "Yes, Report") is shown by the screens, which answer with the button index.
+// for want of a user or a screen. It asks first with a sheet over the kit's root screen ("Are you
+// sure you want to submit an abuse report?", "Cancel", "Yes, Report") and acts on the answer.
 
 #include "kit/core/VZRequestHandle.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/services/VZLoadingScreenHost.h"
 #include "platform/foundation/Object.h"
+#include "platform/ui/AlertView.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// What a screen that asks for a report may show while it is sent.
-class VZLoadingScreenHost
-{
-public:
-    virtual ~VZLoadingScreenHost() = default;
-    virtual void showLoadingScreen() {}
-    virtual void hideLoadingScreen() {}
-};
-
-class VZAbuseReporter : public platform::Object, public VZCallbackable
+class VZAbuseReporter : public platform::Object, public VZCallbackable, public platform::AlertDelegate
 {
 public:
     enum Type : std::int32_t
@@ -44,8 +37,14 @@ public:
 
     [[nodiscard]] bool initWithUserId(const std::string& userId, std::int32_t type,
                                       platform::Ref<platform::Object> controller);
-    // Waits for the confirmation; without a user id or a screen it finishes at once, sending nothing.
+    // Shows the confirmation sheet and waits for its answer; without a user id or a screen it
+    // finishes at once, sending nothing.
     void report();
+    // The confirmation sheet while it is shown (empty before and after).
+    [[nodiscard]] platform::ActionSheet* confirmationSheet() const { return m_sheet.get(); }
+    void clickedButtonAtIndex(platform::AlertBase& sheet, int index) override;
+    void alertCancelled(platform::AlertBase& sheet) override;
+    void didDismissWithButtonIndex(platform::AlertBase& sheet, int index) override;
     // The sheet's answer: index 0 ("Yes, Report") sends the report (its request handle is
     // returned), any other finishes.
     platform::Ref<VZRequestHandle> actionSheetClickedButtonAtIndex(int index);
@@ -62,9 +61,11 @@ public:
 
 private:
     void finish();
+    void closeSheet(int answeredIndex);
     std::int32_t m_abuseType = kChat;
     bool m_reported = false;
     std::string m_userId;
     platform::Ref<platform::Object> m_viewController;
     platform::Ref<VZAbuseReporter> m_self; // held from report() to finish()
+    platform::Ref<platform::ActionSheet> m_sheet;
 };

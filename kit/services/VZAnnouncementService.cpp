@@ -296,6 +296,27 @@ void VZAnnouncementService::getIndexOnSuccess(const VZDelegate& onSuccess, const
     onSuccess.invoke(self ? self->mAnnouncements : nullptr);
 }
 
+void VZAnnouncementService::getIndexDownloadingFirstOnSuccess(const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    auto self = sharedInstance();
+    if (!self || self->mAnnouncements)
+    {
+        getIndexOnSuccess(onSuccess, onFailure);
+        return;
+    }
+    if (!downloadAnnouncementsOnSuccess(
+            VZDelegate(self.get(), &VZAnnouncementService::_storeDownloadThenAnswer, onSuccess), onFailure))
+        onFailure.invoke();
+}
+
+void VZAnnouncementService::_storeDownloadThenAnswer(platform::Object* reply, VZDelegateChained* nextCall)
+{
+    _storeDownload(reply);
+    if (nextCall)
+        nextCall->invokeWith(mAnnouncements);
+}
+
 unsigned VZAnnouncementService::unreadAnnouncements()
 {
     auto self = sharedInstance();

@@ -98,6 +98,9 @@ public:
                                                                             const VZDelegate& onSuccess,
                                                                             const VZDelegate& onFailure);
     static void getIndexOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure);
+    // The same once the service holds announcements; before the first download has been stored it
+    // downloads and stores them first (the failure goes to onFailure).
+    static void getIndexDownloadingFirstOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure);
     [[nodiscard]] static unsigned unreadAnnouncements();
     static platform::Ref<VZRequestHandle> getPostsForAnnouncement(const std::string& announcementId, int page,
                                                                   const VZDelegate& onSuccess,
@@ -116,6 +119,7 @@ public:
 
     void populateKnownResources(VZResourceNameMap& map) override;
     void _storeDownload(platform::Object* reply);
+    void _storeDownloadThenAnswer(platform::Object* reply, VZDelegateChained* nextCall);
     void _combineByCreationDate(platform::Object* reply, VZDelegateChained* nextCall);
 
 private:

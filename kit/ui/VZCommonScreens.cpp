@@ -5,6 +5,8 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/kernel/VZXmlDocument.h"
+#include "kit/services/VZFriendsService.h"
+#include "kit/ui/VZCommonTableCells.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZDashboardClasses.h"
@@ -499,7 +501,57 @@ void VZFriendPickerController::launchPickerWithDelegate(VZFriendPickerDelegate* 
 void VZFriendPickerController::viewWillAppear(bool animated)
 {
     VadoZidor::allowErrorScreens(false);
-    VZViewController::viewWillAppear(animated);
+    VZTableSequenceControllerHelper::viewWillAppear(animated);
+}
+
+void VZFriendPickerController::doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate&)
+{
+    const VZDelegate failed(this, &VZFriendPickerController::_customFailHandler);
+    if (scopedByApplicationId)
+        VZFriendsService::getAllUsersWithApp(*scopedByApplicationId, std::nullopt, onSuccess, failed);
+    else
+        VZFriendsService::getAllUsersFollowedByLocalUserAlphabetical(onSuccess, failed);
+}
+
+Ref<VZService> VZFriendPickerController::getService()
+{
+    return VZFriendsService::sharedInstance();
+}
+
+void VZFriendPickerController::populateResourceMap(VZResourceControllerMap& map)
+{
+    map.addResource(VZUser::resourceClassRecord(), "User");
+}
+
+void VZFriendPickerController::onTableHeaderCreated(platform::Object& header)
+{
+    if (auto* plain = dynamic_cast<VZPlainTableHeaderController*>(&header))
+        if (platform::Label* label = ((void)plain->view(), plain->headerLabel()))
+            label->setText(promptText);
+}
+
+void VZFriendPickerController::onLeadingCellWasLoaded(platform::TableViewCell& cell,
+                                                      VZTableSectionDescription&)
+{
+    if (auto* leading = dynamic_cast<VZDefaultLeadingCell*>(&cell))
+        if (platform::Label* label = leading->headerLabel())
+            label->setText(promptText);
+}
+
+Ref<ViewController> VZFriendPickerController::getNoDataFoundViewController()
+{
+    // The importer finds the page it works for through its owner.
+    return VZControllerLoader::load("ImportFriends", this);
+}
+
+void VZFriendPickerController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                                const platform::IndexPath& indexPathInTable)
+{
+    // Only a row showing the user picks it (not the load-more row, say).
+    platform::TableView* table = tableView();
+    auto* cell =
+        table ? dynamic_cast<VZTableCellHelper*>(table->cellForRowAtIndexPath(indexPathInTable)) : nullptr;
+    onCellWasClicked(resource, cell && cell->resource().get() == resource.get());
 }
 
 void VZFriendPickerController::onCellWasClicked(const Ref<platform::Object>& resource, bool isUserCell)

@@ -11,6 +11,7 @@
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZDrawnViews.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "kit/ui/VZViewController.h"
 #include "platform/ui/Label.h"
 
@@ -157,11 +158,10 @@ public:
     [[nodiscard]] virtual platform::BarButtonItem* rightBarButtonItem() { return nullptr; }
 };
 
-// The list of friends itself comes with the table helpers; the page here is what the picker's
-// launch, selection and dismissal do.
-class VZFriendPickerController : public VZViewController,
+// The player's friends (those of one game when scoped), one of which the player picks for the
+// page that launched the picker.
+class VZFriendPickerController : public VZTableSequenceControllerHelper,
                                  public VZFramedPage,
-                                 public VZCallbackable,
                                  public platform::PopoverControllerDelegate
 {
 public:
@@ -170,6 +170,21 @@ public:
     static void launchPickerWithDelegate(VZFriendPickerDelegate* delegate, const std::string& promptText,
                                          const std::optional<std::string>& mustHaveApplicationId);
 
+    // ---- Table hooks
+    void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
+    platform::Ref<VZService> getService() override;
+    void populateResourceMap(VZResourceControllerMap& map) override;
+    std::optional<std::string> getTableHeaderControllerName() override { return "PlainTableHeader"; }
+    void onTableHeaderCreated(platform::Object& header) override;
+    void onLeadingCellWasLoaded(platform::TableViewCell& cell, VZTableSectionDescription& section) override;
+    bool usePlainTableSectionHeaders() override { return true; }
+    bool allowPagination() override { return false; }
+    std::string getNoDataFoundMessage() override { return "There are no friends."; }
+    // The friend importer, in place of an empty list.
+    platform::Ref<platform::ViewController> getNoDataFoundViewController() override;
+    void onCellWasClicked(const platform::Ref<platform::Object>& resource,
+                          const platform::IndexPath& indexPathInTable) override;
+
     void viewWillAppear(bool animated) override;
     // A tapped row: only a user in a user cell is picked.
     void onCellWasClicked(const platform::Ref<platform::Object>& resource, bool isUserCell);
@@ -177,7 +192,6 @@ public:
     void dismiss();
     // The download of the list failed: an error page whose close cancels the picker.
     void _customFailHandler();
-    [[nodiscard]] std::string getNoDataFoundMessage() const { return "There are no friends."; }
     bool shouldAlwaysShowNavBar() override { return true; }
     bool canReceiveCallbacksNow() override { return true; }
     void popoverControllerDidDismissPopover(platform::PopoverController& popover) override;

@@ -14,6 +14,7 @@
 #include "kit/core/VZService.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/services/VZLoadingScreenHost.h"
 #include "kit/ui/VZTableSectionRows.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TableViewController.h"
@@ -57,7 +58,8 @@ public:
 
 class VZTableControllerHelper : public platform::TableViewController,
                                 public VZCallbackable,
-                                public platform::AlertDelegate
+                                public platform::AlertDelegate,
+                                public VZLoadingScreenHost
 {
 public:
     using SectionList = std::vector<platform::Ref<VZTableSectionDescription>>;
@@ -156,8 +158,8 @@ public:
     platform::Ref<platform::TableViewCell> loadCell(const std::string& name);
     platform::Ref<platform::TableViewCell> getCellForIndex(const platform::IndexPath& path,
                                                            platform::TableView& table, bool useHelperCell);
-    virtual void showLoadingScreen();
-    virtual void hideLoadingScreen();
+    void showLoadingScreen() override;
+    void hideLoadingScreen() override;
     [[nodiscard]] bool isInHiddenTab() const;
     bool canReceiveCallbacksNow() override;
     [[nodiscard]] bool shouldAutorotateToInterfaceOrientation(int orientation) const override;

@@ -3,6 +3,7 @@
 // colours, close buttons and title labels for pages, rotation only to the dashboard's orientation.
 
 #include "kit/kernel/VZSmartObject.h"
+#include "kit/services/VZLoadingScreenHost.h"
 #include "kit/ui/VZTabBar.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PlatformImage.h"
@@ -14,13 +15,13 @@
 
 class VZLoadingController;
 
-class VZViewController : public platform::ViewController, public VZTabBarOwned
+class VZViewController : public platform::ViewController, public VZTabBarOwned, public VZLoadingScreenHost
 {
 public:
     [[nodiscard]] virtual std::string getLoadingScreenText() const { return "Downloading"; }
     // The navigation controller's loading indicator; nothing without one.
-    void showLoadingScreen();
-    void hideLoadingScreen();
+    void showLoadingScreen() override;
+    void hideLoadingScreen() override;
     // Base first; the loading indicator goes.
     void viewWillDisappear(bool animated) override;
     // The first scroll view of the page's tree gets its subviews' tight size, 10 points taller.

@@ -669,6 +669,32 @@ def chat_art():
     save("VZKeyboardUp", keyboard_button(True), (32, 30))
     save("VZKeyboardDown", keyboard_button(False), (32, 30))
 
+    # The rooms' icon: two speech bubbles, green while there is room, red with a bar when full.
+    def room_icon(full):
+        def fn(d, s, img):
+            w, h = img.size
+            colour = RED if full else GREEN
+            d.rounded_rectangle((2 * s, 3 * s, w - 9 * s, h - 12 * s), radius=4 * s, fill=colour, outline=darker(colour),
+                                width=s)
+            d.polygon([(6 * s, h - 12 * s), (6 * s, h - 7 * s), (11 * s, h - 12 * s)], fill=colour)
+            d.rounded_rectangle((10 * s, 11 * s, w - 2 * s, h - 5 * s), radius=4 * s, fill=WHITE, outline=GREY, width=s)
+            d.polygon([(w - 7 * s, h - 5 * s), (w - 7 * s, h - 1 * s), (w - 11 * s, h - 5 * s)], fill=WHITE)
+            if full:
+                d.rectangle((13 * s, 16 * s, w - 5 * s, 19 * s), fill=RED)
+        return fn
+
+    save("VZIconChat", room_icon(False), (30, 30))
+    save("VZIconChatFull", room_icon(True), (30, 30))
+
+    # A forum topic's small icon: a page with lines.
+    def topic_icon(d, s, img):
+        w, h = img.size
+        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
+        for y in range(8, h // s - 5, 4):
+            d.line((8 * s, y * s, w - 8 * s, y * s), fill=GREY, width=s)
+
+    save("VZForumTopicSmall", topic_icon, (30, 30))
+
 
 def page_icon_art():
     """The list pages' icons and bar buttons: challenge outcomes, leaderboard and achievement marks,
@@ -736,17 +762,6 @@ def page_icon_art():
             d.ellipse((w * (ox - 0.14), h * 0.12, w * (ox + 0.14), h * 0.42), fill=c)
             d.pieslice((w * (ox - 0.26), h * 0.46, w * (ox + 0.26), h * 1.3), 180, 360, fill=c)
 
-    def speech_bubble(d, s, img):
-        w, h = img.size
-        d.rounded_rectangle((2 * s, 4 * s, w - 2 * s, h - 9 * s), radius=5 * s, fill=WHITE, outline=GREY, width=s)
-        d.polygon([(8 * s, h - 9 * s), (8 * s, h - 3 * s), (14 * s, h - 9 * s)], fill=WHITE)
-
-    def forum_topic(d, s, img):
-        w, h = img.size
-        d.rectangle((5 * s, 3 * s, w - 5 * s, h - 3 * s), fill=WHITE, outline=GREY, width=s)
-        for y in range(9, 26, 4):
-            d.line((8 * s, y * s, w - 8 * s, y * s), fill=GREY, width=s)
-
     def progress(colour):
         def fn(d, s, img):
             d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=4 * s, fill=colour)
@@ -774,8 +789,6 @@ def page_icon_art():
     save("VZLockedAchievementIcon", locked_achievement, (32, 32))
     save("VZUnlockedAchievementIconNotSquare", trophy_icon, (32, 32))
     save("VZDisclosureIndicator", disclosure_arrow, (10, 14))
-    save("VZIconChat", speech_bubble, (30, 30))
-    save("VZForumTopicSmall", forum_topic, (30, 30))
     save("VZAchievementProgressBackground", progress((200, 204, 210, 255)), (100, 10))
     save("VZAchievementProgressBar", progress(GREEN), (100, 10))
     save("VZTextViewFrame", text_view_frame, (20, 20))

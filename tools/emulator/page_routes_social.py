@@ -1,6 +1,7 @@
 """Routes of the social list pages: the player's pending friends (followers the player does not
 follow back, one page at a time), the search for users by name (a name starting with "zz"
-matches nobody) and the chat room's message form. Every other users.xml request is answered as
+matches nobody), the chat room's message form and a game's forum topics, which end with the
+topic without an id that stands for the chat rooms. Every other users.xml request is answered as
 the service areas answer it.
 """
 
@@ -19,4 +20,5 @@ def _users(req, m):
 ROUTES = [
     (("GET",), r"users\.xml", _users),
     (("POST",), r"chat_messages\.xml", "empty.xml"),
+    (("GET",), r"client_applications/([^/]+)/forums\.xml", "forum-topics-chat.xml"),
 ]

@@ -112,6 +112,17 @@ void VZSelectableUserCell::initVZTableCellHelper(const std::string& name)
     setChecked(m_checked);
 }
 
+void VZSelectableUserCell::layoutSubviews()
+{
+    VZUserCell::layoutSubviews();
+    if (!checkbox)
+        return;
+    constexpr float margin = 6;
+    platform::Rect box = checkbox->frame();
+    box.origin.x = contentView()->bounds().size.width - box.size.width - margin;
+    checkbox->setFrame(box);
+}
+
 void VZSelectableUserCell::setChecked(bool checked)
 {
     m_checked = checked;

@@ -4,6 +4,7 @@
 // in code when no layout file names them; a layout file may connect the same outlets instead.
 
 #include "kit/core/VZUser.h"
+#include "kit/pages/common/VZCheckableCell.h"
 #include "kit/ui/VZDrawnViews.h"
 #include "kit/ui/VZImageView.h"
 #include "kit/ui/VZTableCellHelper.h"
@@ -34,12 +35,14 @@ public:
     platform::Ref<platform::Label> onlineLabel;
 };
 
-class VZSelectableUserCell : public VZUserCell
+class VZSelectableUserCell : public VZUserCell, public vz::pages::VZCheckableCell
 {
 public:
     void initVZTableCellHelper(const std::string& name) override;
     // Stores the state and shows "VZCheckBoxSelected.png" or "VZCheckBox.png".
-    void setChecked(bool checked);
+    void setChecked(bool checked) override;
+    // The box keeps to the row's right edge, whatever the row's width.
+    void layoutSubviews() override;
     [[nodiscard]] bool checked() const { return m_checked; }
     [[nodiscard]] const char* className() const override { return "VZSelectableUserCell"; }
 

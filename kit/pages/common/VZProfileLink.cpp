@@ -12,7 +12,25 @@ ShowProfileHandler& handler()
     static ShowProfileHandler h;
     return h;
 }
+ShowPostAuthorProfileHandler& postAuthorHandler()
+{
+    static ShowPostAuthorProfileHandler h;
+    return h;
+}
 } // namespace
+
+void setShowPostAuthorProfileHandler(ShowPostAuthorProfileHandler h)
+{
+    postAuthorHandler() = std::move(h);
+}
+
+void showProfileForPostAuthor(const platform::Ref<VZUser>& author,
+                              const platform::Ref<platform::Object>& post,
+                              const platform::Ref<platform::ViewController>& threadPage)
+{
+    if (author && postAuthorHandler())
+        postAuthorHandler()(author, post, threadPage);
+}
 
 void setShowProfileHandler(ShowProfileHandler h)
 {

@@ -90,6 +90,26 @@ void VZProfileController::showProfileForUser(const Ref<VZUser>& user)
         nav->pushViewController(page, true);
 }
 
+void VZProfileController::showProfileForPostAuthor(const Ref<VZUser>& author,
+                                                   const Ref<platform::Object>& post,
+                                                   const Ref<platform::ViewController>& threadPage)
+{
+    if (!author)
+        return;
+    platform::NavigationController* nav = activeNavigationController();
+    if (!nav)
+        return;
+    auto page = getProfileControllerForUser(*author, nav);
+    if (!page)
+        return;
+    page->reportUserForumPost = post;
+    page->forumThreadView = threadPage;
+    if (auto* framed = dynamic_cast<VZFramedNavigationController*>(nav))
+        framed->pushViewControllerInContextOfUser(page, true, author);
+    else
+        nav->pushViewController(page, true);
+}
+
 Ref<VZProfileController> VZProfileController::getProfileControllerForUser(const VZUser& user,
                                                                           platform::NavigationController* nav)
 {
@@ -369,6 +389,7 @@ void registerProfilePage()
     vz::ClassRegistry::shared().define<VZProfileController>("VZProfileController");
     vz::pages::setShowProfileHandler([](const Ref<VZUser>& user)
                                      { VZProfileController::showProfileForUser(user); });
+    vz::pages::setShowPostAuthorProfileHandler(&VZProfileController::showProfileForPostAuthor);
 }
 
 } // namespace vz::compete

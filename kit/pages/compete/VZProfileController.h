@@ -24,6 +24,10 @@ public:
     // titled with the player's name.
     [[nodiscard]] static platform::Ref<VZProfileController>
     getProfileControllerForUser(const VZUser& user, platform::NavigationController* nav);
+    // The author's profile opened from a post of a thread page: a report from it names the post.
+    static void showProfileForPostAuthor(const platform::Ref<VZUser>& author,
+                                         const platform::Ref<platform::Object>& post,
+                                         const platform::Ref<platform::ViewController>& threadPage);
     // Looks the player up first (the "Failed to Load User" alert when that fails).
     static void showProfileForUserId(const std::string& userId);
 

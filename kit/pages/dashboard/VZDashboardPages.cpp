@@ -1,6 +1,8 @@
 #include "kit/pages/dashboard/VZDashboardPages.h"
 
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
+#include "kit/pages/common/VZGameProfileLink.h"
 #include "kit/pages/dashboard/VZCommunityPages.h"
 #include "kit/pages/dashboard/VZFanClubController.h"
 #include "kit/pages/dashboard/VZFavoriteThisGameController.h"
@@ -25,6 +27,10 @@ void registerDashboardPages()
     r.define<VZGameProfileController>("VZGameProfileController");
     // The large screen's name of the same page.
     r.define<VZGameProfileController>("VZGameProfileWithNavBarController");
+    vz::pages::registerImportFriendsMessagePages();
+    vz::pages::setShowGameProfileHandler(
+        [](const std::string& gameId, const platform::Ref<VZUser>& compareTo)
+        { (void)VZGameProfileController::showGameProfileWithClientApplicationId(gameId, compareTo.get()); });
     r.define<VZGameDiscoveryImageHyperlinkCell>("VZGameDiscoveryImageHyperlinkCell");
     r.define<VZFeaturedGameCell>("VZFeaturedGameCell");
     r.define<VZPlayedGameController>("VZPlayedGameController");

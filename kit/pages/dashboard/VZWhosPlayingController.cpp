@@ -2,6 +2,7 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/ui/VZViewHelper.h"
@@ -60,6 +61,20 @@ void VZWhosPlayingController::onCellWasClicked(const Ref<platform::Object>& reso
 {
     if (auto player = platform::ref_cast<VZGamePlayer>(resource))
         vz::pages::showProfileForUser(player->user());
+}
+
+platform::Ref<platform::ViewController> VZWhosPlayingController::getNoDataFoundViewController()
+{
+    const auto credentials = getMetaDataOfType<VZUsersCredential>();
+    if (credentials.empty())
+        return {};
+    auto page = platform::ref_cast<VZFullScreenImportFriendsMessage>(
+        VZControllerLoader::load("FullscreenImportFriendsMessage", nullptr));
+    if (!page)
+        return page;
+    page->setMissingCredentials(credentials, getNoDataFoundMessage());
+    page->owner = this;
+    return page;
 }
 
 void VZWhosPlayingController::viewWillAppear(bool animated)

@@ -35,6 +35,9 @@ public:
     {
         return "None of your friends have played this game.  Why don't you tell them about it?";
     }
+    // With credentials the player could import friends from (the reply's metadata): the import
+    // message naming them; else the framework's empty page.
+    platform::Ref<platform::ViewController> getNoDataFoundViewController() override;
     bool usePlainTableSectionHeaders() override { return true; }
     // "WhosPlayingSectionHeaderView" with the section's title in its tag 1 label; none past the
     // last section.

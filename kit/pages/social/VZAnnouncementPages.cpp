@@ -53,7 +53,7 @@ void VZAnnouncementBrowserController::doIndexActionOnSuccess(const VZDelegate& o
     if (auto other = otherGameId())
         VZAnnouncementService::recentAnnouncementsForApplication(*other, onSuccess, onFailure);
     else
-        VZAnnouncementService::getIndexOnSuccess(onSuccess, onFailure);
+        VZAnnouncementService::getIndexDownloadingFirstOnSuccess(onSuccess, onFailure);
 }
 
 void VZAnnouncementBrowserController::onResourcesDownloaded(const Ref<VZPaginatedSeries>& series)
@@ -161,6 +161,9 @@ void VZAnnouncementDetailController::layoutHeader()
         buyButton = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
         buyButton->setFrame({230, 4, 80, 24});
         buyButton->setTitleForAllStates("Buy");
+        buyButton->addTarget(
+            this, [this](platform::Control&, platform::Event*) { pressedBuy(); },
+            platform::ControlEventTouchUpInside);
         headerToolbarView = platform::View::viewWithFrame({0, 124, 320, 31});
         bodyWrapperView->addSubview(bodyLabel.get());
         detailWrapperView->addSubview(titleLabel.get());
@@ -216,6 +219,20 @@ void VZAnnouncementDetailController::viewWillAppear(bool animated)
         [this](platform::Control&, platform::Event*) { segmentTapped(segments->selectedSegmentIndex()); },
         platform::ControlEventValueChanged);
     navigationItem()->setRightBarButtonItem(platform::BarButtonItem::itemWithCustomView(segments));
+}
+
+void VZAnnouncementDetailController::pressedBuy()
+{
+    auto* announcement = dynamic_cast<VZAnnouncement*>(thread.get());
+    platform::NavigationController* nav = navigationController();
+    if (!announcement || announcement->linkedClientApplicationId().empty() || !nav)
+        return;
+    // The game's store page is opened by name, with the game and where the player came from.
+    platform::Dictionary params;
+    params.set("applicationId", announcement->linkedClientApplicationId());
+    params.set("appBannerPlacement", std::string("announcementDetailBuy"));
+    if (auto page = VZControllerLoader::loadWithParamsDictionary("ApplicationDescription", params, nullptr))
+        nav->pushViewController(page, true);
 }
 
 void VZAnnouncementDetailController::segmentTapped(int segment)

@@ -16,7 +16,8 @@ public:
     bool shouldAlwaysRefreshWhenShown() override { return true; }
     std::string getNoDataFoundMessage() override { return "There are no announcements"; }
     void viewWillAppear(bool animated) override;
-    // Another game's announcements by request; the running game's as the service holds them.
+    // Another game's announcements by request; the running game's as the service holds them,
+    // downloaded first when it holds none yet.
     void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
     // For the running game only: the newest date is kept and every announcement counts as read.
     void onResourcesDownloaded(const platform::Ref<VZPaginatedSeries>& series) override;
@@ -52,6 +53,8 @@ public:
     void onResourcesDownloaded(const platform::Ref<VZPaginatedSeries>& series) override;
     void viewWillAppear(bool animated) override;
     void segmentTapped(int segment);
+    // The linked game's store page.
+    void pressedBuy();
     // Builds and lays out the header over the posts.
     void layoutHeader();
 

@@ -4,6 +4,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/pages/common/VZGameProfileLink.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
@@ -475,6 +476,19 @@ void VZChatRoomController::viewDidLoad()
         VZControllerLoader::load("ChatRoomMessageBox", this));
 }
 
+void VZChatRoomController::onResourcesDownloaded(const Ref<VZPaginatedSeries>& series)
+{
+    VZTableSequenceControllerHelper::onResourcesDownloaded(series);
+    if (mDidScrollToBottom || vz::ui::isLargeScreen())
+        return;
+    platform::TableView* table = tableView();
+    const int rows = table && table->numberOfSections() > 0 ? table->numberOfRowsInSection(0) : 0;
+    if (rows <= 0)
+        return;
+    mDidScrollToBottom = true;
+    table->scrollToRowAtIndexPath({0, rows - 1}, platform::TableViewScrollPosition::Bottom, true);
+}
+
 Ref<platform::View> VZChatRoomController::getBottomView()
 {
     if (!mChatRoomMessageBoxController)
@@ -561,13 +575,26 @@ void VZChatRoomDefinitionCell::initVZTableCellHelper(const std::string& name)
     VZTableCellHelper::initVZTableCellHelper(name);
     nameLabel = platform::Label::labelWithFrame({50, 10, 250, 20});
     nameLabel->setTag(1);
+    iconView = platform::make<platform::ImageView>();
+    (void)iconView->initWithFrame({10, 7, 30, 30});
+    iconView->setTag(5);
     contentView()->addSubview(nameLabel.get());
+    contentView()->addSubview(iconView.get());
+}
+
+Ref<platform::PlatformImage> VZChatRoomDefinitionCell::getChatIconForChatType(const std::string&, bool full)
+{
+    return Ref<platform::PlatformImage>(
+        VZImageLoader::loadImage(std::string("VZIconChat") + (full ? "Full" : "") + ".png"));
 }
 
 void VZChatRoomDefinitionCell::onResourceChanged(const Ref<platform::Object>& resource)
 {
-    if (auto definition = platform::ref_cast<VZChatRoomDefinition>(resource))
-        nameLabel->setText(definition->roomName());
+    auto definition = platform::ref_cast<VZChatRoomDefinition>(resource);
+    if (!definition)
+        return;
+    nameLabel->setText(definition->roomName());
+    iconView->setImage(getChatIconForChatType(definition->roomType(), false));
 }
 
 void VZChatRoomInstanceCell::initVZTableCellHelper(const std::string& name)
@@ -577,8 +604,12 @@ void VZChatRoomInstanceCell::initVZTableCellHelper(const std::string& name)
     nameLabel->setTag(1);
     countLabel = platform::Label::labelWithFrame({240, 10, 70, 20});
     countLabel->setTag(2);
+    iconView = platform::make<platform::ImageView>();
+    (void)iconView->initWithFrame({10, 7, 30, 30});
+    iconView->setTag(4);
     contentView()->addSubview(nameLabel.get());
     contentView()->addSubview(countLabel.get());
+    contentView()->addSubview(iconView.get());
 }
 
 void VZChatRoomInstanceCell::onResourceChanged(const Ref<platform::Object>& resource)
@@ -592,6 +623,7 @@ void VZChatRoomInstanceCell::onResourceChanged(const Ref<platform::Object>& reso
     const bool full = room->numUsersInRoom() == room->maxNumUsersInRoom();
     countLabel->setTextColor(full ? platform::Color::redColor()
                                   : platform::Color::colorWithRed(0.278f, 0.278f, 0.278f, 1.0f));
+    iconView->setImage(VZChatRoomDefinitionCell::getChatIconForChatType(room->roomType(), full));
 }
 
 // ---- A message of the room
@@ -611,11 +643,23 @@ void VZChatRoomChatMessageCell::initVZTableCellHelper(const std::string& name)
     chatMessageLabel = platform::Label::labelWithFrame({60, 22, 230, 18});
     chatMessageLabel->setFont(platform::Font::systemFontOfSize(14));
     chatMessageLabel->setNumberOfLines(0);
+    auto tapTarget = [this](void (VZChatRoomChatMessageCell::*action)())
+    {
+        auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
+        button->addTarget(
+            this, [this, action](platform::Control&, platform::Event*) { (this->*action)(); },
+            platform::ControlEventTouchUpInside);
+        return button;
+    };
+    playerNameButton = tapTarget(&VZChatRoomChatMessageCell::onClickedDedirName);
+    gameNameButton = tapTarget(&VZChatRoomChatMessageCell::onClickedGameName);
     for (platform::View* v : {static_cast<platform::View*>(profilePictureView.get()),
                               static_cast<platform::View*>(gamePictureView.get()),
                               static_cast<platform::View*>(playerNameLabel.get()),
                               static_cast<platform::View*>(gameNameLabel.get()),
-                              static_cast<platform::View*>(chatMessageLabel.get())})
+                              static_cast<platform::View*>(chatMessageLabel.get()),
+                              static_cast<platform::View*>(playerNameButton.get()),
+                              static_cast<platform::View*>(gameNameButton.get())})
         contentView()->addSubview(v);
 }
 
@@ -650,6 +694,9 @@ void VZChatRoomChatMessageCell::onResourceChanged(const Ref<platform::Object>& r
     playerNameLabel->setText(player);
     gameNameLabel->setText(game);
     chatMessageLabel->setText(m_message->message());
+    playerNameButton->setFrame(playerNameLabel->frame());
+    gameNameButton->setFrame(gameNameLabel->frame());
+    gameNameButton->setHidden(!shouldGameNameLink(*m_message));
 
     platform::Rect own = this->frame();
     own.size.height = std::max(chatMessageLabel->frame().maxY() + 5.0f, kMinimumHeight);
@@ -660,6 +707,28 @@ void VZChatRoomChatMessageCell::onClickedDedirName()
 {
     if (m_message && m_message->user() && !m_message->user()->resourceId().empty())
         vz::pages::showProfileForUser(m_message->user());
+}
+
+void VZChatRoomChatMessageCell::onClickedGameName()
+{
+    if (!m_message || !shouldGameNameLink(*m_message))
+        return;
+    const std::string game = m_message->user()->lastPlayedGameId();
+    if (m_message->doesLocalPlayerOwnGame())
+    {
+        vz::pages::showGameProfile(game, m_message->user());
+        return;
+    }
+    // The game's store page, opened by name with the game and where the player came from.
+    auto* page = dynamic_cast<platform::ViewController*>(owner);
+    platform::NavigationController* nav = page ? page->navigationController() : nullptr;
+    if (!nav)
+        return;
+    platform::Dictionary params;
+    params.set("applicationId", game);
+    params.set("appBannerPlacement", std::string("chatRoomChatMessageCell"));
+    if (auto store = VZControllerLoader::loadWithParamsDictionary("ApplicationDescription", params, nullptr))
+        nav->pushViewController(store, true);
 }
 
 bool VZChatRoomChatMessageCell::shouldGameNameLink(const VZChatMessage& message)

@@ -11,6 +11,7 @@
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 
@@ -143,8 +144,12 @@ public:
     // Shows or hides the navigation bar (landscape, while the keyboard shows).
     void setTopBarsVisible(bool visible);
 
+    // The first download scrolls to the newest message, once, on a small screen.
+    void onResourcesDownloaded(const platform::Ref<VZPaginatedSeries>& series) override;
+
     platform::Ref<VZChatRoomInstance> roomInstance;
     bool mIsKeyboardShown = false;
+    bool mDidScrollToBottom = false;
     platform::Ref<VZChatRoomMessageBoxController> mChatRoomMessageBoxController;
     bool mHasAppearedBefore = false;
 
@@ -159,6 +164,7 @@ public:
     void initVZTableCellHelper(const std::string& name) override;
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
     platform::Ref<platform::Label> nameLabel, countLabel;
+    platform::Ref<platform::ImageView> iconView; // tag 4
     [[nodiscard]] const char* className() const override { return "VZChatRoomInstanceCell"; }
 };
 
@@ -167,7 +173,11 @@ class VZChatRoomDefinitionCell : public VZTableCellHelper
 public:
     void initVZTableCellHelper(const std::string& name) override;
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    // "VZIconChat.png", or "VZIconChatFull.png" for a full room, whatever the room's type.
+    [[nodiscard]] static platform::Ref<platform::PlatformImage>
+    getChatIconForChatType(const std::string& type, bool full);
     platform::Ref<platform::Label> nameLabel;
+    platform::Ref<platform::ImageView> iconView; // tag 5
     [[nodiscard]] const char* className() const override { return "VZChatRoomDefinitionCell"; }
 };
 
@@ -186,9 +196,13 @@ public:
     void onClickedDedirName();
     // Whether the game's name may open the game: a known game the player owns or has an icon of.
     [[nodiscard]] static bool shouldGameNameLink(const VZChatMessage& message);
+    // The game's name: its profile when the local player owns it, else its store page.
+    void onClickedGameName();
 
     VZPointer<VZImageView> profilePictureView, gamePictureView;
     platform::Ref<platform::Label> playerNameLabel, gameNameLabel, chatMessageLabel;
+    // Over the two names, taking their taps.
+    platform::Ref<platform::Button> playerNameButton, gameNameButton;
     platform::Object* owner = nullptr; // the room page; not retained
     [[nodiscard]] const char* className() const override { return "VZChatRoomChatMessageCell"; }
 

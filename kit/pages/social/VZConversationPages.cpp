@@ -13,6 +13,7 @@
 #include "kit/ui/VZViewHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NumericText.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -41,6 +42,28 @@ void VZConversationMessageBoxController::loadView()
     root->addSubview(m_messageField.get());
     root->addSubview(m_sendButton.get());
     setView(root);
+}
+
+VZConversationMessageBoxController::~VZConversationMessageBoxController()
+{
+    platform::cancelPreviousPerformRequests(this);
+}
+
+void VZConversationMessageBoxController::viewWillAppear(bool animated)
+{
+    VZFormControllerHelper::viewWillAppear(animated);
+    platform::cancelPreviousPerformRequests(this);
+    if (initialText.empty())
+        return;
+    // The text is read when the delay ends: a keyboard hidden meanwhile has cleared it.
+    platform::performAfterDelay(
+        this,
+        [this]
+        {
+            if (!initialText.empty())
+                messageField()->setText(initialText);
+        },
+        kInitialTextDelay);
 }
 
 void VZConversationMessageBoxController::addHiddenParameters(VZHttpNestedQueryStringWriter& writer)
@@ -114,6 +137,9 @@ void VZConversationController::initWithConversationId(const std::optional<std::s
 
 VZConversationController::~VZConversationController()
 {
+    // The box may outlive the page (a send still out): it must not call back into it.
+    if (messageBox)
+        messageBox->onResize = nullptr;
     stopObserving();
     if (poller)
         poller->stopPolling();
@@ -124,6 +150,25 @@ void VZConversationController::setConversationId(const std::optional<std::string
     conversationId = id;
     if (messageBox)
         messageBox->conversationId = id;
+}
+
+void VZConversationController::setConversationIdText(const std::string& id)
+{
+    setConversationId(id.empty() ? std::nullopt : std::optional<std::string>(id));
+}
+
+void VZConversationController::setOtherUserId(const std::string& id)
+{
+    if (!conversationUser)
+        conversationUser = platform::make<VZUser>();
+    conversationUser->setResourceId(id);
+}
+
+void VZConversationController::setOtherUserName(const std::string& name)
+{
+    if (!conversationUser)
+        conversationUser = platform::make<VZUser>();
+    conversationUser->setName(name);
 }
 
 std::int64_t VZConversationController::largestPostId(const VZObjectList& objects)
@@ -141,6 +186,8 @@ void VZConversationController::viewDidLoad()
     if (!messageBox)
         messageBox = platform::ref_cast<VZConversationMessageBoxController>(
             VZControllerLoader::load("ConversationMessageBox", this));
+    if (messageBox)
+        messageBox->conversationId = conversationId;
     if (messageBox)
         messageBox->onResize = [this](float grown)
         {

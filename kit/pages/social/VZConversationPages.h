@@ -24,7 +24,11 @@ class VZConversationMessageBoxController : public VZFormControllerHelper,
                                            public VZExpandableSinglelineTextFieldDelegate
 {
 public:
+    ~VZConversationMessageBoxController() override;
     void loadView() override;
+    // The first text goes into the field half a second after the box comes on screen.
+    void viewWillAppear(bool animated) override;
+    static constexpr double kInitialTextDelay = 0.5;
     std::string singularResourceName() override { return VZForumPost::kResourceName; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     std::string getFormSubmissionUrl() override;
@@ -48,7 +52,8 @@ public:
     [[nodiscard]] platform::Button* sendButton() { return (void)view(), m_sendButton.get(); }
     std::optional<std::string> conversationId;
     std::string initialText;
-    // Told when the field grows or shrinks.
+    // Told when the field grows or shrinks; the page that sets it clears it when it goes (a send
+    // that fails later still resizes the box).
     std::function<void(float grownBy)> onResize;
 
 private:
@@ -109,6 +114,11 @@ public:
     void _pollingFailed(const platform::Notification& notification);
     void _adjustTableOffsetY(float dy, bool animated);
     void setConversationId(const std::optional<std::string>& id);
+    // What a page opening the conversation by name gives: the conversation's id (empty: none yet,
+    // one is started) and the other player's id and name.
+    void setConversationIdText(const std::string& id);
+    void setOtherUserId(const std::string& id);
+    void setOtherUserName(const std::string& name);
 
     // ---- Controller
     void viewDidLoad() override;

@@ -10,6 +10,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <algorithm>
+#include <limits>
+
 using platform::Ref;
 
 namespace
@@ -265,6 +268,14 @@ void VZForumThreadViewController::viewWillAppear(bool animated)
         setSubscribeButtonForSubscriptionStatus(thread->isSubscribed());
 }
 
+void VZForumThreadViewController::onCellWasClicked(const Ref<platform::Object>& resource,
+                                                   const platform::IndexPath&)
+{
+    auto post = platform::ref_cast<VZForumPost>(resource);
+    if (post && post->author())
+        vz::pages::showProfileForPostAuthor(post->author(), post, Ref<platform::ViewController>(this));
+}
+
 void VZForumThreadViewController::_subscribe()
 {
     if (!thread)
@@ -478,12 +489,21 @@ void VZForumThreadCell::onResourceChanged(const Ref<platform::Object>& resource)
 void VZForumPostCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    // The cell's content view holds the post, so a tap anywhere but the picture selects the row.
+    contentWrapperView = Ref<platform::View>(contentView());
+    authorPictureView = VZImageView::imageViewWithFrame({8, 6, 42, 42});
+    authorPictureView->addTarget(
+        this, [this](platform::Control&, platform::Event*) { _goToProfile(); },
+        platform::ControlEventTouchUpInside);
     authorLabel = platform::Label::labelWithFrame({58, 4, 100, 16});
     gameLabel = platform::Label::labelWithFrame({158, 4, 130, 16});
     bodyLabel = platform::Label::labelWithFrame({58, 22, 250, 30});
     bodyLabel->setNumberOfLines(0);
-    for (platform::View* v : {authorLabel.get(), gameLabel.get(), bodyLabel.get()})
-        contentView()->addSubview(v);
+    for (platform::View* v :
+         {static_cast<platform::View*>(authorPictureView.get()),
+          static_cast<platform::View*>(authorLabel.get()), static_cast<platform::View*>(gameLabel.get()),
+          static_cast<platform::View*>(bodyLabel.get())})
+        contentWrapperView->addSubview(v);
 }
 
 void VZForumPostCell::onResourceChanged(const Ref<platform::Object>& resource)
@@ -494,9 +514,45 @@ void VZForumPostCell::onResourceChanged(const Ref<platform::Object>& resource)
     author = post->author().get();
     const std::string name = author ? author->name() : std::string();
     const std::string game = author ? author->lastPlayedGameName() : std::string();
+    const float cellWidth = frame().size.width > 0 ? frame().size.width : 320;
+    constexpr float unbounded = std::numeric_limits<float>::max();
+
     authorLabel->setText(game.empty() ? name : name + " | ");
+    platform::Rect a = authorLabel->frame();
+    a.size.width = authorLabel->sizeThatFits({unbounded, a.size.height}).width;
+    authorLabel->setFrame(a);
+
+    const float gameX = a.origin.x + a.size.width;
+    platform::Rect g = gameLabel->frame();
+    gameLabel->setFrame({gameX, g.origin.y, std::max(cellWidth - gameX - 32, 0.0f), g.size.height});
     gameLabel->setText(game);
+
+    authorPictureView->useProfilePictureFromUser(author);
+
     bodyLabel->setText(post->body());
+    platform::Rect b = bodyLabel->frame();
+    b.origin.y = a.origin.y + a.size.height + 2;
+    b.size.height = bodyLabel->sizeThatFits({b.size.width, unbounded}).height;
+    bodyLabel->setFrame(b);
+
+    platform::Rect cell = frame();
+    cell.size.height = std::max(b.origin.y + b.size.height + 4, kMinimumHeight);
+    setFrame(cell);
+}
+
+void VZForumPostCell::layoutSubviews()
+{
+    VZTableCellHelper::layoutSubviews();
+    const platform::Rect a = authorLabel->frame();
+    platform::Rect b = bodyLabel->frame();
+    b.origin.y = a.origin.y + a.size.height + 2;
+    bodyLabel->setFrame(b);
+}
+
+void VZForumPostCell::_goToProfile()
+{
+    if (author)
+        vz::pages::showProfileForUser(Ref<VZUser>(author));
 }
 
 void VZForumSubscribeButtonCell::initVZTableCellHelper(const std::string& name)

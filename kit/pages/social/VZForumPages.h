@@ -5,6 +5,7 @@
 
 #include "kit/services/VZForumService.h"
 #include "kit/ui/VZFormControllerHelper.h"
+#include "kit/ui/VZImageView.h"
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "platform/ui/Button.h"
@@ -86,6 +87,9 @@ public:
     // The leading cell's button becomes the subscribe button.
     void onLeadingCellWasLoaded(platform::TableViewCell& cell, VZTableSectionDescription& section) override;
     void viewWillAppear(bool animated) override;
+    // A post opens its author's profile, from which a report names the post.
+    void onCellWasClicked(const platform::Ref<platform::Object>& resource,
+                          const platform::IndexPath& indexPathInTable) override;
 
     void setThread(platform::Ref<VZForumThread> thread);
     void setSubscribeButton(platform::Ref<platform::Button> button);
@@ -143,8 +147,14 @@ public:
 class VZForumPostCell : public VZTableCellHelper
 {
 public:
+    static constexpr float kMinimumHeight = 58;
     void initVZTableCellHelper(const std::string& name) override;
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
+    // The body stays 2 points below the author line.
+    void layoutSubviews() override;
+    void _goToProfile();
+    platform::Ref<platform::View> contentWrapperView;
+    VZPointer<VZImageView> authorPictureView;
     platform::Ref<platform::Label> authorLabel, gameLabel, bodyLabel;
     VZUser* author = nullptr; // not retained; the post holds it
     [[nodiscard]] const char* className() const override { return "VZForumPostCell"; }

@@ -28,23 +28,6 @@ Ref<VZUser> pageContextUser(const platform::ViewController& page)
     return VadoZidor::localUser();
 }
 
-std::string importFriendsMessage(const std::vector<std::string>& networkNames,
-                                 const std::optional<std::string>& notice)
-{
-    std::vector<std::string> names = networkNames;
-    if (names.size() > 1)
-        names.back() = "or " + names.back();
-    std::string joined;
-    if (names.empty())
-        joined = "your social networkNames";
-    const char* separator = names.size() == 2 ? " " : ", ";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        joined += (i ? separator : "") + names[i];
-    const std::string text = notice.value_or("");
-    return text + (text.empty() ? "" : " ") + "Import your friends from " + joined +
-           " to see what VadoZidor games they're playing, compare progress, and more.";
-}
-
 } // namespace vz::pages::social
 
 namespace
@@ -560,39 +543,3 @@ void VZFindUserController::searchBarSearchButtonClicked(platform::SearchBar& bar
 }
 
 // ---- The full-screen import message
-
-void VZFullScreenImportFriendsMessage::loadView()
-{
-    auto root = platform::View::viewWithFrame({0, 0, 320, 416});
-    m_messageLabel = platform::Label::labelWithFrame({20, 20, 280, 120});
-    m_messageLabel->setNumberOfLines(0);
-    root->addSubview(m_messageLabel.get());
-    auto button = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
-    button->setFrame({20, 160, 280, 44});
-    button->setTitleForAllStates("Import Friends");
-    button->addTarget(
-        this, [this](platform::Control&, platform::Event*) { onImportFriendsPressed(); },
-        platform::ControlEventTouchUpInside);
-    root->addSubview(button.get());
-    setView(root);
-}
-
-void VZFullScreenImportFriendsMessage::setMissingCredentials(
-    const std::vector<Ref<VZUsersCredential>>& missing, const std::optional<std::string>& notice)
-{
-    std::vector<std::string> names;
-    for (const auto& credential : missing)
-        if (credential)
-            if (auto name = VZUsersCredential::getDisplayNameForCredentialType(credential->credentialType()))
-                names.push_back(*name);
-    messageLabel()->setText(vz::pages::social::importFriendsMessage(names, notice));
-}
-
-void VZFullScreenImportFriendsMessage::onImportFriendsPressed()
-{
-    platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
-    if (!nav)
-        return;
-    if (auto import = VZControllerLoader::load("ImportFriends", nullptr))
-        nav->pushViewController(import, true);
-}

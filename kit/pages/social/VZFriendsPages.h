@@ -7,6 +7,7 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/services/VZUsersCredentialService.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZSegmentedView.h"
@@ -25,11 +26,7 @@ namespace vz::pages::social
 {
 // The user a page is about: its framed navigation controller's user, else the local player.
 [[nodiscard]] platform::Ref<VZUser> pageContextUser(const platform::ViewController& page);
-// The full-screen import message: the notice, a blank when the notice is not empty, and the
-// invitation to import from the named networks ("Facebook or Twitter"; three or more joined by
-// ", " with "or " before the last).
-[[nodiscard]] std::string importFriendsMessage(const std::vector<std::string>& networkNames,
-                                               const std::optional<std::string>& notice);
+using vz::pages::importFriendsMessage;
 } // namespace vz::pages::social
 
 class VZFriendsHeaderController : public VZTabbedPageHeaderController
@@ -176,19 +173,4 @@ public:
     void searchBarSearchButtonClicked(platform::SearchBar& bar) override;
 
     std::string mCurrentName;
-};
-
-class VZFullScreenImportFriendsMessage : public VZViewController
-{
-public:
-    void loadView() override;
-    void setMissingCredentials(const std::vector<platform::Ref<VZUsersCredential>>& missing,
-                               const std::optional<std::string>& notice);
-    void onImportFriendsPressed();
-
-    platform::ViewController* owner = nullptr; // not retained
-    [[nodiscard]] platform::Label* messageLabel() { return (void)view(), m_messageLabel.get(); }
-
-private:
-    platform::Ref<platform::Label> m_messageLabel;
 };

@@ -1,5 +1,7 @@
 #include "kit/pages/social/VZInvitePages.h"
 
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
+
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZReachability.h"
@@ -33,6 +35,13 @@ std::string withName(const std::string& format, const std::string& name)
     if (const auto at = out.find("%@"); at != std::string::npos)
         out.replace(at, 2, name);
     return out;
+}
+
+// A list with nobody in it is empty, so that the page's empty page shows instead of a bare title.
+void dropEmptySections(VZTableControllerHelper::SectionList& sections)
+{
+    std::erase_if(sections, [](const Ref<VZTableSectionDescription>& s)
+                  { return !s || ((!s->page || s->page->count() == 0) && s->staticCells.empty()); });
 }
 
 std::string displayName()
@@ -438,6 +447,7 @@ void VZSelectFriendsToInviteController::populateResourceMap(VZResourceController
 
 void VZSelectFriendsToInviteController::onSectionsCreated(SectionList& sections)
 {
+    dropEmptySections(sections);
     if (!sections.empty())
         sections.front()->title = "Friends To Invite";
 }
@@ -494,6 +504,21 @@ void VZSelectFriendsToInviteController::onCellResourceChanged(VZTableCellHelper&
     auto* user = dynamic_cast<VZUser*>(resource.get());
     if (checkable && user)
         checkable->setChecked(_userIsAtSelectedIndex(*user) != kUserNotSelected);
+}
+
+Ref<platform::ViewController> VZSelectFriendsToInviteController::getNoDataFoundViewController()
+{
+    auto page = platform::ref_cast<VZFullScreenImportFriendsMessage>(
+        VZControllerLoader::load("HeaderedFullscreenImportFriendsMessage", nullptr));
+    if (!page)
+        return page;
+    page->owner = this;
+    if (m_followingAnyone)
+        page->messageLabel()->setText(withName(
+            "All of your friends have %@. You can make more friends by importing them from Facebook or "
+            "Twitter or find friends by their VadoZidor name.",
+            displayName()));
+    return page;
 }
 
 void VZSelectFriendsToInviteController::viewWillAppear(bool animated)
@@ -684,6 +709,20 @@ void VZInviteFriendsController::doIndexActionOnSuccess(const VZDelegate& onSucce
     auto section = VZTableSectionDescription::sectionWithTitle(
         "Selected Friends", VZPaginatedSeries::paginatedSeriesFromArray(m_selectedUsers));
     onSuccess.invoke(VZPaginatedSeries::paginatedSeriesWithObject(section));
+}
+
+void VZInviteFriendsController::onSectionsCreated(SectionList& sections)
+{
+    dropEmptySections(sections);
+}
+
+Ref<platform::ViewController> VZInviteFriendsController::getNoDataFoundViewController()
+{
+    auto page = platform::ref_cast<VZFullScreenImportFriendsMessage>(
+        VZControllerLoader::load("FullscreenImportFriendsMessage", nullptr));
+    if (page)
+        page->owner = this;
+    return page;
 }
 
 std::string VZInviteFriendsController::getNoDataFoundMessage()

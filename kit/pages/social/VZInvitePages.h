@@ -133,6 +133,9 @@ public:
 
     bool autoLoadData() override { return false; }
     std::string getNoDataFoundMessage() override { return {}; }
+    // No friend to invite: the headered import message, saying all are playing when the player
+    // follows anyone.
+    platform::Ref<platform::ViewController> getNoDataFoundViewController() override;
     std::string getDataNotLoadedYetMessage() override { return "Loading Invitation..."; }
     bool usePlainTableSectionHeaders() override { return true; }
     bool canReceiveCallbacksNow() override { return true; }
@@ -221,6 +224,9 @@ public:
     void populateResourceMap(VZResourceControllerMap& map) override;
     void doIndexActionOnSuccess(const VZDelegate& onSuccess, const VZDelegate& onFailure) override;
     std::string getNoDataFoundMessage() override;
+    // No one to invite: the import message.
+    platform::Ref<platform::ViewController> getNoDataFoundViewController() override;
+    void onSectionsCreated(SectionList& sections) override;
     void onCellWasClicked(const platform::Ref<platform::Object>&, const platform::IndexPath&) override {}
 
 private:

@@ -1,4 +1,5 @@
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/social/VZAccountRemovalPages.h"
 #include "kit/pages/social/VZContactPages.h"
 #include "kit/pages/social/VZInvitePages.h"
@@ -36,6 +37,8 @@ void registerOutreachPages()
     registry.define<VZSelectInviteTypeHeaderController>("VZSelectInviteTypeHeaderController");
     registry.define<VZSelectInviteTypeCell>("VZSelectInviteTypeCell");
     registry.define<VZSelectFriendsToInviteController>("VZSelectFriendsToInviteController");
+    // The two invitation lists show the import message when they have nobody to list.
+    vz::pages::registerImportFriendsMessagePages();
     registry.define<VZInviteFriendsController>("VZInviteFriendsController");
     registry.define<VZInviteFriendsHeaderController>("VZInviteFriendsHeaderController");
     registry.define<VZInviteCompleteController>("VZInviteCompleteController");

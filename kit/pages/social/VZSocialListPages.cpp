@@ -19,9 +19,12 @@ void registerSocialListPages()
     classes.define<VZImportFriendsController>("VZImportFriendsController");
     classes.define<VZFindUserController>("VZFindUserController");
     classes.define<VZFindUserHeaderController>("VZFindUserHeaderController");
-    // Its class name does not follow the loader's "<prefix><name>Controller" form.
-    classes.define<VZFullScreenImportFriendsMessage>("VZFullscreenImportFriendsMessageController");
-    classes.define<VZConversationController>("VZConversationController");
+    vz::pages::registerImportFriendsMessagePages();
+    VZClass* conversation = classes.define<VZConversationController>("VZConversationController");
+    // The profile page opens a conversation by name with the one it started.
+    conversation->addProperty("conversationId", &VZConversationController::setConversationIdText);
+    conversation->addProperty("otherUserId", &VZConversationController::setOtherUserId);
+    conversation->addProperty("otherUserName", &VZConversationController::setOtherUserName);
     classes.define<VZConversationMessageBoxController>("VZConversationMessageBoxController");
     classes.define<VZConversationCell>("VZConversationCell");
     classes.define<VZOnlineStatusCell>("VZOnlineStatusCell");

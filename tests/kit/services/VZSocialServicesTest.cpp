@@ -15,6 +15,8 @@
 #include "kit/services/VZRequestHandle.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +400,44 @@ TEST_F(SocialServicesTest, AnAbuseReportIsSentOnlyWhenConfirmed)
         EXPECT_EQ(host->calls, c.loading);
         EXPECT_EQ(reporter->reported(), c.sends);
     }
+}
+
+TEST_F(SocialServicesTest, TheReportAsksWithItsSheetOnScreenAndASystemCancelSendsNothing)
+{
+    auto window = platform::Window::windowWithFrame({0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    const struct
+    {
+        const char* what;
+        int answer; // a tap on this button, or -1 for a cancel by the system
+        std::size_t sent;
+    } cases[] = {{"cancelled by the system", -1, 0}, {"answered Cancel", 1, 0}, {"answered Yes", 0, 1}};
+    std::size_t sent = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto host = platform::make<LoadingHost>();
+        auto reporter = VZAbuseReporter::reportAbuseByUser("77", host);
+        auto* sheet = dynamic_cast<platform::ActionSheet*>(platform::AlertBase::topmost());
+        ASSERT_TRUE(sheet) << "the confirmation is on screen";
+        EXPECT_EQ(sheet->title(), VZAbuseReporter::kSheetTitle);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), VZAbuseReporter::kReportTitle);
+        EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), VZAbuseReporter::kCancelTitle);
+        if (c.answer < 0)
+            sheet->cancelBySystem();
+        else
+            sheet->pressButtonAtIndex(c.answer);
+        EXPECT_FALSE(platform::AlertBase::topmost());
+        sent += c.sent;
+        ASSERT_TRUE(waitUntil([&] { return !reporter->isWaitingForConfirmation(); }));
+        EXPECT_EQ(loggedRequests("/abuse_flags.xml").size(), sent);
+    }
+    // Answered without the sheet (by the program): the sheet goes as well.
+    auto reporter = VZAbuseReporter::reportAbuseByUser("77", platform::make<LoadingHost>());
+    ASSERT_TRUE(platform::AlertBase::topmost());
+    (void)reporter->actionSheetClickedButtonAtIndex(1);
+    EXPECT_FALSE(platform::AlertBase::topmost());
+    window = nullptr;
 }
 
 } // namespace

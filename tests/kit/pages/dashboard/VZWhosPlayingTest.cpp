@@ -4,9 +4,11 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZWhosPlayingController.h"
 #include "kit/services/VZFriendsService.h"
+#include "kit/services/VZUsersCredentialService.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZViewHelper.h"
 #include "platform/ui/Label.h"
@@ -20,6 +22,13 @@ using dashtest::DashboardTest;
 
 class WhosPlaying : public DashboardTest
 {
+};
+
+// The page as it is, but with nothing to download.
+class WhosPlayingOffline : public VZWhosPlayingController
+{
+public:
+    bool autoLoadData() override { return false; }
 };
 
 TEST_F(WhosPlaying, ARowShowsPresenceTheGameLineAndBothScores)
@@ -99,6 +108,41 @@ TEST_F(WhosPlaying, TheGameProfileOpensItWithTheGamesDataAndItFollowsPresenceWhi
     page->viewWillDisappear(false);
     EXPECT_FALSE(page->observingPresence());
     nav->view()->removeFromSuperview();
+}
+
+TEST_F(WhosPlaying, NoFriendPlayingShowsTheImportMessageWhenThePlayerHasANetworkToImportFrom)
+{
+    makeWindow();
+    const std::string importMessage = vz::pages::importFriendsMessage(
+        {"Facebook"},
+        std::string("None of your friends have played this game.  Why don't you tell them about it?"));
+    for (bool withCredential : {true, false})
+    {
+        SCOPED_TRACE(withCredential ? "a network to import from" : "none");
+        auto page = platform::make<WhosPlayingOffline>();
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->addSubview(nav->view());
+        driver->advance(1);
+        // The reply: nobody, and the player's credentials that could import friends.
+        auto reply = VZPaginatedSeries::paginatedSeries();
+        if (withCredential)
+        {
+            auto credential = platform::make<VZUsersCredential>();
+            credential->setCredentialType("snclient");
+            reply->setTableMetaDataObjects(VZObjectList{credential});
+        }
+        page->_onDataLoadedWrapperIsIncremental(reply, false);
+        auto message =
+            platform::ref_cast<VZFullScreenImportFriendsMessage>(page->getNoDataFoundViewController());
+        EXPECT_EQ(message != nullptr, withCredential)
+            << "the import message only with a network to import from";
+        if (message)
+        {
+            EXPECT_EQ(message->owner, page.get());
+            EXPECT_EQ(message->messageLabel()->text(), importMessage);
+        }
+        nav->view()->removeFromSuperview();
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,21 @@ protected:
         nav = VZNavigationController::controllerWithRootViewController(page);
         window->setRootViewController(nav);
         window->layoutIfNeeded();
+    }
+    // Whether a loading screen is still over the pages (one that was hidden fades out first, taking
+    // taps until it has gone).
+    bool loadingScreenGone() const
+    {
+        std::function<bool(const platform::View&)> none = [&](const platform::View& v)
+        {
+            if (std::string_view(v.className()) == "VZLoadingView")
+                return false;
+            for (const auto& sub : v.subviews())
+                if (!none(*sub))
+                    return false;
+            return true;
+        };
+        return !window || none(*window);
     }
     // What the service says at path's fixture from now on.
     void reply(const std::string& fixture, const std::string& body)

@@ -1,11 +1,13 @@
 #include "SocialListsSupport.h"
 
 #include <algorithm>
+#include <map>
 
 #include "kit/pages/social/VZAnnouncementPages.h"
 #include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZForumService.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/testing/UIDriver.h"
 
 using platform::Ref;
 
@@ -130,6 +132,63 @@ TEST_F(Announcements, ALockedAnnouncementOffersOnlyCloseAndWithoutItNothing)
     ASSERT_TRUE(locked->segments);
     EXPECT_EQ(locked->segments->numberOfSegments(), 1);
     EXPECT_EQ(locked->segments->titleForSegmentAtIndex(0), "Close");
+}
+
+TEST_F(Announcements, TheRunningGamesListAsksTheServiceWhenTheKitHoldsNoneYet)
+{
+    VadoZidor::setClientApplicationId("5");
+    auto browser = VZAnnouncementBrowserController::announcementBrowser();
+    ASSERT_TRUE(browser);
+    show(browser);
+    ASSERT_TRUE(waitUntil([&] { return shown(*browser).size() == 4u && !nav->loadingView(); }))
+        << "the four announcements of the service, not \"There are no announcements\"";
+    EXPECT_EQ(requestCount("client_applications/5/forums/announcements.xml"), 1u);
+    auto first = platform::ref_cast<VZAnnouncement>(shown(*browser).front());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->title(), "Pinned rules") << "sticky first, as the kit keeps them";
+
+    // Shown again: what the kit now holds, without asking again.
+    browser->viewWillAppear(false);
+    browser->viewDidAppear(false);
+    ASSERT_TRUE(waitUntil([&] { return !nav->loadingView(); }));
+    EXPECT_EQ(shown(*browser).size(), 4u);
+    EXPECT_EQ(requestCount("client_applications/5/forums/announcements.xml"), 1u);
+}
+
+// The game pages belong to another area; this one notes what it was opened with.
+class StorePage : public VZViewController, public VZCustomLoader
+{
+public:
+    void customLoader(const platform::Dictionary& params) override
+    {
+        for (const auto& [key, value] : params)
+            heard[key] = value.stringValue();
+    }
+    std::map<std::string, std::string> heard;
+};
+
+TEST_F(Announcements, BuyOpensTheLinkedGamesStorePage)
+{
+    vz::ClassRegistry::shared().define<StorePage>("VZApplicationDescriptionController");
+    root_ = platform::make<VZViewController>();
+    show(root_);
+    auto linked = announcement(false);
+    linked->setLinkedClientApplicationId("app-9");
+    auto detail = VZAnnouncementDetailController::announcementDetail(linked);
+    ASSERT_TRUE(detail);
+    nav->pushViewController(detail, false);
+    ASSERT_TRUE(
+        waitUntil([&] { return detail->headerView && !nav->loadingView() && !nav->isTransitioning(); }));
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone(); }));
+    ASSERT_FALSE(detail->buyButton->isHidden());
+    platform::testing::UIDriver driver(*window);
+    const auto tapped = driver.tap("Buy");
+    ASSERT_TRUE(tapped) << tapped.message;
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 3; }));
+    auto store = platform::ref_cast<StorePage>(nav->viewControllers().back());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->heard["applicationId"], "app-9");
+    EXPECT_EQ(store->heard["appBannerPlacement"], "announcementDetailBuy");
 }
 
 } // namespace

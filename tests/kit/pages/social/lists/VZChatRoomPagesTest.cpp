@@ -1,10 +1,15 @@
 #include "SocialListsSupport.h"
 
+#include "kit/core/VZPoller.h"
+#include "kit/pages/common/VZGameProfileLink.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/services/VZChatService.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/testing/UIDriver.h"
+
+#include <map>
 
 using platform::Ref;
 
@@ -249,6 +254,150 @@ TEST_F(ChatRooms, AMessageRowNamesItsSenderAndTheGameTheyPlayOnOneLine)
         EXPECT_EQ(VZChatRoomChatMessageCell::shouldGameNameLink(*message), l.links)
             << l.gameId << l.owns << l.icon;
     }
+}
+
+// The game pages belong to another area; this one notes what it was opened with.
+class StorePage : public VZViewController, public VZCustomLoader
+{
+public:
+    void customLoader(const platform::Dictionary& params) override
+    {
+        for (const auto& [key, value] : params)
+            heard[key] = value.stringValue();
+    }
+    std::map<std::string, std::string> heard;
+};
+
+TEST_F(ChatRooms, TheGameNameOfAMessageOpensTheGamesProfileOrItsStorePage)
+{
+    vz::ClassRegistry::shared().define<StorePage>("VZApplicationDescriptionController");
+    std::vector<std::string> profiles;
+    vz::pages::setShowGameProfileHandler(
+        [&](const std::string& game, const Ref<VZUser>& compareTo)
+        { profiles.push_back(game + " " + (compareTo ? compareTo->resourceId() : "")); });
+    auto room = platform::make<VZViewController>();
+    show(room);
+    const struct
+    {
+        const char* gameId;
+        bool owns;
+        const char* icon;
+        const char* opens;
+    } cases[] = {
+        {"9", true, "", "profile"}, {"9", false, "http://x/i.png", "store"}, {"9", false, "", "nothing"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.opens);
+        profiles.clear();
+        auto cell = platform::ref_cast<VZChatRoomChatMessageCell>(
+            VZControllerLoader::loadCell("ChatRoomChatMessage", room.get()));
+        ASSERT_TRUE(cell);
+        auto message = chatMessage("hi", "Second Player", "Dive Deep");
+        message->user()->setLastPlayedGameId(c.gameId);
+        const VZResourceDataMap& fields = message->getDataMap();
+        fields.getFieldDescription("local_user_owns_application")
+            ->textSetter(*message, c.owns ? "true" : "false");
+        fields.getFieldDescription("player_current_game_icon_url")->textSetter(*message, c.icon);
+        cell->onResourceChanged(message);
+        EXPECT_EQ(cell->gameNameButton->isHidden(), std::string(c.opens) == "nothing");
+        EXPECT_EQ(cell->gameNameButton->frame(), cell->gameNameLabel->frame()) << "the tap lands on the name";
+        cell->gameNameButton->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+        if (std::string(c.opens) == "profile")
+        {
+            EXPECT_EQ(profiles, std::vector<std::string>{"9 77"});
+        }
+        else if (std::string(c.opens) == "store")
+        {
+            ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+            auto store = platform::ref_cast<StorePage>(nav->viewControllers().back());
+            ASSERT_TRUE(store);
+            EXPECT_EQ(store->heard["applicationId"], "9");
+            EXPECT_EQ(store->heard["appBannerPlacement"], "chatRoomChatMessageCell");
+            ASSERT_TRUE(settled());
+            nav->popToRootViewControllerAnimated(false);
+        }
+        else
+        {
+            EXPECT_TRUE(profiles.empty());
+            EXPECT_EQ(nav->viewControllers().size(), 1u);
+        }
+    }
+    vz::pages::setShowGameProfileHandler({});
+}
+
+TEST_F(ChatRooms, RoomRowsShowTheChatIconAndTheFullIconForAFullRoom)
+{
+    auto normal = VZChatRoomDefinitionCell::getChatIconForChatType("global_room", false);
+    auto full = VZChatRoomDefinitionCell::getChatIconForChatType("developer_room", true);
+    ASSERT_TRUE(normal) << "VZIconChat.png is in the kit's bundle";
+    ASSERT_TRUE(full) << "VZIconChatFull.png is in the kit's bundle";
+    EXPECT_NE(normal.get(), full.get());
+
+    auto kind = platform::ref_cast<VZChatRoomDefinitionCell>(
+        VZControllerLoader::loadCell("ChatRoomDefinition", nullptr));
+    ASSERT_TRUE(kind);
+    auto definition = platform::make<VZChatRoomDefinition>();
+    definition->setRoomName("Global");
+    definition->setRoomType("global_room");
+    kind->onResourceChanged(definition);
+    auto* kindIcon = dynamic_cast<platform::ImageView*>(kind->contentView()->viewWithTag(5));
+    ASSERT_TRUE(kindIcon);
+    EXPECT_EQ(kindIcon->image().get(), normal.get());
+
+    auto instance =
+        platform::ref_cast<VZChatRoomInstanceCell>(VZControllerLoader::loadCell("ChatRoomInstance", nullptr));
+    ASSERT_TRUE(instance);
+    auto* instanceIcon = dynamic_cast<platform::ImageView*>(instance->contentView()->viewWithTag(4));
+    ASSERT_TRUE(instanceIcon);
+    for (int users : {49, 50})
+    {
+        auto room = platform::make<VZChatRoomInstance>();
+        room->setRoomName("Lobby");
+        const VZResourceDataMap& fields = room->getDataMap();
+        fields.getFieldDescription("num_users_in_room")->textSetter(*room, std::to_string(users));
+        fields.getFieldDescription("max_num_users_in_room")->textSetter(*room, "50");
+        instance->onResourceChanged(room);
+        EXPECT_EQ(instanceIcon->image().get(), (users == 50 ? full : normal).get()) << users;
+    }
+}
+
+TEST_F(ChatRooms, TheRoomScrollsToTheNewestMessageOnceWhenTheFirstMessagesArrive)
+{
+    auto room = platform::ref_cast<VZChatRoomController>(VZControllerLoader::load("ChatRoom", nullptr));
+    ASSERT_TRUE(room);
+    auto instance = platform::make<VZChatRoomInstance>();
+    instance->setRoomName("Lobby");
+    room->roomInstance = instance;
+    show(room);
+    ASSERT_TRUE(settled());
+    platform::TableView* table = room->tableView();
+    auto deliver = [&](int from, int count)
+    {
+        auto type = platform::make<VZPollerResourceType>();
+        ASSERT_TRUE(type->initWithName("chat_message", VZChatMessage::kDiscoveredNotification));
+        for (int i = from; i < from + count; ++i)
+        {
+            auto m = chatMessage("message " + std::to_string(i), "Second Player", "");
+            m->setResourceId(std::to_string(i));
+            type->addResource(m);
+        }
+        platform::NotificationCenter::defaultCenter().postNotificationName(
+            VZChatMessage::kDiscoveredNotification, type.get());
+    };
+    auto bottom = [&] { return table->contentSize().height - table->frame().size.height; };
+    deliver(1, 30);
+    ASSERT_TRUE(waitUntil([&] { return shown(*room).size() == 30u; }));
+    ASSERT_GT(bottom(), 0) << "thirty messages fill more than the screen";
+    EXPECT_TRUE(room->mDidScrollToBottom);
+    EXPECT_TRUE(waitUntil([&] { return table->contentOffset().y == bottom(); }, 5))
+        << "the newest is in view";
+
+    // The player scrolls up: later messages do not pull the room down again.
+    table->setContentOffset({0, 0});
+    deliver(31, 5);
+    ASSERT_TRUE(waitUntil([&] { return shown(*room).size() == 35u; }));
+    platform::testing::UIDriver(*window).advance(1);
+    EXPECT_EQ(table->contentOffset().y, 0);
 }
 
 } // namespace

@@ -293,3 +293,45 @@ TEST_F(Conversations, OnlyARunOfThePagesOwnPollFailuresClosesTheConversation)
 }
 
 } // namespace
+
+TEST_F(Conversations, TheFirstTextReachesTheFieldOnlyAfterTheBoxHasAppeared)
+{
+    reply("forum-posts.xml", resources(""));
+    root = platform::make<VZViewController>();
+    show(root);
+    auto page = VZConversationController::conversationWithId(std::string("600"), other(), "Good game!");
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(page->messageBox);
+    VZExpandableSinglelineTextField* field = page->messageBox->messageField();
+    EXPECT_EQ(field->text(), "") << "not while the box comes on screen";
+    EXPECT_TRUE(waitUntil([&] { return field->text() == "Good game!"; }, 5));
+}
+
+TEST_F(Conversations, ASendThatFailsAfterThePageHasGoneGivesTheTextBackWithoutCallingThePage)
+{
+    reply("forum-posts.xml", resources(""));
+    Ref<VZConversationMessageBoxController> box;
+    {
+        auto page = open(std::string("600"));
+        box = page->messageBox;
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(box->onResize) << "the page follows the box's height";
+        setServiceUnavailable(true);
+        box->messageField()->setText("See you in the next round, and bring the whole team along with you!");
+        box->send();
+        ASSERT_EQ(box->messageField()->text(), "");
+        nav->popViewControllerAnimated(false);
+        waitUntil([&] { return page->retainCount() == 1; }, 3);
+        EXPECT_EQ(page->retainCount(), 1) << "only this test still holds the page";
+    }
+    // The page is gone; the box is still held by its send.
+    EXPECT_FALSE(box->onResize);
+    EXPECT_TRUE(waitUntil(
+        [&]
+        {
+            return box->messageField()->text() ==
+                   "See you in the next round, and bring the whole team along with you!";
+        }));
+    while (platform::AlertBase::topmost())
+        platform::AlertBase::topmost()->cancelBySystem();
+}

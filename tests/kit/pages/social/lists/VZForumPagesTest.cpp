@@ -1,9 +1,14 @@
 #include "SocialListsSupport.h"
 
+#include "kit/pages/compete/VZProfileController.h"
+#include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/pages/social/VZForumPages.h"
+#include "kit/services/VZChatService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/ui/ContrastSupport.h"
 
 using platform::Ref;
@@ -284,3 +289,159 @@ TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
 }
 
 } // namespace
+
+std::string forumPost(const std::string& id, const std::string& authorId, const std::string& author,
+                      const std::string& game, const std::string& body)
+{
+    return "<post><id>" + id + "</id><body>" + body + "</body><user><id>" + authorId + "</id><name>" +
+           author + "</name><last_played_game_name>" + game +
+           "</last_played_game_name></user><created_at>2010-06-01T12:00:00Z</created_at>"
+           "<discussion_id>300</discussion_id></post>";
+}
+
+std::string posts(const std::string& inner)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><resources>" + inner + "</resources>";
+}
+
+TEST_F(Forums, APostCellShowsTheAuthorsPictureAndNameThenTheBodyBelowAtLeast58High)
+{
+    const std::string longBody(600, 'w');
+    const struct
+    {
+        const char* game;
+        std::string body;
+        const char* authorText;
+    } cases[] = {
+        {"Brinedash", "Hi", "Pat Diver | "},
+        {"", "Hi", "Pat Diver"},
+        {"Brinedash", longBody, "Pat Diver | "},
+    };
+    for (const auto& c : cases)
+    {
+        auto post = platform::make<VZForumPost>();
+        auto author = platform::make<VZUser>();
+        author->setResourceId("31");
+        author->setName("Pat Diver");
+        author->setLastPlayedGameName(c.game);
+        post->setAuthor(author);
+        post->setBody(c.body);
+        auto cell = platform::ref_cast<VZForumPostCell>(VZControllerLoader::loadCell("ForumPost", nullptr));
+        ASSERT_TRUE(cell);
+        cell->setFrame({0, 0, 320, 44});
+        cell->changeResource(post);
+        SCOPED_TRACE(c.authorText);
+        ASSERT_TRUE(cell->authorPictureView);
+        EXPECT_FALSE(cell->authorPictureView->isHidden());
+        EXPECT_EQ(cell->authorLabel->text(), c.authorText);
+        const platform::Rect a = cell->authorLabel->frame();
+        EXPECT_FLOAT_EQ(a.size.width, cell->authorLabel->sizeThatFits({10000, a.size.height}).width);
+        const platform::Rect g = cell->gameLabel->frame();
+        EXPECT_FLOAT_EQ(g.origin.x, a.origin.x + a.size.width);
+        EXPECT_FLOAT_EQ(g.size.width, 320 - g.origin.x - 32);
+        EXPECT_EQ(cell->gameLabel->text(), c.game);
+        const platform::Rect b = cell->bodyLabel->frame();
+        EXPECT_FLOAT_EQ(b.origin.y, a.origin.y + a.size.height + 2);
+        EXPECT_FLOAT_EQ(b.size.height, cell->bodyLabel->sizeThatFits({b.size.width, 100000}).height)
+            << "the whole body shows";
+        EXPECT_FLOAT_EQ(cell->frame().size.height, std::max(b.origin.y + b.size.height + 4, 58.0f));
+        if (c.body.size() > 100)
+        {
+            EXPECT_GT(cell->frame().size.height, 58);
+        }
+    }
+}
+
+TEST_F(Forums, ATappedPostOpensItsAuthorsProfileWhoseReportNamesThePost)
+{
+    vz::compete::registerProfilePage();
+    VZProfileController::setActiveNavigationControllerSource([this] { return nav.get(); });
+    reply("played-games.xml", "<?xml version=\"1.0\"?><resource_sections></resource_sections>");
+    reply("forum-posts.xml", posts(forumPost("950", "31", "Pat Diver", "Brinedash", "Nice level!")));
+    // In the dashboard's framed navigation, which gives a pushed profile its player.
+    auto framed =
+        VZFramedNavigationController::controllerWithRootViewController(platform::make<VZViewController>());
+    nav = framed;
+    window->setRootViewController(nav);
+    window->layoutIfNeeded();
+    auto page = VZForumThreadViewController::threadView(thread(), topic());
+    ASSERT_TRUE(page);
+    nav->pushViewController(page, false);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*page).empty(); }));
+    ASSERT_TRUE(settled());
+    platform::testing::UIDriver driver(*window);
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone(); }));
+    const auto tapped = driver.tap("Nice level!");
+    ASSERT_TRUE(tapped) << tapped.message;
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 3; }));
+    auto profile = platform::ref_cast<VZProfileController>(nav->viewControllers().back());
+    ASSERT_TRUE(profile) << "the author's profile";
+    auto post = platform::ref_cast<VZForumPost>(profile->reportUserForumPost);
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->resourceId(), "950");
+    EXPECT_EQ(profile->forumThreadView.get(), page.get());
+    EXPECT_EQ(profile->title(), "Pat Diver's Profile");
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone(); }));
+
+    ASSERT_TRUE(driver.tap("Report Player"));
+    ASSERT_TRUE(driver.tap("Yes, Report"));
+    ASSERT_TRUE(waitUntil([&] { return requestCount("users/31/abuse_flags.xml") == 1; }));
+    const std::string form = formDecodedByParseQsl(loggedRequests("users/31/abuse_flags.xml").front());
+    EXPECT_EQ(form.rfind("abuse_flag[abuse_type]=forum\nabuse_flag[flaggable_id]=950\n"
+                         "abuse_flag[flaggable_type]=Post\n",
+                         0),
+              0u)
+        << form;
+    VZProfileController::setActiveNavigationControllerSource({});
+}
+
+TEST_F(Forums, AReplyIsShownOnTheThreadPageItWasSentFrom)
+{
+    reply("forum-posts.xml", posts(forumPost("950", "31", "Pat Diver", "", "Nice level!")));
+    auto page = openThread();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(shown(*page).size(), 1u);
+    page->_reply();
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 3; }));
+    ASSERT_TRUE(settled());
+    auto form = platform::ref_cast<VZPostNewMessage>(nav->viewControllers().back());
+    ASSERT_TRUE(form);
+    // From now on the service holds the reply too.
+    reply("forum-posts.xml", posts(forumPost("950", "31", "Pat Diver", "", "Nice level!") +
+                                   forumPost("951", "4242", "Emulated Player", "", "Thanks!")));
+    form->bodyField->setText("Thanks!");
+    form->submit();
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return shown(*page).size() == 2 && !nav->loadingView(); }))
+        << "the reply is on the thread page";
+    auto last = platform::ref_cast<VZForumPost>(shown(*page).back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->body(), "Thanks!");
+    platform::testing::UIDriver driver(*window);
+    EXPECT_TRUE(driver.shows("Thanks!")) << "and on screen";
+}
+
+TEST_F(Forums, TheGamesForumTopicsLeadToTheChatRooms)
+{
+    VZChatRoomDefinitionService::initializeService();
+    VZChatRoomInstanceService::initializeService();
+    VadoZidor::setClientApplicationId("5");
+    auto list = VZForumTopicListController::topicBrowser();
+    ASSERT_TRUE(list);
+    show(list);
+    ASSERT_TRUE(waitUntil([&] { return !shown(*list).empty(); }));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone(); }));
+    platform::testing::UIDriver driver(*window);
+    const auto tapped = driver.tap("Chat Rooms");
+    ASSERT_TRUE(tapped) << tapped.message;
+    ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
+    auto rooms = platform::ref_cast<VZSelectChatRoomDefinitionController>(nav->viewControllers().back());
+    ASSERT_TRUE(rooms) << "the room kinds page";
+    EXPECT_TRUE(rooms->includeGlobalRooms);
+    EXPECT_FALSE(rooms->includeApplicationRooms);
+    EXPECT_FALSE(rooms->includeDeveloperRooms);
+    EXPECT_TRUE(waitUntil([&] { return !shown(*rooms).empty() && !nav->loadingView(); }))
+        << "its rooms are listed";
+}

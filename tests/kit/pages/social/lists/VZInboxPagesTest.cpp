@@ -5,6 +5,7 @@
 #include "kit/pages/social/VZInboxPages.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/services/VZFriendsService.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZRootController.h"
 #include "platform/graphics/StringDrawing.h"
@@ -31,9 +32,11 @@ protected:
         VZSubscriptionService::initializeService();
         VZConversationService::initializeService();
         VZForumService::initializeService();
+        VZFriendsService::initializeService();
     }
     void stopServices() override
     {
+        VZFriendsService::shutdownService();
         VZForumService::shutdownService();
         VZConversationService::shutdownService();
         VZSubscriptionService::shutdownService();
@@ -433,6 +436,14 @@ TEST_F(InboxCompose, TheComposeButtonPicksAFriendAndOpensTheConversationTheServi
         pickerNav ? dynamic_cast<VZFriendPickerController*>(pickerNav->topViewController()) : nullptr;
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->promptText, "Select a friend to message");
+    // The picker lists the player's friends, in the service's sections.
+    ASSERT_TRUE(waitUntil([&] { return !shown(*picker).empty(); }));
+    std::vector<std::string> names;
+    for (const auto& o : shown(*picker))
+        if (auto user = platform::ref_cast<VZUser>(o))
+            names.push_back(user->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Second Player", "Alpha Player", "Second Player"}));
+    EXPECT_EQ(loggedRequests("users.xml").size(), 1u);
 
     // Cancelled: the button comes back and nothing is sent.
     picker->cancel();

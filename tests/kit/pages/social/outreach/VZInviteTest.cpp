@@ -2,16 +2,20 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZReachability.h"
+#include "kit/pages/account/VZUserCells.h"
+#include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/social/VZContactPages.h"
 #include "kit/pages/social/VZInvitePages.h"
 #include "kit/services/VZInviteService.h"
 #include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZRootController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Reachability.h"
 #include "platform/pickers/AddressBook.h"
+#include "platform/ui/testing/UIDriver.h"
 
 using platform::Ref;
 
@@ -372,6 +376,91 @@ TEST_F(FriendsPicker, ARefreshAfterTheFirstWaitsFiveSecondsOnTheClock)
     clock->advance(0.2);
     EXPECT_TRUE(waitVirtual([&] { return listRequests() == 2; }));
     EXPECT_FALSE(picker->isRefreshStalled());
+}
+
+// The picker with the account area's own selectable user row, in the dashboard's framed
+// navigation (whose pages are narrower than the screen).
+class FriendsPickerRows : public InvitePages
+{
+protected:
+    void SetUp() override
+    {
+        InvitePages::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        vz::ClassRegistry::shared().define<VZSelectableUserCell>("VZSelectableUserCell");
+        framed = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(framed);
+        window->layoutIfNeeded();
+    }
+    void TearDown() override
+    {
+        if (framed)
+            (void)waitUntil([&] { return !framed->loadingView(); }, 10);
+        window->setRootViewController(nav);
+        framed = nullptr;
+        InvitePages::TearDown();
+    }
+    VZSelectFriendsToInviteController* open()
+    {
+        page->didSelectRowAtIndexPath(*page->tableView(), {0, 0});
+        auto* picker = dynamic_cast<VZSelectFriendsToInviteController*>(framed->topViewController());
+        if (picker)
+            (void)waitUntil(
+                [&] { return picker->sections() && !framed->loadingView() && !framed->isTransitioning(); });
+        return picker;
+    }
+    Ref<VZFramedNavigationController> framed;
+};
+
+TEST_F(FriendsPickerRows, ATappedFriendIsTickedWithTheWholeBoxInsideTheRow)
+{
+    VZSelectFriendsToInviteController* picker = open();
+    ASSERT_TRUE(picker);
+    platform::TableView& table = *picker->tableView();
+    ASSERT_EQ(picker->numberOfRowsInSection(table, 0), 2);
+    window->layoutIfNeeded();
+    auto* row = dynamic_cast<VZSelectableUserCell*>(table.cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(row) << "the picker's rows are the selectable user rows";
+    EXPECT_FALSE(row->checked());
+    picker->didSelectRowAtIndexPath(table, {0, 0});
+    EXPECT_TRUE(row->checked()) << "the tap ticks the row";
+    ASSERT_EQ(picker->selectedUsers().size(), 1u);
+    picker->didSelectRowAtIndexPath(table, {0, 0});
+    EXPECT_FALSE(row->checked()) << "a second tap clears it";
+    EXPECT_TRUE(picker->selectedUsers().empty());
+
+    row->layoutIfNeeded();
+    const platform::Rect box = row->checkbox->convertRectToView(row->checkbox->bounds(), row);
+    EXPECT_GE(box.origin.x, 0);
+    EXPECT_LE(box.origin.x + box.size.width, row->bounds().size.width)
+        << "the box is not cut at the row's edge";
+}
+
+TEST_F(FriendsPickerRows, WithNoFriendToInviteThePickerOffersTheHeaderedImportMessage)
+{
+    VZSelectFriendsToInviteController* picker = open();
+    ASSERT_TRUE(picker);
+    auto message =
+        platform::ref_cast<VZHeaderedFullScreenImportFriendsMessage>(picker->getNoDataFoundViewController());
+    ASSERT_TRUE(message) << "the headered import message, not the framework's empty page";
+    EXPECT_EQ(message->owner, picker);
+    EXPECT_EQ(message->headerLabel()->text(), "Friends To Invite");
+    // The player follows somebody (the emulator's users.xml lists two): all of them have the game.
+    EXPECT_EQ(message->messageLabel()->text().rfind("All of your friends have ", 0), 0u)
+        << message->messageLabel()->text();
+}
+
+TEST_F(InvitePages, TheComposePagesEmptyPageIsTheImportMessageWorkingForIt)
+{
+    auto compose =
+        platform::ref_cast<VZInviteFriendsController>(VZControllerLoader::load("InviteFriends", nullptr));
+    ASSERT_TRUE(compose);
+    nav->pushViewController(compose, false);
+    auto empty = compose->getNoDataFoundViewController();
+    auto message = platform::ref_cast<VZFullScreenImportFriendsMessage>(empty);
+    ASSERT_TRUE(message) << "the import message, not the framework's empty page";
+    EXPECT_EQ(message->owner, compose.get());
 }
 
 } // namespace
