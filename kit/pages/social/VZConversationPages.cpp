@@ -171,6 +171,13 @@ void VZConversationController::setOtherUserName(const std::string& name)
     conversationUser->setName(name);
 }
 
+void VZConversationController::setInitialText(const std::string& text)
+{
+    (void)view(); // loads the message box
+    if (messageBox)
+        messageBox->initialText = text;
+}
+
 std::int64_t VZConversationController::largestPostId(const VZObjectList& objects)
 {
     std::int64_t largest = 0;

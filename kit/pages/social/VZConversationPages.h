@@ -115,10 +115,11 @@ public:
     void _adjustTableOffsetY(float dy, bool animated);
     void setConversationId(const std::optional<std::string>& id);
     // What a page opening the conversation by name gives: the conversation's id (empty: none yet,
-    // one is started) and the other player's id and name.
+    // one is started), the other player's id and name, and the text the message box starts with.
     void setConversationIdText(const std::string& id);
     void setOtherUserId(const std::string& id);
     void setOtherUserName(const std::string& name);
+    void setInitialText(const std::string& text);
 
     // ---- Controller
     void viewDidLoad() override;

@@ -21,10 +21,12 @@ void registerSocialListPages()
     classes.define<VZFindUserHeaderController>("VZFindUserHeaderController");
     vz::pages::registerImportFriendsMessagePages();
     VZClass* conversation = classes.define<VZConversationController>("VZConversationController");
-    // The profile page opens a conversation by name with the one it started.
+    // The profile page opens a conversation by name with the one it started, the facade's message
+    // entry with a user and a text.
     conversation->addProperty("conversationId", &VZConversationController::setConversationIdText);
     conversation->addProperty("otherUserId", &VZConversationController::setOtherUserId);
     conversation->addProperty("otherUserName", &VZConversationController::setOtherUserName);
+    conversation->addProperty("initialText", &VZConversationController::setInitialText);
     classes.define<VZConversationMessageBoxController>("VZConversationMessageBoxController");
     classes.define<VZConversationCell>("VZConversationCell");
     classes.define<VZOnlineStatusCell>("VZOnlineStatusCell");

@@ -182,6 +182,7 @@ TEST_F(PageNames, ThePagesOpenedByNameDeclareTheKeysTheKitHandsThem)
         {"VadoZidorAccountLogin", {"addingAdditionalCredential"}},
         {"ForumThreadList", {"suggestionsForumId"}},
         {"HighScore", {"leaderboardId"}},
+        {"Conversation", {"conversationId", "otherUserId", "otherUserName", "initialText"}},
         {"SelectChatRoomDefinition",
          {"includeGlobalRooms", "includeApplicationRooms", "includeDeveloperRooms"}},
     };
