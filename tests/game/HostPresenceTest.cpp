@@ -42,7 +42,8 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     bdtest::ChildProcess emulator({"/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py",
                                    "--port", "0", "--presence-port", "0", "--tls-cert",
                                    dir.file("server.pem"), "--tls-key", dir.file("server.key"),
-                                   "--host-settings", settings, "--log", dir.file("requests.log")});
+                                   "--host-settings", settings, "--log", dir.file("requests.log"),
+                                   "--data-dir", dir.file("emulator-data")});
     ASSERT_GT(emulator.readPort("port ", 20), 0);
 
     // Each host: approved, its own data, a script that waits for the other player's notice.

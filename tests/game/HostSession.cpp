@@ -31,7 +31,8 @@ bool HostSession::startEmulator(const std::map<std::string, std::string>& replie
     command.insert(command.begin(),
                    {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
                     "--ca-dir", file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"),
-                    "--log", file("requests.log"), "--fixture-dir", file("replies")});
+                    "--log", file("requests.log"), "--fixture-dir", file("replies"), "--data-dir",
+                    file("emulator-data"), "--player-password", kPlayerPassword});
     m_emulator = std::make_unique<ChildProcess>(command);
     return m_emulator->readPort("port ", 30) > 0;
 }

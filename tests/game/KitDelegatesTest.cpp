@@ -230,7 +230,8 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     // The emulator writes the host's settings (a new key and secret) and serves on loopback.
     bdtest::ChildProcess emulator({"/usr/bin/python3",
                                    std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
-                                   "--port", "0", "--host-settings", settings});
+                                   "--port", "0", "--host-settings", settings, "--data-dir",
+                                   dir.file("emulator-data")});
     ASSERT_TRUE(emulator.running());
     const int port = emulator.readPort("port ", 20);
     ASSERT_GT(port, 0);
