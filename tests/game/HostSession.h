@@ -15,6 +15,9 @@
 namespace bdtest
 {
 
+// The password of the emulator's fixture player, player@example.org, in a session's emulator.
+inline constexpr const char* kPlayerPassword = "fixture-password";
+
 class HostSession
 {
 public:
