@@ -644,6 +644,8 @@ class Handler(BaseHTTPRequestHandler):
         req["token"] = oauth.get("oauth_token")
         req["account"] = self.account_of(req["token"]) if token_kind == "access" else None
         req["social"] = self.server.state.social
+        req["store"] = self.server.state.store
+        req["read_fixture"] = fixture
         for m, reply, _ in req["area_matches"]:
             answer = service_routes.status_and_body(req, m, reply, fixture)
             if answer is not None:

@@ -100,9 +100,10 @@ def _page_routes():
 
 
 import social
+import user_settings
 import web_pages
 
-ROUTES = social.ROUTES + _page_routes() + web_pages.ROUTES + ROUTES
+ROUTES = social.ROUTES + user_settings.ROUTES + _page_routes() + web_pages.ROUTES + ROUTES
 
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
 

@@ -167,6 +167,18 @@ class Restart(EmulatorTest):
         self.assertEqual(player.user, (account[0], "Ann"))
         self.assertEqual(player.bootstrap_reply.findtext("logged_in_user_has_set_name"), "true")
 
+    def test_a_changed_setting_is_kept_for_its_player(self):
+        player = Player(self.emulator, "device-one")
+        player.bootstrap(create_new_account="true")
+        other = Player(self.emulator, "device-two")
+        other.bootstrap(create_new_account="true")
+        status, page = player.xml("POST", "users/@me/settings.xml", {"user_setting[key]": "online",
+                                                                     "user_setting[value]": "0"})
+        self.assertEqual((status, page.findtext("user_setting/value")), (200, "false"))
+        self.restart()
+        self.assertEqual(player.xml("GET", "users/@me/settings.xml")[1].findtext("user_setting/value"), "false")
+        self.assertEqual(other.xml("GET", "users/@me/settings.xml")[1].findtext("user_setting/value"), "true")
+
     def test_reset_starts_afresh_and_an_old_token_is_rejected(self):
         player = Player(self.emulator, "device-one")
         player.bootstrap(create_new_account="true")
