@@ -94,7 +94,7 @@ class Accounts:
         with self.lock:
             number = self.store.next_number("created-accounts", FIRST_ID)
             account_id = str(number)
-            account = {"id": account_id, "name": "Player " + account_id, "has_set_name": False}
+            account = {"id": account_id, "name": "Player " + account_id, "has_set_name": False, "udid": udid}
             self.accounts[account_id] = account
             self._bind(udid, account_id)
             self._save()
@@ -112,7 +112,7 @@ class Accounts:
             account_id = str(int(FIXTURE_PLAYER) + number - 1)
             account = self.accounts.get(account_id)
             if account is None:
-                account = {"id": account_id, "name": player_name(number), "has_set_name": True}
+                account = {"id": account_id, "name": player_name(number), "has_set_name": True, "udid": udid}
                 self.accounts[account_id] = account
             self._bind(udid, account_id)
             self._save()

@@ -143,6 +143,7 @@ import json
 import os
 import re
 import secrets
+import socket
 import sys
 import threading
 import time
@@ -1165,6 +1166,7 @@ def main(argv):
     ap.add_argument("--accounts-file", help="the accounts the emulator makes are written here (JSON)")
     ap.add_argument("--presence-port", type=int, help="serve presence (STOMP over TLS) on this port (0: any)")
     ap.add_argument("--presence-fd", type=int, help="serve presence on this inherited listening socket")
+    ap.add_argument("--listen-fd", type=int, help="serve HTTP on this inherited listening socket (not --port)")
     ap.add_argument("--data-dir", help="the folder of the emulator's state (default: "
                     "$XDG_DATA_HOME/brinedash/emulator-data)")
     ap.add_argument("--reset", action="store_true", help="forget every account, token and message first")
@@ -1226,8 +1228,19 @@ def serve(args):
     if not 0 <= args.port <= 65535:
         raise StartError("the port %d is not a TCP port" % args.port)
     try:
-        server = Server(("127.0.0.1", args.port), Handler)
+        if args.listen_fd is not None:
+            # A listening socket on loopback handed over by the program that starts the emulator:
+            # a restart serves the same port, which no other program took meanwhile.
+            server = Server(("127.0.0.1", 0), Handler, bind_and_activate=False)
+            server.socket.close()
+            server.socket = socket.socket(fileno=args.listen_fd)
+            server.socket.setblocking(True)
+            server.server_address = server.socket.getsockname()
+        else:
+            server = Server(("127.0.0.1", args.port), Handler)
     except OSError as e:
+        if args.listen_fd is not None:
+            raise StartError("cannot serve on the socket %d: %s" % (args.listen_fd, e.strerror or e))
         if e.errno == errno.EADDRINUSE:
             raise StartError("the port %d on 127.0.0.1 is in use (another emulator?); stop that program or "
                              "choose another --port" % args.port)

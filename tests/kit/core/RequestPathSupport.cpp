@@ -95,7 +95,9 @@ void RequestPathTest::SetUp()
                                   "--log",
                                   m_dir.file("requests.log"),
                                   "--data-dir",
-                                  m_dir.file("emulator-data")};
+                                  m_dir.file("emulator-data"),
+                                  "--player-password",
+                                  kPlayerPassword};
     for (auto& argument : emulatorArguments())
         argv.push_back(std::move(argument));
     m_emulator = std::make_unique<bdtest::ChildProcess>(argv);

@@ -155,11 +155,11 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
         {"VadoZidorAccountLogin",
          [](VZFormControllerHelper& p)
          {
-             type(p, 1, "ann@example.org");
-             type(p, 2, "s3cret&=x");
+             type(p, 1, "player@example.org");
+             type(p, 2, kittest::kPlayerPassword);
          },
          "session.xml",
-         "credential[email]=ann@example.org\ncredential[password]=s3cret&=x\nudid=device-forms\n"
+         "credential[email]=player@example.org\ncredential[password]=(hidden)\nudid=device-forms\n"
          "credential_type=http_basic\n"},
         {"HttpCredentialsCreate",
          [](VZFormControllerHelper& p)
@@ -169,8 +169,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 4, "pw1");
          },
          "users_credentials.xml",
-         "credential[email]=ann@example.org\ncredential[password]=pw1\ncredential[password_confirmation]="
-         "pw1\n"
+         "credential[email]=ann@example.org\ncredential[password]=(hidden)\ncredential[password_confirmation]="
+         "(hidden)\n"
          "udid=device-forms\ncredential_type=http_basic\n"},
         {"TwitterAccountLogin",
          [](VZFormControllerHelper& p)
@@ -179,8 +179,7 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "session.xml",
-         "credential[username]=ann_t\ncredential[password]=tw "
-         "pw\nudid=device-forms\ncredential_type=twitter\n"},
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type=twitter\n"},
         {"TwitterAccountLogin",
          [](VZFormControllerHelper& p)
          {
@@ -189,8 +188,7 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "users_credentials.xml",
-         "credential[username]=ann_t\ncredential[password]=tw "
-         "pw\nudid=device-forms\ncredential_type=twitter\n"
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type=twitter\n"
          "enable_stream_integration=true\n"},
         {"ChangeName", [](VZFormControllerHelper& p) { type(p, 1, "Zoë Ann"); }, "users/update_name.xml",
          "user[name]=Zoë Ann\nid=me\n"},
@@ -258,8 +256,8 @@ TEST_F(AccountForms, LogInsGoUnsignedAndFormsThatChangeTheAccountGoSignedWithThe
         {"VadoZidorAccountLogin", false,
          [](VZFormControllerHelper& p)
          {
-             type(p, 1, "ann@example.org");
-             type(p, 2, "pw");
+             type(p, 1, "player@example.org");
+             type(p, 2, kittest::kPlayerPassword);
          },
          "session.xml", "nobody unsigned 200"},
         {"TwitterAccountLogin", false,
