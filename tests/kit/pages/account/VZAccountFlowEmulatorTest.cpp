@@ -102,8 +102,9 @@ public:
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override
     {
         VZAccountSetupBaseController::addHiddenParameters(writer);
-        writer.io("credential[email]", std::string("player@example.org"));
-        writer.io("credential[password]", std::string(kittest::kPlayerPassword));
+        VZISerializer::Scope scope(writer, "credential");
+        writer.io("email", std::string("player@example.org"));
+        writer.io("password", std::string(kittest::kPlayerPassword));
     }
     Ref<ViewController> controllerToPushOnCompletion() override { return getStandardLoggedInController(); }
 };

@@ -320,8 +320,9 @@ TEST_F(AccountForms, PasswordFieldsAreEmptyOnceTheSubmissionHasStartedAndTheMess
     EXPECT_EQ(page->oldPasswordField->text(), "") << "nothing is written back after success";
     EXPECT_EQ(page->passwordField->text(), "");
     const std::string out = sent("http_basic_credentials/update_password.xml");
-    EXPECT_NE(out.find("http_basic_credential[old_password]=old pw\nhttp_basic_credential[password]=new pw\n"
-                       "http_basic_credential[password_confirmation]=new pw\nid=me\n"),
+    // The three passwords went (the emulator's log shows none of them).
+    EXPECT_NE(out.find("http_basic_credential[old_password]=(hidden)\nhttp_basic_credential[password]=(hidden)\n"
+                       "http_basic_credential[password_confirmation]=(hidden)\nid=me\n"),
               std::string::npos)
         << out;
 }
