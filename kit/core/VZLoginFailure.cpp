@@ -160,7 +160,8 @@ std::optional<LoginFailure> loginFailureFor(const std::optional<platform::Error>
     {
         const std::string problem = oauthProblemOf(replyBody);
         // The tokens the service issued are the player's; a refused consumer is the game's key.
-        const bool token = problem == "token_rejected" || problem == "token_expired" || problem == "token_revoked";
+        const bool token =
+            problem == "token_rejected" || problem == "token_expired" || problem == "token_revoked";
         f.cause = token ? LoginFailureCause::TokenRejected : LoginFailureCause::KeyRefused;
         f.detail = problem.empty() ? std::string("HTTP 401") : "HTTP 401, oauth_problem=" + problem;
         return f;

@@ -39,8 +39,8 @@ TEST(EmulatorStartup, EachStartFailureIsOneLineNamingThePortOrFile)
         return;
     bdtest::TempDir dir;
     // A port that another program holds.
-    bdtest::ChildProcess holder(
-        {"/usr/bin/python3", kEmulator, "--plain-http", "--port", "0", "--data-dir", dir.file("holder-data")});
+    bdtest::ChildProcess holder({"/usr/bin/python3", kEmulator, "--plain-http", "--port", "0", "--data-dir",
+                                 dir.file("holder-data")});
     const int taken = holder.readPort("port ", 30);
     ASSERT_GT(taken, 0);
     std::ofstream(dir.file("garbage.plist")) << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
@@ -100,8 +100,8 @@ TEST(EmulatorStartup, TheCAIsMadeOnceAndTheServingCertificateIsIssuedAgainWhenIt
     bdtest::TempDir dir;
     auto start = [&]
     {
-        bdtest::ChildProcess emulator(
-            {"/usr/bin/python3", kEmulator, "--port", "0", "--ca-dir", dir.file("ca"), "--data-dir", dir.file("data")});
+        bdtest::ChildProcess emulator({"/usr/bin/python3", kEmulator, "--port", "0", "--ca-dir",
+                                       dir.file("ca"), "--data-dir", dir.file("data")});
         return emulator.readPort("port ", 30);
     };
     auto read = [&](const std::string& name)
@@ -177,8 +177,8 @@ TEST(EmulatorStartup, ASettingsFileOfAnEarlierLocalRunGetsThePresentURLAndCAAndK
         const std::string path = dir.file("settings.plist");
         ASSERT_TRUE(platform::writeToFile(c.before, path));
         ::chmod(path.c_str(), 0600);
-        std::vector<std::string> argv{"/usr/bin/python3", kEmulator,      "--port",          "0",
-                                      "--ca-dir",         dir.file("ca"), "--host-settings", path,
+        std::vector<std::string> argv{"/usr/bin/python3", kEmulator,       "--port",          "0",
+                                      "--ca-dir",         dir.file("ca"),  "--host-settings", path,
                                       "--data-dir",       dir.file("data")};
         if (c.plain)
             argv.push_back("--plain-http");

@@ -23,9 +23,18 @@ TEST(HostEmulatorRestart, APlayerStaysLoggedInAcrossARestartOfTheEmulator)
     const std::size_t before = session.requests("/").size();
 
     ASSERT_TRUE(session.restartEmulator());
-    const auto second = session.runHostAgain(first, bdtest::HostSession::toDashboard() + "dump shown.json\n");
+    // The link page was seen on the first start: the second goes from the login notice to the menu.
+    const auto second = session.runHostAgain(first, "waitfor VZNotificationView[0] 30\n"
+                                                    "dump notice.json\n"
+                                                    "wait 1\n"
+                                                    "tap \"Dashboard\"\n"
+                                                    "waitfor \"Leaderboards\" 30\n"
+                                                    "dump shown.json\n");
     EXPECT_EQ(second.status, 0) << second.log;
     EXPECT_NE(second.read("shown.json").find("Leaderboards"), std::string::npos);
+    EXPECT_NE(second.log.find("brinedash: the kit logged in player 4242"), std::string::npos) << second.log;
+    EXPECT_EQ(second.read("notice.json").find("Not Logged In"), std::string::npos)
+        << second.read("notice.json");
     const auto after = session.requests("/");
     ASSERT_GT(after.size(), before);
     bool signedWithTheKeptToken = false;
@@ -37,7 +46,8 @@ TEST(HostEmulatorRestart, APlayerStaysLoggedInAcrossARestartOfTheEmulator)
             after[i].find("\"status\": 200") != std::string::npos)
             signedWithTheKeptToken = true;
     }
-    EXPECT_TRUE(signedWithTheKeptToken) << "the second start's bootstrap carried the token kept from the first";
+    EXPECT_TRUE(signedWithTheKeptToken)
+        << "the second start's bootstrap carried the token kept from the first";
     EXPECT_EQ(second.log.find("rejected the player's access token"), std::string::npos) << second.log;
 }
 

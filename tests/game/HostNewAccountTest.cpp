@@ -169,7 +169,9 @@ TEST_F(HostNewAccount, ANewPlayerWithAnAccountLogsInUnsignedOverHttpsAndReachesT
                              "tap #1\n"
                              "type \"player@example.org\"\n"
                              "tap #2\n"
-                             "type \"" + std::string(bdtest::kPlayerPassword) + "\"\n"
+                             "type \"" +
+                             std::string(bdtest::kPlayerPassword) +
+                             "\"\n"
                              "tap \"Log In\"\n");
     expectTheWayToTheDashboard(run, "HostNewAccount-login-dashboard.png");
     const std::string& log = run.log;

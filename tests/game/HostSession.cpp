@@ -28,11 +28,11 @@ bool HostSession::startEmulator(const std::map<std::string, std::string>& replie
             return false;
     }
     std::vector<std::string> command = options;
-    command.insert(command.begin(),
-                   {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--listen-fd",
-                    std::to_string(m_listener.fd()), "--ca-dir", file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"),
-                    "--log", file("requests.log"), "--fixture-dir", file("replies"), "--data-dir",
-                    file("emulator-data"), "--player-password", kPlayerPassword});
+    command.insert(command.begin(), {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py",
+                                     "--listen-fd", std::to_string(m_listener.fd()), "--ca-dir", file("ca"),
+                                     "--host-settings", file("config/brinedash/kit-settings.plist"), "--log",
+                                     file("requests.log"), "--fixture-dir", file("replies"), "--data-dir",
+                                     file("emulator-data"), "--player-password", kPlayerPassword});
     m_emulatorCommand = command;
     m_emulator = std::make_unique<ChildProcess>(command);
     return m_emulator->readPort("port ", 30) > 0;
@@ -76,13 +76,16 @@ HostSession::Run HostSession::runHost(const std::string& script, const std::stri
     return runHostIn(run, run + "/data", script, device, scale, options);
 }
 
-HostSession::Run HostSession::runHostAgain(const Run& earlier, const std::string& script, const std::string& options)
+HostSession::Run HostSession::runHostAgain(const Run& earlier, const std::string& script,
+                                           const std::string& options)
 {
-    return runHostIn(file("run-" + std::to_string(++m_runs)), earlier.folder + "/data", script, "phone", 1, options);
+    return runHostIn(file("run-" + std::to_string(++m_runs)), earlier.folder + "/data", script, "phone", 1,
+                     options);
 }
 
-HostSession::Run HostSession::runHostIn(const std::string& run, const std::string& data, const std::string& script,
-                                        const std::string& device, int scale, const std::string& options)
+HostSession::Run HostSession::runHostIn(const std::string& run, const std::string& data,
+                                        const std::string& script, const std::string& device, int scale,
+                                        const std::string& options)
 {
     std::filesystem::create_directories(run);
     std::filesystem::create_directories(data + "/Library/Preferences");

@@ -169,7 +169,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 4, "pw1");
          },
          "users_credentials.xml",
-         "credential[email]=ann@example.org\ncredential[password]=(hidden)\ncredential[password_confirmation]="
+         "credential[email]=ann@example.org\ncredential[password]=(hidden)\ncredential[password_confirmation]"
+         "="
          "(hidden)\n"
          "udid=device-forms\ncredential_type=http_basic\n"},
         {"TwitterAccountLogin",
@@ -179,7 +180,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "session.xml",
-         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type=twitter\n"},
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type="
+         "twitter\n"},
         {"TwitterAccountLogin",
          [](VZFormControllerHelper& p)
          {
@@ -188,7 +190,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "users_credentials.xml",
-         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type=twitter\n"
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type="
+         "twitter\n"
          "enable_stream_integration=true\n"},
         {"ChangeName", [](VZFormControllerHelper& p) { type(p, 1, "Zoë Ann"); }, "users/update_name.xml",
          "user[name]=Zoë Ann\nid=me\n"},
@@ -321,9 +324,10 @@ TEST_F(AccountForms, PasswordFieldsAreEmptyOnceTheSubmissionHasStartedAndTheMess
     EXPECT_EQ(page->passwordField->text(), "");
     const std::string out = sent("http_basic_credentials/update_password.xml");
     // The three passwords went (the emulator's log shows none of them).
-    EXPECT_NE(out.find("http_basic_credential[old_password]=(hidden)\nhttp_basic_credential[password]=(hidden)\n"
-                       "http_basic_credential[password_confirmation]=(hidden)\nid=me\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("http_basic_credential[old_password]=(hidden)\nhttp_basic_credential[password]=(hidden)\n"
+                 "http_basic_credential[password_confirmation]=(hidden)\nid=me\n"),
+        std::string::npos)
         << out;
 }
 
