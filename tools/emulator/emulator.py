@@ -652,6 +652,13 @@ class Handler(BaseHTTPRequestHandler):
             if answer is not None:
                 status, body = answer
                 return status, body, (HTML if isinstance(body, service_routes.Page) else XML)
+        # No area route took it: the emulator's own routes, as for a path no area names.
+        route = req["path"][len(self.server.base_path):]
+        for pattern, name in ROUTES:
+            match = pattern.fullmatch(route)
+            if match:
+                req["route_match"] = match
+                return getattr(self, name)(req, oauth, token_kind)
         raise Problem(404, "not_found")
 
     def account_of(self, token):

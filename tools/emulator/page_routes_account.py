@@ -45,9 +45,11 @@ WRONG_LOGIN = "The e-mail address or the password is not right."
 def session_login(req, m):
     """A log-in with an e-mail address and a password: refused unless the password is the account's;
     the device is then bound to the account, whose player its next bootstrap logs in. A log-in by a
-    social network's credential names no account of the emulator's and is taken as it comes."""
+    social network's credential (or a form without credentials) names no account of the emulator's
+    and is taken as it comes."""
     params = dict(req["query_decoded"] + req["form"])
-    if params.get("credential_type", "http_basic") != "http_basic":
+    if params.get("credential_type", "http_basic") != "http_basic" or not (
+            "credential[email]" in params or "credential[password]" in params):
         return "empty.xml"
     account = req["accounts"].log_in_with_password(params.get("credential[email]"), params.get("credential[password]"))
     if account is None:

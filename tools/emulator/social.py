@@ -24,6 +24,7 @@ the routes after it. Forum threads and posts of the fixtures get the players' ow
 import time
 from xml.sax.saxutils import escape
 
+import accounts
 import service_routes
 
 XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -298,8 +299,24 @@ def chat_line(req, m):
     return "empty.xml"
 
 
+def user_page(req, m):
+    """Another player's own user (the fixture's player and users the emulator does not know: the
+    fixtures)."""
+    social, who = _social(req), m.group(1)
+    if who == accounts.FIXTURE_PLAYER or social.accounts.get(who) is None:
+        return None
+    return _resources([social.user_xml(who, _me(req))])
+
+
+def forum_topics(req, m):
+    """The game's forums and, as a topic without an id, its chat rooms (the page's way into them)."""
+    return service_routes.Append("forum-topics.xml", "<topic><name>Chat Rooms</name></topic>")
+
+
 ROUTES = [
     (("POST", "DELETE"), r"users/([^/]+)/following\.xml", follow),
+    (("GET",), r"users/([0-9]+)/", user_page),
+    (("GET",), r"client_applications/([^/]+)/forums\.xml", forum_topics),
     (("GET",), r"users\.xml", users),
     (("POST",), r"discussions\.xml", start_conversation),
     (("POST",), r"discussions/([^/]+)/posts\.xml", post),
