@@ -31,6 +31,8 @@ XML_HEAD = '<?xml version="1.0" encoding="UTF-8"?>\n'
 FIRST_CONVERSATION = 6000
 FIRST_THREAD = 3000
 FIRST_POST = 90000
+# Above the fixtures' chat lines, which a player polling before anyone spoke has seen.
+FIRST_LINE = 1000
 
 
 def now_text():
@@ -294,7 +296,7 @@ def chat_line(req, m):
     room = social.rooms.get(me) if me else None
     if room is None or text is None:
         return None
-    number = social.store.next_number("chat-lines", 1)
+    number = social.store.next_number("chat-lines", FIRST_LINE)
     social.lines[str(number)] = {"id": str(number), "room": room, "user": me, "message": text, "date": now_text()}
     return "empty.xml"
 

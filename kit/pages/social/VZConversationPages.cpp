@@ -111,6 +111,24 @@ void VZConversationController::initWithConversationId(const std::optional<std::s
         messageBox->initialText = initialText;
 }
 
+void VZConversationController::customLoader(const platform::Dictionary& params)
+{
+    auto text = [&params](const char* key)
+    {
+        const platform::Value* v = params.find(key);
+        return v ? v->stringValue() : std::string();
+    };
+    Ref<VZUser> other;
+    if (!text("otherUserId").empty())
+    {
+        other = platform::make<VZUser>();
+        other->setResourceId(text("otherUserId"));
+        other->setName(text("otherUserName"));
+    }
+    const std::string id = text("conversationId");
+    initWithConversationId(id.empty() ? std::nullopt : std::optional<std::string>(id), other, {});
+}
+
 VZConversationController::~VZConversationController()
 {
     stopObserving();

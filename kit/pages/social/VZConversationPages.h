@@ -5,6 +5,7 @@
 
 #include "kit/core/VZPoller.h"
 #include "kit/services/VZForumService.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZImageView.h"
@@ -59,9 +60,13 @@ private:
 
 class VZConversationController : public VZTableSequenceControllerHelper,
                                  public VZCustomBottomView,
-                                 public VZKeyboardAdjustment
+                                 public VZKeyboardAdjustment,
+                                 public VZCustomLoader
 {
 public:
+    // Opened by name from another area's page (a player's profile): "conversationId", and the
+    // other player as "otherUserId" and "otherUserName".
+    void customLoader(const platform::Dictionary& params) override;
     // How far a large screen moves the conversation up while the keyboard shows.
     float _keyboardAdjustment() override { return 85.0f; }
     // The keyboard comes up: the newest posts stay in view above it (and above the box).
