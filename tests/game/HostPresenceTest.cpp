@@ -81,3 +81,34 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
 }
 
 } // namespace
+
+namespace
+{
+
+// A new player's account (made for a device the service has not seen) is a presence player of its
+// own: the kit's presence connection logs in with it and subscribes to its queue, with no error.
+TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator({}, {"--fresh-devices", "--presence-port", "0"}));
+    session.setApproved(false);
+    const auto run = session.runHost("waitfor \"Use VadoZidor\" 30\n"
+                                     "tap \"Use VadoZidor\"\n"
+                                     "waitfor \"I already have an account\" 30\n"
+                                     "tap #10\n"
+                                     "clear\n"
+                                     "type \"Ann\"\n"
+                                     "tap \"Submit\"\n"
+                                     "waitfor \"Share my location\" 30\n");
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("brinedash: the kit logged in player 5001"), std::string::npos) << run.log;
+    EXPECT_TRUE(logHolds(session.file("requests.log"), "\"destination\": \"queue-5001\"", 30))
+        << bdtest::readTextFile(session.file("requests.log"));
+    EXPECT_EQ(run.log.find("Presence server error"), std::string::npos) << run.log;
+    EXPECT_EQ(bdtest::readTextFile(session.file("requests.log")).find("\"presence\": \"ERROR\""),
+              std::string::npos);
+}
+
+} // namespace
