@@ -28,6 +28,7 @@ import hmac
 import json
 import os
 import secrets
+import sys
 import threading
 from xml.sax.saxutils import escape
 
@@ -80,7 +81,6 @@ class Accounts:
                 player_password = secrets.token_urlsafe(9)
             self.passwords[FIXTURE_EMAIL] = dict(hash_password(player_password), account=FIXTURE_PLAYER)
         if told:
-            import sys
             print("emulator: the player %s logs in with the password %s (start with --player-password to "
                   "choose it)" % (FIXTURE_EMAIL, player_password), file=sys.stderr, flush=True)
 

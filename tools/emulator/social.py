@@ -3,7 +3,7 @@ whom), conversations and their messages, forum threads and posts, chat rooms and
 
   users/ID/following.xml   POST: the player follows the account ID (a friend request until ID
                            follows back); DELETE: stops following it, or with "follower" removes
-                           that follower
+                           ID as the player's follower
   users.xml                "scope=followers": the player's pending friends (accounts that follow
                            the player, not followed back); "name=X": the accounts whose name holds
                            X; any other list: the accounts the player follows, online or not
@@ -58,6 +58,7 @@ class Social:
         self.accounts = accounts
         self.is_online = is_online  # account id -> whether the player is online (presence)
         self.follows = store.table("follows")              # "A>B" -> {"from": A, "to": B, "at"}
+        self.befriending = store.table("befriending")      # account id -> true once it followed or was followed
         self.conversations = store.table("conversations")  # id -> {"id", "users": [A, B], "subject", "updated_at"}
         self.threads = store.table("threads")              # id -> {"id", "topic", "subject", "user", "updated_at"}
         self.posts = store.table("posts")                  # id -> {"id", "discussion", "user", "body", "created_at"}
@@ -73,7 +74,13 @@ class Social:
         return [f["from"] for f in self.follows.values() if f["to"] == who]
 
     def has_friends_data(self, who):
-        return bool(self.following(who) or self.followers(who))
+        """Whether the player has had to do with other players' friendship (even one since undone):
+        their lists are then the players' own, empty or not."""
+        return who in self.befriending
+
+    def befriended(self, *who):
+        for account_id in who:
+            self.befriending[account_id] = True
 
     def user_xml(self, account_id, me=None):
         account = self.accounts.get(account_id) or {"id": account_id, "name": "Player " + account_id}
@@ -154,11 +161,12 @@ def follow(req, m):
     if me is None or other == me or social.accounts.get(other) is None:
         return None
     key = "%s>%s" % (me, other)
+    social.befriended(me, other)
     if req["method"] == "POST":
         social.follows[key] = {"from": me, "to": other, "at": now_text()}
     elif "follower" in _params(req):
-        follower = _params(req)["follower"] or other
-        del social.follows["%s>%s" % (follower, me)]
+        # The account of the path stops following the player (a pending friend turned away).
+        del social.follows["%s>%s" % (other, me)]
     else:
         del social.follows[key]
     return _resources([social.user_xml(other, me)])
@@ -172,7 +180,7 @@ def users(req, m):
     if params.get("scope") == "followers":
         followed = set(social.following(me))
         pending = [f for f in social.followers(me) if f not in followed]
-        return _resources([social.user_xml(u, me) for u in pending]) if social.followers(me) else None
+        return _resources([social.user_xml(u, me) for u in pending]) if social.has_friends_data(me) else None
     if "name" in params and "scope" not in params:
         wanted = params["name"].strip().lower()
         found = [a["id"] for a in social.accounts.all() if wanted and a["id"] != me and wanted in a["name"].lower()]

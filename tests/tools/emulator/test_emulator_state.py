@@ -336,9 +336,13 @@ class Players(EmulatorTest):
         _, sections = ann.xml("GET", "users.xml", {"full_alphabetical_list": "true"})
         self.assertEqual([s.findtext("identifier") for s in sections.iter("resource_section")],
                          ["online_now", "friends"])
-        # Stopping to follow takes the friend out of the list.
+        # Stopping to follow takes the friend out of the list; turning a follower away takes the
+        # request out of the pending ones.
         ann.call("DELETE", "users/%s/following.xml" % bob.user[0])
         self.assertEqual(ids(ann.xml("GET", "users.xml", {})[1]), [])
+        self.assertEqual(ids(ann.xml("GET", "users.xml", {"scope": "followers"})[1]), [bob.user[0]])
+        ann.call("DELETE", "users/%s/following.xml" % bob.user[0], {"follower": "yes"})
+        self.assertEqual(ids(ann.xml("GET", "users.xml", {"scope": "followers"})[1]), [])
 
     def test_a_message_reaches_the_other_players_inbox_and_conversation(self):
         ann, bob = self.two_players()
