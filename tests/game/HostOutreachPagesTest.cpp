@@ -117,16 +117,16 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     ASSERT_TRUE(refusing.startEmulator());
     refusing.reply("outreach-setting-refused.xml", "<errors><error>not now</error></errors>");
     auto refused = refusing.runHost(flipShowOnline() + "waitfor \"OK\" 10\n"
-                                                      "dump refused.json\n"
-                                                      "alert \"OK\"\n"
-                                                      "wait 0.3\n"
-                                                      "dump error.json\n"
-                                                      "tap \"Settings\"\n"
-                                                      "waitfor \"Show online\" 10\n"
-                                                      "wait 0.6\n"
-                                                      "dump settled.json\n"
-                                                      "snapshot settled.png\n",
-                                   "tablet");
+                                                       "dump refused.json\n"
+                                                       "alert \"OK\"\n"
+                                                       "wait 0.3\n"
+                                                       "dump error.json\n"
+                                                       "tap \"Settings\"\n"
+                                                       "waitfor \"Show online\" 10\n"
+                                                       "wait 0.6\n"
+                                                       "dump settled.json\n"
+                                                       "snapshot settled.png\n",
+                                    "tablet");
     ASSERT_EQ(refused.status, 0) << refused.log;
     const std::string alert = refused.read("refused.json");
     EXPECT_NE(alert.find("Oops! There was a problem"), std::string::npos) << alert;

@@ -237,7 +237,7 @@ def post(req, m):
     return 201, _resources([social.post_xml(kept, c is not None)])
 
 
-def posts(req, m, read_fixture=None):
+def posts(req, m):
     social, me, discussion = _social(req), _me(req), m.group(1)
     c = social.conversations.get(discussion)
     if c is not None:

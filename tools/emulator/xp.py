@@ -8,7 +8,7 @@ UTF-8). This module computes it on its own (hmac, hashlib), sharing no code with
 request without a known key or with a signature that does not match is refused with 401 and a JSON
 "exception" of class "ServerException".
 
-Sessions live in the cookie "_of_session":
+Sessions live in the cookie "_of_session" (and in the emulator's store, so that a restart keeps them):
   POST   xp/devices    a device session (form fields "platform" and "device[...]"); sets the cookie
   POST   xp/sessions   a user session on that device session (form field "user_id")
   DELETE xp/sessions   ends the user session
