@@ -1,5 +1,6 @@
 #include "kit/core/VZActionRequest.h"
 
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VZProvider.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZReachability.h"
@@ -149,6 +150,10 @@ bool VZActionRequest::_checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader)
     case 401:
         if (!mRequiresAuthentication)
             return false;
+        // Why the service refused is in the reply ("oauth_problem=..."): the player's token, most
+        // often, which the screen's message does not say.
+        if (auto failure = vz::loginFailureFor(std::nullopt, status, vz::serverURLSetting(), body))
+            vz::reportRequestFailure(*failure);
         displayErrorMessage(kUnknownError);
         return true;
     case 426:

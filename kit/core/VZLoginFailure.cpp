@@ -126,8 +126,17 @@ std::string& lastLine()
 
 } // namespace
 
+std::string oauthProblemOf(const std::string& replyBody)
+{
+    const std::string key = "oauth_problem=";
+    if (replyBody.rfind(key, 0) != 0)
+        return {};
+    const std::size_t end = replyBody.find_first_of("&\r\n", key.size());
+    return replyBody.substr(key.size(), end == std::string::npos ? std::string::npos : end - key.size());
+}
+
 std::optional<LoginFailure> loginFailureFor(const std::optional<platform::Error>& error, int httpStatus,
-                                            const std::string& serverURL)
+                                            const std::string& serverURL, const std::string& replyBody)
 {
     LoginFailure f;
     f.host = hostOf(serverURL);
@@ -149,8 +158,12 @@ std::optional<LoginFailure> loginFailureFor(const std::optional<platform::Error>
     }
     if (httpStatus == 401)
     {
-        f.cause = LoginFailureCause::KeyRefused;
-        f.detail = "HTTP 401";
+        const std::string problem = oauthProblemOf(replyBody);
+        // The tokens the service issued are the player's; a refused consumer is the game's key.
+        const bool token =
+            problem == "token_rejected" || problem == "token_expired" || problem == "token_revoked";
+        f.cause = token ? LoginFailureCause::TokenRejected : LoginFailureCause::KeyRefused;
+        f.detail = problem.empty() ? std::string("HTTP 401") : "HTTP 401, oauth_problem=" + problem;
         return f;
     }
     if (httpStatus >= 400)
@@ -171,6 +184,9 @@ std::string loginFailureLogLine(const LoginFailure& f)
         return "VadoZidor: log-in failed: the service at " + f.host +
                " refused the game's product key or secret" + why +
                "; check \"product-key\" and \"product-secret\" in the kit settings";
+    case LoginFailureCause::TokenRejected:
+        return "VadoZidor: the service at " + f.host + " rejected the player's access token" + why +
+               "; the player logs in again to get a new one";
     case LoginFailureCause::ServerUnreachable:
         return "VadoZidor: log-in failed: the server " + f.host + " cannot be reached" + why +
                "; check that it runs and that \"server-url\" names it; the kit stays offline";
@@ -199,6 +215,8 @@ std::string loginFailureNotice(const LoginFailure& f)
         return "Cannot reach " + f.host + ": you are OFFLINE";
     case LoginFailureCause::CertificateUntrusted:
         return "Not Logged In: " + f.host + "'s certificate is not trusted";
+    case LoginFailureCause::TokenRejected:
+        return "Not Logged In: please log in again";
     case LoginFailureCause::ConnectionDropped:
         return "Connection to " + f.host + " lost: you are OFFLINE";
     case LoginFailureCause::ServerError:
@@ -215,6 +233,18 @@ void reportLoginFailure(const LoginFailure& failure)
     {
         std::lock_guard lock(failureMutex());
         keptFailure() = failure;
+        if (line == lastLine())
+            return;
+        lastLine() = line;
+    }
+    platform::log(line);
+}
+
+void reportRequestFailure(const LoginFailure& failure)
+{
+    const std::string line = loginFailureLogLine(failure);
+    {
+        std::lock_guard lock(failureMutex());
         if (line == lastLine())
             return;
         lastLine() = line;

@@ -17,6 +17,7 @@ inline constexpr const char* kExtraCASetting = "extra-ca-file";
 enum class LoginFailureCause
 {
     KeyRefused,           // the service answered 401: the game's product key or secret is wrong
+    TokenRejected,        // the service answered 401 for the player's access token, which it does not know
     ServerUnreachable,    // no connection (refused, no route, no such host, timed out)
     CertificateUntrusted, // the server's certificate chain is not trusted, or does not name the host
     ConnectionDropped,    // the connection went away during the exchange
@@ -34,9 +35,14 @@ struct LoginFailure
 
 // The cause of a failed exchange with the server at `serverURL`: from its transport error (an
 // error of the kit's HTTP client, of the URL connection or of the socket layer, underlying errors
-// included) or else its HTTP status. Nothing when there is neither error nor error status.
+// included) or else its HTTP status, told apart by the reply's "oauth_problem" when the reply body
+// is given. Nothing when there is neither error nor error status.
 [[nodiscard]] std::optional<LoginFailure> loginFailureFor(const std::optional<platform::Error>& error,
-                                                          int httpStatus, const std::string& serverURL);
+                                                          int httpStatus, const std::string& serverURL,
+                                                          const std::string& replyBody = {});
+
+// The "oauth_problem" of an OAuth error reply ("oauth_problem=token_rejected&..."), or "".
+[[nodiscard]] std::string oauthProblemOf(const std::string& replyBody);
 
 // The line logged for a failed log-in, naming cause, host and remedy.
 [[nodiscard]] std::string loginFailureLogLine(const LoginFailure& failure);
@@ -48,6 +54,9 @@ struct LoginFailure
 void reportLoginFailure(const LoginFailure& failure);
 // The failure kept since the last log-in attempt began, taken away.
 [[nodiscard]] std::optional<LoginFailure> takeLoginFailure();
+// Logs the failure of a request in a running session, once per distinct failure in a row (a
+// dashboard whose every request is refused alike adds one line).
+void reportRequestFailure(const LoginFailure& failure);
 // Forgets the kept failure and the last line logged (a log-in that succeeded, tests).
 void clearLoginFailure();
 

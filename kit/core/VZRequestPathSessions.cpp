@@ -77,11 +77,19 @@ public:
     {
         auto result = platform::make<VZSessionBootstrapResult>();
         if (auto loader = platform::ref_cast<OAuthAPIRequestLoader>(loaderOrNothing))
+        {
             if (loader->error())
             {
                 result->transportErrorCode = loader->error()->code;
                 result->transportError = loader->error();
             }
+            if (auto response = loader->oauthResponse(); response && response->statusCode() >= 400)
+            {
+                result->httpStatus = response->statusCode();
+                result->replyBody.assign(reinterpret_cast<const char*>(loader->data().bytes()),
+                                         loader->data().length());
+            }
+        }
         m_failed.invoke(result);
     }
 

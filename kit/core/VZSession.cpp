@@ -208,8 +208,9 @@ void VZSession::bootstrapFailure(Ref<VZSessionBootstrapResult> result)
     Ref<VZServerException> e;
     if (code == -1202 || code == -1201 || code == -1200)
         e = VZServerException::sslFailureException();
-    if (result && result->transportError)
-        if (auto failure = vz::loginFailureFor(result->transportError, 0, vz::serverURLSetting()))
+    if (result && (result->transportError || result->httpStatus >= 400))
+        if (auto failure = vz::loginFailureFor(result->transportError, result->httpStatus,
+                                               vz::serverURLSetting(), result->replyBody))
             vz::reportLoginFailure(*failure);
     m_sessionChangeInProgress = false;
     failWithException(e);

@@ -31,6 +31,9 @@ public:
     long transportErrorCode = 0;
     // The failed load's error itself, when there was one.
     std::optional<platform::Error> transportError;
+    // The HTTP status and reply of a bootstrap the service refused (0 and "" otherwise).
+    int httpStatus = 0;
+    std::string replyBody;
 };
 
 // All optional: a message is sent only when respondsToSelector answers true.

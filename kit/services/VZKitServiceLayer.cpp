@@ -2,6 +2,7 @@
 
 #include "kit/core/VZBootstrap.h"
 #include "kit/core/VZBootstrapService.h"
+#include "kit/core/VZPoller.h"
 #include "kit/core/VZPresenceService.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZAnnouncementService.h"
@@ -102,6 +103,20 @@ void KitServiceLayer::initializeService(std::string_view serviceClass)
 {
     if (const auto* entry = find(serviceClass))
         entry->initialize();
+}
+
+void KitServiceLayer::registerPolledResources(std::string_view serviceClass, platform::Object* poller)
+{
+    auto* polling = dynamic_cast<VZPoller*>(poller);
+    if (!polling)
+        return;
+    platform::Ref<VZService> service;
+    if (serviceClass == "VZChatMessageService")
+        service = VZChatMessageService::sharedInstance();
+    else if (serviceClass == "VZHighScoreService")
+        service = VZHighScoreService::sharedInstance();
+    if (service)
+        service->registerPolledResources(*polling);
 }
 
 void KitServiceLayer::shutdownService(std::string_view serviceClass)

@@ -19,6 +19,9 @@ public:
     // does nothing.
     void initializeService(std::string_view serviceClass) override;
     void shutdownService(std::string_view serviceClass) override;
+    // The named service's registerPolledResources on the kit's poller (nothing when the service is
+    // not started or the object is no poller).
+    void registerPolledResources(std::string_view serviceClass, platform::Object* poller) override;
     // The offline service's sendPendingData (nothing when it is not started).
     void offlineServiceSendPendingData(const std::string& userId) override;
     // The offline service's part of the bootstrap: its resources, the request's sync dates, and

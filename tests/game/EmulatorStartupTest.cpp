@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -17,9 +18,12 @@ namespace
 
 const std::string kEmulator = std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py";
 
-// Runs the emulator to its end (a failing start); its standard error and exit status.
-std::string failedStart(const std::vector<std::string>& args, int& status)
+// Runs the emulator to its end (a failing start); its standard error and exit status. Its data
+// folder is the test's unless the arguments name one.
+std::string failedStart(std::vector<std::string> args, const bdtest::TempDir& dir, int& status)
 {
+    if (std::find(args.begin(), args.end(), "--data-dir") == args.end())
+        args.insert(args.end(), {"--data-dir", dir.file("data")});
     std::string command = "exec /usr/bin/python3 " + kEmulator;
     for (const std::string& a : args)
         command += " '" + a + "'";
@@ -35,7 +39,8 @@ TEST(EmulatorStartup, EachStartFailureIsOneLineNamingThePortOrFile)
         return;
     bdtest::TempDir dir;
     // A port that another program holds.
-    bdtest::ChildProcess holder({"/usr/bin/python3", kEmulator, "--plain-http", "--port", "0"});
+    bdtest::ChildProcess holder({"/usr/bin/python3", kEmulator, "--plain-http", "--port", "0", "--data-dir",
+                                 dir.file("holder-data")});
     const int taken = holder.readPort("port ", 30);
     ASSERT_GT(taken, 0);
     std::ofstream(dir.file("garbage.plist")) << "<?xml version=\"1.0\"?><plist><dict><key>x</key>";
@@ -43,6 +48,8 @@ TEST(EmulatorStartup, EachStartFailureIsOneLineNamingThePortOrFile)
         << "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
     std::ofstream(dir.file("bad.json")) << "{\"consumers\": ";
     std::ofstream(dir.file("not-a-cert.pem")) << "not a certificate";
+    std::filesystem::create_directories(dir.file("bad-data"));
+    std::ofstream(dir.file("bad-data/state.sqlite3")) << std::string(4096, 'x');
     struct Case
     {
         std::vector<std::string> args;
@@ -69,12 +76,16 @@ TEST(EmulatorStartup, EachStartFailureIsOneLineNamingThePortOrFile)
         {{"--port", "0", "--ca-dir", dir.file("garbage.plist") + "/ca"},
          "emulator: cannot make the certificate folder " + dir.file("garbage.plist") +
              "/ca: Not a directory\n"},
+        {{"--plain-http", "--port", "0", "--data-dir", dir.file("garbage.plist") + "/data"},
+         "emulator: cannot make the data folder " + dir.file("garbage.plist") + "/data: Not a directory\n"},
+        {{"--plain-http", "--port", "0", "--data-dir", dir.file("bad-data")},
+         "emulator: cannot use the data file " + dir.file("bad-data") + "/state.sqlite3: "},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
         int status = 0;
-        const std::string out = failedStart(c.args, status);
+        const std::string out = failedStart(c.args, dir, status);
         EXPECT_EQ(status, 2) << out;
         EXPECT_EQ(out.rfind(c.line, 0), 0u) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
@@ -89,8 +100,8 @@ TEST(EmulatorStartup, TheCAIsMadeOnceAndTheServingCertificateIsIssuedAgainWhenIt
     bdtest::TempDir dir;
     auto start = [&]
     {
-        bdtest::ChildProcess emulator(
-            {"/usr/bin/python3", kEmulator, "--port", "0", "--ca-dir", dir.file("ca")});
+        bdtest::ChildProcess emulator({"/usr/bin/python3", kEmulator, "--port", "0", "--ca-dir",
+                                       dir.file("ca"), "--data-dir", dir.file("data")});
         return emulator.readPort("port ", 30);
     };
     auto read = [&](const std::string& name)
@@ -166,8 +177,9 @@ TEST(EmulatorStartup, ASettingsFileOfAnEarlierLocalRunGetsThePresentURLAndCAAndK
         const std::string path = dir.file("settings.plist");
         ASSERT_TRUE(platform::writeToFile(c.before, path));
         ::chmod(path.c_str(), 0600);
-        std::vector<std::string> argv{"/usr/bin/python3", kEmulator,      "--port",          "0",
-                                      "--ca-dir",         dir.file("ca"), "--host-settings", path};
+        std::vector<std::string> argv{"/usr/bin/python3", kEmulator,       "--port",          "0",
+                                      "--ca-dir",         dir.file("ca"),  "--host-settings", path,
+                                      "--data-dir",       dir.file("data")};
         if (c.plain)
             argv.push_back("--plain-http");
         bdtest::ChildProcess emulator(argv);

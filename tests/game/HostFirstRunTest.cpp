@@ -113,7 +113,7 @@ protected:
         m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
             "/usr/bin/python3", std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--port", "0",
             "--ca-dir", m_dir.file("ca"), "--host-settings", m_dir.file("kit-settings.plist"), "--log",
-            m_dir.file("requests.log")});
+            m_dir.file("requests.log"), "--data-dir", m_dir.file("emulator-data")});
         return m_emulator->readPort("port ", 30);
     }
 

@@ -44,7 +44,9 @@ protected:
                                       "--host-settings",
                                       settingsPath(),
                                       "--log",
-                                      m_dir.file("requests.log")};
+                                      m_dir.file("requests.log"),
+                                      "--data-dir",
+                                      m_dir.file("emulator-data")};
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_emulator = std::make_unique<bdtest::ChildProcess>(argv);
         return m_emulator->readPort("port ", 30);

@@ -160,15 +160,18 @@ TEST_F(HostNewAccount, ANewPlayerApprovesMakesAnAccountNamesItAndReachesTheDashb
 
 // The player has an account already: from the name page they log in with its e-mail address and
 // password, sent unsigned over HTTPS; the kit bootstraps again with the device's new credentials
-// and the dashboard is that account's. The password shows nowhere in the host's output.
+// and the dashboard is that account's. The password shows nowhere in the host's output, nor in the
+// emulator's log.
 TEST_F(HostNewAccount, ANewPlayerWithAnAccountLogsInUnsignedOverHttpsAndReachesTheDashboard)
 {
     const auto run = runHost("tap \"I already have an account\"\n"
                              "waitfor \"Log In\" 30\n"
                              "tap #1\n"
-                             "type \"ann@example.org\"\n"
+                             "type \"player@example.org\"\n"
                              "tap #2\n"
-                             "type \"s3cret&=x\"\n"
+                             "type \"" +
+                             std::string(bdtest::kPlayerPassword) +
+                             "\"\n"
                              "tap \"Log In\"\n");
     expectTheWayToTheDashboard(run, "HostNewAccount-login-dashboard.png");
     const std::string& log = run.log;
@@ -179,14 +182,47 @@ TEST_F(HostNewAccount, ANewPlayerWithAnAccountLogsInUnsignedOverHttpsAndReachesT
 
     const std::string udid = device(run);
     const std::string took = requests(m_session.file("requests.log"));
-    const std::size_t login = took.find("POST /session.xml nobody 200 credential[email]=ann@example.org "
-                                        "credential[password]=s3cret&=x udid=" +
+    const std::size_t login = took.find("POST /session.xml nobody 200 credential[email]=player@example.org "
+                                        "credential[password]=(hidden) udid=" +
                                         udid + "\n");
     ASSERT_NE(login, std::string::npos) << took;
     // Afterwards the bootstrap names no user: the device's new credentials decide.
     EXPECT_NE(took.find("POST /bootstrap.xml consumer 200 udid=" + udid + "\n", login), std::string::npos)
         << took;
     EXPECT_EQ(took.find(" 401 "), std::string::npos) << took;
+    EXPECT_EQ(bdtest::readTextFile(m_session.file("requests.log")).find("s3cret"), std::string::npos);
+}
+
+// A password that is not the account's is refused by the service: the log-in page shows the
+// service's reason and stays, and the device stays with the account it had.
+TEST_F(HostNewAccount, AWrongPasswordIsRefusedOnScreenAndThePageStays)
+{
+    const auto run = m_session.runHost("waitfor \"Use VadoZidor\" 30\n"
+                                       "tap \"Use VadoZidor\"\n"
+                                       "waitfor \"I already have an account\" 30\n"
+                                       "tap \"I already have an account\"\n"
+                                       "waitfor \"Log In\" 30\n"
+                                       "tap #1\n"
+                                       "type \"player@example.org\"\n"
+                                       "tap #2\n"
+                                       "type \"not the password\"\n"
+                                       "tap \"Log In\"\n"
+                                       "waitfor \"Oops! There was a problem:\" 30\n"
+                                       "dump refused.json\n"
+                                       "snapshot refused.png\n");
+    EXPECT_EQ(run.status, 0) << run.log;
+    const std::string refused = run.read("refused.json");
+    EXPECT_NE(refused.find("The e-mail address or the password is not right."), std::string::npos) << refused;
+    EXPECT_NE(refused.find(shows("Log In")), std::string::npos) << "the log-in page stays: " << refused;
+    EXPECT_EQ(run.log.find("the kit logged in player 4242"), std::string::npos) << run.log;
+    const std::string took = requests(m_session.file("requests.log"));
+    EXPECT_NE(took.find("POST /session.xml nobody 422 credential[email]=player@example.org "
+                        "credential[password]=(hidden) udid="),
+              std::string::npos)
+        << took;
+    std::error_code ignored;
+    std::filesystem::copy_file(run.file("refused.png"), "HostNewAccount-wrong-password.png",
+                               std::filesystem::copy_options::overwrite_existing, ignored);
 }
 
 } // namespace

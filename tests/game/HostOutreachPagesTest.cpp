@@ -95,20 +95,38 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     EXPECT_TRUE(hasField(posts[0], "user_setting[value]", "false")) << posts[0];
     EXPECT_NE(posts[0].find("\"status\": 200"), std::string::npos) << posts[0];
 
-    // Refused, on a tablet: the player is told (the page's alert over the kit's error page, which any
-    // refused request gets) and, back on the page, the switch is on again, as the service still has it.
-    session.reply("outreach-setting-refused.xml", "<errors><error>not now</error></errors>");
-    auto refused = session.runHost(flipShowOnline() + "waitfor \"OK\" 10\n"
-                                                      "dump refused.json\n"
-                                                      "alert \"OK\"\n"
-                                                      "wait 0.3\n"
-                                                      "dump error.json\n"
-                                                      "tap \"Settings\"\n"
-                                                      "waitfor \"Show online\" 10\n"
-                                                      "wait 0.6\n"
-                                                      "dump settled.json\n"
-                                                      "snapshot settled.png\n",
-                                   "tablet");
+    // The service keeps what it saved: the player's next start shows the switch off.
+    auto again = session.runHostAgain(saved, "waitfor VZNotificationView[0] 30\n"
+                                             "wait 1\n"
+                                             "tap \"Dashboard\"\n"
+                                             "waitfor \"Leaderboards\" 30\n"
+                                             "wait 0.6\n"
+                                             "tap \"DuDodoz\"\n"
+                                             "waitfor \"Settings\" 10\n"
+                                             "tap \"Settings\"\n"
+                                             "waitfor \"Show online\" 10\n"
+                                             "wait 0.6\n"
+                                             "dump kept.json\n");
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_EQ(bdtest::occurrences(again.read("kept.json"), "\"on\":true"), 0u) << again.read("kept.json");
+
+    // Refused, on a tablet, by a service of its own (which has the row on): the player is told (the
+    // page's alert over the kit's error page, which any refused request gets) and, back on the page,
+    // the switch is on again, as the service still has it.
+    bdtest::HostSession refusing;
+    ASSERT_TRUE(refusing.startEmulator());
+    refusing.reply("outreach-setting-refused.xml", "<errors><error>not now</error></errors>");
+    auto refused = refusing.runHost(flipShowOnline() + "waitfor \"OK\" 10\n"
+                                                       "dump refused.json\n"
+                                                       "alert \"OK\"\n"
+                                                       "wait 0.3\n"
+                                                       "dump error.json\n"
+                                                       "tap \"Settings\"\n"
+                                                       "waitfor \"Show online\" 10\n"
+                                                       "wait 0.6\n"
+                                                       "dump settled.json\n"
+                                                       "snapshot settled.png\n",
+                                    "tablet");
     ASSERT_EQ(refused.status, 0) << refused.log;
     const std::string alert = refused.read("refused.json");
     EXPECT_NE(alert.find("Oops! There was a problem"), std::string::npos) << alert;
@@ -120,8 +138,8 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     // The switches keep to the rows' right edge (6 points in, 10 from the row's end) on both sizes.
     EXPECT_EQ(rightEdges(before, "Switch"), (std::vector<float>{304, 304}));
     EXPECT_EQ(rightEdges(settled, "Switch"), (std::vector<float>{752, 752}));
-    posts = settingPosts(session);
-    ASSERT_EQ(posts.size(), 2u);
+    posts = settingPosts(refusing);
+    ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(hasField(posts.back(), "user_setting[value]", "false")) << posts.back();
     EXPECT_NE(posts.back().find("\"status\": 422"), std::string::npos) << posts.back();
 }

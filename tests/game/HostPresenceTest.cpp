@@ -42,7 +42,8 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     bdtest::ChildProcess emulator({"/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py",
                                    "--port", "0", "--presence-port", "0", "--tls-cert",
                                    dir.file("server.pem"), "--tls-key", dir.file("server.key"),
-                                   "--host-settings", settings, "--log", dir.file("requests.log")});
+                                   "--host-settings", settings, "--log", dir.file("requests.log"),
+                                   "--data-dir", dir.file("emulator-data")});
     ASSERT_GT(emulator.readPort("port ", 20), 0);
 
     // Each host: approved, its own data, a script that waits for the other player's notice.
@@ -77,6 +78,44 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     EXPECT_NE(firstLog.find("exit=0"), std::string::npos) << firstLog;
     EXPECT_NE(bdtest::readTextFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""),
               std::string::npos);
+}
+
+} // namespace
+
+namespace
+{
+
+// A new player's account (made for a device the service has not seen) is a presence player of its
+// own: the kit's presence connection logs in with it and subscribes to its queue.
+TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator({}, {"--fresh-devices", "--presence-port", "0"}));
+    // The host runs until the emulator has seen its presence subscription (its script ends with a
+    // wait that only keeps it running meanwhile).
+    const std::string data = session.file("host");
+    std::ofstream(session.file("host.txt")) << "waitfor \"Use VadoZidor\" 30\n"
+                                               "tap \"Use VadoZidor\"\n"
+                                               "waitfor \"I already have an account\" 30\n"
+                                               "tap #10\n"
+                                               "clear\n"
+                                               "type \"Ann\"\n"
+                                               "tap \"Submit\"\n"
+                                               "waitfor \"Share my location\" 30\n"
+                                               "wait 60\n";
+    auto host = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c",
+        "env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=" + session.file("config") +
+            " " BD_HOST_PROGRAM " --headless --ui-script " + session.file("host.txt") + " --data-dir " +
+            data + " 2>&1"});
+    const bool subscribed = logHolds(session.file("requests.log"), "\"destination\": \"queue-5001\"", 90);
+    host.reset();
+    const std::string log = bdtest::readTextFile(session.file("requests.log"));
+    EXPECT_TRUE(subscribed) << log;
+    // The emulator takes a subscription only after a log-in with the player's own id and token.
+    EXPECT_NE(log.find("{\"login\": \"5001\", \"presence\": \"CONNECT\"}"), std::string::npos) << log;
 }
 
 } // namespace

@@ -28,12 +28,23 @@ bool HostSession::startEmulator(const std::map<std::string, std::string>& replie
             return false;
     }
     std::vector<std::string> command = options;
-    command.insert(command.begin(),
-                   {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py", "--port", "0",
-                    "--ca-dir", file("ca"), "--host-settings", file("config/brinedash/kit-settings.plist"),
-                    "--log", file("requests.log"), "--fixture-dir", file("replies")});
+    command.insert(command.begin(), {"/usr/bin/python3", sourceDir() + "/tools/emulator/emulator.py",
+                                     "--listen-fd", std::to_string(m_listener.fd()), "--ca-dir", file("ca"),
+                                     "--host-settings", file("config/brinedash/kit-settings.plist"), "--log",
+                                     file("requests.log"), "--fixture-dir", file("replies"), "--data-dir",
+                                     file("emulator-data"), "--player-password", kPlayerPassword});
+    m_emulatorCommand = command;
     m_emulator = std::make_unique<ChildProcess>(command);
     return m_emulator->readPort("port ", 30) > 0;
+}
+
+bool HostSession::restartEmulator(const std::vector<std::string>& more)
+{
+    m_emulator.reset();
+    std::vector<std::string> command = m_emulatorCommand;
+    command.insert(command.end(), more.begin(), more.end());
+    m_emulator = std::make_unique<ChildProcess>(command);
+    return m_emulator->readPort("port ", 30) == m_listener.port();
 }
 
 void HostSession::reply(const std::string& name, const std::string& text)
@@ -62,12 +73,27 @@ HostSession::Run HostSession::runHost(const std::string& script, const std::stri
     // Each run starts with a fresh data folder in which the player has approved the kit (unless the
     // session says otherwise).
     const std::string run = file("run-" + std::to_string(++m_runs));
-    const std::string data = run + "/data";
+    return runHostIn(run, run + "/data", script, device, scale, options);
+}
+
+HostSession::Run HostSession::runHostAgain(const Run& earlier, const std::string& script,
+                                           const std::string& options)
+{
+    return runHostIn(file("run-" + std::to_string(++m_runs)), earlier.folder + "/data", script, "phone", 1,
+                     options);
+}
+
+HostSession::Run HostSession::runHostIn(const std::string& run, const std::string& data,
+                                        const std::string& script, const std::string& device, int scale,
+                                        const std::string& options)
+{
+    std::filesystem::create_directories(run);
     std::filesystem::create_directories(data + "/Library/Preferences");
-    if (m_approved)
+    // A data folder used before keeps its defaults (the approval among them).
+    const std::string defaults = data + "/Library/Preferences/local.application.plist";
+    if (m_approved && !std::filesystem::exists(defaults))
         (void)platform::writeToFile(
-            platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}},
-            data + "/Library/Preferences/local.application.plist");
+            platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}}, defaults);
     const std::string scriptFile = run + "/script.txt";
     std::ofstream(scriptFile) << script;
     ChildProcess host(

@@ -15,6 +15,9 @@
 namespace bdtest
 {
 
+// The password of the emulator's fixture player, player@example.org, in a session's emulator.
+inline constexpr const char* kPlayerPassword = "s3cret&=x";
+
 class HostSession
 {
 public:
@@ -26,6 +29,9 @@ public:
     // "--fresh-devices"). False when it did not start.
     bool startEmulator(const std::map<std::string, std::string>& replies = {},
                        const std::vector<std::string>& options = {});
+    // Stops the emulator and starts it again with the same options, port and data folder (its
+    // accounts and tokens kept); more options may follow. False when it did not start.
+    bool restartEmulator(const std::vector<std::string>& more = {});
 
     // Whether the runs that follow start with the player's approval of the kit (they do unless told
     // otherwise); without it the host's first start shows the approval page.
@@ -53,13 +59,22 @@ public:
     // extra host options may follow. The status is 0 only when the host ended well.
     Run runHost(const std::string& script, const std::string& device = "phone", int scale = 1,
                 const std::string& options = {});
+    // The same in the data folder of an earlier run (its keychain, defaults and caches kept), as
+    // the host's next start on the same device.
+    Run runHostAgain(const Run& earlier, const std::string& script, const std::string& options = {});
 
     // The emulator's request log lines whose path contains the text.
     [[nodiscard]] std::vector<std::string> requests(const std::string& path) const;
     [[nodiscard]] std::string file(const std::string& name) const { return m_dir.file(name); }
 
 private:
+    Run runHostIn(const std::string& run, const std::string& data, const std::string& script,
+                  const std::string& device, int scale, const std::string& options);
+
     TempDir m_dir;
+    // The emulator's listening socket, held for the session so that a restart keeps the port.
+    InheritedListener m_listener;
+    std::vector<std::string> m_emulatorCommand;
     std::unique_ptr<ChildProcess> m_emulator;
     int m_runs = 0;
     bool m_approved = true;

@@ -228,9 +228,9 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     bdtest::TempDir dir;
     const std::string settings = dir.file("config/brinedash/kit-settings.plist");
     // The emulator writes the host's settings (a new key and secret) and serves on loopback.
-    bdtest::ChildProcess emulator({"/usr/bin/python3",
-                                   std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
-                                   "--port", "0", "--host-settings", settings});
+    bdtest::ChildProcess emulator(
+        {"/usr/bin/python3", std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
+         "--port", "0", "--host-settings", settings, "--data-dir", dir.file("emulator-data")});
     ASSERT_TRUE(emulator.running());
     const int port = emulator.readPort("port ", 20);
     ASSERT_GT(port, 0);

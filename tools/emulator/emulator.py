@@ -17,7 +17,16 @@ share no code with the client:
 
 A request is accepted when either check passes; the reply carries the rule that matched in the
 header "X-Emulator-Signature-Rule" and each request is appended as one JSON line to the request
-log (--log), so that a test can say which rule it pins. Token values are not written to the log.
+log (--log), so that a test can say which rule it pins. No secret is written to the log: the
+signing parameters stay out of it, and the value of every parameter whose name says it is a secret
+(passwords, tokens, secrets, signatures, session handles) is written as "(hidden)".
+
+What the emulator knows (accounts, devices, tokens, friends, messages, posts, chat lines, scores,
+unlocks, uploads) lives in its data folder (store.py; --data-dir, by default
+$XDG_DATA_HOME/brinedash/emulator-data, beside its CA), so that a restart, even after a kill, keeps
+every player logged in; --reset forgets it all first. Each test gives its emulator a folder of its
+own. Accounts and the password check: accounts.py; what players do with each other: social.py;
+the web pages the kit's page views load: web_pages.py; the fixtures' pictures: pictures.py.
 
 Consumer keys and secrets come from the command line (--consumer KEY:SECRET), a JSON config
 file (--config), or the host application's kit settings (--host-settings FILE, a property list
@@ -84,7 +93,10 @@ its own.
 
   session.xml           POST, the log-ins, which carry a password and go unsigned: refused (400
                         "signature_unexpected") when it carries an Authorization header or any
-                        "oauth_" parameter; every other route still refuses an unsigned request
+                        "oauth_" parameter; every other route still refuses an unsigned request; an
+                        e-mail address and password that are not an account's are refused with 422
+                        and a form error (accounts.py, --player-password)
+  images/NAME.png       not signed: the fixtures' pictures (pictures.py)
 
   bootstrap.xml with create_new_account=true makes a new account for the device (ids from 5001 up,
                         named "Player ID", reported as a new player who has not set a name), and
@@ -131,6 +143,7 @@ import json
 import os
 import re
 import secrets
+import socket
 import sys
 import threading
 import time
@@ -143,8 +156,11 @@ from oauthlib.common import Request as OAuthlibRequest
 from oauthlib.oauth1.rfc5849 import signature as rfc_signature
 
 import local_ca
+import pictures
+import store
 import presence as presence_server
 import service_routes
+import social
 import accounts
 import xp
 
@@ -194,6 +210,32 @@ def client_base_string(method, uri, params):
     return method + "&" + escape(normalized_uri(uri)) + "&" + escape(param_string)
 
 
+# What the request log writes instead of a secret's value. A secret is a parameter whose name says
+# it is one (passwords, tokens, secrets, signatures, session handles), whatever its nesting.
+HIDDEN = "(hidden)"
+SECRET_NAME = re.compile(r"password|passcode|secret|token|signature|session_handle", re.I)
+
+
+def is_secret(name):
+    return bool(SECRET_NAME.search(name))
+
+
+def loggable_pairs(text):
+    """A raw "a=1&b=2" text for the log: the signing pairs ("oauth_") left out, and the value of
+    each other secret replaced."""
+    out = []
+    for piece in text.split("&"):
+        if not piece or piece.startswith("oauth_"):
+            continue
+        name, sep, value = piece.partition("=")
+        try:
+            decoded = urllib.parse.unquote_plus(name)
+        except ValueError:
+            decoded = name
+        out.append(name + "=" + urllib.parse.quote(HIDDEN) if sep and is_secret(decoded) else piece)
+    return "&".join(out)
+
+
 class Problem(Exception):
     def __init__(self, status, problem):
         super().__init__(problem)
@@ -202,24 +244,33 @@ class Problem(Exception):
 
 
 class State:
-    def __init__(self, consumers, expires_in, log_path):
+    """What the emulator knows. The tokens, accounts, uploads, scores and unlocks live in the store
+    (store.py), so that a restart keeps them; nonces and the poll count are the running emulator's."""
+
+    def __init__(self, consumers, expires_in, log_path, kept):
         self.lock = threading.Lock()
         self.consumers = dict(consumers)
         self.expires_in = int(expires_in)
-        self.request_tokens = {}   # token -> {"secret", "consumer", "authorized"}
-        self.access_tokens = {}    # token -> {"secret", "consumer", "handle"}
-        self.handles = {}          # session handle -> access token
+        self.store = kept
+        self.request_tokens = kept.table("request-tokens")  # token -> {"secret", "consumer", "authorized"}
+        self.access_tokens = kept.table("access-tokens")    # token -> {"secret", "consumer", "handle"}
+        self.handles = kept.table("handles")                # session handle -> access token
         self.nonces = set()
         self.polls = 0
-        self.cloud = {}            # key -> bytes (cloud_stores)
-        self.storage = {}          # key -> bytes (storage/upload)
-        self.unlocks = {}          # achievement definition id -> (percent, unlock time)
+        self.cloud = kept.table("cloud")          # key -> Base64 of the bytes (cloud_stores)
+        self.storage = kept.table("storage")      # key -> Base64 of the bytes (storage/upload)
+        self.unlocks = kept.table("unlocks")      # achievement definition id -> [percent, unlock time]
         self.achievement_definitions = 0  # generated definitions in the bootstrap reply
         self.offline_leaderboards = 0  # generated boards in the bootstrap reply
-        self.accounts = accounts.Accounts()  # the accounts new-account bootstraps made
-        self.high_scores = set()   # (leaderboard id, score) the player's POSTs stored
+        self.accounts = None       # accounts.Accounts, made once the options are read
+        self.social = None         # social.Social: what the players do with each other
+        self.high_scores = kept.table("high-scores")  # "board:score" the player's POSTs stored -> true
         self.log_path = log_path
         self.presence = None  # the presence server (presence.py), when it runs
+
+    def is_online(self, account_id):
+        """Whether the player is subscribed to presence now (always false without presence)."""
+        return self.presence is not None and self.presence.is_online(account_id)
 
     def log(self, entry):
         if not self.log_path:
@@ -267,7 +318,8 @@ class Handler(BaseHTTPRequestHandler):
             kind = "form"
             try:
                 text = body.decode("utf-8")
-                form = [(unquote(n), unquote(v)) for n, v in split_pairs(text)]
+                # Form encoding: "+" is a space (the kit sends "%20" and escapes a "+" itself).
+                form = [(unquote(n.replace("+", " ")), unquote(v.replace("+", " "))) for n, v in split_pairs(text)]
             except (UnicodeDecodeError, ValueError):
                 raise Problem(400, "parameter_rejected")
         elif ctype.lower().startswith("multipart/"):
@@ -434,12 +486,9 @@ class Handler(BaseHTTPRequestHandler):
             if not path.startswith(base):
                 raise Problem(404, "not_found")
             route = path[len(base):]
-            # The signing parameters (token values among them) stay out of the raw texts.
-            def without_oauth(text):
-                return "&".join(p for p in text.split("&") if p and not p.startswith("oauth_"))
-            entry.update(raw_query=without_oauth(req["query"]))
+            entry.update(raw_query=loggable_pairs(req["query"]))
             if req["kind"] == "form":
-                entry.update(raw_form=without_oauth(req["body"].decode("utf-8", "replace")))
+                entry.update(raw_form=loggable_pairs(req["body"].decode("utf-8", "replace")))
             if route.startswith("xp/") or route == "webui/crash_report":
                 xp.serve(self, req, route, entry)
                 return
@@ -449,11 +498,14 @@ class Handler(BaseHTTPRequestHandler):
             if route.startswith("storage/"):
                 self.storage(req, route, entry)
                 return
+            if route.startswith("images/"):
+                self.picture(req, route, entry)
+                return
             handler = None
             route_name = None
-            area = service_routes.match(req["method"], route)
+            area = service_routes.matches(req["method"], route) or None
             if area is not None:
-                req["area_match"] = area
+                req["area_matches"] = area
                 handler = self.service_area
                 route_name = "service_area"
             for pattern, name in ([] if area else ROUTES):
@@ -478,15 +530,13 @@ class Handler(BaseHTTPRequestHandler):
                         seen.write(route + "\n")
                 while os.path.exists(hold) and time.monotonic() < deadline:
                     time.sleep(0.01)
-            if area is not None and area[2] == "unsigned":
+            if area is not None and area[0][2] == "unsigned":
                 rule, oauth, token_kind = self.verify_unsigned(req)
             else:
                 rule, oauth, token_kind = self.verify(req)
-            # Token values stay out of the request log.
-            secret_names = ("oauth_token", "oauth_session_handle")
             # Which kind of token signed the request (not the token itself): "access", "request" or none.
             entry.update(rule=rule, token_kind=token_kind,
-                         params=[[n, "(hidden)" if n in secret_names else v]
+                         params=[[n, HIDDEN if is_secret(n) else v]
                                  for n, v in req["query_decoded"] + req["form"] if n != "oauth_signature"],
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]])
@@ -498,6 +548,8 @@ class Handler(BaseHTTPRequestHandler):
                 entry["body"] = req["body"].decode("utf-8", "replace")
             entry["status"] = status
             state.log(entry)
+            if isinstance(body, str):
+                body = pictures.on_own_origin(body, self.images_url(req))
             self.reply(status, body, ctype, {"X-Emulator-Signature-Rule": rule})
         except Problem as p:
             entry.update(status=p.status, problem=p.problem)
@@ -507,6 +559,9 @@ class Handler(BaseHTTPRequestHandler):
             return  # the client went away before it read the answer, which is logged already
         except Exception as e:  # a request the emulator cannot read must not end the server
             entry.update(status=400, problem="unreadable_request", detail=type(e).__name__)
+            # One line for whoever runs the emulator: a fault of its own shows here, not only as a 400.
+            print("emulator: %s %s failed: %s: %s" % (self.command, entry["path"], type(e).__name__, e),
+                  file=sys.stderr, flush=True)
             state.log(entry)
             self.reply(400, "oauth_problem=unreadable_request", "application/x-www-form-urlencoded")
 
@@ -516,15 +571,31 @@ class Handler(BaseHTTPRequestHandler):
         token = dict(req["query_decoded"]).get("oauth_token")
         state = self.server.state
         with state.lock:
-            item = state.request_tokens.get(token)
+            item = state.request_tokens.get(token or "")
             if item is not None:
                 item["authorized"] = True
+                state.request_tokens[token] = item
         entry["status"] = 200 if item is not None else 401
         state.log(entry)
         if item is None:
             self.reply(401, "oauth_problem=token_rejected", "application/x-www-form-urlencoded")
         else:
             self.reply(200, "<html><body>Authorised.</body></html>", "text/html; charset=utf-8")
+
+    def images_url(self, req):
+        parts = urllib.parse.urlsplit(req["uri"])
+        return "%s://%s%simages/" % (parts.scheme, parts.netloc, self.server.base_path)
+
+    def picture(self, req, route, entry):
+        """A fixture's picture (pictures.py): not signed, as a picture download is not."""
+        name = route[len("images/"):]
+        found = req["method"] in ("GET", "HEAD") and pictures.NAME.fullmatch(name)
+        entry["status"] = 200 if found else 404
+        self.server.state.log(entry)
+        if not found:
+            self.reply(404, "no such picture", "text/plain; charset=utf-8")
+        else:
+            self.reply(200, pictures.png(name), "image/png")
 
     def storage(self, req, route, entry):
         """The storage server stand-in: no OAuth, a form of its own."""
@@ -537,8 +608,8 @@ class Handler(BaseHTTPRequestHandler):
             if "file" not in files or "key" not in fields:
                 raise Problem(400, "storage_form_incomplete")
             with state.lock:
-                state.storage[fields["key"]] = files["file"][2]
-            entry.update(params=sorted(req["form"]),
+                state.storage[fields["key"]] = base64.b64encode(files["file"][2]).decode("ascii")
+            entry.update(params=sorted([n, HIDDEN if is_secret(n) else v] for n, v in req["form"]),
                          files=[{"name": n, "filename": f, "content_type": t, "length": len(d),
                                  "sha256": hashlib.sha256(d).hexdigest()} for n, f, t, d in req["files"]],
                          status=204)
@@ -549,6 +620,7 @@ class Handler(BaseHTTPRequestHandler):
         if match and req["method"] == "GET":
             with state.lock:
                 data = state.storage.get(match.group(1))
+            data = base64.b64decode(data) if data is not None else None
             entry["status"] = 200 if data is not None else 404
             state.log(entry)
             if data is None:
@@ -559,7 +631,7 @@ class Handler(BaseHTTPRequestHandler):
         raise Problem(404, "not_found")
 
     def service_area(self, req, oauth, token_kind):
-        m, reply, access = req["area_match"]
+        access = req["area_matches"][0][2]
         if access == "access":
             self.need_access(token_kind)
         elif token_kind == "request":
@@ -571,8 +643,30 @@ class Handler(BaseHTTPRequestHandler):
         # The accounts the emulator made, and the access token the request carries.
         req["accounts"] = self.server.state.accounts
         req["token"] = oauth.get("oauth_token")
-        status, body = service_routes.status_and_body(req, m, reply, fixture)
-        return status, body, XML
+        req["account"] = self.account_of(req["token"]) if token_kind == "access" else None
+        req["social"] = self.server.state.social
+        req["store"] = self.server.state.store
+        req["read_fixture"] = fixture
+        for m, reply, _ in req["area_matches"]:
+            answer = service_routes.status_and_body(req, m, reply, fixture)
+            if answer is not None:
+                status, body = answer
+                return status, body, (HTML if isinstance(body, service_routes.Page) else XML)
+        # No area route took it: the emulator's own routes, as for a path no area names.
+        route = req["path"][len(self.server.base_path):]
+        for pattern, name in ROUTES:
+            match = pattern.fullmatch(route)
+            if match:
+                req["route_match"] = match
+                return getattr(self, name)(req, oauth, token_kind)
+        raise Problem(404, "not_found")
+
+    def account_of(self, token):
+        """The account of an access token's session (None when it has none)."""
+        state = self.server.state
+        with state.lock:
+            entry = state.access_tokens.get(token or "")
+        return state.accounts.for_handle(entry.get("handle")) if entry else None
 
     def need_access(self, token_kind):
         if token_kind != "access":
@@ -587,7 +681,7 @@ class Handler(BaseHTTPRequestHandler):
         if "key" not in fields or "blob" not in files:
             raise Problem(400, "cloud_store_incomplete")
         with self.server.state.lock:
-            self.server.state.cloud[fields["key"]] = files["blob"]
+            self.server.state.cloud[fields["key"]] = base64.b64encode(files["blob"]).decode("ascii")
         return 201, fixture("cloud-store-created.xml"), XML
 
     def cloud_store_blob(self, req, oauth, token_kind):
@@ -597,7 +691,7 @@ class Handler(BaseHTTPRequestHandler):
             data = self.server.state.cloud.get(key)
         if data is None:
             return 404, "<error><status>404</status></error>", XML
-        return 200, data, "application/octet-stream"
+        return 200, base64.b64decode(data), "application/octet-stream"
 
     def cloud_store_index(self, req, oauth, token_kind):
         self.need_access(token_kind)
@@ -665,14 +759,11 @@ class Handler(BaseHTTPRequestHandler):
             state.handles[handle] = token
         body = fixture("bootstrap.xml").replace("{access_token}", token).replace("{access_token_secret}", secret)
         params = dict(req["query_decoded"] + req["form"])
-        if params.get("create_new_account") == "true":
-            body = accounts.bootstrap_user(body, state.accounts.create(params.get("udid", ""), token), True)
-        elif params.get("user_id"):
-            account = state.accounts.log_in(params["user_id"], token)
-            if account is not None:
-                body = accounts.bootstrap_user(body, account, False)
+        account, is_new = self.bootstrap_account(params, oauth, token_kind)
+        state.accounts.start_session(handle, account["id"])
+        body = accounts.bootstrap_user(body, account, is_new)
         if state.presence is not None:
-            body = state.presence.bootstrap_reply(body, oauth, token_kind, handle)
+            body = state.presence.bootstrap_reply(body, account["id"])
         if state.achievement_definitions > 0 or state.offline_leaderboards > 0:
             generated = "".join(
                 "<achievement><id>%d</id><title>Achievement %d</title><description>Generated</description>"
@@ -689,6 +780,26 @@ class Handler(BaseHTTPRequestHandler):
                                 "<offline><achievements>%s</achievements><leaderboards>%s</leaderboards>"
                                 "<leaderboard_aggregations/></offline></resources>" % (generated, boards))
         return 200, body, XML
+
+    def bootstrap_account(self, params, oauth, token_kind):
+        """(account, whether it is new) of a bootstrap, by the order that accounts.py tells."""
+        state = self.server.state
+        known = state.accounts
+        udid = params.get("udid", "")
+        if params.get("create_new_account") == "true":
+            return known.create(udid), True
+        account = known.get(params.get("user_id"))
+        if account is not None:
+            known.bind(udid, account["id"])
+            return account, False
+        if token_kind == "access":
+            with state.lock:
+                entry = state.access_tokens.get(oauth.get("oauth_token") or "")
+            account = known.for_handle(entry.get("handle")) if entry else None
+            if account is not None:
+                return account, False
+        account = known.current(udid) or known.device_account(udid)
+        return (account or known.get(accounts.FIXTURE_PLAYER)), False
 
     def achievement_definitions(self):
         """The fixture's definitions: id -> the element's inner XML."""
@@ -722,7 +833,7 @@ class Handler(BaseHTTPRequestHandler):
             with state.lock:
                 kept = state.unlocks.get(ident)
                 if kept is None or kept[0] < percent:
-                    state.unlocks[ident] = (percent, now)
+                    state.unlocks[ident] = [percent, now]
                 percent, when = state.unlocks[ident]
             definition = definitions[ident].replace("</achievement>", "<unlock_date>%s</unlock_date>"
                                                     "</achievement>" % when)
@@ -753,6 +864,17 @@ class Handler(BaseHTTPRequestHandler):
         with state.lock:
             state.polls += 1
             n = state.polls
+        # A player in a chat room where players have talked gets the room's new lines.
+        account = self.account_of(oauth.get("oauth_token"))
+        params = dict(req["query_decoded"])
+        try:
+            last_seen = int(params.get("last_seen_chat_message_id", "0"))
+        except ValueError:
+            last_seen = 0
+        if account is not None and state.social.room_has_lines(account["id"]):
+            lines = state.social.lines_since(account["id"], last_seen)
+            return 200, ('<?xml version="1.0" encoding="UTF-8"?>\n<resources>%s</resources>\n'
+                         % "".join(state.social.line_xml(l) for l in lines)), XML
         name = "activities-%d.xml" % n
         return 200, fixture(name if fixture_exists(name) else "activities.xml"), XML
 
@@ -795,8 +917,10 @@ class Handler(BaseHTTPRequestHandler):
         # as before and stored once; the log names it under "resent".
         state = self.server.state
         with state.lock:
-            req["resent"] = ["%s:%s" % key for key in zip(boards, scores) if key in state.high_scores]
-            state.high_scores.update(zip(boards, scores))
+            keys = ["%s:%s" % key for key in zip(boards, scores)]
+            req["resent"] = [key for key in keys if key in state.high_scores]
+            for key in keys:
+                state.high_scores[key] = True
         items = []
         for i, (board, score) in enumerate(zip(boards, scores)):
             ident = len(items) + 1
@@ -845,6 +969,7 @@ class Handler(BaseHTTPRequestHandler):
 
 
 XML = "application/xml; charset=utf-8"
+HTML = "text/html; charset=utf-8"
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 # The signed paths under base_path and the handler of each, tried in order.
@@ -919,6 +1044,23 @@ def _is_own_url(url):
     return parts.scheme in ("http", "https") and parts.hostname in ("127.0.0.1", "localhost")
 
 
+def _present_settings(settings, url, ca_file, presence_port):
+    """The settings with this emulator's URL, CA file and presence server."""
+    wanted = dict(settings)
+    wanted["server-url"] = url
+    if ca_file:
+        wanted[CA_SETTING] = ca_file
+    else:
+        wanted.pop(CA_SETTING, None)
+    if presence_port is not None:
+        wanted["presence-host"] = "127.0.0.1"
+        wanted["presence-port"] = str(presence_port)
+    else:
+        wanted.pop("presence-host", None)
+        wanted.pop("presence-port", None)
+    return wanted
+
+
 def host_settings_consumer(path, port, base, scheme="http", ca_file=None, presence_port=None):
     """The consumer named by the host's kit settings; a missing file is first made with new values.
 
@@ -929,13 +1071,10 @@ def host_settings_consumer(path, port, base, scheme="http", ca_file=None, presen
     try:
         if not os.path.exists(path):
             os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-            settings = {
+            settings = _present_settings({
                 "product-key": secrets.token_hex(12),
                 "product-secret": secrets.token_hex(24),
-                "server-url": url,
-            }
-            if ca_file:
-                settings[CA_SETTING] = ca_file
+            }, url, ca_file, presence_port)
             _write_settings(path, settings)
             print("emulator: wrote new kit settings to %s" % path, file=sys.stderr, flush=True)
         with open(path, "rb") as f:
@@ -956,18 +1095,7 @@ def host_settings_consumer(path, port, base, scheme="http", ca_file=None, presen
         raise StartError("the kit settings file %s lacks product-key or product-secret" % path)
     # A file without "server-url" means the bundle's, this emulator's port: it gets the URL too.
     if "server-url" not in settings or _is_own_url(settings.get("server-url")):
-        wanted = dict(settings)
-        wanted["server-url"] = url
-        if ca_file:
-            wanted[CA_SETTING] = ca_file
-        else:
-            wanted.pop(CA_SETTING, None)
-        if presence_port is not None:
-            wanted["presence-host"] = "127.0.0.1"
-            wanted["presence-port"] = str(presence_port)
-        else:
-            wanted.pop("presence-host", None)
-            wanted.pop("presence-port", None)
+        wanted = _present_settings(settings, url, ca_file, presence_port)
         if wanted != settings:
             try:
                 _write_settings(path, wanted)
@@ -1045,6 +1173,11 @@ def main(argv):
     ap.add_argument("--accounts-file", help="the accounts the emulator makes are written here (JSON)")
     ap.add_argument("--presence-port", type=int, help="serve presence (STOMP over TLS) on this port (0: any)")
     ap.add_argument("--presence-fd", type=int, help="serve presence on this inherited listening socket")
+    ap.add_argument("--listen-fd", type=int, help="serve HTTP on this inherited listening socket (not --port)")
+    ap.add_argument("--data-dir", help="the folder of the emulator's state (default: "
+                    "$XDG_DATA_HOME/brinedash/emulator-data)")
+    ap.add_argument("--reset", action="store_true", help="forget every account, token and message first")
+    ap.add_argument("--player-password", help="the password of the fixture's player player@example.org")
     args = ap.parse_args(argv)
     global FIXTURE_OVERRIDES
     FIXTURE_OVERRIDES = args.fixture_dir
@@ -1102,15 +1235,33 @@ def serve(args):
     if not 0 <= args.port <= 65535:
         raise StartError("the port %d is not a TCP port" % args.port)
     try:
-        server = Server(("127.0.0.1", args.port), Handler)
+        if args.listen_fd is not None:
+            # A listening socket on loopback handed over by the program that starts the emulator:
+            # a restart serves the same port, which no other program took meanwhile.
+            server = Server(("127.0.0.1", 0), Handler, bind_and_activate=False)
+            server.socket.close()
+            server.socket = socket.socket(fileno=args.listen_fd)
+            server.socket.setblocking(True)
+            server.server_address = server.socket.getsockname()
+        else:
+            server = Server(("127.0.0.1", args.port), Handler)
     except OSError as e:
+        if args.listen_fd is not None:
+            raise StartError("cannot serve on the socket %d: %s" % (args.listen_fd, e.strerror or e))
         if e.errno == errno.EADDRINUSE:
             raise StartError("the port %d on 127.0.0.1 is in use (another emulator?); stop that program or "
                              "choose another --port" % args.port)
         raise StartError("cannot listen on 127.0.0.1 port %d: %s" % (args.port, e.strerror or e))
     server.tls = context
-    server.xp = xp.XPState()
-    state = State(consumers, expires, args.log or config.get("log"))
+    data_dir = os.path.abspath(args.data_dir or store.default_directory())
+    try:
+        if args.reset:
+            store.reset(data_dir)
+        kept = store.Store(data_dir)
+    except store.StoreError as e:
+        raise StartError(str(e))
+    server.xp = xp.XPState(kept)
+    state = State(consumers, expires, args.log or config.get("log"), kept)
     if args.presence_port is not None or args.presence_fd is not None:
         if args.presence_port is not None and not 0 <= args.presence_port <= 65535:
             raise StartError("the presence port %d is not a TCP port" % args.presence_port)
@@ -1132,7 +1283,10 @@ def serve(args):
     server.state = state
     server.state.achievement_definitions = max(0, args.achievement_definitions)
     server.state.offline_leaderboards = max(0, args.offline_leaderboards)
-    server.state.accounts = accounts.Accounts(args.fresh_devices, args.accounts_file)
+    server.state.accounts = accounts.Accounts(kept, args.fresh_devices, args.accounts_file,
+                                              device_accounts=state.presence is not None,
+                                              player_password=args.player_password)
+    server.state.social = social.Social(kept, server.state.accounts, state.is_online)
     server.unavailable_file = args.unavailable_file
     server.hold_file = args.hold_file
     server.base_path = base

@@ -1,12 +1,12 @@
 """The emulator's presence server: STOMP 1.0 over TLS on 127.0.0.1, as the kit's presence
 connection speaks it, and the players it knows.
 
-With presence on, each device account the bootstrap makes (a bootstrap signed with the consumer
-only) is a player of its own: the first is the fixture's player 4242 "Emulated Player", the next
-4243 "Emulated Player 2", and so on. A bootstrap signed with an access token keeps that token's
-player, as does a refreshed token (players belong to the OAuth session). The bootstrap reply then
-names the player, asks the kit to start presence ("initialize_presence_service") and names the
-player's queue "queue-ID", which "presence/queue.xml" also answers.
+Every account of the emulator (accounts.py) is a player here, under its own id and name: with
+presence on, each device without an account gets one of its own, and an account made for a new
+player or logged into with a password is a player as well. The player of a connection is the
+account of its access token's OAuth session. The bootstrap reply asks the kit to start presence
+("initialize_presence_service") and names the player's queue "queue-ID", which
+"presence/queue.xml" also answers.
 
 Frames:
   CONNECT      login = the player's id, passcode = an access token of that player; anything else is
@@ -30,23 +30,6 @@ import threading
 from xml.sax.saxutils import escape
 
 MAX_FRAME = 1 << 16
-FIRST_PLAYER = 4242
-
-
-def player_name(number):
-    return "Emulated Player" if number == 1 else "Emulated Player %d" % number
-
-
-class Players:
-    """The players by OAuth session handle."""
-
-    def __init__(self):
-        self.by_handle = {}  # session handle -> {"id", "name"}
-        self.count = 0
-
-    def new_player(self):
-        self.count += 1
-        return {"id": str(FIRST_PLAYER + self.count - 1), "name": player_name(self.count)}
 
 
 class Presence:
@@ -57,7 +40,6 @@ class Presence:
         """Listens on 127.0.0.1 port (0: any), or on the listening socket fd handed over."""
         self.state = state
         self.context = context
-        self.players = Players()
         self.lock = threading.Lock()  # guards the sessions and the message count
         self.sessions = []  # Session objects that are subscribed to their queue
         self.messages = 0
@@ -80,23 +62,22 @@ class Presence:
     # ---- players (called by the HTTP side)
 
     def player_for_token(self, token):
+        """The account of the access token's session, as {"id", "name"}; None for any other token."""
         with self.state.lock:
             entry = self.state.access_tokens.get(token or "")
-            return self.players.by_handle.get(entry.get("handle")) if entry else None
+        account = self.state.accounts.for_handle(entry.get("handle")) if entry else None
+        return {"id": account["id"], "name": account["name"]} if account else None
 
-    def bootstrap_reply(self, body, oauth, token_kind, handle):
-        """The bootstrap reply for the player of this bootstrap, whose new token has handle."""
-        player = self.player_for_token(oauth.get("oauth_token")) if token_kind == "access" else None
-        with self.state.lock:
-            if player is None:
-                player = self.players.new_player()
-            self.players.by_handle[handle] = player
-        body = body.replace("<id>4242</id><name>Emulated Player</name>",
-                            "<id>%s</id><name>%s</name>" % (player["id"], escape(player["name"])), 1)
+    def bootstrap_reply(self, body, account_id):
+        """The bootstrap reply that starts presence for the account's player."""
         body = body.replace("<initialize_presence_service>false</initialize_presence_service>",
                             "<initialize_presence_service>true</initialize_presence_service>")
         return re.sub(r"<presence_queue>[^<]*</presence_queue>",
-                      "<presence_queue>queue-%s</presence_queue>" % player["id"], body)
+                      "<presence_queue>queue-%s</presence_queue>" % escape(account_id), body)
+
+    def is_online(self, account_id):
+        with self.lock:
+            return any(s.player["id"] == account_id for s in self.sessions)
 
     # ---- the listener
 

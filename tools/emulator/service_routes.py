@@ -99,7 +99,11 @@ def _page_routes():
     return routes
 
 
-ROUTES = _page_routes() + ROUTES
+import social
+import user_settings
+import web_pages
+
+ROUTES = social.ROUTES + user_settings.ROUTES + _page_routes() + web_pages.ROUTES + ROUTES
 
 COMPILED = [(r[0], re.compile(r[1]), r[2], (r[3] if len(r) > 3 else "access")) for r in ROUTES]
 
@@ -117,6 +121,8 @@ def game_record(req):
 
 def users_list(req):
     params = dict(req["query_decoded"] + req["form"])
+    if params.get("scope") == "people-of-interest" and params.get("with_client_application"):
+        return "game-players.xml"
     if params.get("full_alphabetical_list") == "true" and params.get("not_sectioned") != "yes":
         return "friends-sections.xml"
     return "users.xml"
@@ -124,12 +130,20 @@ def users_list(req):
 
 def match(method, route):
     """(match, reply, who may call) of the first route of the method and path, or None."""
+    found = matches(method, route)
+    return found[0] if found else None
+
+
+def matches(method, route):
+    """Every route of the method and path, in order, as (match, reply, who may call): a reply
+    function that answers None leaves the request to the next one."""
+    found = []
     for methods, pattern, reply, access in COMPILED:
         if method in methods:
             m = pattern.fullmatch(route)
             if m:
-                return m, reply, access
-    return None
+                found.append((m, reply, access))
+    return found
 
 
 def reply_body(req, m, reply, read_fixture):
@@ -140,14 +154,35 @@ class Body(str):
     """A reply function's answer that is the reply body itself rather than a fixture's name."""
 
 
+class Page(Body):
+    """A reply body that is an HTML page."""
+
+
+class Append:
+    """A fixture's reply with more elements at the end of its "resources"."""
+
+    def __init__(self, fixture, elements):
+        self.fixture = fixture
+        self.elements = elements
+
+
 def status_and_body(req, m, reply, read_fixture):
     """(status, body): a reply function may answer (status, fixture) for a status other than 200,
-    and a Body instead of a fixture's name."""
+    a Body instead of a fixture's name, an Append, or None (not its request: None here too)."""
     name = reply(req, m) if callable(reply) else reply
+    if name is None:
+        return None
     status = 200
     if isinstance(name, tuple):
         status, name = name
-    body = name if isinstance(name, Body) else read_fixture(name)
+    if isinstance(name, Page):
+        return status, name
+    if isinstance(name, Append):
+        fixed = read_fixture(name.fixture)
+        at = fixed.rfind("</resources>")
+        body = fixed[:at] + name.elements + fixed[at:] if at >= 0 else fixed
+    else:
+        body = name if isinstance(name, Body) else read_fixture(name)
     params = dict(req["query_decoded"] + req["form"])
     page = params.get("page", "1")
     if not page.isdigit():

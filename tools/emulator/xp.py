@@ -8,7 +8,7 @@ UTF-8). This module computes it on its own (hmac, hashlib), sharing no code with
 request without a known key or with a signature that does not match is refused with 401 and a JSON
 "exception" of class "ServerException".
 
-Sessions live in the cookie "_of_session":
+Sessions live in the cookie "_of_session" (and in the emulator's store, so that a restart keeps them):
   POST   xp/devices    a device session (form fields "platform" and "device[...]"); sets the cookie
   POST   xp/sessions   a user session on that device session (form field "user_id")
   DELETE xp/sessions   ends the user session
@@ -56,8 +56,9 @@ def exception(cls, message):
 
 
 class XPState:
-    def __init__(self):
-        self.sessions = {}   # cookie value -> {"device": {...}, "user_id": str or None}
+    def __init__(self, kept):
+        # Kept in the emulator's store, so that a restart keeps the devices' and users' sessions.
+        self.sessions = kept.table("xp-sessions")  # cookie value -> {"device": {...}, "user_id": str or None}
         self.control = {"refuse_devices": 0, "refuse_logout": 0, "refuse_sessions": 0, "deny_me": False}
 
 
@@ -127,8 +128,9 @@ def handle(handler, req, route, entry):
             raise XPProblem(400, "ServerException", "The control body is not JSON")
         with server.state.lock:
             if changes.pop("expire_users", False):
-                for s in state.sessions.values():
+                for key, s in state.sessions.items():
                     s["user_id"] = None
+                    state.sessions[key] = s
             state.control.update(changes)
         return 200, {}, {}
 
@@ -176,11 +178,13 @@ def handle(handler, req, route, entry):
                 raise XPProblem(422, "ServerException", "A user session needs a user_id")
             with server.state.lock:
                 session["user_id"] = user_id
+                state.sessions[token] = session
             entry["user_id"] = user_id
             return 200, {"user": {"id": user_id}}, {}
         if method == "DELETE":
             with server.state.lock:
                 session["user_id"] = None
+                state.sessions[token] = session
             if control["refuse_logout"]:
                 raise XPProblem(int(control["refuse_logout"]), "ServerException", "Logout refused")
             return 200, {}, {}

@@ -93,7 +93,11 @@ void RequestPathTest::SetUp()
                                   "--consumer",
                                   "game-key:game-secret",
                                   "--log",
-                                  m_dir.file("requests.log")};
+                                  m_dir.file("requests.log"),
+                                  "--data-dir",
+                                  m_dir.file("emulator-data"),
+                                  "--player-password",
+                                  kPlayerPassword};
     for (auto& argument : emulatorArguments())
         argv.push_back(std::move(argument));
     m_emulator = std::make_unique<bdtest::ChildProcess>(argv);

@@ -18,6 +18,9 @@
 namespace kittest
 {
 
+// The password of the emulator's fixture player, player@example.org, in these tests' emulator.
+inline constexpr const char* kPlayerPassword = "s3cret&=x";
+
 // Records the request path's screen calls with the thread each came on.
 class PathRecorder : public Recorder
 {

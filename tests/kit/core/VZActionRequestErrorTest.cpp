@@ -4,6 +4,9 @@
 
 #include "RequestPathSupport.h"
 
+#include "kit/core/VZProvider.h"
+#include "platform/foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +133,28 @@ TEST_F(ErrorStatusTest, TransportFailureShowsTheErrorWithTheOfflineButtonOnlyInT
         EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("[-1004])"), std::string::npos) << lines[0];
     }
+}
+
+// A token the service does not know (one it issued before it forgot its state): each request that
+// needs the player shows the status table's message, and the log names the cause once.
+TEST_F(ErrorStatusTest, ATokenTheServiceDoesNotKnowShowsTheMessageAndLogsTheCauseOnce)
+{
+    VZProvider::shared()->setAccessToken("0123456789abcdef0123456789abcdef", "not-a-secret-it-knows");
+    platform::LogCapture log;
+    for (int round = 0; round < 3; ++round)
+    {
+        m_path->clear();
+        auto receiver = call("resources/scores.xml", 0, true);
+        EXPECT_EQ(receiver->failures.load(), 1);
+        EXPECT_EQ(shown(), std::vector<std::string>{kUnknown});
+    }
+    std::vector<std::string> named;
+    for (const std::string& line : log.lines())
+        if (line.find("rejected the player's access token") != std::string::npos)
+            named.push_back(line);
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_NE(named[0].find("(HTTP 401, oauth_problem=token_rejected)"), std::string::npos) << named[0];
+    EXPECT_EQ(named[0].find("0123456789abcdef"), std::string::npos) << "the token itself is not logged";
 }
 
 TEST_F(ErrorStatusTest, AServerThatGoesAwayDuringASessionTakesTheKitOfflineAndSaysSoOnce)

@@ -42,6 +42,7 @@ TEST(VZLoginFailure, EachTransportErrorAndStatusHasItsCause)
         int status;
         C cause;
         std::string detail;
+        std::string reply = {};
     };
     const std::vector<Case> cases = {
         {"client: chain not trusted",
@@ -74,6 +75,16 @@ TEST(VZLoginFailure, EachTransportErrorAndStatusHasItsCause)
          platform::Error(platform::kURLErrorDomain, platform::kURLErrorNetworkConnectionLost, "lost"), 0,
          C::ConnectionDropped, "lost"},
         {"401", std::nullopt, 401, C::KeyRefused, "HTTP 401"},
+        // The reply's oauth_problem tells the player's token from the game's key.
+        {"401 token rejected", std::nullopt, 401, C::TokenRejected, "HTTP 401, oauth_problem=token_rejected",
+         "oauth_problem=token_rejected"},
+        {"401 token expired", std::nullopt, 401, C::TokenRejected, "HTTP 401, oauth_problem=token_expired",
+         "oauth_problem=token_expired&oauth_problem_advice=renew"},
+        {"401 key unknown", std::nullopt, 401, C::KeyRefused, "HTTP 401, oauth_problem=consumer_key_unknown",
+         "oauth_problem=consumer_key_unknown"},
+        {"401 signature", std::nullopt, 401, C::KeyRefused, "HTTP 401, oauth_problem=signature_invalid",
+         "oauth_problem=signature_invalid\n"},
+        {"401 other body", std::nullopt, 401, C::KeyRefused, "HTTP 401", "<error>token_rejected</error>"},
         {"503", std::nullopt, 503, C::ServerError, "HTTP 503"},
         // A transport error says more than a status that came with it.
         {"error and status", wrapped(net::kPOSIXErrorDomain, EPIPE, "Broken pipe"), 401, C::ConnectionDropped,
@@ -81,7 +92,7 @@ TEST(VZLoginFailure, EachTransportErrorAndStatusHasItsCause)
     };
     for (const Case& c : cases)
     {
-        auto f = vz::loginFailureFor(c.error, c.status, "https://127.0.0.1:8800/");
+        auto f = vz::loginFailureFor(c.error, c.status, "https://127.0.0.1:8800/", c.reply);
         ASSERT_TRUE(f) << c.name;
         EXPECT_EQ(f->cause, c.cause) << c.name;
         EXPECT_EQ(f->detail, c.detail) << c.name;
@@ -117,6 +128,9 @@ TEST(VZLoginFailure, TheLinesNameCauseHostAndRemedyAndTellTheCausesApart)
         {C::ConnectionDropped, "the connection to h:1 dropped (d); the kit is offline",
          "Connection to h:1 lost: you are OFFLINE"},
         {C::ServerError, "the service at h:1 answered with an error (d)", "the server answered d"},
+        {C::TokenRejected,
+         "the service at h:1 rejected the player's access token (d); the player logs in again",
+         "please log in again"},
     };
     std::set<std::string> notices;
     for (const Case& c : cases)

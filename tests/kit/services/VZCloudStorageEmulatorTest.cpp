@@ -367,7 +367,7 @@ TEST_F(CloudStorageEmulatorTest, TheStorageServerFormIsReadByARealMultipartParse
         EXPECT_NE(
             line.find("[\"AWSAccessKeyId\", \"AKIDEXAMPLE\"], [\"acl\", \"private\"], [\"key\", "
                       "\"attachment7\"], [\"policy\", \"eyJleHBpcmF0aW9uIjoiMjAzMCJ9\"], [\"signature\", "
-                      "\"c2lnbmF0dXJl\"]"),
+                      "\"(hidden)\"]"),
             std::string::npos)
             << line;
         EXPECT_NE(line.find("\"content_type\": \"application/octet-stream\", \"filename\": \"test.blob\", "

@@ -737,7 +737,8 @@ std::vector<WireCase> wireCases()
              return VZPushNotificationService::setDeviceToken(platform::Data(bytes, sizeof bytes), s, f);
          },
          "POST", "/push_notification_device_tokens.xml",
-         "apns_environment=sandbox&udid=test-device-id&device_token=0a1b2c3d%204e5f", ""},
+         // The device's push token reaches the service; its log keeps no token.
+         "apns_environment=sandbox&udid=test-device-id&device_token=(hidden)", ""},
     };
 }
 

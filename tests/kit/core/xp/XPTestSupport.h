@@ -208,7 +208,7 @@ protected:
         m_emulator = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
             "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--consumer",
             "game-key:game-secret", "--tls-cert", m_dir.file("server.pem"), "--tls-key",
-            m_dir.file("server.key"), "--log", m_log});
+            m_dir.file("server.key"), "--log", m_log, "--data-dir", m_dir.file("emulator-data")});
         m_port = m_emulator->readPort("port ", 20);
         ASSERT_GT(m_port, 0) << "the emulator did not start";
         platform::net::setExtraCAFile(m_dir.file("ca.pem"));

@@ -82,7 +82,8 @@ protected:
         }
         m_emulator = std::make_unique<oauthtest::LoopbackProcess>(std::vector<std::string>{
             "/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py", "--plain-http", "--port",
-            "0", "--config", m_dir.file("emulator.json"), "--log", m_dir.file("requests.log")});
+            "0", "--config", m_dir.file("emulator.json"), "--log", m_dir.file("requests.log"), "--data-dir",
+            m_dir.file("emulator-data"), "--player-password", "pw&=1"});
         ASSERT_GT(m_emulator->port(), 0) << "the emulator did not start";
         m_serverURL = m_emulator->baseURL();
         m_loadThread = platform::make<platform::Thread>(nullptr, "oauth-load");
@@ -387,7 +388,7 @@ TEST_F(OAuthEmulatorTest, OnlyTheLogInRouteTakesUnsignedRequestsAndItTakesNoSign
         SCOPED_TRACE(c.what);
         auto loader = api->createLoaderForMethod(
             c.path, platform::URL::URLWithString(m_serverURL),
-            {text("credential[email]", "ann@example.org"), text("credential[password]", "pw&=1")}, "POST",
+            {text("credential[email]", "player@example.org"), text("credential[password]", "pw&=1")}, "POST",
             VZDelegate(), VZDelegate());
         ASSERT_TRUE(loader);
         loader->oauthRequest()->setSigned(c.sign);

@@ -91,13 +91,21 @@ private:
     }
 };
 
-// A log-in form of the account base: its reply re-bootstraps the player.
+// A log-in form of the account base, with the fixture player's e-mail address and password: its
+// reply re-bootstraps the player.
 class LoginForm : public VZAccountSetupBaseController
 {
 public:
     std::string getFormSubmissionUrl() override { return "session.xml"; }
     std::string singularResourceName() override { return "credential"; }
     bool shouldUseOAuth() override { return false; }
+    void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override
+    {
+        VZAccountSetupBaseController::addHiddenParameters(writer);
+        VZISerializer::Scope scope(writer, "credential");
+        writer.io("email", std::string("player@example.org"));
+        writer.io("password", std::string(kittest::kPlayerPassword));
+    }
     Ref<ViewController> controllerToPushOnCompletion() override { return getStandardLoggedInController(); }
 };
 

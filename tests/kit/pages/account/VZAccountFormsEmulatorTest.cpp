@@ -155,11 +155,11 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
         {"VadoZidorAccountLogin",
          [](VZFormControllerHelper& p)
          {
-             type(p, 1, "ann@example.org");
-             type(p, 2, "s3cret&=x");
+             type(p, 1, "player@example.org");
+             type(p, 2, kittest::kPlayerPassword);
          },
          "session.xml",
-         "credential[email]=ann@example.org\ncredential[password]=s3cret&=x\nudid=device-forms\n"
+         "credential[email]=player@example.org\ncredential[password]=(hidden)\nudid=device-forms\n"
          "credential_type=http_basic\n"},
         {"HttpCredentialsCreate",
          [](VZFormControllerHelper& p)
@@ -169,8 +169,9 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 4, "pw1");
          },
          "users_credentials.xml",
-         "credential[email]=ann@example.org\ncredential[password]=pw1\ncredential[password_confirmation]="
-         "pw1\n"
+         "credential[email]=ann@example.org\ncredential[password]=(hidden)\ncredential[password_confirmation]"
+         "="
+         "(hidden)\n"
          "udid=device-forms\ncredential_type=http_basic\n"},
         {"TwitterAccountLogin",
          [](VZFormControllerHelper& p)
@@ -179,8 +180,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "session.xml",
-         "credential[username]=ann_t\ncredential[password]=tw "
-         "pw\nudid=device-forms\ncredential_type=twitter\n"},
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type="
+         "twitter\n"},
         {"TwitterAccountLogin",
          [](VZFormControllerHelper& p)
          {
@@ -189,8 +190,8 @@ TEST_F(AccountForms, EachFormSendsItsFieldsInItsScopeAndItsHiddenParametersAtThe
              type(p, 2, "tw pw");
          },
          "users_credentials.xml",
-         "credential[username]=ann_t\ncredential[password]=tw "
-         "pw\nudid=device-forms\ncredential_type=twitter\n"
+         "credential[username]=ann_t\ncredential[password]=(hidden)\nudid=device-forms\ncredential_type="
+         "twitter\n"
          "enable_stream_integration=true\n"},
         {"ChangeName", [](VZFormControllerHelper& p) { type(p, 1, "Zoë Ann"); }, "users/update_name.xml",
          "user[name]=Zoë Ann\nid=me\n"},
@@ -258,8 +259,8 @@ TEST_F(AccountForms, LogInsGoUnsignedAndFormsThatChangeTheAccountGoSignedWithThe
         {"VadoZidorAccountLogin", false,
          [](VZFormControllerHelper& p)
          {
-             type(p, 1, "ann@example.org");
-             type(p, 2, "pw");
+             type(p, 1, "player@example.org");
+             type(p, 2, kittest::kPlayerPassword);
          },
          "session.xml", "nobody unsigned 200"},
         {"TwitterAccountLogin", false,
@@ -322,9 +323,11 @@ TEST_F(AccountForms, PasswordFieldsAreEmptyOnceTheSubmissionHasStartedAndTheMess
     EXPECT_EQ(page->oldPasswordField->text(), "") << "nothing is written back after success";
     EXPECT_EQ(page->passwordField->text(), "");
     const std::string out = sent("http_basic_credentials/update_password.xml");
-    EXPECT_NE(out.find("http_basic_credential[old_password]=old pw\nhttp_basic_credential[password]=new pw\n"
-                       "http_basic_credential[password_confirmation]=new pw\nid=me\n"),
-              std::string::npos)
+    // The three passwords went (the emulator's log shows none of them).
+    EXPECT_NE(
+        out.find("http_basic_credential[old_password]=(hidden)\nhttp_basic_credential[password]=(hidden)\n"
+                 "http_basic_credential[password_confirmation]=(hidden)\nid=me\n"),
+        std::string::npos)
         << out;
 }
 

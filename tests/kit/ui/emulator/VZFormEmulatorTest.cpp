@@ -91,7 +91,8 @@ TEST_F(FormsAgainstTheEmulator, AFormWithoutOAuthGoesUnsignedAndOneThatCannotGoF
     const auto sent = loggedRequests("session.xml");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_NE(sent[0].find("\"rule\": \"unsigned\""), std::string::npos) << sent[0];
-    EXPECT_NE(sent[0].find("[\"user[password]\", \"pw\"]"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("[\"user[password]\", \"(hidden)\"]"), std::string::npos)
+        << "sent, and kept out of the emulator's log: " << sent[0];
     EXPECT_EQ(sent[0].find("\"oauth_"), std::string::npos) << sent[0];
 
     form->url = "http://192.0.2.1/session.xml";
