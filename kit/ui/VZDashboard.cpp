@@ -405,7 +405,9 @@ void VZDashboard::presentRootControllerWithModal(const Ref<ViewController>& cont
         return;
     }
     s.showingOverlay = false;
-    const Rect b = s.root->view()->bounds();
+    // The dashboard's size (on a phone the root view's, turned to the dashboard's orientation; on a
+    // large screen the frame's), before the controller lays out what it shows first.
+    const Rect b = getDashboardBounds();
     controller->view()->setFrame({0, 0, b.size.width, b.size.height});
     s.root->setTransitionIn(platform::TransitionSubtype::FromTop);
     s.root->setTransitionOut(platform::TransitionSubtype::FromBottom);
