@@ -39,6 +39,8 @@ public:
     static void launchLoginFlowForRequest(const platform::Ref<VZActionRequest>& request);
 
 private:
+    static void reportFailureBeforeLogIn(OAuthAPIRequestLoader& loader);
+
     platform::Ref<OAuthAPIRequestLoader> mLoader;
     int mRequestType = 0;
     platform::Ref<VZNotificationData> mNoticeData;
