@@ -221,4 +221,61 @@ TEST(HostTabletKit, TheTabBarBannerAndListRowsSpanTheDashboardsFrame)
     EXPECT_GT(s.right(), r.right() - 60) << s << " in " << r;
 }
 
+// The inbox's rows keep their badges at the row's end, and a conversation's message box spans the
+// frame, standing on its bottom edge with Send at its right end.
+TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const auto run = session.runHost(bdtest::HostSession::toDashboard() + "tap \"DuDodoz\"\n"
+                                                                          "waitfor \"Message Center\" 30\n"
+                                                                          "tap \"Message Center\"\n"
+                                                                          "waitfor \"IM Conversations\" 30\n"
+                                                                          "wait 0.6\n"
+                                                                          "dump inbox.json\n"
+                                                                          "tap \"IM Conversations\"\n"
+                                                                          "waitfor \"Second Player\" 30\n"
+                                                                          "tap \"Second Player\"\n"
+                                                                          "waitfor \"Send\" 30\n"
+                                                                          "wait 0.6\n"
+                                                                          "dump conversation.json\n",
+                                     "tablet");
+    ASSERT_EQ(run.status, 0) << run.log;
+
+    const Value inbox = readDump(run, "inbox.json");
+    const Value* title = withText(inbox, "IM Conversations");
+    const Value* row = nullptr;
+    ASSERT_TRUE(title);
+    row = find(inbox,
+               [&](const Value& v)
+               {
+                   return v["class"].stringValue() == "VZInboxTopLevelCell" &&
+                          find(v, [&](const Value& c) { return &c == title; });
+               });
+    ASSERT_TRUE(row) << run.read("inbox.json");
+    const Value* badge = withClass(*row, "VZBadgeView");
+    ASSERT_TRUE(badge);
+    const Box r = boxOf(*row), b = boxOf(*badge);
+    EXPECT_TRUE(inside(b, r)) << b << " in " << r;
+    EXPECT_GT(b.right(), r.right() - 80) << b << " in " << r;
+
+    const Value conversation = readDump(run, "conversation.json");
+    const Value* box = nullptr;
+    const Value* send = find(
+        conversation, [](const Value& v) { return v["text"].stringValue() == "Send"; }, &box);
+    ASSERT_TRUE(send && box) << run.read("conversation.json");
+    const Box s = boxOf(*send), bar = boxOf(*box);
+    EXPECT_TRUE(inside(bar, kFrame)) << bar;
+    EXPECT_EQ(bar.w, kFrame.w) << bar;
+    EXPECT_EQ(bar.bottom(), kFrame.bottom()) << bar;
+    EXPECT_GT(s.right(), kFrame.right() - 20) << s;
+    const Value* field = withClass(*box, "TextView");
+    ASSERT_TRUE(field);
+    const Box f = boxOf(*field);
+    EXPECT_TRUE(inside(f, kFrame)) << f;
+    EXPECT_GT(f.w, kFrame.w * 0.7f) << f;
+}
+
 } // namespace
