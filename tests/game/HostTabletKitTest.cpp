@@ -221,8 +221,8 @@ TEST(HostTabletKit, TheTabBarBannerAndListRowsSpanTheDashboardsFrame)
     EXPECT_GT(s.right(), r.right() - 60) << s << " in " << r;
 }
 
-// The inbox's rows keep their badges at the row's end, and a conversation's message box spans the
-// frame, standing on its bottom edge with Send at its right end.
+// The inbox's rows and the conversation rows keep their badges at the row's end, and a
+// conversation's message box spans the frame, standing on its bottom edge with Send at its right end.
 TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
 {
     if (!bdtest::HostSession::toolsPresent())
@@ -237,6 +237,8 @@ TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
                                                                           "dump inbox.json\n"
                                                                           "tap \"IM Conversations\"\n"
                                                                           "waitfor \"Second Player\" 30\n"
+                                                                          "wait 0.6\n"
+                                                                          "dump conversations.json\n"
                                                                           "tap \"Second Player\"\n"
                                                                           "waitfor \"Send\" 30\n"
                                                                           "wait 0.6\n"
@@ -260,6 +262,22 @@ TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
     const Box r = boxOf(*row), b = boxOf(*badge);
     EXPECT_TRUE(inside(b, r)) << b << " in " << r;
     EXPECT_GT(b.right(), r.right() - 80) << b << " in " << r;
+
+    // So do the conversation rows.
+    const Value conversations = readDump(run, "conversations.json");
+    const Value* name = withText(conversations, "Second Player");
+    ASSERT_TRUE(name);
+    const Value* conversationRow = find(conversations,
+                                        [&](const Value& v) {
+                                            return v["class"].stringValue() == "VZInboxCell" &&
+                                                   find(v, [&](const Value& c) { return &c == name; });
+                                        });
+    ASSERT_TRUE(conversationRow) << run.read("conversations.json");
+    const Value* unread = withClass(*conversationRow, "VZBadgeView");
+    ASSERT_TRUE(unread);
+    const Box cr = boxOf(*conversationRow), u = boxOf(*unread);
+    EXPECT_TRUE(inside(u, cr)) << u << " in " << cr;
+    EXPECT_GT(u.right(), cr.right() - 80) << u << " in " << cr;
 
     const Value conversation = readDump(run, "conversation.json");
     const Value* box = nullptr;
