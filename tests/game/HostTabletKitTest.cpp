@@ -221,9 +221,10 @@ TEST(HostTabletKit, TheTabBarBannerAndListRowsSpanTheDashboardsFrame)
     EXPECT_GT(s.right(), r.right() - 60) << s << " in " << r;
 }
 
-// The inbox's rows and the conversation rows keep their badges at the row's end, and a
-// conversation's message box spans the frame, standing on its bottom edge with Send at its right end.
-TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
+// Friends' rows keep their scores, the inbox's and the conversation rows their badges at the row's
+// end, and a conversation's message box spans the frame, standing on its bottom edge with Send at its
+// right end.
+TEST(HostTabletKit, RowsAndTheMessageBoxKeepToTheFramesEdges)
 {
     if (!bdtest::HostSession::toolsPresent())
         return;
@@ -231,6 +232,13 @@ TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
     ASSERT_TRUE(session.startEmulator());
     const auto run = session.runHost(bdtest::HostSession::toDashboard() + "tap \"DuDodoz\"\n"
                                                                           "waitfor \"Message Center\" 30\n"
+                                                                          "tap \"My Friends\"\n"
+                                                                          "waitfor \"Alpha Player\" 30\n"
+                                                                          "wait 0.6\n"
+                                                                          "dump friends.json\n"
+                                                                          "tap \"Back\"\n"
+                                                                          "waitfor \"Message Center\" 30\n"
+                                                                          "wait 0.6\n"
                                                                           "tap \"Message Center\"\n"
                                                                           "waitfor \"IM Conversations\" 30\n"
                                                                           "wait 0.6\n"
@@ -262,6 +270,23 @@ TEST(HostTabletKit, InboxBadgesAndTheMessageBoxKeepToTheFramesEdges)
     const Box r = boxOf(*row), b = boxOf(*badge);
     EXPECT_TRUE(inside(b, r)) << b << " in " << r;
     EXPECT_GT(b.right(), r.right() - 80) << b << " in " << r;
+
+    // A friend's row: the gamer score at the row's end.
+    const Value friends = readDump(run, "friends.json");
+    const Value* alpha = withText(friends, "Alpha Player");
+    ASSERT_TRUE(alpha);
+    const Value* friendRow = find(friends,
+                                  [&](const Value& v) {
+                                      return v["class"].stringValue() == "VZUserCell" &&
+                                             find(v, [&](const Value& c) { return &c == alpha; });
+                                  });
+    ASSERT_TRUE(friendRow) << run.read("friends.json");
+    const Value* points =
+        find(*friendRow, [](const Value& v) { return v["image"].stringValue() == "VZDedirPointsWhite.png"; });
+    ASSERT_TRUE(points);
+    const Box fr = boxOf(*friendRow), p = boxOf(*points);
+    EXPECT_TRUE(inside(p, fr)) << p << " in " << fr;
+    EXPECT_GT(p.right(), fr.right() - 30) << p << " in " << fr;
 
     // So do the conversation rows.
     const Value conversations = readDump(run, "conversations.json");
