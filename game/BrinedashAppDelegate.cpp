@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gl/DisplayLink.h"
 #include "platform/gl/GLContext.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ViewController.h"
 
 #include <chrono>
@@ -26,6 +27,21 @@ namespace
 // Until the game's scenes exist, each frame is cleared to the sea's colour.
 constexpr float kClearRed = 0x1e / 255.f, kClearGreen = 0x5a / 255.f, kClearBlue = 0x8c / 255.f;
 constexpr std::int64_t kScriptFinger = 1000;
+// How long the end of a run with a screenshot waits at most for the views to stop moving.
+constexpr double kSettleSeconds = 3;
+
+// Whether a shown view still slides, fades or turns.
+bool animates(const platform::View& view)
+{
+    if (view.isHidden())
+        return false;
+    if (view.layer()->hasRunningAnimations())
+        return true;
+    for (const auto& child : view.subviews())
+        if (animates(*child))
+            return true;
+    return false;
+}
 } // namespace
 
 BrinedashAppDelegate::BrinedashAppDelegate(host::HostOptions options) : m_options(std::move(options)) {}
@@ -163,23 +179,30 @@ void BrinedashAppDelegate::iterate(platform::Application& application)
         application.quit();
         return;
     }
-    const long long presented = (long long)m_window->frameCount();
-    if (m_options.frames > 0 && presented >= m_options.frames)
+    if (m_host && m_host->closed())
     {
+        log("brinedash: the window was destroyed from outside; ending as after a close");
         application.quit();
         return;
     }
-    injectTouchesBeforeFrame(presented + 1);
-    // The script starts once the game's first scene runs, so that its first line can tap the menu.
-    if (m_ui && m_ui->hasScript() && presented > 0 && GXDirector::sharedDirector()->runningScene())
+    const long long presented = (long long)m_window->frameCount();
+    if (m_ending || (m_options.frames > 0 && presented >= m_options.frames))
     {
-        if (!m_ui->step())
-            m_exitCode = 1;
-        // Headless, a script's end (or failure) ends the run.
-        if (!m_host && m_ui->scriptFinished())
-        {
-            application.quit();
+        if (endRun(application))
             return;
+    }
+    else
+    {
+        injectTouchesBeforeFrame(presented + 1);
+        // The script starts once the game's first scene runs, so that its first line can tap the
+        // menu.
+        if (m_ui && m_ui->hasScript() && presented > 0 && GXDirector::sharedDirector()->runningScene())
+        {
+            if (!m_ui->step())
+                m_exitCode = 1;
+            // Headless, a script's end (or failure) ends the run.
+            if (!m_host && m_ui->scriptFinished() && endRun(application))
+                return;
         }
     }
     m_window->layoutIfNeeded();
@@ -189,12 +212,34 @@ void BrinedashAppDelegate::iterate(platform::Application& application)
         m_shownFrames = m_window->frameCount();
         m_host->show();
     }
-    if (m_options.frames > 0 && (long long)m_window->frameCount() >= m_options.frames)
-        application.quit();
+    if (!m_ending && m_options.frames > 0 && (long long)m_window->frameCount() >= m_options.frames &&
+        endRun(application))
+        return;
     // In a window under a virtual clock with no script left to move time, the picture stands
     // still; the loop then goes at the display's pace rather than as fast as it can.
     if (m_host && platform::clock().isVirtual() && (!m_ui || !m_ui->hasScript() || m_ui->scriptFinished()))
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
+}
+
+bool BrinedashAppDelegate::endRun(platform::Application& application)
+{
+    platform::Clock& clock = platform::clock();
+    if (!m_ending)
+    {
+        m_ending = true;
+        m_endingSince = clock.now();
+    }
+    // The picture is taken once nothing slides or fades any more (a sheet coming in, a notice), not
+    // half-way; the frames go on meanwhile, and a virtual clock moves a frame at each pass.
+    const bool moving = !m_options.screenshot.empty() && animates(*m_window);
+    if (moving && clock.now() - m_endingSince < kSettleSeconds)
+    {
+        if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(&clock))
+            virtualClock->advance(1.0 / 60);
+        return false;
+    }
+    application.quit();
+    return true;
 }
 
 void BrinedashAppDelegate::applicationWillResignActive(platform::Application&)

@@ -41,6 +41,9 @@ public:
 
 private:
     void injectTouchesBeforeFrame(long long frame);
+    // The run's own end (its last frame, a headless script's end): true when the application quits
+    // now, false while a screenshot to take waits for the views to stop moving.
+    bool endRun(platform::Application& application);
 
     host::HostOptions m_options;
     platform::Ref<platform::Window> m_window;
@@ -51,5 +54,7 @@ private:
     std::unique_ptr<host::HostUI> m_ui;
     std::uint64_t m_shownFrames = 0;
     bool m_screenshotWritten = false;
+    bool m_ending = false;
+    double m_endingSince = 0;
     int m_exitCode = 0;
 };

@@ -15,6 +15,8 @@ const char* usage()
            "                 [--scale 1|2] [--data-dir DIR] [--resources DIR] [--touch X,Y[,FRAME]]...\n"
            "                 [--kit-settings FILE] [--transition KIND]\n"
            "                 [--ui-script FILE] [--virtual-clock] [--location LAT,LON]\n"
+           "  --screenshot FILE          write the picture at the run's end (PNG or JPEG), taken\n"
+           "                             once no view slides or fades any more (at most 3 s later)\n"
            "  --touch X,Y[,FRAME]        tap at (X, Y) points on frame FRAME (default 1)\n"
            "  --touch X1,Y1>X2,Y2[,FRAME] drag from one point to the other\n"
            "  --kit-settings FILE        the social kit's product key and secret (a property list;\n"

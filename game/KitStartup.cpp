@@ -113,6 +113,14 @@ std::optional<KitSettings> readKitSettings(const std::string& path, std::string&
             error = path + ": the \"server-url\" " + url + " is not an http:// or https:// URL";
             return std::nullopt;
         }
+        // The kit appends its paths to the base URL as they are: without the final "/" every
+        // request would go to a path that does not exist.
+        if (url.back() != '/')
+        {
+            platform::logf("brinedash: the \"server-url\" %s in %s lacks its final \"/\"; the kit uses %s/",
+                           url.c_str(), path.c_str(), url.c_str());
+            settings.serverUrl = url + "/";
+        }
     }
     settings.presenceHost = text("presence-host");
     settings.presencePort = text("presence-port");

@@ -119,6 +119,8 @@ void VZActionRequest::reportLoginFlow(bool showDashboard, const platform::Ref<VZ
 void VZActionRequest::_onFailure(OAuthAPIRequestLoader* loader, VZDelegateChained* nextCall)
 {
     platform::Ref<OAuthAPIRequestLoader> keep(loader);
+    if (loader && !VadoZidor::isSuccessfullyBootstrapped())
+        reportFailureBeforeLogIn(*loader);
     if (loader && loader->error())
         VadoZidor::connectionLostDuringSession(loader->error());
     if (loader && mRequestType != 3 && !_checkAndHandleHttpErrors(*loader) && loader->error())
@@ -134,6 +136,19 @@ void VZActionRequest::_onFailure(OAuthAPIRequestLoader* loader, VZDelegateChaine
     }
     if (nextCall)
         nextCall->invokeWith(keep);
+}
+
+// Before a player is logged in every request is a step of getting there (the device's accounts,
+// the set-up pages): one that fails says why in the log, as a failed log-in does, and the set-up
+// page that shows the failure finds the cause kept.
+void VZActionRequest::reportFailureBeforeLogIn(OAuthAPIRequestLoader& loader)
+{
+    auto response = loader.oauthResponse();
+    const int status = response && platform::ref_cast<platform::HTTPURLResponse>(response->urlResponse())
+                           ? response->statusCode()
+                           : 0;
+    if (auto failure = vz::loginFailureFor(loader.error(), status, vz::serverURLSetting()))
+        vz::reportLoginFailure(*failure);
 }
 
 bool VZActionRequest::_checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader)

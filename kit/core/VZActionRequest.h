@@ -42,6 +42,8 @@ public:
     static void reportLoginFlow(bool showDashboard, const platform::Ref<VZActionRequest>& request);
 
 private:
+    static void reportFailureBeforeLogIn(OAuthAPIRequestLoader& loader);
+
     platform::Ref<OAuthAPIRequestLoader> mLoader;
     int mRequestType = 0;
     platform::Ref<VZNotificationData> mNoticeData;

@@ -227,6 +227,27 @@ std::string loginFailureNotice(const LoginFailure& f)
     return "Not Logged In To VadoZidor";
 }
 
+std::string loginFailureSentence(const LoginFailure& f)
+{
+    const std::string server = "The VadoZidor server (" + f.host + ")";
+    switch (f.cause)
+    {
+    case LoginFailureCause::KeyRefused:
+        return server + " refused this game's key.";
+    case LoginFailureCause::ServerUnreachable:
+        return server + " cannot be reached.";
+    case LoginFailureCause::CertificateUntrusted:
+        return "The certificate of the VadoZidor server (" + f.host + ") is not trusted.";
+    case LoginFailureCause::ConnectionDropped:
+        return "The connection to the VadoZidor server (" + f.host + ") was lost.";
+    case LoginFailureCause::ServerError:
+        return server + " answered with an error (" + f.detail + ").";
+    case LoginFailureCause::Other:
+        break;
+    }
+    return {};
+}
+
 void reportLoginFailure(const LoginFailure& failure)
 {
     const std::string line = loginFailureLogLine(failure);

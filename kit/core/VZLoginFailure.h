@@ -48,6 +48,8 @@ struct LoginFailure
 [[nodiscard]] std::string loginFailureLogLine(const LoginFailure& failure);
 // The short text of the on-screen notice for it.
 [[nodiscard]] std::string loginFailureNotice(const LoginFailure& failure);
+// A sentence for a page that shows the failure ("" when the cause is not known).
+[[nodiscard]] std::string loginFailureSentence(const LoginFailure& failure);
 
 // Logs the failure (once per distinct failure in a row: a retry that fails alike adds no line) and
 // keeps it for the notice that ends the log-in.

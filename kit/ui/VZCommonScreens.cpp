@@ -71,12 +71,14 @@ void VZDeadEndErrorController::loadView()
     const Rect screen = platform::Screen::mainScreen()->bounds();
     auto v = View::viewWithFrame(screen);
     v->setBackgroundColor(platform::Color::colorWithWhite(0.15f, 1));
-    m_messageView = platform::Label::labelWithFrame({10, 20, screen.size.width - 20, 40});
+    // Room for a message of a few lines, shown whole.
+    m_messageView = platform::Label::labelWithFrame({10, 20, screen.size.width - 20, 100});
+    m_messageView->setNumberOfLines(0);
     m_messageView->setTextColor(platform::Color::whiteColor());
     m_messageView->setTextAlignment(platform::TextAlignment::Center);
     m_messageView->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(m_messageView.get());
-    auto button = VZDefaultButton::greenButton({60, 80, screen.size.width - 120, 44});
+    auto button = VZDefaultButton::greenButton({60, 140, screen.size.width - 120, 44});
     button->setTitleForAllStates("Offline");
     button->addTarget(
         this, [this](platform::Control&, platform::Event*) { offlinePressed(); },

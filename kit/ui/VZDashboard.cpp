@@ -68,6 +68,9 @@ struct State
     bool showingOverlay = false;
     bool onlineMode = false;
     VZDashboardFacts facts;
+    // A launch asked for while a log-in runs, and whether the log-in's end is to open it.
+    std::optional<std::pair<std::optional<std::string>, std::vector<VZDashboard::Item>>> launchAfterLogin;
+    bool awaitingLogin = false;
 };
 
 State& state()
@@ -114,6 +117,12 @@ bool hasLastUser()
     return f.hasLastLoggedInUser ? f.hasLastLoggedInUser() : !VadoZidor::lastLoggedInUserId().empty();
 }
 
+bool loginInProgress()
+{
+    auto& f = state().facts;
+    return f.isLoginInProgress ? f.isLoginInProgress() : VadoZidor::isBootstrapInProgress();
+}
+
 bool offlineLeaderboards()
 {
     auto& f = state().facts;
@@ -157,6 +166,25 @@ public:
     void open() { VZDashboard::presentRootControllerWithTabbedDashboard(tab, items); }
     std::optional<std::string> tab;
     std::vector<VZDashboard::Item> items;
+};
+
+void launchNow(const std::optional<std::string>& tab, const std::vector<VZDashboard::Item>& items);
+
+// Opens the launch asked for during a log-in once the log-in has ended, whatever its outcome.
+class LaunchAfterLogin : public platform::Object, public VZCallbackable
+{
+public:
+    bool canReceiveCallbacksNow() override { return true; }
+    void open()
+    {
+        State& s = state();
+        s.awaitingLogin = false;
+        if (auto launch = std::move(s.launchAfterLogin))
+        {
+            s.launchAfterLogin.reset();
+            launchNow(launch->first, launch->second);
+        }
+    }
 };
 } // namespace
 
@@ -216,6 +244,29 @@ void VZDashboard::launchDashboardWithDelegate(VadoZidorDelegate* delegate,
 
 void VZDashboard::launchKeepingDelegate(const std::optional<std::string>& tab, const std::vector<Item>& items)
 {
+    // Opened now, the dashboard would show offline (with its offline alerts) or start a second
+    // log-in that the running one shuts out, and turn online a moment later.
+    if (loginInProgress())
+    {
+        State& s = state();
+        s.launchAfterLogin.emplace(tab, items);
+        if (!s.awaitingLogin)
+        {
+            s.awaitingLogin = true;
+            auto opener = platform::make<LaunchAfterLogin>();
+            const VZDelegate open(opener.get(), &LaunchAfterLogin::open);
+            VadoZidor::addBootstrapDelegates(open, open);
+        }
+        return;
+    }
+    launchNow(tab, items);
+}
+
+namespace
+{
+void launchNow(const std::optional<std::string>& tab, const std::vector<VZDashboard::Item>& items)
+{
+    using namespace VZDashboard;
     const bool offlineAllowed = !VadoZidor::requireOnlineStatus() && offlineLeaderboards();
     if (!approved() && !offlineAllowed)
     {
@@ -249,6 +300,7 @@ void VZDashboard::launchKeepingDelegate(const std::optional<std::string>& tab, c
     }
     presentRootControllerWithTabbedDashboard(tab, items);
 }
+} // namespace
 
 void VZDashboard::presentRootControllerWithTabbedDashboard(const std::optional<std::string>& tabName,
                                                            std::vector<Item> items)
@@ -380,7 +432,9 @@ void VZDashboard::presentRootControllerWithModal(const Ref<ViewController>& cont
         return;
     }
     s.showingOverlay = false;
-    const Rect b = s.root->view()->bounds();
+    // The dashboard's size (on a phone the root view's, turned to the dashboard's orientation; on a
+    // large screen the frame's), before the controller lays out what it shows first.
+    const Rect b = getDashboardBounds();
     controller->view()->setFrame({0, 0, b.size.width, b.size.height});
     s.root->setTransitionIn(platform::TransitionSubtype::FromTop);
     s.root->setTransitionOut(platform::TransitionSubtype::FromBottom);

@@ -61,6 +61,7 @@ struct VZDashboardFacts
     std::function<bool()> isProviderAuthenticated;
     std::function<bool()> hasLastLoggedInUser;
     std::function<bool()> hasOfflineLeaderboards;
+    std::function<bool()> isLoginInProgress;
 };
 
 // The account pages' entry points, which the dashboard reaches by these hooks (each empty until
@@ -103,7 +104,8 @@ void launchDashboard();
 void launchDashboardWithDelegate(VadoZidorDelegate* delegate,
                                  const std::optional<std::string>& tab = std::nullopt,
                                  const std::vector<Item>& items = {});
-// The same with the launch delegate the facade already holds.
+// The same with the launch delegate the facade already holds. While a log-in runs the launch waits
+// for its end (the newest launch asked for then is the one that opens).
 void launchKeepingDelegate(const std::optional<std::string>& tab = std::nullopt,
                            const std::vector<Item>& items = {});
 void dismissDashboard();

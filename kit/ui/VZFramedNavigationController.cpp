@@ -265,11 +265,14 @@ VZFramedNavigationController::genRects(VZFramedNavigationControllerVisibilityFla
     r.frame.origin.x = 0;
     r.frame.size.width = bounds.size.width;
     r.frame.origin.y = r.banner.origin.y + r.banner.size.height - overlap;
+    // On a large screen the frame's border runs 7 points past the view's bottom, out of sight.
+    const float pastTheEdge = large ? 7 : 0;
     r.frame.size.height = bounds.size.height - r.frame.origin.y - (m_isKeyboardShown ? m_keyboardHeight : 0) -
-                          bottomPadding() + (large ? 7 : 0);
+                          bottomPadding() + pastTheEdge;
     if (flags.showBottomView && m_customBottomView)
     {
-        r.bottom.origin.y = r.frame.origin.y + r.frame.size.height - r.bottom.size.height;
+        // The bottom view stands on the view's edge, not on the border past it.
+        r.bottom.origin.y = r.frame.origin.y + r.frame.size.height - pastTheEdge - r.bottom.size.height;
         r.frame.size.height -= r.bottom.size.height;
     }
     return r;

@@ -148,7 +148,11 @@ namespace
 void pushError(const platform::Ref<VZDeadEndErrorController>& page, bool hideBack)
 {
     platform::NavigationController* nav = VZDashboard::getActiveNavigationController();
-    if (!page || !nav)
+    // The set-up pages switch error pages off while they are up: they show what failed themselves.
+    if (!page || !nav || !VadoZidor::areErrorScreensAllowed())
+        return;
+    if (!nav->viewControllers().empty() &&
+        dynamic_cast<VZDeadEndErrorController*>(nav->viewControllers().back().get()))
         return;
     page->navigationItem()->setHidesBackButton(hideBack);
     nav->pushViewController(page, true);

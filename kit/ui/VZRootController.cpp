@@ -31,6 +31,14 @@ bool isLandscape(int orientation)
 {
     return orientation == 3 || orientation == 4;
 }
+
+// The dashboard's frame with its shadow around it: the dashboard bounds (inset in the container by
+// their own origin) grown by that origin on every side. On a phone the dashboard is the screen.
+Rect containerBounds()
+{
+    const Rect b = vz::ui::dashboardBounds();
+    return {0, 0, b.size.width + 2 * b.origin.x, b.size.height + 2 * b.origin.y};
+}
 } // namespace
 
 void VZRootController::setTransitionEndedHandler(TransitionEnded handler)
@@ -57,11 +65,29 @@ void VZRootController::loadView()
                                      platform::AutoresizingFlexibleHeight);
     m_bgOverlay->setAlpha(0);
     v->addSubview(m_bgOverlay.get());
-    m_containerView = View::viewWithFrame(screen);
-    m_containerView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
-                                         platform::AutoresizingFlexibleHeight);
+    if (vz::ui::isLargeScreen())
+    {
+        // A frame of its own over the dimmed game, where it rests when no keyboard shows.
+        m_containerView = View::viewWithFrame(containerBounds());
+        m_containerView->setAutoresizingMask(
+            platform::AutoresizingFlexibleLeftMargin | platform::AutoresizingFlexibleRightMargin |
+            platform::AutoresizingFlexibleTopMargin | platform::AutoresizingFlexibleBottomMargin);
+    }
+    else
+    {
+        m_containerView = View::viewWithFrame(screen);
+        m_containerView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                             platform::AutoresizingFlexibleHeight);
+    }
     v->addSubview(m_containerView.get());
     setView(v);
+    if (vz::ui::isLargeScreen())
+        m_containerView->setCenter(restingCenter(vz::ui::dashboardOrientation()));
+}
+
+platform::Point VZRootController::restingCenter(int orientation)
+{
+    return {view()->bounds().size.width / 2, isLandscape(orientation) ? 373.0f : 491.0f};
 }
 
 void VZRootController::viewDidLoad()
@@ -74,9 +100,7 @@ void VZRootController::viewDidLoad()
     m_bgDropShadow = platform::make<platform::ImageView>();
     if (image)
         m_bgDropShadow->setImage(image->stretchableImageWithLeftCapWidth(30, 30), "VZDashboardShadow.png");
-    const Rect b = vz::ui::dashboardBounds();
-    m_bgDropShadow->setFrame({b.origin.x - b.origin.x, b.origin.y - b.origin.y, b.size.width + 2 * b.origin.x,
-                              b.size.height + 2 * b.origin.y});
+    m_bgDropShadow->setFrame(containerBounds());
     m_containerView->insertSubview(m_bgDropShadow.get(), 0);
 }
 
@@ -254,6 +278,9 @@ void VZRootController::viewWillAppear(bool animated)
     ViewController::viewWillAppear(animated);
     if (!vz::ui::isLargeScreen() || !m_tokens.empty())
         return;
+    // The root's view has turned to the dashboard's orientation by now.
+    if (!m_keyboardShowing)
+        m_containerView->setCenter(restingCenter(vz::ui::dashboardOrientation()));
     auto& center = platform::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(this, &VZRootController::keyboardWillShow,
                                           platform::KeyboardWillShowNotification));
@@ -302,11 +329,8 @@ void VZRootController::adjustForKeyboard(int orientation)
 {
     const bool landscape = isLandscape(orientation);
     View* c = containerView();
-    float y;
-    if (m_keyboardShowing && landscape)
-        y = c->bounds().size.height / 2 + 30;
-    else
-        y = landscape ? 373 : 491;
+    const float y =
+        m_keyboardShowing && landscape ? c->bounds().size.height / 2 + 30 : restingCenter(orientation).y;
     c->setCenter({c->center().x, y});
     adjustControllerToCompensateForKeyboard(m_contentController.get(), landscape && m_keyboardShowing);
 }

@@ -79,6 +79,9 @@ public:
 
     // Large screen keyboard handling.
     void adjustForKeyboard(int orientation);
+    // Where the dashboard's frame rests on a large screen while no keyboard shows: across the
+    // middle, its centre 491 points down in portrait and 373 in landscape.
+    [[nodiscard]] platform::Point restingCenter(int orientation);
     static void adjustControllerToCompensateForKeyboard(platform::ViewController* controller,
                                                         bool compensate);
     [[nodiscard]] const char* className() const { return "VZRootController"; }

@@ -264,7 +264,13 @@ void VZTabBarItem::setActive(bool active)
             m_viewController->viewDidAppear(false);
         }
         if (m_viewController && m_parent && m_parent->superview() && !m_viewController->view()->superview())
+        {
+            // The tab's page fills the container above the bar, whatever size the container
+            // takes later (the dashboard's frame is set after its first tab is chosen).
+            m_viewController->view()->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                                          platform::AutoresizingFlexibleHeight);
             m_parent->superview()->insertSubviewBelow(m_viewController->view(), m_parent);
+        }
     }
     if (active)
     {

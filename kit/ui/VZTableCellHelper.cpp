@@ -8,11 +8,29 @@
 using platform::Rect;
 using platform::Ref;
 
+namespace
+{
+// Cells are built on the main thread only.
+float gRowWidth = 0;
+} // namespace
+
+VZTableCellHelper::RowWidth::RowWidth(float width) : m_previous(gRowWidth)
+{
+    gRowWidth = width;
+}
+
+VZTableCellHelper::RowWidth::~RowWidth()
+{
+    gRowWidth = m_previous;
+}
+
 void VZTableCellHelper::initVZTableCellHelper(const std::string& name)
 {
     initWithStyle(platform::TableViewCellStyle::Default, name);
     if (!is3PointOhSystemVersion())
         setFrame({});
+    else if (gRowWidth > 0)
+        setFrame({0, 0, gRowWidth, frame().size.height});
 }
 
 void VZTableCellHelper::changeResource(Ref<platform::Object> resource)

@@ -20,8 +20,23 @@ class VZTableCellHelper : public platform::TableViewCell, public VZLoadableCell
 {
 public:
     // The default style from system version 3.0 on, else a zero frame; the name is the reuse
-    // identifier.
+    // identifier. Inside a RowWidth scope the cell starts as wide as that row, so that what it lays
+    // out from its own width (labels along it, items at its right end) fits the row it goes in.
     void initVZTableCellHelper(const std::string& name) override;
+
+    // While one lives, new cells start as wide as the given row (the table that loads them sets it;
+    // 0 keeps the platform's width).
+    class RowWidth
+    {
+    public:
+        explicit RowWidth(float width);
+        ~RowWidth();
+        RowWidth(const RowWidth&) = delete;
+        RowWidth& operator=(const RowWidth&) = delete;
+
+    private:
+        float m_previous;
+    };
 
     // Overridables.
     virtual void populateViewDataMap(VZViewDataMap& map) {}

@@ -432,6 +432,7 @@ Ref<platform::Object> VZTableControllerHelper::getCellAtIndexPath(const IndexPat
 
 Ref<TableViewCell> VZTableControllerHelper::loadCell(const std::string& name)
 {
+    const VZTableCellHelper::RowWidth rows(tableView() ? tableView()->bounds().size.width : 0);
     Ref<TableViewCell> cell = VZControllerLoader::loadCell(name, this);
     if (!cell)
         return {};

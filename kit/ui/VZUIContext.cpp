@@ -2,6 +2,7 @@
 
 #include "kit/core/VZProvider.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/ui/VZDashboard.h"
 
 #include "platform/foundation/Device.h"
 #include "platform/ui/Window.h"
@@ -40,7 +41,7 @@ platform::Rect dashboardBounds()
 {
     if (answers().dashboardBounds)
         return answers().dashboardBounds();
-    return platform::Screen::mainScreen()->bounds();
+    return VZDashboard::getDashboardBounds();
 }
 
 } // namespace vz::ui

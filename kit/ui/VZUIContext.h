@@ -3,7 +3,8 @@
 // dashboard bounds, the provider's HTTP service, and what the notices ask). Each is the facade's
 // own reading unless a test (or a host) replaces it; where the facade has no such answer yet the
 // platform's device profile answers (a tablet is a large screen, and a large screen is in landscape
-// mode).
+// mode). The dashboard bounds are the dashboard's own (the frame every kit page is laid out in: the
+// screen on a phone, a 640 x 480 frame on a large screen).
 
 #include "kit/kernel/VZHttpService.h"
 #include "platform/foundation/Bundle.h"

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/X11WindowWatch.h"
 
 #include <SDL.h>
 
@@ -17,6 +18,7 @@ namespace platform
 struct WindowHost::Impl
 {
     SDL_Window* window = nullptr;
+    std::unique_ptr<X11WindowWatch> watch;
     int pictureWidth = 0;
     int pictureHeight = 0;
 };
@@ -90,13 +92,17 @@ std::unique_ptr<WindowHost> WindowHost::open(Window& window, const std::string& 
              driver ? driver : "?", SDL_GetError());
         return nullptr;
     }
+    d.watch = X11WindowWatch::watch(d.window);
     return host;
 }
 
 WindowHost::~WindowHost()
 {
+    // A window the server destroyed already is still SDL's to free; the watch drops the errors
+    // that this causes before it goes.
     if (m_impl->window)
         SDL_DestroyWindow(m_impl->window);
+    m_impl->watch.reset();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -108,7 +114,7 @@ void WindowHost::show()
 void WindowHost::show(const RGBAFrame& frame)
 {
     Impl& d = *m_impl;
-    if (frame.empty() || frame.pixels.size() != std::size_t(frame.width) * frame.height * 4)
+    if (closed() || frame.empty() || frame.pixels.size() != std::size_t(frame.width) * frame.height * 4)
         return;
     // Made again after a resize by SDL itself; owned by the window.
     SDL_Surface* target = SDL_GetWindowSurface(d.window);
@@ -160,6 +166,11 @@ Point WindowHost::pictureFromWindow(float x, float y) const
         letterbox(float(m_impl->pictureWidth), float(m_impl->pictureHeight), float(w), float(h));
     return {(x - place.origin.x) * float(m_impl->pictureWidth) / place.size.width,
             (y - place.origin.y) * float(m_impl->pictureHeight) / place.size.height};
+}
+
+bool WindowHost::closed() const
+{
+    return m_impl->watch && m_impl->watch->gone();
 }
 
 unsigned WindowHost::sdlWindowID() const

@@ -46,6 +46,11 @@ public:
     // picture's pixels; a position on a bar lies outside the picture.
     [[nodiscard]] Point pictureFromWindow(float x, float y) const;
 
+    // Whether something other than the application destroyed the window (on X11: a window
+    // manager's forced close); nothing is shown any more, and the application ends as after a
+    // close. The events are pumped before this is read.
+    [[nodiscard]] bool closed() const;
+
     // The SDL window id, to match SDL events to this host.
     [[nodiscard]] unsigned sdlWindowID() const;
     [[nodiscard]] Window& window() const { return m_window; }

@@ -135,9 +135,10 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     const std::string settled = refused.read("settled.json");
     EXPECT_EQ(bdtest::occurrences(settled, "\"on\":true"), 1u) << "the switch went back";
     expectSnapshot(refused, "settled.png", 768, 1024);
-    // The switches keep to the rows' right edge (6 points in, 10 from the row's end) on both sizes.
+    // The switches keep to the rows' right edge (6 points in, 10 from the row's end) on both sizes;
+    // on a tablet the rows are those of the dashboard's frame (64 to 704 points across).
     EXPECT_EQ(rightEdges(before, "Switch"), (std::vector<float>{304, 304}));
-    EXPECT_EQ(rightEdges(settled, "Switch"), (std::vector<float>{752, 752}));
+    EXPECT_EQ(rightEdges(settled, "Switch"), (std::vector<float>{688, 688}));
     posts = settingPosts(refusing);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(hasField(posts.back(), "user_setting[value]", "false")) << posts.back();

@@ -565,6 +565,39 @@ TEST(HostUIScript, ANoticeShowsOverTheRunningGameInTheScreenshotAndTheDump)
     EXPECT_NE(json.find("\"text\":\"New high score!\""), std::string::npos) << json;
 }
 
+// A run whose last frame comes while a view still slides (here a notice 10 frames into its 15-frame
+// slide, as the kit's approval sheet is at the end of "--frames 60") writes its screenshot once the
+// view has come to rest: the picture is the one a later snapshot of the resting notice shows.
+TEST(HostUIScript, TheScreenshotAtTheEndWaitsForTheViewsToStopMoving)
+{
+    if (!bdtest::requireGL())
+        return;
+    bdtest::TempDir dir;
+    // The frame limit ends the run during the wait; the dump never comes.
+    std::ofstream(dir.file("end.txt")) << "notice \"Resting\"\nwait 5\ndump never.json\n";
+    std::ofstream(dir.file("later.txt")) << "notice \"Resting\"\nwait 0.6\nsnapshot later.png\n";
+    const HostRun ended =
+        runHost({"--headless", "--virtual-clock", "--frames", "10", "--ui-script", dir.file("end.txt"),
+                 "--data-dir", dir.file("data"), "--screenshot", dir.file("end.png")});
+    ASSERT_EQ(ended.status, 0) << ended.log;
+    const HostRun later = runHost({"--headless", "--virtual-clock", "--ui-script", dir.file("later.txt"),
+                                   "--data-dir", dir.file("data2")});
+    ASSERT_EQ(later.status, 0) << later.log;
+    const platform::RGBAFrame end = bdtest::readPNG(dir.file("end.png"));
+    const platform::RGBAFrame rest = bdtest::readPNG(dir.file("later.png"));
+    ASSERT_FALSE(end.empty()) << ended.log;
+    ASSERT_EQ(end.width, rest.width);
+    ASSERT_EQ(end.height, rest.height);
+    // The notice's strip along the bottom 44 points, pixel by pixel, right of the frame-rate
+    // counter (whose digits are the game's, not the notice's).
+    int differ = 0, pixels = 0;
+    for (int y = end.height - 44; y < end.height; ++y)
+        for (int x = 90; x < end.width; ++x, ++pixels)
+            if (end.rgba(x, y) != rest.rgba(x, y))
+                ++differ;
+    EXPECT_LT(differ, pixels / 50) << differ << " of " << pixels << " pixels differ";
+}
+
 TEST(HostUIScript, TheGamesMenuItemsAreTappedByTheirTextAndListedWithTheirFramesInTheDump)
 {
     if (!bdtest::requireGL())

@@ -123,6 +123,44 @@ TEST(HostWindow, AWiderWindowLetterboxesTheGameAndClicksLandOnThePicture)
     EXPECT_NE(log.find("brinedash: menu item Back"), std::string::npos) << log;
 }
 
+// A window destroyed by someone else (a window manager's forced close; here xdotool, which destroys
+// it) ends the host as a close does: one line saying so, no X error, exit status 0.
+TEST(HostWindow, AWindowDestroyedFromOutsideEndsTheHostCleanly)
+{
+    if (!bdtest::requireGL() || !bdtest::requireTool("Xvfb") || !bdtest::requireTool("xdotool"))
+        return;
+    TestXServer x(bdtest::findTool("Xvfb"));
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
+    bdtest::TempDir dir;
+    const std::string display = "DISPLAY=" + x.display();
+    bdtest::ChildProcess host({"/bin/sh", "-c",
+                               "env " + display +
+                                   " " BD_HOST_PROGRAM " --kit-settings /nonexistent --data-dir " +
+                                   dir.file("data") + " 2>&1; echo exit=$?"});
+    std::string log = host.readUntil("in a window", 30);
+    ASSERT_NE(log.find("in a window"), std::string::npos) << log;
+    auto xdotool = [&](std::vector<std::string> args)
+    {
+        args.insert(args.begin(),
+                    {"/usr/bin/env", display, "/usr/bin/timeout", "20", bdtest::findTool("xdotool")});
+        bdtest::ChildProcess p(args);
+        const std::string out = p.readAll();
+        return std::pair{p.wait(), out};
+    };
+    auto [found, ids] = xdotool({"search", "--sync", "--onlyvisible", "--name", "Brinedash"});
+    ASSERT_EQ(found, 0);
+    const std::string id = ids.substr(0, ids.find('\n'));
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(xdotool({"windowclose", id}).first, 0);
+    log += host.readUntil("exit=", 30);
+    log += host.readAll();
+    EXPECT_NE(log.find("brinedash: the window was destroyed from outside; ending as after a close"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("exit=0\n"), std::string::npos) << log;
+}
+
 // In a window too, a script under a virtual clock runs the game through its waits (a pass that
 // waited for the clock would wait forever): the tap opens the Dive scene and its frames go on.
 TEST(HostWindow, AScriptUnderAVirtualClockRunsTheGameInAWindow)

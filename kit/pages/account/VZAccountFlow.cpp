@@ -2,6 +2,7 @@
 
 #include "kit/pages/account/VZAccountPageViews.h"
 
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/core/VadoZidorNames.h"
 #include "kit/kernel/VZImageCache.h"
@@ -12,11 +13,14 @@
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
+#include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZSelectUserWidget.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"
+
+#include <algorithm>
 
 using platform::Label;
 using platform::Rect;
@@ -255,6 +259,14 @@ void VZDoBootstrapController::loadView()
     activityIndicator->setCenter({w / 2, 140});
     activityIndicator->startAnimating();
     v->addSubview(activityIndicator.get());
+    // The way back to the game once the page says what failed.
+    backButton = platform::Ref<platform::Button>(VZDefaultButton::greenButton({20, 290, w - 40, 44}).get());
+    backButton->setTitleForAllStates(kBackToTheGame);
+    backButton->setAccessibilityLabel(kBackToTheGame);
+    backButton->addTarget(
+        this, [this](platform::Control&, platform::Event*) { _skip(); }, platform::ControlEventTouchUpInside);
+    backButton->setHidden(true);
+    v->addSubview(backButton.get());
     setView(v);
 }
 
@@ -311,9 +323,21 @@ void VZDoBootstrapController::_findUsersSucceeded(Ref<VZPaginatedSeries> series)
     }
 }
 
+namespace
+{
+// The failure's cause, when the request that failed told it, before the general advice.
+std::string failedMessage()
+{
+    const auto failure = vz::takeLoginFailure();
+    const std::string cause = failure ? vz::loginFailureSentence(*failure) : std::string();
+    return cause.empty() ? std::string(VZDoBootstrapController::kFailedMessage)
+                         : cause + " " + VZDoBootstrapController::kFailedMessage;
+}
+} // namespace
+
 void VZDoBootstrapController::_findUsersFailed()
 {
-    _showMessageAndHideLoading(kFailedMessage);
+    _showMessageAndHideLoading(failedMessage());
 }
 
 void VZDoBootstrapController::_bootstrapSucceded()
@@ -346,7 +370,7 @@ void VZDoBootstrapController::_bootstrapSucceded()
 
 void VZDoBootstrapController::_bootstrapFailed()
 {
-    _showMessageAndHideLoading(kFailedMessage);
+    _showMessageAndHideLoading(failedMessage());
 }
 
 void VZDoBootstrapController::_showMessageAndHideLoading(const std::string& message)
@@ -357,6 +381,14 @@ void VZDoBootstrapController::_showMessageAndHideLoading(const std::string& mess
     titleLabel->setText("Error");
     messageLabel->setHidden(false);
     messageLabel->setText(message);
+    // The whole message, then the way back below it.
+    Rect f = messageLabel->frame();
+    f.size.height = std::max(f.size.height, messageLabel->sizeThatFits({f.size.width, 10000}).height);
+    messageLabel->setFrame(f);
+    Rect b = backButton->frame();
+    b.origin.y = f.origin.y + f.size.height + 20;
+    backButton->setFrame(b);
+    backButton->setHidden(false);
 }
 
 void VZDoBootstrapController::dismiss()

@@ -94,9 +94,12 @@ public:
         "VadoZidor failed to initialize. Restarting this application while connected to the internet, or "
         "reinstalling it, may fix this error. If it does not, please write to VadoZidor support by e-mail.";
 
+    static constexpr const char* kBackToTheGame = "Back to the Game";
+
     platform::Ref<platform::Label> titleLabel;
     platform::Ref<platform::Label> messageLabel;
     platform::Ref<platform::ActivityIndicatorView> activityIndicator;
+    platform::Ref<platform::Button> backButton;
 
 private:
     VZDelegate mCompleteDelegate;

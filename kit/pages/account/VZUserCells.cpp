@@ -26,6 +26,8 @@ void VZUserCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
     platform::View& content = *contentView();
+    // Laid out for the row's width (320 points on a phone): the score column at its end.
+    const float w = content.bounds().size.width;
     if (!profilePictureView)
     {
         profilePictureView = platform::make<VZImageView>();
@@ -33,15 +35,15 @@ void VZUserCell::initVZTableCellHelper(const std::string& name)
         content.addSubview(profilePictureView.get());
     }
     if (!nameLabel)
-        nameLabel = rowLabel(content, {54, 4, 190, 20}, 16, true);
+        nameLabel = rowLabel(content, {54, 4, w - 130, 20}, 16, true);
     if (!lastPlayedGameLabel)
-        lastPlayedGameLabel = rowLabel(content, {54, 26, 190, 18}, 12, false);
+        lastPlayedGameLabel = rowLabel(content, {54, 26, w - 130, 18}, 12, false);
     if (!gamerScoreLabel)
-        gamerScoreLabel = rowLabel(content, {248, 4, 48, 20}, 13, true);
+        gamerScoreLabel = rowLabel(content, {w - 72, 4, 48, 20}, 13, true);
     if (!dedirScoreIconImageView)
     {
         dedirScoreIconImageView = platform::make<platform::ImageView>();
-        (void)dedirScoreIconImageView->initWithFrame({298, 6, 16, 16});
+        (void)dedirScoreIconImageView->initWithFrame({w - 22, 6, 16, 16});
         dedirScoreIconImageView->setImage(VZImageLoader::loadImage("VZDedirPointsWhite.png"),
                                           "VZDedirPointsWhite.png");
         content.addSubview(dedirScoreIconImageView.get());
@@ -54,10 +56,18 @@ void VZUserCell::initVZTableCellHelper(const std::string& name)
     }
     if (!onlineLabel)
     {
-        onlineLabel = rowLabel(content, {248, 26, 66, 18}, 11, true);
+        onlineLabel = rowLabel(content, {w - 72, 26, 66, 18}, 11, true);
         onlineLabel->setText("Online");
         onlineLabel->setHidden(true);
     }
+    // A row made wider later keeps them so.
+    for (platform::View* v : {static_cast<platform::View*>(nameLabel.get()),
+                              static_cast<platform::View*>(lastPlayedGameLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    for (platform::View* v : {static_cast<platform::View*>(gamerScoreLabel.get()),
+                              static_cast<platform::View*>(dedirScoreIconImageView.get()),
+                              static_cast<platform::View*>(onlineLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
 }
 
 void VZUserCell::onResourceChanged(const Ref<platform::Object>& resource)

@@ -14,12 +14,15 @@ void VZIconBadgeCell::initVZTableCellHelper(const std::string& name)
     titleLabel = platform::Label::labelWithFrame({50, 0, 200, 44});
     titleLabel->setFont(platform::Font::boldSystemFontOfSize(16));
     titleLabel->setBackgroundColor(platform::Color::clearColor());
+    // A wider row (a tablet's) gives the title the room and keeps the badge at the row's end.
+    titleLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(titleLabel.get());
     badgeView = VZBadgeView::redBadge();
     if (badgeView)
     {
         badgeView->setFrame({250, 7, VZBadgeView::minimumSize().width, VZBadgeView::minimumSize().height});
         badgeView->setValue(0);
+        badgeView->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
         contentView()->addSubview(badgeView.get());
     }
 }

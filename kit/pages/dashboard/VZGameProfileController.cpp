@@ -234,6 +234,7 @@ void VZGameProfileController::_refreshView()
 {
     (void)view();
     makeMissingButtons();
+    const bool alreadyOffline = m_wasOfflineLastRefresh;
     m_wasOfflineLastRefresh = false;
     for (platform::Button* b :
          {leaderboardsButton.get(), achievementsButton.get(), discussionsButton.get(),
@@ -321,7 +322,8 @@ void VZGameProfileController::_refreshView()
     if (noLeaderboards)
         m_buttonPanel->disableButton(leaderboardsButton.get(), nullptr);
     m_wasOfflineLastRefresh = true;
-    if (noAchievements && noLeaderboards)
+    // Said once as the page goes offline, not again at each refresh while it stays so.
+    if (noAchievements && noLeaderboards && !alreadyOffline)
     {
         const std::string name = m_gameProfileInfo ? m_gameProfileInfo->shortName : std::string();
         auto alert = platform::AlertView::alertWithTitle(

@@ -37,6 +37,9 @@ void VZConversationMessageBoxController::loadView()
     m_sendButton = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
     m_sendButton->setFrame({256, 6, 58, 31});
     m_sendButton->setTitleForAllStates("Send");
+    // The framed navigation gives the box the page's width: the field takes what Send leaves.
+    m_messageField->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    m_sendButton->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     m_sendButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { send(); }, platform::ControlEventTouchUpInside);
     root->addSubview(m_messageField.get());

@@ -356,6 +356,14 @@ void VZInboxCell::initVZTableCellHelper(const std::string& name)
     expandButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { toggleExpansion(); },
         platform::ControlEventTouchUpInside);
+    // A wider row (a tablet's) gives the texts the room and keeps the badge and the button at its end.
+    for (platform::View* v :
+         {static_cast<platform::View*>(typeLabel.get()), static_cast<platform::View*>(titleLabel.get()),
+          static_cast<platform::View*>(bodyPreviewLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    if (unreadBadge)
+        unreadBadge->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+    expandButton->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     for (platform::View* v :
          {static_cast<platform::View*>(iconView.get()),
           static_cast<platform::View*>(profilePictureView.get()),

@@ -261,6 +261,37 @@ TEST_F(Dashboard, WithoutApprovalTheApprovalFlowOpensAndWithoutAnAccountOfflineA
     EXPECT_TRUE(driver->answerAlert("OK"));
 }
 
+// Opened while the start's log-in runs, the dashboard would show offline (and its offline alerts)
+// and turn online a moment later: it opens once the log-in has ended, once however often it was
+// asked for meanwhile, online after a log-in that succeeded and offline after one that failed.
+TEST_F(Dashboard, ALaunchDuringALogInOpensOnceTheLogInHasEnded)
+{
+    VadoZidor::setUserApprovedDedir();
+    for (bool succeeds : {true, false})
+    {
+        SCOPED_TRACE(succeeds ? "the log-in succeeds" : "the log-in fails");
+        online = false;
+        VadoZidor::doBootstrapAsUserId("4242", VZDelegate(), VZDelegate());
+        ASSERT_TRUE(VadoZidor::isBootstrapInProgress());
+        VadoZidor::launchDashboard();
+        VadoZidor::launchDashboard();
+        EXPECT_FALSE(VZDashboard::getRootController()) << "nothing opens while the log-in runs";
+        online = succeeds;
+        if (succeeds)
+            VadoZidor::sharedInstance()->sessionDidLoginUser(nullptr, nullptr);
+        else
+            VadoZidor::sharedInstance()->sessionFailureWithException(false);
+        EXPECT_FALSE(VadoZidor::isBootstrapInProgress());
+        ASSERT_TRUE(VZDashboard::getRootController());
+        EXPECT_TRUE(VZDashboard::isDashboardHubOpen());
+        VZDashboard::reset();
+        // Nothing is left waiting for the next log-in.
+        VadoZidor::doBootstrapAsUserId("4242", VZDelegate(), VZDelegate());
+        VadoZidor::sharedInstance()->sessionFailureWithException(false);
+        EXPECT_FALSE(VZDashboard::getRootController());
+    }
+}
+
 TEST_F(Dashboard, EntryPointsPushTheirScreensOnlineAndOpenNothingWithoutUserContent)
 {
     online = true;

@@ -170,6 +170,28 @@ TEST_F(GameProfile, OfflineGreysOutTheServerFeaturesAndSaysSoWhenNothingIsLeft)
     EXPECT_TRUE(page->fanClubLongButton->isEnabled());
 }
 
+// The page refreshes more than once while it stays offline (its download, the dashboard's switch
+// to offline): the alert is said once as it goes offline, and again only after it was online.
+TEST_F(GameProfile, TheNoOfflineSupportAlertShowsOnceAsThePageGoesOffline)
+{
+    online = false;
+    VZGameProfileController& p = make(game(true, true, true));
+    auto alerts = [] { return platform::AlertBase::shown().size(); };
+    EXPECT_EQ(alerts(), 1u);
+    p.refreshView();
+    p.setOnlineStatus(false);
+    EXPECT_EQ(alerts(), 1u);
+    platform::AlertBase::topmost()->cancelBySystem();
+    p.refreshView();
+    EXPECT_EQ(alerts(), 0u);
+    online = true;
+    p.refreshView();
+    online = false;
+    p.refreshView();
+    EXPECT_EQ(alerts(), 1u);
+    platform::AlertBase::topmost()->cancelBySystem();
+}
+
 TEST_F(GameProfile, TheForumsWarningShowsOnceAProcessWhateverThePage)
 {
     const std::string warning =
