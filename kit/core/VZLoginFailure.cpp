@@ -238,6 +238,8 @@ std::string loginFailureSentence(const LoginFailure& f)
         return server + " cannot be reached.";
     case LoginFailureCause::CertificateUntrusted:
         return "The certificate of the VadoZidor server (" + f.host + ") is not trusted.";
+    case LoginFailureCause::TokenRejected:
+        return server + " no longer knows this device's log-in; log in again.";
     case LoginFailureCause::ConnectionDropped:
         return "The connection to the VadoZidor server (" + f.host + ") was lost.";
     case LoginFailureCause::ServerError:
