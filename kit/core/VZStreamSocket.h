@@ -225,6 +225,24 @@ private:
         VZStreamSocketTLSSettings tls;
     };
 
+    // Bytes received and not yet handed out, taken from the front and added at the back, each in
+    // time proportional to the bytes moved (however many reads it serves).
+    class PartialBuffer
+    {
+    public:
+        [[nodiscard]] bool empty() const { return size() == 0; }
+        [[nodiscard]] std::size_t size() const { return m_bytes.size() - m_front; }
+        [[nodiscard]] const std::uint8_t* data() const { return m_bytes.data() + m_front; }
+        void append(const std::uint8_t* bytes, std::size_t count);
+        void prepend(const std::uint8_t* bytes, std::size_t count);
+        void consume(std::size_t count);
+        void clear();
+
+    private:
+        std::vector<std::uint8_t> m_bytes;
+        std::size_t m_front = 0; // bytes before it are handed out already
+    };
+
     struct Listener
     {
         int fd = -1;
@@ -258,6 +276,9 @@ private:
     void startTimer(bool read, double seconds);
     void onTimeout(bool read);
     [[nodiscard]] std::size_t readLengthForTerm() const;
+    [[nodiscard]] std::size_t termReadLengthFromBuffer(bool& foundTerm) const;
+    void readFromStreamWhileNothingIsAsked();
+    void setReadingFromStream(bool on);
     void maybeScheduleDisconnect();
     void closeWithError(const platform::Error* error);
     void close();
@@ -282,7 +303,7 @@ private:
     std::deque<Packet> m_readQueue;
     std::optional<Packet> m_currentRead;
     platform::Ref<platform::Timer> m_readTimer;
-    std::vector<std::uint8_t> m_partialReadBuffer;
+    PartialBuffer m_partialReadBuffer;
     std::deque<Packet> m_writeQueue;
     std::optional<Packet> m_currentWrite;
     platform::Ref<platform::Timer> m_writeTimer;
