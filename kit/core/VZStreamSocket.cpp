@@ -724,6 +724,8 @@ std::size_t VZStreamSocket::readLengthForTerm() const
 
 void VZStreamSocket::PartialBuffer::append(const std::uint8_t* bytes, std::size_t count)
 {
+    if (count == 0)
+        return;
     if (m_front > 0 && m_front >= size())
     {
         // Most of the storage is handed out: move what is left to the front before it grows.
@@ -735,6 +737,8 @@ void VZStreamSocket::PartialBuffer::append(const std::uint8_t* bytes, std::size_
 
 void VZStreamSocket::PartialBuffer::prepend(const std::uint8_t* bytes, std::size_t count)
 {
+    if (count == 0)
+        return;
     if (count <= m_front)
     {
         m_front -= count;
