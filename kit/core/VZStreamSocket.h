@@ -3,7 +3,10 @@
 // and writes, each with a time-out and a tag, and hears of their completion, of the connection, of
 // TLS and of the disconnection through its delegate, on that same thread (or the run loop it was
 // moved to). It connects to a host and port or to a raw socket address, or listens and accepts.
-// Incoming bytes are split by length, by a terminator or into whatever has arrived. TLS starts in order with
+// Incoming bytes are split by length, by a terminator or into whatever has arrived; while no read is
+// queued at most 64 KiB are taken in ahead, the rest waits with the system (and the peer). Every byte
+// received before the peer's end is handed out to the reads that follow, or left in unreadData
+// when the socket closes with an error; the end is reported after them. TLS starts in order with
 // the queued traffic and always verifies the peer; a TLS failure closes the connection, so nothing queued
 // after the TLS marker ever goes out in the clear. Every failure becomes an error of the domain
 // "StreamSocketErrorDomain" (or the stream's own domain for stream errors).
