@@ -5,6 +5,7 @@
 #include "engine/ZipUtils.h"
 #include "engine/base64.h"
 
+#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Text.h"
 
@@ -84,7 +85,8 @@ bool GXTMXMapInfo::initWithTMXFile(const std::string& file)
         return true; // a missing file leaves an empty description
     }
     folders_ = {platform::stringByDeletingLastPathComponent(path)};
-    parseData(*data);
+    if (parseData(*data))
+        checkTilesets();
     folders_.clear();
     return true;
 }
@@ -92,7 +94,8 @@ bool GXTMXMapInfo::initWithTMXFile(const std::string& file)
 bool GXTMXMapInfo::initWithTMXData(const platform::Data& data, const std::string& folder)
 {
     folders_ = {folder};
-    parseData(data);
+    if (parseData(data))
+        checkTilesets();
     folders_.clear();
     return true;
 }
@@ -133,8 +136,76 @@ bool GXTMXMapInfo::parseData(const platform::Data& data)
 
 void GXTMXMapInfo::markDamaged(const std::string& reason)
 {
-    if (damage_.empty())
-        damage_ = reason;
+    if (damage_.find(reason) != std::string::npos)
+        return;
+    damage_ += damage_.empty() ? reason : "; " + reason;
+}
+
+void GXTMXMapInfo::sayDamaged(const std::string& reason)
+{
+    platform::logf("TMX: %s", reason.c_str());
+    markDamaged(reason);
+}
+
+// How many tiles the tileset's image holds, when its size is known (0 when not).
+std::uint32_t GXTMXTilesetInfo::tileCount() const
+{
+    const auto w = static_cast<std::int64_t>(tileSize_.width),
+               h = static_cast<std::int64_t>(tileSize_.height);
+    if (w <= 0 || h <= 0 || imageSize_.width <= 0 || imageSize_.height <= 0)
+        return 0;
+    const std::int64_t columns =
+        (static_cast<std::int64_t>(imageSize_.width) - 2 * std::int64_t{margin_} + spacing_) / (w + spacing_);
+    const std::int64_t rows =
+        (static_cast<std::int64_t>(imageSize_.height) - 2 * std::int64_t{margin_} + spacing_) /
+        (h + spacing_);
+    return columns > 0 && rows > 0
+               ? static_cast<std::uint32_t>(std::min<std::int64_t>(columns * rows, UINT32_MAX))
+               : 0;
+}
+
+// What a drawn map needs of what was read: each tileset's image is there and its tiles have a
+// size, and every tile id of a layer is one of a tileset's. Each fault is said in one line.
+void GXTMXMapInfo::checkTilesets()
+{
+    if (!layers_.empty() && (tileSize_.width <= 0 || tileSize_.height <= 0))
+        sayDamaged("the map's tiles have a size of zero");
+    for (const auto& tileset : tilesets_)
+    {
+        if (tileset->tileSize_.width <= 0 || tileset->tileSize_.height <= 0)
+            sayDamaged("tileset \"" + tileset->name_ + "\" has tiles of size zero");
+        if (tileset->sourceImage_.empty())
+            sayDamaged("tileset \"" + tileset->name_ + "\" has no image");
+        else if (!platform::FileManager::defaultManager().fileExistsAtPath(
+                     GXFileUtils::fullPathFromRelativePath(tileset->sourceImage_)))
+            sayDamaged("tileset \"" + tileset->name_ + "\" has its image missing (" +
+                       platform::lastPathComponent(tileset->sourceImage_) + ")");
+    }
+    for (const auto& layer : layers_)
+    {
+        for (std::uint32_t gid : layer->tiles_)
+        {
+            if (gid == 0 || hasTile(gid))
+                continue;
+            sayDamaged("layer \"" + layer->name_ + "\" has tile id " + std::to_string(gid) +
+                       ", which no tileset holds");
+            break;
+        }
+    }
+}
+
+// Whether a tileset holds the id: the last tileset whose first id is not above it, within its
+// image's tiles when the image's size is known.
+bool GXTMXMapInfo::hasTile(std::uint32_t gid) const
+{
+    const GXTMXTilesetInfo* holder = nullptr;
+    for (const auto& tileset : tilesets_)
+        if (tileset->firstGid_ <= gid && (!holder || tileset->firstGid_ >= holder->firstGid_))
+            holder = tileset.get();
+    if (!holder)
+        return false;
+    const std::uint32_t count = holder->tileCount();
+    return count == 0 || gid - holder->firstGid_ < count;
 }
 
 std::string GXTMXMapInfo::resolve(const std::string& relative)
@@ -195,7 +266,8 @@ void GXTMXMapInfo::parserDidStartElement(platform::XMLParser&, const std::string
     }
     else if (name == "tile")
     {
-        if (tilesets_.empty())
+        // A layer's tile in XML form is no tileset's tile.
+        if (tilesets_.empty() || inData_)
             return;
         parentGID_ = tilesets_.back()->firstGid_ + static_cast<std::uint32_t>(intAttribute(a, "id"));
         tileProperties_.set(std::to_string(parentGID_), platform::Value(platform::Dictionary()));
@@ -235,21 +307,23 @@ void GXTMXMapInfo::parserDidStartElement(platform::XMLParser&, const std::string
             return;
         // Resolved against the file that names the image: the map, or the external tileset.
         tilesets_.back()->sourceImage_ = resolve(attribute(a, "source"));
+        // The size the file gives (the texture's own replaces it once drawn) bounds the tile ids.
+        tilesets_.back()->imageSize_ = CGSizeMake(countAttribute(a, "width"), countAttribute(a, "height"));
     }
     else if (name == "data")
     {
         layerAttribs_ = TMXLayerAttribNone;
+        inData_ = true;
         if (attribute(a, "encoding") != "base64")
         {
-            // Only base64 data is read: another encoding leaves the layer empty, and says so.
+            // Only base64 data is read: a layer in another encoding cannot be drawn, and says so.
             if (!layers_.empty())
             {
                 const std::string& encoding = attribute(a, "encoding");
-                platform::logf(
-                    "TMX: layer \"%s\" has its tiles in %s; only base64 layer data is read, so the "
-                    "layer is empty",
-                    layers_.back()->name_.c_str(),
-                    encoding.empty() ? "XML elements" : ("\"" + encoding + "\" encoding").c_str());
+                sayDamaged(
+                    "layer \"" + layers_.back()->name_ + "\" has its tiles in " +
+                    (encoding.empty() ? std::string("XML elements") : "\"" + encoding + "\" encoding") +
+                    "; only base64 layer data is read");
             }
             return;
         }
@@ -370,6 +444,8 @@ void GXTMXMapInfo::endData()
 void GXTMXMapInfo::parserDidEndElement(platform::XMLParser&, const std::string& name, const std::string&,
                                        const std::string&)
 {
+    if (name == "data")
+        inData_ = false;
     if (name == "data" && (layerAttribs_ & TMXLayerAttribBase64))
     {
         endData();

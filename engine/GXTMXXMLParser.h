@@ -5,7 +5,10 @@
 // Outside files are treated as untrusted: an external tileset is followed one level deep only,
 // its path and every image path must be relative and stay below the folder of the file naming
 // it, layer data must hold width × height ids, and declared sizes are bounded. A map that breaks
-// one of these is marked damaged (isDamaged) with a reason, and the tiled map refuses it.
+// one of these is marked damaged (isDamaged) with a reason, and the tiled map refuses it; so is one
+// it could not draw as written: a tileset without its image or with tiles of size zero, a tile id
+// that no tileset holds, a layer whose data is in an encoding that is not read. Each of those is
+// also said in one line.
 
 #include "engine/GXTMXObjectGroup.h"
 #include "engine/GXTypes.h"
@@ -58,6 +61,8 @@ public:
 
     // The tile's rectangle in the tileset image, in pixels.
     [[nodiscard]] CGRect rectForGID(std::uint32_t gid) const;
+    // How many tiles the image holds, when its size is known; 0 when it is not.
+    [[nodiscard]] std::uint32_t tileCount() const;
 };
 
 class GXTMXLayerInfo : public platform::Object
@@ -121,7 +126,12 @@ public:
 
 private:
     bool parseData(const platform::Data& data);
+    // Adds a reason to damage() (each reason once, in the order found).
     void markDamaged(const std::string& reason);
+    // The same, said in one line of the log.
+    void sayDamaged(const std::string& reason);
+    void checkTilesets();
+    [[nodiscard]] bool hasTile(std::uint32_t gid) const;
     // `relative` joined to the current file's folder; empty (and the map damaged) when it is
     // absolute or climbs out with "..".
     std::string resolve(const std::string& relative);
@@ -129,6 +139,7 @@ private:
 
     std::string currentString_;
     bool storingCharacters_ = false;
+    bool inData_ = false; // inside a layer's <data>
     int layerAttribs_ = TMXLayerAttribNone;
     int parentElement_ = TMXPropertyNone;
     std::uint32_t parentGID_ = 0;

@@ -49,7 +49,10 @@ public:
     [[nodiscard]] virtual bool userAttemptingToLogin(const VZUser& /*user*/) { return true; }
     virtual void userLoggedInToGameCenter() {}
     // The offline store was damaged: it was moved to movedTo and a new one started (what could still
-    // be read of the pending scores and unlocks was carried over).
+    // be read of the pending scores and unlocks was carried over). movedTo is empty when the store
+    // could not be opened for writing at all (a folder in its place, a read-only data folder, a
+    // damaged file that could not be moved): the kit then keeps nothing new, and sends what a
+    // read-only store still holds.
     virtual void offlineStoreWasReset(const std::string& /*movedTo*/) {}
 };
 

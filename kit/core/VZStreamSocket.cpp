@@ -24,9 +24,11 @@ using platform::net::SocketStream;
 
 namespace
 {
-// Bytes that arrive while no read is queued wait in the partial buffer; past this the peer is
-// sending far more than anyone asked for, and the connection is closed (read maxed out).
-constexpr std::size_t kMaxUnaskedBytes = 4 * 1024 * 1024;
+// Bytes that arrive while no read is queued wait in the partial buffer up to this much; the rest
+// stays with the system (and the peer) until a read asks for it.
+constexpr std::size_t kMaxReadAhead = 64 * 1024;
+// What unreadData takes in from the stream at most, besides what was received already.
+constexpr std::size_t kMaxUnreadBytes = 4 * 1024 * 1024;
 constexpr std::size_t kPreBufferChunk = 256;
 constexpr std::size_t kWriteChunk = 4096;
 
@@ -70,7 +72,6 @@ Error streamSocketError(long code)
 VZStreamSocket::VZStreamSocket(VZStreamSocketDelegate* delegate, long userData)
     : m_delegate(delegate), m_userData(userData)
 {
-    m_partialReadBuffer.reserve(256);
 }
 
 VZStreamSocket::~VZStreamSocket()
@@ -638,6 +639,7 @@ void VZStreamSocket::maybeDequeueRead()
         }
         if (m_currentRead->timeout >= 0)
             startTimer(true, m_currentRead->timeout);
+        setReadingFromStream(true);
         doBytesAvailable();
     }
     else if ((m_flags & kDisconnectAfterReads) &&
@@ -720,37 +722,133 @@ std::size_t VZStreamSocket::readLengthForTerm() const
     return result;
 }
 
-void VZStreamSocket::doBytesAvailable()
+void VZStreamSocket::PartialBuffer::append(const std::uint8_t* bytes, std::size_t count)
 {
-    if (!m_stream || (m_flags & kStartingTLS) || m_stream->status() != SocketStream::Status::Open)
+    if (count == 0)
         return;
-    if (!m_currentRead || m_currentRead->kind == Packet::TLS)
+    if (m_front > 0 && m_front >= size())
     {
-        // Nothing asked for: keep what arrives for the next read, and notice the peer closing.
-        std::uint8_t chunk[4096];
-        for (;;)
+        // Most of the storage is handed out: move what is left to the front before it grows.
+        m_bytes.erase(m_bytes.begin(), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_front));
+        m_front = 0;
+    }
+    m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+}
+
+void VZStreamSocket::PartialBuffer::prepend(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0)
+        return;
+    if (count <= m_front)
+    {
+        m_front -= count;
+        std::memcpy(m_bytes.data() + m_front, bytes, count);
+        return;
+    }
+    std::vector<std::uint8_t> joined;
+    joined.reserve(count + size());
+    joined.insert(joined.end(), bytes, bytes + count);
+    joined.insert(joined.end(), data(), data() + size());
+    m_bytes = std::move(joined);
+    m_front = 0;
+}
+
+void VZStreamSocket::PartialBuffer::consume(std::size_t count)
+{
+    m_front += std::min(count, size());
+    if (m_front == m_bytes.size())
+        clear();
+}
+
+void VZStreamSocket::PartialBuffer::clear()
+{
+    m_bytes.clear();
+    m_front = 0;
+}
+
+// How many bytes of the partial buffer the current terminator read takes: up to the end of the
+// first terminator (one begun in what the read holds already counts), else all of it, never past
+// the read's maximum. foundTerm tells whether the terminator is among them.
+std::size_t VZStreamSocket::termReadLengthFromBuffer(bool& foundTerm) const
+{
+    const Packet& p = *m_currentRead;
+    const std::uint8_t* term = p.term->bytes();
+    const std::size_t termLen = p.term->length();
+    const std::uint8_t* buf = m_partialReadBuffer.data();
+    std::size_t limit = m_partialReadBuffer.size();
+    if (p.maxLength > 0)
+        limit = std::min(limit, static_cast<std::size_t>(p.maxLength) -
+                                    std::min(p.bytesDone, static_cast<std::size_t>(p.maxLength)));
+    foundTerm = true;
+    const std::uint8_t* have = p.buffer.bytes();
+    for (std::size_t begun = std::min(termLen - 1, p.bytesDone); begun > 0; --begun)
+    {
+        const std::size_t rest = termLen - begun;
+        if (rest <= limit && std::memcmp(have + p.bytesDone - begun, term, begun) == 0 &&
+            std::memcmp(buf, term + begun, rest) == 0)
+            return rest;
+    }
+    const std::uint8_t* end = buf + limit;
+    const std::uint8_t* at = termLen == 1 ? static_cast<const std::uint8_t*>(std::memchr(buf, term[0], limit))
+                                          : std::search(buf, end, term, term + termLen);
+    if (at && at != end)
+        return static_cast<std::size_t>(at - buf) + termLen;
+    foundTerm = false;
+    return limit;
+}
+
+void VZStreamSocket::setReadingFromStream(bool on)
+{
+    if (m_stream)
+        m_stream->setWantsRead(on);
+}
+
+// Nothing is asked for: take in a little of what arrives, so that a peer that closes while the
+// owner is idle is noticed, and leave the rest in the system's buffers (the peer waits) until a
+// read is queued. Bytes received before the peer's end, or before a failed read (a TLS peer that
+// closes without saying so), wait for the reads that take them; the end or the failure is reported
+// once they are handed out.
+void VZStreamSocket::readFromStreamWhileNothingIsAsked()
+{
+    std::uint8_t chunk[4096];
+    while (m_partialReadBuffer.size() < kMaxReadAhead)
+    {
+        const std::size_t room = std::min(sizeof chunk, kMaxReadAhead - m_partialReadBuffer.size());
+        SocketStream::IO io = m_stream->read(chunk, room);
+        switch (io.kind)
         {
-            SocketStream::IO io = m_stream->read(chunk, sizeof chunk);
-            if (io.kind == SocketStream::IO::Bytes)
-            {
-                m_partialReadBuffer.insert(m_partialReadBuffer.end(), chunk, chunk + io.count);
-                if (m_partialReadBuffer.size() > kMaxUnaskedBytes)
-                {
-                    Error e = streamSocketError(VZStreamSocketReadMaxedOutError);
-                    return closeWithError(&e);
-                }
-                continue;
-            }
-            if (io.kind == SocketStream::IO::End)
-                return closeWithError(nullptr);
-            if (io.kind == SocketStream::IO::Failed)
+        case SocketStream::IO::Bytes:
+            m_partialReadBuffer.append(chunk, io.count);
+            continue;
+        case SocketStream::IO::End:
+        case SocketStream::IO::Failed:
+            // The stream keeps its end (or failure): the read that finds the buffer empty meets it.
+            if (m_partialReadBuffer.empty())
             {
                 Error e = m_stream->error();
-                return closeWithError(&e);
+                return closeWithError(io.kind == SocketStream::IO::End ? nullptr : &e);
             }
+            setReadingFromStream(false);
+            return;
+        case SocketStream::IO::WouldBlock:
             return;
         }
     }
+    setReadingFromStream(false);
+}
+
+void VZStreamSocket::doBytesAvailable()
+{
+    if (!m_stream || (m_flags & kStartingTLS))
+        return;
+    const SocketStream::Status status = m_stream->status();
+    // At its end or after a failed read, the bytes received before are still handed out, and the
+    // read that finds none left meets the end or the failure.
+    if (status != SocketStream::Status::Open && status != SocketStream::Status::AtEnd &&
+        status != SocketStream::Status::Error)
+        return;
+    if (!m_currentRead || m_currentRead->kind == Packet::TLS)
+        return readFromStreamWhileNothingIsAsked();
 
     Packet& p = *m_currentRead;
     bool done = false, maxedOut = false, failed = false, atEnd = false;
@@ -766,7 +864,12 @@ void VZStreamSocket::doBytesAvailable()
         }
         else if (p.term)
         {
-            if ((m_flags & kPreBuffering) && m_partialReadBuffer.empty())
+            if (!m_partialReadBuffer.empty())
+            {
+                bool foundTerm = false;
+                want = termReadLengthFromBuffer(foundTerm);
+            }
+            else if (m_flags & kPreBuffering)
             {
                 want = kPreBufferChunk;
                 if (p.maxLength > 0)
@@ -792,8 +895,7 @@ void VZStreamSocket::doBytesAvailable()
         {
             got = std::min(want, m_partialReadBuffer.size());
             std::memcpy(into, m_partialReadBuffer.data(), got);
-            m_partialReadBuffer.erase(m_partialReadBuffer.begin(),
-                                      m_partialReadBuffer.begin() + static_cast<std::ptrdiff_t>(got));
+            m_partialReadBuffer.consume(got);
         }
         else
         {
@@ -825,7 +927,7 @@ void VZStreamSocket::doBytesAvailable()
                     if (std::memcmp(buf + i, p.term->bytes(), termLen) == 0)
                     {
                         const std::size_t end = i + termLen;
-                        m_partialReadBuffer.insert(m_partialReadBuffer.begin(), buf + end, buf + p.bytesDone);
+                        m_partialReadBuffer.prepend(buf + end, p.bytesDone - end);
                         p.bytesDone = end;
                         done = true;
                         break;
@@ -1056,7 +1158,7 @@ void VZStreamSocket::closeWithError(const Error* error)
         if (m_currentRead && m_currentRead->kind != Packet::TLS && m_currentRead->bytesDone > 0)
         {
             const std::uint8_t* b = m_currentRead->buffer.bytes();
-            m_partialReadBuffer.insert(m_partialReadBuffer.begin(), b, b + m_currentRead->bytesDone);
+            m_partialReadBuffer.prepend(b, m_currentRead->bytesDone);
         }
         endCurrentRead();
         endCurrentWrite();
@@ -1112,8 +1214,8 @@ std::optional<Data> VZStreamSocket::unreadData()
             SocketStream::IO io = m_stream->read(chunk, sizeof chunk);
             if (io.kind != SocketStream::IO::Bytes || io.count == 0)
                 break;
-            m_partialReadBuffer.insert(m_partialReadBuffer.end(), chunk, chunk + io.count);
-            if (m_partialReadBuffer.size() > kMaxUnaskedBytes)
+            m_partialReadBuffer.append(chunk, io.count);
+            if (m_partialReadBuffer.size() > kMaxUnreadBytes)
                 break;
         }
     }

@@ -3,7 +3,10 @@
 // and writes, each with a time-out and a tag, and hears of their completion, of the connection, of
 // TLS and of the disconnection through its delegate, on that same thread (or the run loop it was
 // moved to). It connects to a host and port or to a raw socket address, or listens and accepts.
-// Incoming bytes are split by length, by a terminator or into whatever has arrived. TLS starts in order with
+// Incoming bytes are split by length, by a terminator or into whatever has arrived; while no read is
+// queued at most 64 KiB are taken in ahead, the rest waits with the system (and the peer). Every byte
+// received before the peer's end is handed out to the reads that follow, or left in unreadData
+// when the socket closes with an error; the end is reported after them. TLS starts in order with
 // the queued traffic and always verifies the peer; a TLS failure closes the connection, so nothing queued
 // after the TLS marker ever goes out in the clear. Every failure becomes an error of the domain
 // "StreamSocketErrorDomain" (or the stream's own domain for stream errors).
@@ -225,6 +228,24 @@ private:
         VZStreamSocketTLSSettings tls;
     };
 
+    // Bytes received and not yet handed out, taken from the front and added at the back, each in
+    // time proportional to the bytes moved (however many reads it serves).
+    class PartialBuffer
+    {
+    public:
+        [[nodiscard]] bool empty() const { return size() == 0; }
+        [[nodiscard]] std::size_t size() const { return m_bytes.size() - m_front; }
+        [[nodiscard]] const std::uint8_t* data() const { return m_bytes.data() + m_front; }
+        void append(const std::uint8_t* bytes, std::size_t count);
+        void prepend(const std::uint8_t* bytes, std::size_t count);
+        void consume(std::size_t count);
+        void clear();
+
+    private:
+        std::vector<std::uint8_t> m_bytes;
+        std::size_t m_front = 0; // bytes before it are handed out already
+    };
+
     struct Listener
     {
         int fd = -1;
@@ -258,6 +279,9 @@ private:
     void startTimer(bool read, double seconds);
     void onTimeout(bool read);
     [[nodiscard]] std::size_t readLengthForTerm() const;
+    [[nodiscard]] std::size_t termReadLengthFromBuffer(bool& foundTerm) const;
+    void readFromStreamWhileNothingIsAsked();
+    void setReadingFromStream(bool on);
     void maybeScheduleDisconnect();
     void closeWithError(const platform::Error* error);
     void close();
@@ -282,7 +306,7 @@ private:
     std::deque<Packet> m_readQueue;
     std::optional<Packet> m_currentRead;
     platform::Ref<platform::Timer> m_readTimer;
-    std::vector<std::uint8_t> m_partialReadBuffer;
+    PartialBuffer m_partialReadBuffer;
     std::deque<Packet> m_writeQueue;
     std::optional<Packet> m_currentWrite;
     platform::Ref<platform::Timer> m_writeTimer;

@@ -204,43 +204,102 @@ std::optional<std::string> setAside(const std::string& path)
     return target;
 }
 
-sqlite3* openOfflineDatabase(const std::string& path, const char* which,
-                             std::optional<std::string>* damage = nullptr)
+// A file name as an SQLite URI ("file:" and the path, its "%", "?" and "#" escaped).
+std::string fileURI(const std::string& path)
 {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK)
+    std::string uri = "file:";
+    for (char c : path)
     {
-        logf("VadoZidor: cannot open the offline database (%s connection): %s", which,
-             db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    if (damage)
-    {
-        *damage = damageOf(db);
-        if (*damage)
+        if (c == '%' || c == '?' || c == '#')
         {
-            sqlite3_close(db);
-            return nullptr;
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        }
+        else
+        {
+            uri += c;
         }
     }
-    // The two connections share the file from two threads: a writer waits for the other instead of
-    // failing at once, and readers do not block the writer.
-    rc = sqlite3_busy_timeout(db, VadoZidor::kOfflineDatabaseBusyTimeoutMs);
+    return uri;
+}
+
+// How an open of the store's file went.
+struct StoreOpening
+{
+    sqlite3* db = nullptr;
+    bool readOnly = false;
+    std::optional<std::string> damage; // the file is there but not a sound database
+    std::string failure;               // why it could not be opened for writing (or at all)
+};
+
+// The two connections share the file from two threads: a writer waits for the other instead of
+// failing at once, and readers do not block the writer. False with why when that cannot be set.
+bool setUpConnection(sqlite3* db, std::string& why)
+{
     char* error = nullptr;
+    int rc = sqlite3_busy_timeout(db, VadoZidor::kOfflineDatabaseBusyTimeoutMs);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &error);
     if (rc != SQLITE_OK)
+        why = error ? error : sqlite3_errmsg(db);
+    sqlite3_free(error);
+    return rc == SQLITE_OK;
+}
+
+// Opens the store's file for reading and writing; where only reading is allowed (a read-only file
+// or folder), for reading only, so that the scores it keeps can still be read and sent. A file that
+// is not a sound database is not opened (its damage says why). Logs nothing.
+StoreOpening openOfflineDatabase(const std::string& path, bool checkDamage)
+{
+    StoreOpening result;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc == SQLITE_OK && checkDamage)
     {
-        logf("VadoZidor: cannot set up the offline database (%s connection): %s", which,
-             error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return nullptr;
+        result.damage = damageOf(db);
+        if (result.damage)
+        {
+            sqlite3_close(db);
+            return result;
+        }
     }
-    return db;
+    if (rc == SQLITE_OK && !sqlite3_db_readonly(db, "main") && setUpConnection(db, result.failure))
+    {
+        result.db = db;
+        return result;
+    }
+    if (result.failure.empty())
+        result.failure = rc != SQLITE_OK && !db ? sqlite3_errstr(rc)
+                         : rc != SQLITE_OK      ? sqlite3_errmsg(db)
+                                                : "the file can only be read";
+    sqlite3_close(db);
+    db = nullptr;
+    // Read-only; a store in write-ahead mode in a folder that takes no new files cannot make its
+    // shared-memory file, and is read as a file that does not change (nothing can write it there).
+    for (const char* mode : {"?mode=ro", "?immutable=1"})
+    {
+        rc = sqlite3_open_v2((fileURI(path) + mode).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+        // A folder at the path opens, but cannot be read: a first read tells.
+        if (rc == SQLITE_OK &&
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        {
+            if (checkDamage)
+                result.damage = damageOf(db);
+            if (result.damage)
+                break;
+            sqlite3_busy_timeout(db, VadoZidor::kOfflineDatabaseBusyTimeoutMs);
+            result.db = db;
+            result.readOnly = true;
+            return result;
+        }
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    sqlite3_close(db);
+    return result;
 }
 
 void closeOfflineDatabase(sqlite3*& db, const char* which)
@@ -786,35 +845,62 @@ void VadoZidor::setupOfflineDatabase()
         closeOfflineDatabase(self->mOfflineDatabaseHandle, "main");
         closeOfflineDatabase(self->mBootstrapThreadOfflineDatabaseHandle, "bootstrap");
     }
-    std::optional<std::string> damage;
-    sqlite3* main = openOfflineDatabase(path, "main", &damage);
+    StoreOpening opened = openOfflineDatabase(path, true);
     std::optional<std::string> movedTo;
-    if (damage)
+    // Whatever keeps the kit from keeping scores is said once here and told to the game.
+    std::optional<std::string> notice;
+    if (opened.damage)
     {
         movedTo = setAside(path);
         if (movedTo)
         {
             logf("VadoZidor: the offline database %s was damaged (%s); it was moved to %s and a new one "
                  "was started",
-                 path.c_str(), damage->c_str(), movedTo->c_str());
-            main = openOfflineDatabase(path, "main");
+                 path.c_str(), opened.damage->c_str(), movedTo->c_str());
+            opened = openOfflineDatabase(path, false);
+            notice = movedTo;
         }
         else
+        {
             logf("VadoZidor: the offline database %s is damaged (%s) and could not be moved aside; the "
                  "kit runs without it",
-                 path.c_str(), damage->c_str());
+                 path.c_str(), opened.damage->c_str());
+            notice = std::string();
+        }
     }
-    sqlite3* boot = main ? openOfflineDatabase(path, "bootstrap") : nullptr;
+    if (!opened.db && !notice)
+    {
+        logf("VadoZidor: the offline database %s cannot be opened (%s); the kit runs without it",
+             path.c_str(), opened.failure.c_str());
+        notice = std::string();
+    }
+    else if (opened.readOnly)
+    {
+        logf("VadoZidor: the offline database %s can only be read (%s); it is opened read-only: the scores "
+             "it keeps can still be sent, nothing new is kept",
+             path.c_str(), opened.failure.c_str());
+        if (!notice)
+            notice = std::string();
+    }
+    sqlite3* main = opened.db;
+    sqlite3* boot = nullptr;
+    if (main)
+    {
+        StoreOpening second = openOfflineDatabase(path, false);
+        boot = second.db;
+        if (!boot)
+            logf("VadoZidor: cannot open the offline database (bootstrap connection): %s",
+                 second.failure.c_str());
+    }
     {
         std::lock_guard lock(self->m_mutex);
         self->mOfflineDatabaseHandle = main;
         self->mBootstrapThreadOfflineDatabaseHandle = boot;
         // A file moved aside stays there for the store to carry over, even across a second set-up.
         if (movedTo)
-        {
             self->mSetAsideOfflineDatabase = movedTo;
-            self->mOfflineStoreResetNotice = movedTo;
-        }
+        if (notice)
+            self->mOfflineStoreResetNotice = notice;
     }
     tellOfflineStoreReset();
 }

@@ -48,7 +48,8 @@ VZSqlQuery::~VZSqlQuery()
 VZSqlQuery::VZSqlQuery(VZSqlQuery&& other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)),
       m_statement(std::exchange(other.m_statement, nullptr)), m_columns(std::move(other.m_columns)),
-      m_lastResult(std::exchange(other.m_lastResult, 0)), m_failed(std::exchange(other.m_failed, false))
+      m_lastResult(std::exchange(other.m_lastResult, 0)), m_failed(std::exchange(other.m_failed, false)),
+      m_withoutDatabase(std::exchange(other.m_withoutDatabase, false))
 {
 }
 
@@ -62,6 +63,7 @@ VZSqlQuery& VZSqlQuery::operator=(VZSqlQuery&& other) noexcept
         m_columns = std::move(other.m_columns);
         m_lastResult = std::exchange(other.m_lastResult, 0);
         m_failed = std::exchange(other.m_failed, false);
+        m_withoutDatabase = std::exchange(other.m_withoutDatabase, false);
     }
     return *this;
 }
@@ -70,6 +72,9 @@ void VZSqlQuery::fail(const char* what, int rc)
 {
     m_failed = true;
     m_lastResult = rc;
+    // A statement for a store that is not open fails quietly: the store's opening said why, once.
+    if (!m_handle && m_withoutDatabase)
+        return;
     platform::logf("VZSqlQuery: %s failed: %s (%d)%s%s", what, sqlite3_errstr(rc), rc, m_handle ? ": " : "",
                    m_handle ? sqlite3_errmsg(m_handle) : "");
 }
@@ -80,6 +85,7 @@ bool VZSqlQuery::reset(sqlite3* handle, const char* text)
     m_handle = handle;
     m_failed = false;
     m_lastResult = 0;
+    m_withoutDatabase = !handle && text;
     if (!handle || !text)
     {
         fail("prepare without a database or statement text", SQLITE_MISUSE);

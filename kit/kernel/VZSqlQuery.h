@@ -32,7 +32,8 @@ public:
     VZSqlQuery& operator=(VZSqlQuery&& other) noexcept;
 
     // Destroys any previous statement, then prepares text on handle (retrying while the result is
-    // above SQLITE_ERROR) and records the result columns. False when it could not be prepared.
+    // above SQLITE_ERROR) and records the result columns. False when it could not be prepared. A
+    // null handle (a store that is not open) fails this and every later call without a log line.
     bool reset(sqlite3* handle, const char* text);
 
     // Binds a named parameter (":name"); the value is copied. False (and logged) when the statement
@@ -82,6 +83,7 @@ private:
     std::vector<std::string> m_columns;
     int m_lastResult = 0;
     bool m_failed = false;
+    bool m_withoutDatabase = false; // prepared for a store that is not open
 };
 
 namespace vz

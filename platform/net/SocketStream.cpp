@@ -150,6 +150,7 @@ struct SocketStream::Impl
     bool connected = false;  // TCP connected
     bool handshook = false;  // TLS done (or no TLS)
     bool wantsWrite = false; // the client wants CanAcceptBytes
+    bool wantsRead = true;   // the client wants HasBytesAvailable
     bool sslWantsRead = false;
     bool sslWantsWrite = false;
     bool delivering = false;
@@ -163,7 +164,7 @@ struct SocketStream::Impl
             return RunLoop::Writable;
         if (!handshook)
             return (sslWantsWrite ? RunLoop::Writable : 0u) | (sslWantsRead ? RunLoop::Readable : 0u);
-        unsigned ev = RunLoop::Readable;
+        unsigned ev = (wantsRead || sslWantsRead) ? RunLoop::Readable : 0u;
         if (wantsWrite || sslWantsWrite)
             ev |= RunLoop::Writable;
         return ev;
@@ -639,6 +640,14 @@ void SocketStream::setWantsWrite(bool wants)
     if (m_impl->wantsWrite == wants)
         return;
     m_impl->wantsWrite = wants;
+    m_impl->updateSources();
+}
+
+void SocketStream::setWantsRead(bool wants)
+{
+    if (m_impl->wantsRead == wants)
+        return;
+    m_impl->wantsRead = wants;
     m_impl->updateSources();
 }
 

@@ -109,6 +109,10 @@ public:
     IO write(const void* bytes, std::size_t length);
     // Whether CanAcceptBytes events are wanted (off by default).
     void setWantsWrite(bool wants);
+    // Whether HasBytesAvailable events are wanted (on by default). Off, what the peer sends waits
+    // in the system's buffers (and the peer is held back by flow control) until it is on again;
+    // bytes already taken in by TLS are read by the next read() all the same.
+    void setWantsRead(bool wants);
 
     [[nodiscard]] Status status() const;
     [[nodiscard]] const Error& error() const;

@@ -1,7 +1,25 @@
 #include "platform/web/FakeWebEngine.h"
 
+#include "platform/net/URL.h"
+
 namespace platform
 {
+
+namespace
+{
+// "scheme://host[:port]" of a document's address, as a page engine names the origin of the
+// document that asks for a navigation; "" without a document.
+std::string originOfDocument(const std::string& address)
+{
+    auto url = URL::URLWithString(address);
+    if (!url)
+        return {};
+    std::string origin = url->scheme() + "://" + url->host();
+    if (url->port())
+        origin += ":" + std::to_string(*url->port());
+    return origin;
+}
+} // namespace
 
 FakeWebEngine::FakeWebEngine() : m_loop(RunLoop::current().handle()) {}
 
@@ -86,7 +104,8 @@ void FakeWebEngine::stopLoading()
 
 void FakeWebEngine::navigate(const std::string& url, WebViewNavigationType type, const std::string& method)
 {
-    decideThenLoad({Load::Kind::URL, url, {}}, type, method);
+    // Asked for by the page shown, whose origin the engine names.
+    decideThenLoad({Load::Kind::URL, url, {}}, type, method, {true, originOfDocument(m_documentURL)});
 }
 
 void FakeWebEngine::navigateFrom(const WebNavigationSource& source, const std::string& url,
@@ -104,7 +123,10 @@ void FakeWebEngine::finishLoad()
         return;
     // Without a page there is no provisional stage: the document changes when the load finishes.
     if (!m_loads.empty())
-        m_client->engineDidCommitLoad(m_loads.back().url);
+    {
+        m_documentURL = m_loads.back().url;
+        m_client->engineDidCommitLoad(m_documentURL);
+    }
     m_client->engineDidFinishLoad();
 }
 

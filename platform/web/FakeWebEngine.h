@@ -55,7 +55,8 @@ public:
     // The colour (0xRRGGBBAA) of the whole picture.
     std::uint32_t pictureColor = 0xffffffff;
 
-    // What the page would do: asks the client about a navigation and, when let through, loads it.
+    // What the page would do: asks the client about a navigation (naming the origin of the page
+    // shown as the asker's) and, when let through, loads it.
     void navigate(const std::string& url, WebViewNavigationType type, const std::string& method = "GET");
     // The same, asked for by a frame embedded in the page (or by the main frame of another origin).
     // A sub-frame's navigation let through loads inside its frame: the page stays (frameLoads).
@@ -83,6 +84,7 @@ private:
 
     RunLoopHandle m_loop;
     WebEngineClient* m_client = nullptr;
+    std::string m_documentURL; // the page shown (the last load committed)
     std::vector<Load> m_loads;
     std::vector<Load> m_frameLoads;
     std::vector<std::string> m_scripts;

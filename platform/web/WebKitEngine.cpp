@@ -94,14 +94,27 @@ std::string guardScript()
            kGuardHandler + R"JS('];
     if (!report)
         return;
+    // The address's origin, else the document's own (an empty frame's is its maker's).
+    var origin = String(location.origin);
+    if (origin === 'null' && typeof window.origin === 'string')
+        origin = window.origin;
+    // Which documents make up the page: the main one, and every frame, said to be of the page's
+    // origin when it may reach the main document (a frame of another origin, or a sandboxed one,
+    // may not).
+    if (window === window.top) {
+        report.postMessage('page ' + origin);
+    } else {
+        var same = false;
+        try {
+            same = !!window.top.document;
+        } catch (e) {
+        }
+        report.postMessage(same ? 'frame same' : 'frame other');
+    }
     document.addEventListener('securitypolicyviolation', function (e) {
         if (!e.isTrusted || e.originalPolicy !== policy)
             return;
-        // The address's origin, else the document's own (an empty frame's is its maker's).
-        var origin = String(location.origin);
-        if (origin === 'null' && typeof window.origin === 'string')
-            origin = window.origin;
-        report.postMessage(origin === 'null' ? 'null (' + location.protocol + ')' : origin);
+        report.postMessage('refused ' + (origin === 'null' ? 'null (' + location.protocol + ')' : origin));
     }, true);
 })();
 )JS";
@@ -345,6 +358,10 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     std::string skipPolicyFor;
+    // The origin the main frame's document gave when it started, and whether a frame of another
+    // origin has started in it since (see onDecidePolicy).
+    std::string pageOrigin;
+    bool foreignFrame = false;
     std::string retriedTLSFor; // the page last loaded again after its certificate was allowed
     bool quietStart = false;   // the next start is that new load's: not told to the client
     bool failed = false;
@@ -388,7 +405,7 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
                                                                                   kGuardWorld))
             log("WebKitEngine: the frame guard's refusals cannot be reported");
         g_signal_connect(content, (std::string("script-message-received::") + kGuardHandler).c_str(),
-                         G_CALLBACK(&State::onFrameRefused), this);
+                         G_CALLBACK(&State::onGuardMessage), this);
         const std::string source = guardScript();
         WebKitUserScript* script = webkit_user_script_new_for_world(
             source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -397,20 +414,46 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         webkit_user_script_unref(script);
     }
 
-    static void onFrameRefused(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
+    // What the frame guard of a document says: "page <origin>" when the main frame's document starts,
+    // "frame same" or "frame other" when a frame's does (of the page's origin or not), "refused
+    // <origin>" when a frame's link of the app was refused inside a document of that origin.
+    static void onGuardMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data)
     {
         auto* self = static_cast<State*>(data);
-        if (self->refusalsLogged >= kRefusalsLogged)
-            return;
-        ++self->refusalsLogged;
         JSCValue* value = webkit_javascript_result_get_js_value(result);
-        std::string origin = "an unknown origin";
+        std::string text;
         if (value && jsc_value_is_string(value))
         {
-            char* text = jsc_value_to_string(value);
-            origin = text ? std::string(text).substr(0, 256) : origin;
-            g_free(text);
+            char* chars = jsc_value_to_string(value);
+            text = chars ? std::string(chars).substr(0, 300) : text;
+            g_free(chars);
         }
+        const auto space = text.find(' ');
+        const std::string kind = text.substr(0, space);
+        const std::string origin = space == std::string::npos ? std::string() : text.substr(space + 1);
+        if (kind == "page")
+        {
+            self->pageOrigin = origin;
+            self->foreignFrame = false;
+        }
+        else if (kind == "frame")
+        {
+            // A frame of another origin may be allowed to navigate the top one (a sandboxed frame
+            // with "allow-top-navigation"): from now on the page's navigations have an unknown asker.
+            if (origin != "same")
+                self->foreignFrame = true;
+        }
+        else if (kind == "refused")
+        {
+            self->logRefusal(origin.empty() ? "an unknown origin" : origin);
+        }
+    }
+
+    void logRefusal(const std::string& origin)
+    {
+        if (refusalsLogged >= kRefusalsLogged)
+            return;
+        ++refusalsLogged;
         logf("WebKitEngine: refused a navigation of a frame inside %s to a link of the app: only the main "
              "frame's document may follow those",
              origin.c_str());
@@ -494,12 +537,14 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         pending->decision = WEBKIT_POLICY_DECISION(g_object_ref(decision));
         const std::string verb = method ? method : "GET";
         // The decision names no frame. A link of the app comes only from the main frame (the frame
-        // guard keeps sub-frames from asking), but which document asked for it is not known: the
-        // main frame's own, or a frame allowed to navigate the top one (a frame of the main
-        // document's origin; one of another origin only after a click of the user's inside it, and
-        // these views get no input), so its origin stays unknown. Navigations to the web's own
-        // schemes may come from any frame and are put as the main frame's.
-        const WebNavigationSource source{true, ""};
+        // guard keeps sub-frames from asking), but which document asked for it is not said: the
+        // main frame's own, or a frame allowed to navigate the top one. A frame of the page's own
+        // origin speaks for the page; one of another origin can do so without a click of the user's
+        // only when sandboxed with "allow-top-navigation". So the page's origin is named only while
+        // no frame of another origin has been in the page; after one, the asker is unknown.
+        // Navigations to the web's own schemes may come from any frame and are put as the main
+        // frame's.
+        const WebNavigationSource source{true, self->foreignFrame ? std::string() : self->pageOrigin};
         self->toClient(
             [pending, uri, verb, navigation, source](WebEngineClient& client)
             {
@@ -523,6 +568,9 @@ struct WebKitEngine::State : std::enable_shared_from_this<State>
         else if (event == WEBKIT_LOAD_COMMITTED)
         {
             self->refusalsLogged = 0;
+            // The new document names itself when it starts.
+            self->pageOrigin.clear();
+            self->foreignFrame = false;
             const char* uri = webkit_web_view_get_uri(self->view);
             self->toClient([url = std::string(uri ? uri : "")](WebEngineClient& c)
                            { c.engineDidCommitLoad(url); });

@@ -59,8 +59,11 @@ std::optional<platform::Data> uncompressZippedData(const platform::Data& data, s
     z_stream z{};
     if (inflateInit2(&z, 47) != Z_OK)
         return std::nullopt;
-    const std::size_t half = std::max<std::size_t>(data.length() / 2, 1);
-    std::vector<std::uint8_t> out(std::min<std::uint64_t>(data.length() + half, maxSize + 1));
+    // The buffer starts at twice the input and doubles as the output grows, up to one byte past the
+    // cap (which tells a result over the cap from one that fills it).
+    const std::uint64_t limit = maxSize + 1;
+    std::vector<std::uint8_t> out(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(2 * data.length(), kChunk), limit));
     z.next_in = const_cast<Bytef*>(data.bytes());
     z.avail_in = static_cast<uInt>(data.length());
     int status = Z_OK;
@@ -68,9 +71,12 @@ std::optional<platform::Data> uncompressZippedData(const platform::Data& data, s
     {
         if (z.total_out >= out.size())
         {
-            if (out.size() > maxSize)
+            if (out.size() >= limit)
                 break;
-            out.resize(std::min<std::uint64_t>(out.size() + half, maxSize + 1));
+            const std::size_t grown =
+                std::min<std::uint64_t>(2 * static_cast<std::uint64_t>(out.size()), limit);
+            out.reserve(grown); // exactly: growing by resize alone may take twice that
+            out.resize(grown);
         }
         z.next_out = out.data() + z.total_out;
         z.avail_out = static_cast<uInt>(out.size() - z.total_out);

@@ -63,7 +63,9 @@ struct Globals
         credentialStorage;
     std::atomic<double> defaultTimeOut{10.0};
     std::atomic<std::uint64_t> maxInflatedMemory{64ull << 20};
-    std::atomic<std::uint64_t> maxInflatedFile{1ull << 30};
+    // What the kit downloads to files (pictures, pages and their parts) is far below this.
+    std::atomic<std::uint64_t> maxInflatedFile{64ull << 20};
+    std::atomic<double> loadDeadline{300.0};
     // Bandwidth, under bandwidthThrottlingLock.
     std::uint32_t maxBandwidthPerSecond = 0;
     std::uint32_t bandwidthUsedInLastSecond = 0;
@@ -209,6 +211,16 @@ double NLHTTPRequest::defaultTimeOutSeconds()
 void NLHTTPRequest::setDefaultTimeOutSeconds(double seconds)
 {
     g().defaultTimeOut = seconds;
+}
+
+void NLHTTPRequest::setLoadDeadline(double seconds)
+{
+    g().loadDeadline = seconds;
+}
+
+double NLHTTPRequest::loadDeadline()
+{
+    return g().loadDeadline;
 }
 
 Ref<NLHTTPRequest> NLHTTPRequest::makeRequestOfSameClass() const
@@ -1191,6 +1203,8 @@ void NLHTTPRequest::startRequest()
     }
 
     m_lastActivityTime = now();
+    m_exchangeStartedAt = *m_lastActivityTime;
+    m_exchangeDeadline = loadDeadline();
     if (m_statusTimer)
         m_statusTimer->invalidate();
     Ref<NLHTTPRequest> keep(this);
@@ -1527,13 +1541,35 @@ void NLHTTPRequest::writeDownloadBytes(const std::uint8_t* bytes, std::size_t n)
             return;
         }
     }
+    if (m_downloadedToFile + n > maxInflatedFileSize())
+    {
+        const std::string limit = std::to_string(maxInflatedFileSize());
+        abandonDownloadFile();
+        failWithError(makeError(NLFileManagementError,
+                                "The download passed the limit of " + limit + " bytes for a file"));
+        return;
+    }
     if (std::fwrite(bytes, 1, n, m_fileDownloadOutputStream) != n)
     {
-        failWithError(makeError(NLFileManagementError,
-                                "Unable to write the download to '" + temporaryFileDownloadPath() + "'"));
+        const std::string temp = temporaryFileDownloadPath();
+        abandonDownloadFile();
+        failWithError(makeError(NLFileManagementError, "Unable to write the download to '" + temp + "'"));
         return;
     }
     m_downloadedToFile += n;
+}
+
+void NLHTTPRequest::abandonDownloadFile()
+{
+    if (m_fileDownloadOutputStream)
+    {
+        std::fclose(m_fileDownloadOutputStream);
+        m_fileDownloadOutputStream = nullptr;
+    }
+    const std::string temp = temporaryFileDownloadPath();
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    setTemporaryFileDownloadPath("");
 }
 
 void NLHTTPRequest::handleStreamComplete()
@@ -1568,34 +1604,45 @@ void NLHTTPRequest::handleStreamComplete()
             {
                 const std::string dest = downloadDestinationPath();
                 auto& fm = platform::FileManager::defaultManager();
+                std::string finished = temp;
                 if (isResponseCompressed())
                 {
-                    int status = nl::uncompressZippedDataFromFile(temp, dest, maxInflatedFileSize());
+                    // Inflated into a file of its own first: a failure leaves the destination as it was.
+                    auto inflated = platform::makeTemporaryFile("inflated-");
+                    int status = 1;
+                    if (inflated)
+                    {
+                        ::close(inflated->fd);
+                        status =
+                            nl::uncompressZippedDataFromFile(temp, inflated->path, maxInflatedFileSize());
+                    }
                     if (status != 0)
                     {
                         char msg[64];
                         std::snprintf(msg, sizeof msg, "%hi", static_cast<short>(status));
                         fileError = makeError(NLFileManagementError,
                                               "Decompression of " + temp + " failed with code " + msg);
-                        ::unlink(dest.c_str());
+                        if (inflated)
+                            ::unlink(inflated->path.c_str());
                     }
                     ::unlink(temp.c_str());
+                    finished = inflated ? inflated->path : std::string();
                 }
-                else
+                if (!fileError)
                 {
                     Error underlying;
                     if (fm.fileExistsAtPath(dest) && !fm.removeItemAtPath(dest, &underlying))
                         fileError = makeError(NLFileManagementError,
                                               "Unable to remove file at path '" + dest + "'", underlying);
-                    if (!fileError && ::rename(temp.c_str(), dest.c_str()) != 0)
+                    if (!fileError && ::rename(finished.c_str(), dest.c_str()) != 0)
                     {
                         int err = errno;
                         fileError = makeError(NLFileManagementError,
-                                              "Failed to move file from '" + temp + "' to '" + dest + "'",
+                                              "Failed to move file from '" + finished + "' to '" + dest + "'",
                                               posixFileError(err, dest));
                     }
                     if (fileError)
-                        ::unlink(temp.c_str()); // nothing is left behind
+                        ::unlink(finished.c_str()); // nothing is left behind
                 }
                 setTemporaryFileDownloadPath("");
             }
@@ -1726,6 +1773,18 @@ void NLHTTPRequest::checkRequestStatus()
         return;
     }
     performThrottling();
+    if (isPastLoadDeadline())
+    {
+        // However steadily its bytes come, a reply that does not end is not waited for again.
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", m_exchangeDeadline);
+        failWithError(makeError(NLRequestTimedOutErrorType,
+                                std::string("The request timed out: the reply did not end within ") +
+                                    seconds + " seconds"));
+        cancelLoad();
+        m_complete = true;
+        return;
+    }
     if (shouldTimeOut())
     {
         if (m_retryCount < m_numberOfTimesToRetryOnTimeout && mayResend())
@@ -1762,6 +1821,12 @@ void NLHTTPRequest::checkRequestStatus()
         }
         updateProgressIndicators();
     }
+}
+
+bool NLHTTPRequest::isPastLoadDeadline() const
+{
+    return m_readStream && m_exchangeStartedAt && m_exchangeDeadline > 0 &&
+           now() - *m_exchangeStartedAt > m_exchangeDeadline;
 }
 
 bool NLHTTPRequest::shouldTimeOut()

@@ -61,6 +61,12 @@ public:
     [[nodiscard]] virtual bool initWithURL(const platform::Ref<platform::URL>& url);
     static double defaultTimeOutSeconds();
     static void setDefaultTimeOutSeconds(double seconds);
+    // The most one exchange (a request and its whole reply; each redirect and retry is one of its
+    // own) may take, however steadily bytes arrive, before it fails with NLRequestTimedOutErrorType;
+    // the time-out bounds only the silence between bytes. Read when an exchange starts. Default
+    // 300 seconds; 0 or less: no bound.
+    static void setLoadDeadline(double seconds);
+    static double loadDeadline();
     // The copy described for the client: configuration, not response or connection state.
     [[nodiscard]] virtual platform::Ref<NLHTTPRequest> copy() const;
     // An auxiliary HEAD request for the same URL that serves this one.
@@ -381,7 +387,9 @@ public:
     virtual void requestFinished();
     virtual void failWithError(const std::optional<platform::Error>& error);
 
-    // The most bytes a gzip response may inflate to in memory and in a file (defaults 64 MiB, 1 GiB).
+    // The most bytes a gzip response may inflate to in memory, and the most a download may write to
+    // its file, inflated or not (defaults 64 MiB each). Past either the request fails; a download
+    // leaves no file behind.
     static void setMaxInflatedSize(std::uint64_t memoryBytes, std::uint64_t fileBytes);
     static std::uint64_t maxInflatedMemorySize();
     static std::uint64_t maxInflatedFileSize();
@@ -415,6 +423,9 @@ private:
     void updateStatus();
     void checkRequestStatus();
     bool shouldTimeOut();
+    [[nodiscard]] bool isPastLoadDeadline() const;
+    // Closes and removes a download's partial file (also one kept for resuming).
+    void abandonDownloadFile();
     void markAsFinished();
     void readResponseHeaders();
     void performRedirect();
@@ -495,6 +506,8 @@ private:
     std::optional<NLSelector> m_didFailSelector = NLSelector::RequestFailed;
     std::optional<NLSelector> m_didReceiveDataSelector = NLSelector::RequestDidReceiveData;
     std::optional<double> m_lastActivityTime;
+    std::optional<double> m_exchangeStartedAt;
+    double m_exchangeDeadline = 0;
     std::atomic<double> m_timeOutSeconds{10.0};
     bool m_shouldResetUploadProgress = true;
     bool m_shouldResetDownloadProgress = true;

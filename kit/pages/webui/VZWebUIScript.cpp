@@ -3,6 +3,7 @@
 #include "kit/kernel/VZJsonCoder.h"
 #include "kit/kernel/VZSettings.h"
 #include "kit/ui/VZWebLinks.h"
+#include "platform/foundation/Text.h"
 #include "platform/web/WebView.h"
 
 #include <filesystem>
@@ -12,7 +13,15 @@ namespace vz::webui
 
 std::string jsString(std::string_view text)
 {
-    auto encoded = VZJsonCoder::encodeObject(platform::Value(std::string(text)));
+    // Each byte that starts no well-formed sequence (a surrogate's three bytes among them) becomes
+    // U+FFFD; the rest of the text is kept.
+    std::string wellFormed;
+    if (platform::isValidUTF8(text))
+        wellFormed = text;
+    else
+        for (char32_t c : platform::toUTF32(text))
+            platform::appendUTF8(wellFormed, c);
+    auto encoded = VZJsonCoder::encodeObject(platform::Value(std::move(wellFormed)));
     return encoded ? *encoded : "\"\"";
 }
 
@@ -109,7 +118,9 @@ bool isTrustedBridgeCall(const platform::WebView& webView, const std::string& ca
     const platform::URL* document = webView.mainDocumentURL().get();
     if (!isTrustedDocument(document, cacheRoot))
         return false;
-    return source.origin.empty() || source.origin == originOf(*document);
+    // A navigation whose asker the engine cannot name may come from a frame allowed to navigate the
+    // top one: it is not the page's own call.
+    return !source.origin.empty() && source.origin == originOf(*document);
 }
 
 std::optional<std::string> stringOption(const std::optional<platform::Value>& options, std::string_view key)

@@ -38,8 +38,8 @@ namespace vz::webui
 [[nodiscard]] bool isTrustedDocument(const platform::URL* document, const std::string& cacheRoot);
 // Whether the navigation the web view is deciding is a call the kit obeys: asked for by the main
 // frame (never by a frame embedded in the page, whatever its origin), whose document is trusted
-// (isTrustedDocument) and, when the engine names the asking document's origin, of that document's
-// origin.
+// (isTrustedDocument) and whose origin the engine names as that document's (an unknown origin is
+// not trusted).
 [[nodiscard]] bool isTrustedBridgeCall(const platform::WebView& webView, const std::string& cacheRoot);
 // "scheme://host[:port]" of url, the port only when the URL names one ("file://" for a file).
 [[nodiscard]] std::string originOf(const platform::URL& url);

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform::Ref;
@@ -155,8 +157,7 @@ void VZWebViewCacheLoader::stop()
             for (auto& [path, helper] : m_observers)
                 helper->cancel();
             m_observers.clear();
-            if (m_unwritten > 0 && !m_abortedByReset)
-                writeLocalManifest();
+            // Every entry recorded so far is in the manifest or its journal already.
         },
         true);
     m_thread->cancel();
@@ -179,6 +180,8 @@ void VZWebViewCacheLoader::copyDefaultManifest()
     std::error_code ec;
     if (!fs::exists(root + "/manifest.plist", ec))
     {
+        // A journal without its manifest belongs to nothing the seed holds.
+        fs::remove(journalPath(), ec);
         fs::create_directories(root, ec);
         const fs::path seed(m_places.seedPath);
         if (!m_places.seedPath.empty() && fs::is_directory(fs::symlink_status(seed, ec)))
@@ -251,10 +254,17 @@ void VZWebViewCacheLoader::_getServerManifest()
     auto manifest = platform::make<VZWebViewManifestData>();
     manifest->populateWithData(body->toString());
     m_localManifest.clear();
-    if (auto local = platform::dictionaryWithContentsOfFile(m_places.rootPath + "/manifest.plist"))
+    if (auto local = readLocalManifest())
         for (const auto& [path, hash] : *local)
             if (hash.isString())
                 m_localManifest.set(path, hash);
+    {
+        std::error_code ec;
+        const auto plistSize = fs::file_size(m_places.rootPath + "/manifest.plist", ec);
+        m_plistBytes = ec ? 0 : plistSize;
+        const auto journalSize = fs::file_size(journalPath(), ec);
+        m_journalBytes = ec ? 0 : journalSize;
+    }
     // The new sets are worked out before the lock is taken: the screens' questions wait only for
     // the swap.
     std::set<std::string> pending;
@@ -363,38 +373,95 @@ void VZWebViewCacheLoader::finishItem(const std::string& path, bool success)
             m_pathsToLoad->erase(path);
     }
     const std::string hash = serverHashOf(path);
-    m_localManifest.set(path, success ? hash : std::string("FAILED"));
-    ++m_unwritten;
-    // The whole manifest is rewritten after a download once the downloads not yet recorded are an
-    // eighth of it, a second has passed, or nothing is left: the bytes written grow with the
-    // manifest's size, not with its square. A file whose entry was not written yet is only fetched
-    // again by the next manifest.
     bool nothingLeft = false;
     {
         std::lock_guard lock(m_lock);
         nothingLeft = !m_pathsToLoad || m_pathsToLoad->empty();
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (nothingLeft || m_unwritten * 8 >= m_localManifest.count() ||
-        now - m_lastWrite >= std::chrono::seconds(1))
-        writeLocalManifest();
+    recordLocalEntry(path, success ? hash : std::string("FAILED"), nothingLeft);
     performOnLoaderThread([this] { loadNextItem(); }, false);
     // Last: the helper may be the caller.
     auto keep = m_observers[path];
     m_observers.erase(path);
 }
 
+void VZWebViewCacheLoader::recordLocalEntry(const std::string& path, const std::string& hash, bool lastOne)
+{
+    m_localManifest.set(path, hash);
+    // Rewriting the whole manifest after each download would write its size once per file: a
+    // manifest of 100,000 entries, gigabytes. The journal takes one line per download instead, and
+    // a rewrite comes only after as many journal bytes as it writes, and once at the end, so that
+    // the manifest left on disk is whole in itself.
+    if (!appendToJournal(path, hash) || m_journalBytes >= std::max<std::uint64_t>(m_plistBytes, 4096) ||
+        lastOne)
+        writeLocalManifest();
+}
+
+bool VZWebViewCacheLoader::appendToJournal(const std::string& path, const std::string& hash)
+{
+    // One line an entry, "<path> TAB <hash> LF"; an entry that a line cannot hold goes to the plist.
+    if (path.find_first_of("\t\n") != std::string::npos || hash.find_first_of("\t\n") != std::string::npos)
+        return false;
+    const std::string line = path + "\t" + hash + "\n";
+    const int fd =
+        ::open(journalPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < line.size())
+    {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    m_journalBytes += done;
+    m_manifestBytesWritten += done;
+    // A line cut short is ignored when the journal is read: the plist then holds the entry.
+    return done == line.size();
+}
+
+std::optional<platform::Dictionary> VZWebViewCacheLoader::readLocalManifest() const
+{
+    auto manifest = platform::dictionaryWithContentsOfFile(m_places.rootPath + "/manifest.plist");
+    if (!manifest)
+        return manifest;
+    auto journal = platform::Data::contentsOfFile(journalPath());
+    if (!journal)
+        return manifest;
+    const std::string text = journal->toString();
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break; // the last line was cut short
+        const std::string_view line(text.data() + at, end - at);
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string_view::npos && tab > 0)
+            manifest->set(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
+        at = end + 1;
+    }
+    return manifest;
+}
+
 void VZWebViewCacheLoader::writeLocalManifest()
 {
-    m_unwritten = 0;
-    m_lastWrite = std::chrono::steady_clock::now();
     auto data =
         platform::dataFromPropertyList(platform::Value(m_localManifest), platform::PropertyListFormat::XML);
     if (!data ||
         !vz::webui::writeFileAtomically(m_places.rootPath + "/manifest.plist", data->bytes(), data->length()))
+    {
         platform::log("WebView Cache: the local manifest could not be written");
-    else
-        m_manifestBytesWritten += data->length();
+        return;
+    }
+    m_manifestBytesWritten += data->length();
+    m_plistBytes = data->length();
+    // The plist holds every entry now: the journal's are all in it (a journal left by a crash
+    // here only repeats them).
+    std::error_code ec;
+    fs::remove(journalPath(), ec);
+    m_journalBytes = 0;
 }
 
 void VZWebViewCacheLoader::loaderIsFinished()
@@ -507,6 +574,8 @@ void VZWebViewCacheLoader::resetToSeed()
             }
             std::error_code ec;
             fs::remove(m_places.rootPath + "/manifest.plist", ec);
+            fs::remove(journalPath(), ec);
+            m_journalBytes = 0;
             copyDefaultManifest();
             // Nothing will load any more: the screens waiting use what the seed holds.
             for (const auto& [path, observers] : tracked)
@@ -520,7 +589,7 @@ void VZWebViewCacheLoader::resetToSeed()
 std::vector<std::string> VZWebViewCacheLoader::sha1Errors() const
 {
     std::vector<std::string> errors;
-    auto manifest = platform::dictionaryWithContentsOfFile(m_places.rootPath + "/manifest.plist");
+    auto manifest = readLocalManifest();
     if (!manifest)
         return errors;
     for (const auto& [path, hash] : *manifest)

@@ -107,7 +107,7 @@ public:
     [[nodiscard]] bool abortedByReset() const { return m_abortedByReset.load(); }
     // Nothing more will be downloaded (all done, a failed fetch, or a reset).
     [[nodiscard]] bool isFinished() const { return m_finished.load(); }
-    // The bytes written to "manifest.plist" so far (loader thread; for measurements).
+    // The bytes written to "manifest.plist" and its journal so far (loader thread; for measurements).
     [[nodiscard]] std::uint64_t manifestBytesWritten() const { return m_manifestBytesWritten; }
     // The downloads under way (at most one); loader thread only.
     [[nodiscard]] std::size_t downloadsInFlight() const { return m_observers.size(); }
@@ -127,6 +127,14 @@ private:
     void loadNextItem();
     void announceReady(const std::string& path, const Observers& observers);
     void writeLocalManifest();
+    // Records one entry of the local manifest: appended to the journal beside "manifest.plist"
+    // (so a download writes bytes in proportion to its entry), the whole manifest rewritten once the
+    // journal is as long as the manifest, and once more after the last download.
+    void recordLocalEntry(const std::string& path, const std::string& hash, bool lastOne);
+    [[nodiscard]] bool appendToJournal(const std::string& path, const std::string& hash);
+    // "manifest.plist" with the journal's entries applied over it; none without the plist.
+    [[nodiscard]] std::optional<platform::Dictionary> readLocalManifest() const;
+    [[nodiscard]] std::string journalPath() const { return m_places.rootPath + "/manifest.journal"; }
     [[nodiscard]] std::string serverHashOf(const std::string& path) const;
     // Under m_lock.
     [[nodiscard]] bool isPathLoadedLocked(const std::string& path);
@@ -136,9 +144,9 @@ private:
     Places m_places;
     // Loader thread only.
     platform::Dictionary m_localManifest;
-    std::size_t m_unwritten = 0;
-    std::chrono::steady_clock::time_point m_lastWrite{};
     std::uint64_t m_manifestBytesWritten = 0;
+    std::uint64_t m_plistBytes = 0;   // the size of "manifest.plist" as last read or written
+    std::uint64_t m_journalBytes = 0; // the journal's size
     std::map<std::string, platform::Ref<VZWebViewLoaderHelper>> m_observers;
 
     // Guarded by m_lock.

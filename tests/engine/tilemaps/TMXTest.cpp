@@ -54,14 +54,6 @@ TEST_F(TMXTest, EveryBase64EncodingReadsTheSameTiles)
         EXPECT_EQ(layer->positionAt(gxp(2, 1)), gxp(64, 0));
         EXPECT_EQ(layer->tileset()->rectForGID(8), CGRectMake(96, 32, 32, 32));
     }
-    // Only base64 data is read: a CSV layer is built empty, and one line says which layer and why.
-    platform::LogCapture log;
-    auto csv = GXTMXTiledMap::tiledMapWithTMXFile(file("ortho-csv.tmx"));
-    EXPECT_TRUE(log.contains("layer \"ground\" has its tiles in \"csv\" encoding")) << log.lines().size();
-    ASSERT_TRUE(csv);
-    ASSERT_TRUE(csv->layerNamed("ground"));
-    EXPECT_EQ(csv->layerNamed("ground")->textureAtlas()->totalQuads(), 0u);
-    EXPECT_EQ(csv->layerNamed("ground")->tileGIDAt(gxp(0, 0)), 0u);
 }
 
 TEST_F(TMXTest, RectForGIDWithSpacingAndMargin)
@@ -235,6 +227,49 @@ TEST_F(TMXTest, DrawnMapShowsEachTileColour)
     }
 }
 
+// A map that cannot be drawn as written says why in one line and in its damage(), and is refused:
+// a layer in an encoding that is not read, a missing tileset image, tiles of size zero, tile ids
+// that no tileset holds.
+TEST_F(TMXTest, AMapThatCannotBeDrawnAsWrittenSaysWhyAndIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"ortho-csv.tmx", "layer \"ground\" has its tiles in \"csv\" encoding"},
+        {"xml-data.tmx", "layer \"l\" has its tiles in XML elements"},
+        {"missing-image.tmx", "tileset \"sheet\" has its image missing (nowhere.png)"},
+        {"zero-tile-width.tmx", "tileset \"sheet\" has tiles of size zero"},
+        {"gid-past-the-sheet.tmx", "layer \"l\" has tile id 9, which no tileset holds"},
+        {"gid-below-the-first.tmx", "layer \"l\" has tile id 3, which no tileset holds"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        platform::LogCapture log;
+        auto info = GXTMXMapInfo::formatWithTMXFile(file(c.name));
+        ASSERT_TRUE(info);
+        EXPECT_NE(info->damage().find(c.why), std::string::npos) << info->damage();
+        int saying = 0;
+        for (const auto& line : log.lines())
+            saying += line.find(c.why) != std::string::npos;
+        EXPECT_EQ(saying, 1);
+        EXPECT_FALSE(GXTMXTiledMap::tiledMapWithTMXFile(file(c.name)));
+    }
+    // A layer's tiles in XML form make no tileset tile-property entries.
+    auto xml = GXTMXMapInfo::formatWithTMXFile(file("xml-data.tmx"));
+    ASSERT_TRUE(xml);
+    EXPECT_TRUE(xml->tileProperties().empty());
+    // The maps that are drawn have no damage to tell.
+    for (const char* name : {"ortho-base64.tmx", "external.tmx", "objects.tmx", "iso.tmx"})
+    {
+        auto sound = GXTMXMapInfo::formatWithTMXFile(file(name));
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->damage(), "") << name;
+    }
+}
+
 TEST_F(TMXTest, DamagedMapsAreRefused)
 {
     for (const char* name : {"huge.tmx", "absolute-image.tmx", "escaping-image.tmx", "escaping-tileset.tmx",
@@ -296,7 +331,9 @@ TEST_F(TMXTest, AnExternalTilesetHasItsHighResolutionTwinAtScaleTwo)
 TEST_F(TMXTest, BytesInReaderNeverReadsPastItsInput)
 {
     const std::string doc =
-        "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><layer name=\"a\" "
+        "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><tileset firstgid=\"1\" name=\"s\" "
+        "tilewidth=\"8\" tileheight=\"8\"><image source=\"sheet.png\" width=\"128\" height=\"64\"/></tileset>"
+        "<layer name=\"a\" "
         "width=\"2\" height=\"1\"><data encoding=\"base64\">AQAAAAIAAAA=</data></layer></map>";
     for (std::size_t n = 0; n <= doc.size(); ++n)
     {

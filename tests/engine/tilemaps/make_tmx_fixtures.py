@@ -114,6 +114,15 @@ with open(os.path.join(out, "truncated.tmx"), "w") as f:
     f.write('<?xml version="1.0"?>\n<map version="1.0" orientation="orthogonal" width="3" height="2" '
             'tilewidth="32" tileheight="32">\n' + TILESET + ' <layer name="l" width="3" height="2">'
             '<data encoding="base64" compression="zlib">eJ')
+# Maps that cannot be drawn as written: a tileset image that is not there, tiles of width zero, tile
+# ids no tileset holds (past the sheet's 8 tiles, below the first id), and a layer in XML form whose
+# <tile> elements are no tileset's tiles.
+tmx("missing-image.tmx", TILESET.replace('source="sheet.png"', 'source="nowhere.png"') + layer("l", GIDS, "zlib"))
+tmx("zero-tile-width.tmx", TILESET.replace('tilewidth="32"', 'tilewidth="0"') + layer("l", GIDS, "zlib"))
+tmx("gid-past-the-sheet.tmx", TILESET + layer("l", [1, 0, 3, 9, 2, 5], "zlib"))
+tmx("gid-below-the-first.tmx", TILESET.replace('firstgid="1"', 'firstgid="5"') + layer("l", [5, 0, 3, 8, 6, 7], "zlib"))
+tmx("xml-data.tmx", TILESET + ' <layer name="l" width="3" height="2"><data>%s</data></layer>\n'
+    % "".join('<tile gid="%d"/>' % g for g in GIDS))
 # Elements out of place: a tile, image, property and object before any parent.
 tmx("orphans.tmx", '<tile id="1"/><image source="x.png"/><object x="1" y="2"/>\n' + TILESET + layer("l", GIDS, "zlib"))
 

@@ -552,7 +552,11 @@ TEST_F(KitTest, OfflineDatabaseThatCannotOpenLeavesNullHandlesAndStartUpGoesOn)
     initializeKit();
     EXPECT_EQ(VadoZidor::getOfflineDatabaseHandle(), nullptr);
     EXPECT_EQ(VadoZidor::getBootstrapThreadOfflineDatabaseHandle(), nullptr);
-    EXPECT_TRUE(log.contains("cannot open the offline database"));
+    int saying = 0;
+    for (const auto& line : log.lines())
+        saying += line.find("the offline database") != std::string::npos &&
+                  line.find("cannot be opened") != std::string::npos;
+    EXPECT_EQ(saying, 1) << "said once";
     EXPECT_TRUE(VadoZidor::getHttpThread()) << "start-up went on";
     EXPECT_TRUE(log.contains("Using VadoZidor version"));
 }

@@ -15,7 +15,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -233,6 +236,123 @@ TEST_F(OfflineStoreTest, ADamagedStoreIsMovedAsideAndANewOneStarted)
         VadoZidor::shutdown();
         EXPECT_EQ(sqlite("SELECT score, server_sync_at IS NULL FROM high_scores ORDER BY score"),
                   c.pendingCarriedOver ? "10|0\n42|1\n" : "10|1\n");
+    }
+}
+
+// Permission checks on this thread as for an ordinary user, while it lives: root's override of
+// write permissions is dropped from the thread's effective capabilities (reading stays allowed).
+class WithoutWriteOverride
+{
+public:
+    WithoutWriteOverride()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_ok = m_ok && ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutWriteOverride()
+    {
+        if (m_ok)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutWriteOverride(const WithoutWriteOverride&) = delete;
+    WithoutWriteOverride& operator=(const WithoutWriteOverride&) = delete;
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
+};
+
+// A store that cannot be opened for writing is said once and told to the game (with no path moved
+// to), and no statement logs a line of its own; one that can still be read is opened read-only, so
+// its pending scores can still be sent.
+TEST_F(OfflineStoreTest, AStoreThatCannotBeWrittenIsSaidOnceAndToldToTheGame)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(storePath()).parent_path();
+    struct Case
+    {
+        const char* what;
+        bool folderInItsPlace;
+        bool storeThere; // with a pending score, before the folder is made read-only
+        bool readOnlyFolder;
+        const char* saying;
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", true, false, false, "cannot be opened"},
+        {"a read-only data folder, no store yet", false, false, true, "cannot be opened"},
+        {"a read-only store in a read-only folder", false, true, true, "can only be read"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("dedir_offline"))
+                fs::remove_all(entry.path());
+        if (c.storeThere)
+        {
+            startStore();
+            offlinetest::OfflineStoreTest::define({{"1"}});
+            ASSERT_TRUE(VZHighScoreService::localSetHighScore(42, "1", "7"));
+            stopStore();
+            VadoZidor::shutdown();
+            fs::permissions(storePath(),
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+        if (c.folderInItsPlace)
+            fs::create_directory(storePath());
+        if (c.readOnlyFolder)
+            fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+
+        auto listener = platform::make<StoreResetListener>();
+        std::vector<std::string> lines;
+        {
+            WithoutWriteOverride asUser;
+            ASSERT_TRUE(asUser.ok());
+            // The test kit's start sets the store up once before the service's own start.
+            initializeKit({}, VZDelegatesContainer::containerWithVadoZidorDelegate(listener));
+            listener->movedTos.clear();
+            platform::LogCapture log;
+            VZOfflineService::initializeService();
+            offlinetest::OfflineStoreTest::define({{"1"}});
+            EXPECT_FALSE(VZHighScoreService::localSetHighScore(50, "1", "7"));
+            EXPECT_FALSE(VZUserService::createLocalUser("7", "Ann", ""));
+            const auto pending = VZHighScoreService::collectPendingHighScores("7");
+            if (c.storeThere)
+            {
+                ASSERT_NE(VadoZidor::getOfflineDatabaseHandle(), nullptr);
+                ASSERT_EQ(pending.size(), 1u);
+                EXPECT_EQ(pending[0].score, 42);
+            }
+            else
+            {
+                EXPECT_EQ(VadoZidor::getOfflineDatabaseHandle(), nullptr);
+                EXPECT_TRUE(pending.empty());
+            }
+            VZOfflineService::shutdownService();
+            VadoZidor::shutdown();
+            lines = log.lines();
+        }
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        int saying = 0;
+        for (const std::string& line : lines)
+        {
+            saying += line.find(c.saying) != std::string::npos;
+            EXPECT_EQ(line.find("without a database"), std::string::npos) << line;
+        }
+        EXPECT_EQ(saying, 1) << ::testing::PrintToString(lines);
+        EXPECT_EQ(listener->movedTos, std::vector<std::string>{""});
+        if (c.storeThere)
+        {
+            fs::permissions(storePath(), fs::perms::owner_write, fs::perm_options::add);
+            EXPECT_EQ(sqlite("SELECT score FROM high_scores"), "42\n");
+        }
+        fs::remove_all(storePath());
     }
 }
 

@@ -300,6 +300,88 @@ TEST_F(EngineTest, AFrameOfAnyOriginAndDepthCannotFollowTheAppsLinksButTheMainDo
     }
 }
 
+// The engine names the main document's origin as the asker of the page's own navigations, but
+// not once a frame of another origin is in the page: a sandboxed one allowed to navigate the top
+// one reaches the decision as the main frame, and must not pass for the page.
+TEST_F(EngineTest, ThePagesOwnLinksNameItsOriginUntilAFrameOfAnotherOriginCouldNavigateTheTop)
+{
+    if (!view || !bdtest::requireTool("/usr/bin/python3"))
+        return;
+    PageServer host(dir.path()), other(dir.path());
+    ASSERT_TRUE(host.ok() && other.ok());
+    std::ofstream(dir.file("host.html")) << "<html><head><title>host</title></head><body></body></html>";
+    recorder.veto = isAppLink;
+    auto follow = [&](const std::string& script, const std::string& url) -> const Recorder::Navigation*
+    {
+        recorder.navigations.clear();
+        EXPECT_EQ(js(script), "sent");
+        if (!bdtest::runUntil(
+                [&]
+                {
+                    return std::any_of(recorder.navigations.begin(), recorder.navigations.end(),
+                                       [&](const auto& n) { return n.url == url; });
+                },
+                kPageWait))
+            return nullptr;
+        for (const auto& n : recorder.navigations)
+            if (n.url == url)
+                return &n;
+        return nullptr;
+    };
+    ASSERT_TRUE(load(host.origin() + "/host.html"));
+    // A frame of the page's own origin speaks for the page.
+    ASSERT_EQ(js("var own = document.createElement('iframe'); document.body.appendChild(own); 'added'"),
+              "added");
+    const auto* own =
+        follow("location.href = 'vadozidor://action/push?own'; 'sent'", "vadozidor://action/push?own");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->source.mainFrame);
+    EXPECT_EQ(own->source.origin, host.origin());
+
+    const std::string call = "vadozidor://action/alert?framed";
+    for (const std::string& frame : {"f.setAttribute('sandbox', 'allow-scripts allow-top-navigation'); "
+                                     "f.srcdoc = '<script>top.location = \"" +
+                                         call + "\";</scr' + 'ipt>';",
+                                     "f.src = '" + other.origin() + "/host.html';"})
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_TRUE(load(host.origin() + "/host.html"));
+        recorder.navigations.clear();
+        ASSERT_EQ(js("var f = document.createElement('iframe');" + frame +
+                     "f.onload = function () { window.frameLoaded = true; }; document.body.appendChild(f); "
+                     "'added'"),
+                  "added");
+        ASSERT_TRUE(
+            bdtest::runUntil([&] { return js("String(window.frameLoaded === true)") == "true"; }, kPageWait));
+        const bool sandboxed = frame.find("sandbox") != std::string::npos;
+        if (sandboxed)
+        {
+            auto framed = recorder.navigations.end();
+            ASSERT_TRUE(bdtest::runUntil(
+                [&]
+                {
+                    framed = std::find_if(recorder.navigations.begin(), recorder.navigations.end(),
+                                          [&](const auto& n) { return n.url == call; });
+                    return framed != recorder.navigations.end();
+                },
+                kPageWait))
+                << "the frame's navigation of the top reached the client";
+            EXPECT_TRUE(framed->source.mainFrame);
+            EXPECT_EQ(framed->source.origin, "");
+        }
+        const auto* later = follow("location.href = 'vadozidor://action/push?later'; 'sent'",
+                                   "vadozidor://action/push?later");
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->source.origin, "");
+    }
+    // A new document starts again with its own origin named.
+    ASSERT_TRUE(load(host.origin() + "/host.html"));
+    const auto* fresh =
+        follow("location.href = 'vadozidor://action/push?fresh'; 'sent'", "vadozidor://action/push?fresh");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->source.origin, host.origin());
+}
+
 TEST_F(EngineTest, TheFrameGuardLeavesEveryDocumentAsItsSourceMadeIt)
 {
     if (!view || !bdtest::requireTool("/usr/bin/python3"))

@@ -51,6 +51,8 @@ void ScriptedServer::run()
     int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    int sendBuffer = 8 * 1024 * 1024; // the system caps it at its own maximum
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     auto readSome = [&](int waitMs)
     {
         pollfd p{fd, POLLIN, 0};
@@ -72,6 +74,7 @@ void ScriptedServer::run()
         if (step.kind == Step::Send)
         {
             ::send(fd, step.text.data(), step.text.size(), MSG_NOSIGNAL);
+            ++m_stepsDone;
         }
         else if (step.kind == Step::Await)
         {
@@ -89,11 +92,13 @@ void ScriptedServer::run()
                     break;
                 readSome(50);
             }
+            ++m_stepsDone;
         }
         else if (step.kind == Step::Close)
         {
             ::close(fd);
             fd = -1;
+            ++m_stepsDone;
             break;
         }
         else if (step.kind == Step::Hold)

@@ -221,6 +221,25 @@ TEST_F(VZStompBroker, ConnectsOverVerifiedTLSSubscribesAndPipesARequest)
     EXPECT_TRUE(d.disconnected);
 }
 
+TEST_F(VZStompBroker, FramesSentInOnePieceJustBeforeTheServerClosesAllReachTheDelegate)
+{
+    Broker broker;
+    ASSERT_TRUE(broker.ok());
+    platform::net::setExtraCAFile(broker.caFile());
+    Recorder d;
+    auto client =
+        platform::make<VZStompClient>("localhost", broker.tlsPort(), "u", "burst-then-close", &d, true);
+    ASSERT_TRUE(bdtest::runUntil([&] { return d.disconnected; }, 20));
+    // CONNECTED, 39 MESSAGEs and the ERROR: 41 frames, in order, then the close.
+    ASSERT_EQ(d.events.size(), 42u) << ::testing::PrintToString(d.events);
+    EXPECT_EQ(d.events.front(), "connected");
+    EXPECT_EQ(d.events[40], "error last words");
+    EXPECT_EQ(d.events.back(), "disconnected");
+    ASSERT_EQ(d.messages.size(), 39u);
+    for (std::size_t i = 0; i < d.messages.size(); ++i)
+        EXPECT_EQ(d.messages[i].body, nul("m" + std::to_string(i + 1) + "@\n"));
+}
+
 TEST_F(VZStompBroker, ASelfSignedBrokerIsRefusedBeforeAnyFrame)
 {
     Broker broker(/*selfSigned=*/true);

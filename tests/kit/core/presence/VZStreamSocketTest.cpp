@@ -34,16 +34,25 @@ public:
     platform::Error lastError;
     bool hadError = false;
     std::function<void(VZStreamSocket&)> onPartial;
+    std::function<void(VZStreamSocket&)> onRead;
     std::vector<double> extensions; // answers to read time-outs, in turn
+    std::string unread;             // what unreadData gave while the socket closed
+    // When set, each finished read queues the next read to NUL from inside the callback, as the
+    // STOMP client does.
+    bool readFramesInTurn = false;
 
     void onSocketDidConnectToHost(VZStreamSocket&, const std::string&, std::uint16_t) override
     {
         events.push_back("connect");
     }
-    void onSocketDidReadData(VZStreamSocket&, const Data& data, long tag) override
+    void onSocketDidReadData(VZStreamSocket& s, const Data& data, long tag) override
     {
         reads.push_back(text(data));
         events.push_back("read " + std::to_string(tag));
+        if (onRead)
+            onRead(s);
+        if (readFramesInTurn)
+            s.readDataToData(VZStreamSocket::ZeroData(), -1, tag + 1);
     }
     void onSocketDidReadPartialDataOfLength(VZStreamSocket& s, std::size_t length, long tag) override
     {
@@ -68,8 +77,10 @@ public:
     {
         events.push_back(secured ? "secured" : "not secured");
     }
-    void onSocketWillDisconnectWithError(VZStreamSocket&, const platform::Error* error) override
+    void onSocketWillDisconnectWithError(VZStreamSocket& s, const platform::Error* error) override
     {
+        if (auto rest = s.unreadData())
+            unread = text(*rest);
         hadError = error != nullptr;
         if (error)
             lastError = *error;
@@ -159,6 +170,72 @@ TEST(VZStreamSocketTerminatorReads, SurplusOfOneSegmentServesTheNextReadWithoutA
     conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 2);
     ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == 2; }, 10));
     EXPECT_EQ(conn.delegate.reads[1], std::string("two\0", 4));
+}
+
+TEST(VZStreamSocketTerminatorReads, LargeAndSmallFramesTogetherAreReadInLinearTimeInEitherOrder)
+{
+    const std::string nul(1, '\0');
+    const std::string large = std::string(2 * 1024 * 1024, 'L') + nul;
+    const std::string small = "s" + nul;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> frames;
+    };
+    for (const Case& c :
+         {Case{"small, then large", {small, large, small}}, Case{"large, then small", {large, small, large}}})
+    {
+        SCOPED_TRACE(c.name);
+        std::string all;
+        for (const std::string& f : c.frames)
+            all += f;
+        ScriptedServer server({{Step::Send, all}, {Step::Hold, {}}});
+        Connection conn;
+        ASSERT_TRUE(conn.connect(server.port()));
+        conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+        ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == 1; }, 10));
+        // The rest arrives while nothing is asked for, then is read frame by frame.
+        ASSERT_TRUE(bdtest::runUntil([&] { return server.stepsDone() >= 1; }, 10));
+        turnUntil([] { return false; }, 20);
+        conn.delegate.readFramesInTurn = true;
+        conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
+        // Byte at a time from the front of what is buffered, this takes minutes.
+        ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == c.frames.size(); }, 10));
+        EXPECT_TRUE(conn.delegate.reads == c.frames);
+        EXPECT_FALSE(conn.delegate.disconnected);
+    }
+}
+
+TEST(VZStreamSocketLimits, ABurstOfSmallFramesWhileNothingIsReadKeepsTheConnection)
+{
+    const std::string nul(1, '\0');
+    const std::string frame = std::string(1023, 'f') + nul;
+    const int count = 5 * 1024; // 5 MiB in all
+    std::string burst;
+    for (int i = 0; i < count; ++i)
+        burst += frame;
+    ScriptedServer server({{Step::Send, "first" + nul},
+                           {Step::Await, "go"},
+                           {Step::Send, burst},
+                           {Step::Send, "last" + nul},
+                           {Step::Hold, {}}});
+    Connection conn;
+    conn.delegate.onRead = [](VZStreamSocket& s) { s.writeData(Data::fromString("go"), -1, 9); };
+    ASSERT_TRUE(conn.connect(server.port()));
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+    ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.reads.size() == 1; }, 10));
+    conn.delegate.onRead = nullptr;
+    // No read is queued while the burst arrives (as far as the system buffers let it).
+    bdtest::runUntil([&] { return server.stepsDone() >= 4 || conn.delegate.disconnected; }, 10);
+    EXPECT_FALSE(conn.delegate.disconnected);
+    conn.delegate.readFramesInTurn = true;
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 1);
+    ASSERT_TRUE(bdtest::runUntil(
+        [&] { return conn.delegate.reads.size() == count + 2u || conn.delegate.disconnected; }, 20));
+    EXPECT_FALSE(conn.delegate.disconnected) << conn.delegate.lastError.localizedDescription();
+    ASSERT_EQ(conn.delegate.reads.size(), count + 2u);
+    EXPECT_EQ(conn.delegate.reads[1], frame);
+    EXPECT_EQ(conn.delegate.reads.back(), "last" + nul);
 }
 
 TEST(VZStreamSocketLengthReads, ReadsToLengthAcrossSegmentsAndKeepsTheRest)
@@ -256,6 +333,57 @@ TEST(VZStreamSocketClosing, PeerClosingMidFrameIsALostConnectionAndACleanEndIsNo
         }
         ASSERT_GE(conn.delegate.events.size(), 2u);
         EXPECT_EQ(conn.delegate.events.back(), "disconnected");
+    }
+}
+
+TEST(VZStreamSocketClosing, EveryByteSentBeforeThePeerClosesIsHandedOutOrLeftUnread)
+{
+    std::string many;
+    std::vector<std::string> manyFrames;
+    for (int i = 0; i < 5000; ++i)
+    {
+        manyFrames.push_back("frame-" + std::to_string(i) + std::string(1, '\0'));
+        many += manyFrames.back();
+    }
+    struct Case
+    {
+        const char* name;
+        std::string sent; // in one piece, and the connection closed right after it
+        std::vector<std::string> frames;
+        bool error;
+        std::string unread;
+    };
+    const std::vector<Case> cases = {
+        {"three frames",
+         std::string("x\0y\0z\0", 6),
+         {"x" + std::string(1, '\0'), "y" + std::string(1, '\0'), "z" + std::string(1, '\0')},
+         false,
+         ""},
+        {"a frame cut short at the end",
+         std::string("x\0y\0z", 5),
+         {"x" + std::string(1, '\0'), "y" + std::string(1, '\0')},
+         true,
+         "z"},
+        {"thousands of frames", many, manyFrames, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({{Step::Send, c.sent}, {Step::Close, {}}});
+        Connection conn;
+        conn.delegate.readFramesInTurn = true;
+        ASSERT_TRUE(conn.connect(server.port()));
+        conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+        ASSERT_TRUE(bdtest::runUntil([&] { return conn.delegate.disconnected; }, 10));
+        EXPECT_EQ(conn.delegate.reads.size(), c.frames.size());
+        EXPECT_TRUE(conn.delegate.reads == c.frames);
+        EXPECT_EQ(conn.delegate.hadError, c.error);
+        if (c.error)
+        {
+            EXPECT_EQ(conn.delegate.lastError.code, platform::net::kCFNetworkConnectionLost);
+        }
+        EXPECT_EQ(conn.delegate.unread.size(), c.unread.size());
+        EXPECT_TRUE(conn.delegate.unread == c.unread);
     }
 }
 

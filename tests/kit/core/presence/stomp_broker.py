@@ -7,7 +7,9 @@ Listens on 127.0.0.1 port 0 twice: with TLS (CERT, KEY) for the client under tes
 clear for the test's own peers (python3-stomp). Prints "TLS <port> PLAIN <port>" on one line.
 
 Frames: CONNECT (answered with CONNECTED and a session id; with the passcode "refused-token", with
-ERROR), SUBSCRIBE, UNSUBSCRIBE, SEND (handed to
+ERROR; with the passcode "burst-then-close", with CONNECTED, 39 MESSAGEs "m1".."m39" to
+"queue-burst" and an ERROR "last words", all in one piece, and the connection closed right after
+them), SUBSCRIBE, UNSUBSCRIBE, SEND (handed to
 every subscriber of its destination as MESSAGE with a message-id and the frame's own headers, or
 kept until one subscribes), ACK, DISCONNECT. Every frame received is appended to LOGFILE as one
 JSON line {"conn": n, "tls": bool, "command": ..., "headers": {...}, "body": ...}.
@@ -84,8 +86,10 @@ def main():
         except OSError:
             pass
 
-    def send(c, command, headers, body=""):
-        text = command + "\n" + "".join("%s:%s\n" % kv for kv in headers.items()) + "\n" + body + "\0"
+    def frame(command, headers, body=""):
+        return command + "\n" + "".join("%s:%s\n" % kv for kv in headers.items()) + "\n" + body + "\0"
+
+    def send_text(c, text):
         try:
             c.sock.setblocking(True)
             c.sock.settimeout(5)
@@ -93,6 +97,17 @@ def main():
             c.sock.setblocking(False)
         except (OSError, ssl.SSLError):
             drop(c)
+
+    def send(c, command, headers, body=""):
+        send_text(c, frame(command, headers, body))
+
+    def burst_then_close(c):
+        frames = [frame("CONNECTED", {"session": "session-%d" % c.number})]
+        for i in range(1, 40):
+            frames.append(frame("MESSAGE", {"destination": "queue-burst", "message-id": "burst-%d" % i}, "m%d" % i))
+        frames.append(frame("ERROR", {"message": "last words"}, "closing now"))
+        send_text(c, "".join(frames))
+        drop(c)
 
     def deliver(dest, headers, body):
         targets = [c for c in list(conns.values()) if dest in c.subs]
@@ -115,7 +130,9 @@ def main():
     def handle(c, command, headers, body):
         log.write(json.dumps({"conn": c.number, "tls": c.tls, "command": command,
                               "headers": headers, "body": body}) + "\n")
-        if (command == "CONNECT" or command == "STOMP") and headers.get("passcode") == "refused-token":
+        if (command == "CONNECT" or command == "STOMP") and headers.get("passcode") == "burst-then-close":
+            burst_then_close(c)
+        elif (command == "CONNECT" or command == "STOMP") and headers.get("passcode") == "refused-token":
             send(c, "ERROR", {"message": "bad credentials"}, "the passcode was refused")
         elif command == "CONNECT" or command == "STOMP":
             send(c, "CONNECTED", {"session": "session-%d" % c.number})

@@ -285,6 +285,56 @@ TEST_F(FaultyPeer, AGzipBodyPastTheInflationCapFailsTheRequest)
     NLHTTPRequest::setMaxInflatedSize(memory, file);
 }
 
+// A download to a file writes no more than the file cap, inflated or not, and leaves nothing behind
+// when it would pass it; the old file at the destination is untouched.
+TEST_F(FaultyPeer, ADownloadPastTheFileCapFailsAndLeavesNoFile)
+{
+    const std::uint64_t memory = NLHTTPRequest::maxInflatedMemorySize();
+    const std::uint64_t file = NLHTTPRequest::maxInflatedFileSize();
+    EXPECT_LE(file, 64ull << 20); // far below the 1 GiB a gzip bomb could once write
+    NLHTTPRequest::setMaxInflatedSize(memory, 1 << 20);
+    bdtest::TempDir dir;
+    struct Case
+    {
+        std::string path;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"/gzip-bomb?n=" + std::to_string(8 << 20), true},
+        {"/bytes?n=" + std::to_string(2 << 20), true},
+        {"/bytes?n=" + std::to_string(2 << 20) + "&close=1", true},
+        {"/gzip-bomb?n=" + std::to_string(1 << 20), false},
+        {"/bytes?n=" + std::to_string(1 << 20), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const std::string dest = dir.file("download.out");
+        std::ofstream(dest) << "old contents";
+        Recorder rec;
+        Ref<NLHTTPRequest> r = get(c.path, &rec);
+        r->setDownloadDestinationPath(dest);
+        r->startAsynchronous();
+        ASSERT_TRUE(finish(r));
+        EXPECT_TRUE(r->temporaryFileDownloadPath().empty());
+        auto written = platform::Data::contentsOfFile(dest);
+        ASSERT_TRUE(written);
+        if (c.fails)
+        {
+            ASSERT_TRUE(r->error());
+            EXPECT_EQ(r->error()->code, NLFileManagementError);
+            EXPECT_TRUE(rec.failed);
+            EXPECT_EQ(written->toString(), "old contents");
+        }
+        else
+        {
+            EXPECT_FALSE(r->error()) << r->error()->localizedDescription();
+            EXPECT_EQ(written->length(), 1u << 20);
+        }
+    }
+    NLHTTPRequest::setMaxInflatedSize(memory, file);
+}
+
 TEST_F(FaultyPeer, A401IsAnOrdinaryFinishedResponse)
 {
     Recorder rec;
@@ -521,6 +571,33 @@ TEST_F(VirtualTimeOut, ASilentServerTimesOutAfterTheTimeOut)
     EXPECT_EQ(r->error()->localizedDescription(), "The request timed out");
     EXPECT_GT(took, 10.0);
     EXPECT_LE(took, 10.5);
+}
+
+TEST_F(VirtualTimeOut, AReplyThatDripsWithinTheTimeOutEndsAtTheDeadline)
+{
+    const double deadline = NLHTTPRequest::loadDeadline();
+    NLHTTPRequest::setLoadDeadline(30);
+    Recorder rec;
+    Ref<NLHTTPRequest> r = get("/drip", &rec);
+    r->startAsynchronous();
+    ASSERT_TRUE(pump([&] { return r->totalBytesRead() > 0; }));
+    // Each step of the clock, well within the 10 s time-out, brings new bytes.
+    double elapsed = 0;
+    while (!r->complete() && elapsed < 60)
+    {
+        const std::uint64_t before = r->totalBytesRead();
+        clock->advance(2);
+        elapsed += 2;
+        ASSERT_TRUE(pump([&] { return r->complete() || r->totalBytesRead() > before; }));
+    }
+    NLHTTPRequest::setLoadDeadline(deadline);
+    ASSERT_TRUE(r->error());
+    EXPECT_EQ(r->error()->code, NLRequestTimedOutErrorType);
+    EXPECT_EQ(r->error()->localizedDescription(),
+              "The request timed out: the reply did not end within 30 seconds");
+    EXPECT_GT(elapsed, 30.0);
+    EXPECT_LE(elapsed, 34.0);
+    EXPECT_TRUE(rec.failed);
 }
 
 TEST_F(VirtualTimeOut, ZeroTimeOutNeverTimesOut)

@@ -10,10 +10,12 @@
 #include "platform/foundation/FileLocations.h"
 #include "platform/net/HTTPCookie.h"
 #include "tests/kit/netlib/http/HTTPPeers.h"
+#include "tests/support/LargestAllocation.h"
 #include "tests/support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <sys/stat.h>
 
@@ -493,6 +495,30 @@ TEST(NLCompression, RoundTripsAndRejectsBadInput)
     // A reply that inflates past the cap is refused, not inflated.
     EXPECT_FALSE(nl::uncompressZippedData(*gz, text.size() - 1));
     EXPECT_TRUE(nl::uncompressZippedData(*gz, text.size()));
+}
+
+// A bomb is refused after about as much work and memory as the cap allows: the buffer doubles and
+// stops at the cap, instead of growing by a step the size of the input.
+TEST(NLCompression, ABombStopsAtTheCapInLittleTimeAndMemory)
+{
+    constexpr std::uint64_t kCap = 16ull << 20;
+    auto bomb = nl::compressData(Data(std::vector<std::uint8_t>(64u << 20, 0)));
+    ASSERT_TRUE(bomb);
+    const std::clock_t started = std::clock();
+    std::optional<Data> inflated;
+    std::size_t largest = 0;
+    {
+        bdtest::LargestAllocation watch;
+        inflated = nl::uncompressZippedData(*bomb, kCap);
+        largest = watch.bytes();
+#if defined(__SANITIZE_ADDRESS__)
+        ASSERT_TRUE(watch.available()) << "the sanitizer runtime's allocation hooks are missing";
+#endif
+    }
+    const double seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+    EXPECT_FALSE(inflated);
+    EXPECT_LE(largest, kCap + 1);
+    EXPECT_LT(seconds, 3.0); // growing by half the input a step, it takes seconds of copying
 }
 
 TEST(NLCompression, FilesRoundTripAndTheCapHoldsThere)

@@ -110,6 +110,13 @@ def handle(conn):
                 conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial")
                 time.sleep(30)
                 return
+            elif path == "/drip":
+                # Claims a long body and sends one byte of it every 10 ms (real time), for at most 60 s.
+                conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n")
+                for _ in range(6000):
+                    conn.sendall(b"d")
+                    time.sleep(0.01)
+                return
             elif path == "/stall-silent":
                 time.sleep(30)
                 return

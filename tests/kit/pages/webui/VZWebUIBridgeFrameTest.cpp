@@ -82,8 +82,8 @@ TEST_F(BridgeFrameTest, OnlyTheMainFrameOfATrustedPageCallsTheKit)
         platform::WebNavigationSource source;
         bool obeyed;
     } cases[] = {
-        {"the page itself", {true, ""}, true},
         {"the page itself, origin named", {true, "file://"}, true},
+        {"the main frame, its asker unknown (a frame may navigate the top)", {true, ""}, false},
         {"a frame of another origin", {false, "https://ads.example"}, false},
         {"a sandboxed frame", {false, "null"}, false},
         {"a frame of the page's own origin", {false, "file://"}, false},
@@ -100,12 +100,49 @@ TEST_F(BridgeFrameTest, OnlyTheMainFrameOfATrustedPageCallsTheKit)
     EXPECT_EQ(webView->navigationSource().origin, "");
 }
 
+TEST_F(BridgeFrameTest, ThePagesOwnNavigationIsNamedWithItsOrigin)
+{
+    show(dir.file("cache/index.html"));
+    judge.verdicts.clear();
+    engine->navigate("vadozidor://action/alert?%7B%7D", platform::WebViewNavigationType::LinkClicked);
+    ASSERT_TRUE(bdtest::runUntil([&] { return !judge.verdicts.empty(); }));
+    EXPECT_TRUE(judge.verdicts.back());
+}
+
 TEST_F(BridgeFrameTest, AnUntrustedPageCannotCallTheKitFromAnyFrame)
 {
     show(dir.file("elsewhere.html"));
     for (const platform::WebNavigationSource& source :
          {platform::WebNavigationSource{true, ""}, platform::WebNavigationSource{false, "file://"}})
         EXPECT_FALSE(judged(source)) << source.mainFrame;
+}
+
+// Text for the page's scripts is always a JSON string literal: invalid UTF-8 loses only its bad
+// bytes (each one U+FFFD), never the whole value, and no surrogate goes into the script raw.
+TEST(WebUIScript, JsStringReplacesInvalidBytesAndKeepsTheRest)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string literal;
+    } cases[] = {
+        {"plain", "caf\xC3\xA9 \"q\"", "\"caf\xC3\xA9 \\\"q\\\"\""},
+        {"a lone bad byte",
+         "a\xFF"
+         "b",
+         "\"a" + fffd + "b\""},
+        {"a cut-short sequence at the end", "ab\xE2\x82", "\"ab" + fffd + fffd + "\""},
+        {"an overlong slash", "x\xC0\xAFy", "\"x" + fffd + fffd + "y\""},
+        {"a CESU-8 surrogate", "z\xED\xA0\x80z", "\"z" + fffd + fffd + fffd + "z\""},
+        {"a four-byte character kept", "\xF0\x9F\x90\x9F", "\"\xF0\x9F\x90\x9F\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(vz::webui::jsString(c.text), c.literal);
+    }
 }
 
 } // namespace

@@ -467,6 +467,49 @@ TEST_F(WebUICache, AResetDuringADownloadRestoresTheSeedAndWritesNothingOfIt)
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/webui/later.txt"), 0);
 }
 
+// A few changed files of a large manifest write little more than their own entries and the one
+// whole manifest at the end (a rewrite after every download, or every second, would write the whole
+// manifest again and again).
+TEST_F(WebUICache, TheLocalManifestIsWrittenInProportionToWhatChanged)
+{
+    makeSeed({{"index.html", "seed"}});
+    constexpr int kKept = 20000;
+    const std::string block(1024, 'c');
+    std::string text;
+    platform::Dictionary local;
+    for (int i = 0; i < kKept; ++i)
+    {
+        const std::string path = "kept/" + std::to_string(i) + ".txt";
+        const std::string hash = vz::webui::sha1Hex(path.data(), path.size());
+        local.set(path, hash);
+        text += path + " " + hash + "\n";
+    }
+    constexpr int kChanged = 2;
+    for (int i = 0; i < kChanged; ++i)
+    {
+        const std::string path = "changed/" + std::to_string(i) + ".txt";
+        serve(path, block + std::to_string(i));
+        text += line(path, block + std::to_string(i));
+    }
+    serveManifest("app", text);
+    webuitest::Nginx nginx(dir.file("nginx"), www());
+    if (!nginx.ok())
+        return;
+    auto loader = start("app", nginx.baseURL());
+    ASSERT_TRUE(platform::writeToFile(local, root() + "/manifest.plist"));
+    const auto before = std::filesystem::file_size(root() + "/manifest.plist");
+    loader->getServerManifest();
+    ASSERT_TRUE(finish(*loader));
+    std::uint64_t written = 0;
+    loader->performOnLoaderThread([&] { written = loader->manifestBytesWritten(); }, true);
+    const auto after = std::filesystem::file_size(root() + "/manifest.plist");
+    EXPECT_GT(after, before);
+    EXPECT_LT(written, after + 4096) << "rewritten whole about " << written / after << " times";
+    const auto entries = manifestByPlistutil();
+    EXPECT_EQ(entries.size(), std::size_t{kKept} + kChanged);
+    EXPECT_EQ(entries.at("changed/1.txt"), vz::webui::sha1Hex((block + "1").data(), block.size() + 1));
+}
+
 TEST_F(WebUICache, TheShaCheckListsWhatSha1sumReports)
 {
     makeSeed(
