@@ -147,7 +147,10 @@ void VZActionRequest::reportFailureBeforeLogIn(OAuthAPIRequestLoader& loader)
     const int status = response && platform::ref_cast<platform::HTTPURLResponse>(response->urlResponse())
                            ? response->statusCode()
                            : 0;
-    if (auto failure = vz::loginFailureFor(loader.error(), status, vz::serverURLSetting()))
+    // The reply says why the service refused (a 401's "oauth_problem": the player's token or the
+    // game's key).
+    const std::string body(reinterpret_cast<const char*>(loader.data().bytes()), loader.data().length());
+    if (auto failure = vz::loginFailureFor(loader.error(), status, vz::serverURLSetting(), body))
         vz::reportLoginFailure(*failure);
 }
 

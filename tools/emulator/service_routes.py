@@ -121,7 +121,9 @@ def game_record(req):
 
 def users_list(req):
     params = dict(req["query_decoded"] + req["form"])
-    if params.get("scope") == "people-of-interest" and params.get("with_client_application"):
+    # Who plays a game, a page at a time (the whole list of a game's friends is users).
+    if (params.get("scope") == "people-of-interest" and params.get("with_client_application")
+            and params.get("full_alphabetical_list") != "true"):
         return "game-players.xml"
     if params.get("full_alphabetical_list") == "true" and params.get("not_sectioned") != "yes":
         return "friends-sections.xml"

@@ -191,8 +191,9 @@ def users(req, m):
     if not social.has_friends_data(who):
         return None
     friends = social.following(who)
-    if params.get("scope") == "people-of-interest" and params.get("with_client_application"):
-        # Who plays a game: each friend as a player of that game.
+    if (params.get("scope") == "people-of-interest" and params.get("with_client_application")
+            and params.get("full_alphabetical_list") != "true"):
+        # Who plays a game (a page of them): each friend as a player of that game.
         app = escape(params["with_client_application"])
         return _resources(["<game_player><app_id>%s</app_id>%s</game_player>" % (app, social.user_xml(u, me))
                            for u in friends])

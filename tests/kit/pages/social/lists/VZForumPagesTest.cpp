@@ -407,9 +407,7 @@ TEST_F(Forums, AReplyIsShownOnTheThreadPageItWasSentFrom)
     ASSERT_TRUE(settled());
     auto form = platform::ref_cast<VZPostNewMessage>(nav->viewControllers().back());
     ASSERT_TRUE(form);
-    // From now on the service holds the reply too.
-    reply("forum-posts.xml", posts(forumPost("950", "31", "Pat Diver", "", "Nice level!") +
-                                   forumPost("951", "4242", "Emulated Player", "", "Thanks!")));
+    // The service keeps the reply and lists it after the thread's posts.
     form->bodyField->setText("Thanks!");
     form->submit();
     ASSERT_TRUE(waitUntil([&] { return nav->viewControllers().size() == 2; }));
