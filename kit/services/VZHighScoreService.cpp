@@ -367,6 +367,16 @@ bool previousBest(std::int64_t& score, const std::string& leaderboardId, const s
     return found;
 }
 
+// Whether the stored table's user column is declared NOT NULL (as the table is made here).
+bool userColumnIsNotNull(sqlite3* handle)
+{
+    int notNull = 0;
+    return handle &&
+           sqlite3_table_column_metadata(handle, "main", "high_scores", "user_id", nullptr, nullptr, &notNull,
+                                         nullptr, nullptr) == SQLITE_OK &&
+           notNull != 0;
+}
+
 std::string localUserId()
 {
     auto user = VadoZidor::localUser();
@@ -425,10 +435,18 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
     s.pendingHighScores.reset(handle, "SELECT leaderboard_id, score, display_text, custom_data, blob FROM "
                                       "high_scores WHERE user_id = :user_id AND server_sync_at IS NULL");
-    s.changeNullUser.reset(handle,
-                           "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0");
-    s.nullUserLeaderboards.reset(
-        handle, "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0");
+    // Scores stored before a user was known. The table's user column takes no NULL, and there the
+    // "IS NULL" term, though it matches nothing, keeps SQLite from the index: every collection walked
+    // the whole table. A table that does take NULL keeps the full condition.
+    const bool userTakesNull = !userColumnIsNotNull(handle);
+    s.changeNullUser.reset(handle, userTakesNull
+                                       ? "UPDATE high_scores SET user_id = :user_id WHERE user_id "
+                                         "IS NULL or user_id = 0"
+                                       : "UPDATE high_scores SET user_id = :user_id WHERE user_id = 0");
+    s.nullUserLeaderboards.reset(handle, userTakesNull ? "SELECT DISTINCT(leaderboard_id) FROM high_scores "
+                                                         "WHERE user_id IS NULL or user_id = 0"
+                                                       : "SELECT DISTINCT(leaderboard_id) FROM high_scores "
+                                                         "WHERE user_id = 0");
 }
 
 void VZHighScoreService::destroyOfflineStatements()
