@@ -71,6 +71,8 @@ struct HighScoreStatements
     vz::offline::QueryPair setHighScore[2];
     vz::offline::QueryPair deleteScores[2];
     vz::offline::QueryPair bestScore[2];
+    // The user's kept scores on a board, best first, in either direction (the reads).
+    vz::offline::QueryPair keptScores[2];
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
     vz::offline::QueryPair begin;
     vz::offline::QueryPair commit;
@@ -286,11 +288,6 @@ std::string getHighScoresSql(bool descending, int limit)
            (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
 }
 
-VZSqlQuery buildGetHighScoresQuery(bool descending, int limit)
-{
-    return VZSqlQuery(vz::offline::currentHandle(), getHighScoresSql(descending, limit).c_str());
-}
-
 // A kept statement of the calling thread's handle, reset when the write is done with it. Every use
 // binds all of its parameters (kept statements keep their bindings between runs).
 class KeptQuery
@@ -301,6 +298,7 @@ public:
     KeptQuery(const KeptQuery&) = delete;
     KeptQuery& operator=(const KeptQuery&) = delete;
     VZSqlQuery* operator->() { return &m_query; }
+    VZSqlQuery& operator*() { return m_query; }
 
 private:
     VZSqlQuery& m_query;
@@ -421,6 +419,7 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
         s.setHighScore[i].prepare(setHighScoreSql(i == 1).c_str());
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
+        s.keptScores[i].prepare(getHighScoresSql(i == 1, kKeptScores).c_str());
     }
     s.begin.prepare("BEGIN IMMEDIATE");
     s.commit.prepare("COMMIT");
@@ -457,6 +456,7 @@ void VZHighScoreService::destroyOfflineStatements()
         s.setHighScore[i].destroy();
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
+        s.keptScores[i].destroy();
     }
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
@@ -608,7 +608,11 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId,
                                                    const std::string& userId)
 {
-    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    // The board's direction from the handle's kept boards, as a score write reads it.
+    sqlite3* handle = vz::offline::currentHandle();
+    if (handle && sqlite3_get_autocommit(handle))
+        boardCache().watch();
+    auto definition = boardDefinition(leaderboardId, nullptr);
     return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
                         definition && definition->descendingSortOrder());
 }
@@ -621,18 +625,21 @@ bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const st
 namespace
 {
 
+// The user's best score (limit 1) or kept scores (kKeptScores), through the calling thread's kept
+// statement.
 std::vector<platform::Ref<VZHighScore>> readScores(const std::string& leaderboardId,
-                                                   const std::string& userId, bool descending, int limit)
+                                                   const std::string& userId, bool descending, bool bestOnly)
 {
-    VZSqlQuery get = buildGetHighScoresQuery(descending, limit);
-    get.bind(":leaderboard_id", leaderboardId);
-    get.bind(":user_id", vz::offline::storedUserId(userId));
+    auto& s = statements();
+    KeptQuery get((bestOnly ? s.bestScore : s.keptScores)[descending ? 1 : 0]);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", vz::offline::storedUserId(userId));
     std::vector<platform::Ref<VZHighScore>> scores;
     int rank = 1;
-    for (bool row = get.execute(); row; row = get.step())
+    for (bool row = get->execute(); row; row = get->step())
     {
         auto score = platform::make<VZHighScore>();
-        (void)score->initWithLocalSQL(get, VZUserService::getLocalUser(get.getText("user_id")), rank++);
+        (void)score->initWithLocalSQL(*get, VZUserService::getLocalUser(get->getText("user_id")), rank++);
         scores.push_back(score);
     }
     return scores;
@@ -644,15 +651,14 @@ std::vector<platform::Ref<VZHighScore>>
 VZHighScoreService::getHighScoresLocal(const std::string& leaderboardId)
 {
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
-    return readScores(leaderboardId, localUserId(), definition && definition->descendingSortOrder(),
-                      kKeptScores);
+    return readScores(leaderboardId, localUserId(), definition && definition->descendingSortOrder(), false);
 }
 
 platform::Ref<VZHighScore> VZHighScoreService::getHighScoreForUser(const VZUser& user,
                                                                    const std::string& leaderboardId,
                                                                    bool descendingSortOrder)
 {
-    auto scores = readScores(leaderboardId, user.resourceId(), descendingSortOrder, 1);
+    auto scores = readScores(leaderboardId, user.resourceId(), descendingSortOrder, true);
     return scores.empty() ? nullptr : scores.front();
 }
 
