@@ -3,7 +3,7 @@
 // measuring cell of its name (configured and given its resource), then makes a screenful of cells.
 // The goal is one 16.7 ms frame for 10,000 rows, in time linear in the rows. The peer is the platform
 // table alone, reloading the same rows from a data source that only counts them and makes plain cells:
-// the program prints both figures and their ratio.
+// the program prints both figures and their ratio (the platform's time over the page's).
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZClass.h"
@@ -16,11 +16,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
+#include "bench/support/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
 using platform::Ref;
 
@@ -111,20 +112,6 @@ void BM_PlatformTableReload(benchmark::State& state)
     table->setDelegate(nullptr);
 }
 
-// Keeps each run's time per iteration, to print the ratios once every run is over.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(BM_TableHelperReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -132,17 +119,9 @@ BENCHMARK(BM_PlatformTableReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::vector<bdbench::PeerPair> pairs;
     for (const char* n : {"100", "1000", "10000"})
-    {
-        auto kit = reporter.times.find(std::string("BM_TableHelperReload/") + n);
-        auto peer = reporter.times.find(std::string("BM_PlatformTableReload/") + n);
-        if (kit != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
-            std::printf("%s items: kit page %.3f ms, platform table alone %.3f ms, ratio %.1f\n", n,
-                        kit->second, peer->second, kit->second / peer->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+        pairs.push_back(
+            {std::string("BM_TableHelperReload/") + n, std::string("BM_PlatformTableReload/") + n});
+    return bdbench::runWithPeerRatios(argc, argv, pairs);
 }
