@@ -668,12 +668,14 @@ VZHighScoreService::collectPendingHighScores(const std::string& userId)
     if (userId == "Invalid" || platform::integerValue(userId) <= 0)
         return {};
     auto& s = statements();
-    const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(userId);
-
     std::vector<std::string> boards;
     for (bool row = s.nullUserLeaderboards.execute(); row; row = s.nullUserLeaderboards.step())
         boards.push_back(std::to_string(s.nullUserLeaderboards.getInt("leaderboard_id")));
     s.nullUserLeaderboards.resetQuery();
+    // Only adopted scores need it, read before they are adopted (their times count in it): most
+    // collections adopt none.
+    const std::string lastSync =
+        boards.empty() ? std::string() : VZLeaderboardService::getLastSyncDateUnixForUserId(userId);
     s.changeNullUser.bind(":user_id", userId);
     s.changeNullUser.execute();
     s.changeNullUser.resetQuery();
