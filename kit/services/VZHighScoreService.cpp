@@ -71,6 +71,8 @@ struct HighScoreStatements
     vz::offline::QueryPair setHighScore[2];
     vz::offline::QueryPair deleteScores[2];
     vz::offline::QueryPair bestScore[2];
+    // The user's kept scores on a board, best first, in either direction (the reads).
+    vz::offline::QueryPair keptScores[2];
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
     vz::offline::QueryPair begin;
     vz::offline::QueryPair commit;
@@ -286,11 +288,6 @@ std::string getHighScoresSql(bool descending, int limit)
            (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
 }
 
-VZSqlQuery buildGetHighScoresQuery(bool descending, int limit)
-{
-    return VZSqlQuery(vz::offline::currentHandle(), getHighScoresSql(descending, limit).c_str());
-}
-
 // A kept statement of the calling thread's handle, reset when the write is done with it. Every use
 // binds all of its parameters (kept statements keep their bindings between runs).
 class KeptQuery
@@ -301,6 +298,7 @@ public:
     KeptQuery(const KeptQuery&) = delete;
     KeptQuery& operator=(const KeptQuery&) = delete;
     VZSqlQuery* operator->() { return &m_query; }
+    VZSqlQuery& operator*() { return m_query; }
 
 private:
     VZSqlQuery& m_query;
@@ -367,6 +365,16 @@ bool previousBest(std::int64_t& score, const std::string& leaderboardId, const s
     return found;
 }
 
+// Whether the stored table's user column is declared NOT NULL (as the table is made here).
+bool userColumnIsNotNull(sqlite3* handle)
+{
+    int notNull = 0;
+    return handle &&
+           sqlite3_table_column_metadata(handle, "main", "high_scores", "user_id", nullptr, nullptr, &notNull,
+                                         nullptr, nullptr) == SQLITE_OK &&
+           notNull != 0;
+}
+
 std::string localUserId()
 {
     auto user = VadoZidor::localUser();
@@ -411,6 +419,7 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
         s.setHighScore[i].prepare(setHighScoreSql(i == 1).c_str());
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
+        s.keptScores[i].prepare(getHighScoresSql(i == 1, kKeptScores).c_str());
     }
     s.begin.prepare("BEGIN IMMEDIATE");
     s.commit.prepare("COMMIT");
@@ -425,10 +434,18 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
                                ":leaderboard_id AND score != :score AND server_sync_at IS NULL");
     s.pendingHighScores.reset(handle, "SELECT leaderboard_id, score, display_text, custom_data, blob FROM "
                                       "high_scores WHERE user_id = :user_id AND server_sync_at IS NULL");
-    s.changeNullUser.reset(handle,
-                           "UPDATE high_scores SET user_id = :user_id WHERE user_id IS NULL or user_id = 0");
-    s.nullUserLeaderboards.reset(
-        handle, "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id IS NULL or user_id = 0");
+    // Scores stored before a user was known. The table's user column takes no NULL, and there the
+    // "IS NULL" term, though it matches nothing, keeps SQLite from the index: every collection walked
+    // the whole table. A table that does take NULL keeps the full condition.
+    const bool userTakesNull = !userColumnIsNotNull(handle);
+    s.changeNullUser.reset(handle, userTakesNull
+                                       ? "UPDATE high_scores SET user_id = :user_id WHERE user_id "
+                                         "IS NULL or user_id = 0"
+                                       : "UPDATE high_scores SET user_id = :user_id WHERE user_id = 0");
+    s.nullUserLeaderboards.reset(handle, userTakesNull ? "SELECT DISTINCT(leaderboard_id) FROM high_scores "
+                                                         "WHERE user_id IS NULL or user_id = 0"
+                                                       : "SELECT DISTINCT(leaderboard_id) FROM high_scores "
+                                                         "WHERE user_id = 0");
 }
 
 void VZHighScoreService::destroyOfflineStatements()
@@ -439,6 +456,7 @@ void VZHighScoreService::destroyOfflineStatements()
         s.setHighScore[i].destroy();
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
+        s.keptScores[i].destroy();
     }
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
@@ -590,7 +608,11 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId,
                                                    const std::string& userId)
 {
-    auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
+    // The board's direction from the handle's kept boards, as a score write reads it.
+    sqlite3* handle = vz::offline::currentHandle();
+    if (handle && sqlite3_get_autocommit(handle))
+        boardCache().watch();
+    auto definition = boardDefinition(leaderboardId, nullptr);
     return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
                         definition && definition->descendingSortOrder());
 }
@@ -603,18 +625,21 @@ bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const st
 namespace
 {
 
+// The user's best score (limit 1) or kept scores (kKeptScores), through the calling thread's kept
+// statement.
 std::vector<platform::Ref<VZHighScore>> readScores(const std::string& leaderboardId,
-                                                   const std::string& userId, bool descending, int limit)
+                                                   const std::string& userId, bool descending, bool bestOnly)
 {
-    VZSqlQuery get = buildGetHighScoresQuery(descending, limit);
-    get.bind(":leaderboard_id", leaderboardId);
-    get.bind(":user_id", vz::offline::storedUserId(userId));
+    auto& s = statements();
+    KeptQuery get((bestOnly ? s.bestScore : s.keptScores)[descending ? 1 : 0]);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", vz::offline::storedUserId(userId));
     std::vector<platform::Ref<VZHighScore>> scores;
     int rank = 1;
-    for (bool row = get.execute(); row; row = get.step())
+    for (bool row = get->execute(); row; row = get->step())
     {
         auto score = platform::make<VZHighScore>();
-        (void)score->initWithLocalSQL(get, VZUserService::getLocalUser(get.getText("user_id")), rank++);
+        (void)score->initWithLocalSQL(*get, VZUserService::getLocalUser(get->getText("user_id")), rank++);
         scores.push_back(score);
     }
     return scores;
@@ -626,15 +651,14 @@ std::vector<platform::Ref<VZHighScore>>
 VZHighScoreService::getHighScoresLocal(const std::string& leaderboardId)
 {
     auto definition = VZLeaderboardService::getLeaderboardDetails(leaderboardId);
-    return readScores(leaderboardId, localUserId(), definition && definition->descendingSortOrder(),
-                      kKeptScores);
+    return readScores(leaderboardId, localUserId(), definition && definition->descendingSortOrder(), false);
 }
 
 platform::Ref<VZHighScore> VZHighScoreService::getHighScoreForUser(const VZUser& user,
                                                                    const std::string& leaderboardId,
                                                                    bool descendingSortOrder)
 {
-    auto scores = readScores(leaderboardId, user.resourceId(), descendingSortOrder, 1);
+    auto scores = readScores(leaderboardId, user.resourceId(), descendingSortOrder, true);
     return scores.empty() ? nullptr : scores.front();
 }
 
@@ -644,12 +668,14 @@ VZHighScoreService::collectPendingHighScores(const std::string& userId)
     if (userId == "Invalid" || platform::integerValue(userId) <= 0)
         return {};
     auto& s = statements();
-    const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(userId);
-
     std::vector<std::string> boards;
     for (bool row = s.nullUserLeaderboards.execute(); row; row = s.nullUserLeaderboards.step())
         boards.push_back(std::to_string(s.nullUserLeaderboards.getInt("leaderboard_id")));
     s.nullUserLeaderboards.resetQuery();
+    // Only adopted scores need it, read before they are adopted (their times count in it): most
+    // collections adopt none.
+    const std::string lastSync =
+        boards.empty() ? std::string() : VZLeaderboardService::getLastSyncDateUnixForUserId(userId);
     s.changeNullUser.bind(":user_id", userId);
     s.changeNullUser.execute();
     s.changeNullUser.resetQuery();

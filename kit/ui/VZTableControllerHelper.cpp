@@ -519,7 +519,11 @@ Ref<TableViewCell> VZTableControllerHelper::getCellForIndex(const IndexPath& pat
         auto* helper = dynamic_cast<VZTableCellHelper*>(cell.get());
         if (cell && (fresh || !helper || !helper->hasConstantHeight()))
         {
-            configureCell(cell.get(), leading, trailing, odd);
+            // The background pictures never change a cell's height: the measuring cell gets them
+            // once, when made, instead of looking them up by name for every row. A cell that
+            // configures itself is still told its place on every row.
+            if (fresh || (helper && helper->wantsToConfigureSelf()))
+                configureCell(cell.get(), leading, trailing, odd);
             if (helper)
                 helper->changeResource(resource);
             _changeResourceForCell(resource, *cell, info.dataRow);

@@ -2,12 +2,16 @@
 // 0, 1 and 3 levels of aggregate boards above it, against raw SQLite inserts of the same rows (one
 // statement prepared once) in the same run, with their ratio; then the longest main-thread write
 // (one a frame) while the bootstrap thread stores 1,000 leaderboard definitions with a known score
-// each. The store lives on /dev/shm when there is one (or in $BD_BENCH_DIR).
+// each. Then, over a store of 100,000 scores, the collection of the pending scores to send and the
+// reads of a stored best score (getHighScoreForUser, getPreviousHighScoreLocal), each against the
+// same statements prepared once and run raw in the same run. The store lives on /dev/shm when there
+// is one (or in $BD_BENCH_DIR).
 //
 // Run: build/dev/bench/kit/services/bench_kit_services (on a shared machine, several times: the
 // store's and the raw figures of one run are measured back to back, and their ratio is the figure to
 // compare across runs).
 
+#include "kit/core/VZUser.h"
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZHostFacts.h"
 #include "kit/kernel/VZSettings.h"
@@ -55,6 +59,9 @@ double percentile(std::vector<double> v, double p)
     return v[std::min(i, v.size() - 1)];
 }
 
+// Whether the store holds the 100,000 scores of the read benchmarks (the write benchmarks empty it).
+bool gLargeStore = false;
+
 platform::Ref<VZLeaderboard_Sync> board(const std::string& id, bool aggregate)
 {
     auto b = platform::make<VZLeaderboard_Sync>();
@@ -72,6 +79,7 @@ platform::Ref<VZLeaderboard_Sync> board(const std::string& id, bool aggregate)
 // Boards "1" and its chain of aggregates "100", "101", ... `levels` high.
 void defineChain(int levels)
 {
+    gLargeStore = false;
     sqlite3* db = vz::offline::mainHandle();
     vz::offline::run(db, "DELETE FROM leaderboards");
     vz::offline::run(db, "DELETE FROM leaderboard_aggregations");
@@ -153,6 +161,142 @@ void BM_ScoreWriteRaw(benchmark::State& state)
 }
 BENCHMARK(BM_ScoreWriteRaw)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// 100,000 scores: 1,000 players on 100 boards, one score each, every tenth of them pending; the
+// boards are defined (ascending and descending alternately) so that the reads find their direction.
+void fillLargeStore()
+{
+    if (gLargeStore)
+        return;
+    gLargeStore = true;
+    sqlite3* db = vz::offline::mainHandle();
+    vz::offline::run(db, "DELETE FROM high_scores");
+    vz::offline::run(db, "DELETE FROM leaderboards");
+    vz::offline::run(db, "DELETE FROM leaderboard_aggregations");
+    std::vector<platform::Ref<VZLeaderboard_Sync>> boards;
+    for (int b = 1; b <= 100; ++b)
+    {
+        auto definition = board(std::to_string(b), false);
+        definition->setDescendingSortOrder(b % 2 ? "1" : "0");
+        boards.push_back(definition);
+    }
+    VZLeaderboardService::synchLeaderboardsList(boards, {}, std::nullopt, false);
+    vz::offline::run(db, "BEGIN");
+    {
+        VZSqlQuery insert(db, "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
+                              "VALUES(:user_id, :leaderboard_id, :score, :server_sync_at)");
+        for (int user = 1; user <= 1000; ++user)
+            for (int b = 1; b <= 100; ++b)
+            {
+                insert.bind(":user_id", std::to_string(user));
+                insert.bind(":leaderboard_id", std::to_string(b));
+                insert.bind(":score", std::to_string(user * 7 + b));
+                (user + b) % 10 ? insert.bind(":server_sync_at", "1") : insert.bindNull(":server_sync_at");
+                insert.execute();
+            }
+    }
+    vz::offline::run(db, "COMMIT");
+}
+
+void BM_PendingCollectStore(benchmark::State& state)
+{
+    fillLargeStore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VZHighScoreService::collectPendingHighScores("7"));
+}
+BENCHMARK(BM_PendingCollectStore)->Unit(benchmark::kMicrosecond);
+
+// The peer: the collection's statements (the boards of scores without a user, giving those scores
+// the user, the user's pending scores) prepared once and run through SQLite itself.
+void BM_PendingCollectRaw(benchmark::State& state)
+{
+    fillLargeStore();
+    sqlite3* db = vz::offline::mainHandle();
+    sqlite3_stmt* boards = nullptr;
+    sqlite3_stmt* change = nullptr;
+    sqlite3_stmt* pending = nullptr;
+    sqlite3_prepare_v2(db, "SELECT DISTINCT(leaderboard_id) FROM high_scores WHERE user_id = 0", -1, &boards,
+                       nullptr);
+    sqlite3_prepare_v2(db, "UPDATE high_scores SET user_id = ?1 WHERE user_id = 0", -1, &change, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT leaderboard_id, score, display_text, custom_data, blob FROM high_scores "
+                       "WHERE user_id = ?1 AND server_sync_at IS NULL",
+                       -1, &pending, nullptr);
+    for (auto _ : state)
+    {
+        std::vector<std::int64_t> seen;
+        while (sqlite3_step(boards) == SQLITE_ROW)
+            seen.push_back(sqlite3_column_int64(boards, 0));
+        sqlite3_reset(boards);
+        sqlite3_bind_int64(change, 1, 7);
+        sqlite3_step(change);
+        sqlite3_reset(change);
+        sqlite3_bind_int64(pending, 1, 7);
+        while (sqlite3_step(pending) == SQLITE_ROW)
+        {
+            seen.push_back(sqlite3_column_int64(pending, 0) + sqlite3_column_int64(pending, 1));
+            benchmark::DoNotOptimize(sqlite3_column_text(pending, 2));
+            benchmark::DoNotOptimize(sqlite3_column_text(pending, 3));
+            benchmark::DoNotOptimize(sqlite3_column_blob(pending, 4));
+        }
+        sqlite3_reset(pending);
+        benchmark::DoNotOptimize(seen);
+    }
+    sqlite3_finalize(boards);
+    sqlite3_finalize(change);
+    sqlite3_finalize(pending);
+}
+BENCHMARK(BM_PendingCollectRaw)->Unit(benchmark::kMicrosecond);
+
+// Player 7's best score on board 3 (descending), and the previous best read through the board's
+// definition.
+void BM_ScoreReadStore(benchmark::State& state)
+{
+    fillLargeStore();
+    auto user = platform::make<VZUser>();
+    user->setResourceId("7");
+    for (auto _ : state)
+        if (!VZHighScoreService::getHighScoreForUser(*user, "3", true))
+            state.SkipWithError("no score read");
+}
+BENCHMARK(BM_ScoreReadStore)->Unit(benchmark::kMicrosecond);
+
+void BM_PreviousBestStore(benchmark::State& state)
+{
+    fillLargeStore();
+    for (auto _ : state)
+    {
+        std::int64_t best = 0;
+        if (!VZHighScoreService::getPreviousHighScoreLocal(best, "3", "7"))
+            state.SkipWithError("no score read");
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_PreviousBestStore)->Unit(benchmark::kMicrosecond);
+
+// The peer of both reads: the same SELECT prepared once, its row's columns read.
+void BM_ScoreReadRaw(benchmark::State& state)
+{
+    fillLargeStore();
+    sqlite3* db = vz::offline::mainHandle();
+    sqlite3_stmt* get = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT * FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
+                       ":user_id ORDER BY score DESC LIMIT 1",
+                       -1, &get, nullptr);
+    for (auto _ : state)
+    {
+        sqlite3_bind_text(get, 1, "3", -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(get, 2, "7", -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(get) != SQLITE_ROW)
+            state.SkipWithError("no score read");
+        for (int c = 0; c < sqlite3_column_count(get); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(get, c));
+        sqlite3_reset(get);
+    }
+    sqlite3_finalize(get);
+}
+BENCHMARK(BM_ScoreReadRaw)->Unit(benchmark::kMicrosecond);
+
 void bootstrapStall()
 {
     defineChain(0);
@@ -219,6 +363,9 @@ int main(int argc, char** argv)
     for (const char* levels : {"0", "1", "3"})
         pairs.push_back(
             {std::string("BM_ScoreWriteStore/") + levels, std::string("BM_ScoreWriteRaw/") + levels});
+    pairs.push_back({"BM_PendingCollectStore", "BM_PendingCollectRaw"});
+    pairs.push_back({"BM_ScoreReadStore", "BM_ScoreReadRaw"});
+    pairs.push_back({"BM_PreviousBestStore", "BM_ScoreReadRaw"});
     const int status = bdbench::runWithPeerRatios(argc, argv, pairs);
     if (status == 0)
         bootstrapStall();

@@ -1,9 +1,10 @@
 // Reloading a kit table page (320 × 480) of N items in one section, every 97th item expanded into
 // its action row: the page maps each row through the section model, measures it with the cached
-// measuring cell of its name (configured and given its resource), then makes a screenful of cells.
+// measuring cell of its name (given each row's resource; a cell kind of constant height, the second
+// case, once per name), then makes a screenful of cells.
 // The goal is one 16.7 ms frame for 10,000 rows, in time linear in the rows. The peer is the platform
 // table alone, reloading the same rows from a data source that only counts them and makes plain cells:
-// the program prints both figures and their ratio.
+// the program prints both figures and their ratio (the platform's time over the page's).
 
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZClass.h"
@@ -16,11 +17,12 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
+#include "bench/support/PeerRatio.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
+#include <vector>
 
 using platform::Ref;
 
@@ -38,6 +40,15 @@ public:
     std::optional<std::string> actionCellClassName() override { return "Action"; }
 };
 
+// The item cell as most of the kit's pages have theirs: of one height whatever its resource, so
+// measured once per cell name.
+class ConstantHeightCell : public VZTableCellHelper
+{
+public:
+    [[nodiscard]] bool hasConstantHeight() const override { return true; }
+};
+
+// range(0) items; range(1) 1 when the item cells declare a constant height.
 void BM_TableHelperReload(benchmark::State& state)
 {
     // The kit's pictures from the committed art, through the image cache, as the host has them.
@@ -45,7 +56,10 @@ void BM_TableHelperReload(benchmark::State& state)
     facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources_Universal.bundle";
     vz::setHostFacts(facts);
     VZImageCache::initializeCache();
-    vz::ClassRegistry::shared().define<VZTableCellHelper>("VZItemCell");
+    if (state.range(1) != 0)
+        vz::ClassRegistry::shared().define<ConstantHeightCell>("VZItemCell");
+    else
+        vz::ClassRegistry::shared().define<VZTableCellHelper>("VZItemCell");
     vz::ClassRegistry::shared().define<VZTableCellHelperActionCell>("VZActionCell");
     VZControllerLoader::setClassNamePrefix("VZ");
     auto page = platform::make<Page>();
@@ -111,38 +125,17 @@ void BM_PlatformTableReload(benchmark::State& state)
     table->setDelegate(nullptr);
 }
 
-// Keeps each run's time per iteration, to print the ratios once every run is over.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
-BENCHMARK(BM_TableHelperReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableHelperReload)->ArgsProduct({{100, 1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformTableReload)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* n : {"100", "1000", "10000"})
-    {
-        auto kit = reporter.times.find(std::string("BM_TableHelperReload/") + n);
-        auto peer = reporter.times.find(std::string("BM_PlatformTableReload/") + n);
-        if (kit != reporter.times.end() && peer != reporter.times.end() && peer->second > 0)
-            std::printf("%s items: kit page %.3f ms, platform table alone %.3f ms, ratio %.1f\n", n,
-                        kit->second, peer->second, kit->second / peer->second);
-    }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<bdbench::PeerPair> pairs;
+    for (const char* constant : {"0", "1"})
+        for (const char* n : {"100", "1000", "10000"})
+            pairs.push_back({std::string("BM_TableHelperReload/") + n + "/" + constant,
+                             std::string("BM_PlatformTableReload/") + n});
+    return bdbench::runWithPeerRatios(argc, argv, pairs);
 }

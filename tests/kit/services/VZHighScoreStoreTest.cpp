@@ -508,6 +508,53 @@ TEST_F(HighScoreStoreTest, ScoresWithoutUserAreAdoptedByTheFirstUserWhoSends)
     EXPECT_EQ(sent, (std::vector<std::string>{"1:50", "2:7"}));
 }
 
+struct StoredUserColumnCase
+{
+    const char* what;
+    const char* userColumn;
+    // Rows (user, board, score, pending) besides the rows of users 7 and 8.
+    const char* rowsWithoutUser;
+    // After player 7's collection: every row as "user|board|score|pending".
+    const char* after;
+    const char* sent;
+};
+
+TEST_F(HighScoreStoreTest, CollectionAdoptsExactlyTheScoresWithoutUserWhateverTheStoredColumn)
+{
+    const StoredUserColumnCase cases[] = {
+        {"the column as the store makes it", "user_id INTEGER NOT NULL", "(0, 2, 7, 1), (0, 3, 4, 0)",
+         "7|1|50|1\n7|2|7|1\n7|3|4|0\n8|1|60|1\n8|2|9|1\n", "1:50 2:7"},
+        {"a stored column that takes NULL", "user_id INTEGER", "(0, 2, 7, 1), (NULL, 3, 4, 1)",
+         "7|1|50|1\n7|2|7|1\n7|3|4|1\n8|1|60|1\n8|2|9|1\n", "1:50 2:7 3:4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        stopStore();
+        sqlite(std::string("DROP TABLE IF EXISTS high_scores; CREATE TABLE high_scores(") + c.userColumn +
+               ",leaderboard_id INTEGER NOT NULL,score INTEGER DEFAULT 0,display_text TEXT DEFAULT "
+               "NULL,custom_data TEXT DEFAULT NULL,server_sync_at INTEGER DEFAULT NULL,blob BLOB DEFAULT "
+               "NULL,UNIQUE(leaderboard_id, user_id, score)); CREATE INDEX high_scores_index ON high_scores "
+               "(user_id, leaderboard_id); INSERT INTO high_scores (user_id, leaderboard_id, score, "
+               "server_sync_at) SELECT column1, column2, column3, CASE column4 WHEN 1 THEN NULL ELSE 5 END "
+               "FROM (VALUES (7, 1, 50, 1), (8, 1, 60, 1), (8, 2, 9, 1), " +
+               c.rowsWithoutUser + ")");
+        startStore();
+        define({{"1"}, {"2", false}, {"3"}});
+        std::vector<std::string> sent;
+        for (const auto& p : VZHighScoreService::collectPendingHighScores("7"))
+            sent.push_back(p.leaderboardId + ":" + vz::offline::int64Text(p.score));
+        std::sort(sent.begin(), sent.end());
+        std::string joined;
+        for (const auto& entry : sent)
+            joined += (joined.empty() ? "" : " ") + entry;
+        EXPECT_EQ(joined, c.sent);
+        EXPECT_EQ(sqlite("SELECT user_id, leaderboard_id, score, server_sync_at IS NULL FROM high_scores "
+                         "ORDER BY user_id, leaderboard_id, score"),
+                  c.after);
+    }
+}
+
 TEST_F(HighScoreStoreTest, PendingEntriesCarryTextsAndBlob)
 {
     define({{"1"}, {"2"}});

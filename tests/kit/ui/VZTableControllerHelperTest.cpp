@@ -255,6 +255,52 @@ TEST_F(TablePages, RowsMapToTheirCellsAndResources)
     }
 }
 
+// A cell whose height follows its user's name (10 points a letter), and one that configures itself
+// and is taller on odd rows.
+class NameSizedCell : public VZTableCellHelper
+{
+public:
+    void onResourceChanged(const Ref<platform::Object>& resource) override
+    {
+        setFrame({0, 0, 320, 10.f * float(nameOf(resource.get()).size())});
+    }
+};
+
+class PlaceSizedCell : public VZTableCellHelper
+{
+public:
+    bool wantsToConfigureSelf() const override { return true; }
+    void configureSelfAsLeading(bool, bool, bool odd) override { setFrame({0, 0, 320, odd ? 60.f : 30.f}); }
+};
+
+TEST_F(TablePages, RowHeightsFollowEachRowsResourceAndPlaceWhereTheCellMakesThemSo)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> heights;
+    };
+    vz::ClassRegistry::shared().define<NameSizedCell>("VZItemCell");
+    vz::ClassRegistry::shared().define<PlaceSizedCell>("VZActionCell");
+    auto p = platform::make<ListPage>();
+    show(p);
+    answer(usersSeries({"a", "bbb", "cc", "dddd"}));
+    ASSERT_TRUE(page->sections());
+    // Rows: a, its action row, bbb, cc, its action row, dddd; reloaded twice, the second time with the
+    // measuring cells already made.
+    section0().expandedViews = std::vector<bool>{true, false, true, false};
+    for (const Case& c :
+         {Case{"first reload", {10, 60, 30, 20, 30, 40}}, Case{"again", {10, 60, 30, 20, 30, 40}}})
+    {
+        SCOPED_TRACE(c.what);
+        page->tableView()->reloadData();
+        std::vector<float> heights;
+        for (int r = 0; r < page->tableView()->numberOfRowsInSection(0); ++r)
+            heights.push_back(page->tableView()->rectForRowAtIndexPath({0, r}).size.height);
+        EXPECT_EQ(heights, c.heights);
+    }
+}
+
 // An alphabetical list: the index offers A to Z and "#", plain section headers carry the titles.
 class LetterPage : public ListPage
 {
