@@ -1,8 +1,12 @@
 // The logged-in player's dashboard against the service emulator: the bundle's tabs, the ticker's
-// message from the server's tickers page, and the default tab's page up.
+// message from the server's tickers page, the default tab's page up, and the names a game opens it
+// with (each tab with its own page, each page name pushed on the game's tab).
 
 #include "kit/core/VadoZidor.h"
+#include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/pages/VZKitPages.h"
 #include "kit/pages/dashboard/VZDashboardPages.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZTabbedDashboardController.h"
@@ -13,6 +17,7 @@
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZRootController.h"
 #include "kit/ui/VZUIContext.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
 #include "tests/kit/core/RequestPathSupport.h"
@@ -152,6 +157,78 @@ TEST_F(DashboardAgainstTheEmulator, OnATabletTheDashboardUsesTheTabletArtAndShow
     EXPECT_NE(dump.find("\"class\":\"VZTickerView\""), std::string::npos);
     EXPECT_NE(dump.find("Fan Club"), std::string::npos) << "the game profile's buttons, not a placeholder";
     ASSERT_TRUE(waitUntil([&] { return !dashboard->tickerView()->text().empty(); }));
+}
+
+// The tabbed dashboard's selected tab's navigation stack after opening it at the tab with the
+// items pushed, every page of the kit registered (a game may name any of them).
+platform::NavigationController* openWithEveryPage(std::string_view tab,
+                                                  const std::vector<VZDashboard::Item>& items,
+                                                  VZTabbedDashboardController*& dashboard)
+{
+    vz::pages::registerKitPages();
+    VZDashboard::presentRootControllerWithTabbedDashboard(std::string(tab), items);
+    VZRootController* root = VZDashboard::getRootController();
+    dashboard = root ? dynamic_cast<VZTabbedDashboardController*>(root->contentController()) : nullptr;
+    if (!dashboard || !dashboard->tabBar()->selectedTab())
+        return nullptr;
+    return dynamic_cast<platform::NavigationController*>(dashboard->tabBar()->selectedViewController());
+}
+
+std::string registeredClassName(const platform::ViewController* page)
+{
+    const VZClass* cls = page ? vz::ClassRegistry::shared().classOf(*page) : nullptr;
+    return cls ? cls->name() : "(unregistered)";
+}
+
+TEST_F(DashboardAgainstTheEmulator, EachTabNameSelectsItsTabWithItsOwnPage)
+{
+    struct Case
+    {
+        std::string_view tab;
+        const char* rootPage;
+    };
+    // The game's tab shows the profile page made for a navigation bar of its own.
+    const Case cases[] = {{VadoZidorDashBoardTabNowPlaying, "VZGameProfileWithNavBarController"},
+                          {VadoZidorDashBoardTabDuDodoz, "VZDuDodozController"},
+                          {VadoZidorDashBoardTabGames, "VZGameDiscoveryController"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.tab));
+        VZTabbedDashboardController* dashboard = nullptr;
+        platform::NavigationController* stack = openWithEveryPage(c.tab, {}, dashboard);
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(dashboard->tabBar()->selectedTab()->viewControllerName(), c.tab);
+        ASSERT_FALSE(stack->viewControllers().empty());
+        EXPECT_EQ(registeredClassName(stack->viewControllers().front().get()), c.rootPage);
+        VZDashboard::reset();
+    }
+}
+
+TEST_F(DashboardAgainstTheEmulator, EachPageNamePushesItsPageOnTheGamesTab)
+{
+    struct Case
+    {
+        std::string_view page;
+        const char* pageClass;
+    };
+    const Case cases[] = {{VadoZidorControllerAchievementsList, "VZAchievementListController"},
+                          {VadoZidorControllerLeaderboardsList, "VZLeaderboardController"},
+                          {VadoZidorControllerChallengesList, "VZChallengeListController"},
+                          {VadoZidorControllerFindFriends, "VZImportFriendsController"},
+                          {VadoZidorControllerWhosPlaying, "VZWhosPlayingController"},
+                          {VadoZidorControllerHighScores, "VZHighScoreController"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.page));
+        VZTabbedDashboardController* dashboard = nullptr;
+        platform::NavigationController* stack = openWithEveryPage(
+            VadoZidorDashBoardTabNowPlaying, {VZDashboard::Item(std::string(c.page))}, dashboard);
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(dashboard->tabBar()->selectedTab()->viewControllerName(), VadoZidorDashBoardTabNowPlaying);
+        ASSERT_TRUE(stack->topViewController());
+        EXPECT_EQ(registeredClassName(stack->topViewController()), c.pageClass);
+        VZDashboard::reset();
+    }
 }
 
 } // namespace
