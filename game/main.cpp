@@ -72,10 +72,16 @@ int main(int argc, char** argv)
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),
                    platform::FileLocations::dataDirectory().c_str());
 
-    // Under a virtual clock, time moves only by the UI script's waits.
-    std::optional<platform::ScopedVirtualClock> virtualClock;
+    // Under a virtual clock, time moves only by the UI script's waits; its wall time is the real one,
+    // since the service refuses a signed request whose timestamp is minutes off. Never freed: the
+    // process's threads may read it to the end.
+    struct HostVirtualClock : platform::VirtualClock
+    {
+        [[nodiscard]] double wallTime() const override { return m_real.wallTime(); }
+        const platform::Clock& m_real = platform::clock();
+    };
     if (options->virtualClock)
-        virtualClock.emplace();
+        platform::setClock(new HostVirtualClock);
 
     BrinedashAppDelegate delegate(*options);
     platform::Application& application = platform::Application::sharedApplication();
