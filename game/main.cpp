@@ -72,16 +72,16 @@ int main(int argc, char** argv)
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),
                    platform::FileLocations::dataDirectory().c_str());
 
-    // Under a virtual clock, time moves only by the UI script's waits; its wall time is the real one,
-    // since the service refuses a signed request whose timestamp is minutes off. Never freed: the
-    // process's threads may read it to the end.
-    struct HostVirtualClock : platform::VirtualClock
-    {
-        [[nodiscard]] double wallTime() const override { return m_real.wallTime(); }
-        const platform::Clock& m_real = platform::clock();
-    };
+    // Under a virtual clock, time moves only by the UI script's waits. Its wall time starts at the
+    // real one (and moves with the clock): the service refuses a signed request whose timestamp
+    // is years off.
+    std::optional<platform::ScopedVirtualClock> virtualClock;
     if (options->virtualClock)
-        platform::setClock(new HostVirtualClock);
+    {
+        const double wall = platform::clock().wallTime();
+        virtualClock.emplace();
+        (*virtualClock)->setWallTime(wall);
+    }
 
     BrinedashAppDelegate delegate(*options);
     platform::Application& application = platform::Application::sharedApplication();

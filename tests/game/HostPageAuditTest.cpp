@@ -195,9 +195,9 @@ std::string expand(const std::string& steps)
     for (std::string line; std::getline(in, line);)
     {
         if (line.rfind("go ", 0) == 0)
-            out += "try tap " + line.substr(3) + "\nsettle 10\nwait 0.5\n";
+            out += "try tap " + line.substr(3) + "\nsettle 10\n";
         else if (line.rfind("dashboard ", 0) == 0)
-            out += "dashboard " + quoted(line.substr(10)) + "\nsettle 10\nwait 0.5\n";
+            out += "dashboard " + quoted(line.substr(10)) + "\nsettle 10\n";
         else if (!line.empty())
             out += line + "\n";
     }
@@ -208,6 +208,7 @@ struct Visit
 {
     std::string name;
     std::string controller;
+    std::string steps; // the script lines that reach it from the Now Playing tab's root
     std::string file;  // "pNN", the dump's and snapshot's name
     int firstLine = 0; // of its steps in the script
     int dumpLine = 0;
@@ -234,9 +235,11 @@ Tour makeTour()
         std::snprintf(file, sizeof file, "p%02d", int(t.visits.size()) + 1);
         v.file = file;
         // Back to the Now Playing tab at its root, alerts answered.
-        t.script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\nwait 0.5\n";
+        t.script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n";
         v.firstLine = lines() + 1;
-        t.script += expand(steps) + "settle 10\nwait 1\n";
+        v.steps = expand(steps);
+        // Each step settles (the first page has none: its tab settled above).
+        t.script += v.steps + (v.steps.empty() ? "" : "wait 0.5\n");
         t.script += "dump " + v.file + ".json\n";
         v.dumpLine = lines();
         t.script += "snapshot " + v.file + ".png\n";
@@ -402,6 +405,167 @@ void audit(const ScreenKind& kind)
     std::fflush(stdout);
     EXPECT_EQ(total, 0) << "the page audit at " << label << " has findings (above, and in " << kept
                         << "/findings.txt)";
+}
+
+// --- Buttons: every visible, enabled button and row of every page does something when tapped.
+
+// What a tap may change: the pages shown, the alerts, the keyboard, and the views on screen (their
+// class, text, place and state), leaving out the ticker that scrolls by itself and the loading
+// indicators that turn.
+std::string screenSignature(const bdaudit::Page& page)
+{
+    std::ostringstream out;
+    const platform::Value& dump = *page.dump;
+    for (const char* key : {"navigation", "alerts", "keyboard"})
+        if (const platform::Value* v = dump.isDictionary() ? dump.dictionary().find(key) : nullptr)
+            out << key << "=" << (v->isArray() ? std::to_string(v->array().size()) : "") << ";";
+    if (const platform::Value* nav = dump.dictionary().find("navigation"); nav && nav->isArray())
+        for (const platform::Value& title : nav->array())
+            out << title.stringValue() << "/";
+    if (const platform::Value* alerts = dump.dictionary().find("alerts"); alerts && alerts->isArray())
+        for (const platform::Value& a : alerts->array())
+            out << "alert:" << a["title"].stringValue() << a["message"].stringValue() << ";";
+    for (std::size_t i = 0; i < page.views.size(); ++i)
+    {
+        const bdaudit::View& v = page.views[i];
+        bool ticker = v.frame.y < 24 && v.frame.bottom() <= 24.5;
+        for (int at = v.parent; at >= 0 && !ticker; at = page.views[std::size_t(at)].parent)
+            ticker = page.views[std::size_t(at)].cls == "VZTickerView";
+        if (!v.visible || ticker || v.cls == "ActivityIndicatorView")
+            continue;
+        char frame[96];
+        std::snprintf(frame, sizeof frame, "%.0f,%.0f,%.0f,%.0f", v.frame.x, v.frame.y, v.frame.w, v.frame.h);
+        out << v.cls << "|" << v.text << "|" << frame << "|" << v.flag("selected") << v.flag("on")
+            << v.flag("firstResponder") << "\n";
+    }
+    return out.str();
+}
+
+struct Target
+{
+    std::string what; // for the finding: the view's name and frame
+    bdaudit::Box shown;
+};
+
+// The page's visible, enabled buttons and rows, outside the dashboard's frame (its tab bar, and the
+// strip over the page with the ticker and Close, which every page shares and the first page tries).
+std::vector<Target> targetsOf(const bdaudit::Page& page, bool withFrame)
+{
+    std::vector<Target> targets;
+    for (std::size_t i = 1; i < page.views.size(); ++i)
+    {
+        const bdaudit::View& v = page.views[i];
+        if (!v.visible || !(v.isButton() || v.isCell()) || v.shown.w < 4 || v.shown.h < 4)
+            continue;
+        if (const platform::Value* enabled = v.json->dictionary().find("enabled");
+            enabled && !enabled->boolValue())
+            continue;
+        bool chrome = v.shown.bottom() <= 24.5;
+        for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
+            chrome = page.views[std::size_t(at)].cls == "VZTabBar" ||
+                     page.views[std::size_t(at)].cls == "VZTickerView";
+        if (chrome && !withFrame)
+            continue;
+        targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown});
+    }
+    return targets;
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const Tour tour = makeTour();
+    // First the tour, for the buttons each page shows.
+    const auto pages = session.runHost(tour.script, "phone", 1, "--virtual-clock");
+    ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
+
+    // Then, for each button: the page reached again, a dump before, the tap at the button's middle,
+    // a dump after.
+    struct Tap
+    {
+        std::string page, what, file;
+        int from = 0, to = 0; // the script's lines from the dump before to the dump after
+    };
+    std::vector<Tap> taps;
+    std::string script = "step 0.25\n" + bdtest::HostSession::toDashboard() + "settle 10\n";
+    auto lines = [&script] { return int(std::count(script.begin(), script.end(), '\n')); };
+    std::set<std::string> tried; // a button on many pages (Back, say) is tried on the first
+    for (const Visit& v : tour.visits)
+    {
+        auto page = bdaudit::readPage(v.name, pages.read(v.file + ".json"), {});
+        if (!page)
+            continue;
+        const std::string& steps = v.steps;
+        for (const Target& t : targetsOf(*page, taps.empty()))
+        {
+            if (!tried.insert(t.what).second)
+                continue;
+            Tap tap{v.name, t.what, "b" + std::to_string(taps.size() + 1)};
+            script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
+            script += "dump " + tap.file + "-a.json\n";
+            tap.from = lines();
+            char at[64];
+            std::snprintf(at, sizeof at, "try tap %.1f,%.1f\n", t.shown.x + t.shown.w / 2,
+                          t.shown.y + t.shown.h / 2);
+            script += at;
+            script += "settle 10\nwait 0.5\ndump " + tap.file + "-b.json\n";
+            tap.to = lines();
+            taps.push_back(tap);
+        }
+    }
+    const auto run = session.runHost(script, "phone", 1, "--virtual-clock");
+    ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
+    std::vector<std::string> log;
+    {
+        std::istringstream in(run.log);
+        for (std::string line; std::getline(in, line);)
+            log.push_back(line);
+    }
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/buttons";
+    std::error_code ec;
+    std::filesystem::remove_all(kept, ec);
+    std::filesystem::create_directories(kept, ec);
+    std::ofstream(kept + "/script.txt") << script;
+    std::ofstream(kept + "/log.txt") << run.log;
+
+    std::ostringstream report;
+    std::map<std::string, int> deadPerPage;
+    int dead = 0;
+    for (const Tap& t : taps)
+    {
+        auto before = bdaudit::readPage(t.page, run.read(t.file + "-a.json"), {});
+        auto after = bdaudit::readPage(t.page, run.read(t.file + "-b.json"), {});
+        if (!before || !after)
+            continue; // the page was not reached: the audit of pages says so
+        bool requested = false;
+        for (const std::string& line : logOf(log, t.from + 1, t.to))
+            requested = requested || (line.find("ui script: request ") != std::string::npos &&
+                                      line.find("://127.0.0.1:") != std::string::npos);
+        if (requested || screenSignature(*before) != screenSignature(*after))
+            continue;
+        ++dead;
+        ++deadPerPage[t.page];
+        report << "  " << t.page << ": buttons: " << t.what
+               << " does nothing when tapped (no page, alert, request or change on screen)\n";
+    }
+    std::ostringstream summary;
+    summary << "\nButtons at phone@1x: " << taps.size() << " tapped, " << dead << " dead on "
+            << deadPerPage.size() << " pages\n";
+    for (const Visit& v : tour.visits)
+        if (deadPerPage.count(v.name))
+        {
+            char row[128];
+            std::snprintf(row, sizeof row, "%-40s %4d\n", v.name.substr(0, 40).c_str(), deadPerPage[v.name]);
+            summary << row;
+        }
+    summary << "(kept in " << kept << ")\n";
+    std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
+    std::printf("%s%s", report.str().c_str(), summary.str().c_str());
+    std::fflush(stdout);
+    EXPECT_EQ(dead, 0) << "buttons that do nothing (above, and in " << kept << "/findings.txt)";
 }
 
 TEST(HostPageAudit, PhoneAtScale1)

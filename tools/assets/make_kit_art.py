@@ -508,6 +508,7 @@ def main():
     dashboard_art()
     inbox_art()
     chat_art()
+    listing_icons()
 
 
 # --- The outreach pages: network rows of a post, check boxes, invitation icons, contact and picture
@@ -665,6 +666,54 @@ def chat_art():
 
     save("VZKeyboardUp", keyboard_button(True), (32, 30))
     save("VZKeyboardDown", keyboard_button(False), (32, 30))
+
+
+def listing_icons():
+    """The small pictures of the lists of scores, challenges, achievements and forums: a board's
+    icon, the disclosure arrow, the button that fetches a score's attachment, a challenge's state
+    and winner, a locked achievement and a forum topic."""
+    def leaderboard(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=4 * s, fill=(60, 110, 170, 255))
+        for i, top in enumerate((0.45, 0.25, 0.6)):
+            x = w * (0.18 + 0.23 * i)
+            d.rectangle((x, h * top, x + w * 0.18, h * 0.82), fill=WHITE)
+
+    def download(d, s, img):
+        w, h = img.size
+        d.ellipse((s, s, w - s - 1, h - s - 1), fill=(60, 110, 170, 255))
+        d.rectangle((w * 0.42, h * 0.22, w * 0.58, h * 0.55), fill=WHITE)
+        d.polygon([(w * 0.26, h * 0.5), (w * 0.74, h * 0.5), (w * 0.5, h * 0.78)], fill=WHITE)
+
+    def challenge_state(colour):
+        def fn(d, s, img):
+            w, h = img.size
+            d.ellipse((s, s, w - s - 1, h - s - 1), fill=colour, outline=WHITE, width=s)
+            star_icon(d, s, img)
+        return fn
+
+    def locked(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((0, 0, w - 1, h - 1), radius=6 * s, fill=(110, 114, 120, 255))
+        d.rectangle((w * 0.3, h * 0.48, w * 0.7, h * 0.8), fill=WHITE)
+        d.arc((w * 0.36, h * 0.2, w * 0.64, h * 0.7), 180, 360, fill=WHITE, width=3 * s)
+
+    def topic(d, s, img):
+        w, h = img.size
+        d.rounded_rectangle((s, 3 * s, w - s - 1, h * 0.72), radius=5 * s, fill=(60, 110, 170, 255))
+        d.polygon([(w * 0.25, h * 0.7), (w * 0.45, h * 0.7), (w * 0.22, h - s)], fill=(60, 110, 170, 255))
+        for x in (0.3, 0.5, 0.7):
+            d.ellipse((w * x - 2 * s, h * 0.4 - 2 * s, w * x + 2 * s, h * 0.4 + 2 * s), fill=WHITE)
+
+    save("VZLeaderboardIcon", leaderboard, (30, 30))
+    save("VZDisclosureIndicator", disclosure_arrow, (12, 16))
+    save("VZDownloadBlobButton", download, (28, 28))
+    save("VZChallengeIconNew", challenge_state((60, 110, 170, 255)), (24, 24))
+    save("VZChallengeIconWon", challenge_state(GREEN), (24, 24))
+    save("VZChallengeIconLost", challenge_state(RED), (24, 24))
+    save("VZChallengeWinnerIcon", trophy_icon, (16, 16))
+    save("VZLockedAchievementIcon", locked, (48, 48))
+    save("VZForumTopicSmall", topic, (30, 30))
 
 
 if __name__ == "__main__":

@@ -309,7 +309,13 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             if (loading || spinning)
                 m_quietSince = -1;
             else if (m_quietSince < 0)
+            {
+                // Once quiet, half a second of the clock lets what the last reply started (a slide,
+                // a fade) end; then the clock stands still for the rest of the quiet wait, so that
+                // the script's time keeps close to real time.
                 m_quietSince = real;
+                m_settleQuietUntil = c.now() + 0.5;
+            }
             const bool settled = !loading && !spinning && real - m_quietSince >= 0.25;
             const bool late = real > m_settleRealDeadline || (!loading && c.now() > m_waitForDeadline);
             if (!settled && !late)
@@ -319,8 +325,10 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                     driver.advance(0);
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 }
-                else if (c.isVirtual())
+                else if (c.isVirtual() && (spinning || c.now() < m_settleQuietUntil))
                     driver.advance(spinning && m_virtualStep > 0 ? m_virtualStep : 1.0 / 60);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 --m_next;
                 return true;
             }

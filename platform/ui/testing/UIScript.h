@@ -73,6 +73,7 @@ private:
     double m_waitForDeadline = -1;
     double m_quietSince = -1;         // settle: real seconds since nothing was under way
     double m_settleRealDeadline = -1; // settle: in real seconds
+    double m_settleQuietUntil = -1;   // settle: the clock moves while quiet until then
     double m_virtualStep = 0;
     std::string m_base;
 };
