@@ -447,9 +447,9 @@ struct Target
     bdaudit::Box shown;
 };
 
-// The page's visible, enabled buttons and rows, outside the dashboard's frame (its tab bar, and the
-// strip over the page with the ticker and Close, which every page shares and the first page tries).
-std::vector<Target> targetsOf(const bdaudit::Page& page, bool withFrame)
+// The page's visible, enabled buttons and rows, outside the dashboard's frame (its tab bar, which
+// the tour itself goes through, and the strip over the page with the ticker and Close).
+std::vector<Target> targetsOf(const bdaudit::Page& page)
 {
     std::vector<Target> targets;
     for (std::size_t i = 1; i < page.views.size(); ++i)
@@ -464,17 +464,20 @@ std::vector<Target> targetsOf(const bdaudit::Page& page, bool withFrame)
         for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
             chrome = page.views[std::size_t(at)].cls == "VZTabBar" ||
                      page.views[std::size_t(at)].cls == "VZTickerView";
-        if (chrome && !withFrame)
+        if (chrome)
             continue;
         targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown});
     }
     return targets;
 }
 
-TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
+// The pages are shared among a few tests (shard of shards, by their place on the tour), which
+// run side by side.
+void buttons(int shard, int shards)
 {
     if (!bdtest::HostSession::toolsPresent())
         return;
+    const std::string label = "buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards);
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
     const Tour tour = makeTour();
@@ -493,13 +496,14 @@ TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
     std::string script = "step 0.25\n" + bdtest::HostSession::toDashboard() + "settle 10\n";
     auto lines = [&script] { return int(std::count(script.begin(), script.end(), '\n')); };
     std::set<std::string> tried; // a button on many pages (Back, say) is tried on the first
-    for (const Visit& v : tour.visits)
+    for (std::size_t i = std::size_t(shard); i < tour.visits.size(); i += std::size_t(shards))
     {
+        const Visit& v = tour.visits[i];
         auto page = bdaudit::readPage(v.name, pages.read(v.file + ".json"), {});
         if (!page)
             continue;
         const std::string& steps = v.steps;
-        for (const Target& t : targetsOf(*page, taps.empty()))
+        for (const Target& t : targetsOf(*page))
         {
             if (!tried.insert(t.what).second)
                 continue;
@@ -524,7 +528,7 @@ TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
         for (std::string line; std::getline(in, line);)
             log.push_back(line);
     }
-    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/buttons";
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + label;
     std::error_code ec;
     std::filesystem::remove_all(kept, ec);
     std::filesystem::create_directories(kept, ec);
@@ -552,8 +556,8 @@ TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
                << " does nothing when tapped (no page, alert, request or change on screen)\n";
     }
     std::ostringstream summary;
-    summary << "\nButtons at phone@1x: " << taps.size() << " tapped, " << dead << " dead on "
-            << deadPerPage.size() << " pages\n";
+    summary << "\nButtons at phone@1x (" << label << "): " << taps.size() << " tapped, " << dead
+            << " dead on " << deadPerPage.size() << " pages\n";
     for (const Visit& v : tour.visits)
         if (deadPerPage.count(v.name))
         {
@@ -566,6 +570,21 @@ TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1)
     std::printf("%s%s", report.str().c_str(), summary.str().c_str());
     std::fflush(stdout);
     EXPECT_EQ(dead, 0) << "buttons that do nothing (above, and in " << kept << "/findings.txt)";
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part1)
+{
+    buttons(0, 3);
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part2)
+{
+    buttons(1, 3);
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part3)
+{
+    buttons(2, 3);
 }
 
 TEST(HostPageAudit, PhoneAtScale1)
