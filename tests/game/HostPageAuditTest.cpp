@@ -220,7 +220,15 @@ struct Tour
     std::vector<Visit> visits;
 };
 
-Tour makeTour()
+// Under a sanitizer the host runs several times slower: the audit then tours the pages a player
+// reaches by taps (the normal build tours them all and taps every button).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+Tour makeTour(bool byName = !kSanitized)
 {
     Tour t;
     // The log-in, the link page closed, the dashboard opened on the game's page.
@@ -248,8 +256,9 @@ Tour makeTour()
     for (const TourPage& p : kTour)
         add(p.name, p.controller, p.steps);
     for (const char* name : kByName)
-        add(std::string(name) + " (by name)", std::string("VZ") + name + "Controller",
-            "dashboard " + std::string(name) + "\n");
+        if (byName)
+            add(std::string(name) + " (by name)", std::string("VZ") + name + "Controller",
+                "dashboard " + std::string(name) + "\n");
     return t;
 }
 
@@ -477,6 +486,11 @@ void buttons(int shard, int shards)
 {
     if (!bdtest::HostSession::toolsPresent())
         return;
+    if (kSanitized)
+    {
+        std::printf("the buttons are tried in the normal build, not under a sanitizer\n");
+        return;
+    }
     const std::string label = "buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards);
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
@@ -623,7 +637,7 @@ TEST(HostPageAudit, EveryPageClassOfTheKitIsOnTheTour)
     }
     ASSERT_GT(registered.size(), 50u) << "the kit's page classes were not found";
     std::set<std::string> toured;
-    for (const Visit& v : makeTour().visits)
+    for (const Visit& v : makeTour(true).visits)
         toured.insert(v.controller);
     for (const std::string& c : registered)
         EXPECT_TRUE(toured.count(c) || kNotPages.count(c)) << c << " is neither on the tour nor in kNotPages";
