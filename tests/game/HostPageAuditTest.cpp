@@ -290,6 +290,9 @@ bool excused(const std::string& page, const bdaudit::Finding& f)
     return false;
 }
 
+// The virtual clock, and a place for the device (the high scores' map shows the scores near it).
+const char* const kHostOptions = "--virtual-clock --location 10,20";
+
 struct ScreenKind
 {
     const char* device;
@@ -304,7 +307,7 @@ void audit(const ScreenKind& kind)
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
     const Tour tour = makeTour();
-    const auto run = session.runHost(tour.script, kind.device, kind.scale, "--virtual-clock");
+    const auto run = session.runHost(tour.script, kind.device, kind.scale, kHostOptions);
     ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
 
     // Kept for a look: the dumps, snapshots, log and findings.
@@ -496,7 +499,7 @@ void buttons(int shard, int shards)
     ASSERT_TRUE(session.startEmulator());
     const Tour tour = makeTour();
     // First the tour, for the buttons each page shows.
-    const auto pages = session.runHost(tour.script, "phone", 1, "--virtual-clock");
+    const auto pages = session.runHost(tour.script, "phone", 1, kHostOptions);
     ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
 
     // Then, for each button: the page reached again, a dump before, the tap at the button's middle,
@@ -534,7 +537,7 @@ void buttons(int shard, int shards)
             taps.push_back(tap);
         }
     }
-    const auto run = session.runHost(script, "phone", 1, "--virtual-clock");
+    const auto run = session.runHost(script, "phone", 1, kHostOptions);
     ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
     std::vector<std::string> log;
     {
