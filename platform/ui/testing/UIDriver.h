@@ -86,6 +86,7 @@ public:
     [[nodiscard]] bool busy() const { return spinning() || loading(); }
     [[nodiscard]] bool spinning() const;
     [[nodiscard]] bool loading() const { return m_loading && m_loading(); }
+    [[nodiscard]] bool tellsLoading() const { return bool(m_loading); }
     // What tells of the program's work under way (loads in flight, say); nothing by default.
     void setLoadingProvider(std::function<bool()> provider) { m_loading = std::move(provider); }
     // Whether a visible view or a named frame matches the query (what waitfor waits for).

@@ -280,6 +280,16 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                     --m_next;
                     return true;
                 }
+                // Work of the program's own threads takes real time too: under a virtual clock, a
+                // program that tells of its loads waits until the seconds have passed in real
+                // time as well before the wait fails.
+                if (c.isVirtual() && driver.tellsLoading() && real <= m_settleRealDeadline)
+                {
+                    driver.advance(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    --m_next;
+                    return true;
+                }
                 r = DriverResult::failure("\"" + a + "\" did not show within " + cmd.args[1] + " s");
             }
             m_waitForDeadline = -1;
