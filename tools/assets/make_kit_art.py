@@ -716,6 +716,20 @@ def listing_icons():
     save("VZLockedAchievementIcon", locked, (48, 48))
     save("VZForumTopicSmall", topic, (30, 30))
 
+    def folded_map(d, s, img):
+        w, h = img.size
+        for i in range(3):
+            x0, x1 = w * (0.1 + 0.27 * i), w * (0.37 + 0.27 * i)
+            top, bottom = (h * 0.15, h * 0.8) if i % 2 == 0 else (h * 0.22, h * 0.87)
+            d.rectangle((x0, top, x1, bottom), fill=WHITE if i % 2 == 0 else (200, 204, 210, 255))
+
+    def blank(d, s, img):
+        pass
+
+    save("VZMapButton", folded_map, (30, 30))
+    # The high scores' map pins draw their badge over a picture that shows nothing itself.
+    save("VZBlankIcon", blank, (30, 30))
+
 
 if __name__ == "__main__":
     main()
