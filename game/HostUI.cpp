@@ -2,14 +2,18 @@
 
 #include "game/HostNotices.h"
 
+#include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZChallengeService.h"
+#include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZNotification.h"
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/input/Accelerometer.h"
+#include "platform/net/URLConnection.h"
 #include "platform/ui/Keyboard.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace host
@@ -53,6 +57,34 @@ bool HostUI::loadScript(const std::string& path)
                              m_escape();
                          return platform::testing::DriverResult{};
                      }};
+    // "dashboard NAME" opens the kit's dashboard as a game does from its own buttons: NAME is a tab
+    // ("GameProfile", "DuDodoz", "GameDiscovery") shown at its root, a page pushed on the Now
+    // Playing tab ("Leaderboard"), or a tab and pages ("DuDodoz/ImportFriends"); a page that does
+    // not load becomes the dashboard's placeholder of that name.
+    extras["dashboard"] = {1, [](const std::vector<std::string>& args)
+                           {
+                               std::vector<std::string> parts;
+                               for (std::size_t at = 0; at <= args[0].size();)
+                               {
+                                   const std::size_t slash = std::min(args[0].find('/', at), args[0].size());
+                                   if (slash > at)
+                                       parts.push_back(args[0].substr(at, slash - at));
+                                   at = slash + 1;
+                               }
+                               if (parts.empty())
+                                   return platform::testing::DriverResult::failure(
+                                       "dashboard takes a tab or a page name");
+                               std::string tab = VZDashboard::kTabNowPlaying;
+                               if (parts[0] == VZDashboard::kTabNowPlaying ||
+                                   parts[0] == VZDashboard::kTabDuDodoz || parts[0] == VZDashboard::kTabGames)
+                               {
+                                   tab = parts[0];
+                                   parts.erase(parts.begin());
+                               }
+                               VZDashboard::launchDashboardWithDelegate(
+                                   nullptr, tab, std::vector<VZDashboard::Item>(parts.begin(), parts.end()));
+                               return platform::testing::DriverResult{};
+                           }};
     std::string error;
     auto script = platform::testing::UIScript::load(path, error, std::move(extras));
     if (!script)
@@ -67,6 +99,18 @@ bool HostUI::loadScript(const std::string& path)
     // of the loop, so that the game draws and runs through it.
     script->setVirtualStep(1.0 / 60);
     m_script = std::move(*script);
+    // What a scripted run loads is in its log, one line per load (without the query, which carries
+    // tokens and signatures), for the tests that read the pages' requests from the log.
+    platform::URLConnection::setOutcomeObserver(
+        [](const platform::URLConnection::Outcome& o)
+        {
+            const std::string url = o.url.substr(0, o.url.find('?'));
+            if (o.error.empty())
+                platform::logf("ui script: request %s %s: %d", o.method.c_str(), url.c_str(), o.status);
+            else
+                platform::logf("ui script: request %s %s: failed: %s", o.method.c_str(), url.c_str(),
+                               o.error.c_str());
+        });
     return true;
 }
 
@@ -130,8 +174,13 @@ bool HostUI::step()
 
 HostUI::HostUI(platform::Window& window) : m_driver(window)
 {
+    // The script's settle waits out the loads in flight.
+    m_driver.setLoadingProvider([] { return platform::URLConnection::loadsInFlight() > 0; });
     // The dump names the pictures of the kit's own picture views too.
     platform::testing::UIDriver::setImageReader(kitPictureName);
+    // And every kit picture asked for by name, found or not.
+    VZImageLoader::setLookupObserver([](const std::string& name, bool found)
+                                     { platform::testing::UIDriver::notePictureAsked(name, found); });
 }
 
 void HostUI::writeDumpAndSnapshot()

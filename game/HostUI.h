@@ -23,8 +23,9 @@ public:
     // Reads the script; false (reason logged) when it cannot be read. Besides the driver's
     // commands it knows "notice TEXT" (a kit notice over the game; its pictures come from the
     // resources folder's kit bundle), "kit-notice KIND TEXT" (one kind of the kit's notices, see
-    // HostNotices.h), "shake" (a shake of the device's accelerometer) and "key escape" (the Escape
-    // key, as in a window).
+    // HostNotices.h), "shake" (a shake of the device's accelerometer), "key escape" (the Escape
+    // key, as in a window) and "dashboard NAME" (the dashboard opened on a tab or at a page, as a
+    // game opens it).
     bool loadScript(const std::string& path);
     void attachKeyboard(platform::SDLInput& input);
     // What the script may tap by name besides the views: the game's menu items, say.

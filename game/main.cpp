@@ -72,10 +72,16 @@ int main(int argc, char** argv)
     platform::logf("brinedash: resources %s, data %s", options->resourcesDirectory.c_str(),
                    platform::FileLocations::dataDirectory().c_str());
 
-    // Under a virtual clock, time moves only by the UI script's waits.
+    // Under a virtual clock, time moves only by the UI script's waits. Its wall time starts at the
+    // real one (and moves with the clock): the service refuses a signed request whose timestamp
+    // is years off.
     std::optional<platform::ScopedVirtualClock> virtualClock;
     if (options->virtualClock)
+    {
+        const double wall = platform::clock().wallTime();
         virtualClock.emplace();
+        (*virtualClock)->setWallTime(wall);
+    }
 
     BrinedashAppDelegate delegate(*options);
     platform::Application& application = platform::Application::sharedApplication();

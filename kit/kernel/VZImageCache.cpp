@@ -15,7 +15,17 @@ VZPointer<VZImageCache>& shared()
     static VZPointer<VZImageCache> cache;
     return cache;
 }
+std::function<void(const std::string&, bool)>& lookupObserver()
+{
+    static std::function<void(const std::string&, bool)> observer;
+    return observer;
+}
 } // namespace
+
+void VZImageLoader::setLookupObserver(std::function<void(const std::string& name, bool found)> observer)
+{
+    lookupObserver() = std::move(observer);
+}
 
 void VZImageCache::initializeCache()
 {
@@ -122,11 +132,17 @@ VZPointer<platform::PlatformImage> VZImageLoader::loadImage(const std::string& n
     auto cache = VZImageCache::sharedInstance();
     if (cache)
         if (auto image = cache->fetch(name))
+        {
+            if (lookupObserver())
+                lookupObserver()(name, true);
             return image;
+        }
     auto facts = vz::hostFacts();
     std::string folder = facts.kitBundlePath.empty() ? facts.bundlePath : facts.kitBundlePath;
     auto image = platform::PlatformImage::imageWithContentsOfFile(folder + "/" + name);
     if (image && cache)
         cache->store(image, name);
+    if (lookupObserver())
+        lookupObserver()(name, bool(image));
     return image;
 }

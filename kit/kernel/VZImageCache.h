@@ -7,6 +7,7 @@
 #include "platform/graphics/PlatformImage.h"
 
 #include <cstddef>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -62,4 +63,7 @@ public:
     // The kit image of that file name: from the shared cache, else from the kit's resource folder
     // (then cached). Empty when there is no such file or the name is not a plain file name.
     static VZPointer<platform::PlatformImage> loadImage(const std::string& name);
+    // For tests and the UI driver: hears each name asked for and whether a picture came of it
+    // (from the cache or the folder). Empty: nobody hears.
+    static void setLookupObserver(std::function<void(const std::string& name, bool found)> observer);
 };

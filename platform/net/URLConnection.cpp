@@ -238,6 +238,7 @@ struct URLConnection::Core
     // run loop has taken half of them.
     std::atomic<std::size_t> queuedBytes{0};
     std::atomic<bool> paused{false};
+    int status = 0; // of the response delivered (for the outcome observer)
 
     // One posted drain call, shared by the copies queued on each scheduled loop.
     struct Delivery
@@ -274,8 +275,24 @@ constexpr std::size_t kMaxQueuedBytes = std::size_t{8} << 20;
 // ---------------------------------------------------------------------------------------------
 // One HTTP exchange on the worker.
 
+std::atomic<int>& loadsInFlightCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+// Counts a transfer from its making to its end (URLConnection::loadsInFlight).
+struct InFlight
+{
+    InFlight() { ++loadsInFlightCount(); }
+    ~InFlight() { --loadsInFlightCount(); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+};
+
 struct Transfer
 {
+    InFlight inFlight;
     std::uint64_t id = 0;
     Ref<URLRequest> request;
     Ref<URLConnection> connection; // asynchronous loads
@@ -923,8 +940,42 @@ void URLConnection::Core::submit(URLConnection& self, const Ref<URLRequest>& req
     Loader::instance().add(std::move(t));
 }
 
+namespace
+{
+std::function<void(const URLConnection::Outcome&)>& outcomeObserver()
+{
+    static std::function<void(const URLConnection::Outcome&)> observer;
+    return observer;
+}
+void tellOutcome(const Ref<URLRequest>& request, int status, std::string error)
+{
+    if (!outcomeObserver())
+        return;
+    URLConnection::Outcome o;
+    if (request)
+    {
+        o.method = request->HTTPMethod();
+        o.url = request->URL() ? withoutFragment(*request->URL()) : std::string();
+    }
+    o.status = status;
+    o.error = std::move(error);
+    outcomeObserver()(o);
+}
+} // namespace
+
+int URLConnection::loadsInFlight()
+{
+    return loadsInFlightCount();
+}
+
+void URLConnection::setOutcomeObserver(std::function<void(const Outcome&)> observer)
+{
+    outcomeObserver() = std::move(observer);
+}
+
 void URLConnection::Core::fail(URLConnection& self, const Error& error)
 {
+    tellOutcome(current, 0, error.localizedDescription());
     done = true;
     if (delegate)
         delegate->didFailWithError(self, error);
@@ -943,6 +994,8 @@ void URLConnection::Core::deliverFinal(URLConnection& self, const Ref<URLRespons
     if (cancelled)
         return;
     done = true;
+    const auto* http = dynamic_cast<const HTTPURLResponse*>(response.get());
+    tellOutcome(current, http ? http->statusCode() : 0, {});
     if (delegate)
         delegate->didFinishLoading(self);
     releaseDelegate();
@@ -968,6 +1021,8 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         return;
     }
     case Event::Kind::Response:
+        if (const auto* http = dynamic_cast<const HTTPURLResponse*>(ev.response.get()))
+            status = http->statusCode();
         if (delegate)
             delegate->didReceiveResponse(self, ev.response);
         return;
@@ -981,6 +1036,7 @@ void URLConnection::Core::handle(URLConnection& self, Event& ev)
         return;
     }
     case Event::Kind::Finish:
+        tellOutcome(current, status, {});
         done = true;
         if (delegate)
             delegate->didFinishLoading(self);
@@ -1171,6 +1227,9 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const Ref<URLRequest>&
 
     std::unique_lock lock(state->mutex);
     state->cv.wait(lock, [&] { return state->done; });
+    const auto* http = dynamic_cast<const HTTPURLResponse*>(state->response.get());
+    tellOutcome(request, http ? http->statusCode() : 0,
+                state->data ? std::string() : state->error.localizedDescription());
     if (response)
         *response = state->response;
     if (!state->data && error)

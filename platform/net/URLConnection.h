@@ -12,6 +12,7 @@
 #include "platform/net/URLRequest.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,6 +148,21 @@ public:
     static std::optional<Data> sendSynchronousRequest(const Ref<URLRequest>& request,
                                                       Ref<URLResponse>* response, Error* error);
     static bool canHandleRequest(const Ref<URLRequest>& request);
+
+    // How a load ended (delivered through a run loop, or sent synchronously): its method and URL, the HTTP
+    // status (0 when no response came) and, for a failure, the error's description.
+    struct Outcome
+    {
+        std::string method;
+        std::string url;
+        int status = 0;
+        std::string error;
+    };
+    // For tests and the UI driver (the host's UI script logs each outcome): hears every load that
+    // ends, on the thread it ends on; cancelled loads are not heard. Empty: nobody hears.
+    static void setOutcomeObserver(std::function<void(const Outcome&)> observer);
+    // The loads begun and not yet ended (their replies may still be on the way to a run loop).
+    [[nodiscard]] static int loadsInFlight();
 
     // Before start: where callbacks go. Scheduling in several modes delivers each callback once, in
     // whichever of them runs first.

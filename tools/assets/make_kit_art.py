@@ -499,7 +499,8 @@ def main():
     save("VZTableCellDefaultBackgroundOddSelected", vertical_strip((110, 160, 212, 255), (64, 112, 182, 255)),
          (4, 44))
     save("VZLeadingCellBackground", vertical_strip((92, 98, 108, 255), (62, 66, 74, 255)), (4, 44))
-    save("VZNavBar", vertical_strip((150, 154, 160, 255), (96, 100, 106, 255)), (11, 44))
+    # Dark enough under the bar buttons' white 12-point titles for a contrast of 4.5:1 and more.
+    save("VZNavBar", vertical_strip((112, 116, 122, 255), (70, 74, 80, 255)), (11, 44))
     save("VZContentFrameBorder", content_frame(2), (60, 60))
     save("VZContentFrameBorderRound", content_frame(10), (60, 60))
     save("VZDashboardShadow", dashboard_shadow, (70, 70))

@@ -6,7 +6,9 @@
 #include "platform/foundation/Text.h"
 #include "platform/graphics/StringDrawing.h"
 #include "platform/input/TouchInput.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 namespace platform::testing
@@ -105,6 +108,18 @@ private:
     yajl_gen m_gen;
 };
 
+// The pictures asked for by name, in the order first asked, with whether each was found.
+struct AskedPictures
+{
+    std::mutex lock;
+    std::vector<std::pair<std::string, bool>> names;
+};
+AskedPictures& askedPictures()
+{
+    static AskedPictures asked;
+    return asked;
+}
+
 std::function<std::string(const View&)>& imageReader()
 {
     static std::function<std::string(const View&)> reader;
@@ -145,6 +160,102 @@ LabelFit labelFit(const Label& label)
     return fit;
 }
 
+// What the audit reads of a text a view draws: its font's size and weight, the colour it is filled
+// with now, the rectangle it takes (in the view's own coordinates), the width it would take on
+// one line, and whether some of it is cut.
+struct TextLook
+{
+    bool shown = false;
+    float pointSize = 0;
+    bool bold = false;
+    Ref<Color> colour;
+    Rect frame;
+    float width = 0;
+    bool cut = false;
+};
+
+bool isBold(const Font& font)
+{
+    return font.fontName().find("Bold") != std::string::npos ||
+           font.fontName().find("bold") != std::string::npos;
+}
+
+TextLook labelLook(const Label& label)
+{
+    TextLook look;
+    if (!label.font() || label.text().empty())
+        return look;
+    const Font& font = *label.font();
+    look.shown = true;
+    look.pointSize = font.pointSize();
+    look.bold = isBold(font);
+    // As Label draws it: highlighted in its highlighted colour (white unless set), else its colour
+    // (black unless set).
+    if (label.isHighlighted())
+        look.colour = label.highlightedTextColor() ? label.highlightedTextColor() : Color::whiteColor();
+    else
+        look.colour = label.textColor() ? label.textColor() : Color::blackColor();
+    const Rect b = label.bounds();
+    look.width = sizeWithFont(label.text(), font).width;
+    const Rect used = label.textRectForBounds(b, label.numberOfLines());
+    float width = std::min(b.size.width, label.numberOfLines() == 1 ? look.width : used.size.width);
+    float x = b.origin.x;
+    if (label.textAlignment() == TextAlignment::Center)
+        x += (b.size.width - width) * 0.5f;
+    else if (label.textAlignment() == TextAlignment::Right)
+        x += b.size.width - width;
+    const float height = std::min(b.size.height, used.size.height);
+    look.frame = {x, b.origin.y + std::round((b.size.height - height) * 0.5f), width, height};
+    return look;
+}
+
+TextLook buttonLook(const Button& button)
+{
+    TextLook look;
+    const std::string title = button.currentTitle();
+    if (title.empty() || !button.font())
+        return look;
+    const Font& font = *button.font();
+    look.shown = true;
+    look.pointSize = font.pointSize();
+    look.bold = isBold(font);
+    look.colour = button.currentTitleColor() ? button.currentTitleColor() : Color::whiteColor();
+    // Where Button::drawRect puts the title: centred with the image in the content insets.
+    const Rect b = button.bounds();
+    const EdgeInsets ci = button.contentEdgeInsets(), ti = button.titleEdgeInsets();
+    const Rect content{b.origin.x + ci.left, b.origin.y + ci.top, b.size.width - ci.left - ci.right,
+                       b.size.height - ci.top - ci.bottom};
+    look.width = sizeWithFont(title, font).width;
+    const Size t = sizeWithFont(title, font, content.size.width, LineBreakMode::MiddleTruncation);
+    const Ref<PlatformImage> image = button.currentImage();
+    const Size i = image ? image->size() : Size{};
+    float x = content.origin.x + std::floor((content.size.width - t.width - i.width) / 2) + i.width;
+    const float y = content.origin.y + std::floor((content.size.height - t.height) / 2);
+    look.frame = {x + ti.left - ti.right, y + ti.top - ti.bottom, t.width, t.height};
+    look.cut = look.width > content.size.width - i.width + 0.5f;
+    return look;
+}
+
+void dumpColour(Json& j, const Color& c)
+{
+    j.beginArray();
+    j.num(std::round(c.red() * 255));
+    j.num(std::round(c.green() * 255));
+    j.num(std::round(c.blue() * 255));
+    j.num(c.alpha());
+    j.endArray();
+}
+
+void dumpRect(Json& j, Rect f)
+{
+    j.beginArray();
+    j.num(f.origin.x);
+    j.num(f.origin.y);
+    j.num(f.size.width);
+    j.num(f.size.height);
+    j.endArray();
+}
+
 void dumpView(Json& j, View& v)
 {
     // Keys in sorted order.
@@ -156,14 +267,31 @@ void dumpView(Json& j, View& v)
     }
     j.key("alpha");
     j.num(v.alpha());
+    auto* label = dynamic_cast<Label*>(&v);
+    auto* button = dynamic_cast<Button*>(&v);
+    const LabelFit fit = label ? labelFit(*label) : LabelFit{};
+    const TextLook look = label ? labelLook(*label) : button ? buttonLook(*button) : TextLook{};
+    if (look.shown)
+    {
+        j.key("bold");
+        j.boolean(look.bold);
+    }
     j.key("class");
     j.str(v.className());
-    auto* label = dynamic_cast<Label*>(&v);
-    const LabelFit fit = label ? labelFit(*label) : LabelFit{};
+    if (v.clipsToBounds())
+    {
+        j.key("clips");
+        j.boolean(true);
+    }
     if (label && fit.lines > 0)
     {
         j.key("cut");
         j.boolean(fit.cut);
+    }
+    else if (button && look.shown)
+    {
+        j.key("cut");
+        j.boolean(look.cut);
     }
     auto* control = dynamic_cast<Control*>(&v);
     if (control)
@@ -176,14 +304,14 @@ void dumpView(Json& j, View& v)
         j.key("firstResponder");
         j.boolean(true);
     }
+    if (look.shown)
+    {
+        j.key("fontSize");
+        j.num(look.pointSize);
+    }
     Rect f = v.convertRectToView(v.bounds(), nullptr);
     j.key("frame");
-    j.beginArray();
-    j.num(f.origin.x);
-    j.num(f.origin.y);
-    j.num(f.size.width);
-    j.num(f.size.height);
-    j.endArray();
+    dumpRect(j, f);
     j.key("hidden");
     j.boolean(v.isHidden());
     if (control)
@@ -219,6 +347,11 @@ void dumpView(Json& j, View& v)
         j.key("selected");
         j.boolean(control->isSelected());
     }
+    if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&v))
+    {
+        j.key("spinning");
+        j.boolean(spinner->isAnimating());
+    }
     j.key("subviews");
     j.beginArray();
     for (const auto& s : v.subviews())
@@ -230,6 +363,15 @@ void dumpView(Json& j, View& v)
     {
         j.key("text");
         j.str(text);
+    }
+    if (look.shown)
+    {
+        j.key("textColor");
+        dumpColour(j, look.colour ? *look.colour : *Color::blackColor());
+        j.key("textFrame");
+        dumpRect(j, v.convertRectToView(look.frame, nullptr));
+        j.key("textWidth");
+        j.num(look.width);
     }
     j.endMap();
 }
@@ -259,6 +401,26 @@ bool parseInt(std::string_view s, int& out)
 }
 
 } // namespace
+
+void UIDriver::notePictureAsked(const std::string& name, bool found)
+{
+    AskedPictures& asked = askedPictures();
+    std::lock_guard<std::mutex> guard(asked.lock);
+    for (auto& [known, seen] : asked.names)
+        if (known == name)
+        {
+            seen = seen || found;
+            return;
+        }
+    asked.names.emplace_back(name, found);
+}
+
+void UIDriver::forgetAskedPictures()
+{
+    AskedPictures& asked = askedPictures();
+    std::lock_guard<std::mutex> guard(asked.lock);
+    asked.names.clear();
+}
 
 void UIDriver::setImageReader(std::function<std::string(const View&)> reader)
 {
@@ -329,6 +491,22 @@ std::string UIDriver::dumpTree() const
     if (auto* nav = dynamic_cast<NavigationController*>(m_window.rootViewController()))
         for (const auto& page : nav->viewControllers())
             j.str(page->navigationItem()->title());
+    j.endArray();
+    j.key("pictures");
+    j.beginArray();
+    {
+        AskedPictures& asked = askedPictures();
+        std::lock_guard<std::mutex> guard(asked.lock);
+        for (const auto& [name, found] : asked.names)
+        {
+            j.beginMap();
+            j.key("found");
+            j.boolean(found);
+            j.key("name");
+            j.str(name);
+            j.endMap();
+        }
+    }
     j.endArray();
     Application& app = Application::sharedApplication();
     j.key("statusBar");
@@ -415,6 +593,18 @@ View* UIDriver::find(std::string_view query) const
         if (v->displayedText() == query && visibleInWindow(v))
             return v;
     return nullptr;
+}
+
+bool UIDriver::spinning() const
+{
+    std::vector<View*> all;
+    inTreeOrder(&m_window, all);
+    return std::any_of(all.begin(), all.end(),
+                       [](View* v)
+                       {
+                           auto* spinner = dynamic_cast<ActivityIndicatorView*>(v);
+                           return spinner && spinner->isAnimating() && visibleInWindow(v);
+                       });
 }
 
 std::vector<NamedFrame> UIDriver::namedFrames() const

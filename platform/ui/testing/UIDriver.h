@@ -51,12 +51,21 @@ public:
 
     // The view tree as JSON: per view "class", "frame" ([x, y, w, h] in window points), "hidden",
     // "alpha", "tag", "text", "image", "accessibilityLabel", "enabled", "highlighted",
-    // "selected", "on", "firstResponder", "subviews"; at the top "window", "alerts", "keyboard",
-    // "statusBar", "navigation" and "named" (the provider's named frames, each "class", "enabled",
-    // "frame" and "name"); a label with text also has "lines" (the lines its text takes at its
-    // width and font) and "cut" (some of the text does not show). Keys sorted, numbers rounded
-    // to 0.01.
+    // "selected", "on", "firstResponder", "subviews", "clips" (only when the view clips its
+    // subviews to its bounds), "spinning" (an activity indicator's, whether it turns); at the top
+    // "window", "alerts", "keyboard", "statusBar", "navigation", "named" (the provider's named
+    // frames, each "class", "enabled", "frame" and "name") and "pictures" (each picture asked for
+    // by name so far, "name" and "found"); a label with text also has "lines" (the lines its text
+    // takes at its width and font) and "cut" (some of the text does not show). A label with text
+    // and a button with a title have "fontSize", "bold", "textColor" ([r, g, b] in 0..255 and
+    // alpha in 0..1, the colour the text is filled with now), "textFrame" (the rectangle the text
+    // is drawn in, window points), "textWidth" (its width on one line) and, for the button, "cut"
+    // (the title does not fit its content width). Keys sorted, numbers rounded to 0.01.
     [[nodiscard]] std::string dumpTree() const;
+    // Records that a picture was asked for by name (found or not), for the dump's "pictures".
+    // Process-wide and thread-safe.
+    static void notePictureAsked(const std::string& name, bool found);
+    static void forgetAskedPictures();
     // Names the picture of views that draw one themselves (not image views) for the dump's
     // "image"; the reader answers "" for a view without one. Process-wide; empty: none.
     static void setImageReader(std::function<std::string(const View&)> reader);
@@ -72,6 +81,14 @@ public:
     // Fails, naming the point, when the point lies outside the window.
     DriverResult tapAt(Point windowPoint);
 
+    // Whether a visible activity indicator turns, or the program has work under way (what settle
+    // waits out).
+    [[nodiscard]] bool busy() const { return spinning() || loading(); }
+    [[nodiscard]] bool spinning() const;
+    [[nodiscard]] bool loading() const { return m_loading && m_loading(); }
+    [[nodiscard]] bool tellsLoading() const { return bool(m_loading); }
+    // What tells of the program's work under way (loads in flight, say); nothing by default.
+    void setLoadingProvider(std::function<bool()> provider) { m_loading = std::move(provider); }
     // Whether a visible view or a named frame matches the query (what waitfor waits for).
     [[nodiscard]] bool shows(std::string_view query) const;
     // Where named frames come from (nothing by default).
@@ -109,6 +126,7 @@ private:
     void settle();
     Window& m_window;
     NamedFrameProvider m_named;
+    std::function<bool()> m_loading;
 };
 
 } // namespace platform::testing

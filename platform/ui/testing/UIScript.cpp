@@ -4,10 +4,12 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace platform::testing
 {
@@ -82,9 +84,9 @@ struct Shape
     const char* verb;
     std::size_t args;
 };
-constexpr Shape kShapes[] = {{"tap", 1},    {"drag", 2},     {"type", 1},   {"clear", 0},
-                             {"return", 0}, {"wait", 1},     {"alert", 1},  {"rotate", 1},
-                             {"dump", 1},   {"snapshot", 1}, {"waitfor", 2}};
+constexpr Shape kShapes[] = {{"tap", 1},     {"drag", 2},   {"type", 1},   {"clear", 0}, {"return", 0},
+                             {"wait", 1},    {"alert", 1},  {"rotate", 1}, {"dump", 1},  {"snapshot", 1},
+                             {"waitfor", 2}, {"settle", 1}, {"step", 1}};
 
 } // namespace
 
@@ -108,6 +110,16 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
         }
         if (words.empty() || words[0][0] == '#')
             continue;
+        const bool tried = words[0] == "try";
+        if (tried)
+        {
+            words.erase(words.begin());
+            if (words.empty())
+            {
+                error = "line " + std::to_string(number) + ": try takes a command";
+                return std::nullopt;
+            }
+        }
         const Shape* shape = nullptr;
         for (const Shape& s : kShapes)
             if (words[0] == s.verb)
@@ -130,7 +142,7 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
                     std::to_string(shape->args) + " argument" + (shape->args == 1 ? "" : "s");
             return std::nullopt;
         }
-        UIScriptCommand c{words[0], {words.begin() + 1, words.end()}, number};
+        UIScriptCommand c{words[0], {words.begin() + 1, words.end()}, number, tried};
         double seconds = 0;
         Point p;
         if (c.verb == "waitfor" && (!parseNumber(c.args[1], seconds) || seconds < 0 || seconds > 3600))
@@ -138,9 +150,15 @@ std::optional<UIScript> UIScript::parse(const std::string& text, std::string& er
             error = "line " + std::to_string(number) + ": waitfor takes a view and seconds from 0 to 3600";
             return std::nullopt;
         }
-        if (c.verb == "wait" && (!parseNumber(c.args[0], seconds) || seconds < 0 || seconds > 3600))
+        if (c.verb == "step" && (!parseNumber(c.args[0], seconds) || seconds <= 0 || seconds > 10))
         {
-            error = "line " + std::to_string(number) + ": wait takes seconds from 0 to 3600";
+            error = "line " + std::to_string(number) + ": step takes seconds above 0, at most 10";
+            return std::nullopt;
+        }
+        if ((c.verb == "wait" || c.verb == "settle") &&
+            (!parseNumber(c.args[0], seconds) || seconds < 0 || seconds > 3600))
+        {
+            error = "line " + std::to_string(number) + ": " + c.verb + " takes seconds from 0 to 3600";
             return std::nullopt;
         }
         if (c.verb == "drag" && (!parsePoint(c.args[0], p) || !parsePoint(c.args[1], p)))
@@ -232,13 +250,29 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             r = extra->second.run(cmd.args);
         else if (cmd.verb == "waitfor")
         {
-            // Pass after pass until the view shows, at most the given seconds.
+            // Pass after pass until the view shows, at most the given seconds. While the program's
+            // loads are under way a virtual clock stands still (their replies come in real time),
+            // and the seconds are counted in real time as well.
             if (!driver.shows(a))
             {
                 double limit = 0;
                 (void)parseNumber(cmd.args[1], limit);
+                const double real =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
                 if (m_waitForDeadline < 0)
+                {
                     m_waitForDeadline = c.now() + limit;
+                    m_settleRealDeadline = real + limit;
+                }
+                const bool loading = c.isVirtual() && driver.loading();
+                if (loading && real <= m_settleRealDeadline)
+                {
+                    driver.advance(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    --m_next;
+                    return true;
+                }
                 if (c.now() <= m_waitForDeadline)
                 {
                     if (c.isVirtual())
@@ -246,9 +280,72 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                     --m_next;
                     return true;
                 }
+                // Work of the program's own threads takes real time too: under a virtual clock, a
+                // program that tells of its loads waits until the seconds have passed in real
+                // time as well before the wait fails.
+                if (c.isVirtual() && driver.tellsLoading() && real <= m_settleRealDeadline)
+                {
+                    driver.advance(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    --m_next;
+                    return true;
+                }
                 r = DriverResult::failure("\"" + a + "\" did not show within " + cmd.args[1] + " s");
             }
             m_waitForDeadline = -1;
+        }
+        else if (cmd.verb == "step")
+            (void)parseNumber(a, m_virtualStep);
+        else if (cmd.verb == "settle")
+        {
+            // Pass after pass while a loading indicator turns or the program's loads are under way,
+            // until all has been quiet for a quarter of a second of real time (replies come in real
+            // time whatever the clock), at most the given seconds (of real time while loads are
+            // under way, else of the clock); then the script goes on either way (the log says
+            // which). While loads are under way a virtual clock stands still, so that their
+            // time-outs keep to real time; while only an indicator turns it moves a step a pass.
+            double limit = 0;
+            (void)parseNumber(a, limit);
+            const double real =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            if (m_waitForDeadline < 0)
+            {
+                m_waitForDeadline = c.now() + limit;
+                m_settleRealDeadline = real + limit;
+                m_quietSince = -1;
+            }
+            const bool loading = driver.loading();
+            const bool spinning = driver.spinning();
+            if (loading || spinning)
+                m_quietSince = -1;
+            else if (m_quietSince < 0)
+            {
+                // Once quiet, half a second of the clock lets what the last reply started (a slide,
+                // a fade) end; then the clock stands still for the rest of the quiet wait, so that
+                // the script's time keeps close to real time.
+                m_quietSince = real;
+                m_settleQuietUntil = c.now() + 0.5;
+            }
+            const bool settled = !loading && !spinning && real - m_quietSince >= 0.25;
+            const bool late = real > m_settleRealDeadline || (!loading && c.now() > m_waitForDeadline);
+            if (!settled && !late)
+            {
+                if (loading)
+                {
+                    driver.advance(0);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                else if (c.isVirtual() && (spinning || c.now() < m_settleQuietUntil))
+                    driver.advance(spinning && m_virtualStep > 0 ? m_virtualStep : 1.0 / 60);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                --m_next;
+                return true;
+            }
+            m_waitForDeadline = -1;
+            if (loading || spinning)
+                logf("ui script: line %d: still %s after %s s", cmd.line, loading ? "loading" : "spinning",
+                     a.c_str());
         }
         else if (cmd.verb == "wait")
         {
@@ -261,6 +358,11 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             }
             m_waitUntil = c.now() + s;
             return true;
+        }
+        if (!r && cmd.tried)
+        {
+            logf("ui script: line %d: tried and failed: %s", cmd.line, r.message.c_str());
+            continue;
         }
         if (!r)
         {

@@ -7,6 +7,12 @@
 //   alert "OK"           rotate landscape-right
 //   dump out.json        snapshot out.png
 //   waitfor "Fan Club" 20   (runs on until that view or named frame shows; fails after the seconds)
+//   step 0.25            (under a virtual clock, the waits after it move time by at most that much
+//                         at each pass: fewer frames drawn for the same time)
+//   settle 10            (runs on while a loading indicator turns or the program's loads are under
+//                         way, at most the seconds; never fails)
+//   try tap "Later"      (any command after "try" may fail: its failure is logged as
+//                         "ui script: line N: tried and failed: ..." and the script goes on)
 // Relative paths in dump and snapshot are taken from a base folder.
 
 #include "platform/ui/testing/UIDriver.h"
@@ -25,6 +31,7 @@ struct UIScriptCommand
     std::string verb;
     std::vector<std::string> args;
     int line = 0;
+    bool tried = false; // "try …": a failure is logged, not fatal
 };
 
 // A command the program running the script adds (the host's "notice", say): its number of
@@ -64,6 +71,9 @@ private:
     std::size_t m_next = 0;
     double m_waitUntil = -1;
     double m_waitForDeadline = -1;
+    double m_quietSince = -1;         // settle: real seconds since nothing was under way
+    double m_settleRealDeadline = -1; // settle: in real seconds
+    double m_settleQuietUntil = -1;   // settle: the clock moves while quiet until then
     double m_virtualStep = 0;
     std::string m_base;
 };

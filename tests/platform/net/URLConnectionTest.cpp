@@ -319,6 +319,34 @@ TEST_F(URLConnectionTest, NotFoundIsAResponseNotAFailure)
     EXPECT_EQ(r->response->MIMEType(), "text/plain");
 }
 
+// What the UI script's log and its settle read: each load's end (synchronous or through a run loop,
+// answered or failed) reaches the outcome observer, and no load stays counted in flight after it.
+TEST_F(URLConnectionTest, EveryLoadsEndIsHeardAndNoneStaysInFlight)
+{
+    std::mutex lock;
+    std::vector<URLConnection::Outcome> heard;
+    URLConnection::setOutcomeObserver(
+        [&](const URLConnection::Outcome& o)
+        {
+            std::lock_guard guard(lock);
+            heard.push_back(o);
+        });
+    EXPECT_TRUE(URLConnection::sendSynchronousRequest(request(url("/hello")), nullptr, nullptr));
+    (void)load(request(url("/notfound")));
+    (void)load(request("http://127.0.0.1:1/refused"));
+    URLConnection::setOutcomeObserver({});
+    EXPECT_TRUE(runUntil([] { return URLConnection::loadsInFlight() == 0; }));
+    std::lock_guard guard(lock);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].status, 200);
+    EXPECT_EQ(heard[0].method, "GET");
+    EXPECT_EQ(heard[0].url, url("/hello"));
+    EXPECT_EQ(heard[1].status, 404);
+    EXPECT_TRUE(heard[1].error.empty());
+    EXPECT_EQ(heard[2].status, 0);
+    EXPECT_FALSE(heard[2].error.empty()) << "a refused connection is a failure with its reason";
+}
+
 TEST_F(URLConnectionTest, TrailerFieldsAfterAChunkedBodyAreNoSecondResponse)
 {
     auto r = load(request(url("/trailer")));

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,15 +115,64 @@ TEST_F(Driver, TheDumpIsSortedRoundedJson)
 {
     panel->setFrame({10.004f, 20.333f, 200, 100});
     std::string dump = driver->dumpTree();
-    EXPECT_EQ(
-        dump.rfind("{\"alerts\":[],\"keyboard\":false,\"named\":[],\"navigation\":[],\"statusBar\":", 0), 0u)
+    EXPECT_EQ(dump.rfind("{\"alerts\":[],\"keyboard\":false,\"named\":[],\"navigation\":[],\"pictures\":[],"
+                         "\"statusBar\":",
+                         0),
+              0u)
         << dump;
     EXPECT_NE(
-        dump.find("\"class\":\"Button\",\"enabled\":true,\"frame\":[10,20.33,90,40],\"hidden\":false,"
-                  "\"highlighted\":false,\"selected\":false,\"subviews\":[],\"tag\":3,\"text\":\"OK\"}"),
+        dump.find("\"bold\":true,\"class\":\"Button\",\"cut\":false,\"enabled\":true,\"fontSize\":15,"
+                  "\"frame\":[10,20.33,90,40],\"hidden\":false,\"highlighted\":false,\"selected\":false,"
+                  "\"subviews\":[],\"tag\":3,\"text\":\"OK\",\"textColor\":[255,255,255,1],"
+                  "\"textFrame\":[42,31.33,25,18],\"textWidth\":25}"),
         std::string::npos)
         << dump;
     EXPECT_NE(dump.find("\"accessibilityLabel\":\"Find Me\""), std::string::npos);
+}
+
+// What the page audit reads: a label's look (its font, colour and where its text is drawn), a
+// spinner's turning, a clipping view, and the pictures asked for by name.
+TEST_F(Driver, TheDumpTellsATextsLookASpinnerAClipAndThePicturesAskedFor)
+{
+    auto label = Label::labelWithFrame({0, 0, 100, 20});
+    label->setText("Hi");
+    label->setFont(Font::boldSystemFontOfSize(14));
+    label->setTextColor(Color::colorWithRed(1, 0, 0, 0.5f));
+    label->setTextAlignment(TextAlignment::Right);
+    panel->addSubview(label.get());
+    panel->setClipsToBounds(true);
+    UIDriver::notePictureAsked("Missing.png", false);
+    UIDriver::notePictureAsked("Missing.png", false);
+    const std::string dump = driver->dumpTree();
+    UIDriver::forgetAskedPictures();
+    const float width = sizeWithFont("Hi", *label->font()).width;
+    char frame[128];
+    std::snprintf(frame, sizeof frame, "\"textFrame\":[%g,",
+                  double(std::round((10 + 100 - width) * 100) / 100));
+    EXPECT_NE(dump.find("\"bold\":true,\"class\":\"Label\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"fontSize\":14"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"textColor\":[255,0,0,0.5]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find(frame), std::string::npos) << "right aligned: " << frame << "\n" << dump;
+    EXPECT_NE(dump.find("\"class\":\"View\",\"clips\":true"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("\"pictures\":[{\"found\":false,\"name\":\"Missing.png\"}]"),
+              dump.find("\"pictures\":"))
+        << "once each\n"
+        << dump;
+    EXPECT_EQ(driver->dumpTree().find("Missing.png"), std::string::npos) << "forgotten";
+}
+
+// A script line after "try" may fail: the failure is logged and the script goes on.
+TEST_F(Driver, ATriedLineThatFailsIsLoggedAndTheScriptGoesOn)
+{
+    std::string error;
+    auto script = UIScript::parse("try tap \"Nothing Here\"\ntap \"OK\"\nsettle 1\n", error);
+    ASSERT_TRUE(script) << error;
+    for (int i = 0; i < 400 && !script->finished(); ++i)
+        ASSERT_TRUE(script->step(*driver, error)) << error;
+    EXPECT_TRUE(script->finished());
+    EXPECT_FALSE(UIScript::parse("try\n", error));
+    EXPECT_EQ(error, "line 1: try takes a command");
+    EXPECT_FALSE(UIScript::parse("step 0\n", error));
 }
 
 // Each label with text tells how many lines its text takes and whether some of it does not show.

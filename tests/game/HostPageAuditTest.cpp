@@ -1,0 +1,653 @@
+// The page audit: a player logged in against the service emulator, every page of the
+// kit opened (by taps where a player reaches it, else by name, as a game opens the dashboard at a
+// page) at one screen kind per test (phone and tablet, scale 1 and 2, so that they run side by
+// side), each page let settle on the virtual clock, then checked from its dump and snapshot by
+// the checks of PageAudit.h. Prints the findings per page and a table of them per check, keeps the
+// dumps, snapshots and findings in the build folder (page-audit/<kind>/), and fails on any finding
+// not excused below.
+//
+//     ctest --preset dev -R HostPageAudit --output-on-failure
+//
+// To add a page: a line in kTour (how a player reaches it), or its class in kNotPages (why it is no
+// page of its own). To excuse a finding: a line in kExcuses saying what the page does on purpose.
+
+#include "HostSession.h"
+#include "PageAudit.h"
+
+#include "tests/support/PNGReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// One page of the tour: what the findings call it, the page class it shows, and the script lines
+// that reach it from the dashboard's Now Playing tab at its root (taps, as a player goes; a tap
+// that finds nothing to tap is a finding of its own, "reach").
+struct TourPage
+{
+    const char* name;
+    const char* controller;
+    const char* steps;
+};
+
+// Taps: "go X" taps the view showing X and waits for the page it opens.
+const TourPage kTour[] = {
+    // Now Playing: the game's page and what it leads to.
+    {"Now Playing", "VZGameProfileController", ""},
+    {"Leaderboards", "VZLeaderboardController", "go Leaderboards\n"},
+    {"High scores", "VZHighScoreController", "go Leaderboards\ngo \"Deepest Dive\"\n"},
+    {"High scores map", "VZMappingController",
+     "go Leaderboards\ngo \"Deepest Dive\"\ngo NavigationBar/Button[1]\n"},
+    {"Achievements", "VZAchievementListController", "go Achievements\n"},
+    {"Challenges", "VZChallengeListController", "go Challenges\n"},
+    {"Challenge history", "VZChallengeListController", "go Challenges\ngo History\n"},
+    {"Forums", "VZForumTopicListController", "go Forums\n"},
+    {"Fan Club", "VZFanClubController", "go \"Fan Club\"\n"},
+    {"Invite a friend", "VZSelectInviteTypeController", "go \"Fan Club\"\ngo \"Invite a Friend to Play\"\n"},
+    {"Invite friends", "VZSelectFriendsToInviteController",
+     "go \"Fan Club\"\ngo \"Invite a Friend to Play\"\ngo \"Dedir Friends\"\n"},
+    {"Who's Playing", "VZWhosPlayingController", "go \"Who's Playing\"\n"},
+    // DuDodoz: the player's own tab.
+    {"DuDodoz", "VZDuDodozController", "dashboard DuDodoz\n"},
+    {"My Friends", "VZFriendsController", "dashboard DuDodoz\ngo \"My Friends\"\n"},
+    {"Message Center", "VZInboxTopLevelController", "dashboard DuDodoz\ngo \"Message Center\"\n"},
+    {"My Games", "VZPlayedGameController", "dashboard DuDodoz\ngo \"My Games\"\n"},
+    {"Settings", "VZUserSettingController", "dashboard DuDodoz\ngo Settings\n"},
+    {"Help", "VZHelpController", "dashboard DuDodoz\ngo Help\n"},
+    // Games: discovery.
+    {"Games", "VZGameDiscoveryController", "dashboard GameDiscovery\n"},
+};
+
+// Pages a player reaches only from what the emulator's data does not hold, or from a game's call:
+// opened by name on the Now Playing tab, as a game opens the dashboard at a page. The pages that
+// change the session (log-in, account set-up, a new bootstrap) come last.
+const char* const kByName[] = {
+    "AnnouncementBrowser",
+    "AnnouncementDetail",
+    "ApplicationDescription",
+    "ChallengeDetail",
+    "ChangeEmail",
+    "ChangeName",
+    "ChangePassword",
+    "ChatRoom",
+    "Conversation",
+    "DeadEndError",
+    "EmptyDataSet",
+    "EnableVadoZidorInDashboard",
+    "FavoriteThisGame",
+    "FeaturedGames",
+    "FindUser",
+    "ForumThreadList",
+    "ForumThreadView",
+    "FriendPicker",
+    "FullscreenImportFriendsMessage",
+    "GameCenterIntegration",
+    "GameDiscoveryNewsItem",
+    "GameProfileWithNavBar",
+    "ImportFriends",
+    "InboxIMConversations",
+    "InboxSubscribedForumThreads",
+    "Invitations",
+    "InviteComplete",
+    "InviteFriends",
+    "InviteNotification",
+    "LinkSocialNetworks",
+    "MustBeOnlineError",
+    "NewsLetter",
+    "PostNewMessage",
+    "Profile",
+    "SelectAchievementToShare",
+    "SelectChatRoomDefinition",
+    "SelectChatRoomInstance",
+    "SelectContactsToInvite",
+    "SelectProfilePicture",
+    "SendChallenge",
+    "SendSocialNotification",
+    "ServerMaintenanceNotice",
+    "ShareLocation",
+    "ShowMessageAndReturn",
+    "ViewInvite",
+    "WebApproval",
+    "HttpCredentialsCreate",
+    "RemoveCredential",
+    // The account pages, which sign in or out.
+    "FacebookAccountLogin",
+    "FacebookExtendedCredential",
+    "TwitterAccountLogin",
+    "TwitterExtendedCredential",
+    "SelectAccountType",
+    "UseNewOrOldAccount",
+    "VadoZidorAccountLogin",
+    "ExistingAccount",
+    "ExistingAccountMultiple",
+    "NewAccount",
+    "ResetPassword",
+    "UserDedirApproval",
+    "RemoveDeviceFromAccount",
+    "DoBootstrap",
+};
+
+// Controller classes that are no page of their own, and why: they are audited inside the page
+// that shows them.
+const std::map<std::string, const char*> kNotPages = {
+    {"VZChallengeDetailHeaderController", "the header of the challenge page"},
+    {"VZCompletedChallengeHeaderController", "the header of a completed challenge's page"},
+    {"VZFindUserHeaderController", "the search field over the find-a-player page"},
+    {"VZFriendsHeaderController", "the header of My Friends"},
+    {"VZInviteFriendsHeaderController", "the header of the invite page"},
+    {"VZPlainTableHeaderController", "a list's plain header"},
+    {"VZSelectContactsToInviteHeaderController", "the header of the contacts page"},
+    {"VZSelectInviteTypeHeaderController", "the header of the invitation type page"},
+    {"VZSendChallengeHeaderController", "the header of the send-a-challenge page"},
+    {"VZTabbedPageHeaderController", "the header of a tab's page"},
+    {"VZChatRoomMessageBoxController", "the input bar of a chat room"},
+    {"VZConversationMessageBoxController", "the input bar of a conversation"},
+    {"VZFramedNavigationController", "the navigation frame every page is shown in"},
+    {"VZRootController", "the dashboard's root over the game"},
+    {"VZTabbedDashboardController", "the tab bar the tabs' pages are shown in"},
+    {"VZTabbedDashboardPageController", "the frame of each tab's page"},
+    {"VZLoadingController", "the loading screen every page shows while its data comes"},
+};
+
+// A finding a page may have because a Part asks for it: the page (a prefix of its name; "" for
+// every page), the check, a piece of the finding's text, and what the page does on purpose.
+struct Excuse
+{
+    const char* page;
+    const char* check;
+    const char* contains;
+    const char* because;
+};
+const std::vector<Excuse> kExcuses = {
+    {"", "frame", "VZBadgeView",
+     "a badge sits over the top corner of the tab or button it counts, past its edge"},
+    {"", "frame", "VZBannerFrame",
+     "a page that shows no banner keeps the banner tucked under the navigation bar, above the page's frame"},
+    {"", "frame", "sticks out of VZImageView",
+     "a picture of a player or a game wears its frame around it, past its edges"},
+    {"", "pictures", "in VZTabBar shows no picture",
+     "the tab bar's backdrop is empty unless the tab set names a picture for it"},
+};
+
+std::string quoted(const std::string& query)
+{
+    return query.find(' ') == std::string::npos && query.find('"') == std::string::npos ? query
+                                                                                        : "\"" + query + "\"";
+}
+
+// The script lines of a page's steps: "go X" taps X (if it is there) and lets the page settle.
+std::string expand(const std::string& steps)
+{
+    std::istringstream in(steps);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind("go ", 0) == 0)
+            out += "try tap " + line.substr(3) + "\nsettle 10\n";
+        else if (line.rfind("dashboard ", 0) == 0)
+            out += "dashboard " + quoted(line.substr(10)) + "\nsettle 10\n";
+        else if (!line.empty())
+            out += line + "\n";
+    }
+    return out;
+}
+
+struct Visit
+{
+    std::string name;
+    std::string controller;
+    std::string steps; // the script lines that reach it from the Now Playing tab's root
+    std::string file;  // "pNN", the dump's and snapshot's name
+    int firstLine = 0; // of its steps in the script
+    int dumpLine = 0;
+};
+
+struct Tour
+{
+    std::string script;
+    std::vector<Visit> visits;
+};
+
+// Under a sanitizer the host runs several times slower: the audit then tours the pages a player
+// reaches by taps (the normal build tours them all and taps every button).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+Tour makeTour(bool byName = !kSanitized)
+{
+    Tour t;
+    // The log-in, the link page closed, the dashboard opened on the game's page.
+    t.script = "step 0.25\n" + bdtest::HostSession::toDashboard() + "settle 10\n";
+    auto lines = [&t] { return int(std::count(t.script.begin(), t.script.end(), '\n')); };
+    auto add = [&](const std::string& name, const std::string& controller, const std::string& steps)
+    {
+        Visit v;
+        v.name = name;
+        v.controller = controller;
+        char file[16];
+        std::snprintf(file, sizeof file, "p%02d", int(t.visits.size()) + 1);
+        v.file = file;
+        // Back to the Now Playing tab at its root, alerts answered.
+        t.script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n";
+        v.firstLine = lines() + 1;
+        v.steps = expand(steps);
+        // Each step settles (the first page has none: its tab settled above).
+        t.script += v.steps + (v.steps.empty() ? "" : "wait 0.5\n");
+        t.script += "dump " + v.file + ".json\n";
+        v.dumpLine = lines();
+        t.script += "snapshot " + v.file + ".png\n";
+        t.visits.push_back(v);
+    };
+    for (const TourPage& p : kTour)
+        add(p.name, p.controller, p.steps);
+    for (const char* name : kByName)
+        if (byName)
+            add(std::string(name) + " (by name)", std::string("VZ") + name + "Controller",
+                "dashboard " + std::string(name) + "\n");
+    return t;
+}
+
+// The log lines of the script's lines from..to (each command's own line comes after what it
+// caused).
+std::vector<std::string> logOf(const std::vector<std::string>& log, int from, int to)
+{
+    std::vector<std::string> out;
+    const std::regex marker(R"(^ui script: line (\d+): )");
+    int last = 0;
+    for (const std::string& line : log)
+    {
+        std::smatch m;
+        const bool isMarker = std::regex_search(line, m, marker);
+        if (last >= from - 1 && last < to)
+            out.push_back(line);
+        if (isMarker)
+            last = std::stoi(m[1]);
+    }
+    return out;
+}
+
+bool excused(const std::string& page, const bdaudit::Finding& f)
+{
+    for (const Excuse& e : kExcuses)
+        if (f.check == e.check && (!*e.page || page.find(e.page) == 0) &&
+            f.what.find(e.contains) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The virtual clock, and a place for the device (the high scores' map shows the scores near it).
+const char* const kHostOptions = "--virtual-clock --location 10,20";
+
+struct ScreenKind
+{
+    const char* device;
+    int scale;
+};
+
+void audit(const ScreenKind& kind)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    const std::string label = std::string(kind.device) + "@" + std::to_string(kind.scale) + "x";
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const Tour tour = makeTour();
+    const auto run = session.runHost(tour.script, kind.device, kind.scale, kHostOptions);
+    ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
+
+    // Kept for a look: the dumps, snapshots, log and findings.
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + label;
+    std::error_code ec;
+    std::filesystem::remove_all(kept, ec);
+    std::filesystem::create_directories(kept, ec);
+    std::ofstream(kept + "/log.txt") << run.log;
+    std::ofstream(kept + "/script.txt") << tour.script;
+
+    std::vector<std::string> log;
+    {
+        std::istringstream in(run.log);
+        for (std::string line; std::getline(in, line);)
+            log.push_back(line);
+    }
+    const std::string bundle = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle/";
+    const auto bundleHas = [&bundle](const std::string& file)
+    { return std::filesystem::exists(bundle + file); };
+
+    const std::vector<std::string> checks = {"reach",    "contrast", "cut", "frame",
+                                             "pictures", "finished", "log"};
+    std::map<std::string, std::map<std::string, int>> table; // page -> check -> findings
+    std::ostringstream report;
+    int total = 0, excusedCount = 0;
+    std::vector<std::string> askedBefore;
+    for (const Visit& v : tour.visits)
+    {
+        std::filesystem::copy_file(run.file(v.file + ".json"), kept + "/" + v.file + ".json",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::filesystem::copy_file(run.file(v.file + ".png"), kept + "/" + v.file + ".png",
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        std::vector<bdaudit::Finding> findings;
+        const std::vector<std::string> pageLog = logOf(log, v.firstLine, v.dumpLine);
+        for (const std::string& line : pageLog)
+            if (line.find("tried and failed") != std::string::npos)
+                findings.push_back({"reach", "not reached: " + line.substr(line.find("failed: ") + 8)});
+        std::string error;
+        auto page = bdaudit::readPage(v.name, run.read(v.file + ".json"),
+                                      bdtest::readPNG(run.file(v.file + ".png")), &error);
+        if (!page)
+            findings.push_back({"reach", "no dump: " + error});
+        else if (findings.empty())
+        {
+            page->log = pageLog;
+            auto more = bdaudit::auditPage(*page, askedBefore, bundleHas);
+            findings.insert(findings.end(), more.begin(), more.end());
+            askedBefore = bdaudit::askedPictures(*page);
+        }
+        std::vector<std::string> lines;
+        for (const bdaudit::Finding& f : findings)
+        {
+            const bool pardoned = excused(v.name, f);
+            (pardoned ? excusedCount : total) += 1;
+            if (!pardoned)
+                ++table[v.name][f.check];
+            lines.push_back(std::string(pardoned ? "  (excused) " : "  ") + f.check + ": " + f.what);
+        }
+        report << v.file << " " << v.name << " [" << v.controller
+               << "]: " << (lines.empty() ? "no findings" : std::to_string(lines.size()) + " finding(s)")
+               << "\n";
+        for (const std::string& l : lines)
+            report << l << "\n";
+    }
+
+    // The summary: findings per page and check.
+    std::ostringstream summary;
+    summary << "\nPage audit " << label << ": " << total << " finding(s) on " << table.size() << " of "
+            << tour.visits.size() << " pages"
+            << (excusedCount ? ", " + std::to_string(excusedCount) + " excused" : "") << "\n";
+    char row[256];
+    std::snprintf(row, sizeof row, "%-40s", "page");
+    summary << row;
+    for (const std::string& c : checks)
+    {
+        std::snprintf(row, sizeof row, " %8s", c.c_str());
+        summary << row;
+    }
+    summary << "\n";
+    std::map<std::string, int> perCheck;
+    for (const Visit& v : tour.visits)
+    {
+        auto it = table.find(v.name);
+        if (it == table.end())
+            continue;
+        std::snprintf(row, sizeof row, "%-40s", v.name.substr(0, 40).c_str());
+        summary << row;
+        for (const std::string& c : checks)
+        {
+            const int n = it->second.count(c) ? it->second.at(c) : 0;
+            perCheck[c] += n;
+            std::snprintf(row, sizeof row, " %8s", n ? std::to_string(n).c_str() : ".");
+            summary << row;
+        }
+        summary << "\n";
+    }
+    std::snprintf(row, sizeof row, "%-40s", "all pages");
+    summary << row;
+    for (const std::string& c : checks)
+    {
+        std::snprintf(row, sizeof row, " %8d", perCheck[c]);
+        summary << row;
+    }
+    summary << "\n(kept in " << kept << ")\n";
+    std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
+    std::printf("%s%s", report.str().c_str(), summary.str().c_str());
+    std::fflush(stdout);
+    EXPECT_EQ(total, 0) << "the page audit at " << label << " has findings (above, and in " << kept
+                        << "/findings.txt)";
+}
+
+// --- Buttons: every visible, enabled button and row of every page does something when tapped.
+
+// What a tap may change: the pages shown, the alerts, the keyboard, and the views on screen (their
+// class, text, place and state), leaving out the ticker that scrolls by itself and the loading
+// indicators that turn.
+std::string screenSignature(const bdaudit::Page& page)
+{
+    std::ostringstream out;
+    const platform::Value& dump = *page.dump;
+    for (const char* key : {"navigation", "alerts", "keyboard"})
+        if (const platform::Value* v = dump.isDictionary() ? dump.dictionary().find(key) : nullptr)
+            out << key << "=" << (v->isArray() ? std::to_string(v->array().size()) : "") << ";";
+    if (const platform::Value* nav = dump.dictionary().find("navigation"); nav && nav->isArray())
+        for (const platform::Value& title : nav->array())
+            out << title.stringValue() << "/";
+    if (const platform::Value* alerts = dump.dictionary().find("alerts"); alerts && alerts->isArray())
+        for (const platform::Value& a : alerts->array())
+            out << "alert:" << a["title"].stringValue() << a["message"].stringValue() << ";";
+    for (std::size_t i = 0; i < page.views.size(); ++i)
+    {
+        const bdaudit::View& v = page.views[i];
+        bool ticker = v.frame.y < 24 && v.frame.bottom() <= 24.5;
+        for (int at = v.parent; at >= 0 && !ticker; at = page.views[std::size_t(at)].parent)
+            ticker = page.views[std::size_t(at)].cls == "VZTickerView";
+        if (!v.visible || ticker || v.cls == "ActivityIndicatorView")
+            continue;
+        char frame[96];
+        std::snprintf(frame, sizeof frame, "%.0f,%.0f,%.0f,%.0f", v.frame.x, v.frame.y, v.frame.w, v.frame.h);
+        out << v.cls << "|" << v.text << "|" << frame << "|" << v.flag("selected") << v.flag("on")
+            << v.flag("firstResponder") << "\n";
+    }
+    return out.str();
+}
+
+struct Target
+{
+    std::string what; // for the finding: the view's name and frame
+    bdaudit::Box shown;
+};
+
+// The page's visible, enabled buttons and rows, outside the dashboard's frame (its tab bar, which
+// the tour itself goes through, and the strip over the page with the ticker and Close).
+std::vector<Target> targetsOf(const bdaudit::Page& page)
+{
+    std::vector<Target> targets;
+    for (std::size_t i = 1; i < page.views.size(); ++i)
+    {
+        const bdaudit::View& v = page.views[i];
+        if (!v.visible || !(v.isButton() || v.isCell()) || v.shown.w < 4 || v.shown.h < 4)
+            continue;
+        if (const platform::Value* enabled = v.json->dictionary().find("enabled");
+            enabled && !enabled->boolValue())
+            continue;
+        bool chrome = v.shown.bottom() <= 24.5;
+        for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
+            chrome = page.views[std::size_t(at)].cls == "VZTabBar" ||
+                     page.views[std::size_t(at)].cls == "VZTickerView";
+        if (chrome)
+            continue;
+        targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown});
+    }
+    return targets;
+}
+
+// The pages are shared among a few tests (shard of shards, by their place on the tour), which
+// run side by side.
+void buttons(int shard, int shards)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    if (kSanitized)
+    {
+        std::printf("the buttons are tried in the normal build, not under a sanitizer\n");
+        return;
+    }
+    const std::string label = "buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards);
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator());
+    const Tour tour = makeTour();
+    // First the tour, for the buttons each page shows.
+    const auto pages = session.runHost(tour.script, "phone", 1, kHostOptions);
+    ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
+
+    // Then, for each button: the page reached again, a dump before, the tap at the button's middle,
+    // a dump after.
+    struct Tap
+    {
+        std::string page, what, file;
+        int from = 0, to = 0; // the script's lines from the dump before to the dump after
+    };
+    std::vector<Tap> taps;
+    std::string script = "step 0.25\n" + bdtest::HostSession::toDashboard() + "settle 10\n";
+    auto lines = [&script] { return int(std::count(script.begin(), script.end(), '\n')); };
+    std::set<std::string> tried; // a button on many pages (Back, say) is tried on the first
+    for (std::size_t i = std::size_t(shard); i < tour.visits.size(); i += std::size_t(shards))
+    {
+        const Visit& v = tour.visits[i];
+        auto page = bdaudit::readPage(v.name, pages.read(v.file + ".json"), {});
+        if (!page)
+            continue;
+        const std::string& steps = v.steps;
+        for (const Target& t : targetsOf(*page))
+        {
+            if (!tried.insert(t.what).second)
+                continue;
+            Tap tap{v.name, t.what, "b" + std::to_string(taps.size() + 1)};
+            script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
+            script += "dump " + tap.file + "-a.json\n";
+            tap.from = lines();
+            char at[64];
+            std::snprintf(at, sizeof at, "try tap %.1f,%.1f\n", t.shown.x + t.shown.w / 2,
+                          t.shown.y + t.shown.h / 2);
+            script += at;
+            script += "settle 10\nwait 0.5\ndump " + tap.file + "-b.json\n";
+            tap.to = lines();
+            taps.push_back(tap);
+        }
+    }
+    const auto run = session.runHost(script, "phone", 1, kHostOptions);
+    ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
+    std::vector<std::string> log;
+    {
+        std::istringstream in(run.log);
+        for (std::string line; std::getline(in, line);)
+            log.push_back(line);
+    }
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + label;
+    std::error_code ec;
+    std::filesystem::remove_all(kept, ec);
+    std::filesystem::create_directories(kept, ec);
+    std::ofstream(kept + "/script.txt") << script;
+    std::ofstream(kept + "/log.txt") << run.log;
+
+    std::ostringstream report;
+    std::map<std::string, int> deadPerPage;
+    int dead = 0;
+    for (const Tap& t : taps)
+    {
+        auto before = bdaudit::readPage(t.page, run.read(t.file + "-a.json"), {});
+        auto after = bdaudit::readPage(t.page, run.read(t.file + "-b.json"), {});
+        if (!before || !after)
+            continue; // the page was not reached: the audit of pages says so
+        bool requested = false;
+        for (const std::string& line : logOf(log, t.from + 1, t.to))
+            requested = requested || (line.find("ui script: request ") != std::string::npos &&
+                                      line.find("://127.0.0.1:") != std::string::npos);
+        if (requested || screenSignature(*before) != screenSignature(*after))
+            continue;
+        ++dead;
+        ++deadPerPage[t.page];
+        report << "  " << t.page << ": buttons: " << t.what
+               << " does nothing when tapped (no page, alert, request or change on screen)\n";
+    }
+    std::ostringstream summary;
+    summary << "\nButtons at phone@1x (" << label << "): " << taps.size() << " tapped, " << dead
+            << " dead on " << deadPerPage.size() << " pages\n";
+    for (const Visit& v : tour.visits)
+        if (deadPerPage.count(v.name))
+        {
+            char row[128];
+            std::snprintf(row, sizeof row, "%-40s %4d\n", v.name.substr(0, 40).c_str(), deadPerPage[v.name]);
+            summary << row;
+        }
+    summary << "(kept in " << kept << ")\n";
+    std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
+    std::printf("%s%s", report.str().c_str(), summary.str().c_str());
+    std::fflush(stdout);
+    EXPECT_EQ(dead, 0) << "buttons that do nothing (above, and in " << kept << "/findings.txt)";
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part1)
+{
+    buttons(0, 3);
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part2)
+{
+    buttons(1, 3);
+}
+
+TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part3)
+{
+    buttons(2, 3);
+}
+
+TEST(HostPageAudit, PhoneAtScale1)
+{
+    audit({"phone", 1});
+}
+
+TEST(HostPageAudit, PhoneAtScale2)
+{
+    audit({"phone", 2});
+}
+
+TEST(HostPageAudit, TabletAtScale1)
+{
+    audit({"tablet", 1});
+}
+
+TEST(HostPageAudit, TabletAtScale2)
+{
+    audit({"tablet", 2});
+}
+
+// Every page class the controller loader knows (each "VZ…Controller" the kit's sources register)
+// is on the tour, or said to be no page of its own and why.
+TEST(HostPageAudit, EveryPageClassOfTheKitIsOnTheTour)
+{
+    std::set<std::string> registered;
+    const std::regex define(R"rx(define<[A-Za-z_:]+>\("(VZ[A-Za-z]+Controller)")rx");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(bdtest::sourceDir() + "/kit"))
+    {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string text = bdtest::readTextFile(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), define), end; it != end; ++it)
+            registered.insert((*it)[1]);
+    }
+    ASSERT_GT(registered.size(), 50u) << "the kit's page classes were not found";
+    std::set<std::string> toured;
+    for (const Visit& v : makeTour(true).visits)
+        toured.insert(v.controller);
+    for (const std::string& c : registered)
+        EXPECT_TRUE(toured.count(c) || kNotPages.count(c)) << c << " is neither on the tour nor in kNotPages";
+    for (const std::string& c : toured)
+        EXPECT_TRUE(registered.count(c)) << c << " is on the tour but the kit registers no such class";
+    for (const auto& [c, why] : kNotPages)
+        EXPECT_TRUE(registered.count(c)) << c << " (" << why << ") is no longer registered";
+}
+
+} // namespace
