@@ -43,7 +43,7 @@ public:
 
     // The window's first responder changed; shows or hides the panel.
     void firstResponderChanged(Window& window);
-    // The window goes away: a keyboard shown in it hides at once (will and did).
+    // The window goes away: a keyboard shown in it hides at once (will and did), its slide stopped.
     void windowWillClose(Window& window);
 
 private:
@@ -51,6 +51,9 @@ private:
     void hide(Window& window);
 
     bool m_visible = false;
+    // Counts the slides begun: a slide's end posts its "did" only while no later slide (or a
+    // closing window) has replaced it.
+    unsigned m_slide = 0;
     Rect m_frame{};
     Ref<View> m_panel;
     Window* m_window = nullptr;
