@@ -43,6 +43,23 @@ test-tsan: deps
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
 
+# Each program of the tests that cross threads (ctest label "threads") as one process, its cases
+# shuffled and repeated, all the programs at once, so that a case that leaves something behind for
+# a later one fails (CI). One seed serves every program: it is printed, with a command that replays
+# a failing program; ANY_ORDER_SEED fixes it. The slowest programs repeat fewer times, to keep the
+# step to a few minutes, and a program that takes more than ANY_ORDER_TIMEOUT seconds (a hang)
+# fails with its last lines shown.
+ANY_ORDER_REPEAT ?= 10
+ANY_ORDER_TIMEOUT ?= 300
+ANY_ORDER_SEED ?=
+ANY_ORDER_SLOW ?= game_tests=2 kit_services_tests=3 kit_pages_account_tests=6 \
+	kit_pages_social_outreach_tests=7 kit_pages_social_lists_tests=9
+.PHONY: test-any-order
+test-any-order: build
+	scripts/test-any-order --build-dir build/dev --jobs $(JOBS) --repeat $(ANY_ORDER_REPEAT) \
+		--timeout $(ANY_ORDER_TIMEOUT) \
+		$(if $(ANY_ORDER_SEED),--seed $(ANY_ORDER_SEED)) $(addprefix --repeat-for ,$(ANY_ORDER_SLOW))
+
 clean:
 	rm -rf build
 

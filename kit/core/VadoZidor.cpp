@@ -760,6 +760,7 @@ void VadoZidor::shutdown()
             thread->join();
     http.reset();
     bootstrap.reset();
+    dropPendingPosts();
 
     sessionClosed();
     sub.services->shutdownAddOns();

@@ -450,6 +450,9 @@ private:
     void applicationDidEnterBackground(const platform::Notification&);
     void applicationWillEnterForeground(const platform::Notification&);
     static void postOnMainThread(std::string_view name, platform::Dictionary userInfo = {});
+    // Forgets the notifications kit threads posted that the main thread has not delivered: they
+    // speak of a kit that is shutting down, and must not reach the observers of the next one.
+    static void dropPendingPosts();
     static void setCount(const char* key, unsigned count);
 
     class ReachabilityForwarder;

@@ -6,6 +6,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <deque>
+#include <mutex>
+
 namespace
 {
 constexpr const char* kPollingFrequencyDefaultKey = "VadoZidorSettingPollingFrequencyDefault";
@@ -15,19 +18,67 @@ platform::Value userValue(const platform::Ref<VZUser>& user)
 {
     return user ? platform::Value(user->archive()) : platform::Value();
 }
+
+// The notifications posted on kit threads that the main thread has not delivered yet, oldest first.
+struct PendingPosts
+{
+    std::mutex mutex;
+    std::deque<std::pair<std::string, platform::Dictionary>> posts;
+};
+
+PendingPosts& pendingPosts()
+{
+    static PendingPosts pending;
+    return pending;
+}
+
+// One at a time, outside the lock: an observer may post again.
+void deliverPendingPosts()
+{
+    PendingPosts& pending = pendingPosts();
+    for (;;)
+    {
+        std::pair<std::string, platform::Dictionary> next;
+        {
+            std::lock_guard lock(pending.mutex);
+            if (pending.posts.empty())
+                return;
+            next = std::move(pending.posts.front());
+            pending.posts.pop_front();
+        }
+        platform::NotificationCenter::defaultCenter().postNotificationName(next.first, nullptr,
+                                                                           std::move(next.second));
+    }
+}
 } // namespace
 
 void VadoZidor::postOnMainThread(std::string_view name, platform::Dictionary userInfo)
 {
     // Observers are the kit's screens (badges, the framed navigation, the inbox): they run on the
     // main thread only. A post from a kit thread is queued there rather than waited for, so the
-    // posting thread never blocks on the main thread.
-    auto post = [name = std::string(name), userInfo = std::move(userInfo)]
-    { platform::NotificationCenter::defaultCenter().postNotificationName(name, nullptr, userInfo); };
+    // posting thread never blocks on the main thread. A post on the main thread delivers the queued
+    // ones first, so that observers hear changes in the order they were made: a log-out on the
+    // main thread is never followed by the user an earlier bootstrap set.
     if (platform::RunLoop::isMainThread())
-        post();
-    else
-        platform::performOnMainThread(std::move(post), false);
+    {
+        deliverPendingPosts();
+        platform::NotificationCenter::defaultCenter().postNotificationName(name, nullptr,
+                                                                           std::move(userInfo));
+        return;
+    }
+    {
+        PendingPosts& pending = pendingPosts();
+        std::lock_guard lock(pending.mutex);
+        pending.posts.emplace_back(std::string(name), std::move(userInfo));
+    }
+    platform::performOnMainThread(deliverPendingPosts, false);
+}
+
+void VadoZidor::dropPendingPosts()
+{
+    PendingPosts& pending = pendingPosts();
+    std::lock_guard lock(pending.mutex);
+    pending.posts.clear();
 }
 
 platform::Ref<VZUser> VadoZidor::userFromNotification(const platform::Notification& n, std::string_view key)

@@ -145,8 +145,8 @@ platform::NavigationController* selectedNavigation(VZTabBarController& tabs)
 
 void installTransitionHandler()
 {
-    VZRootController::setTransitionEndedHandler([](bool finished)
-                                                { VZDashboard::animationDidStop(finished); });
+    VZRootController::setTransitionEndedHandler([](VZRootController& root, bool finished)
+                                                { VZDashboard::animationDidStop(root, finished); });
 }
 } // namespace
 
@@ -517,9 +517,11 @@ void VZDashboard::dismissRootControllerOrItsModal()
     VadoZidor::confirmAccountFlowEnded();
 }
 
-void VZDashboard::animationDidStop(bool)
+void VZDashboard::animationDidStop(VZRootController& root, bool)
 {
     State& s = state();
+    if (&root != s.root.get())
+        return;
     if (!s.dismissing)
     {
         VadoZidor::dashboardDidAppear();

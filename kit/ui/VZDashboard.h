@@ -115,8 +115,9 @@ void presentRootControllerWithModal(const platform::Ref<platform::ViewController
 void presentModalOverlay(const platform::Ref<platform::ViewController>& controller, bool opaque = true);
 void dismissRootController();
 void dismissRootControllerOrItsModal();
-// The root controller's transition ended.
-void animationDidStop(bool finished);
+// A root controller's transition ended; only the dashboard's own root's end is a step of it (one it
+// dropped, at the kit's shutdown, may end its transition later).
+void animationDidStop(VZRootController& root, bool finished);
 void destroyDashboard();
 // The step after the player approved the kit: the tabbed dashboard when online, else the dashboard
 // goes.

@@ -195,7 +195,7 @@ void VZRootController::animationDidStop(bool finished)
             m_contentController->viewDidAppear(true);
     }
     if (transitionEnded())
-        transitionEnded()(finished);
+        transitionEnded()(*this, finished);
     if (ended == TransitionState::Showing && m_contentController)
         if (dynamic_cast<VZTabbedDashboard*>(m_contentController.get()))
         {

@@ -73,8 +73,9 @@ public:
     [[nodiscard]] bool isKeyboardShowing() const { return m_keyboardShowing; }
     [[nodiscard]] TransitionState transitionState() const { return m_state; }
 
-    // Where the end of a transition is reported (the dashboard's own step); nothing by default.
-    using TransitionEnded = std::function<void(bool finished)>;
+    // Where the end of a transition is reported, with the controller whose it was (the dashboard's
+    // own step); nothing by default.
+    using TransitionEnded = std::function<void(VZRootController& root, bool finished)>;
     static void setTransitionEndedHandler(TransitionEnded handler);
 
     // Large screen keyboard handling.

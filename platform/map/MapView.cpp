@@ -126,6 +126,8 @@ MapView::~MapView()
 {
     if (m_animation)
         m_animation->invalidate();
+    if (m_loadAnnouncement)
+        m_loadAnnouncement->invalidate();
     if (m_callout)
         m_callout->dismiss();
 }
@@ -353,14 +355,16 @@ void MapView::didMoveToWindow()
     if (!window() || m_announcedLoad)
         return;
     m_announcedLoad = true;
-    Ref<MapView> self = retainIfOwned(this);
-    RunLoop::current().perform(
-        [self]
-        {
-            if (self->m_delegate)
-                self->m_delegate->mapViewDidFinishLoadingMap(*self);
-        },
-        kDefaultRunLoopMode);
+    // A timer the map invalidates when it goes, rather than a posted call holding it: the map's
+    // owners (and with them its delegate) may let it go before the run loop turns, and the call
+    // must then not come.
+    m_loadAnnouncement = Timer::scheduledTimer(0, false,
+                                               [this](Timer&)
+                                               {
+                                                   m_loadAnnouncement = {};
+                                                   if (m_delegate)
+                                                       m_delegate->mapViewDidFinishLoadingMap(*this);
+                                               });
 }
 
 Point MapView::convertCoordinateToPointToView(LocationCoordinate2D c, const View* view) const

@@ -145,7 +145,8 @@ public:
     {
         return {};
     }
-    // Once, after the map was first put in a window (through the run loop).
+    // Once, after the map was first put in a window (through the run loop); not when the map is
+    // gone by then.
     virtual void mapViewDidFinishLoadingMap(MapView& map) {}
     virtual void regionDidChangeAnimated(MapView& map, bool animated) {}
     // A control among the callout's accessory views was tapped.
@@ -250,6 +251,7 @@ private:
     std::map<const MapAnnotation*, Ref<AnnotationView>> m_views;
     std::map<std::string, std::vector<Ref<AnnotationView>>> m_reusable;
     bool m_announcedLoad = false;
+    Ref<Timer> m_loadAnnouncement;
     Ref<MapAnnotation> m_selected;
     Ref<CalloutView> m_callout;
     std::string m_tileFolder;

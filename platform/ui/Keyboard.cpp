@@ -4,6 +4,7 @@
 #include "platform/foundation/Device.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/KeyboardView.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -82,8 +83,13 @@ void Keyboard::windowWillClose(Window& window)
     if (m_window != &window)
         return;
     m_window = nullptr;
+    ++m_slide;
     if (m_panel)
+    {
         m_panel->removeFromSuperview();
+        // No window shows the panel now: its slide would keep the animation clock ticking.
+        m_panel->layer()->removeAllAnimations();
+    }
     if (!m_visible)
         return;
     m_visible = false;
@@ -116,12 +122,13 @@ void Keyboard::show(Window& window)
     NotificationCenter::defaultCenter().postNotificationName(KeyboardWillShowNotification, nullptr,
                                                              userInfo(m_frame));
     const Rect end = m_frame;
+    const unsigned slide = ++m_slide;
     View::beginAnimations("keyboardShow");
     View::setAnimationDuration(kSlideDuration);
     View::setAnimationDidStopSelector(
-        [this, end](const std::string&, bool, void*)
+        [this, end, slide](const std::string&, bool, void*)
         {
-            if (m_visible)
+            if (slide == m_slide)
                 NotificationCenter::defaultCenter().postNotificationName(KeyboardDidShowNotification, nullptr,
                                                                          userInfo(end));
         });
@@ -138,11 +145,13 @@ void Keyboard::hide(Window& window)
     View::beginAnimations("keyboardHide");
     View::setAnimationDuration(kSlideDuration);
     Ref<View> panel = m_panel;
+    const unsigned slide = ++m_slide;
     View::setAnimationDidStopSelector(
-        [this, from, panel](const std::string&, bool, void*)
+        [this, from, panel, slide](const std::string&, bool, void*)
         {
-            if (!m_visible)
-                panel->removeFromSuperview();
+            if (slide != m_slide)
+                return;
+            panel->removeFromSuperview();
             NotificationCenter::defaultCenter().postNotificationName(KeyboardDidHideNotification, nullptr,
                                                                      userInfo(from));
         });

@@ -46,7 +46,7 @@ public:
     void firstResponderChanged(Window& window);
     // The drawn keyboard (null until first shown).
     [[nodiscard]] KeyboardView* view() const { return m_panel.get(); }
-    // The window goes away: a keyboard shown in it hides at once (will and did).
+    // The window goes away: a keyboard shown in it hides at once (will and did), its slide stopped.
     void windowWillClose(Window& window);
 
 private:
@@ -54,6 +54,9 @@ private:
     void hide(Window& window);
 
     bool m_visible = false;
+    // Counts the slides begun: a slide's end posts its "did" only while no later slide (or a
+    // closing window) has replaced it.
+    unsigned m_slide = 0;
     Rect m_frame{};
     Ref<KeyboardView> m_panel;
     Window* m_window = nullptr;

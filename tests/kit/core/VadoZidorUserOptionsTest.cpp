@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using kittest::KitTest;
@@ -243,6 +245,70 @@ TEST_F(KitTest, CountsSetOnTheBootstrapThreadAreAnnouncedOnTheMainThread)
               "VZNSNotificationUnreadInboxCountChanged VZNSNotificationInfoUnreadInboxCount=3");
     EXPECT_EQ(log.lines().back(), "VZNSNotificationUserChanged VZNSNotificationInfoPreviousUser=<user> "
                                   "VZNSNotificationInfoCurrentUser=<user>");
+}
+
+// The resource id of the current user of each "user changed" notification, in order of arrival.
+class CurrentUsersHeard
+{
+public:
+    CurrentUsersHeard()
+    {
+        m_token = platform::NotificationCenter::defaultCenter().addObserver(
+            VZNSNotificationUserChanged, nullptr,
+            [this](const platform::Notification& n)
+            {
+                auto to = VadoZidor::userFromNotification(n, VZNSNotificationInfoCurrentUser);
+                ids.push_back(to ? to->resourceId() : "-");
+            });
+    }
+    ~CurrentUsersHeard() { platform::NotificationCenter::defaultCenter().removeObserver(m_token); }
+    std::vector<std::string> ids;
+
+private:
+    platform::NotificationCenter::Token m_token = 0;
+};
+
+// Sets the local user on the kit's bootstrap thread and waits for it there without turning the
+// main run loop, so the notification it posts is still waiting for the main thread.
+void setLocalUserOnTheBootstrapThread(const std::string& resourceId)
+{
+    auto set = std::make_shared<std::promise<void>>();
+    std::future<void> done = set->get_future();
+    VadoZidor::getBootstrapThread()->perform(
+        [set, resourceId]
+        {
+            auto user = VZUser::invalidUser();
+            user->setResourceId(resourceId);
+            VadoZidor::setLocalUser(user);
+            set->set_value();
+        },
+        false);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+}
+
+TEST_F(KitTest, ALogOutOnTheMainThreadIsHeardAfterTheUserABootstrapSetBeforeIt)
+{
+    initializeKit();
+    CurrentUsersHeard heard;
+    setLocalUserOnTheBootstrapThread("77");
+    // As the session's log-out does, on the main thread, before its loop has turned.
+    VadoZidor::setLocalUser(VZUser::invalidUser());
+    ASSERT_TRUE(bdtest::runUntil([&] { return heard.ids.size() == 2; }, 10));
+    EXPECT_THAT(heard.ids, ElementsAreArray({"77", "0"})) << "the last one heard is the user now";
+    EXPECT_EQ(VadoZidor::localUser()->resourceId(), "0");
+}
+
+TEST_F(KitTest, NotificationsAKitThreadPostedNeverReachTheNextKit)
+{
+    initializeKit();
+    setLocalUserOnTheBootstrapThread("77");
+    VadoZidor::shutdown();
+    initializeKit();
+    CurrentUsersHeard heard;
+    // Posts reach the main thread in order, so once this one is heard an earlier one would be too.
+    setLocalUserOnTheBootstrapThread("78");
+    ASSERT_TRUE(bdtest::runUntil([&] { return !heard.ids.empty() && heard.ids.back() == "78"; }, 10));
+    EXPECT_THAT(heard.ids, ElementsAreArray({"78"}));
 }
 
 TEST_F(KitTest, LocalUserStartsInvalidIsCachedAndAnnouncedWhenSet)

@@ -28,6 +28,10 @@ protected:
     void TearDown() override
     {
         m_dialog = Ref<SNLoginDialog>();
+        // A dialog's pop-in and fade-out animations hold it, and with it its session, until they
+        // end: the session would stay the process's shared session for the next test.
+        EXPECT_TRUE(waitUntil([] { return SNSession::session() == nullptr; }, 10))
+            << "a session outlived its test";
         StandInTest::TearDown();
     }
     // The fake engine answers through the run loop: runs the passes that are ready now.

@@ -21,7 +21,11 @@ using Handles = VZRequestHandlesForModule;
 class RequestHandleTest : public ::testing::Test
 {
 protected:
-    void TearDown() override
+    // The registry is the process's: the other services' tests leave the records of their
+    // unanswered requests in it. Each case starts from none and leaves none.
+    void SetUp() override { dropEveryRecord(); }
+    void TearDown() override { dropEveryRecord(); }
+    static void dropEveryRecord()
     {
         for (const auto& m : Handles::modules())
             Handles::cancelAllRequestsForModule(m);

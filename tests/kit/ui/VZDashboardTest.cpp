@@ -221,6 +221,18 @@ TEST_F(Dashboard, DismissingWhileItSlidesInTellsTheGameOnceAndLeavesNothing)
     EXPECT_FALSE(VZDashboard::getRootController());
 }
 
+TEST_F(Dashboard, ADashboardTheKitDroppedAtItsShutdownTellsTheNextKitNothing)
+{
+    VadoZidor::launchDashboard();
+    driver->advance(0.2);
+    VadoZidor::shutdown();
+    initializeKit({}, VZDelegatesContainer::containerWithVadoZidorDelegate(game));
+    game->heard.clear();
+    driver->advance(1); // past the end of the dropped dashboard's slide
+    EXPECT_TRUE(game->heard.empty()) << ::testing::PrintToString(game->heard);
+    EXPECT_FALSE(VZDashboard::getRootController());
+}
+
 TEST_F(Dashboard, OpeningWhileTheDashboardSlidesOutWaitsForItToGo)
 {
     VadoZidor::launchDashboard();

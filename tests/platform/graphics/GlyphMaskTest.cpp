@@ -158,6 +158,7 @@ TEST(GlyphMaskCache, TheSameTextDrawnAgainRasterisesNothing)
     ASSERT_TRUE(font);
     const std::vector<Glyph> glyphs = glyphsOf(*font->typeface(), "Dive again");
     GlyphMaskCache& cache = GlyphMaskCache::forThisThread();
+    cache.clear(); // the thread's cache may hold these glyphs from an earlier test
     Canvas first, second;
     for (Canvas* canvas : {&first, &second})
     {

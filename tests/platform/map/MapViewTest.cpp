@@ -335,6 +335,19 @@ TEST_F(MapViewTest, FinishedLoadingOnceAfterItIsInAWindow)
     EXPECT_EQ(calls.finishedLoading, 1);
 }
 
+TEST(MapViewLoading, AMapLetGoBeforeTheRunLoopTurnsNeverCallsItsDelegate)
+{
+    Calls calls;
+    {
+        auto map = MapView::mapViewWithFrame({{0, 0}, {400, 400}});
+        map->setDelegate(&calls);
+        auto window = Window::windowWithFrame({{0, 0}, {400, 400}});
+        window->addSubview(map.get());
+    }
+    settle();
+    EXPECT_EQ(calls.finishedLoading, 0) << "the map is gone: nothing may call its delegate";
+}
+
 TEST_F(MapViewTest, TheBackgroundIsWaterWithAGraticule)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/StringDrawing.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -287,6 +288,40 @@ TEST_F(TextInput, ATextViewTakesNewLinesAndSecureFieldsShowDots)
 namespace
 {
 
+TEST_F(TextInput, ASlideCutShortPostsNoLateDid)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<bool> shows; // each step shows (true) or hides the keyboard, half a slide apart
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"show hide show",
+         {true, false, true},
+         {KeyboardWillShowNotification, KeyboardWillHideNotification, KeyboardWillShowNotification,
+          KeyboardDidShowNotification}},
+        {"show hide show hide",
+         {true, false, true, false},
+         {KeyboardWillShowNotification, KeyboardWillHideNotification, KeyboardWillShowNotification,
+          KeyboardWillHideNotification, KeyboardDidHideNotification}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        notes.clear();
+        for (bool show : c.shows)
+        {
+            ASSERT_TRUE(show ? first->becomeFirstResponder() : first->resignFirstResponder());
+            driver->advance(Keyboard::kSlideDuration / 2);
+        }
+        driver->advance(1);
+        EXPECT_EQ(notes, c.heard) << "only the last slide's end is heard";
+        first->resignFirstResponder();
+        driver->advance(1);
+    }
+}
+
 TEST(KeyboardWindow, AWindowThatGoesAwayTakesItsKeyboardWith)
 {
     ScopedVirtualClock clock;
@@ -303,6 +338,7 @@ TEST(KeyboardWindow, AWindowThatGoesAwayTakesItsKeyboardWith)
         ASSERT_TRUE(Keyboard::shared().isVisible());
     }
     EXPECT_FALSE(Keyboard::shared().isVisible());
+    EXPECT_FALSE(AnimationClock::shared().isTicking()) << "the panel's slide went with the window";
 }
 
 } // namespace
