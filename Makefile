@@ -54,11 +54,15 @@ ANY_ORDER_TIMEOUT ?= 300
 ANY_ORDER_SEED ?=
 ANY_ORDER_SLOW ?= game_tests=2 kit_services_tests=3 kit_pages_account_tests=6 \
 	kit_pages_social_outreach_tests=7 kit_pages_social_lists_tests=9
+# The page audit's cases are whole host runs of a minute or more, each with an emulator of its own:
+# they share nothing in the process, so they are left to the normal run.
+ANY_ORDER_FILTERS ?= game_tests=-HostPageAudit.*
 .PHONY: test-any-order
 test-any-order: build
 	scripts/test-any-order --build-dir build/dev --jobs $(JOBS) --repeat $(ANY_ORDER_REPEAT) \
 		--timeout $(ANY_ORDER_TIMEOUT) \
-		$(if $(ANY_ORDER_SEED),--seed $(ANY_ORDER_SEED)) $(addprefix --repeat-for ,$(ANY_ORDER_SLOW))
+		$(if $(ANY_ORDER_SEED),--seed $(ANY_ORDER_SEED)) $(addprefix --repeat-for ,$(ANY_ORDER_SLOW)) \
+		$(addprefix --filter-for ,$(ANY_ORDER_FILTERS))
 
 clean:
 	rm -rf build

@@ -20,7 +20,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using platform::Rect;
 using platform::Ref;
@@ -554,6 +556,34 @@ void VZFriendPickerController::onCellWasClicked(const Ref<platform::Object>& res
     auto* cell =
         table ? dynamic_cast<VZTableCellHelper*>(table->cellForRowAtIndexPath(indexPathInTable)) : nullptr;
     onCellWasClicked(resource, cell && cell->resource().get() == resource.get());
+}
+
+namespace
+{
+// The pickers alive (main thread), so that a delegate that goes can be forgotten by them.
+std::vector<VZFriendPickerController*>& livePickers()
+{
+    static std::vector<VZFriendPickerController*> pickers;
+    return pickers;
+}
+} // namespace
+
+VZFriendPickerDelegate::~VZFriendPickerDelegate()
+{
+    for (VZFriendPickerController* picker : livePickers())
+        if (picker->delegate == this)
+            picker->delegate = nullptr;
+}
+
+VZFriendPickerController::VZFriendPickerController()
+{
+    livePickers().push_back(this);
+}
+
+VZFriendPickerController::~VZFriendPickerController()
+{
+    auto& pickers = livePickers();
+    pickers.erase(std::remove(pickers.begin(), pickers.end(), this), pickers.end());
 }
 
 void VZFriendPickerController::onCellWasClicked(const Ref<platform::Object>& resource, bool isUserCell)

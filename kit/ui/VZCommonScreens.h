@@ -151,7 +151,9 @@ private:
 class VZFriendPickerDelegate
 {
 public:
-    virtual ~VZFriendPickerDelegate() = default;
+    // A delegate that goes first (its page freed while the picker is still up) is forgotten by every
+    // picker that points at it, so that a later pick tells no one.
+    virtual ~VZFriendPickerDelegate();
     virtual void pickerFinishedWithSelectedUser(const platform::Ref<VZUser>& user) = 0;
     virtual void pickerCancelled() {}
     // Where a popover picker points (the delegate's right bar button item).
@@ -165,6 +167,8 @@ class VZFriendPickerController : public VZTableSequenceControllerHelper,
                                  public platform::PopoverControllerDelegate
 {
 public:
+    VZFriendPickerController();
+    ~VZFriendPickerController() override;
     static void launchPickerWithDelegate(VZFriendPickerDelegate* delegate);
     static void launchPickerWithDelegate(VZFriendPickerDelegate* delegate, const std::string& promptText);
     static void launchPickerWithDelegate(VZFriendPickerDelegate* delegate, const std::string& promptText,

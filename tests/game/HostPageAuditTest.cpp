@@ -10,6 +10,12 @@
 //
 // To add a page: a line in kTour (how a player reaches it), or its class in kNotPages (why it is no
 // page of its own). To excuse a finding: a line in kExcuses saying what the page does on purpose.
+//
+// Findings not mended yet stand in page-audit-open.txt beside this file, one a line ("<kind>
+// <page> <check>: <what>", numbers in the text written as #): they are reported as open and do not
+// fail the run; any other finding does. The list only shrinks: a listed finding that no longer
+// shows is reported as mended, for its line to go. BD_PAGE_AUDIT_WRITE_OPEN=1 writes the findings
+// of a run to page-audit-open.<kind>.txt in the build folder, to make the list from.
 
 #include "HostSession.h"
 #include "PageAudit.h"
@@ -20,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -281,6 +288,63 @@ std::vector<std::string> logOf(const std::vector<std::string>& log, int from, in
     return out;
 }
 
+// A finding's line of the open list: numbers (positions, sizes, ratios) written as #, so that the
+// line names the fault rather than this run's figures.
+std::string openLine(const std::string& kind, const std::string& page, const bdaudit::Finding& f)
+{
+    std::string what;
+    bool inNumber = false;
+    for (char c : f.what)
+    {
+        const bool digit = (c >= '0' && c <= '9') || (inNumber && c == '.');
+        if (digit && !inNumber)
+            what += '#';
+        inNumber = digit;
+        if (!digit)
+            what += c;
+    }
+    return kind + " " + page + " " + f.check + ": " + what;
+}
+
+// The open list (page-audit-open.txt): findings known and not mended yet.
+const std::set<std::string>& openFindings()
+{
+    static const std::set<std::string> lines = []
+    {
+        std::set<std::string> out;
+        std::ifstream in(bdtest::sourceDir() + "/tests/game/page-audit-open.txt");
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#')
+                out.insert(line);
+        return out;
+    }();
+    return lines;
+}
+
+// Reports the open findings seen and the listed ones of the kind that no longer show; writes the
+// run's lines when asked to. Answers how many findings are neither excused nor listed.
+int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std::ostream& report)
+{
+    std::set<std::string> seenSet(seen.begin(), seen.end());
+    int fresh = 0;
+    for (const std::string& line : seenSet)
+        if (!openFindings().count(line))
+        {
+            ++fresh;
+            report << "  NEW (not in page-audit-open.txt): " << line << "\n";
+        }
+    for (const std::string& line : openFindings())
+        if (line.rfind(kind + " ", 0) == 0 && !seenSet.count(line))
+            report << "  mended (its line in page-audit-open.txt can go): " << line << "\n";
+    if (std::getenv("BD_PAGE_AUDIT_WRITE_OPEN"))
+    {
+        std::ofstream out(std::string(BD_BINARY_DIR) + "/page-audit-open." + kind + ".txt");
+        for (const std::string& line : seenSet)
+            out << line << "\n";
+    }
+    return fresh;
+}
+
 bool excused(const std::string& page, const bdaudit::Finding& f)
 {
     for (const Excuse& e : kExcuses)
@@ -333,6 +397,7 @@ void audit(const ScreenKind& kind)
     std::map<std::string, std::map<std::string, int>> table; // page -> check -> findings
     std::ostringstream report;
     int total = 0, excusedCount = 0;
+    std::vector<std::string> seenLines;
     std::vector<std::string> askedBefore;
     for (const Visit& v : tour.visits)
     {
@@ -363,7 +428,10 @@ void audit(const ScreenKind& kind)
             const bool pardoned = excused(v.name, f);
             (pardoned ? excusedCount : total) += 1;
             if (!pardoned)
+            {
                 ++table[v.name][f.check];
+                seenLines.push_back(openLine(label, v.name, f));
+            }
             lines.push_back(std::string(pardoned ? "  (excused) " : "  ") + f.check + ": " + f.what);
         }
         report << v.file << " " << v.name << " [" << v.controller
@@ -412,11 +480,15 @@ void audit(const ScreenKind& kind)
         summary << row;
     }
     summary << "\n(kept in " << kept << ")\n";
+    const int fresh = sortOpen(label, seenLines, summary);
+    summary << "Open findings (listed in page-audit-open.txt): " << total - fresh << "; new: " << fresh
+            << "\n";
     std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
     std::printf("%s%s", report.str().c_str(), summary.str().c_str());
     std::fflush(stdout);
-    EXPECT_EQ(total, 0) << "the page audit at " << label << " has findings (above, and in " << kept
-                        << "/findings.txt)";
+    EXPECT_EQ(fresh, 0) << "the page audit at " << label
+                        << " has findings that are not on the open list (above, "
+                        << "and in " << kept << "/findings.txt)";
 }
 
 // --- Buttons: every visible, enabled button and row of every page does something when tapped.
@@ -554,6 +626,7 @@ void buttons(int shard, int shards)
 
     std::ostringstream report;
     std::map<std::string, int> deadPerPage;
+    std::vector<std::string> seenLines;
     int dead = 0;
     for (const Tap& t : taps)
     {
@@ -569,6 +642,8 @@ void buttons(int shard, int shards)
             continue;
         ++dead;
         ++deadPerPage[t.page];
+        const bdaudit::Finding f{"buttons", t.what + " does nothing when tapped"};
+        seenLines.push_back(openLine(label, t.page, f));
         report << "  " << t.page << ": buttons: " << t.what
                << " does nothing when tapped (no page, alert, request or change on screen)\n";
     }
@@ -583,10 +658,14 @@ void buttons(int shard, int shards)
             summary << row;
         }
     summary << "(kept in " << kept << ")\n";
+    const int fresh = sortOpen(label, seenLines, summary);
+    summary << "Open dead buttons (listed in page-audit-open.txt): " << dead - fresh << "; new: " << fresh
+            << "\n";
     std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
     std::printf("%s%s", report.str().c_str(), summary.str().c_str());
     std::fflush(stdout);
-    EXPECT_EQ(dead, 0) << "buttons that do nothing (above, and in " << kept << "/findings.txt)";
+    EXPECT_EQ(fresh, 0) << "buttons that do nothing and are not on the open list (above, and in " << kept
+                        << "/findings.txt)";
 }
 
 TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part1)

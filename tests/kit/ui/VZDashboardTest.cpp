@@ -748,6 +748,27 @@ TEST_F(CommonScreens, TheFriendPickerOpensInItsPresentationsAndOnlyAUserCellPick
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"picked", "cancelled"}));
 }
 
+// The page that launched a picker goes while the picker is up (the dashboard opened elsewhere): a
+// friend picked afterwards tells no one, instead of calling into the freed page.
+TEST_F(CommonScreens, APickerOutlivingItsDelegateTellsNoOne)
+{
+    online = true;
+    auto delegate = std::make_unique<PickerDelegate>();
+    VZFriendPickerController::launchPickerWithDelegate(delegate.get(), "Pick one", std::string());
+    ASSERT_TRUE(VZDashboard::getRootController());
+    auto* nav =
+        dynamic_cast<VZFramedNavigationController*>(VZDashboard::getRootController()->contentController());
+    ASSERT_TRUE(nav);
+    Ref<VZFriendPickerController> picker(dynamic_cast<VZFriendPickerController*>(nav->topViewController()));
+    ASSERT_TRUE(picker);
+    driver->advance(0.5);
+    delegate.reset();
+    EXPECT_EQ(picker->delegate, nullptr);
+    picker->onCellWasClicked(make<VZUser>(), true);
+    picker->cancel();
+    driver->advance(1);
+}
+
 TEST_F(CommonScreens, TheKitsErrorScreensGoOnTheActiveNavigation)
 {
     online = true;
