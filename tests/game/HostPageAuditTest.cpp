@@ -12,10 +12,10 @@
 // page of its own). To excuse a finding: a line in kExcuses saying what the page does on purpose.
 //
 // Findings not mended yet stand in page-audit-open.txt beside this file, one a line ("<kind>
-// <page> <check>: <what>", numbers in the text written as #): they are reported as open and do not
-// fail the run; any other finding does. The list only shrinks: a listed finding that no longer
-// shows is reported as mended, for its line to go. BD_PAGE_AUDIT_WRITE_OPEN=1 writes the findings
-// of a run to page-audit-open.<kind>.txt in the build folder, to make the list from.
+// <page> <check>: <what>", numbers in the text written as #, "*" for any kind or any page): they
+// are reported as open and do not fail the run; any other finding does. The list only shrinks: a listed
+// finding that no longer shows is reported as mended, for its line to go. BD_PAGE_AUDIT_WRITE_OPEN=1 writes
+// the findings of a run to page-audit-open.<kind>.txt in the build folder, to make the list from.
 
 #include "HostSession.h"
 #include "PageAudit.h"
@@ -321,6 +321,28 @@ const std::set<std::string>& openFindings()
     return lines;
 }
 
+// Whether the open list holds the line: as it is, or through a line for any kind ("* <page>
+// <check>: <what>") or for any kind and page ("* * <check>: <what>"), for findings that come and
+// go with the machine's load (a loading screen still up when a slow reply is late).
+bool listedAsOpen(const std::string& line)
+{
+    if (openFindings().count(line))
+        return true;
+    const std::string afterKind = line.substr(line.find(' ') + 1);
+    for (const std::string& open : openFindings())
+    {
+        if (open.rfind("* * ", 0) == 0)
+        {
+            const std::string tail = " " + open.substr(4);
+            if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                return true;
+        }
+        else if (open.rfind("* ", 0) == 0 && open.substr(2) == afterKind)
+            return true;
+    }
+    return false;
+}
+
 // Reports the open findings seen and the listed ones of the kind that no longer show; writes the
 // run's lines when asked to. Answers how many findings are neither excused nor listed.
 int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std::ostream& report)
@@ -328,7 +350,7 @@ int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std:
     std::set<std::string> seenSet(seen.begin(), seen.end());
     int fresh = 0;
     for (const std::string& line : seenSet)
-        if (!openFindings().count(line))
+        if (!listedAsOpen(line))
         {
             ++fresh;
             report << "  NEW (not in page-audit-open.txt): " << line << "\n";
