@@ -9,7 +9,7 @@
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZPictureDownload.h"
 #include "kit/services/VZProfileService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include "kit/services/VZUsersCredentialService.h"

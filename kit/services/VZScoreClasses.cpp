@@ -8,7 +8,7 @@
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZLeaderboardService.h"
 #include "kit/services/VZPictureDownload.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZScoreEnumerator.h"
 #include "kit/services/VZScoreQueries.h"
 
