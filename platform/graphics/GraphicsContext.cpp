@@ -212,11 +212,6 @@ void GraphicsContext::Impl::noteClip()
     cairo_rectangle_list_destroy(list);
 }
 
-Box GraphicsContext::Impl::intersect(Box a, Box b)
-{
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
-}
-
 Box GraphicsContext::Impl::pathBox(bool stroke) const
 {
     double x0, y0, x1, y1;

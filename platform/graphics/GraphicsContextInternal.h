@@ -10,6 +10,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -122,7 +123,10 @@ struct GraphicsContext::Impl
     // After the clip changed: whether it is now one box of whole device pixels, and which.
     void noteClip();
 
-    [[nodiscard]] static Box intersect(Box a, Box b);
+    [[nodiscard]] static Box intersect(Box a, Box b)
+    {
+        return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+    }
 
     [[nodiscard]] Box pathBox(bool stroke) const;
 
@@ -150,7 +154,10 @@ struct GraphicsContext::Impl
     float fillGlyphsFromMasks(const Glyph* glyphs, const int* advances, std::size_t count,
                               const AffineTransform& T, float scale);
 
-    [[nodiscard]] static bool overlap(Box a, Box b);
+    [[nodiscard]] static bool overlap(Box a, Box b)
+    {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    }
 
     // Paints the placed glyphs straight into the memory, each glyph whose box meets no other's from
     // its own mask, and the coverage of glyphs whose boxes meet summed first over their joint box

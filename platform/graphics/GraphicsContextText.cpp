@@ -107,11 +107,6 @@ float GraphicsContext::Impl::fillGlyphsFromMasks(const Glyph* glyphs, const int*
     return pen;
 }
 
-bool GraphicsContext::Impl::overlap(Box a, Box b)
-{
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
 bool GraphicsContext::Impl::paintGlyphsApart(Box cover)
 {
     auto& groups = textScratch().glyphGroups;
