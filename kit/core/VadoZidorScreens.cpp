@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The facade's delegates and screens: the game's delegates, the options read from the settings,
 // the dashboard's orientation and appearance, the player's location, the badge and the
 // upgrade-required message.

@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The facade's threads (the HTTP and bootstrap threads' run loops) and the offline database
 // handles each of them uses: opening the store's file, setting a damaged one aside, closing.
 
