@@ -109,6 +109,16 @@ bool isAncestor(const Page& page, int ancestor, int view)
     return false;
 }
 
+// The loading screen over a page while its data comes is judged as a whole (checkFinished says it
+// still shows, which comes and goes with the machine's load): its own parts are not the page's.
+bool insideLoadingScreen(const Page& page, int view)
+{
+    for (int at = page.views[std::size_t(view)].parent; at >= 0; at = page.views[std::size_t(at)].parent)
+        if (page.views[std::size_t(at)].cls == "VZLoadingView")
+            return true;
+    return false;
+}
+
 bool clippedByAncestor(const Page& page, int view)
 {
     for (int at = page.views[std::size_t(view)].parent; at > 0; at = page.views[std::size_t(at)].parent)
@@ -295,7 +305,7 @@ std::vector<Finding> checkFrames(const Page& page)
     for (std::size_t i = 1; i < page.views.size(); ++i)
     {
         const View& v = page.views[i];
-        if (!v.visible)
+        if (!v.visible || insideLoadingScreen(page, int(i)))
             continue;
         // Inside the window (a clipped view shows only its part inside its clipping parent, which
         // is itself checked).
@@ -348,8 +358,9 @@ std::vector<Finding> checkPictures(const Page& page, const std::vector<std::stri
                                    const std::function<bool(const std::string& file)>& bundleHas)
 {
     std::vector<Finding> found;
-    for (const View& v : page.views)
-        if (v.visible && v.isPicture() && v.frame.w >= 1 && v.frame.h >= 1 && !member(*v.json, "image"))
+    for (std::size_t i = 0; i < page.views.size(); ++i)
+        if (const View& v = page.views[i]; v.visible && v.isPicture() && v.frame.w >= 1 && v.frame.h >= 1 &&
+                                           !member(*v.json, "image") && !insideLoadingScreen(page, int(i)))
             found.push_back(
                 {"pictures", v.name() + " " + describe(v.frame) +
                                  (v.parent >= 0 ? " in " + page.views[std::size_t(v.parent)].cls : "") +

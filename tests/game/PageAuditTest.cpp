@@ -297,6 +297,25 @@ TEST(PageAuditPictures, EveryPictureAskedForIsInTheBundleAtOneAndTwoX)
 
 // --- Finished ---
 
+// A loading screen still up is one finding of its own; what it is made of is not judged as the
+// page's (its strip reaches past its edges, its picture is drawn as it turns).
+TEST(PageAuditFinished, TheLoadingScreensOwnPartsAreNotThePagesFindings)
+{
+    const std::string strip = view("View", "[0,40,50,20]",
+                                   view("ImageView", "[20,40,10,10]") + "," + view("View", "[-10,40,80,10]"));
+    const std::string loading = view("VZLoadingView", "[0,0,50,100]", strip);
+    const bdaudit::Page shown = page(dumpOf(loading));
+    EXPECT_TRUE(bdaudit::checkFrames(shown).empty()) << joined(bdaudit::checkFrames(shown));
+    EXPECT_TRUE(bdaudit::checkPictures(shown, {}, everywhere).empty());
+    const auto finished = bdaudit::checkFinished(shown);
+    ASSERT_EQ(finished.size(), 1u) << joined(finished);
+    EXPECT_EQ(finished[0].what, "the loading screen still shows");
+    // The same parts outside a loading screen are the page's.
+    const bdaudit::Page plain = page(dumpOf(strip));
+    EXPECT_EQ(bdaudit::checkFrames(plain).size(), 1u) << joined(bdaudit::checkFrames(plain));
+    EXPECT_EQ(bdaudit::checkPictures(plain, {}, everywhere).size(), 1u);
+}
+
 TEST(PageAuditFinished, ASpinnerStillTurningIsAFindingAStoppedOneIsNot)
 {
     const std::string turning = view("ActivityIndicatorView", "[40,40,20,20]", "", R"(,"spinning":true)");

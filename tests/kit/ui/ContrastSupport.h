@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Compositor.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -84,6 +85,20 @@ inline double labelContrast(platform::Window& window, platform::Label& label)
     label.setTextColor(colour);
     label.setShadowColor(shadow);
     return lowestContrast(behind, window.screenScale(), r, colour ? *colour : *Color::blackColor());
+}
+
+// Whether nothing shown in the view's tree slides or fades any more (a loading view let go still
+// fades out over the page): contrast is measured where things come to rest.
+inline bool isStill(platform::View& view)
+{
+    if (view.isHidden())
+        return true;
+    if (view.layer()->hasRunningAnimations())
+        return false;
+    for (const auto& sub : view.subviews())
+        if (!isStill(*sub))
+            return false;
+    return true;
 }
 
 struct TitleContrast

@@ -51,7 +51,8 @@ protected:
     }
     bool settled()
     {
-        return waitUntil([&] { return !nav->loadingView() && !nav->isTransitioning(); });
+        return waitUntil(
+            [&] { return !nav->loadingView() && !nav->isTransitioning() && kituitest::isStill(*window); });
     }
     std::string lastForm(const std::string& suffix)
     {
