@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace bdtest
 {
@@ -96,18 +97,67 @@ HostSession::Run HostSession::runHostIn(const std::string& run, const std::strin
             platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}}, defaults);
     const std::string scriptFile = run + "/script.txt";
     std::ofstream(scriptFile) << script;
-    ChildProcess host(
-        {"/bin/sh", "-c",
-         "env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=" + file("config") +
-             " " BD_HOST_PROGRAM " --headless --device " + device + " --scale " + std::to_string(scale) +
-             " --ui-script " + scriptFile + " --data-dir " + data + " " + options + " 2>&1; echo exit=$?"});
+    std::vector<std::string> arguments = {"--device",    device,     "--scale",    std::to_string(scale),
+                                          "--ui-script", scriptFile, "--data-dir", data};
+    // The extra options come as one text, split at spaces as a command line would be.
+    std::istringstream words(options);
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    const auto program = runHostProgram(arguments, {"XDG_CONFIG_HOME=" + file("config")});
     Run r;
     r.folder = run;
-    r.log = host.readAll();
-    r.status = host.wait();
-    if (r.log.find("exit=0") == std::string::npos)
-        r.status = r.status == 0 ? 1 : r.status;
+    r.log = program.log;
+    r.status = program.status;
     return r;
+}
+
+namespace
+{
+// A word for the shell, as it is.
+std::string quoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The program run through the shell for its "2>&1", which the child process object lacks; exec, so
+// that the test's SIGTERM and wait reach the host itself.
+std::unique_ptr<ChildProcess> launch(const std::string& environment, const std::vector<std::string>& options)
+{
+    std::string command = "exec env " + environment + " " + quoted(BD_HOST_PROGRAM);
+    for (const std::string& option : options)
+        command += " " + quoted(option);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command + " 2>&1"});
+}
+} // namespace
+
+std::unique_ptr<ChildProcess> startHostProgram(const std::vector<std::string>& options,
+                                               const std::vector<std::string>& environment)
+{
+    std::string env = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LP_NUM_THREADS=0";
+    for (const std::string& entry : environment)
+        env += " " + quoted(entry);
+    std::vector<std::string> all = {"--headless"};
+    all.insert(all.end(), options.begin(), options.end());
+    return launch(env, all);
+}
+
+std::unique_ptr<ChildProcess> startHostInWindow(const std::string& display,
+                                                const std::vector<std::string>& options)
+{
+    return launch(quoted("DISPLAY=" + display), options);
+}
+
+HostProgramRun runHostProgram(const std::vector<std::string>& options,
+                              const std::vector<std::string>& environment)
+{
+    auto host = startHostProgram(options, environment);
+    HostProgramRun run;
+    run.log = host->readAll();
+    run.status = host->wait();
+    return run;
 }
 
 std::vector<std::string> HostSession::requests(const std::string& path) const

@@ -80,6 +80,24 @@ private:
     bool m_approved = true;
 };
 
+// The host program started headless whatever the machine (no display; the software renderer draws
+// on the host's own thread), with the options, its standard error coming to the object's output.
+// The environment entries ("NAME=value") are added to the test's own.
+std::unique_ptr<ChildProcess> startHostProgram(const std::vector<std::string>& options,
+                                               const std::vector<std::string>& environment = {});
+// The host program in a window on the X display given (":99"), with the options, its standard error
+// coming to the object's output.
+std::unique_ptr<ChildProcess> startHostInWindow(const std::string& display,
+                                                const std::vector<std::string>& options);
+// The headless one run to its end: its exit status (-1 when a signal ended it) and its whole log.
+struct HostProgramRun
+{
+    int status = -1;
+    std::string log;
+};
+HostProgramRun runHostProgram(const std::vector<std::string>& options,
+                              const std::vector<std::string>& environment = {});
+
 // How often the text occurs in another.
 std::size_t occurrences(const std::string& text, const std::string& what);
 // A whole file as text ("" when it cannot be read).
