@@ -53,6 +53,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
     };
     bool inScript = false;
     bool scriptSeen = false;
+    int scriptLine = 0;
     while (std::getline(in, line))
     {
         ++lineNumber;
@@ -75,6 +76,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             if (scriptSeen)
                 return fail("a second script");
             inScript = scriptSeen = true;
+            scriptLine = lineNumber;
         }
         else if (keyword == "emulator" || keyword == "host-options")
         {
@@ -144,11 +146,9 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             const bool requests = check.subject == S::Requests;
             const std::map<std::string, T> plain = {
                 {"has", T::Has}, {"lacks", T::Lacks}, {"count", T::Count}};
-            const std::map<std::string, T> ofRequests = {{"some", T::Some},
-                                                         {"count", T::Count},
-                                                         {"each-has", T::EachHas},
-                                                         {"each-lacks", T::EachLacks},
-                                                         {"each-count", T::EachCount}};
+            const std::map<std::string, T> ofRequests = {
+                {"some", T::Some},        {"count", T::Count},          {"some-has", T::SomeHas},
+                {"each-has", T::EachHas}, {"each-lacks", T::EachLacks}, {"each-count", T::EachCount}};
             const auto& tests = requests ? ofRequests : plain;
             const auto found = tests.find(test);
             if (found == tests.end())
@@ -184,7 +184,10 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             return fail("no such statement");
     }
     if (inScript)
-        return fail("the script has no \"end\"");
+    {
+        error = "line " + std::to_string(scriptLine) + ": the script has no \"end\"";
+        return std::nullopt;
+    }
     if (!scriptSeen)
     {
         error = "the path has no script";

@@ -20,7 +20,8 @@
 //   file NAME has TEXT | file NAME lacks TEXT | file NAME count N TEXT   (a dump the script wrote)
 //   picture NAME WIDTH HEIGHT                                            (a snapshot, in pixels)
 //   requests PATH some | requests PATH count N                           (the emulator's log lines
-//   requests PATH each-has TEXT | requests PATH each-lacks TEXT           whose path holds PATH)
+//   requests PATH some-has TEXT                                           whose path holds PATH)
+//   requests PATH each-has TEXT | requests PATH each-lacks TEXT
 //   requests PATH each-count N TEXT
 
 #include <cstddef>
@@ -50,6 +51,7 @@ struct HostPath
             Lacks,
             Count,
             Some,
+            SomeHas,
             EachHas,
             EachLacks,
             EachCount,

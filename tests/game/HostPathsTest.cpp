@@ -56,6 +56,12 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
         case T::Count:
             EXPECT_EQ(lines.size(), c.number) << c.what;
             break;
+        case T::SomeHas:
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& line)
+                                    { return line.find(c.text) != std::string::npos; }))
+                << c.what << " with " << c.text;
+            break;
         default:
             for (const std::string& line : lines)
             {
@@ -134,6 +140,7 @@ TEST(HostPathFile, EveryStatementIsRead)
                                             "requests \"/invites.xml\" count 1\n"
                                             "requests / each-lacks \"status\": 404\n"
                                             "requests /images/ some\n"
+                                            "requests /high_scores.xml some-has [\"geolocation\", \"true\"]\n"
                                             "requests /invites.xml each-count 1 [\"invite[receivers][]\"\n",
                                             error);
     ASSERT_TRUE(path) << error;
@@ -145,7 +152,7 @@ TEST(HostPathFile, EveryStatementIsRead)
     EXPECT_EQ(path->scale, 2);
     EXPECT_EQ(path->hostOptions, "--location 10,20");
     EXPECT_EQ(path->script, "tap \"Dashboard\"\n" + bdtest::HostSession::toDashboard());
-    ASSERT_EQ(path->checks.size(), 8u);
+    ASSERT_EQ(path->checks.size(), 9u);
     using S = bdtest::HostPath::Check::Subject;
     using T = bdtest::HostPath::Check::Test;
     const auto& c = path->checks;
@@ -159,8 +166,9 @@ TEST(HostPathFile, EveryStatementIsRead)
                 c[4].number == 1);
     EXPECT_TRUE(c[5].test == T::EachLacks && c[5].text == "\"status\": 404");
     EXPECT_TRUE(c[6].test == T::Some && c[6].what == "/images/");
-    EXPECT_TRUE(c[7].test == T::EachCount && c[7].number == 1 && c[7].text == "[\"invite[receivers][]\"");
-    EXPECT_EQ(c[7].line, 19);
+    EXPECT_TRUE(c[7].test == T::SomeHas && c[7].text == "[\"geolocation\", \"true\"]");
+    EXPECT_TRUE(c[8].test == T::EachCount && c[8].number == 1 && c[8].text == "[\"invite[receivers][]\"");
+    EXPECT_EQ(c[8].line, 20);
 }
 
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
@@ -172,7 +180,7 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
     };
     const Case cases[] = {
         {"", "the path has no script"},
-        {"script\ntap \"OK\"\n", "line 2: the script has no \"end\": tap \"OK\""},
+        {"script\ntap \"OK\"\n", "line 1: the script has no \"end\""},
         {"script\nend\nscript\nend\n", "line 3: a second script: script"},
         {"script\nend\nwait 1\n", "line 3: no such statement: wait 1"},
         {"device watch 1\nscript\nend\n",

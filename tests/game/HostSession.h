@@ -7,9 +7,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bdtest
@@ -97,6 +99,23 @@ struct HostProgramRun
 };
 HostProgramRun runHostProgram(const std::vector<std::string>& options,
                               const std::vector<std::string>& environment = {});
+
+// The host program with exactly the arguments given (no --headless added), watched: its standard
+// error is the log; when watch is given, the program gets SIGTERM once watch answers true (it sees
+// the log so far each time more of it arrives, and after each kWatchQuietMs without output). A
+// program still running after kWatchDeadlineSeconds is killed. The environment has no display
+// (DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER unset, LP_NUM_THREADS=0 unless set) before the entries
+// given are set. Returns after the program has ended.
+struct HostRun
+{
+    int status = -1; // exit status, or 128 + signal
+    std::string log; // standard error
+};
+using LogWatcher = std::function<bool(const std::string& log)>;
+inline constexpr int kWatchQuietMs = 500;
+inline constexpr int kWatchDeadlineSeconds = 60;
+HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
+                        const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // How often the text occurs in another.
 std::size_t occurrences(const std::string& text, const std::string& what);

@@ -174,9 +174,10 @@ TEST(KitSettings, ReadsTheHostsFileAndTheKitChecksIt)
     const std::vector<Case> cases = {
         {dir.file("missing.plist"), false, "there is no file"},
         {dir.file("garbage.plist"), false, "is not a property list dictionary"},
-        {write("nosecret.plist", {{"product-key", std::string("k")}}), false, "lacks"},
+        {write("nosecret.plist", {{"product-key", std::string("k")}}), false,
+         "lack \"product-key\" or \"product-secret\""},
         {write("empty.plist", {{"product-key", std::string("k")}, {"product-secret", std::string("")}}),
-         false, "lacks"},
+         false, "lack \"product-key\" or \"product-secret\""},
         {write("ftp.plist", {{"product-key", std::string("k")},
                              {"product-secret", std::string("s")},
                              {"server-url", std::string("ftp://127.0.0.1:8800/")}}),
