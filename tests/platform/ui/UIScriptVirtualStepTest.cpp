@@ -74,6 +74,24 @@ TEST(UIScriptVirtualStep, WaitsMoveTheClockOneStepAPassAndWholeWhenNoStepIsSet)
     }
 }
 
+TEST(UIScriptVirtualStep, AScriptThatEndsWithAWaitFinishesOnlyOnceTheWaitIsOver)
+{
+    ScopedVirtualClock virtualClock;
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    window->setRootViewController(ViewController::controller());
+    UIDriver driver(*window);
+    std::string error;
+    auto script = UIScript::parse("wait 0.5\n", error);
+    ASSERT_TRUE(script) << error;
+    script->setVirtualStep(0.1);
+    ASSERT_TRUE(script->step(driver, error)) << error;
+    EXPECT_FALSE(script->finished()) << "the wait has begun, not ended";
+    const Steps s = runToEnd(*script, driver);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(script->finished());
+    EXPECT_NEAR(s.moved, 0.5, 1e-6) << "the whole wait went by before the end";
+}
+
 TEST(UIScriptVirtualStep, AWaitForMovesTheClockByTheStepUntilItsLimit)
 {
     ScopedVirtualClock virtualClock;
