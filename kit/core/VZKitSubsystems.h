@@ -199,6 +199,12 @@ public:
     // After the player's approval: the tabbed dashboard when the kit is online, else the dashboard
     // goes.
     virtual void presentTabbedDashboardAfterApproval() {}
+    // The web intro flow (the service's own approval and set-up pages) in its container over the
+    // game or the dashboard.
+    virtual void presentIntroFlowWebNavController(const VZDelegate& /*approved*/,
+                                                  const VZDelegate& /*denied*/)
+    {
+    }
     // Whether the navigation controller (a platform one) shows an error page.
     [[nodiscard]] virtual bool isShowingErrorScreenInNavController(platform::Object* /*nav*/)
     {

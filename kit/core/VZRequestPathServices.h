@@ -22,7 +22,7 @@ public:
                                                  const std::string& sourceUrl) override;
 
     // The XP session (VZSession) with the facade as its priority observer; its login runs the
-    // bootstrap service (VZRequestPathSessions.cpp).
+    // bootstrap service.
     platform::Ref<platform::Object> createSession(const std::string& productKey, const std::string& secret,
                                                   VadoZidor& observer) override;
     void sessionRemoveObserver(platform::Object* session, VadoZidor& observer) override;

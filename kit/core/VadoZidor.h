@@ -206,6 +206,10 @@ public:
     static void transformView(platform::Object& view, int orientation);
     // Whether the navigation controller (a platform one) shows an error page.
     [[nodiscard]] static bool isShowingErrorScreenInNavController(platform::Object* nav);
+    // The web intro flow (the service's approval and set-up pages) in its container, full-screen,
+    // its bar and background hidden; the flow is handed the two delegates.
+    static void presentVadoZidorIntroFlowWebNavController(const VZDelegate& approved,
+                                                          const VZDelegate& denied);
     // The approved delegate of the dashboard's launch: the tabbed dashboard when online, else the
     // dashboard goes.
     void _presentRootControllerWithTabbedDashboard();

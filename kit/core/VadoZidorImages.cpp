@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The facade's image loader: pictures from the image cache, or downloaded through the HTTP service
 // and observer holders of the object that wants them.
 

@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The facade's notifications and its settings in the user defaults.
 
 #include "kit/core/VadoZidor.h"

@@ -94,3 +94,9 @@ void VadoZidor::_rotateDashboardFromOrientation(int from, int to)
 {
     subsystems().screens->rotateDashboard(from, to);
 }
+
+void VadoZidor::presentVadoZidorIntroFlowWebNavController(const VZDelegate& approved,
+                                                          const VZDelegate& denied)
+{
+    subsystems().screens->presentIntroFlowWebNavController(approved, denied);
+}

@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The kit's user options: small persistent facts about the player and the game, one key each in the
 // standard user defaults.
 

@@ -1,3 +1,4 @@
+// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
 // The kit's usage counters, kept in the user defaults and sent with every bootstrap.
 
 #include "kit/core/VadoZidor.h"

@@ -7,7 +7,7 @@
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"

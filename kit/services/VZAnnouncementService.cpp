@@ -5,7 +5,7 @@
 #include "kit/kernel/VZSystem.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZEndpointCall.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZServiceSupport.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZCloudStorageService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include <atomic>
 

@@ -5,7 +5,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZFriendsService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZUsersCredentialService.h"
 
 #include <atomic>

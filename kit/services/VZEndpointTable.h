@@ -1,6 +1,7 @@
 #pragma once
 // The endpoint table: one row for each request of the kit's API that is sent in the common shape
-// or through the executor's steps. A new request is a new name in Api and a row in the same place.
+// or through the executor's steps, and for each path a form page submits to. A new request is a new
+// name in Api and a row in the same place.
 
 #include "kit/services/VZEndpoint.h"
 
@@ -106,6 +107,17 @@ enum class Api : std::size_t
     pushDeviceToken,
     chatRoomJoin,
     chatRoomLast,
+    // what the form pages submit (the pages that send a request above, a post or the removal of a
+    // device, read its row)
+    logIn,
+    credentialAdd,
+    extendedCredentials,
+    emailUpdate,
+    nameUpdate,
+    passwordUpdate,
+    passwordReset,
+    chatMessage,
+    credentialRemove,
     count
 };
 
@@ -286,6 +298,18 @@ inline constexpr Endpoint kEndpoints[] = {
      {"apns_environment", "udid", "device_token"}},
     {Api::chatRoomJoin, "GET", "chat_room_instances/join", {"chat_room_instance_id"}, 2, "Joined Chat Room"},
     {Api::chatRoomLast, "GET", "chat_room_instances/show"},
+
+    // A form's fields and hidden parameters are its arguments, so its row names none; whether it
+    // goes signed is the page's to say (a log-in with a password goes unsigned).
+    {Api::logIn, "POST", "session.xml"},
+    {Api::credentialAdd, "POST", "users_credentials.xml"},
+    {Api::extendedCredentials, "POST", "extended_credentials.xml"},
+    {Api::emailUpdate, "POST", "http_basic_credentials/update_email.xml"},
+    {Api::nameUpdate, "POST", "users/update_name.xml"},
+    {Api::passwordUpdate, "POST", "http_basic_credentials/update_password.xml"},
+    {Api::passwordReset, "POST", "support/do_pw_reset.xml"},
+    {Api::chatMessage, "POST", "chat_messages.xml"},
+    {Api::credentialRemove, "POST", "users_credentials/remove.xml"},
 };
 
 [[nodiscard]] constexpr const Endpoint& endpoint(Api api)

@@ -10,33 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <map>
-
-bool VZHighScore::initWithGkScore(const platform::GameScore& score, int rank)
-{
-    m_user = nullptr;
-    m_displayText = score.formattedValue();
-    m_score = score.value();
-    m_rank = rank;
-    m_gameCenterId = score.playerID();
-    return true;
-}
-
-bool VZHighScore::initWithOfScore(const VZHighScore& score, int rank)
-{
-    *this = score;
-    m_rank = rank;
-    return true;
-}
-
-std::string VZHighScore::description() const
-{
-    char text[96];
-    std::snprintf(text, sizeof text, "<VZHighScore %p> score %lld", static_cast<const void*>(this),
-                  static_cast<long long>(m_score));
-    return text;
-}
 
 namespace
 {

@@ -1,3 +1,7 @@
+// VZHighScoreService's offline store of scores: its statements, the local writes and reads of
+// scores and boards, and the blobs kept for pending scores. The service's submission of scores to
+// the server is in VZHighScoreServiceSubmission.cpp.
+
 #include "kit/services/VZHighScoreService.h"
 
 #include "kit/core/VadoZidor.h"

@@ -5,7 +5,7 @@
 #include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZFieldBinding.h"
 #include "kit/services/VZPictureDownload.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZServiceSupport.h"
 #include "platform/foundation/Log.h"
 

@@ -1,10 +1,17 @@
 #include "kit/services/VZLeaderboardService.h"
 
+#include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/services/VZHighScoreService.h"
 #include "kit/services/VZOfflineService.h"
 #include "kit/services/VZOfflineStore.h"
+#include "kit/services/VZPathSegment.h"
+#include "kit/services/VZServiceSupport.h"
+#include "kit/services/VZUserService.h"
+#include "kit/services/VZUsersCredentialService.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 
 namespace
@@ -287,4 +294,58 @@ bool VZLeaderboardService::hasLeaderboards()
     bool any = query.execute();
     query.resetQuery();
     return any;
+}
+
+// ---- requests (every id put into a request path is one escaped segment; a call that sends
+// nothing reports failure)
+
+void VZLeaderboardService::populateKnownResources(VZResourceNameMap& map)
+{
+    map.addResource(VZLeaderboard::kResourceName, VZLeaderboard::resourceClassRecord());
+}
+
+platform::Ref<VZNotificationData> VZLeaderboardService::getDownloadNotification()
+{
+    return VZNotificationData::dataWithText("Downloaded Leaderboards", 5, 2);
+}
+
+void VZLeaderboardService::getLeaderboardsLocal(const VZDelegate& onSuccess, const VZDelegate& /*onFailure*/)
+{
+    VZObjectList objects;
+    for (const auto& board : getLeaderboardsLocal())
+        objects.push_back(board);
+    onSuccess.invoke(VZPaginatedSeries::paginatedSeriesFromArray(objects));
+}
+
+platform::Ref<VZRequestHandle>
+VZLeaderboardService::getLeaderboardsForApplication(const std::optional<std::string>& applicationId,
+                                                    const std::optional<std::string>& comparedToUserId,
+                                                    const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    if (!VadoZidor::isOnline())
+    {
+        getLeaderboardsLocal(onSuccess, onFailure);
+        return nullptr;
+    }
+    auto service = sharedInstance();
+    auto segment = vz::segmentOrMe(applicationId);
+    if (!service || !segment)
+        return vz::refuse(onFailure);
+    VZHttpNestedQueryStringWriter parameters;
+    if (comparedToUserId && !comparedToUserId->empty())
+        parameters.io("compared_user_id", *comparedToUserId);
+    return service->getAction("client_applications/" + *segment + "/leaderboards.xml", &parameters, onSuccess,
+                              onFailure, 2, getDownloadNotification());
+}
+
+platform::Ref<VZRequestHandle> VZLeaderboardService::getLeaderboardsComparisonWithUser(
+    const std::string& userId, const VZDelegate& onSuccess, const VZDelegate& onFailure)
+{
+    return getLeaderboardsForApplication(std::nullopt, userId, onSuccess, onFailure);
+}
+
+platform::Ref<VZRequestHandle> VZLeaderboardService::getIndex(const VZDelegate& onSuccess,
+                                                              const VZDelegate& onFailure)
+{
+    return getLeaderboardsForApplication(std::nullopt, std::nullopt, onSuccess, onFailure);
 }

@@ -27,4 +27,12 @@ namespace vz
         return text.size() == 1 ? "%2E" : "%2E%2E";
     return platform::percentEscapeUnreserved(text);
 }
+
+// The segment of an optional id: "@me" when none (or an empty one) is given.
+[[nodiscard]] inline std::optional<std::string> segmentOrMe(const std::optional<std::string>& id)
+{
+    if (!id || id->empty())
+        return std::string("@me");
+    return pathSegment(*id);
+}
 } // namespace vz

@@ -5,7 +5,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/kernel/VZImageDimensions.h"
 #include "kit/kernel/VZImageViewHttpServiceObserver.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/PlatformImage.h"

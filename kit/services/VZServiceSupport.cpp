@@ -24,4 +24,9 @@ bool isLocalUser(const platform::Ref<VZUser>& user)
     auto local = VadoZidor::localUser();
     return local && local->userId() == user->userId();
 }
+
+bool isLocalUserId(const std::optional<std::string>& id)
+{
+    return !id || *id == VadoZidor::lastLoggedInUserId();
+}
 } // namespace vz

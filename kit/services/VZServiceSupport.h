@@ -51,4 +51,6 @@ inline std::nullptr_t refuse(const VZDelegate& onFailure)
 
 // Whether the user is the local player (same non-empty id).
 [[nodiscard]] bool isLocalUser(const platform::Ref<VZUser>& user);
+// Whether the id is the last logged-in player's, or none is given (the request is about them).
+[[nodiscard]] bool isLocalUserId(const std::optional<std::string>& id);
 } // namespace vz

@@ -3,7 +3,7 @@
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/kernel/VZSystem.h"
 #include "kit/services/VZEndpointCall.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NumericText.h"

@@ -7,7 +7,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZPictureDownload.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZUserService.h"
 
 #include "platform/graphics/PlatformImage.h"

@@ -538,6 +538,28 @@ void VZDashboard::animationDidStop(VZRootController& root, bool)
     }
 }
 
+namespace
+{
+VZDashboard::IntroFlowOpener& introFlowOpener()
+{
+    static VZDashboard::IntroFlowOpener opener;
+    return opener;
+}
+} // namespace
+
+void VZDashboard::setIntroFlowOpener(IntroFlowOpener opener)
+{
+    introFlowOpener() = std::move(opener);
+}
+
+void VZDashboard::presentIntroFlowWebNavController(const VZDelegate& approved, const VZDelegate& denied)
+{
+    if (introFlowOpener())
+        introFlowOpener()(approved, denied);
+    else
+        platform::log("VadoZidor: no web intro flow is installed");
+}
+
 void VZDashboard::presentTabbedDashboardAfterApproval()
 {
     if (isOnline())

@@ -122,6 +122,11 @@ void destroyDashboard();
 // The step after the player approved the kit: the tabbed dashboard when online, else the dashboard
 // goes.
 void presentTabbedDashboardAfterApproval();
+// The web intro flow in its container, which the kit's pages install (the flow and its container
+// come from two page areas): modally over the dashboard when it is open, else over the game.
+using IntroFlowOpener = std::function<void(const VZDelegate& approved, const VZDelegate& denied)>;
+void setIntroFlowOpener(IntroFlowOpener opener);
+void presentIntroFlowWebNavController(const VZDelegate& approved, const VZDelegate& denied);
 // The navigation controller's visible or last page is an error page.
 [[nodiscard]] bool isShowingErrorScreenInNavController(platform::NavigationController* nav);
 void presentUserDedirApprovalModal(const VZDelegate& approved, const VZDelegate& denied);

@@ -261,16 +261,23 @@ void VZFormControllerHelper::submitForm()
     Ref<VZHttpNestedQueryStringWriter> writer = formParameters();
     onBeforeFormSubmitted();
     Ref<VZProvider> provider = VZProvider::shared();
-    if (!provider)
+    const std::string path = getFormSubmissionUrl();
+    if (path.empty())
+    {
+        // A page whose path takes an id that names no path segment has none: nothing is sent
+        // (not a post to the service's root), and the submission fails as any other would.
+        platform::log("VZFormControllerHelper: the form has no path to be sent to; nothing is sent");
+        _requestErroredBehavior(nullptr);
+    }
+    else if (!provider)
     {
         // Without the kit's provider nothing can be sent: the submission fails as any other would.
-        platform::log("VZFormControllerHelper: the kit is not started; \"" + getFormSubmissionUrl() +
-                      "\" is not sent");
+        platform::log("VZFormControllerHelper: the kit is not started; \"" + path + "\" is not sent");
         _requestErroredBehavior(nullptr);
     }
     else if (shouldUseOAuth())
         provider->performAction(
-            getFormSubmissionUrl(), writer->getQueryParametersAsOAuthURLRequestParameters(), getHTTPMethod(),
+            path, writer->getQueryParametersAsOAuthURLRequestParameters(), getHTTPMethod(),
             VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
             VZDelegate(this, &VZFormControllerHelper::_requestErroredBehavior),
             // No notice object: the kit's screens have a notice class of their own under the same
@@ -280,8 +287,8 @@ void VZFormControllerHelper::submitForm()
     // sent (a plain-http "server-url" off this machine) fails as any other submission would,
     // rather than leaving the form waiting.
     else if (!provider->performUnsignedAction(
-                 getFormSubmissionUrl(), writer->getQueryParametersAsOAuthURLRequestParameters(),
-                 getHTTPMethod(), VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
+                 path, writer->getQueryParametersAsOAuthURLRequestParameters(), getHTTPMethod(),
+                 VZDelegate(this, &VZFormControllerHelper::_requestRespondedBehavior),
                  VZDelegate(this, &VZFormControllerHelper::_requestErroredBehavior),
                  VZProvider::kRequestWithNoticeToo, nullptr))
         _requestErroredBehavior(nullptr);

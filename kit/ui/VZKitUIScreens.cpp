@@ -197,6 +197,11 @@ void VZKitUIScreens::presentTabbedDashboardAfterApproval()
     VZDashboard::presentTabbedDashboardAfterApproval();
 }
 
+void VZKitUIScreens::presentIntroFlowWebNavController(const VZDelegate& approved, const VZDelegate& denied)
+{
+    VZDashboard::presentIntroFlowWebNavController(approved, denied);
+}
+
 bool VZKitUIScreens::isShowingErrorScreenInNavController(platform::Object* nav)
 {
     return VZDashboard::isShowingErrorScreenInNavController(

@@ -27,6 +27,7 @@ public:
     platform::Object* topApplicationWindow() override;
     void transformView(platform::Object& view, int orientation) override;
     void presentTabbedDashboardAfterApproval() override;
+    void presentIntroFlowWebNavController(const VZDelegate& approved, const VZDelegate& denied) override;
     bool isShowingErrorScreenInNavController(platform::Object* nav) override;
     void switchToOnlineDashboard() override;
     void switchToOfflineDashboard() override;

@@ -1,6 +1,6 @@
 #include "kit/ui/VZSocialNotificationApi.h"
 
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/ui/VZDashboard.h"
 
 #include <atomic>

@@ -88,8 +88,10 @@ TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
         return;
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator({}, {"--fresh-devices", "--presence-port", "0"}));
-    // The host runs until the emulator has seen its presence subscription (its script ends with a
-    // wait that only keeps it running meanwhile).
+    // The host runs until the emulator has seen its presence subscription: its script ends waiting
+    // for a view that never shows, which under the host's virtual clock lasts its seconds in real
+    // time too (a plain wait would pass in a moment of real time, and the host end before the
+    // kit's presence connection subscribes on a loaded machine).
     const std::string data = session.file("host");
     std::ofstream(session.file("host.txt")) << "waitfor \"Use VadoZidor\" 30\n"
                                                "tap \"Use VadoZidor\"\n"
@@ -99,13 +101,15 @@ TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
                                                "type \"Ann\"\n"
                                                "tap \"Submit\"\n"
                                                "waitfor \"Share my location\" 30\n"
-                                               "wait 60\n";
+                                               "try waitfor \"a view no page has\" 60\n";
     auto host = bdtest::startHostProgram({"--ui-script", session.file("host.txt"), "--data-dir", data},
                                          {"XDG_CONFIG_HOME=" + session.file("config")});
     const bool subscribed = logHolds(session.file("requests.log"), "\"destination\": \"queue-5001\"", 90);
+    // What the host said so far, for a failure's message.
+    const std::string hostLog = subscribed ? std::string() : host->readUntil("\x01", 2);
     host.reset();
     const std::string log = bdtest::readTextFile(session.file("requests.log"));
-    EXPECT_TRUE(subscribed) << log;
+    EXPECT_TRUE(subscribed) << log << "\nthe host's log:\n" << hostLog;
     // The emulator takes a subscription only after a log-in with the player's own id and token.
     EXPECT_NE(log.find("{\"login\": \"5001\", \"presence\": \"CONNECT\"}"), std::string::npos) << log;
 }

@@ -410,7 +410,8 @@ void VZTwitterAccountLoginController::populateViewDataMap(VZViewDataMap& map)
 
 std::string VZTwitterAccountLoginController::getFormSubmissionUrl()
 {
-    return mAddingAdditionalCredential ? "users_credentials.xml" : "session.xml";
+    return mAddingAdditionalCredential ? vz::endpoint(vz::Api::credentialAdd).path
+                                       : vz::endpoint(vz::Api::logIn).path;
 }
 
 void VZTwitterAccountLoginController::addHiddenParameters(VZHttpNestedQueryStringWriter& writer)

@@ -9,6 +9,7 @@
 // soon as a submission has started, and no page logs a field's value.
 
 #include "kit/pages/account/VZAccountSetup.h"
+#include "kit/services/VZEndpointTable.h"
 #include "kit/ui/VZFramedNavigationController.h"
 
 #include <optional>
@@ -49,7 +50,7 @@ public:
     void submitForm() override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "credential"; }
-    std::string getFormSubmissionUrl() override { return "session.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::logIn).path; }
     bool shouldUseOAuth() override { return false; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onAfterFormSubmitted() override;
@@ -80,7 +81,7 @@ public:
     void submitForm() override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "credential"; }
-    std::string getFormSubmissionUrl() override { return "users_credentials.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::credentialAdd).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onAfterFormSubmitted() override;
     void onFormSubmitted() override;
@@ -137,7 +138,7 @@ public:
     void submitForm() override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "credential"; }
-    std::string getFormSubmissionUrl() override { return "extended_credentials.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::extendedCredentials).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onAfterFormSubmitted() override;
     void onFormSubmitted() override;
@@ -159,7 +160,7 @@ public:
     void viewWillAppear(bool animated) override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "http_basic_credential"; }
-    std::string getFormSubmissionUrl() override { return "http_basic_credentials/update_email.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::emailUpdate).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onBeforeFormSubmitted() override;
     void onFormSubmitted() override;
@@ -180,7 +181,7 @@ public:
     void viewWillAppear(bool animated) override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "user"; }
-    std::string getFormSubmissionUrl() override { return "users/update_name.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::nameUpdate).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onBeforeFormSubmitted() override;
     void onFormSubmitted() override;
@@ -201,7 +202,7 @@ public:
     void submitForm() override;
     void populateViewDataMap(VZViewDataMap& map) override;
     std::string singularResourceName() override { return "http_basic_credential"; }
-    std::string getFormSubmissionUrl() override { return "http_basic_credentials/update_password.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::passwordUpdate).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onBeforeFormSubmitted() override;
     void onAfterFormSubmitted() override;
@@ -223,7 +224,7 @@ public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
     std::string singularResourceName() override { return "credential"; }
-    std::string getFormSubmissionUrl() override { return "support/do_pw_reset.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::passwordReset).path; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onFormSubmitted() override;
 

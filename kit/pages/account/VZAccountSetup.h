@@ -12,6 +12,7 @@
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZDelegate.h"
 #include "kit/pages/common/VZCredentialPages.h"
+#include "kit/services/VZEndpointTable.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZImageView.h"
@@ -134,9 +135,9 @@ public:
     void cancelled();
     void popBackToMe();
 
-    std::string getFormSubmissionUrl() override { return "users/update_name.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::nameUpdate).path; }
     std::string singularResourceName() override { return "user"; }
-    std::string getHTTPMethod() override { return "POST"; }
+    std::string getHTTPMethod() override { return vz::endpoint(vz::Api::nameUpdate).method; }
     void populateViewDataMap(VZViewDataMap& map) override;
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }

@@ -95,7 +95,7 @@ void VZFacebookAccountController::viewWillDisappear(bool animated)
 
 std::string VZFacebookAccountController::getFormSubmissionUrl()
 {
-    return m_updateServerPostingPermissions ? "extended_credentials.xml" : loginUrl();
+    return m_updateServerPostingPermissions ? vz::endpoint(vz::Api::extendedCredentials).path : loginUrl();
 }
 
 void VZFacebookAccountController::addHiddenParameters(VZHttpNestedQueryStringWriter& writer)

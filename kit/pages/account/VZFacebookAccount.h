@@ -86,7 +86,8 @@ public:
     void viewWillAppear(bool animated) override;
     std::string loginUrl() override
     {
-        return mAddingAdditionalCredential ? "users_credentials.xml" : "session.xml";
+        return mAddingAdditionalCredential ? vz::endpoint(vz::Api::credentialAdd).path
+                                           : vz::endpoint(vz::Api::logIn).path;
     }
     std::string singularResourceName() override
     {

@@ -6,6 +6,7 @@
 #include "kit/kernel/VZSerializer.h"
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZDeviceContact.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZUIContext.h"
 #include "platform/graphics/Font.h"
@@ -63,7 +64,9 @@ std::string VZFavoriteThisGameController::getClientApplicationId() const
 
 std::string VZFavoriteThisGameController::getFormSubmissionUrl()
 {
-    return "client_applications/" + getClientApplicationId() + "/users/review.xml";
+    // Nothing when the game's id names no path segment: the form then sends nothing.
+    return vz::endpointPath(vz::endpoint(vz::Api::gameFavorite), {getClientApplicationId()})
+        .value_or(std::string());
 }
 
 void VZFavoriteThisGameController::addHiddenParameters(VZHttpNestedQueryStringWriter& writer)

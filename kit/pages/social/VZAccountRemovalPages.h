@@ -3,6 +3,7 @@
 // the player's account from this device (which logs the player out). Both change the server's state
 // and so are sent as POST.
 
+#include "kit/services/VZEndpointTable.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "platform/ui/AlertView.h"
@@ -20,8 +21,8 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    std::string getFormSubmissionUrl() override { return "users_credentials/remove.xml"; }
-    std::string getHTTPMethod() override { return "POST"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::credentialRemove).path; }
+    std::string getHTTPMethod() override { return vz::endpoint(vz::Api::credentialRemove).method; }
     std::string singularResourceName() override { return "users"; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onFormSubmitted() override;
@@ -51,8 +52,8 @@ class VZRemoveDeviceFromAccountController : public VZFormControllerHelper, publi
 public:
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    std::string getFormSubmissionUrl() override { return "users/remove_from_device.xml"; }
-    std::string getHTTPMethod() override { return "POST"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::userLeavesDevice).path; }
+    std::string getHTTPMethod() override { return vz::endpoint(vz::Api::userLeavesDevice).method; }
     std::string singularResourceName() override { return "users"; }
     void addHiddenParameters(VZHttpNestedQueryStringWriter& writer) override;
     void onFormSubmitted() override;

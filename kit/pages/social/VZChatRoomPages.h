@@ -3,6 +3,7 @@
 // the room itself fed by the kit's activity poller, and its one-line message box. Main thread.
 
 #include "kit/services/VZChatService.h"
+#include "kit/services/VZEndpointTable.h"
 #include "kit/ui/VZFormControllerHelper.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZImageView.h"
@@ -76,7 +77,7 @@ public:
     void loadView() override;
     std::string singularResourceName() override { return VZChatMessage::kResourceName; }
     void populateViewDataMap(VZViewDataMap& map) override;
-    std::string getFormSubmissionUrl() override { return "chat_messages.xml"; }
+    std::string getFormSubmissionUrl() override { return vz::endpoint(vz::Api::chatMessage).path; }
     [[nodiscard]] std::string getLoadingScreenText() const override { return "Sending Chat Message"; }
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
     bool shouldDismissKeyboardWhenSubmitting() override { return false; }

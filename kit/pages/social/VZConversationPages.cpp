@@ -8,6 +8,7 @@
 #include "kit/kernel/VZSystem.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZConversationService.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZViewHelper.h"
@@ -76,7 +77,9 @@ void VZConversationMessageBoxController::addHiddenParameters(VZHttpNestedQuerySt
 
 std::string VZConversationMessageBoxController::getFormSubmissionUrl()
 {
-    return "discussions/" + conversationId.value_or("") + "/posts.xml";
+    // Nothing when the conversation's id names no path segment: the form then sends nothing.
+    return vz::endpointPath(vz::endpoint(vz::Api::conversationPost), {conversationId.value_or("")})
+        .value_or(std::string());
 }
 
 void VZConversationMessageBoxController::send()

@@ -3,6 +3,7 @@
 #include "kit/core/VadoZidor.h"
 #include "kit/kernel/VZImageCache.h"
 #include "kit/pages/common/VZProfileLink.h"
+#include "kit/services/VZEndpointCall.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFramedNavigationController.h"
@@ -420,9 +421,13 @@ void VZPostNewMessage::submit()
 
 std::string VZPostNewMessage::getFormSubmissionUrl()
 {
+    // Nothing when the thread's or topic's id names no path segment: the form then sends nothing.
     if (thread)
-        return "discussions/" + thread->resourceId() + "/posts.xml";
-    return "topics/" + (topic ? topic->resourceId() : std::string()) + "/discussions.xml";
+        return vz::endpointPath(vz::endpoint(vz::Api::forumReply), {thread->resourceId()})
+            .value_or(std::string());
+    return vz::endpointPath(vz::endpoint(vz::Api::forumNewThread),
+                            {topic ? topic->resourceId() : std::string()})
+        .value_or(std::string());
 }
 
 void VZPostNewMessage::addHiddenParameters(VZHttpNestedQueryStringWriter& writer)

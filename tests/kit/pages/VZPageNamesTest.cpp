@@ -9,16 +9,20 @@
 #include "kit/kernel/VZXmlDocument.h"
 #include "kit/pages/VZKitPages.h"
 #include "kit/pages/account/VZAccountForms.h"
+#include "kit/pages/account/VZIntroNavigationController.h"
 #include "kit/pages/dashboard/VZFanClubController.h"
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/pages/webui/VZWebNavController.h"
+#include "kit/pages/webui/VZWebNavIntroFlowController.h"
 #include "kit/pages/webui/VZWebUIPages.h"
 #include "kit/services/VZUsersCredentialService.h"
 #include "kit/ui/VZCommonScreens.h"
 #include "kit/ui/VZControllerLoader.h"
+#include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZDashboardClasses.h"
 #include "kit/ui/VZFramedNavigationController.h"
 #include "kit/ui/VZKitUIScreens.h"
+#include "kit/ui/VZRootController.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZWebViewController.h"
 #include "platform/foundation/Bundle.h"
@@ -27,6 +31,7 @@
 #include "platform/net/URL.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
 #include "platform/web/FakeWebEngine.h"
 #include "tests/support/TempDir.h"
 
@@ -94,6 +99,24 @@ protected:
         return out;
     }
 };
+
+// The facade's web intro flow: the web UI pages' flow in the account pages' container, whose frame
+// goes full-screen, over the game when the dashboard is not open.
+TEST_F(PageNames, TheFacadesWebIntroFlowOpensInItsContainerOverTheGame)
+{
+    auto window = platform::Window::windowWithFrame({0, 0, 320, 480});
+    window->makeKeyAndVisible();
+    VadoZidor::presentVadoZidorIntroFlowWebNavController(VZDelegate(), VZDelegate());
+    platform::ViewController* shown = VZDashboard::queuedRootModal();
+    if (!shown && VZDashboard::getRootController())
+        shown = VZDashboard::getRootController()->contentController();
+    auto* intro = dynamic_cast<VZIntroNavigationController*>(shown);
+    ASSERT_TRUE(intro);
+    auto* flow = dynamic_cast<VZWebNavIntroFlowController*>(intro->navController());
+    ASSERT_TRUE(flow) << "the web intro flow stands in the container";
+    EXPECT_TRUE(intro->fullscreenFrame()) << "the container heard the full-screen frame notice";
+    VZDashboard::reset();
+}
 
 TEST_F(PageNames, EveryTabOfTheTabBarFileIsAPage)
 {

@@ -12,7 +12,7 @@
 #include "kit/kernel/VZReachability.h"
 #include "kit/services/VZAchievementService.h"
 #include "kit/services/VZOfflineService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PropertyList.h"

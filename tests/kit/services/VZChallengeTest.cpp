@@ -9,7 +9,7 @@
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZChallengeService.h"
 #include "kit/services/VZCloudStorageService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "kit/kernel/VZValueObject.h"
 #include "kit/services/VZCloudStorage.h"
 #include "kit/services/VZCloudStorageService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Text.h"
 

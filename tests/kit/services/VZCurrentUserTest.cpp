@@ -7,7 +7,7 @@
 #include "kit/services/VZClientApplicationService.h"
 #include "kit/services/VZCurrentUser.h"
 #include "kit/services/VZFriendsService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZUsersCredentialService.h"
 
 #include "tests/support/ChildProcess.h"

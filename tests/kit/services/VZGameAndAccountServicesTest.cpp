@@ -8,7 +8,7 @@
 #include "kit/services/VZDeviceContact.h"
 #include "kit/services/VZGameDiscoveryService.h"
 #include "kit/services/VZProfileService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZSocialNotificationService.h"
 #include "kit/services/VZUsersCredentialService.h"
 

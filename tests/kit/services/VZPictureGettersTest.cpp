@@ -15,7 +15,7 @@
 #include "kit/services/VZHighScore.h"
 #include "kit/services/VZInviteService.h"
 #include "kit/services/VZProfileService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/graphics/PlatformImage.h"
 #include "tests/support/RunLoopWait.h"

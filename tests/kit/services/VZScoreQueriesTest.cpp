@@ -9,7 +9,7 @@
 #include "kit/kernel/VZHttpService.h"
 #include "kit/services/VZCloudStorageService.h"
 #include "kit/services/VZHighScoreService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZScoreEnumerator.h"
 #include "kit/services/VZScoreQueries.h"
 

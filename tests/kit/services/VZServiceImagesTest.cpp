@@ -8,7 +8,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/services/VZChallenge.h"
 #include "kit/services/VZHighScore.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/graphics/PlatformImage.h"
 #include "tests/support/ChildProcess.h"

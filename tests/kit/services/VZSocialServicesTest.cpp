@@ -12,7 +12,7 @@
 #include "kit/services/VZAnnouncementService.h"
 #include "kit/services/VZChatService.h"
 #include "kit/services/VZInviteService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/AlertView.h"

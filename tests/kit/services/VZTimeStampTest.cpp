@@ -4,7 +4,7 @@
 #include "../core/RequestPathSupport.h"
 
 #include "kit/core/VZPaginatedSeries.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZTimeStamp.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "kit/core/VZUser.h"
 #include "kit/services/VZFriendsService.h"
 #include "kit/services/VZOfflineService.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/services/VZUserService.h"
 
 #include <gtest/gtest.h>

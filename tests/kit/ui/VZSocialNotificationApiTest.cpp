@@ -4,7 +4,7 @@
 #include "kit/ui/VZSocialNotificationApi.h"
 
 #include "kit/kernel/VZImageCache.h"
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"

@@ -57,7 +57,8 @@ TEST(UIScriptVirtualStep, WaitsMoveTheClockOneStepAPassAndWholeWhenNoStepIsSet)
         int fewestPasses, mostPasses;
         double largestMove;
     };
-    for (const Case& c : {Case{0, 1, 1, 0.75}, Case{0.1, 8, 10, 0.1}, Case{1.0 / 60, 45, 48, 1.0 / 60}})
+    // The last wait, of 0, ends at the pass after the one that began it.
+    for (const Case& c : {Case{0, 1, 1, 0.75}, Case{0.1, 8, 10, 0.1}, Case{1.0 / 60, 45, 49, 1.0 / 60}})
     {
         SCOPED_TRACE(c.step);
         std::string error;

@@ -105,4 +105,34 @@ TEST_F(FormsAgainstTheEmulator, AFormWithoutOAuthGoesUnsignedAndOneThatCannotGoF
     EXPECT_EQ(form->submitted, 1);
 }
 
+// A page whose path takes an id that names no path segment has no path: nothing goes out (not a
+// post to the service's root), signed or not, and the form fails at once with its alert.
+TEST_F(FormsAgainstTheEmulator, AFormWithNoPathSendsNothingAndFailsAtOnce)
+{
+    const auto before = loggedRequests("").size();
+    form->url.clear();
+    for (const bool useOAuth : {true, false})
+    {
+        SCOPED_TRACE(useOAuth ? "signed" : "unsigned");
+        form->useOAuth = useOAuth;
+        const int errorDialogs = form->errorDialogs;
+        form->submitForm();
+        platform::AlertBase* alert = platform::AlertBase::topmost();
+        ASSERT_TRUE(alert) << "the alert shows at once";
+        EXPECT_EQ(alert->title(), "Oops! There was a problem:");
+        EXPECT_FALSE(form->isSubmitting());
+        EXPECT_EQ(form->errorDialogs, errorDialogs + 1);
+        alert->cancelBySystem();
+    }
+
+    // A form with a path after them is the next request the emulator sees.
+    form->useOAuth = true;
+    form->url = "resources/created.xml";
+    form->submitForm();
+    ASSERT_TRUE(waitUntil([&] { return form->submitted == 1; }));
+    const auto sent = loggedRequests("");
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_NE(sent.back().find("resources/created.xml"), std::string::npos) << sent.back();
+}
+
 } // namespace

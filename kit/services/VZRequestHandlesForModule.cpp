@@ -1,4 +1,4 @@
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 
 #include "kit/core/VZProvider.h"
 #include "kit/kernel/VZHttpService.h"

@@ -1,4 +1,4 @@
-#include "kit/services/VZRequestHandle.h"
+#include "kit/services/VZRequestHandlesForModule.h"
 #include "kit/core/VZDelegatesContainer.h"
 #include "kit/kernel/VZHttpService.h"
 #include "kit/netlib/oauth/OAuthAPIRequestLoader.h"

@@ -1,5 +1,7 @@
-// Score submission: the single-score road, batches, the delayed dispatch that gathers scores
-// submitted close together into one POST, the POST itself and the handling of its reply.
+// VZHighScoreService's score submission (the class is in VZHighScoreService.h): the single-score
+// road, batches, the delayed dispatch that gathers scores submitted close together into one POST,
+// the POST itself and the handling of its reply. The service's offline store of scores is in
+// VZHighScoreService.cpp: each of the two files holds one of the class's concerns.
 
 #include "kit/core/VZPaginatedSeries.h"
 #include "kit/core/VadoZidor.h"
