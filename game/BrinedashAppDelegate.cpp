@@ -8,6 +8,8 @@
 #include "engine/GXDirector.h"
 #include "engine/GXScene.h"
 
+#include "kit/app/VZKitStart.h"
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
@@ -103,7 +105,8 @@ void BrinedashAppDelegate::applicationDidFinishLaunching(platform::Application& 
         m_sdlInput = std::make_unique<platform::SDLInput>(*m_touches, scale,
                                                           [host = m_host.get()](float x, float y)
                                                           { return host->pictureFromWindow(x, y); });
-    host::useKitResources(m_options.resourcesDirectory);
+    // The kit's notices show whether the kit starts or not; they find their files in its bundle.
+    vz::app::useResources(m_options.resourcesDirectory);
     m_ui = std::make_unique<host::HostUI>(*m_window);
     if (m_sdlInput)
         m_ui->attachKeyboard(*m_sdlInput);

@@ -4,8 +4,6 @@
 // Each text left empty is answered by the platform (main bundle, file locations, device profile);
 // the host application or a test sets only what it wants to differ.
 
-#include "platform/foundation/Value.h"
-
 #include <string>
 
 namespace vz
@@ -30,8 +28,6 @@ struct HostFacts
     std::string hardwareMachine;
     // The settings environment to use; empty means the one the settings file names.
     std::string settingsEnvironment;
-    // Settings that replace the file's (the loopback port of a server started at run time).
-    platform::Dictionary settingsOverrides;
 };
 
 // The current facts, with the platform's answers in place of empty texts (thread-safe).

@@ -5,11 +5,19 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
 
 std::atomic<VZSettings*> gInstance{nullptr};
+
+std::mutex gOverridesMutex;
+platform::Dictionary& overrides()
+{
+    static platform::Dictionary d;
+    return d;
+}
 
 // A setting's text: strings as they are, numbers and booleans in their text form.
 std::optional<std::string> textOf(const platform::Value& v)
@@ -77,8 +85,11 @@ void VZSettings::Initialize()
         settings->m_settings = std::move(*read);
     else
         platform::logf("VZSettings: %s; no settings", error.c_str());
-    for (const auto& [key, value] : settings->m_facts.settingsOverrides)
-        settings->m_settings.set(key, value.stringValue());
+    {
+        std::lock_guard lock(gOverridesMutex);
+        for (const auto& [key, value] : overrides())
+            settings->m_settings.set(key, value.stringValue());
+    }
     delete gInstance.exchange(settings);
 }
 
@@ -90,6 +101,13 @@ VZSettings* VZSettings::Instance()
 void VZSettings::Shutdown()
 {
     delete gInstance.exchange(nullptr);
+    setOverrides({});
+}
+
+void VZSettings::setOverrides(platform::Dictionary replacements)
+{
+    std::lock_guard lock(gOverridesMutex);
+    overrides() = std::move(replacements);
 }
 
 std::optional<std::string> VZSettings::getSetting(const std::string& key) const

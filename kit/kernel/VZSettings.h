@@ -16,11 +16,17 @@ public:
     static constexpr const char* kSettingsFileName = "vadozidor_internal_settings";
 
     // Creates the singleton and reads the settings file (a missing or unreadable file leaves every
-    // setting absent, logged). Replaces an existing singleton.
+    // setting absent, logged), then the overrides in place of the file's settings. Replaces an
+    // existing singleton.
     static void Initialize();
     // The singleton; null before Initialize() and after Shutdown().
     static VZSettings* Instance();
+    // Ends the singleton and drops the overrides.
     static void Shutdown();
+    // Settings that replace the file's from the next Initialize() on, until Shutdown(): the kit's
+    // start gives the host's "server-url", "presence-host" and "presence-port" here (vz::app::start);
+    // tests give the loopback address of a server they started.
+    static void setOverrides(platform::Dictionary overrides);
 
     // The setting's text, or nothing when the file does not hold it. "facebook-callback-url"
     // defaults to "server-url".

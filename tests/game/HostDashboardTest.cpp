@@ -2,7 +2,6 @@
 // game when it is up and resumes it when it is gone, and a screenshot during the slide shows both.
 
 #include "tests/game/HostSession.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -45,14 +44,10 @@ TEST(HostDashboard, TheMenuOpensTheDashboardOverTheGameAndResumeBringsTheGameBac
                   "dump back.json\n"
                   "snapshot back.png\n";
     }
-    bdtest::ChildProcess host(
-        {"/bin/sh", "-c",
-         std::string("env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM " --headless --ui-script ") +
-             dir.file("s.txt") + " --kit-settings " + dir.file("kit.plist") + " --data-dir " +
-             dir.file("data") + " 2>&1; echo exit=$?"});
-    const std::string log = host.readAll();
-    EXPECT_EQ(host.wait(), 0);
-    ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+    const auto run = bdtest::runHostProgram({"--ui-script", dir.file("s.txt"), "--kit-settings",
+                                             dir.file("kit.plist"), "--data-dir", dir.file("data")});
+    const std::string& log = run.log;
+    ASSERT_EQ(run.status, 0) << log;
     EXPECT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
     // The delegate heard the dashboard come and go: the game paused, then resumed, after the item.
     const std::size_t item = log.find("brinedash: menu item Dashboard");

@@ -7,6 +7,7 @@
 #include "kit/netlib/oauth/OAuthAPI.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/security/Keychain.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -133,14 +134,12 @@ protected:
     {
         const std::string path = m_dir.file(name + ".txt");
         std::ofstream(path) << script;
-        bdtest::ChildProcess host({"/bin/sh", "-c",
-                                   "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                                   " --headless --frames 1000000 --kit-settings " +
-                                       m_dir.file("kit-settings.plist") + " --data-dir " + data() +
-                                       " --ui-script " + path + " 2>&1"});
-        std::string log = host.readUntil("brinedash: ui script finished", kLoginSeconds);
-        log += host.readAll();
-        return {host.wait(), log};
+        auto host = bdtest::startHostProgram({"--frames", "1000000", "--kit-settings",
+                                              m_dir.file("kit-settings.plist"), "--data-dir", data(),
+                                              "--ui-script", path});
+        std::string log = host->readUntil("brinedash: ui script finished", kLoginSeconds);
+        log += host->readAll();
+        return {host->wait(), log};
     }
 
     bdtest::TempDir m_dir;

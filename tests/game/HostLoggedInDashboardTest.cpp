@@ -52,8 +52,7 @@ TEST(HostLoggedInDashboard, ThePlayersDashboardShowsTheKitsTabsTickerAndGamePage
                                              "snapshot shown.png\n",
                                          c.device, c.scale);
         const std::string& log = run.log;
-        EXPECT_EQ(run.status, 0) << log;
-        ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+        ASSERT_EQ(run.status, 0) << log;
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
         EXPECT_NE(log.find("brinedash: the game pauses under the kit's dashboard"), std::string::npos) << log;
 

@@ -6,6 +6,7 @@
 #include "game/KitStartup.h"
 #include "kit/core/VZLoginFailure.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -73,11 +74,11 @@ protected:
             script = m_dir.file("close-link-page.txt");
             std::ofstream(script) << "waitfor \"Done\" 60\ntap \"Done\"\nwaitfor VZNotificationView[0] 60\n";
         }
-        const std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                                    " --headless --frames 1000000 --kit-settings " +
-                                    settings + " --data-dir " + data +
-                                    (script.empty() ? std::string() : " --ui-script " + script) + " 2>&1";
-        return std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
+        std::vector<std::string> options = {"--frames", "1000000",    "--kit-settings",
+                                            settings,   "--data-dir", data};
+        if (!script.empty())
+            options.insert(options.end(), {"--ui-script", script});
+        return bdtest::startHostProgram(options);
     }
 
     // The settings file with one entry changed (or taken out when value is empty), under a new name.

@@ -88,7 +88,7 @@ protected:
     void expectTheWayToTheDashboard(const bdtest::HostSession::Run& run, const std::string& keepAs)
     {
         const std::string& log = run.log;
-        ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+        ASSERT_EQ(run.status, 0) << log;
         ASSERT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
         const std::string approval = run.read("approval.json");
         EXPECT_NE(approval.find(shows("Brinedash is VadoZidor Enabled!")), std::string::npos) << approval;

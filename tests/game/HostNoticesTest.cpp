@@ -8,7 +8,6 @@
 #include "platform/foundation/Value.h"
 
 #include "tests/game/HostSession.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -211,14 +210,11 @@ TEST_P(HostNotices, EachKindShowsWholeWithItsPicturesInsideTheWindow)
                    << "snapshot " << n.kind << ".png\n"
                    << "dump " << n.kind << ".json\n";
     }
-    bdtest::ChildProcess host(
-        {"/bin/sh", "-c",
-         std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 " BD_HOST_PROGRAM
-                     " --headless --virtual-clock --device ") +
-             c.device + " --scale " + std::to_string(c.scale) + " --ui-script " + dir.file("s.txt") +
-             " --data-dir " + dir.file("data") + " 2>&1; echo exit=$?"});
-    const std::string log = host.readUntil("exit=", 30);
-    ASSERT_NE(log.find("exit=0"), std::string::npos) << log;
+    const auto run =
+        bdtest::runHostProgram({"--virtual-clock", "--device", c.device, "--scale", std::to_string(c.scale),
+                                "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
+    const std::string& log = run.log;
+    ASSERT_EQ(run.status, 0) << log;
     EXPECT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
     EXPECT_EQ(log.find("the notice is laid out in code"), std::string::npos)
         << "an interface file is unusable\n"

@@ -1,7 +1,7 @@
 // From a logged-in player's dashboard against the service emulator: the account settings (a switch
-// flipped by a tap, the change the service saves and the one it refuses) and an invitation (the
-// type page from the fan club, a friend picked, the message typed, sent and confirmed), checked
-// against what the emulator received.
+// flipped by a tap, the change the service saves and the one it refuses), checked against what the
+// emulator received. The invitation from the fan club is a path of its own
+// (paths/fan-club-invitation.path).
 
 #include "HostSession.h"
 
@@ -143,65 +143,6 @@ TEST(HostOutreachPages, ASettingsSwitchTappedIsSavedAtTheServiceOrPutBackWhenRef
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(hasField(posts.back(), "user_setting[value]", "false")) << posts.back();
     EXPECT_NE(posts.back().find("\"status\": 422"), std::string::npos) << posts.back();
-}
-
-TEST(HostOutreachPages, AnInvitationFromTheFanClubGoesToThePickedFriendWithTheMessage)
-{
-    if (!bdtest::HostSession::toolsPresent())
-        return;
-    bdtest::HostSession session;
-    ASSERT_TRUE(session.startEmulator());
-    const std::string script = bdtest::HostSession::toDashboard() +
-                               "tap \"Fan Club\"\n"
-                               "waitfor \"Invite a Friend to Play\" 10\n"
-                               "wait 0.6\n"
-                               "tap \"Invite a Friend to Play\"\n"
-                               "waitfor \"Dedir Friends\" 10\n"
-                               "wait 0.6\n"
-                               "dump type.json\n"
-                               "snapshot type.png\n"
-                               "tap \"Dedir Friends\"\n"
-                               "waitfor \"Second Player\" 10\n"
-                               "wait 0.6\n"
-                               "tap \"Second Player\"\n"
-                               "tap \"Done\"\n"
-                               "waitfor \"1 Friends Selected\" 10\n"
-                               "wait 0.6\n"
-                               // The type page's Invite button, right of Back.
-                               "tap NavigationBar/Button[1]\n"
-                               "waitfor \"Compose Invite\" 10\n"
-                               "wait 0.6\n"
-                               "tap \"Play with me!\"\n"
-                               "type \"Dive in!\"\n"
-                               "dump compose.json\n"
-                               "snapshot compose.png\n"
-                               "tap \"Send\"\n"
-                               "waitfor \"Your invitation was sent!\" 10\n"
-                               "wait 0.6\n"
-                               "dump sent.json\n"
-                               "snapshot sent.png\n";
-    auto run = session.runHost(script);
-    ASSERT_EQ(run.status, 0) << run.log;
-
-    // The offer from the invitation's definition, then the chosen friend on the compose page.
-    const std::string type = run.read("type.json");
-    for (const char* text : {"Get 10 coins", "Select Friends To Invite", "Contacts", "0 Friends Selected"})
-        EXPECT_NE(type.find(std::string("\"text\":\"") + text + "\""), std::string::npos) << text;
-    const std::string compose = run.read("compose.json");
-    EXPECT_NE(compose.find("\"text\":\"Invite Friends to play Brinedash\""), std::string::npos) << compose;
-    EXPECT_NE(compose.find("\"text\":\"Second Player\""), std::string::npos) << compose;
-    EXPECT_NE(run.read("sent.json").find("\"text\":\"Invitation Sent\""), std::string::npos);
-    for (const char* shot : {"type.png", "compose.png", "sent.png"})
-        expectSnapshot(run, shot);
-
-    // What the service received: one invitation, to friend 77 alone, with the typed message.
-    const auto sent = session.requests("\"/invites.xml\"");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("\"method\": \"POST\""), std::string::npos) << sent[0];
-    EXPECT_TRUE(hasField(sent[0], "invite[receivers][]", "77")) << sent[0];
-    EXPECT_EQ(bdtest::occurrences(sent[0], "[\"invite[receivers][]\""), 1u) << sent[0];
-    EXPECT_TRUE(hasField(sent[0], "invite[sender_message]", "Dive in!")) << sent[0];
-    EXPECT_NE(sent[0].find("\"status\": 200"), std::string::npos) << sent[0];
 }
 
 } // namespace

@@ -54,12 +54,9 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
             << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>VadoZidorUserOptionUserDedirApproval</key><string>YES</string></dict></plist>)";
         std::ofstream(dir.file(name + ".txt")) << "waitfor \"" << other << " is online\" 60\n";
-        return std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-            "/bin/sh", "-c",
-            std::string("env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 BD_EXTRA_CA_FILE=") +
-                dir.file("ca.pem") + " XDG_CONFIG_HOME=" + dir.file("config") +
-                " " BD_HOST_PROGRAM " --headless --ui-script " + dir.file(name + ".txt") + " --data-dir " +
-                dir.file(name) + " 2>&1; echo exit=$?"});
+        return bdtest::startHostProgram(
+            {"--ui-script", dir.file(name + ".txt"), "--data-dir", dir.file(name)},
+            {"BD_EXTRA_CA_FILE=" + dir.file("ca.pem"), "XDG_CONFIG_HOME=" + dir.file("config")});
     };
     // The first host is the emulator's first device account, player 4242; the second starts once
     // the first is subscribed to its queue, so it is player 4243.
@@ -71,11 +68,9 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     const std::string secondLog = second->readAll();
     EXPECT_EQ(second->wait(), 0);
     EXPECT_NE(secondLog.find("brinedash: ui script finished"), std::string::npos) << secondLog;
-    EXPECT_NE(secondLog.find("exit=0"), std::string::npos) << secondLog;
     const std::string firstLog = first->readAll();
     EXPECT_EQ(first->wait(), 0);
     EXPECT_NE(firstLog.find("brinedash: ui script finished"), std::string::npos) << firstLog;
-    EXPECT_NE(firstLog.find("exit=0"), std::string::npos) << firstLog;
     EXPECT_NE(bdtest::readTextFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""),
               std::string::npos);
 }
@@ -107,11 +102,8 @@ TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
                                                "tap \"Submit\"\n"
                                                "waitfor \"Share my location\" 30\n"
                                                "try waitfor \"a view no page has\" 60\n";
-    auto host = std::make_unique<bdtest::ChildProcess>(std::vector<std::string>{
-        "/bin/sh", "-c",
-        "env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=" + session.file("config") +
-            " " BD_HOST_PROGRAM " --headless --ui-script " + session.file("host.txt") + " --data-dir " +
-            data + " 2>&1"});
+    auto host = bdtest::startHostProgram({"--ui-script", session.file("host.txt"), "--data-dir", data},
+                                         {"XDG_CONFIG_HOME=" + session.file("config")});
     const bool subscribed = logHolds(session.file("requests.log"), "\"destination\": \"queue-5001\"", 90);
     // What the host said so far, for a failure's message.
     const std::string hostLog = subscribed ? std::string() : host->readUntil("\x01", 2);

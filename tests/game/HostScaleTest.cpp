@@ -2,7 +2,7 @@
 // tile set has its "-hd" twin at twice the size, and each scene drawn at scale 2 and halved is the
 // scene drawn at scale 1 (a plain picture at scale 2 would show at half its size).
 
-#include "tests/support/ChildProcess.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -109,13 +109,10 @@ TEST(HostScale, EachSceneAtScaleTwoIsTheSceneAtScaleOneSharper)
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/script.txt") << script;
         // The virtual clock: both runs draw the same moments of the game.
-        bdtest::ChildProcess host({"/bin/sh", "-c",
-                                   "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                                   " --headless --virtual-clock --kit-settings /nonexistent --scale " +
-                                       std::string(scale) + " --data-dir " + folder + "/data --ui-script " +
-                                       folder + "/script.txt 2>&1"});
-        const std::string log = host.readAll();
-        ASSERT_EQ(host.wait(), 0) << log;
+        const auto run =
+            bdtest::runHostProgram({"--virtual-clock", "--kit-settings", "/nonexistent", "--scale", scale,
+                                    "--data-dir", folder + "/data", "--ui-script", folder + "/script.txt"});
+        ASSERT_EQ(run.status, 0) << run.log;
     }
     for (const char* scene : {"menu", "dive", "reef", "fire"})
     {

@@ -1,7 +1,7 @@
 // The host under a virtual clock runs the game through a script's waits, and the Dive scene's
 // Back item and the Escape key both lead back to the title menu, through the chosen transition.
 
-#include "tests/support/ChildProcess.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
 
@@ -26,16 +26,11 @@ ScriptRun runScript(const bdtest::TempDir& dir, const std::string& script,
                     const std::vector<std::string>& extra = {})
 {
     std::ofstream(dir.file("script.txt")) << script;
-    std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                          " --headless --kit-settings /nonexistent --data-dir " +
-                          dir.file("data") + " --ui-script " + dir.file("script.txt");
-    for (const auto& e : extra)
-        command += " " + e;
-    bdtest::ChildProcess host({"/bin/sh", "-c", command + " 2>&1"});
-    ScriptRun run;
-    run.log = host.readAll();
-    run.status = host.wait();
-    return run;
+    std::vector<std::string> options = {"--kit-settings", "/nonexistent", "--data-dir",
+                                        dir.file("data"), "--ui-script",  dir.file("script.txt")};
+    options.insert(options.end(), extra.begin(), extra.end());
+    const auto program = bdtest::runHostProgram(options);
+    return {program.status, program.log};
 }
 
 std::string read(const std::string& path)

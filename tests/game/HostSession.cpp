@@ -3,9 +3,17 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/support/Require.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bdtest
 {
@@ -96,18 +104,141 @@ HostSession::Run HostSession::runHostIn(const std::string& run, const std::strin
             platform::Dictionary{{"VadoZidorUserOptionUserDedirApproval", std::string("YES")}}, defaults);
     const std::string scriptFile = run + "/script.txt";
     std::ofstream(scriptFile) << script;
-    ChildProcess host(
-        {"/bin/sh", "-c",
-         "env -u DISPLAY -u WAYLAND_DISPLAY LP_NUM_THREADS=0 XDG_CONFIG_HOME=" + file("config") +
-             " " BD_HOST_PROGRAM " --headless --device " + device + " --scale " + std::to_string(scale) +
-             " --ui-script " + scriptFile + " --data-dir " + data + " " + options + " 2>&1; echo exit=$?"});
+    std::vector<std::string> arguments = {"--device",    device,     "--scale",    std::to_string(scale),
+                                          "--ui-script", scriptFile, "--data-dir", data};
+    // The extra options come as one text, split at spaces as a command line would be.
+    std::istringstream words(options);
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    const auto program = runHostProgram(arguments, {"XDG_CONFIG_HOME=" + file("config")});
     Run r;
     r.folder = run;
-    r.log = host.readAll();
-    r.status = host.wait();
-    if (r.log.find("exit=0") == std::string::npos)
-        r.status = r.status == 0 ? 1 : r.status;
+    r.log = program.log;
+    r.status = program.status;
     return r;
+}
+
+namespace
+{
+// A word for the shell, as it is.
+std::string quoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The program run through the shell for its "2>&1", which the child process object lacks; exec, so
+// that the test's SIGTERM and wait reach the host itself.
+std::unique_ptr<ChildProcess> launch(const std::string& environment, const std::vector<std::string>& options)
+{
+    std::string command = "exec env " + environment + " " + quoted(BD_HOST_PROGRAM);
+    for (const std::string& option : options)
+        command += " " + quoted(option);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command + " 2>&1"});
+}
+} // namespace
+
+std::unique_ptr<ChildProcess> startHostProgram(const std::vector<std::string>& options,
+                                               const std::vector<std::string>& environment)
+{
+    std::string env = "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LP_NUM_THREADS=0";
+    for (const std::string& entry : environment)
+        env += " " + quoted(entry);
+    std::vector<std::string> all = {"--headless"};
+    all.insert(all.end(), options.begin(), options.end());
+    return launch(env, all);
+}
+
+std::unique_ptr<ChildProcess> startHostInWindow(const std::string& display,
+                                                const std::vector<std::string>& options)
+{
+    return launch(quoted("DISPLAY=" + display), options);
+}
+
+HostProgramRun runHostProgram(const std::vector<std::string>& options,
+                              const std::vector<std::string>& environment)
+{
+    auto host = startHostProgram(options, environment);
+    HostProgramRun run;
+    run.log = host->readAll();
+    run.status = host->wait();
+    return run;
+}
+
+HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
+                        const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    HostRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        std::string program = BD_HOST_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // Headless whatever the machine: no display.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        // The software renderer draws on the host's own thread: its pool of drawing threads can
+        // still be winding down when the sanitizer build's leak check stops every thread at exit,
+        // and the check then crashes instead of reporting.
+        setenv("LP_NUM_THREADS", "0", 0);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    bool stopped = false;
+    char buffer[4096];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWatchDeadlineSeconds);
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+        {
+            kill(pid, SIGKILL);
+            run.log += "\n(the test killed the host at its deadline)\n";
+            break;
+        }
+        pollfd p{pipeFds[0], POLLIN, 0};
+        if (poll(&p, 1, int(std::min<long long>(left.count(), kWatchQuietMs))) == 0)
+        {
+            if (watch && !stopped && watch(run.log))
+            {
+                kill(pid, SIGTERM);
+                stopped = true;
+            }
+            continue;
+        }
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        run.log.append(buffer, std::size_t(n));
+        if (watch && !stopped && watch(run.log))
+        {
+            kill(pid, SIGTERM);
+            stopped = true;
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
 }
 
 std::vector<std::string> HostSession::requests(const std::string& path) const

@@ -7,9 +7,11 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bdtest
@@ -79,6 +81,41 @@ private:
     int m_runs = 0;
     bool m_approved = true;
 };
+
+// The host program started headless whatever the machine (no display; the software renderer draws
+// on the host's own thread), with the options, its standard error coming to the object's output.
+// The environment entries ("NAME=value") are added to the test's own.
+std::unique_ptr<ChildProcess> startHostProgram(const std::vector<std::string>& options,
+                                               const std::vector<std::string>& environment = {});
+// The host program in a window on the X display given (":99"), with the options, its standard error
+// coming to the object's output.
+std::unique_ptr<ChildProcess> startHostInWindow(const std::string& display,
+                                                const std::vector<std::string>& options);
+// The headless one run to its end: its exit status (-1 when a signal ended it) and its whole log.
+struct HostProgramRun
+{
+    int status = -1;
+    std::string log;
+};
+HostProgramRun runHostProgram(const std::vector<std::string>& options,
+                              const std::vector<std::string>& environment = {});
+
+// The host program with exactly the arguments given (no --headless added), watched: its standard
+// error is the log; when watch is given, the program gets SIGTERM once watch answers true (it sees
+// the log so far each time more of it arrives, and after each kWatchQuietMs without output). A
+// program still running after kWatchDeadlineSeconds is killed. The environment has no display
+// (DISPLAY, WAYLAND_DISPLAY, SDL_VIDEODRIVER unset, LP_NUM_THREADS=0 unless set) before the entries
+// given are set. Returns after the program has ended.
+struct HostRun
+{
+    int status = -1; // exit status, or 128 + signal
+    std::string log; // standard error
+};
+using LogWatcher = std::function<bool(const std::string& log)>;
+inline constexpr int kWatchQuietMs = 500;
+inline constexpr int kWatchDeadlineSeconds = 60;
+HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
+                        const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 // How often the text occurs in another.
 std::size_t occurrences(const std::string& text, const std::string& what);

@@ -2,7 +2,7 @@
 // exit, before anything is written.
 
 #include "game/DataDirectory.h"
-#include "tests/support/ChildProcess.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +35,11 @@ TEST(HostStartup, ADataDirectoryThatIsAFileOrCannotBeWrittenStopsTheHostWithOneL
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.dataDir);
-        bdtest::ChildProcess host({"/bin/sh", "-c",
-                                   "env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                                   " --headless --frames 1 --kit-settings /nonexistent --data-dir '" +
-                                       c.dataDir + "' 2>&1; echo exit=$?"});
-        const std::string log = host.readAll();
-        EXPECT_EQ(host.wait(), 0);
-        EXPECT_EQ(log.rfind(c.line, 0), 0u) << log;
-        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << "one line, then the exit status: " << log;
-        EXPECT_NE(log.find("exit=2\n"), std::string::npos) << log;
+        const auto run = bdtest::runHostProgram(
+            {"--frames", "1", "--kit-settings", "/nonexistent", "--data-dir", c.dataDir});
+        EXPECT_EQ(run.log.rfind(c.line, 0), 0u) << run.log;
+        EXPECT_EQ(std::count(run.log.begin(), run.log.end(), '\n'), 1) << "one line: " << run.log;
+        EXPECT_EQ(run.status, 2) << run.log;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("plain-file/below")));
 }

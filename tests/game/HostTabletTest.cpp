@@ -2,7 +2,7 @@
 // and items grow with it (the phone's layout scaled to fill it) and the map covers the screen,
 // not a phone-sized corner. Taps still reach the grown items.
 
-#include "tests/support/ChildProcess.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -44,13 +44,11 @@ TEST(HostTablet, TheMenuGrowsToTheScreenAndTheReefMapCoversIt)
     std::ofstream(dir.file("s.txt"))
         << "wait 0.5\ndump menu.json\ntap \"Reef\"\nwait 0.5\nsnapshot reef.png\n"
            "dump reef.json\ntap \"Back\"\nwait 0.5\ntap \"Dive\"\nwait 0.5\ndump dive.json\n";
-    bdtest::ChildProcess host(
-        {"/bin/sh", "-c",
-         "exec env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-         " --headless --device tablet --virtual-clock --kit-settings /nonexistent --data-dir " +
-             dir.file("data") + " --ui-script " + dir.file("s.txt") + " 2>&1"});
-    const std::string log = host.readAll();
-    ASSERT_EQ(host.wait(), 0) << log;
+    const auto run =
+        bdtest::runHostProgram({"--device", "tablet", "--virtual-clock", "--kit-settings", "/nonexistent",
+                                "--data-dir", dir.file("data"), "--ui-script", dir.file("s.txt")});
+    const std::string& log = run.log;
+    ASSERT_EQ(run.status, 0) << log;
     ASSERT_NE(log.find("tablet 768x1024 points"), std::string::npos) << log;
     EXPECT_NE(log.find("brinedash: showing tile map"), std::string::npos) << log;
 

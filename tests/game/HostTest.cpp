@@ -4,6 +4,7 @@
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Image.h"
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
@@ -30,93 +31,9 @@
 namespace
 {
 
-struct HostRun
-{
-    int status = -1; // exit status, or 128 + signal
-    std::string log; // standard error
-};
-
-// Sees the log so far each time more of it arrives, and after each kWatchQuietMs without output;
-// answers true to end the program (SIGTERM).
-using LogWatcher = std::function<bool(const std::string& log)>;
-constexpr int kWatchQuietMs = 500;
-
-// Runs the host program with args; when watch is given, sends SIGTERM once it answers true. A
-// program still running after kDeadlineSeconds is killed. Returns after the program has ended.
-constexpr int kDeadlineSeconds = 60;
-HostRun runHostWatching(const std::vector<std::string>& args, const LogWatcher& watch,
-                        const std::vector<std::pair<std::string, std::string>>& environment = {})
-{
-    HostRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return run;
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        std::string program = BD_HOST_PROGRAM;
-        argv.push_back(program.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // Headless whatever the machine: no display.
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("SDL_VIDEODRIVER");
-        // The software renderer draws on the host's own thread: its pool of drawing threads can
-        // still be winding down when the sanitizer build's leak check stops every thread at exit,
-        // and the check then crashes instead of reporting.
-        setenv("LP_NUM_THREADS", "0", 0);
-        for (const auto& [name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    bool stopped = false;
-    char buffer[4096];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDeadlineSeconds);
-    for (;;)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-        {
-            kill(pid, SIGKILL);
-            run.log += "\n(the test killed the host at its deadline)\n";
-            break;
-        }
-        pollfd p{pipeFds[0], POLLIN, 0};
-        if (poll(&p, 1, int(std::min<long long>(left.count(), kWatchQuietMs))) == 0)
-        {
-            if (watch && !stopped && watch(run.log))
-            {
-                kill(pid, SIGTERM);
-                stopped = true;
-            }
-            continue;
-        }
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        run.log.append(buffer, std::size_t(n));
-        if (watch && !stopped && watch(run.log))
-        {
-            kill(pid, SIGTERM);
-            stopped = true;
-        }
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+using bdtest::HostRun;
+using bdtest::LogWatcher;
+using bdtest::runHostWatching;
 
 HostRun runHost(const std::vector<std::string>& args, const std::string& stopWhen = {},
                 const std::vector<std::pair<std::string, std::string>>& environment = {})

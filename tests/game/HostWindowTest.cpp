@@ -2,6 +2,7 @@
 // game with its aspect ratio kept and black bars beside it (seen in a screenshot of the X window),
 // and clicks still land where the picture shows them; Escape leads back from the Dive scene.
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/Require.h"
@@ -56,10 +57,9 @@ TEST(HostWindow, AWiderWindowLetterboxesTheGameAndClicksLandOnThePicture)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
     bdtest::TempDir dir;
     const std::string display = "DISPLAY=" + x.display();
-    bdtest::ChildProcess host({"/bin/sh", "-c",
-                               "exec env " + display +
-                                   " " BD_HOST_PROGRAM " --kit-settings /nonexistent --data-dir " +
-                                   dir.file("data") + " 2>&1"});
+    auto hostProgram = bdtest::startHostInWindow(
+        x.display(), {"--kit-settings", "/nonexistent", "--data-dir", dir.file("data")});
+    bdtest::ChildProcess& host = *hostProgram;
     std::string log = host.readUntil("in a window", 30);
     ASSERT_NE(log.find("phone 320x480 points at scale 1, in a window"), std::string::npos) << log;
 
@@ -133,10 +133,9 @@ TEST(HostWindow, AWindowDestroyedFromOutsideEndsTheHostCleanly)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
     bdtest::TempDir dir;
     const std::string display = "DISPLAY=" + x.display();
-    bdtest::ChildProcess host({"/bin/sh", "-c",
-                               "env " + display +
-                                   " " BD_HOST_PROGRAM " --kit-settings /nonexistent --data-dir " +
-                                   dir.file("data") + " 2>&1; echo exit=$?"});
+    auto hostProgram = bdtest::startHostInWindow(
+        x.display(), {"--kit-settings", "/nonexistent", "--data-dir", dir.file("data")});
+    bdtest::ChildProcess& host = *hostProgram;
     std::string log = host.readUntil("in a window", 30);
     ASSERT_NE(log.find("in a window"), std::string::npos) << log;
     auto xdotool = [&](std::vector<std::string> args)
@@ -152,13 +151,13 @@ TEST(HostWindow, AWindowDestroyedFromOutsideEndsTheHostCleanly)
     const std::string id = ids.substr(0, ids.find('\n'));
     ASSERT_FALSE(id.empty());
     ASSERT_EQ(xdotool({"windowclose", id}).first, 0);
-    log += host.readUntil("exit=", 30);
+    log += host.readUntil(" frames\n", 30);
     log += host.readAll();
     EXPECT_NE(log.find("brinedash: the window was destroyed from outside; ending as after a close"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
-    EXPECT_NE(log.find("exit=0\n"), std::string::npos) << log;
+    EXPECT_EQ(host.wait(), 0) << log;
 }
 
 // In a window too, a script under a virtual clock runs the game through its waits (a pass that
@@ -171,12 +170,10 @@ TEST(HostWindow, AScriptUnderAVirtualClockRunsTheGameInAWindow)
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not report its display";
     bdtest::TempDir dir;
     std::ofstream(dir.file("s.txt")) << "wait 1\ntap \"Dive\"\nwait 2\ndump dive.json\n";
-    bdtest::ChildProcess host({"/bin/sh", "-c",
-                               "exec env DISPLAY=" + x.display() +
-                                   " " BD_HOST_PROGRAM
-                                   " --virtual-clock --frames 200 --kit-settings /nonexistent --data-dir " +
-                                   dir.file("data") + " --ui-script " + dir.file("s.txt") + " 2>&1"});
-    const std::string log = host.readUntil(" frames\n", 60);
+    auto host = bdtest::startHostInWindow(x.display(), {"--virtual-clock", "--frames", "200",
+                                                        "--kit-settings", "/nonexistent", "--data-dir",
+                                                        dir.file("data"), "--ui-script", dir.file("s.txt")});
+    const std::string log = host->readUntil(" frames\n", 60);
     EXPECT_NE(log.find("in a window"), std::string::npos) << log;
     EXPECT_NE(log.find("brinedash: ui script finished"), std::string::npos) << log;
     EXPECT_NE(log.find("brinedash: 200 frames"), std::string::npos) << log;

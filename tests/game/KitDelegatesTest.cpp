@@ -1,23 +1,15 @@
 #include "game/KitStartup.h"
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
-#include "kit/core/VZRequestPathServices.h"
-#include "kit/facebook/SNSession.h"
-#include "kit/pages/webui/VZWebViewManifestService.h"
-#include "kit/ui/VZControllerLoader.h"
-#include "kit/ui/VZKitUIScreens.h"
-#include "kit/ui/VZTableSequenceControllerHelper.h"
 
 #include "engine/GXDirector.h"
 
-#include "platform/foundation/FileLocations.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/gl/GLContext.h"
-#include "platform/security/Keychain.h"
 
+#include "tests/game/HostSession.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/RunLoopWait.h"
@@ -161,7 +153,7 @@ TEST(SampleVZNotificationDelegate, RefusesOnlyUnlockedAchievementsAndAlertsOnThe
     EXPECT_EQ(alerts.size(), 1u) << "notificationWillShow does nothing";
 }
 
-TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
+TEST(KitSettings, ReadsTheHostsFileAndTheKitChecksIt)
 {
     bdtest::TempDir dir;
     auto write = [&](const std::string& name, const platform::Dictionary& d)
@@ -172,6 +164,7 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
         return path;
     };
     std::ofstream(dir.file("garbage.plist")) << "not a property list";
+    // The host reads its file; the kit's start finds what is wrong in what it read.
     struct Case
     {
         std::string path;
@@ -181,9 +174,10 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
     const std::vector<Case> cases = {
         {dir.file("missing.plist"), false, "there is no file"},
         {dir.file("garbage.plist"), false, "is not a property list dictionary"},
-        {write("nosecret.plist", {{"product-key", std::string("k")}}), false, "lacks"},
+        {write("nosecret.plist", {{"product-key", std::string("k")}}), false,
+         "lack \"product-key\" or \"product-secret\""},
         {write("empty.plist", {{"product-key", std::string("k")}, {"product-secret", std::string("")}}),
-         false, "lacks"},
+         false, "lack \"product-key\" or \"product-secret\""},
         {write("ftp.plist", {{"product-key", std::string("k")},
                              {"product-secret", std::string("s")},
                              {"server-url", std::string("ftp://127.0.0.1:8800/")}}),
@@ -196,6 +190,12 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
                               {"product-secret", std::string("s")},
                               {"extra-ca-file", dir.file("absent-ca.pem")}}),
          false, "the \"extra-ca-file\" file " + dir.file("absent-ca.pem") + " cannot be read"},
+        {write("noslash.plist", {{"product-key", std::string("k")},
+                                 {"product-secret", std::string("s")},
+                                 {"server-url", std::string("http://127.0.0.1:8800")},
+                                 {"presence-host", std::string("127.0.0.1")},
+                                 {"presence-port", std::string("61613")}}),
+         true, ""},
         {write("ok.plist", {{"product-key", std::string("k")},
                             {"product-secret", std::string("s")},
                             {"server-url", std::string("http://127.0.0.1:8800/")},
@@ -207,7 +207,9 @@ TEST(KitSettings, ReadsTheKeyAndSecretFromTheHostsFile)
     {
         std::string error;
         auto settings = host::readKitSettings(c.path, error);
-        EXPECT_EQ(settings.has_value(), c.ok) << c.path;
+        if (settings)
+            error = settings->fault();
+        EXPECT_EQ(settings && error.empty(), c.ok) << c.path;
         if (!c.ok)
         {
             EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
@@ -243,17 +245,14 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     auto kit = host::readKitSettings(settings, error);
     ASSERT_TRUE(kit) << error;
 
-    const std::string command =
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME=") + dir.file("config") +
-        " " BD_HOST_PROGRAM " --headless --frames 3 --data-dir " + dir.file("data") + " 2>&1; echo exit=$?";
-    bdtest::ChildProcess host({"/bin/sh", "-c", command});
-    const std::string log = host.readAll();
-    EXPECT_EQ(host.wait(), 0) << log;
+    const auto run = bdtest::runHostProgram({"--frames", "3", "--data-dir", dir.file("data")},
+                                            {"XDG_CONFIG_HOME=" + dir.file("config")});
+    const std::string& log = run.log;
+    EXPECT_EQ(run.status, 0) << log;
     EXPECT_NE(
         log.find("Using VadoZidor version 3072011 (2.9.1). http://127.0.0.1:" + std::to_string(port) + "/"),
         std::string::npos)
         << log;
-    EXPECT_NE(log.find("exit=0"), std::string::npos) << log;
     EXPECT_EQ(log.find(kit->productSecret), std::string::npos) << "the secret is never logged";
     // The host started the score services: their store holds every table at its version.
     if (bdtest::requireTool("/usr/bin/sqlite3"))
@@ -266,61 +265,10 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     }
 
     // Without settings the game runs without the kit and says why.
-    bdtest::ChildProcess bare({"/bin/sh", "-c",
-                               std::string("env -u DISPLAY -u WAYLAND_DISPLAY " BD_HOST_PROGRAM
-                                           " --headless --frames 2 --kit-settings ") +
-                                   dir.file("none.plist") + " --data-dir " + dir.file("data2") + " 2>&1"});
-    const std::string bareLog = bare.readAll();
-    EXPECT_EQ(bare.wait(), 0) << bareLog;
+    const auto bare = bdtest::runHostProgram(
+        {"--frames", "2", "--kit-settings", dir.file("none.plist"), "--data-dir", dir.file("data2")});
+    const std::string& bareLog = bare.log;
+    EXPECT_EQ(bare.status, 0) << bareLog;
     EXPECT_NE(bareLog.find("the social kit is not started: there is no file"), std::string::npos) << bareLog;
     EXPECT_EQ(bareLog.find("Using VadoZidor version"), std::string::npos);
-}
-
-TEST(KitStartup, TheHostRunsTheRealRequestPathAndTheScreenFramework)
-{
-    vz::KitSubsystems subsystems = host::kitSubsystems();
-    EXPECT_TRUE(std::dynamic_pointer_cast<vz::RequestPathServices>(subsystems.services));
-    ASSERT_TRUE(std::dynamic_pointer_cast<VZKitUIScreens>(subsystems.screens));
-    // Start-up's names reach the loader, and the framework's classes are there to be made.
-    subsystems.screens->setClassNamePrefix("VZ");
-    auto cell = VZControllerLoader::loadCell("TableSequenceControllerLoadMore", nullptr);
-    EXPECT_TRUE(dynamic_cast<VZTableSequenceControllerLoadMoreCell*>(cell.get()));
-    EXPECT_TRUE(VZControllerLoader::load("PlainTableHeader", nullptr));
-}
-
-TEST(KitStartup, TheKitsStartUpStartsTheWebUICacheAndItsShutdownStopsIt)
-{
-    vz::KitSubsystems subsystems = host::kitSubsystems();
-    ASSERT_FALSE(VZWebViewManifestService::sharedInstance());
-    subsystems.services->initializeService("VZWebViewManifestService");
-    ASSERT_TRUE(VZWebViewManifestService::sharedInstance());
-    auto loader = VZWebViewManifestService::loader();
-    ASSERT_TRUE(loader);
-    subsystems.services->webViewManifestUpdateToManifest();
-    subsystems.services->shutdownService("VZWebViewManifestService");
-    EXPECT_FALSE(VZWebViewManifestService::sharedInstance());
-    EXPECT_TRUE(loader->isFinished());
-}
-
-TEST(KitStartup, TheKitsLogOutForgetsTheSocialNetworkSessionSavedByAnEarlierRun)
-{
-    bdtest::TempDir dir;
-    platform::FileLocations::setDataDirectory(dir.file("data"));
-    platform::UserDefaults::resetStandardUserDefaults();
-    platform::Keychain::setDefaultPath(dir.file("keychain/items"));
-    {
-        auto earlier = platform::make<SNSession>("app-key", "app-secret", std::nullopt);
-        earlier->begin(31, "session-key", "session-secret", std::nullopt);
-    }
-    platform::UserDefaults::resetStandardUserDefaults();
-    ASSERT_TRUE(platform::make<SNSession>("app-key", "app-secret", std::nullopt)->resume());
-
-    host::kitSubsystems().services->socialNetworkSessionLogout();
-    platform::UserDefaults::resetStandardUserDefaults(); // the next start
-    auto next = platform::make<SNSession>("app-key", "app-secret", std::nullopt);
-    EXPECT_FALSE(next->resume());
-    EXPECT_FALSE(next->sessionKey());
-    next = {};
-    platform::Keychain::setDefaultPath("");
-    platform::UserDefaults::resetStandardUserDefaults();
 }

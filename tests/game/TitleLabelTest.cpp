@@ -5,7 +5,7 @@
 
 #include "platform/gl/GLContext.h"
 
-#include "tests/support/ChildProcess.h"
+#include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
 #include "tests/support/TempDir.h"
 
@@ -50,17 +50,13 @@ TEST_P(HostTitle, TheScreenshotShowsTheTitleWhereItsMeasuredBoxSays)
     const float scale = std::stof(c.scale);
     bdtest::TempDir dir;
     const std::string shot = dir.file("out.png");
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
     // The title menu's Dive button, at the window's centre, opens the first scene on frame 3.
     const std::string dive =
         std::to_string(int(c.width / 2)) + "," + std::to_string(int(c.height / 2)) + ",3";
-    bdtest::ChildProcess host({BD_HOST_PROGRAM, "--headless", "--frames", "8", "--screenshot", shot,
-                               "--device", c.device, "--scale", c.scale, "--data-dir", dir.file("data"),
-                               "--touch", dive},
-                              bdtest::ChildProcess::Output::Inherit);
-    ASSERT_TRUE(host.running());
-    ASSERT_EQ(host.wait(), 0);
+    const auto run =
+        bdtest::runHostProgram({"--frames", "8", "--screenshot", shot, "--device", c.device, "--scale",
+                                c.scale, "--data-dir", dir.file("data"), "--touch", dive});
+    ASSERT_EQ(run.status, 0) << run.log;
     const platform::RGBAFrame png = bdtest::readPNG(shot);
     ASSERT_FALSE(png.empty());
 

@@ -56,9 +56,9 @@ public:
 
     // Runs commands from the current one until a wait (which it performs under a virtual clock,
     // or returns to wait for with the real clock), the end, or a failure. Returns false on a
-    // failure (message in error). finished() then tells whether all ran.
+    // failure (message in error). finished() then tells whether all ran, a last wait included.
     bool step(UIDriver& driver, std::string& error);
-    [[nodiscard]] bool finished() const { return m_next >= m_commands.size(); }
+    [[nodiscard]] bool finished() const { return m_next >= m_commands.size() && m_waitUntil < 0; }
     void setBaseFolder(std::string folder) { m_base = std::move(folder); }
     // Under a virtual clock, waits move time by at most this much at each step and return in
     // between, so that a program that draws between steps draws its frames through the wait

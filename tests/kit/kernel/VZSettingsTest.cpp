@@ -75,13 +75,19 @@ TEST_F(VZSettingsTest, EnvironmentChoiceAndOverrides)
 {
     auto facts = testFacts();
     facts.settingsEnvironment = "staging";
-    facts.settingsOverrides.set("presence-host", "presence.local");
     vz::setHostFacts(facts);
+    VZSettings::setOverrides({{"presence-host", std::string("presence.local")}});
     VZSettings::Initialize();
     auto* s = VZSettings::Instance();
     EXPECT_EQ(s->getSetting("server-url"), "http://localhost:8801/");
     EXPECT_EQ(s->getSetting("facebook-callback-url"), "http://localhost:8802/session_proxy/");
     EXPECT_EQ(s->getSetting("presence-host"), "presence.local");
+    // The overrides hold for a new reading of the file, until the settings are shut down.
+    VZSettings::Initialize();
+    EXPECT_EQ(VZSettings::Instance()->getSetting("presence-host"), "presence.local");
+    VZSettings::Shutdown();
+    VZSettings::Initialize();
+    EXPECT_EQ(VZSettings::Instance()->getSetting("presence-host"), std::nullopt);
 }
 
 TEST_F(VZSettingsTest, FactsFromTheMainBundleAndTheDevice)

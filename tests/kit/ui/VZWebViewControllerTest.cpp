@@ -78,12 +78,10 @@ protected:
     void SetUp() override
     {
         KitScreen::SetUp();
-        vz::HostFacts facts = vz::hostFacts();
-        facts.settingsOverrides = {{"server-url", std::string(kServer)},
-                                   {"store-link-host", std::string("store.example")},
-                                   {"oauth-redirect-host", std::string("redirect.example")},
-                                   {"oauth-redirect-path-prefixes", std::string("approvals/, games/")}};
-        vz::setHostFacts(facts);
+        VZSettings::setOverrides({{"server-url", std::string(kServer)},
+                                  {"store-link-host", std::string("store.example")},
+                                  {"oauth-redirect-host", std::string("redirect.example")},
+                                  {"oauth-redirect-path-prefixes", std::string("approvals/, games/")}});
         VZSettings::Initialize();
         provider = VZProvider::providerWithProductKey("game-key", "game-secret");
         answer(false, false);

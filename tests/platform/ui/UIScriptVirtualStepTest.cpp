@@ -57,7 +57,8 @@ TEST(UIScriptVirtualStep, WaitsMoveTheClockOneStepAPassAndWholeWhenNoStepIsSet)
         int fewestPasses, mostPasses;
         double largestMove;
     };
-    for (const Case& c : {Case{0, 1, 1, 0.75}, Case{0.1, 8, 10, 0.1}, Case{1.0 / 60, 45, 48, 1.0 / 60}})
+    // The last wait, of 0, ends at the pass after the one that began it.
+    for (const Case& c : {Case{0, 1, 1, 0.75}, Case{0.1, 8, 10, 0.1}, Case{1.0 / 60, 45, 49, 1.0 / 60}})
     {
         SCOPED_TRACE(c.step);
         std::string error;
@@ -72,6 +73,24 @@ TEST(UIScriptVirtualStep, WaitsMoveTheClockOneStepAPassAndWholeWhenNoStepIsSet)
         EXPECT_LE(s.largestMove, c.largestMove + 1e-9);
         EXPECT_NEAR(s.moved, 0.75, 1e-6);
     }
+}
+
+TEST(UIScriptVirtualStep, AScriptThatEndsWithAWaitFinishesOnlyOnceTheWaitIsOver)
+{
+    ScopedVirtualClock virtualClock;
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    window->setRootViewController(ViewController::controller());
+    UIDriver driver(*window);
+    std::string error;
+    auto script = UIScript::parse("wait 0.5\n", error);
+    ASSERT_TRUE(script) << error;
+    script->setVirtualStep(0.1);
+    ASSERT_TRUE(script->step(driver, error)) << error;
+    EXPECT_FALSE(script->finished()) << "the wait has begun, not ended";
+    const Steps s = runToEnd(*script, driver);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(script->finished());
+    EXPECT_NEAR(s.moved, 0.5, 1e-6) << "the whole wait went by before the end";
 }
 
 TEST(UIScriptVirtualStep, AWaitForMovesTheClockByTheStepUntilItsLimit)

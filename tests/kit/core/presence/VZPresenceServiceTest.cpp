@@ -431,10 +431,7 @@ TEST_F(VZPresenceBroker, DestroyingLocalCredentialsEndsTheSocialSessionAndThePre
 {
     bdtest::TempDir dir;
     platform::Keychain::setDefaultPath(dir.file("keychain/items"));
-    const vz::HostFacts savedFacts = vz::hostFacts();
-    vz::HostFacts facts = savedFacts;
-    facts.settingsOverrides = {{"server-url", std::string("http://127.0.0.1:9/")}};
-    vz::setHostFacts(facts);
+    VZSettings::setOverrides({{"server-url", std::string("http://127.0.0.1:9/")}});
     VZSettings::Initialize();
     const vz::KitSubsystems savedSubsystems = VadoZidor::subsystems();
     vz::KitSubsystems subsystems = savedSubsystems;
@@ -463,6 +460,5 @@ TEST_F(VZPresenceBroker, DestroyingLocalCredentialsEndsTheSocialSessionAndThePre
 
     VadoZidor::setSubsystems(savedSubsystems);
     VZSettings::Shutdown();
-    vz::setHostFacts(savedFacts);
     platform::Keychain::setDefaultPath("");
 }

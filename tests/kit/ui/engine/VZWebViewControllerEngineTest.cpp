@@ -74,9 +74,7 @@ protected:
     // The kit's server is at serverURL, and its provider signs for it.
     void useServer(const std::string& serverURL)
     {
-        vz::HostFacts facts = vz::hostFacts();
-        facts.settingsOverrides = {{"server-url", serverURL}};
-        vz::setHostFacts(facts);
+        VZSettings::setOverrides({{"server-url", serverURL}});
         VZSettings::Initialize();
         provider = VZProvider::providerWithProductKey("game-key", "game-secret");
         vz::ui::FacadeAnswers a;

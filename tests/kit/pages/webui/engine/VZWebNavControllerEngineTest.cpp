@@ -229,10 +229,7 @@ TEST(WebNavOptions, QueriesDecodeOnlySpacesAndSplitAtAmpersandsAndEquals)
 
 TEST(WebNavIntro, TheDeviceIdentifierGoesOnlyToTheKitsOwnHttpsServer)
 {
-    vz::HostFacts saved = vz::hostFacts();
-    vz::HostFacts facts = saved;
-    facts.settingsOverrides = {{"server-url", "https://kit.example/"}};
-    vz::setHostFacts(facts);
+    VZSettings::setOverrides({{"server-url", std::string("https://kit.example/")}});
     VZSettings::Initialize();
     const std::string udid = platform::Device::currentDevice()->uniqueIdentifier();
     struct Case
@@ -248,7 +245,6 @@ TEST(WebNavIntro, TheDeviceIdentifierGoesOnlyToTheKitsOwnHttpsServer)
                   c.withIdentifier ? c.url + "?udid=" + udid : c.url)
             << c.url;
     VZSettings::Shutdown();
-    vz::setHostFacts(saved);
 }
 
 // The kit's server is a loopback server with a page of the intro flow of its own.

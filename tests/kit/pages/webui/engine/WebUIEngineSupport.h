@@ -42,8 +42,8 @@ protected:
         facts.bundlePath = bdtest::sourceDir() + "/assets";
         facts.kitBundlePath = bdtest::sourceDir() + "/assets/VZResources_Universal.bundle";
         facts.documentsDirectory = dir.file("Documents");
-        facts.settingsOverrides = {{"server-url", serverURL()}};
         vz::setHostFacts(facts);
+        VZSettings::setOverrides({{"server-url", serverURL()}});
         VZSettings::Initialize();
         VZWebViewManifestService::setManifestApplication("");
         VZWebViewManifestService::initializeService();

@@ -1,0 +1,199 @@
+#include "tests/game/HostPath.h"
+
+#include "tests/game/HostSession.h"
+
+#include <cctype>
+#include <sstream>
+
+namespace bdtest
+{
+
+namespace
+{
+
+// The line's words: the first `count` words, then the rest of the line as one (its text, as it is).
+std::vector<std::string> split(const std::string& line, std::size_t count)
+{
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (words.size() < count)
+    {
+        while (at < line.size() && line[at] == ' ')
+            ++at;
+        if (at >= line.size())
+            return words;
+        const std::size_t end = line.find(' ', at);
+        words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : end;
+    }
+    if (at < line.size())
+        words.push_back(line.substr(at + 1));
+    return words;
+}
+
+std::optional<std::size_t> number(const std::string& word)
+{
+    if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoul(word);
+}
+
+} // namespace
+
+std::optional<HostPath> parseHostPath(const std::string& text, std::string& error)
+{
+    HostPath path;
+    std::istringstream in(text);
+    std::string line;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) -> std::optional<HostPath>
+    {
+        error = "line " + std::to_string(lineNumber) + ": " + why + ": " + line;
+        return std::nullopt;
+    };
+    bool inScript = false;
+    bool scriptSeen = false;
+    int scriptLine = 0;
+    while (std::getline(in, line))
+    {
+        ++lineNumber;
+        if (inScript)
+        {
+            if (line == "end")
+                inScript = false;
+            else if (line == "@to-dashboard")
+                path.script += HostSession::toDashboard();
+            else
+                path.script += line + "\n";
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto head = split(line, 1);
+        const std::string& keyword = head[0];
+        if (keyword == "script")
+        {
+            if (scriptSeen)
+                return fail("a second script");
+            inScript = scriptSeen = true;
+            scriptLine = lineNumber;
+        }
+        else if (keyword == "emulator" || keyword == "host-options")
+        {
+            const auto words = split(line, 1);
+            if (words.size() != 2)
+                return fail("options are missing");
+            if (keyword == "host-options")
+                path.hostOptions = words[1];
+            else
+            {
+                std::istringstream options(words[1]);
+                for (std::string option; options >> option;)
+                    path.emulatorOptions.push_back(option);
+            }
+        }
+        else if (keyword == "reply-fixture" || keyword == "reply")
+        {
+            const auto words = split(line, 2);
+            if (words.size() != 3)
+                return fail("a reply needs a name and its " +
+                            std::string(keyword == "reply" ? "text" : "fixture"));
+            (keyword == "reply" ? path.replies : path.replyFixtures)[words[1]] = words[2];
+        }
+        else if (keyword == "not-approved")
+            path.approved = false;
+        else if (keyword == "device")
+        {
+            const auto words = split(line, 3);
+            const auto scale = words.size() == 3 ? number(words[2]) : std::nullopt;
+            if (words.size() != 3 || (words[1] != "phone" && words[1] != "tablet") || !scale ||
+                (*scale != 1 && *scale != 2))
+                return fail("a device is phone or tablet, then the scale 1 or 2");
+            path.device = words[1];
+            path.scale = int(*scale);
+        }
+        else if (keyword == "log" || keyword == "file" || keyword == "picture" || keyword == "requests")
+        {
+            HostPath::Check check;
+            check.line = lineNumber;
+            // The log has no name; the others name their file or request path first.
+            const std::size_t named = keyword == "log" ? 0 : 1;
+            const auto words = split(line, 2 + named);
+            if (words.size() < 2 + named)
+                return fail("a check needs what it looks at and how");
+            check.what = named ? words[1] : std::string();
+            const std::string& test = words[1 + named];
+            const std::string rest = words.size() > 2 + named ? words[2 + named] : std::string();
+            using S = HostPath::Check::Subject;
+            using T = HostPath::Check::Test;
+            check.subject = keyword == "log"       ? S::Log
+                            : keyword == "file"    ? S::File
+                            : keyword == "picture" ? S::Picture
+                                                   : S::Requests;
+            if (check.subject == S::Picture)
+            {
+                const auto size = split(words[1 + named] + (rest.empty() ? "" : " " + rest), 2);
+                const auto width = size.size() == 2 ? number(size[0]) : std::nullopt;
+                const auto height = size.size() == 2 ? number(size[1]) : std::nullopt;
+                if (!width || !height)
+                    return fail("a picture's check is its width and height");
+                check.test = T::Size;
+                check.number = *width;
+                check.height = *height;
+                path.checks.push_back(check);
+                continue;
+            }
+            const bool requests = check.subject == S::Requests;
+            const std::map<std::string, T> plain = {
+                {"has", T::Has}, {"lacks", T::Lacks}, {"count", T::Count}};
+            const std::map<std::string, T> ofRequests = {
+                {"some", T::Some},        {"count", T::Count},          {"some-has", T::SomeHas},
+                {"each-has", T::EachHas}, {"each-lacks", T::EachLacks}, {"each-count", T::EachCount}};
+            const auto& tests = requests ? ofRequests : plain;
+            const auto found = tests.find(test);
+            if (found == tests.end())
+                return fail("no such check \"" + test + "\"");
+            check.test = found->second;
+            if (check.test == T::Count || check.test == T::EachCount)
+            {
+                const auto counted = split(rest, 1);
+                const auto n = counted.empty() ? std::nullopt : number(counted[0]);
+                if (!n)
+                    return fail("a count needs its number");
+                check.number = *n;
+                check.text = counted.size() == 2 ? counted[1] : std::string();
+                // The number of requests counts lines; every other count counts a text.
+                if ((check.text.empty()) != (requests && check.test == T::Count))
+                    return fail(check.text.empty() ? "a count needs the text it counts"
+                                                   : "the count of requests counts lines, not a text");
+            }
+            else if (check.test == T::Some)
+            {
+                if (!rest.empty())
+                    return fail("\"some\" takes no text");
+            }
+            else
+            {
+                if (rest.empty())
+                    return fail("the check needs its text");
+                check.text = rest;
+            }
+            path.checks.push_back(check);
+        }
+        else
+            return fail("no such statement");
+    }
+    if (inScript)
+    {
+        error = "line " + std::to_string(scriptLine) + ": the script has no \"end\"";
+        return std::nullopt;
+    }
+    if (!scriptSeen)
+    {
+        error = "the path has no script";
+        return std::nullopt;
+    }
+    return path;
+}
+
+} // namespace bdtest
