@@ -90,8 +90,8 @@ TEST(HostPresence, ANewPlayersAccountUsesPresenceUnderItsOwnId)
     ASSERT_TRUE(session.startEmulator({}, {"--fresh-devices", "--presence-port", "0"}));
     // The host runs until the emulator has seen its presence subscription: its script ends waiting
     // for a view that never shows, which under the host's virtual clock lasts its seconds in real
-    // time too (a plain wait would pass in a moment of real time, and the host end before the
-    // kit's presence connection subscribes on a loaded machine).
+    // time too (a plain wait moves the virtual clock and may be over before the kit's presence
+    // connection has subscribed on a loaded machine).
     const std::string data = session.file("host");
     std::ofstream(session.file("host.txt")) << "waitfor \"Use VadoZidor\" 30\n"
                                                "tap \"Use VadoZidor\"\n"
