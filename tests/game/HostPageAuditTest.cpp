@@ -186,6 +186,8 @@ const std::vector<Excuse> kExcuses = {
      "a picture of a player or a game wears its frame around it, past its edges"},
     {"", "pictures", "in VZTabBar shows no picture",
      "the tab bar's backdrop is empty unless the tab set names a picture for it"},
+    {"Settings", "buttons", "VZUserSettingCell",
+     "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
 
 std::string quoted(const std::string& query)
@@ -516,7 +518,7 @@ void audit(const ScreenKind& kind)
 // --- Buttons: every visible, enabled button and row of every page does something when tapped.
 
 // What a tap may change: the pages shown, the alerts, the keyboard, and the views on screen (their
-// class, text, place and state), leaving out the ticker that scrolls by itself and the loading
+// class, text, place, state and picture), leaving out the ticker that scrolls by itself and the loading
 // indicators that turn.
 std::string screenSignature(const bdaudit::Page& page)
 {
@@ -541,8 +543,10 @@ std::string screenSignature(const bdaudit::Page& page)
             continue;
         char frame[96];
         std::snprintf(frame, sizeof frame, "%.0f,%.0f,%.0f,%.0f", v.frame.x, v.frame.y, v.frame.w, v.frame.h);
+        // The picture a view shows counts too: a tick box that is ticked changes only its picture.
+        const platform::Value* image = v.json->dictionary().find("image");
         out << v.cls << "|" << v.text << "|" << frame << "|" << v.flag("selected") << v.flag("on")
-            << v.flag("firstResponder") << "\n";
+            << v.flag("firstResponder") << "|" << (image ? image->stringValue() : std::string()) << "\n";
     }
     return out.str();
 }
@@ -566,10 +570,13 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())
             continue;
+        // An alert's or a sheet's buttons are the alert's, which the tap run answers before it taps.
         bool chrome = v.shown.bottom() <= 24.5;
         for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
-            chrome = page.views[std::size_t(at)].cls == "VZTabBar" ||
-                     page.views[std::size_t(at)].cls == "VZTickerView";
+        {
+            const std::string& cls = page.views[std::size_t(at)].cls;
+            chrome = cls == "VZTabBar" || cls == "VZTickerView" || cls == "AlertView" || cls == "ActionSheet";
+        }
         if (chrome)
             continue;
         targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown});
@@ -596,8 +603,9 @@ void buttons(int shard, int shards)
     const auto pages = session.runHost(tour.script, "phone", 1, kHostOptions);
     ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
 
-    // Then, for each button: the page reached again, a dump before, the tap at the button's middle,
-    // a dump after.
+    // Then, for each button: the page reached again, an alert it shows on arrival answered (a page
+    // warns once in the process, as the forums do, and the player closes the warning first), a dump
+    // before, the tap at the button's middle, a dump after.
     struct Tap
     {
         std::string page, what, file;
@@ -620,6 +628,7 @@ void buttons(int shard, int shards)
                 continue;
             Tap tap{v.name, t.what, "b" + std::to_string(taps.size() + 1)};
             script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
+            script += "try alert 0\nsettle 10\n";
             script += "dump " + tap.file + "-a.json\n";
             tap.from = lines();
             char at[64];
@@ -662,9 +671,11 @@ void buttons(int shard, int shards)
                                       line.find("://127.0.0.1:") != std::string::npos);
         if (requested || screenSignature(*before) != screenSignature(*after))
             continue;
+        const bdaudit::Finding f{"buttons", t.what + " does nothing when tapped"};
+        if (excused(t.page, f))
+            continue;
         ++dead;
         ++deadPerPage[t.page];
-        const bdaudit::Finding f{"buttons", t.what + " does nothing when tapped"};
         seenLines.push_back(openLine(label, t.page, f));
         report << "  " << t.page << ": buttons: " << t.what
                << " does nothing when tapped (no page, alert, request or change on screen)\n";
