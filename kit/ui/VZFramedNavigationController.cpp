@@ -84,6 +84,12 @@ void VZFramedContentWrapperView::layoutWrapped()
     }
 }
 
+platform::View* VZFramedContentWrapperView::hitTest(platform::Point p, platform::Event* event)
+{
+    View* hit = View::hitTest(p, event);
+    return hit == this ? nullptr : hit;
+}
+
 bool VZBannerFrame::initWithFrame(Rect frame)
 {
     if (!View::initWithFrame(frame))

@@ -79,6 +79,9 @@ public:
     void setDelegate(VZFramedContentWrapperViewDelegate* delegate) { m_delegate = delegate; }
     void setFrame(platform::Rect frame) override;
     void layoutWrapped();
+    // Only the wrapped view takes touches: the margins around it (the page's inset under the
+    // banner strip, the frame's border) let a touch through to what lies beneath, the banner.
+    platform::View* hitTest(platform::Point p, platform::Event* event) override;
     [[nodiscard]] const char* className() const override { return "VZFramedContentWrapperView"; }
 
 private:

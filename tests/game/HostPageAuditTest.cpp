@@ -186,6 +186,8 @@ const std::vector<Excuse> kExcuses = {
      "a picture of a player or a game wears its frame around it, past its edges"},
     {"", "pictures", "in VZTabBar shows no picture",
      "the tab bar's backdrop is empty unless the tab set names a picture for it"},
+    {"Settings", "buttons", "VZUserSettingCell",
+     "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
 
 std::string quoted(const std::string& query)
@@ -516,7 +518,7 @@ void audit(const ScreenKind& kind)
 // --- Buttons: every visible, enabled button and row of every page does something when tapped.
 
 // What a tap may change: the pages shown, the alerts, the keyboard, and the views on screen (their
-// class, text, place and state), leaving out the ticker that scrolls by itself and the loading
+// class, text, place, state and picture), leaving out the ticker that scrolls by itself and the loading
 // indicators that turn.
 std::string screenSignature(const bdaudit::Page& page)
 {
@@ -541,8 +543,10 @@ std::string screenSignature(const bdaudit::Page& page)
             continue;
         char frame[96];
         std::snprintf(frame, sizeof frame, "%.0f,%.0f,%.0f,%.0f", v.frame.x, v.frame.y, v.frame.w, v.frame.h);
+        // The picture a view shows counts too: a tick box that is ticked changes only its picture.
+        const platform::Value* image = v.json->dictionary().find("image");
         out << v.cls << "|" << v.text << "|" << frame << "|" << v.flag("selected") << v.flag("on")
-            << v.flag("firstResponder") << "\n";
+            << v.flag("firstResponder") << "|" << (image ? image->stringValue() : std::string()) << "\n";
     }
     return out.str();
 }
@@ -551,6 +555,7 @@ struct Target
 {
     std::string what; // for the finding: the view's name and frame
     bdaudit::Box shown;
+    std::string text; // a button's title: tapped by it, wherever the page puts the button this time
 };
 
 // The page's visible, enabled buttons and rows, outside the dashboard's frame (its tab bar, which
@@ -566,13 +571,16 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())
             continue;
+        // An alert's or a sheet's buttons are the alert's, which the tap run answers before it taps.
         bool chrome = v.shown.bottom() <= 24.5;
         for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
-            chrome = page.views[std::size_t(at)].cls == "VZTabBar" ||
-                     page.views[std::size_t(at)].cls == "VZTickerView";
+        {
+            const std::string& cls = page.views[std::size_t(at)].cls;
+            chrome = cls == "VZTabBar" || cls == "VZTickerView" || cls == "AlertView" || cls == "ActionSheet";
+        }
         if (chrome)
             continue;
-        targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown});
+        targets.push_back({v.name() + " " + bdaudit::describe(v.frame), v.shown, v.isButton() ? v.text : ""});
     }
     return targets;
 }
@@ -596,40 +604,58 @@ void buttons(int shard, int shards)
     const auto pages = session.runHost(tour.script, "phone", 1, kHostOptions);
     ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
 
-    // Then, for each button: the page reached again, a dump before, the tap at the button's middle,
-    // a dump after.
+    // Then, for each button: the page reached again, an alert it shows on arrival answered (a page
+    // warns once in the process, as the forums do, and the player closes the warning first), a dump
+    // before, the tap at the button's middle, a dump after.
     struct Tap
     {
         std::string page, what, file;
         int from = 0, to = 0; // the script's lines from the dump before to the dump after
+        bool endsSession = false;
     };
     std::vector<Tap> taps;
     std::string script = "step 0.25\n" + bdtest::HostSession::toDashboard() + "settle 10\n";
     auto lines = [&script] { return int(std::count(script.begin(), script.end(), '\n')); };
     std::set<std::string> tried; // a button on many pages (Back, say) is tried on the first
+    // The buttons to try, those that end the player's session or start the kit's first pages again
+    // (Settings' Logout, the game page's Enable VadoZidor) last: after one the kit shows its first
+    // page over the dashboard, and the pages after it would be tried under that page.
+    std::vector<std::pair<const Visit*, Target>> toTry, sessionEnders;
     for (std::size_t i = std::size_t(shard); i < tour.visits.size(); i += std::size_t(shards))
     {
         const Visit& v = tour.visits[i];
         auto page = bdaudit::readPage(v.name, pages.read(v.file + ".json"), {});
         if (!page)
             continue;
-        const std::string& steps = v.steps;
         for (const Target& t : targetsOf(*page))
-        {
-            if (!tried.insert(t.what).second)
-                continue;
-            Tap tap{v.name, t.what, "b" + std::to_string(taps.size() + 1)};
-            script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
-            script += "dump " + tap.file + "-a.json\n";
-            tap.from = lines();
-            char at[64];
-            std::snprintf(at, sizeof at, "try tap %.1f,%.1f\n", t.shown.x + t.shown.w / 2,
-                          t.shown.y + t.shown.h / 2);
-            script += at;
-            script += "settle 10\nwait 0.5\ndump " + tap.file + "-b.json\n";
-            tap.to = lines();
-            taps.push_back(tap);
-        }
+            if (tried.insert(t.what).second)
+                (t.text == "Logout" || t.text == "Enable VadoZidor" ? sessionEnders : toTry)
+                    .emplace_back(&v, t);
+    }
+    const std::size_t sessionEndersFrom = toTry.size();
+    toTry.insert(toTry.end(), sessionEnders.begin(), sessionEnders.end());
+    for (std::size_t k = 0; k < toTry.size(); ++k)
+    {
+        const auto& [visit, t] = toTry[k];
+        const std::string& steps = visit->steps;
+        Tap tap{visit->name, t.what, "b" + std::to_string(taps.size() + 1)};
+        tap.endsSession = k >= sessionEndersFrom;
+        script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
+        script += "try alert 0\nsettle 10\n";
+        script += "dump " + tap.file + "-a.json\n";
+        tap.from = lines();
+        // A page opened again may lie a little differently (a bar shown or not after the pages
+        // before it): a button with a title is tapped by its title, the rest at their place.
+        char at[64];
+        std::snprintf(at, sizeof at, "try tap %.1f,%.1f\n", t.shown.x + t.shown.w / 2,
+                      t.shown.y + t.shown.h / 2);
+        // (A title the driver would read as a place, a tag or a class path is tapped at its place.)
+        const bool byTitle =
+            !t.text.empty() && t.text.find_first_of("\n\"/[,") == std::string::npos && t.text[0] != '#';
+        script += byTitle ? "try tap " + quoted(t.text) + "\n" : std::string(at);
+        script += "settle 10\nwait 0.5\ndump " + tap.file + "-b.json\n";
+        tap.to = lines();
+        taps.push_back(tap);
     }
     const auto run = session.runHost(script, "phone", 1, kHostOptions);
     ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
@@ -656,15 +682,25 @@ void buttons(int shard, int shards)
         auto after = bdaudit::readPage(t.page, run.read(t.file + "-b.json"), {});
         if (!before || !after)
             continue; // the page was not reached: the audit of pages says so
-        bool requested = false;
+        bool requested = false, missing = false;
         for (const std::string& line : logOf(log, t.from + 1, t.to))
+        {
             requested = requested || (line.find("ui script: request ") != std::string::npos &&
                                       line.find("://127.0.0.1:") != std::string::npos);
+            missing = missing || line.find("no visible view matches") != std::string::npos ||
+                      line.find("which takes the touch") != std::string::npos;
+        }
         if (requested || screenSignature(*before) != screenSignature(*after))
+            continue;
+        // A session that an account page's button ended before leaves no Logout to tap, and the
+        // kit's first pages that one started cover the game page's Enable: neither can be judged.
+        if (t.endsSession && missing)
+            continue;
+        const bdaudit::Finding f{"buttons", t.what + " does nothing when tapped"};
+        if (excused(t.page, f))
             continue;
         ++dead;
         ++deadPerPage[t.page];
-        const bdaudit::Finding f{"buttons", t.what + " does nothing when tapped"};
         seenLines.push_back(openLine(label, t.page, f));
         report << "  " << t.page << ": buttons: " << t.what
                << " does nothing when tapped (no page, alert, request or change on screen)\n";

@@ -5,7 +5,8 @@ everyone's page for each time scope ("interval" 1 today, 7 this week, none all t
 showing one scope's scores can be told from one showing another's, and its scores near a place are
 three, one of them without a location. Other boards keep the service areas' plain score page.
 Profiles of the players 5000 to 5999 come in the profile page's sections, and the friends a
-challenge can be sent to are three.
+challenge can be sent to are three. The challenge types with the player's statistics are the
+statistics alone, as the challenge list's types tab asks for them.
 """
 
 PAGE_BOARD = "9001"
@@ -40,7 +41,16 @@ def _users(req, m):
     return page_routes_social._users(req, m)
 
 
+def _challenge_definitions(req, m):
+    # The types tab asks for each type with the player's wins and losses; a plain list of types
+    # is the service areas' own.
+    if "challenge_definition_stats" in _params(req):
+        return "compete-challenge-definition-stats.xml"
+    return "challenge-definitions.xml"
+
+
 ROUTES = [
+    (("GET",), r"challenge_definitions\.xml", _challenge_definitions),
     (("GET",), r"users\.xml", _users),
     (("GET",), r"client_applications/@me/high_scores\.xml", _scores),
     (("GET",), r"profiles/(5[0-9]{3})/", "compete-profile.xml"),

@@ -222,6 +222,15 @@ void VZHighScoreMapViewController::loadView()
     closeButton->setAutoresizingMask(platform::AutoresizingFlexibleTopMargin |
                                      platform::AutoresizingFlexibleRightMargin);
     closeButton->setTitleForAllStates("Close");
+    // The layout's Close takes the player back to the scores the map was opened from.
+    closeButton->addTarget(
+        this,
+        [this](platform::Control&, platform::Event*)
+        {
+            if (platform::NavigationController* nav = navigationController())
+                nav->popViewControllerAnimated(true);
+        },
+        platform::ControlEventTouchUpInside);
     root->addSubview(closeButton.get());
     setView(root);
 }

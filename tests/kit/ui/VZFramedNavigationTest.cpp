@@ -33,8 +33,10 @@ public:
     bool banner = false;
     bool alwaysBar = false;
     bool applyFrame = true;
+    int bannerClicks = 0;
     bool isBannerAvailableNow() override { return banner; }
     std::string bannerCellControllerName() override { return "TestBanner"; }
+    void onBannerClicked() override { ++bannerClicks; }
     bool shouldAlwaysShowNavBar() override { return alwaysBar; }
     bool framedNavigationControllerShouldApplyFrame(ViewController&) override { return applyFrame; }
 };
@@ -232,6 +234,35 @@ TEST_F(FramedNavigation, PushingAPageWithABottomViewSlidesTheTabBarOnce)
     EXPECT_EQ(bar->frame().origin.y, 431);
     EXPECT_EQ(nav->view()->frame().size.height, 431);
     EXPECT_FALSE(nav->customBottomView());
+}
+
+TEST_F(FramedNavigation, ATapOnTheBannerReachesItsPageThroughTheMarginOfThePagesFrame)
+{
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    platform::testing::UIDriver driver(*window);
+    auto page = make<FlagPage>();
+    page->banner = true;
+    page->alwaysBar = true;
+    auto nav = VZFramedNavigationController::controllerWithRootViewController(page);
+    nav->view()->setFrame(window->bounds());
+    window->addSubview(nav->view());
+    driver.advance(1);
+    ASSERT_TRUE(nav->visibilityDoes().showBanner);
+    auto* wrapper = dynamic_cast<VZFramedContentWrapperView*>(page->view());
+    ASSERT_TRUE(wrapper);
+    // The banner strip (y 44 to 102) lies under the page's frame, whose wrapped page starts lower.
+    const Rect banner = nav->bannerView()->bannerSubview()->convertRectToView(
+        nav->bannerView()->bannerSubview()->bounds(), nullptr);
+    const Point onBanner{banner.midX(), banner.midY()};
+    EXPECT_TRUE(wrapper->pointInside(wrapper->convertPointFromView(onBanner, nullptr), nullptr));
+    EXPECT_TRUE(driver.tapAt(onBanner));
+    EXPECT_EQ(page->bannerClicks, 1);
+    // A touch on the page itself still goes to the page.
+    const Rect inner = wrapper->wrappedView()->convertRectToView(wrapper->wrappedView()->bounds(), nullptr);
+    View* hit = window->hitTest({inner.midX(), inner.midY()}, nullptr);
+    ASSERT_TRUE(hit);
+    EXPECT_TRUE(hit == wrapper->wrappedView() || hit->isDescendantOfView(wrapper->wrappedView()));
+    EXPECT_EQ(page->bannerClicks, 1);
 }
 
 TEST_F(FramedNavigation, ABannerCellOfAnotherClassIsDropped)

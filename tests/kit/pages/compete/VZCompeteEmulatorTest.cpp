@@ -485,6 +485,34 @@ TEST_F(ChallengesAgainstTheEmulator, EachListTypeAsksItsOwnRequest)
     }
 }
 
+TEST_F(ChallengesAgainstTheEmulator, EveryRowOfTheTypesTabOpensThatTypesHistory)
+{
+    auto page =
+        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    ASSERT_TRUE(page);
+    page->listType = 2;
+    page->clientApplicationId = std::string("12");
+    nav = VZFramedNavigationController::controllerWithRootViewController(page);
+    window->setRootViewController(nav);
+    ASSERT_TRUE(waitUntil([&] { return page->sections() && page->getNumCellsInTable() > 0; }));
+    const std::size_t rows = page->getNumCellsInSection(0);
+    ASSERT_EQ(rows, 2u);
+    for (std::size_t row = 0; row < rows; ++row)
+    {
+        const platform::IndexPath path{0, int(row)};
+        auto stats = platform::ref_cast<VZChallengeDefinitionStats>(page->getCellAtIndexPath(path));
+        ASSERT_TRUE(stats) << "row " << row << " is a type with the player's statistics";
+        page->onCellWasClicked(stats, path);
+        auto* history = dynamic_cast<VZChallengeListController*>(nav->topViewController());
+        ASSERT_TRUE(history) << "row " << row;
+        EXPECT_EQ(history->listType, 1);
+        EXPECT_EQ(history->challengeDefinitionStats.get(), stats.get());
+        ASSERT_TRUE(waitUntil([&] { return !nav->isTransitioning(); }));
+        nav->popToRootViewControllerAnimated(false);
+    }
+    window->setRootViewController(nullptr);
+}
+
 TEST_F(ChallengesAgainstTheEmulator, EachReceivedChallengeRowNamesItsChallengerAndItsChallenge)
 {
     auto page =

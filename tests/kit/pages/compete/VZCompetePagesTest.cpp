@@ -905,6 +905,22 @@ TEST_F(MapPage, TheRefreshAsksByLocationScoreOrNeitherWithARadiusOfAtLeastOne)
     }
 }
 
+TEST_F(MapPage, CloseTakesThePlayerBackToThePageTheMapWasOpenedFrom)
+{
+    auto scores = make<VZViewController>();
+    auto map = make<NotedMapPage>();
+    map->setLeaderboard("9001");
+    nav = VZNavigationController::controllerWithRootViewController(scores);
+    window->setRootViewController(nav);
+    nav->pushViewController(map, false);
+    driver->advance(0.5);
+    ASSERT_EQ(nav->topViewController(), map.get());
+    const auto tapped = driver->tap("Close");
+    ASSERT_TRUE(tapped.ok) << tapped.message;
+    driver->advance(1);
+    EXPECT_EQ(nav->topViewController(), scores.get());
+}
+
 TEST_F(MapPage, AFailedScoreRequestLeavesNoLoadingScreenAndShowsAnAlert)
 {
     page->sendForReal = true; // the score service is not running here: the request fails
