@@ -99,8 +99,10 @@ void VZSelectInviteTypeHeaderController::loadView()
     (void)inviteIconFrame->initWithFrame({8, 8, 66, 66});
     inviteIconFrame->setImage(VZImageLoader::loadImage("VZInviteIconFrame.png"));
     inviteIcon = VZImageView::imageViewWithFrame({13, 13, 56, 56});
-    enticeLabel = plainLabel({84, 10, 226, 60}, 14);
+    // White and bold over the pages' grey backdrop, as wide as the header leaves it.
+    enticeLabel = plainLabel({84, 10, 226, 60}, 14, true);
     enticeLabel->setTextColor(platform::Color::whiteColor());
+    enticeLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(inviteIconFrame.get());
     v->addSubview(inviteIcon.get());
     v->addSubview(enticeLabel.get());
@@ -129,6 +131,9 @@ void VZSelectInviteTypeCell::initVZTableCellHelper(const std::string& name)
     (void)iconView->initWithFrame({10, 7, 40, 40});
     titleLabel = plainLabel({60, 6, 230, 22}, 17, true);
     amountSelectedLabel = plainLabel({60, 28, 230, 18}, 13);
+    // They end where the row's content ends, before the disclosure arrow.
+    titleLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    amountSelectedLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(iconView.get());
     contentView()->addSubview(titleLabel.get());
     contentView()->addSubview(amountSelectedLabel.get());
