@@ -626,6 +626,13 @@ void VZInviteFriendsHeaderController::loadView()
     titleLabel = plainLabel({10, 8, 300, 24}, 16, true);
     titleLabel->setTextColor(platform::Color::whiteColor());
     inviteText = platform::TextView::textViewWithFrame({10, 38, 300, 90});
+    // As wide as the list the header heads; one line, a long game name shrinking it a little.
+    titleLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    titleLabel->setNumberOfLines(1);
+    titleLabel->setLineBreakMode(platform::LineBreakMode::TailTruncation);
+    titleLabel->setAdjustsFontSizeToFitWidth(true);
+    titleLabel->setMinimumFontSize(12);
+    inviteText->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(titleLabel.get());
     v->addSubview(inviteText.get());
     setView(v);
