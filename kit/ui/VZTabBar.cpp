@@ -175,6 +175,8 @@ bool VZTabBarItem::initWithParent(VZTabBar* parent, const std::optional<std::str
         m_imageView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                          platform::AutoresizingFlexibleHeight);
         m_imageView->setUserInteractionEnabled(false);
+        // A plain segment has no icon: its icon view stays out of sight.
+        m_imageView->setHidden(!hasIcon());
         addSubview(m_imageView.get());
         m_nameLabel->setText(name);
         if (parent)
@@ -379,7 +381,7 @@ void VZTabBarItem::removeOverlay()
         return;
     m_overlayView->removeFromSuperview();
     m_overlayView = nullptr;
-    m_imageView->setHidden(false);
+    m_imageView->setHidden(m_parent && m_parent->style != 2 && !hasIcon());
 }
 
 void VZTabBarItem::setDisabled(bool disabled)
@@ -537,6 +539,8 @@ bool VZTabBar::initWithFrame(platform::Rect frame)
                                                platform::AutoresizingFlexibleHeight);
     m_backgroundImageView->setBackgroundColor(platform::Color::clearColor());
     m_backgroundImageView->setOpaque(false);
+    // Shown only while it has a picture: a bar without one (the segmented control) draws nothing there.
+    m_backgroundImageView->setHidden(true);
     addSubview(m_backgroundImageView.get());
     setBackgroundColor(platform::Color::clearColor());
     setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleTopMargin);

@@ -137,6 +137,7 @@ public:
     [[nodiscard]] std::string displayedText() const override { return m_name; }
 
 private:
+    [[nodiscard]] bool hasIcon() const { return m_activeImage || m_inactiveImage || m_disabledImage; }
     void applyStateImages();
     void addOverlay();
     void removeOverlay();
@@ -226,6 +227,7 @@ public:
     }
     void setBackgroundImage(platform::Ref<platform::PlatformImage> image)
     {
+        m_backgroundImageView->setHidden(!image);
         m_backgroundImageView->setImage(image);
     }
 

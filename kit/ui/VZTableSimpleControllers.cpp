@@ -67,6 +67,10 @@ void VZEmptyDataSetController::loadView()
     m_label->setTextAlignment(platform::TextAlignment::Center);
     m_label->setNumberOfLines(0);
     m_label->setBackgroundColor(platform::Color::clearColor());
+    // It stands on the pages' dark grey backdrop: white, with a dark shadow under it.
+    m_label->setTextColor(platform::Color::whiteColor());
+    m_label->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
+    m_label->setShadowOffset({0, 1});
     m_label->setText(m_message);
     v->addSubview(m_label.get());
     setView(v);

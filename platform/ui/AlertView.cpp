@@ -66,6 +66,7 @@ void AlertBase::present(View* in)
     m_titleLabel = Label::labelWithFrame({});
     m_titleLabel->setText(m_title);
     m_titleLabel->setFont(Font::boldSystemFontOfSize(18));
+    m_titleLabel->setNumberOfLines(0);
     m_titleLabel->setTextColor(Color::whiteColor());
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setBackgroundColor(Color::clearColor());
@@ -96,9 +97,13 @@ void AlertBase::present(View* in)
     const float buttons = kButtonHeight * float(m_titles.size()) + 6 * float(m_titles.size());
     // The message takes the lines it needs, as far as the window leaves room for them beside the
     // title and the buttons.
-    const float room = std::max(0.0f, wb.size.height - 20 - 46 - buttons);
-    m_messageHeight = std::min(std::max(kMinimumMessageHeight, messageHeightFor(width - 20)), room);
-    const float height = 46 + m_messageHeight + buttons;
+    // A long title (a sheet's warning) wraps too, taking one line at least.
+    m_titleHeight = std::max(kTitleLineHeight, textHeightFor(m_title, *m_titleLabel->font(), width - 20));
+    m_titleHeight = std::min(m_titleHeight, std::max(kTitleLineHeight, wb.size.height - 20 - 22 - buttons));
+    const float room = std::max(0.0f, wb.size.height - 20 - 22 - m_titleHeight - buttons);
+    m_messageHeight = std::min(
+        std::max(kMinimumMessageHeight, textHeightFor(m_message, *m_messageLabel->font(), width - 20)), room);
+    const float height = 22 + m_titleHeight + m_messageHeight + buttons;
     if (sheet)
         setFrame({0, wb.size.height - height, wb.size.width, height});
     else
@@ -112,10 +117,10 @@ void AlertBase::layoutSubviews()
 {
     const Rect b = bounds();
     if (m_titleLabel)
-        m_titleLabel->setFrame({10, 10, b.size.width - 20, 24});
+        m_titleLabel->setFrame({10, 10, b.size.width - 20, m_titleHeight});
     if (m_messageLabel)
-        m_messageLabel->setFrame({10, 38, b.size.width - 20, m_messageHeight});
-    float y = 46 + m_messageHeight;
+        m_messageLabel->setFrame({10, 14 + m_titleHeight, b.size.width - 20, m_messageHeight});
+    float y = 22 + m_titleHeight + m_messageHeight;
     for (auto& button : m_buttons)
     {
         button->setFrame({12, y, b.size.width - 24, kButtonHeight});
@@ -123,12 +128,11 @@ void AlertBase::layoutSubviews()
     }
 }
 
-float AlertBase::messageHeightFor(float width) const
+float AlertBase::textHeightFor(const std::string& text, const Font& font, float width)
 {
-    if (!m_messageLabel || m_message.empty())
+    if (text.empty())
         return 0;
-    return std::ceil(
-        sizeWithFont(m_message, *m_messageLabel->font(), Size{width, 1e6f}, LineBreakMode::WordWrap).height);
+    return std::ceil(sizeWithFont(text, font, Size{width, 1e6f}, LineBreakMode::WordWrap).height);
 }
 
 void AlertBase::drawRect(Rect)

@@ -75,10 +75,12 @@ private:
     std::vector<Ref<Button>> m_buttons;
     Ref<Label> m_titleLabel;
     Ref<Label> m_messageLabel;
-    // Two lines of the message at least, as the alert always had.
+    // Two lines of the message at least, as the alert always had; one of the title.
     static constexpr float kMinimumMessageHeight = 44;
+    static constexpr float kTitleLineHeight = 24;
     float m_messageHeight = kMinimumMessageHeight;
-    [[nodiscard]] float messageHeightFor(float width) const;
+    float m_titleHeight = kTitleLineHeight;
+    [[nodiscard]] static float textHeightFor(const std::string& text, const Font& font, float width);
 };
 
 class AlertView : public AlertBase

@@ -150,6 +150,9 @@ void NavigationBar::rebuild()
         m_titleLabel->setTextColor(Color::whiteColor());
         m_titleLabel->setTextAlignment(TextAlignment::Center);
         m_titleLabel->setBackgroundColor(Color::clearColor());
+        // A title a little wider than the room between the side items shrinks to fit, down to 12 points.
+        m_titleLabel->setAdjustsFontSizeToFitWidth(true);
+        m_titleLabel->setMinimumFontSize(12);
         addSubview(m_titleLabel.get());
     }
     if (top->leftBarButtonItem())

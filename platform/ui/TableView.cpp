@@ -99,7 +99,8 @@ void TableView::measure()
             label->setText(title);
             label->setFont(Font::boldSystemFontOfSize(16));
             label->setTextColor(Color::whiteColor());
-            label->setBackgroundColor(Color::colorWithRed(0.57f, 0.62f, 0.68f, 1));
+            // A slate grey dark enough for the white title to read (above 4:1).
+            label->setBackgroundColor(Color::colorWithRed(0.44f, 0.49f, 0.56f, 1));
             header = label;
         }
         sec.headerHeight =

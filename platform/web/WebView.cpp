@@ -77,6 +77,8 @@ bool WebView::initWithFrame(Rect frame)
         auto decoration = make<ImageView>();
         (void)decoration->initWithFrame(edge);
         decoration->setAutoresizingMask(AutoresizingFlexibleWidth | mask);
+        // Edge shadows show only while a page is pulled past its end, which this view never does.
+        decoration->setHidden(true);
         m_scrollView->addSubview(decoration.get());
     }
     insertSubview(m_scrollView.get(), 0);

@@ -81,8 +81,9 @@ public:
     [[nodiscard]] WebEngine& engine() const { return *m_engine; }
 
     // The first subview: a scroll view the size of the web view holding two image views, the
-    // decorations at the page's top and bottom edges (without pictures here). Pages of the kit hide
-    // the image views. The scroll view takes no touches: they stay with the web view.
+    // decorations at the page's top and bottom edges (without pictures here, and hidden: the edge
+    // shadows show only while a page is pulled past its end). Pages of the kit hide the image views
+    // too. The scroll view takes no touches: they stay with the web view.
     [[nodiscard]] ScrollView* scrollView() const { return m_scrollView.get(); }
 
     bool initWithFrame(Rect frame) override;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,14 +169,30 @@ const std::map<std::string, const char*> kNotPages = {
     {"VZLoadingController", "the loading screen every page shows while its data comes"},
 };
 
-// A finding a page may have because a Part asks for it: the page (a prefix of its name; "" for
-// every page), the check, a piece of the finding's text, and what the page does on purpose.
+// The content frame of a framed page on a large screen: a plain view as wide as its clipping
+// holder, whose bottom runs exactly 7 points past the holder's ("View [x, y, w, h] is cut off by
+// View [x, y2, w, h2]" with y + h = y2 + h2 + 7).
+bool contentFrameSevenPointsPastTheBottom(const std::string& what)
+{
+    static const std::regex pattern(R"(^View \[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\] is cut off by )"
+                                    R"(View \[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\]$)");
+    std::smatch m;
+    if (!std::regex_match(what, m, pattern))
+        return false;
+    auto n = [&m](int i) { return std::stod(m[i]); };
+    return n(1) == n(5) && n(3) == n(7) && std::abs((n(2) + n(4)) - (n(6) + n(8)) - 7) < 0.01;
+}
+
+// A finding a page may have because it does so on purpose: the page (a prefix of its name; "" for
+// every page), the check, a piece of the finding's text (or a test of the whole text), and what
+// the page does on purpose.
 struct Excuse
 {
     const char* page;
     const char* check;
     const char* contains;
     const char* because;
+    bool (*matches)(const std::string& what) = nullptr; // instead of contains, when set
 };
 const std::vector<Excuse> kExcuses = {
     {"", "frame", "VZBadgeView",
@@ -184,8 +201,13 @@ const std::vector<Excuse> kExcuses = {
      "a page that shows no banner keeps the banner tucked under the navigation bar, above the page's frame"},
     {"", "frame", "sticks out of VZImageView",
      "a picture of a player or a game wears its frame around it, past its edges"},
-    {"", "pictures", "in VZTabBar shows no picture",
-     "the tab bar's backdrop is empty unless the tab set names a picture for it"},
+    {"", "frame", "sticks out of VZSegmentedView",
+     "the segmented control's row reaches 1 point past its left edge and 3 past its right (its paddings "
+     "-1 and -3); its segments' art keeps those columns clear, so what shows stays inside"},
+    {"", "frame", "",
+     "on a large screen the framed page's content frame runs 7 points past its holder's bottom, out of "
+     "sight: the framed navigation's layout adds 7 to its height there",
+     contentFrameSevenPointsPastTheBottom},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
@@ -373,7 +395,7 @@ bool excused(const std::string& page, const bdaudit::Finding& f)
 {
     for (const Excuse& e : kExcuses)
         if (f.check == e.check && (!*e.page || page.find(e.page) == 0) &&
-            f.what.find(e.contains) != std::string::npos)
+            (e.matches ? e.matches(f.what) : f.what.find(e.contains) != std::string::npos))
             return true;
     return false;
 }

@@ -210,13 +210,53 @@ std::optional<Page> readPage(const std::string& name, const std::string& dumpTex
     return page;
 }
 
+namespace
+{
+// The window's own subview that holds view i (its layer: the page, a dialog, an alert, the keyboard).
+int layerOf(const Page& page, int i)
+{
+    int at = i;
+    while (at > 0 && page.views[std::size_t(at)].parent > 0)
+        at = page.views[std::size_t(at)].parent;
+    return at;
+}
+
+bool isModal(const View& v)
+{
+    return v.cls == "AlertView" || v.cls == "ActionSheet" || v.cls == "KeyboardView" ||
+           endsWith(v.cls, "Dialog");
+}
+
+// Whether the area of view i lies wholly under a layer the window shows over it while a modal is up
+// (an alert or a sheet with the dimming behind it, a dialog, the keyboard): such text is not for
+// reading until the modal goes, and its pixels are the modal's.
+bool underAModal(const Page& page, int i, const Box& area)
+{
+    if (page.views.empty())
+        return false;
+    const int own = layerOf(page, i);
+    const std::vector<int>& layers = page.views[0].children;
+    bool modal = false;
+    for (int l : layers)
+        modal =
+            modal || (l > own && page.views[std::size_t(l)].visible && isModal(page.views[std::size_t(l)]));
+    if (!modal)
+        return false;
+    for (int l : layers)
+        if (l > own && page.views[std::size_t(l)].visible && area.inside(page.views[std::size_t(l)].frame, 0))
+            return true;
+    return false;
+}
+} // namespace
+
 std::vector<Finding> checkContrast(const Page& page)
 {
     std::vector<Finding> found;
     if (page.picture.empty())
         return {{"contrast", "no snapshot to read the colours from"}};
-    for (const View& v : page.views)
+    for (std::size_t i = 0; i < page.views.size(); ++i)
     {
+        const View& v = page.views[i];
         if (!v.visible || v.text.empty())
             continue;
         const std::optional<Box> textFrame = v.box("textFrame");
@@ -225,7 +265,7 @@ std::vector<Finding> checkContrast(const Page& page)
         if (!textFrame || !ink)
             continue;
         const Box area = textFrame->intersect(v.shown);
-        if (area.w < 1 || area.h < 1)
+        if (area.w < 1 || area.h < 1 || underAModal(page, int(i), area))
             continue;
         const double k = page.pixelsPerPoint;
         const bdtest::PixelBox pixels{int(std::ceil(area.x * k)), int(std::ceil(area.y * k)),

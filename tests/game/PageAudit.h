@@ -78,7 +78,9 @@ struct Finding
 };
 
 // Contrast: every visible label, button title and text field text against the pixels under its
-// text (WCAG 2: 4.5:1, 3:1 for 18 points or bold 14).
+// text (WCAG 2: 4.5:1, 3:1 for 18 points or bold 14). Text that lies wholly under a layer the window
+// shows over it while a modal is up (an alert or sheet and its dimming, a dialog, the keyboard) is
+// left out: it is not for reading then.
 std::vector<Finding> checkContrast(const Page& page);
 // Nothing cut that has room: a cut button title, navigation title, alert text or label, except a
 // list row's one-line text that has no room left in its row to grow into.

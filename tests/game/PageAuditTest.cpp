@@ -171,6 +171,33 @@ TEST(PageAuditContrast, ThePixelsAreReadAtTheSnapshotsScaleAndHiddenTextIsLeftOu
         << "without a snapshot the check says it cannot read the colours";
 }
 
+TEST(PageAuditContrast, TextUnderAModalLayerIsLeftOutTextBesideItIsNot)
+{
+    // White text on the white page, then a layer over part of the window.
+    const auto paper = picture(100, 100, {255, 255, 255});
+    const std::string page1 = view("View", "[0,0,100,100]", label("[10,10,50,10]", "[255,255,255,1]"));
+    struct Case
+    {
+        const char* what;
+        std::string layers;
+        bool found;
+    };
+    const Case cases[] = {
+        {"no layer over it", "", true},
+        {"an alert's dimming over the whole window",
+         view("View", "[0,0,100,100]") + "," + view("AlertView", "[10,40,80,40]"), false},
+        {"a dialog over it", view("VZSNDialog", "[5,5,90,90]"), false},
+        {"the keyboard over the window's lower half only", view("KeyboardView", "[0,50,100,50]"), true},
+        {"a plain layer, with no modal up", view("View", "[0,0,100,100]"), true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string views = page1 + (c.layers.empty() ? "" : "," + c.layers);
+        const auto findings = bdaudit::checkContrast(page(dumpOf(views), paper));
+        EXPECT_EQ(!findings.empty(), c.found) << c.what << "\n" << joined(findings);
+    }
+}
+
 // --- Cut ---
 
 std::string cutLabel(const std::string& frame, int textWidth)

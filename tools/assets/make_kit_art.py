@@ -153,11 +153,14 @@ def friendship(d, s, img):
 
 
 def segment(active):
-    # Light tabs (white when chosen) under the segmented view's dark grey (98) titles.
+    # Light tabs (white when chosen) under the segmented view's dark grey (98) titles. The segmented
+    # view's row reaches 1 point past its left edge and 3 past its right (its paddings), so each
+    # segment keeps those columns clear: what shows stays inside the view, with a gap between tabs.
     def fn(d, s, img):
         c = (250, 250, 250, 255) if active else (208, 210, 214, 255)
-        d.rounded_rectangle((0, 0, img.width - 1, img.height - 1), radius=8 * s, fill=(110, 114, 120, 255))
-        d.rounded_rectangle((s, s, img.width - 1 - s, img.height - 1 - s), radius=7 * s, fill=c)
+        left, right = s, img.width - 1 - 3 * s
+        d.rounded_rectangle((left, 0, right, img.height - 1), radius=8 * s, fill=(110, 114, 120, 255))
+        d.rounded_rectangle((left + s, s, right - s, img.height - 1 - s), radius=7 * s, fill=c)
     return fn
 
 

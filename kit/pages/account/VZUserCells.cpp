@@ -3,6 +3,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
 #include <string>
 
 using platform::Label;
@@ -11,6 +12,8 @@ using platform::Ref;
 
 namespace
 {
+constexpr float kUserRowHeight = 52;
+
 Ref<Label> rowLabel(platform::View& parent, Rect frame, float size, bool bold)
 {
     auto label = Label::labelWithFrame(frame);
@@ -25,6 +28,11 @@ Ref<Label> rowLabel(platform::View& parent, Rect frame, float size, bool bold)
 void VZUserCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    // As high as the picture and its margins (6 + 40 + 6), so that the picture and the relationship
+    // marker under its corner stay inside the row.
+    platform::Rect row = frame();
+    row.size.height = std::max(row.size.height, kUserRowHeight);
+    setFrame(row);
     platform::View& content = *contentView();
     // Laid out for the row's width (320 points on a phone): the score column at its end.
     const float w = content.bounds().size.width;

@@ -4,6 +4,7 @@
 #include "kit/kernel/VZImageCache.h"
 #include "kit/ui/VZControllerLoader.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -50,6 +51,13 @@ void VZFullScreenImportFriendsMessage::loadView()
     m_messageLabel = platform::Label::labelWithFrame({20, top + 20, 280, 120});
     m_messageLabel->setNumberOfLines(0);
     m_messageLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    // On the pages' grey backdrop: white, bold and over a dark shadow, it reads on the lighter top of
+    // the backdrop as well as on its darker bottom.
+    m_messageLabel->setBackgroundColor(platform::Color::clearColor());
+    m_messageLabel->setFont(platform::Font::boldSystemFontOfSize(16));
+    m_messageLabel->setTextColor(platform::Color::whiteColor());
+    m_messageLabel->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
+    m_messageLabel->setShadowOffset({0, 1});
     // Until a page says which networks are missing, the two the kit imports from.
     m_messageLabel->setText(vz::pages::importFriendsMessage({"Facebook", "Twitter"}, std::nullopt));
     root->addSubview(m_messageLabel.get());

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
+
 namespace vz::pages
 {
 
@@ -25,6 +27,18 @@ void VZIconBadgeCell::initVZTableCellHelper(const std::string& name)
         badgeView->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
         contentView()->addSubview(badgeView.get());
     }
+}
+
+void VZIconBadgeCell::layoutSubviews()
+{
+    VZTableCellHelper::layoutSubviews();
+    if (!titleLabel)
+        return;
+    const float end = badgeView && !badgeView->isHidden() ? badgeView->frame().origin.x
+                                                          : contentView()->bounds().size.width - 10;
+    platform::Rect f = titleLabel->frame();
+    f.size.width = std::max(0.0f, end - f.origin.x);
+    titleLabel->setFrame(f);
 }
 
 } // namespace vz::pages

@@ -17,6 +17,8 @@ class VZIconBadgeCell : public VZTableCellHelper
 {
 public:
     void initVZTableCellHelper(const std::string& name) override;
+    // The title runs to the badge while the badge shows, else to the row's end.
+    void layoutSubviews() override;
     platform::Ref<platform::ImageView> iconView;
     platform::Ref<platform::Label> titleLabel;
     platform::Ref<VZBadgeView> badgeView; // none when the badge's pictures are missing

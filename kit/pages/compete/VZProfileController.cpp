@@ -15,6 +15,7 @@
 #include "kit/ui/VZDashboard.h"
 #include "kit/ui/VZFramedNavigationController.h"
 
+#include "platform/graphics/Font.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <functional>
@@ -178,11 +179,22 @@ void VZProfileController::loadView()
     {
         auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
         button->setFrame({10, y, 300, 40});
+        // The rows follow the page's width, which the frame makes narrower than 320.
+        button->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
         button->addTarget(
             this, [this, action](platform::Control&, platform::Event*) { (this->*action)(); },
             platform::ControlEventTouchUpInside);
         label = platform::Label::labelWithFrame({10, 10, 280, 20});
+        label->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
         label->setBackgroundColor(platform::Color::clearColor());
+        // On the page's grey backdrop (lighter at the top, darker below): white and bold, with a dark
+        // shadow, reads on all of it.
+        label->setFont(platform::Font::boldSystemFontOfSize(16));
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumFontSize(14);
+        label->setTextColor(platform::Color::whiteColor());
+        label->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
+        label->setShadowOffset({0, 1});
         button->addSubview(label.get());
         root->addSubview(button.get());
         return button;

@@ -26,16 +26,23 @@ void VZFavoriteThisGameController::loadView()
     descriptionLabel->setFont(platform::Font::systemFontOfSize(14));
     descriptionLabel->setTextColor(platform::Color::whiteColor());
     descriptionLabel->setBackgroundColor(platform::Color::clearColor());
+    // The frame gives the page less than the dashboard's width: the text, the star and the review
+    // follow the page's width.
+    descriptionLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(descriptionLabel.get());
     favoriteButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
     favoriteButton->setFrame({w / 2 - 30, 100, 60, 60});
+    favoriteButton->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin |
+                                        platform::AutoresizingFlexibleRightMargin);
     favoriteButton->setAccessibilityLabel("Favorite");
     favoriteButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { onFavoritePressed(); },
         platform::ControlEventTouchUpInside);
     v->addSubview(favoriteButton.get());
     reviewArea = platform::View::viewWithFrame({10, 170, w - 20, 120});
+    reviewArea->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     reviewTextField = VZMultilineTextField::fieldWithFrame({0, 0, w - 20, 120});
+    reviewTextField->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     reviewArea->addSubview(reviewTextField.get());
     v->addSubview(reviewArea.get());
     setView(v);

@@ -125,6 +125,14 @@ void VZGameDiscoveryCategoryCell::initVZTableCellHelper(const std::string& name)
     nameLabel = label(*textContentView, {0, 8, 143, 20}, 15, true);
     subtextLabel = label(*textContentView, {0, 30, 143, 18}, 12, false);
     secondaryTextLabel = label(*textContentView, {0, 50, 143, 18}, 11, false);
+    // The row stands on the dark grey discovery backdrop, as the footer does: white text over a dark
+    // shadow.
+    for (platform::Label* l : {nameLabel.get(), subtextLabel.get(), secondaryTextLabel.get()})
+    {
+        l->setTextColor(platform::Color::whiteColor());
+        l->setShadowColor(platform::Color::blackColor());
+        l->setShadowOffset({0, -1});
+    }
     disclosureView = platform::make<platform::ImageView>();
     (void)disclosureView->initWithFrame({298, 29, 12, 18});
     content.addSubview(disclosureView.get());

@@ -471,10 +471,12 @@ void VZPlayedGameCell::build()
     };
     iconView = VZImageView::imageViewWithFrame({6, 6, 44, 44});
     contentView()->addSubview(iconView.get());
-    nameLabel = label({58, 6, 170, 22}, 15, true);
-    friendsWithAppLabel = label({58, 30, 170, 18}, 12, false);
-    firstStatView = platform::View::viewWithFrame({230, 6, 44, 44});
-    secondStatView = platform::View::viewWithFrame({274, 6, 44, 44});
+    // The stats and the cart stand at the row's end (2 points in, on a 320-point row).
+    const float w = contentView()->bounds().size.width;
+    nameLabel = label({58, 6, w - 150, 22}, 15, true);
+    friendsWithAppLabel = label({58, 30, w - 150, 18}, 12, false);
+    firstStatView = platform::View::viewWithFrame({w - 90, 6, 44, 44});
+    secondStatView = platform::View::viewWithFrame({w - 46, 6, 44, 44});
     contentView()->addSubview(firstStatView.get());
     contentView()->addSubview(secondStatView.get());
     firstGamerScoreIcon = image(firstStatView.get(), {14, 0, 16, 16});
@@ -485,14 +487,22 @@ void VZPlayedGameCell::build()
     secondGamerScoreLabel = platform::Label::labelWithFrame({0, 16, 44, 14});
     firstStatView->addSubview(firstGamerScoreLabel.get());
     secondStatView->addSubview(secondGamerScoreLabel.get());
-    comparisonDividerIcon = image(contentView(), {273, 6, 1, 44});
+    comparisonDividerIcon = image(contentView(), {w - 47, 6, 1, 44});
     shoppingCartButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    shoppingCartButton->setFrame({274, 6, 44, 44});
+    shoppingCartButton->setFrame({w - 46, 6, 44, 44});
     shoppingCartButton->setAccessibilityLabel("Buy");
     shoppingCartButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { cartPressed(); },
         platform::ControlEventTouchUpInside);
     contentView()->addSubview(shoppingCartButton.get());
+    // A row made narrower or wider later keeps them at its end; the names take what is left.
+    for (platform::View* v : {firstStatView.get(), secondStatView.get(),
+                              static_cast<platform::View*>(comparisonDividerIcon.get()),
+                              static_cast<platform::View*>(shoppingCartButton.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+    for (platform::View* v : {static_cast<platform::View*>(nameLabel.get()),
+                              static_cast<platform::View*>(friendsWithAppLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     miniScreenshotOneView = VZImageView::imageViewWithFrame({0, 56, 100, 60});
     miniScreenshotTwoView = VZImageView::imageViewWithFrame({100, 56, 100, 60});
     contentView()->addSubview(miniScreenshotOneView.get());

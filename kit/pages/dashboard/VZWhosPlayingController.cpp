@@ -8,6 +8,8 @@
 #include "kit/ui/VZViewHelper.h"
 #include "platform/graphics/Font.h"
 
+#include <algorithm>
+
 using platform::Ref;
 
 VZWhosPlayingController::~VZWhosPlayingController()
@@ -99,6 +101,10 @@ void VZWhosPlayingController::viewWillDisappear(bool animated)
 void VZWhosPlayingCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    // As high as the picture and its margins (6 + 50 + 6): the name, the game and "Online" beside it.
+    platform::Rect row = frame();
+    row.size.height = std::max(row.size.height, 62.0f);
+    setFrame(row);
     platform::View& content = *contentView();
     profilePictureView = VZImageView::imageViewWithFrame({6, 6, 50, 50});
     content.addSubview(profilePictureView.get());
@@ -115,8 +121,16 @@ void VZWhosPlayingCell::initVZTableCellHelper(const std::string& name)
     lastPlayedGameLabel = label({64, 28, 170, 16}, 12, false);
     onlineLabel = label({64, 44, 100, 14}, 11, true);
     onlineLabel->setText("Online");
-    gamerScoreLabel = label({240, 8, 74, 18}, 13, true);
-    appGamerScoreLabel = label({240, 32, 74, 18}, 13, false);
+    // The scores end 6 points before the row's end, whatever its width.
+    const float w = content.bounds().size.width;
+    gamerScoreLabel = label({w - 80, 8, 74, 18}, 13, true);
+    appGamerScoreLabel = label({w - 80, 32, 74, 18}, 13, false);
+    for (platform::View* v : {static_cast<platform::View*>(gamerScoreLabel.get()),
+                              static_cast<platform::View*>(appGamerScoreLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+    for (platform::View* v : {static_cast<platform::View*>(nameLabel.get()),
+                              static_cast<platform::View*>(lastPlayedGameLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
 }
 
 void VZWhosPlayingCell::onResourceChanged(const Ref<platform::Object>& resource)

@@ -25,14 +25,28 @@ std::string withName(const std::string& format, const std::string& name)
     return out;
 }
 
-Ref<platform::Label> wrappedLabel(platform::Rect frame, float size, bool bold = false)
+Ref<platform::Label> wrappedLabel(platform::Rect frame, float size)
 {
     auto l = platform::Label::labelWithFrame(frame);
-    l->setFont(bold ? platform::Font::boldSystemFontOfSize(size) : platform::Font::systemFontOfSize(size));
     l->setNumberOfLines(0);
     l->setLineBreakMode(platform::LineBreakMode::WordWrap);
     l->setBackgroundColor(platform::Color::clearColor());
+    // On the pages' grey backdrop: white and bold over a dark shadow (so that it reads on the
+    // backdrop's lighter top too), as wide as the page leaves it.
+    l->setFont(platform::Font::boldSystemFontOfSize(size));
+    l->setTextColor(platform::Color::whiteColor());
+    l->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
+    l->setShadowOffset({0, 1});
+    l->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     return l;
+}
+
+// The page's scroll view, over the whole page whatever the size the frame gives it.
+Ref<platform::ScrollView> pageScroller()
+{
+    auto scroll = platform::ScrollView::scrollViewWithFrame({0, 0, 320, 416});
+    scroll->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
+    return scroll;
 }
 
 // Where the removal pages show their sheets: the kit's top-level view, else the page's window.
@@ -92,8 +106,8 @@ void VZRemoveCredentialController::setupForTwitter()
 void VZRemoveCredentialController::loadView()
 {
     auto v = platform::View::viewWithFrame({0, 0, 320, 416});
-    auto scroll = platform::ScrollView::scrollViewWithFrame({0, 0, 320, 416});
-    headerTitle = wrappedLabel({20, 20, 280, 30}, 20, true);
+    auto scroll = pageScroller();
+    headerTitle = wrappedLabel({20, 20, 280, 30}, 20);
     warningText = wrappedLabel({20, 60, 280, 60}, 15);
     warningTextTwo = wrappedLabel({20, 125, 280, 60}, 15);
     submitButton = VZDefaultButton::redBorderedButton({20, 200, 280, 44});
@@ -178,8 +192,8 @@ void VZRemoveCredentialController::onFormSubmitted()
 void VZRemoveDeviceFromAccountController::loadView()
 {
     auto v = platform::View::viewWithFrame({0, 0, 320, 416});
-    auto scroll = platform::ScrollView::scrollViewWithFrame({0, 0, 320, 416});
-    titleLabel = wrappedLabel({20, 20, 280, 30}, 20, true);
+    auto scroll = pageScroller();
+    titleLabel = wrappedLabel({20, 20, 280, 30}, 20);
     warningText = wrappedLabel({20, 60, 280, 120}, 15);
     submitButton = VZDefaultButton::redBorderedButton({20, 200, 280, 44});
     submitButton->setTitleForAllStates("Remove Account");

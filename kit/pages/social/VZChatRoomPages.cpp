@@ -600,13 +600,18 @@ void VZChatRoomDefinitionCell::onResourceChanged(const Ref<platform::Object>& re
 void VZChatRoomInstanceCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
-    nameLabel = platform::Label::labelWithFrame({50, 10, 190, 20});
+    // The count stands at the row's end (10 points in, on a 320-point row), the name before it.
+    const float w = contentView()->bounds().size.width;
+    nameLabel = platform::Label::labelWithFrame({50, 10, w - 130, 20});
     nameLabel->setTag(1);
-    countLabel = platform::Label::labelWithFrame({240, 10, 70, 20});
+    countLabel = platform::Label::labelWithFrame({w - 80, 10, 70, 20});
     countLabel->setTag(2);
     iconView = platform::make<platform::ImageView>();
     (void)iconView->initWithFrame({10, 7, 30, 30});
     iconView->setTag(4);
+    // A row made narrower or wider later keeps them so.
+    nameLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    countLabel->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     contentView()->addSubview(nameLabel.get());
     contentView()->addSubview(countLabel.get());
     contentView()->addSubview(iconView.get());

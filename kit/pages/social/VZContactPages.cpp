@@ -125,6 +125,10 @@ void VZSelectContactsToInviteHeaderController::loadView()
     addContactIcon->setImage(VZImageLoader::loadImage("VZSelectInviteTypePhone.png"));
     addContactLabel = rowLabel({60, 19, 200, 22}, 16, true);
     addContactLabel->setText("Add a Contact");
+    // The header stands on the pages' dark grey backdrop.
+    addContactLabel->setTextColor(platform::Color::whiteColor());
+    addContactLabel->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
+    addContactLabel->setShadowOffset({0, 1});
     addContactButton = platform::Button::buttonWithType(platform::ButtonType::ContactAdd);
     addContactButton->setFrame({270, 15, 30, 30});
     addContactButton->setAccessibilityLabel("Add a Contact");

@@ -460,10 +460,17 @@ void VZForumThreadCell::initVZTableCellHelper(const std::string& name)
     stickyLabel = platform::Label::labelWithFrame({10, 4, 50, 18});
     stickyLabel->setText("Sticky:");
     titleLabel = platform::Label::labelWithFrame({10, 4, 270, 18});
-    lastPostByLabel = platform::Label::labelWithFrame({10, 24, 240, 16});
-    postsCountLabel = platform::Label::labelWithFrame({280, 10, 30, 20});
-    favoritedIcon = platform::View::viewWithFrame({255, 24, 16, 16});
-    threadStatusIcon = platform::View::viewWithFrame({285, 10, 20, 20});
+    // The count and the marks stand at the row's end (as on a 320-point row), whatever its width.
+    const float w = contentView()->bounds().size.width;
+    lastPostByLabel = platform::Label::labelWithFrame({10, 24, w - 80, 16});
+    postsCountLabel = platform::Label::labelWithFrame({w - 40, 10, 30, 20});
+    favoritedIcon = platform::View::viewWithFrame({w - 65, 24, 16, 16});
+    threadStatusIcon = platform::View::viewWithFrame({w - 35, 10, 20, 20});
+    // A row made narrower or wider later keeps them so.
+    for (platform::View* v :
+         {static_cast<platform::View*>(postsCountLabel.get()), favoritedIcon.get(), threadStatusIcon.get()})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+    lastPostByLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     for (platform::View* v :
          {static_cast<platform::View*>(stickyLabel.get()), static_cast<platform::View*>(titleLabel.get()),
           static_cast<platform::View*>(lastPostByLabel.get()),

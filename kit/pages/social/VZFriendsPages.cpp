@@ -491,6 +491,8 @@ void VZFindUserHeaderController::loadView()
     auto root = platform::View::viewWithFrame({0, 0, 320, 44});
     m_searchBar = platform::make<platform::SearchBar>();
     (void)m_searchBar->initWithFrame({0, 0, 320, 44});
+    // As wide as the list the header heads.
+    m_searchBar->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     root->addSubview(m_searchBar.get());
     setView(root);
 }

@@ -99,8 +99,10 @@ void VZSelectInviteTypeHeaderController::loadView()
     (void)inviteIconFrame->initWithFrame({8, 8, 66, 66});
     inviteIconFrame->setImage(VZImageLoader::loadImage("VZInviteIconFrame.png"));
     inviteIcon = VZImageView::imageViewWithFrame({13, 13, 56, 56});
-    enticeLabel = plainLabel({84, 10, 226, 60}, 14);
+    // White and bold over the pages' grey backdrop, as wide as the header leaves it.
+    enticeLabel = plainLabel({84, 10, 226, 60}, 14, true);
     enticeLabel->setTextColor(platform::Color::whiteColor());
+    enticeLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(inviteIconFrame.get());
     v->addSubview(inviteIcon.get());
     v->addSubview(enticeLabel.get());
@@ -129,6 +131,9 @@ void VZSelectInviteTypeCell::initVZTableCellHelper(const std::string& name)
     (void)iconView->initWithFrame({10, 7, 40, 40});
     titleLabel = plainLabel({60, 6, 230, 22}, 17, true);
     amountSelectedLabel = plainLabel({60, 28, 230, 18}, 13);
+    // They end where the row's content ends, before the disclosure arrow.
+    titleLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    amountSelectedLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(iconView.get());
     contentView()->addSubview(titleLabel.get());
     contentView()->addSubview(amountSelectedLabel.get());
@@ -621,6 +626,13 @@ void VZInviteFriendsHeaderController::loadView()
     titleLabel = plainLabel({10, 8, 300, 24}, 16, true);
     titleLabel->setTextColor(platform::Color::whiteColor());
     inviteText = platform::TextView::textViewWithFrame({10, 38, 300, 90});
+    // As wide as the list the header heads; one line, a long game name shrinking it a little.
+    titleLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    titleLabel->setNumberOfLines(1);
+    titleLabel->setLineBreakMode(platform::LineBreakMode::TailTruncation);
+    titleLabel->setAdjustsFontSizeToFitWidth(true);
+    titleLabel->setMinimumFontSize(12);
+    inviteText->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     v->addSubview(titleLabel.get());
     v->addSubview(inviteText.get());
     setView(v);

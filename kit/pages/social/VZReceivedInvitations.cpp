@@ -6,8 +6,11 @@
 #include "kit/ui/VZDashboard.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+
+#include <algorithm>
 
 using platform::Ref;
 
@@ -117,11 +120,21 @@ void VZInvitationsController::_updateEditButtonState()
 void VZInviteCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
+    // As high as the sender's picture and its margins (5 + 50 + 5), the three lines beside it.
+    platform::Rect row = frame();
+    row.size.height = std::max(row.size.height, 60.0f);
+    setFrame(row);
     platform::View* content = contentView();
     inviteIcon = VZImageView::imageViewWithFrame({5, 5, 50, 50});
     gameTitle = platform::Label::labelWithFrame({62, 4, 220, 18});
     invitedBy = platform::Label::labelWithFrame({62, 22, 220, 16});
     userMessage = platform::Label::labelWithFrame({62, 38, 220, 18});
+    // Sized to their lines: the game bold, the sender and the message smaller.
+    gameTitle->setFont(platform::Font::boldSystemFontOfSize(15));
+    invitedBy->setFont(platform::Font::systemFontOfSize(12));
+    userMessage->setFont(platform::Font::systemFontOfSize(13));
+    for (platform::Label* l : {gameTitle.get(), invitedBy.get(), userMessage.get()})
+        l->setBackgroundColor(platform::Color::clearColor());
     freshnessIndicator = platform::View::viewWithFrame({290, 24, 10, 10});
     freshnessIndicator->setBackgroundColor(platform::Color::colorWithRed(0.2f, 0.6f, 1.0f, 1.0f));
     for (platform::View* v :

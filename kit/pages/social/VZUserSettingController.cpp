@@ -220,6 +220,8 @@ void VZUserSettingActionCell::initVZTableCellHelper(const std::string& cellName)
     auto title = platform::Label::labelWithFrame({10, 11, 280, 22});
     title->setTag(1);
     title->setBackgroundColor(platform::Color::clearColor());
+    // It ends where the row's content ends, before the disclosure arrow.
+    title->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(title.get());
     setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
 }

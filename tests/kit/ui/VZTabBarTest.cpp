@@ -428,6 +428,29 @@ TEST_F(TabBars, TheSegmentedViewIsAStyleOneBarOfOverlappingSegments)
     }
 }
 
+TEST_F(TabBars, AnEmptyBackdropAndAPlainSegmentsIconSlotStayHidden)
+{
+    // The segmented control has no backdrop and its segments no icons: nothing of them shows.
+    auto s = make<VZSegmentedView>();
+    ASSERT_TRUE(s->initWithFrame({0, 0, 320, 33}));
+    s->addSegmentNamed("Friends");
+    EXPECT_TRUE(s->backgroundImageView()->isHidden());
+    EXPECT_TRUE(s->items()[0]->imageView()->isHidden());
+    s->disableTabAtIndex(0, false);
+    s->enableAllTabs();
+    EXPECT_TRUE(s->items()[0]->imageView()->isHidden()) << "the overlay's removal leaves the slot hidden";
+
+    // A backdrop picture and a tab's icons show; taking the picture away hides the backdrop again.
+    Ref<PlatformImage> picture = tabImageNamed(std::string("VZBadgeLeftRed.png"));
+    ASSERT_TRUE(picture);
+    bar->setBackgroundImage(picture);
+    EXPECT_FALSE(bar->backgroundImageView()->isHidden());
+    bar->addSegmentNamed("Icons", picture, picture, picture);
+    EXPECT_FALSE(bar->items().back()->imageView()->isHidden());
+    bar->setBackgroundImage({});
+    EXPECT_TRUE(bar->backgroundImageView()->isHidden());
+}
+
 TEST_F(TabBars, EachSegmentsTitleStandsWholeAndReadableOverItsOwnSegment)
 {
     for (float scale : {1.0f, 2.0f})

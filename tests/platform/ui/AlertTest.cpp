@@ -156,6 +156,37 @@ TEST_F(Alerts, TheMessageTakesTheLinesItNeedsWithinTheWindow)
     }
 }
 
+TEST_F(Alerts, ASheetsLongTitleWrapsAndShowsWholeAboveItsButtons)
+{
+    const std::string warning = "Warning! Your account will be lost and you will not be able to recover it "
+                                "unless you first secure it in the Settings tab.";
+    for (const std::string& title : {std::string("Remove Account"), warning})
+    {
+        SCOPED_TRACE(title);
+        auto sheet = ActionSheet::sheetWithTitle(title, &answers, "Go Back", "Continue", {});
+        sheet->showInView(window.get());
+        const Label* label = nullptr;
+        for (const auto& v : sheet->subviews())
+            if (auto* l = dynamic_cast<Label*>(v.get()); l && l->text() == title)
+                label = l;
+        ASSERT_TRUE(label);
+        const Size needed = sizeWithFont(title, *label->font(), Size{label->bounds().size.width, 1e6f},
+                                         LineBreakMode::WordWrap);
+        EXPECT_GE(label->bounds().size.height + 0.5f, needed.height) << "the whole title shows";
+        EXPECT_EQ(label->numberOfLines(), 0);
+        const Rect a = sheet->frame();
+        EXPECT_GE(a.origin.y, 0);
+        EXPECT_LE(a.origin.y + a.size.height, window->bounds().size.height);
+        for (const auto& v : sheet->subviews())
+            if (dynamic_cast<Button*>(v.get()))
+            {
+                EXPECT_GE(v->frame().origin.y, label->frame().origin.y + label->frame().size.height);
+                EXPECT_LE(v->frame().origin.y + v->frame().size.height, a.size.height);
+            }
+        sheet->dismissWithClickedButtonIndex(0, false);
+    }
+}
+
 TEST_F(Alerts, ASegmentTapSelectsAndSendsValueChanged)
 {
     auto seg =

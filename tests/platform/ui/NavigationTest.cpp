@@ -248,9 +248,14 @@ TEST(NavigationBarAlone, BackPopsUnlessTheDelegateVetoes)
 
 TEST(NavigationBarAlone, TitlesShowWholeWhereThereIsRoomAndALongBackTitleBecomesBack)
 {
-    // The cut the dump reports: the text does not fit the label's width.
+    // The cut the dump reports: the text does not fit the label's width, even at its smallest size.
     auto cut = [](const Label& l)
-    { return sizeWithFont(l.text(), *l.font()).width > l.bounds().size.width + 0.5f; };
+    {
+        float width = sizeWithFont(l.text(), *l.font()).width;
+        if (l.adjustsFontSizeToFitWidth())
+            width *= std::min(1.f, l.minimumFontSize() / l.font()->pointSize());
+        return width > l.bounds().size.width + 0.5f;
+    };
     struct Case
     {
         const char* previous;
@@ -263,6 +268,8 @@ TEST(NavigationBarAlone, TitlesShowWholeWhereThereIsRoomAndALongBackTitleBecomes
         {"Creating New Account", "Log In", 320, "Back", false},
         {"Home", "Deepest Dive", 320, "Home", false},
         {"", "Untitled back", 320, "Back", false},
+        // A little too wide for the room: it shrinks rather than being cut.
+        {"Brinedash", "Change Profile Picture", 320, "Brinedash", false},
         // No room left between the back button and the bar's end: the title is cut.
         {"Home", "A title far longer than any bar of a phone could ever show", 320, "Home", true},
         {"Creating New Account", "Second Player", 768, "Creating New Account", false},

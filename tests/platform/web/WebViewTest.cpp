@@ -184,7 +184,10 @@ TEST_F(WebViewFixture, ItsFirstSubviewIsAScrollViewWithTwoImageViewsThatTakesNoT
     EXPECT_EQ(scroll, view->scrollView());
     ASSERT_EQ(scroll->subviews().size(), 2u);
     for (const auto& sub : scroll->subviews())
+    {
         EXPECT_NE(dynamic_cast<ImageView*>(sub.get()), nullptr);
+        EXPECT_TRUE(sub->isHidden()) << "an edge shadow without a picture shows only past the page's end";
+    }
 
     // It follows the web view's size, and a touch anywhere on the page stays with the web view.
     view->setFrame({{0, 0}, {200, 100}});
