@@ -60,7 +60,7 @@ KitSubsystems subsystems()
 {
     KitSubsystems subsystems = VadoZidor::subsystems();
     subsystems.services = std::make_shared<AppServices>();
-    // The pages first: they take the place of the screen framework's placeholders.
+    // The pages first: the screen framework finds them registered by name when it starts.
     pages::registerKitPages();
     subsystems.screens = std::make_shared<VZKitUIScreens>();
     return subsystems;

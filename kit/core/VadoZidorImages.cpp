@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The facade's image loader: pictures from the image cache, or downloaded through the HTTP service
 // and observer holders of the object that wants them.
 

@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The facade's delegates and screens: the game's delegates, the options read from the settings,
 // the dashboard's orientation and appearance, the player's location, the badge and the
 // upgrade-required message.

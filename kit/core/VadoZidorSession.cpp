@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The facade's bootstrap (as a user or a new one, its delegates, abort and state) and the
 // session it starts: the log-in and log-out reactions, a lost connection, the notices after a log-in.
 

@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The facade's threads (the HTTP and bootstrap threads' run loops) and the offline database
 // handles each of them uses: opening the store's file, setting a damaged one aside, closing.
 

@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The kit's user options: small persistent facts about the player and the game, one key each in the
 // standard user defaults.
 

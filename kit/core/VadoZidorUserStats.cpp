@@ -1,4 +1,4 @@
-// Part of VadoZidor (declared in VadoZidor.h), whose sources hold one of its concerns each.
+// One of the sources of VadoZidor (declared in VadoZidor.h), each holding one of its concerns.
 // The kit's usage counters, kept in the user defaults and sent with every bootstrap.
 
 #include "kit/core/VadoZidor.h"

@@ -14,7 +14,7 @@ Fonts (in OUTDIR):
   Truncated.ttf the first 300 bytes of Box4.
   Edge.ttf     like Box4 with ascent 891 and descent -212.
 facts.txt, one fact a line:
-  cmap FONT CODEPOINT GLYPH       (fonttools' glyph id through the subtable the Part chooses)
+  cmap FONT CODEPOINT GLYPH       (fonttools' glyph id through the subtable the engine chooses)
   name FONT ID HEXUTF8            (first record of the id in an accepted platform/encoding)
   advance FONT CODEPOINT UNITS
   metrics FONT UNITSPEREM ASCENT DESCENT
