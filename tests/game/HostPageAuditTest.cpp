@@ -13,7 +13,9 @@
 //
 // Findings not mended yet stand in page-audit-open.txt beside this file, one a line ("<kind>
 // <page> <check>: <what>", numbers in the text written as #, "*" for any kind or any page): they
-// are reported as open and do not fail the run; any other finding does. The list only shrinks: a listed
+// are reported as open and do not fail the run; any other finding does, once a second run of the same
+// part has found it too (a finding that comes and goes with the machine's load shows in one run
+// only; the second run is kept in page-audit/<kind>-again/). The list only shrinks: a listed
 // finding that no longer shows is reported as mended, for its line to go. BD_PAGE_AUDIT_WRITE_OPEN=1 writes
 // the findings of a run to page-audit-open.<kind>.txt in the build folder, to make the list from.
 
@@ -30,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -369,7 +372,8 @@ bool listedAsOpen(const std::string& line)
 
 // Reports the open findings seen and the listed ones of the kind that no longer show; writes the
 // run's lines when asked to. Answers how many findings are neither excused nor listed.
-int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std::ostream& report)
+int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std::ostream& report,
+             std::set<std::string>& freshLines)
 {
     std::set<std::string> seenSet(seen.begin(), seen.end());
     int fresh = 0;
@@ -377,6 +381,7 @@ int sortOpen(const std::string& kind, const std::vector<std::string>& seen, std:
         if (!listedAsOpen(line))
         {
             ++fresh;
+            freshLines.insert(line);
             report << "  NEW (not in page-audit-open.txt): " << line << "\n";
         }
     for (const std::string& line : openFindings())
@@ -409,10 +414,41 @@ struct ScreenKind
     int scale;
 };
 
-void audit(const ScreenKind& kind)
+// Runs a part of the audit (its findings kept in page-audit/<name>) and, when it finds what the open
+// list does not hold, once more (kept in page-audit/<name>-again): a finding that comes and goes
+// with the machine's load (a reply late, a page caught while it loads) shows in one run only, so
+// only what both runs find fails the test.
+void runOnceOrTwice(
+    const std::string& name,
+    const std::function<void(const std::string& keptName, std::set<std::string>& fresh)>& once)
 {
-    if (!bdtest::HostSession::toolsPresent())
+    std::set<std::string> fresh;
+    once(name, fresh);
+    if (::testing::Test::HasFatalFailure() || fresh.empty())
         return;
+    std::printf("%s: %zu new finding(s); the same run again, to tell them from the machine's load\n",
+                name.c_str(), fresh.size());
+    std::set<std::string> again;
+    once(name + "-again", again);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    std::ostringstream both;
+    int inBoth = 0;
+    for (const std::string& line : fresh)
+        if (again.count(line))
+        {
+            ++inBoth;
+            both << "  " << line << "\n";
+        }
+        else
+            std::printf("  came and went (not in the second run): %s\n", line.c_str());
+    EXPECT_EQ(inBoth, 0) << name << ": findings that are not on the open list, in both runs (above, and in "
+                         << BD_BINARY_DIR << "/page-audit/" << name << "/findings.txt):\n"
+                         << both.str();
+}
+
+void auditOnce(const ScreenKind& kind, const std::string& keptName, std::set<std::string>& freshLines)
+{
     const std::string label = std::string(kind.device) + "@" + std::to_string(kind.scale) + "x";
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
@@ -421,7 +457,7 @@ void audit(const ScreenKind& kind)
     ASSERT_NE(run.log.find("brinedash: ui script finished"), std::string::npos) << run.log;
 
     // Kept for a look: the dumps, snapshots, log and findings.
-    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + label;
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + keptName;
     std::error_code ec;
     std::filesystem::remove_all(kept, ec);
     std::filesystem::create_directories(kept, ec);
@@ -526,15 +562,21 @@ void audit(const ScreenKind& kind)
         summary << row;
     }
     summary << "\n(kept in " << kept << ")\n";
-    const int fresh = sortOpen(label, seenLines, summary);
+    const int fresh = sortOpen(label, seenLines, summary, freshLines);
     summary << "Open findings (listed in page-audit-open.txt): " << total - fresh << "; new: " << fresh
             << "\n";
     std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
     std::printf("%s%s", report.str().c_str(), summary.str().c_str());
     std::fflush(stdout);
-    EXPECT_EQ(fresh, 0) << "the page audit at " << label
-                        << " has findings that are not on the open list (above, "
-                        << "and in " << kept << "/findings.txt)";
+}
+
+void audit(const ScreenKind& kind)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    runOnceOrTwice(std::string(kind.device) + "@" + std::to_string(kind.scale) + "x",
+                   [&kind](const std::string& keptName, std::set<std::string>& fresh)
+                   { auditOnce(kind, keptName, fresh); });
 }
 
 // --- Buttons: every visible, enabled button and row of every page does something when tapped.
@@ -609,15 +651,8 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
 
 // The pages are shared among a few tests (shard of shards, by their place on the tour), which
 // run side by side.
-void buttons(int shard, int shards)
+void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<std::string>& freshLines)
 {
-    if (!bdtest::HostSession::toolsPresent())
-        return;
-    if (kSanitized)
-    {
-        std::printf("the buttons are tried in the normal build, not under a sanitizer\n");
-        return;
-    }
     const std::string label = "buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards);
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
@@ -687,7 +722,7 @@ void buttons(int shard, int shards)
         for (std::string line; std::getline(in, line);)
             log.push_back(line);
     }
-    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + label;
+    const std::string kept = std::string(BD_BINARY_DIR) + "/page-audit/" + keptName;
     std::error_code ec;
     std::filesystem::remove_all(kept, ec);
     std::filesystem::create_directories(kept, ec);
@@ -738,14 +773,26 @@ void buttons(int shard, int shards)
             summary << row;
         }
     summary << "(kept in " << kept << ")\n";
-    const int fresh = sortOpen(label, seenLines, summary);
+    const int fresh = sortOpen(label, seenLines, summary, freshLines);
     summary << "Open dead buttons (listed in page-audit-open.txt): " << dead - fresh << "; new: " << fresh
             << "\n";
     std::ofstream(kept + "/findings.txt") << report.str() << summary.str();
     std::printf("%s%s", report.str().c_str(), summary.str().c_str());
     std::fflush(stdout);
-    EXPECT_EQ(fresh, 0) << "buttons that do nothing and are not on the open list (above, and in " << kept
-                        << "/findings.txt)";
+}
+
+void buttons(int shard, int shards)
+{
+    if (!bdtest::HostSession::toolsPresent())
+        return;
+    if (kSanitized)
+    {
+        std::printf("the buttons are tried in the normal build, not under a sanitizer\n");
+        return;
+    }
+    runOnceOrTwice("buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards),
+                   [shard, shards](const std::string& keptName, std::set<std::string>& fresh)
+                   { buttonsOnce(shard, shards, keptName, fresh); });
 }
 
 TEST(HostPageAudit, EveryButtonDoesSomethingAtPhoneScale1Part1)

@@ -137,6 +137,22 @@ class Handler(BaseHTTPRequestHandler):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    tls = None  # the TLS context, when the server speaks TLS
+
+    def finish_request(self, request, client_address):
+        # The TLS handshake runs in the connection's own thread: a client that connects and stalls
+        # (or a load the engine starts and drops) must not hold the accepting loop for the others.
+        if not self.tls:
+            super().finish_request(request, client_address)
+            return
+        try:
+            secured = self.tls.wrap_socket(request, server_side=True)
+        except (ssl.SSLError, OSError):
+            return
+        try:
+            super().finish_request(secured, client_address)
+        finally:
+            secured.close()
 
     def handle_error(self, request, client_address):
         # Clients that go away early (cancelled loads, time-outs, refused certificates) are expected.
@@ -152,7 +168,7 @@ def main():
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)
-        server.socket = context.wrap_socket(server.socket, server_side=True)
+        server.tls = context
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
