@@ -587,6 +587,9 @@ void VadoZidor::shutdown()
     http.reset();
     bootstrap.reset();
     dropPendingPosts();
+    // A log-in failure kept for its notice belongs to this kit's server: a kit started later
+    // (another server, or the same one back) must not report it.
+    vz::clearLoginFailure();
 
     sessionClosed();
     sub.services->shutdownAddOns();

@@ -5,6 +5,7 @@
 #include "KitTestSupport.h"
 
 #include "kit/core/VZActionRequest.h"
+#include "kit/core/VZLoginFailure.h"
 #include "kit/core/VadoZidor.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,20 @@ TEST_F(LoginFlowTest, TheLoginFlowsReportWithoutAScreenOfTheirOwn)
         EXPECT_EQ(VadoZidor::numberOfGameSessions() - sessions, c.aborted ? 1 : 0)
             << "the login counts as aborted only when no login notice or error page is shown";
     }
+}
+
+// A log-in failure a kit kept for its notice goes with that kit: a kit started afterwards (here
+// against another server) reports its own log-in, not the server the earlier one could not reach.
+TEST_F(LoginFlowTest, AFailureKeptByAKitThatWentIsNotReportedByTheNextOne)
+{
+    initializeKit();
+    vz::reportLoginFailure({vz::LoginFailureCause::ServerUnreachable, "127.0.0.1:40493", "", 0});
+    VadoZidor::shutdown();
+    initializeKit();
+    VadoZidor::setDontAutomaticallyPromptLogin();
+    m_recorder->clear();
+    VadoZidor::launchLoginFlowThenDismiss();
+    EXPECT_EQ(m_recorder->calls(), std::vector<std::string>{"notice Not Logged In To VadoZidor 2/4 failure"});
 }
 
 TEST_F(LoginFlowTest, TheErrorScreensShowOnlyWhileTheDashboardIsFullScreen)
