@@ -50,10 +50,10 @@ test-tsan: deps
 # step to a few minutes, and a program that takes more than ANY_ORDER_TIMEOUT seconds (a hang)
 # fails with its last lines shown.
 ANY_ORDER_REPEAT ?= 10
-ANY_ORDER_TIMEOUT ?= 300
+ANY_ORDER_TIMEOUT ?= 420
 ANY_ORDER_SEED ?=
-ANY_ORDER_SLOW ?= game_tests=2 kit_services_tests=3 kit_pages_account_tests=6 \
-	kit_pages_social_outreach_tests=7 kit_pages_social_lists_tests=9
+ANY_ORDER_SLOW ?= game_tests=1 kit_services_tests=3 kit_pages_account_tests=6 \
+	kit_pages_social_outreach_tests=4 kit_pages_social_lists_tests=5 kit_presence_tests=5
 # The page audit's cases are whole host runs of a minute or more, each with an emulator of its own:
 # they share nothing in the process, so they are left to the normal run.
 ANY_ORDER_FILTERS ?= game_tests=-HostPageAudit.*

@@ -322,8 +322,9 @@ void VZGameProfileController::_refreshView()
     if (noLeaderboards)
         m_buttonPanel->disableButton(leaderboardsButton.get(), nullptr);
     m_wasOfflineLastRefresh = true;
-    // Said once as the page goes offline, not again at each refresh while it stays so.
-    if (noAchievements && noLeaderboards && !alreadyOffline)
+    // Said once as the page goes offline, not again at each refresh while it stays so, and only by
+    // a page on screen (one let go may still be refreshed by a late reply).
+    if (noAchievements && noLeaderboards && !alreadyOffline && isViewLoaded() && view()->window())
     {
         const std::string name = m_gameProfileInfo ? m_gameProfileInfo->shortName : std::string();
         auto alert = platform::AlertView::alertWithTitle(

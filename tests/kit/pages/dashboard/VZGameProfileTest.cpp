@@ -192,12 +192,30 @@ TEST_F(GameProfile, TheNoOfflineSupportAlertShowsOnceAsThePageGoesOffline)
     platform::AlertBase::topmost()->cancelBySystem();
 }
 
+// A page no longer on screen (one a late reply still refreshes) tells the player nothing.
+TEST_F(GameProfile, APageOffTheScreenSaysNothingAsItGoesOffline)
+{
+    VZGameProfileController& p = make(game(true, true, true));
+    p.view()->removeFromSuperview();
+    online = false;
+    p.refreshView();
+    EXPECT_TRUE(platform::AlertBase::shown().empty());
+}
+
 TEST_F(GameProfile, TheForumsWarningShowsOnceAProcessWhateverThePage)
 {
     const std::string warning =
         "We will never ask for your password or contact information in forums or chat. "
         "Posting of profanity, hateful, or threatening material may result in account "
         "suspension or removal.";
+    // (Only the warning counts: a page of an earlier case may still say it is offline.)
+    const auto warns = [&warning]
+    {
+        for (const auto& a : platform::AlertBase::shown())
+            if (a->message() == warning)
+                return true;
+        return false;
+    };
     make(game(true, false, false));
     page->pressedDiscussions();
     platform::AlertBase* alert = platform::AlertBase::topmost();
@@ -206,10 +224,10 @@ TEST_F(GameProfile, TheForumsWarningShowsOnceAProcessWhateverThePage)
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "Ok");
     alert->cancelBySystem();
     page->pressedDiscussions();
-    EXPECT_FALSE(platform::AlertBase::topmost());
+    EXPECT_FALSE(warns());
     make(game(true, false, false, "another"));
     page->pressedDiscussions();
-    EXPECT_FALSE(platform::AlertBase::topmost()) << "a second game page does not warn again";
+    EXPECT_FALSE(warns()) << "a second game page does not warn again";
     EXPECT_TRUE(VZGameProfileController::forumWarningShown());
 }
 
