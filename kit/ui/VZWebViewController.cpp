@@ -65,6 +65,11 @@ VZWebViewController::~VZWebViewController()
     mDispatch.reset();
 }
 
+Ref<platform::WebEngine> VZWebViewController::makeWebEngine()
+{
+    return engineMaker() ? engineMaker()() : Ref<platform::WebEngine>();
+}
+
 void VZWebViewController::setWebEngineMaker(std::function<Ref<platform::WebEngine>()> maker)
 {
     engineMaker() = std::move(maker);
@@ -114,8 +119,7 @@ void VZWebViewController::loadView()
     setView(root);
 
     releaseWebView();
-    mWebView =
-        platform::WebView::webViewWithFrame({}, engineMaker() ? engineMaker()() : Ref<platform::WebEngine>());
+    mWebView = platform::WebView::webViewWithFrame({}, makeWebEngine());
     mWebView->setDelegate(this);
     mWebView->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
     mWebView->setBackgroundColor(platform::Color::clearColor());

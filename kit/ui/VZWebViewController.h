@@ -72,8 +72,10 @@ public:
     void webViewDidFinishLoad(platform::WebView& webView) override;
     void didFailLoadWithError(platform::WebView& webView, const platform::Error& error) override;
 
-    // The page engine of new web views; empty (the default) makes the real engine. For tests.
+    // The page engine of the kit's new web views; empty (the default) makes the real engine. For tests.
     static void setWebEngineMaker(std::function<platform::Ref<platform::WebEngine>()> maker);
+    // An engine for a new web view of the kit: the maker's, else empty (the real engine).
+    [[nodiscard]] static platform::Ref<platform::WebEngine> makeWebEngine();
     // The application description page of an application id with a banner placement, made by the
     // dashboard's pages; without one, "ipurchase" finds no page.
     using ApplicationDescriptionMaker = std::function<platform::Ref<platform::ViewController>(

@@ -8,6 +8,7 @@
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZUIContext.h"
 #include "kit/ui/VZWebLinks.h"
+#include "kit/ui/VZWebViewController.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -306,7 +307,7 @@ void VZWebNavController::viewDidLoad()
     m_transitionImage->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                            platform::AutoresizingFlexibleHeight);
     m_transitionImage->setContentMode(platform::ContentMode::TopLeft);
-    m_webView = platform::WebView::webViewWithFrame(content);
+    m_webView = platform::WebView::webViewWithFrame(content, VZWebViewController::makeWebEngine());
     m_webView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
                                    platform::AutoresizingFlexibleHeight);
     m_webView->setDelegate(this);
