@@ -3,6 +3,7 @@
 // a headless GL view for the tests that draw, and the frame it presents.
 
 #include "engine/EAGLView.h"
+#include "engine/GXActionManager.h"
 #include "engine/GXDirector.h"
 #include "engine/GXScene.h"
 #include "engine/GXScheduler.h"
@@ -25,6 +26,9 @@ namespace enginetest
 inline void resetEngine()
 {
     GXDirector::purgeSharedDirector();
+    // The shared action manager runs on the shared scheduler: one kept past the scheduler's purge
+    // would never be stepped by the next test's scheduler.
+    GXActionManager::purgeSharedManager();
     GXScheduler::purgeSharedScheduler();
     __gxContentScaleFactor = 1.f;
 }
