@@ -386,6 +386,9 @@ public:
     virtual void requestReceivedResponseHeaders();
     virtual void requestFinished();
     virtual void failWithError(const std::optional<platform::Error>& error);
+    // The size of the file at path; nothing, with the request failed for the reason, when the
+    // file's attributes cannot be read.
+    std::optional<std::uint64_t> fileSizeOrFail(const std::string& path);
 
     // The most bytes a gzip response may inflate to in memory, and the most a download may write to
     // its file, inflated or not (defaults 64 MiB each). Past either the request fails; a download

@@ -143,18 +143,10 @@ void NLHTTPRequest::buildPostBody()
                 measured = m_compressedPostBodyFilePath;
             }
         }
-        struct stat st
-        {
-        };
-        if (::stat(measured.c_str(), &st) != 0)
-        {
-            int err = errno;
-            failWithError(makeError(NLFileManagementError,
-                                    "Failed to get attributes for file at path '" + measured + "'",
-                                    posixFileError(err, measured)));
+        const auto size = fileSizeOrFail(measured);
+        if (!size)
             return;
-        }
-        m_postLength = static_cast<std::uint64_t>(st.st_size);
+        m_postLength = *size;
     }
     else
     {
@@ -178,4 +170,20 @@ void NLHTTPRequest::buildPostBody()
         addRequestHeader("Content-Length", std::to_string(m_postLength.load()));
     }
     m_haveBuiltPostBody = true;
+}
+
+std::optional<std::uint64_t> NLHTTPRequest::fileSizeOrFail(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        int err = errno;
+        failWithError(makeError(NLFileManagementError,
+                                "Failed to get attributes for file at path '" + path + "'",
+                                posixFileError(err, path)));
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
 }

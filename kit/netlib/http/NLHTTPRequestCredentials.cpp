@@ -49,18 +49,10 @@ void NLHTTPRequest::buildRequestHeaders()
     if (m_allowResumeForFileDownloads && !downloadDestinationPath().empty() && !temp.empty() &&
         ::access(temp.c_str(), F_OK) == 0)
     {
-        struct stat st
-        {
-        };
-        if (::stat(temp.c_str(), &st) != 0)
-        {
-            int err = errno;
-            failWithError(makeError(NLFileManagementError,
-                                    "Failed to get attributes for file at path '" + temp + "'",
-                                    posixFileError(err, temp)));
+        const auto size = fileSizeOrFail(temp);
+        if (!size)
             return;
-        }
-        m_partialDownloadSize = static_cast<std::uint64_t>(st.st_size);
+        m_partialDownloadSize = *size;
         addRequestHeader("Range", "bytes=" + std::to_string(m_partialDownloadSize.load()) + "-");
     }
 }
