@@ -55,10 +55,8 @@ ANY_ORDER_SEED ?=
 ANY_ORDER_SLOW ?= game_tests=1 kit_services_tests=3 kit_pages_account_tests=6 \
 	kit_pages_social_outreach_tests=4 kit_pages_social_lists_tests=5
 # The page audit's cases are whole host runs of a minute or more, each with an emulator of its own:
-# they share nothing in the process, so they are left to the normal run. So are the presence cases
-# against a live broker, which once in a few shuffled, repeated runs hang at their end: until that
-# is found, they run in the normal run only, where each case has a process of its own.
-ANY_ORDER_FILTERS ?= game_tests=-HostPageAudit.* kit_presence_tests=-VZPresenceBroker.*:VZStompBroker.*
+# they share nothing in the process, so they are left to the normal run.
+ANY_ORDER_FILTERS ?= game_tests=-HostPageAudit.*
 .PHONY: test-any-order
 test-any-order: build
 	scripts/test-any-order --build-dir build/dev --jobs $(JOBS) --repeat $(ANY_ORDER_REPEAT) \

@@ -7,11 +7,13 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 extern char** environ;
@@ -96,14 +98,53 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output,
     m_out = fds[0];
 }
 
+namespace
+{
+
+// Waits up to `seconds` for the child to end, without reaping it; true when it has ended.
+bool waitForExit(pid_t pid, double seconds)
+{
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool ended = false;
+    while (!ended)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{pidfd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR)
+            break;
+        ended = ready > 0;
+    }
+    ::close(pidfd);
+    return ended;
+}
+
+} // namespace
+
 ChildProcess::~ChildProcess()
 {
     closeOutput();
     if (m_pid > 0)
     {
+        // A child that does not end on SIGTERM is killed, so that a test never waits for ever on a
+        // peer that missed its signal; it is said, as that is the peer's fault.
         ::kill(m_pid, SIGTERM);
+        if (!waitForExit(m_pid, m_termSeconds))
+        {
+            std::fprintf(stderr, "ChildProcess: pid %d did not end %g s after SIGTERM; killed\n",
+                         static_cast<int>(m_pid), m_termSeconds);
+            ::kill(m_pid, SIGKILL);
+        }
         int status = 0;
-        ::waitpid(m_pid, &status, 0);
+        while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR)
+        {
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A program started by a test (a loopback server, a peer tool), stopped with SIGTERM and waited
-// for when the object goes, unless it was waited for already.
+// for when the object goes, unless it was waited for already; one still running a grace time
+// (10 s) after the SIGTERM is killed.
 
 #include <string>
 #include <string_view>
@@ -44,12 +45,15 @@ public:
     bool hasExited();
     // Waits for it to end: its exit status, or -1 when a signal ended it or it was not running.
     int wait();
+    // How long the object's end waits after SIGTERM before it kills the program.
+    void setTermGrace(double seconds) { m_termSeconds = seconds; }
 
 private:
     void closeOutput();
 
     int m_pid = -1;
     int m_out = -1;
+    double m_termSeconds = 10;
 };
 
 // A TCP port on 127.0.0.1 that this object holds bound but not listening, for as long as it lives:

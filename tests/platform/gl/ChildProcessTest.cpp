@@ -1,5 +1,6 @@
-// The test support's child processes: a program that cannot start is not running, and a server a
-// test started ends with the test even when the test dies without running its destructors.
+// The test support's child processes: a program that cannot start is not running, a server a test
+// started ends with the test even when the test dies without running its destructors, and one that
+// ignores SIGTERM never holds the test at its end.
 
 #include "tests/support/ChildProcess.h"
 
@@ -55,6 +56,19 @@ TEST(ChildProcess, AServerStartedByATestEndsWhenTheTestDies)
     const auto waited = std::chrono::steady_clock::now() - started;
     EXPECT_LT(waited, std::chrono::seconds(20)) << "the probe's sleep outlived it";
     EXPECT_EQ(probe.wait(), 3);
+}
+
+TEST(ChildProcess, AProgramThatIgnoresSigtermIsKilledAfterTheGraceTime)
+{
+    const auto started = std::chrono::steady_clock::now();
+    {
+        bdtest::ChildProcess stubborn({"/bin/sh", "-c", "trap '' TERM; echo ready; exec /bin/sleep 60"});
+        ASSERT_TRUE(stubborn.running());
+        // Once it has said so, SIGTERM is ignored by the shell and the sleep it becomes.
+        ASSERT_NE(stubborn.readUntil("ready", 20).find("ready"), std::string::npos);
+        stubborn.setTermGrace(0.2);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
 }
 
 } // namespace

@@ -365,11 +365,15 @@ TEST_F(VZPresenceBroker, TheBrokerGoingAwayAndComingBackReconnectsAfterFifteenSe
         clock->advance(14.5);
         pumpUntil([] { return false; }, 0.05);
         EXPECT_FALSE(s.service->isActive());
+        EXPECT_EQ(s.service->retriesAttempted(), attempt - 1);
         clock->advance(1);
-        // The broker refuses the TLS connection: the new thread ends again.
-        ASSERT_TRUE(pumpUntil([&] { return s.service->isActive(); }));
+        // The attempt is counted as it starts; the broker refuses the TLS connection, so the new
+        // thread ends again, maybe before a pass of this loop could see the service active.
+        ASSERT_TRUE(pumpUntil([&] { return s.service->retriesAttempted() == attempt; }));
         ASSERT_TRUE(pumpUntil([&] { return !s.service->isActive() && !s.service->hasPresenceThread(); }));
         EXPECT_EQ(s.service->retriesAttempted(), attempt);
+        // Refused before any frame: the broker saw the first connection's CONNECT only.
+        EXPECT_FALSE(broker.logHas({"\"tls\": true", "\"command\": \"CONNECT\""}, 2));
     }
     ASSERT_TRUE(broker.setAway(false));
     clock->advance(15.5);

@@ -60,19 +60,16 @@ def main():
     conns = {}
     pending = {}  # destination -> [(headers, body)]
     log = open(logpath, "a", buffering=1)
+    # Signals wake the selector through the interpreter's wakeup pipe: a handler of Python's own runs
+    # only once the interpreter gets control back, and a signal that lands just before select() would
+    # otherwise wait there until the next frame arrives (a test ending SIGTERM could wait for ever).
     rfd, wfd = os.pipe()
     os.set_blocking(rfd, False)
     os.set_blocking(wfd, False)
     sel.register(rfd, selectors.EVENT_READ, "signal")
-
-    def on_signal(signum, frame):
-        try:
-            os.write(wfd, b"1" if signum == signal.SIGUSR1 else b"2")
-        except OSError:
-            pass
-
-    signal.signal(signal.SIGUSR1, on_signal)
-    signal.signal(signal.SIGUSR2, on_signal)
+    signal.set_wakeup_fd(wfd, warn_on_full_buffer=False)
+    signal.signal(signal.SIGUSR1, lambda *a: None)
+    signal.signal(signal.SIGUSR2, lambda *a: None)
     signal.signal(signal.SIGTERM, lambda *a: sys.exit(0))
 
     def drop(c):
@@ -182,8 +179,11 @@ def main():
         for k, _ in sel.select():
             tag = k.data
             if tag == "signal":
-                for b in os.read(rfd, 64):
-                    set_away(b == ord("1"))
+                for number in os.read(rfd, 64):
+                    if number == signal.SIGTERM:
+                        sys.exit(0)
+                    if number in (signal.SIGUSR1, signal.SIGUSR2):
+                        set_away(number == signal.SIGUSR1)
                 continue
             if tag in ("tls", "plain"):
                 try:
