@@ -1,5 +1,5 @@
 // The text of a bitmap-font description file, read into a font configuration.
-#include "engine/GXLabelBMFont.h"
+#include "engine/core/GXLabelBMFont.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,6 +1,6 @@
 // Inflation: zlib or gzip from memory, gzip files, the ".gxz" container, and base64.
-#include "engine/ZipUtils.h"
-#include "engine/base64.h"
+#include "engine/base/ZipUtils.h"
+#include "engine/base/base64.h"
 #include "fuzz/FuzzInput.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 // Particle files: a property list read as the particle system reads it, then a few updates of
 // the system it describes. The texture keys are dropped (textures need a GL context; base64,
 // inflate and image decoding have targets of their own).
-#include "engine/GXParticleSystemQuad.h"
+#include "engine/particles/GXParticleSystemQuad.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/foundation/PropertyList.h"
 

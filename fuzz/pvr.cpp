@@ -1,5 +1,5 @@
 // The PVR container: header and mipmap levels (no GL upload).
-#include "engine/GXTexturePVR.h"
+#include "engine/core/GXTexturePVR.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,5 +1,5 @@
 // Sprite sheets: a property list read as the frame cache reads it, its frames added and removed.
-#include "engine/GXSpriteFrameCache.h"
+#include "engine/core/GXSpriteFrameCache.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/foundation/PropertyList.h"
 

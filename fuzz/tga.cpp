@@ -1,5 +1,5 @@
 // TGA files, read through a path as the engine reads them.
-#include "engine/TGAImage.h"
+#include "engine/base/TGAImage.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

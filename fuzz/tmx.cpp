@@ -1,6 +1,6 @@
 // TMX maps: the bytes read as the map reader reads a map file (external tilesets resolve under a
 // folder that does not exist), and every layer, tileset and object group walked.
-#include "engine/GXTMXXMLParser.h"
+#include "engine/tilemaps/GXTMXXMLParser.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

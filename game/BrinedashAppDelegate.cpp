@@ -4,9 +4,9 @@
 #include "game/MenuScene.h"
 #include "game/SceneNames.h"
 
-#include "engine/EAGLView.h"
-#include "engine/GXDirector.h"
-#include "engine/GXScene.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
 
 #include "kit/app/VZKitStart.h"
 

@@ -2,7 +2,7 @@
 // Two showcase screens reached from the title menu: a fire of particles over the sea, and the
 // reef tile map. Each has a "Back" item to the title screen and logs "brinedash: showing <name>".
 
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Object.h"
 

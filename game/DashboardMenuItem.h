@@ -2,7 +2,7 @@
 // The title menu's "Dashboard" item: opens the social kit's dashboard over the running game (it
 // logs "brinedash: menu item Dashboard"; without the kit it says the kit is not started).
 
-#include "engine/GXMenuItem.h"
+#include "engine/menus/GXMenuItem.h"
 
 namespace host
 {

@@ -4,8 +4,8 @@
 // shoal of animated sprites from the bundle's sprite sheet in one batch node, and the game's title in a text
 // label at the top; a "Back" item at the bottom right leads back to the title menu.
 
-#include "engine/GXMenuItem.h"
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
+#include "engine/menus/GXMenuItem.h"
 
 #include "platform/foundation/Object.h"
 

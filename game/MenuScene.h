@@ -5,7 +5,7 @@
 // two items that open the particle and tile map showcases, and the kit's dashboard item.
 // Every tapped item logs "brinedash: menu item <name>".
 
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Object.h"
 

@@ -1,6 +1,6 @@
 #include "game/SampleVZDelegate.h"
 
-#include "engine/GXDirector.h"
+#include "engine/core/GXDirector.h"
 #include "platform/foundation/Log.h"
 
 bool SampleVZDelegate::respondsToSelector(Selector selector) const

@@ -1,9 +1,9 @@
 #include "game/SceneNames.h"
 
-#include "engine/GXDirector.h"
-#include "engine/GXNode.h"
-#include "engine/GXProtocols.h"
-#include "engine/GXTransition.h"
+#include "engine/base/GXProtocols.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXNode.h"
+#include "engine/effects/GXTransition.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // and a picture item that carries its words in the picture (the Dive button) by the name it was
 // made with.
 
-#include "engine/GXMenuItem.h"
+#include "engine/menus/GXMenuItem.h"
 #include "platform/ui/testing/UIDriver.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "game/SceneTransitions.h"
 
-#include "engine/GXDirector.h"
-#include "engine/GXTransition.h"
-#include "engine/GXTransitionEffects.h"
+#include "engine/core/GXDirector.h"
+#include "engine/effects/GXTransition.h"
+#include "engine/effects/GXTransitionEffects.h"
 
 #include "platform/foundation/Log.h"
 

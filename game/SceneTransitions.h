@@ -1,8 +1,8 @@
 #pragma once
 // The scene transitions by the names the host's --transition option takes.
 
-#include "engine/GXScene.h"
-#include "engine/GXTypes.h"
+#include "engine/base/GXTypes.h"
+#include "engine/core/GXScene.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // The game's title, a text label at the top of the host's scene: its text, font, colour and the
 // box it takes (for the scene and for the tests that look for it in a screenshot).
 
-#include "engine/GXLabelTTF.h"
-#include "engine/GXTypes.h"
+#include "engine/base/GXTypes.h"
+#include "engine/core/GXLabelTTF.h"
 
 #include "platform/foundation/Object.h"
 

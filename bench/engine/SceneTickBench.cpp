@@ -3,14 +3,14 @@
 // present). Each reports the allocations made per tick, which the per-frame paths must keep at zero.
 // Scheduled updates and timed selectors are measured too.
 
-#include "engine/EAGLView.h"
-#include "engine/GXAction.h"
-#include "engine/GXActionInterval.h"
-#include "engine/GXDirector.h"
-#include "engine/GXLayer.h"
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
-#include "engine/GXScheduler.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/base/GXScheduler.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXAction.h"
+#include "engine/core/GXActionInterval.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/gl/GLContext.h"

@@ -19,7 +19,7 @@
 
 #include "platform/foundation/Object.h"
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/graphics/GeometryZeros.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Typeface.h"
 

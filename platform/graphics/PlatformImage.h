@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/graphics/GeometryZeros.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 

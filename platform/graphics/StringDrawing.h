@@ -13,7 +13,7 @@
 // points; the drawn size is the measured one.
 
 #include "platform/graphics/Font.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/graphics/GeometryZeros.h"
 #include "platform/graphics/GraphicsContext.h"
 
 #include <string_view>

@@ -9,7 +9,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Object.h"
-#include "platform/graphics/Geometry.h"
+#include "platform/graphics/GeometryZeros.h"
 
 #include <cstdint>
 #include <memory>

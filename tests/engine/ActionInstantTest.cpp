@@ -3,7 +3,7 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXSprite.h"
+#include "engine/core/GXSprite.h"
 
 using namespace actiontest;
 

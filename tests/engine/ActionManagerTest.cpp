@@ -4,7 +4,7 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Clock.h"
 

@@ -2,7 +2,7 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
 #include "tests/support/Require.h"
 
 using namespace actiontest;

@@ -4,10 +4,10 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXActionInstant.h"
-#include "engine/GXActionInterval.h"
-#include "engine/GXActionManager.h"
-#include "engine/GXNode.h"
+#include "engine/actions/GXActionInstant.h"
+#include "engine/core/GXActionInterval.h"
+#include "engine/core/GXActionManager.h"
+#include "engine/core/GXNode.h"
 
 #include "platform/foundation/Log.h"
 

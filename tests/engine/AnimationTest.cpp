@@ -3,8 +3,8 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXAnimation.h"
-#include "engine/GXAnimationCache.h"
+#include "engine/core/GXAnimation.h"
+#include "engine/core/GXAnimationCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/GXArray.h"
+#include "engine/base/GXArray.h"
 
 #include <gtest/gtest.h>
 

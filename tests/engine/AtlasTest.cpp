@@ -3,8 +3,8 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXAtlasNode.h"
-#include "engine/GXTextureAtlas.h"
+#include "engine/core/GXAtlasNode.h"
+#include "engine/core/GXTextureAtlas.h"
 
 #include "platform/foundation/Error.h"
 

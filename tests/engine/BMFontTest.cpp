@@ -3,8 +3,8 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXLabelBMFont.h"
-#include "engine/GXSprite.h"
+#include "engine/core/GXLabelBMFont.h"
+#include "engine/core/GXSprite.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

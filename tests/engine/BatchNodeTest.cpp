@@ -4,10 +4,10 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXSpriteBatchNode.h"
-#include "engine/GXTextureAtlas.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXSpriteBatchNode.h"
+#include "engine/core/GXTextureAtlas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXCamera.h"
-#include "engine/GXNode.h"
+#include "engine/core/GXCamera.h"
+#include "engine/core/GXNode.h"
 #include "tests/support/Require.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXActionCamera.h"
-#include "engine/GXActionTween.h"
-#include "engine/GXCamera.h"
-#include "engine/GXLayer.h"
+#include "engine/actions/GXActionCamera.h"
+#include "engine/actions/GXActionTween.h"
+#include "engine/core/GXCamera.h"
+#include "engine/nodes/GXLayer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Clock.h"

@@ -3,8 +3,8 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXActionEase.h"
-#include "engine/GXActionNodeChange.h"
+#include "engine/actions/GXActionEase.h"
+#include "engine/actions/GXActionNodeChange.h"
 
 #include <gtest/gtest.h>
 

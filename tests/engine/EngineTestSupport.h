@@ -2,12 +2,12 @@
 // Shared pieces of the engine tests: a fixture that starts and ends with fresh engine singletons,
 // a headless GL view for the tests that draw, and the frame it presents.
 
-#include "engine/EAGLView.h"
-#include "engine/GXActionManager.h"
-#include "engine/GXDirector.h"
-#include "engine/GXScene.h"
-#include "engine/GXScheduler.h"
-#include "engine/gxMacros.h"
+#include "engine/base/GXScheduler.h"
+#include "engine/base/gxMacros.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXActionManager.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/gl/Frame.h"
 #include "platform/gl/GLContext.h"

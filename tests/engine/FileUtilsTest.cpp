@@ -1,9 +1,9 @@
 // Resource names to bundle paths with the "-hd" twins of scale 2, the "-hd" marker taken out of
 // cache keys, and names read from data files kept inside the bundle.
 
-#include "engine/GXFileUtils.h"
+#include "engine/base/GXFileUtils.h"
 
-#include "engine/gxMacros.h"
+#include "engine/base/gxMacros.h"
 
 #include "platform/foundation/Bundle.h"
 

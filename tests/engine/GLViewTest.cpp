@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
-#include "engine/ES1Renderer.h"
-#include "engine/GXConfiguration.h"
-#include "engine/GXLayer.h"
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
+#include "engine/base/GXConfiguration.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/ES1Renderer.h"
+#include "engine/core/GXScene.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/Log.h"
 #include "tests/support/Require.h"

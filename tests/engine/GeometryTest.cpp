@@ -1,4 +1,4 @@
-#include "engine/GXPointExtension.h"
+#include "engine/base/GXPointExtension.h"
 
 #include <gtest/gtest.h>
 

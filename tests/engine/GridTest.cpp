@@ -4,11 +4,11 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXActionGrid3D.h"
-#include "engine/GXActionTiledGrid.h"
-#include "engine/GXGrid.h"
-#include "engine/GXLayer.h"
-#include "engine/gxRandom.h"
+#include "engine/base/gxRandom.h"
+#include "engine/effects/GXActionGrid3D.h"
+#include "engine/effects/GXActionTiledGrid.h"
+#include "engine/effects/GXGrid.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/Error.h"
 

@@ -3,8 +3,8 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXLayer.h"
-#include "engine/GXScene.h"
+#include "engine/core/GXScene.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gl/DisplayLink.h"

@@ -1,10 +1,10 @@
 // Inflating data made by gzip, pigz and Python's zlib, the ".gxz" container, and base64.
 // Truncated, corrupt and oversized streams fail, quickly and without growing their buffer.
 
-#include "engine/ZipUtils.h"
-#include "engine/base64.h"
+#include "engine/base/ZipUtils.h"
+#include "engine/base/base64.h"
 
-#include "engine/GXFileUtils.h"
+#include "engine/base/GXFileUtils.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
 #include "tests/support/LargestAllocation.h"
 

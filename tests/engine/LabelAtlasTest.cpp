@@ -3,8 +3,8 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXLabelAtlas.h"
-#include "engine/GXScene.h"
+#include "engine/core/GXLabelAtlas.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Device.h"

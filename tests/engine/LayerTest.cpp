@@ -1,10 +1,10 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXLayer.h"
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
-#include "engine/GXTextureAtlas.h"
-#include "engine/GXTouchDispatcher.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXTextureAtlas.h"
+#include "engine/nodes/GXLayer.h"
+#include "engine/touch/GXTouchDispatcher.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"

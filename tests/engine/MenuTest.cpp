@@ -3,14 +3,14 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXLabelBMFont.h"
-#include "engine/GXLayer.h"
-#include "engine/GXMenu.h"
-#include "engine/GXMenuItem.h"
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXTextureCache.h"
-#include "engine/GXTouchDispatcher.h"
+#include "engine/core/GXLabelBMFont.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXTextureCache.h"
+#include "engine/menus/GXMenu.h"
+#include "engine/menus/GXMenuItem.h"
+#include "engine/nodes/GXLayer.h"
+#include "engine/touch/GXTouchDispatcher.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/input/TouchInput.h"

@@ -3,13 +3,13 @@
 
 #include "ActionTestSupport.h"
 
-#include "engine/GXActionEase.h"
-#include "engine/GXActionNodeChange.h"
-#include "engine/GXDirector.h"
-#include "engine/GXLayer.h"
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXSpriteFrame.h"
+#include "engine/actions/GXActionEase.h"
+#include "engine/actions/GXActionNodeChange.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXSpriteFrame.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/Clock.h"
 

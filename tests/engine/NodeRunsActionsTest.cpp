@@ -2,10 +2,10 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXAction.h"
-#include "engine/GXActionManager.h"
-#include "engine/GXNode.h"
-#include "engine/GXScene.h"
+#include "engine/core/GXAction.h"
+#include "engine/core/GXActionManager.h"
+#include "engine/core/GXNode.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Clock.h"
 

@@ -1,9 +1,9 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXCamera.h"
-#include "engine/GXNode.h"
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXCamera.h"
+#include "engine/core/GXNode.h"
+#include "engine/core/GXScene.h"
 
 #include "platform/foundation/Log.h"
 

@@ -1,10 +1,10 @@
 // PVR files for each uncompressed format, with and without mipmaps, plain, gzip and ".gxz":
 // their levels reach GL; bad headers and PVRTC (which this GL lacks) are refused.
 
-#include "engine/GXTexturePVR.h"
+#include "engine/core/GXTexturePVR.h"
 
-#include "engine/GXConfiguration.h"
-#include "engine/GXTexture2D.h"
+#include "engine/base/GXConfiguration.h"
+#include "engine/core/GXTexture2D.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXParallaxNode.h"
+#include "engine/nodes/GXParallaxNode.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXActionTween.h"
-#include "engine/GXProgressTimer.h"
-#include "engine/GXTexture2D.h"
+#include "engine/actions/GXActionTween.h"
+#include "engine/core/GXTexture2D.h"
+#include "engine/nodes/GXProgressTimer.h"
 
 #include <gtest/gtest.h>
 

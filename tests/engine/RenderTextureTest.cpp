@@ -3,8 +3,8 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXLayer.h"
-#include "engine/GXRenderTexture.h"
+#include "engine/effects/GXRenderTexture.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/FileLocations.h"
 #include "platform/foundation/Log.h"

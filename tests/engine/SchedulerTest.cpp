@@ -1,7 +1,7 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXActionManager.h"
-#include "engine/GXScheduler.h"
+#include "engine/base/GXScheduler.h"
+#include "engine/core/GXActionManager.h"
 
 #include <gtest/gtest.h>
 

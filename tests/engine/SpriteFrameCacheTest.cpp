@@ -3,10 +3,10 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXSpriteFrame.h"
-#include "engine/GXSpriteFrameCache.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXSpriteFrame.h"
+#include "engine/core/GXSpriteFrameCache.h"
 #include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 
 #include "SpriteTestSupport.h"
 
-#include "engine/GXAnimation.h"
-#include "engine/GXAnimationCache.h"
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXTextureAtlas.h"
+#include "engine/core/GXAnimation.h"
+#include "engine/core/GXAnimationCache.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXTextureAtlas.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"

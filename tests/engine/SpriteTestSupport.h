@@ -5,10 +5,10 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXAnimationCache.h"
-#include "engine/GXSpriteFrameCache.h"
-#include "engine/GXTexture2D.h"
-#include "engine/GXTextureCache.h"
+#include "engine/core/GXAnimationCache.h"
+#include "engine/core/GXSpriteFrameCache.h"
+#include "engine/core/GXTexture2D.h"
+#include "engine/core/GXTextureCache.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/gl/Frame.h"

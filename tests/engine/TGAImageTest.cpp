@@ -1,7 +1,7 @@
 // TGA files written by PIL (types 2, 3 and 10, both orientations, with and without an image ID
 // field) decode to the pixels PIL reads from them; damaged and unsupported files get their status.
 
-#include "engine/TGAImage.h"
+#include "engine/base/TGAImage.h"
 
 #include "platform/graphics/Image.h"
 #include "tests/engine/fixtures/TextureFixtures.h"

@@ -2,7 +2,7 @@
 // keyed images, removal of what only the cache holds, and asynchronous loads on the loader
 // thread that call back on the main thread, in order, with nothing for a file that fails.
 
-#include "engine/GXTextureCache.h"
+#include "engine/core/GXTextureCache.h"
 
 #include "EngineTestSupport.h"
 #include "tests/engine/fixtures/TextureFixtures.h"

@@ -2,10 +2,10 @@
 // 16-bit packings, the size limit, PVRTC refusal; checked on the buffer handed to GL and on the
 // texels read back through a framebuffer.
 
-#include "engine/GXTexture2D.h"
+#include "engine/core/GXTexture2D.h"
 
-#include "engine/GXConfiguration.h"
-#include "engine/GXTextureAtlas.h"
+#include "engine/base/GXConfiguration.h"
+#include "engine/core/GXTextureAtlas.h"
 #include "tests/engine/fixtures/TextureFixtures.h"
 
 #include "platform/foundation/Error.h"

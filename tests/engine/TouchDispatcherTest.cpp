@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include "engine/GXTouchDispatcher.h"
+#include "engine/touch/GXTouchDispatcher.h"
 
 #include "platform/ui/Touch.h"
 

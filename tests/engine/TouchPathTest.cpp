@@ -2,10 +2,10 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXLayer.h"
-#include "engine/GXPointExtension.h"
-#include "engine/GXScene.h"
-#include "engine/GXTouchDispatcher.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXScene.h"
+#include "engine/nodes/GXLayer.h"
+#include "engine/touch/GXTouchDispatcher.h"
 
 #include "platform/input/TouchInput.h"
 #include "platform/ui/Window.h"

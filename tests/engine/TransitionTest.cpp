@@ -4,11 +4,11 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXGrid.h"
-#include "engine/GXLayer.h"
-#include "engine/GXTouchDispatcher.h"
-#include "engine/GXTransition.h"
-#include "engine/GXTransitionEffects.h"
+#include "engine/effects/GXGrid.h"
+#include "engine/effects/GXTransition.h"
+#include "engine/effects/GXTransitionEffects.h"
+#include "engine/nodes/GXLayer.h"
+#include "engine/touch/GXTouchDispatcher.h"
 
 #include "platform/foundation/Clock.h"
 

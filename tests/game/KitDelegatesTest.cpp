@@ -2,7 +2,7 @@
 #include "game/SampleVZDelegate.h"
 #include "game/SampleVZNotificationDelegate.h"
 
-#include "engine/GXDirector.h"
+#include "engine/core/GXDirector.h"
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"

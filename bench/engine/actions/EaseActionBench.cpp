@@ -2,14 +2,14 @@
 // and a fade), through the scheduler and the action manager: the time per tick and the allocations
 // per tick, which must stay at zero once the actions run.
 
-#include "engine/GXActionEase.h"
-#include "engine/GXActionInterval.h"
-#include "engine/GXActionManager.h"
-#include "engine/GXActionNodeChange.h"
-#include "engine/GXDirector.h"
-#include "engine/GXScene.h"
-#include "engine/GXScheduler.h"
-#include "engine/GXSprite.h"
+#include "engine/actions/GXActionEase.h"
+#include "engine/actions/GXActionNodeChange.h"
+#include "engine/base/GXScheduler.h"
+#include "engine/core/GXActionInterval.h"
+#include "engine/core/GXActionManager.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
 
 #include "bench/support/AllocationCounter.h"
 

@@ -2,14 +2,14 @@
 // of the same size (allocations per frame must stay 0), reading a map with a 256 x 256 zlib layer,
 // and reading a 1 MB JSON document with the engine's reader against the kernel's JSON coder.
 
-#include "engine/EAGLView.h"
-#include "engine/GXDirector.h"
-#include "engine/GXParticleSystemQuad.h"
-#include "engine/GXScene.h"
-#include "engine/GXTMXXMLParser.h"
-#include "engine/GXTexture2D.h"
-#include "engine/base64.h"
+#include "engine/base/base64.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXTexture2D.h"
 #include "engine/json/GXJSONDeserializer.h"
+#include "engine/particles/GXParticleSystemQuad.h"
+#include "engine/tilemaps/GXTMXXMLParser.h"
 
 #include "platform/gl/GLContext.h"
 

@@ -1,11 +1,11 @@
 // A full-screen scene drawn directly and through a 32x24 Waves3D grid, in one run: the time per
 // headless frame of each (the grid adds the capture into a texture, the mesh update and its draw).
 
-#include "engine/EAGLView.h"
-#include "engine/GXActionGrid3D.h"
-#include "engine/GXDirector.h"
-#include "engine/GXLayer.h"
-#include "engine/GXScene.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/effects/GXActionGrid3D.h"
+#include "engine/nodes/GXLayer.h"
 
 #include "platform/foundation/Clock.h"
 #include "platform/gl/GLContext.h"

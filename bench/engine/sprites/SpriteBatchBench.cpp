@@ -3,13 +3,13 @@
 // reports the time per frame, the GL draw calls per frame and the allocations made per frame,
 // which the batch path must keep at zero.
 
-#include "engine/EAGLView.h"
-#include "engine/GXDirector.h"
-#include "engine/GXScene.h"
-#include "engine/GXSprite.h"
-#include "engine/GXSpriteBatchNode.h"
-#include "engine/GXTexture2D.h"
-#include "engine/GXTextureAtlas.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXDirector.h"
+#include "engine/core/GXScene.h"
+#include "engine/core/GXSprite.h"
+#include "engine/core/GXSpriteBatchNode.h"
+#include "engine/core/GXTexture2D.h"
+#include "engine/core/GXTextureAtlas.h"
 
 #include "platform/gl/GLContext.h"
 

@@ -4,7 +4,7 @@
 // (no GL upload there), all in one run, ending with the measured-and-drawn case beside Cairo's and
 // their ratio. Headless; the label cases need an OpenGL ES context.
 
-#include "engine/GXLabelTTF.h"
+#include "engine/core/GXLabelTTF.h"
 #include "engine/textdraw/TFFontManager.h"
 #include "engine/textdraw/TFStringDrawing.h"
 

@@ -1,8 +1,8 @@
 // The image-to-texture pipeline by stage (PNG and JPEG decoding, drawing into the power-of-two
 // buffer with the 16-bit conversions and the upload) and inflating a zlib stream, headless.
 
-#include "engine/GXTexture2D.h"
-#include "engine/ZipUtils.h"
+#include "engine/base/ZipUtils.h"
+#include "engine/core/GXTexture2D.h"
 
 #include "platform/gl/GLContext.h"
 #include "platform/graphics/Image.h"

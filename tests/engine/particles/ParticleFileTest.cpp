@@ -4,10 +4,10 @@
 
 #include "ParticleTestSupport.h"
 
-#include "engine/GXParticleSystemPoint.h"
-#include "engine/GXParticleSystemQuad.h"
+#include "engine/particles/GXParticleSystemPoint.h"
+#include "engine/particles/GXParticleSystemQuad.h"
 
-#include "engine/GXPointExtension.h"
+#include "engine/base/GXPointExtension.h"
 
 #include "platform/foundation/Log.h"
 

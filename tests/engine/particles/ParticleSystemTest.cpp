@@ -3,10 +3,10 @@
 
 #include "ParticleTestSupport.h"
 
-#include "engine/GXParticleExamples.h"
-#include "engine/GXParticleSystemPoint.h"
-#include "engine/GXParticleSystemQuad.h"
-#include "engine/GXPointExtension.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/particles/GXParticleExamples.h"
+#include "engine/particles/GXParticleSystemPoint.h"
+#include "engine/particles/GXParticleSystemQuad.h"
 
 #include "platform/gl/Frame.h"
 

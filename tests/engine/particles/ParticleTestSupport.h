@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXTextureCache.h"
+#include "engine/core/GXTextureCache.h"
 
 #include "platform/foundation/Bundle.h"
 

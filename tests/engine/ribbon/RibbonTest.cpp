@@ -3,9 +3,9 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXPointExtension.h"
-#include "engine/GXRibbon.h"
-#include "engine/GXTextureCache.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXTextureCache.h"
+#include "engine/nodes/GXRibbon.h"
 
 #include "platform/foundation/Bundle.h"
 

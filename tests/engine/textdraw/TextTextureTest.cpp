@@ -1,9 +1,9 @@
 // Text textures and the text label: an A8 texture of the text drawn white, of the size the text
 // measures (or the box asked for), in a platform font or a font file of the bundle.
 
-#include "engine/GXLabelTTF.h"
-#include "engine/GXTexture2D.h"
-#include "engine/gxMacros.h"
+#include "engine/base/gxMacros.h"
+#include "engine/core/GXLabelTTF.h"
+#include "engine/core/GXTexture2D.h"
 #include "engine/textdraw/TFFontManager.h"
 #include "engine/textdraw/TFStringDrawing.h"
 

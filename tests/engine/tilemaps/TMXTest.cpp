@@ -5,10 +5,10 @@
 
 #include "TileMapFixture.h"
 
-#include "engine/GXPointExtension.h"
-#include "engine/GXTMXTiledMap.h"
-#include "engine/GXTextureAtlas.h"
-#include "engine/GXTextureCache.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXTextureAtlas.h"
+#include "engine/core/GXTextureCache.h"
+#include "engine/tilemaps/GXTMXTiledMap.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/Frame.h"

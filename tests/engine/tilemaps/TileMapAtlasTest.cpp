@@ -3,9 +3,9 @@
 
 #include "TileMapFixture.h"
 
-#include "engine/GXTextureAtlas.h"
-#include "engine/GXTextureCache.h"
-#include "engine/GXTileMapAtlas.h"
+#include "engine/core/GXTextureAtlas.h"
+#include "engine/core/GXTextureCache.h"
+#include "engine/tilemaps/GXTileMapAtlas.h"
 
 #include "platform/foundation/Error.h"
 

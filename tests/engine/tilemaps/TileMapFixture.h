@@ -6,7 +6,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/GXTextureCache.h"
+#include "engine/core/GXTextureCache.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"

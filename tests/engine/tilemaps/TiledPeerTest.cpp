@@ -3,9 +3,9 @@
 
 #include "TileMapFixture.h"
 
-#include "engine/GXPointExtension.h"
-#include "engine/GXTMXTiledMap.h"
-#include "engine/GXTextureCache.h"
+#include "engine/base/GXPointExtension.h"
+#include "engine/core/GXTextureCache.h"
+#include "engine/tilemaps/GXTMXTiledMap.h"
 
 #include "platform/gl/Frame.h"
 
