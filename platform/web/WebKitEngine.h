@@ -1,5 +1,8 @@
 #pragma once
-// The page engine on WebKitGTK. GTK and WebKit live on one web thread of the process's own (the
+// The page engine on WebKitGTK. The engine's code and its libraries are a module of their own,
+// loaded on the first call to available() or create() (a process that never shows a page maps none
+// of them; see platform/web/webkit/WebKitModule.h); this class hands its calls to the module's engine.
+// GTK and WebKit live on one web thread of the process's own (the
 // calling threads never run GLib), shared by every engine; each engine is a web view in an
 // off-screen window there, all on one private (ephemeral) web context, so the pages share one
 // cookie jar, which the web view keeps in step with the platform's cookie store.
@@ -25,9 +28,9 @@
 // answered with an HTTP status of 400 or more is reported as a failure (-1011) with the status in
 // the description, after the page has loaded.
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/web/WebEngine.h"
 
-#include <memory>
 #include <string>
 
 namespace platform
@@ -37,9 +40,11 @@ class WebKitEngine : public WebEngine
 {
 public:
     // An engine for the calling thread (its run loop gets the client's calls). When the engine
-    // cannot run (no X server, GTK did not start) every load fails with kWebKitErrorCannotShowURL.
+    // cannot run (no module, no X server, GTK did not start) every load fails with
+    // kWebKitErrorCannotShowURL.
     static Ref<WebKitEngine> create();
-    // Starts the web thread (once) and tells whether the engine can run here; why says what failed.
+    // Loads the module and starts the web thread (once each) and tells whether the engine can run
+    // here; why says what failed.
     static bool available(std::string* why = nullptr);
 
     ~WebKitEngine() override;
@@ -57,11 +62,15 @@ public:
     std::vector<Ref<HTTPCookie>> cookies() override;
     RGBAFrame snapshot() override;
 
-    struct State;
     WebKitEngine() = default;
 
 private:
-    std::shared_ptr<State> m_state;
+    // Tells the client, through its run loop, that the load of url failed: the engine cannot run.
+    void failUnavailable(const std::string& url);
+
+    Ref<WebEngine> m_engine;             //!< the module's engine; empty when the module is not there
+    RunLoopHandle m_loop;                //!< the run loop of the thread that made this engine
+    WebEngineClient* m_client = nullptr; //!< not retained
 };
 
 } // namespace platform

@@ -180,16 +180,23 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return m_engine->evaluateScript(script);
 }
 
-RGBAFrame WebView::picture()
+std::shared_ptr<const RGBAFrame> WebView::presentPicture()
 {
     RGBAFrame frame = m_engine->snapshot();
     if (frame.empty())
-        return frame;
+        return {};
     if (!glLayer())
         setGLLayer(GLLayer::layer());
     glLayer()->setBounds({{0, 0}, {float(frame.width), float(frame.height)}});
-    glLayer()->present(std::make_shared<const RGBAFrame>(frame));
-    return frame;
+    auto shown = std::make_shared<const RGBAFrame>(std::move(frame));
+    glLayer()->present(shown);
+    return shown;
+}
+
+RGBAFrame WebView::picture()
+{
+    auto shown = presentPicture();
+    return shown ? *shown : RGBAFrame{};
 }
 
 void WebView::engineDecideNavigation(const std::string& url, const std::string& method,
@@ -237,7 +244,7 @@ void WebView::engineDidFinishLoad()
     auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
     for (const auto& cookie : m_engine->cookies())
         store.setCookie(cookie);
-    (void)picture();
+    presentPicture();
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);
 }

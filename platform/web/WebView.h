@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/web/WebEngine.h"
 
+#include <memory>
 #include <string>
 
 namespace platform
@@ -104,6 +105,8 @@ private:
     void engineDidFailLoad(const Error& error) override;
 
     void pushCookies();
+    // Takes the page's picture and gives it to the view's layer; empty when there is none.
+    std::shared_ptr<const RGBAFrame> presentPicture();
     void postFinished(const std::string& body, const std::string& url);
     void postFailed(const Error& error);
     void cancelPost();
