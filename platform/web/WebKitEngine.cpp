@@ -177,4 +177,9 @@ RGBAFrame WebKitEngine::snapshot()
     return m_engine ? m_engine->snapshot() : RGBAFrame();
 }
 
+WebEngine::FinishedPage WebKitEngine::cookiesAndSnapshot()
+{
+    return m_engine ? m_engine->cookiesAndSnapshot() : FinishedPage();
+}
+
 } // namespace platform

@@ -5,7 +5,12 @@
 // GTK and WebKit live on one web thread of the process's own (the
 // calling threads never run GLib), shared by every engine; each engine is a web view in an
 // off-screen window there, all on one private (ephemeral) web context, so the pages share one
-// cookie jar, which the web view keeps in step with the platform's cookie store.
+// cookie jar, which the web view keeps in step with the platform's cookie store, and one web process
+// (started with the first page and kept for the process's life: a new view shows its first page
+// without starting one of its own).
+//
+// When a load finishes, the engine asks at once for the cookies and the picture that the web view
+// takes then (cookiesAndSnapshot), while the news of the finish goes to the client's thread.
 //
 // Display: when DISPLAY is set GTK uses it. Otherwise the web thread starts an X server of its own
 // (Xvfb on a display number it reports). The engine's web and network processes find a display only
@@ -61,6 +66,7 @@ public:
     void setCookies(const std::vector<Ref<HTTPCookie>>& cookies) override;
     std::vector<Ref<HTTPCookie>> cookies() override;
     RGBAFrame snapshot() override;
+    FinishedPage cookiesAndSnapshot() override;
 
     WebKitEngine() = default;
 

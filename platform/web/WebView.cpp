@@ -182,7 +182,11 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
 
 std::shared_ptr<const RGBAFrame> WebView::presentPicture()
 {
-    RGBAFrame frame = m_engine->snapshot();
+    return presentPicture(m_engine->snapshot());
+}
+
+std::shared_ptr<const RGBAFrame> WebView::presentPicture(RGBAFrame frame)
+{
     if (frame.empty())
         return {};
     if (!glLayer())
@@ -241,10 +245,12 @@ void WebView::engineDidFinishLoad()
 {
     m_loading = false;
     m_showingPost = false;
+    // The cookies and the picture are asked for together: the engine answers both in one wait.
+    WebEngine::FinishedPage page = m_engine->cookiesAndSnapshot();
     auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
-    for (const auto& cookie : m_engine->cookies())
+    for (const auto& cookie : page.cookies)
         store.setCookie(cookie);
-    presentPicture();
+    presentPicture(std::move(page.picture));
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);
 }

@@ -3,8 +3,10 @@
 // cookies and takes the view's picture; then picture() again) against a bare engine view in the same
 // run: a child process of this program with its own GTK main loop, one off-screen window and web
 // view on a context of its own settings, timing its load (load call to "finished") and its snapshot.
-// The two take turns, a round each, and the medians of the rounds are compared (wall time: the
-// work is done in the engine's processes and threads, not the calling one).
+// Then, as many rounds again, each loads the page into a new view (ours: a new web view, while the
+// first one stays; the peer's: a new engine view in a new window). The two take turns, a round each,
+// and the medians of the rounds are compared (wall time: the work is done in the engine's processes and
+// threads, not the calling one).
 //
 //   bench_platform_web [rounds]      (default 15)
 
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,14 +76,69 @@ std::string writePage(const std::filesystem::path& dir)
 
 // ---- the peer: a bare engine view in a process of its own, driven through its standard input ----
 
-struct Peer
+struct PeerView
 {
+    GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     GMainLoop* loop = nullptr;
     bool finished = false;
     cairo_surface_t* picture = nullptr;
+
+    // A view in an off-screen window of its own.
+    PeerView(WebKitWebContext* context, GMainLoop* mainLoop) : loop(mainLoop)
+    {
+        window = gtk_offscreen_window_new();
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+        gtk_widget_set_size_request(GTK_WIDGET(view), kWidth, kHeight);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show_all(window);
+        g_signal_connect(view, "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data)
+                                    {
+                                        auto* p = static_cast<PeerView*>(data);
+                                        if (event == WEBKIT_LOAD_FINISHED)
+                                        {
+                                            p->finished = true;
+                                            g_main_loop_quit(p->loop);
+                                        }
+                                    }),
+                         this);
+    }
+    ~PeerView() { gtk_widget_destroy(window); }
+    PeerView(const PeerView&) = delete;
+    PeerView& operator=(const PeerView&) = delete;
+
+    // Loads url and takes the picture; false when there was none.
+    bool load(const std::string& url, double& loadTime, double& pictureTime)
+    {
+        finished = false;
+        const auto start = Clock::now();
+        webkit_web_view_load_uri(view, url.c_str());
+        while (!finished)
+            g_main_loop_run(loop);
+        loadTime = microsecondsSince(start);
+        const auto shot = Clock::now();
+        webkit_web_view_get_snapshot(
+            view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data)
+            {
+                auto* p = static_cast<PeerView*>(data);
+                p->picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+                g_main_loop_quit(p->loop);
+            },
+            this);
+        g_main_loop_run(loop);
+        pictureTime = microsecondsSince(shot);
+        const bool ok = picture && cairo_image_surface_get_width(picture) == kWidth;
+        if (picture)
+            cairo_surface_destroy(picture);
+        picture = nullptr;
+        return ok;
+    }
 };
 
+// Reads lines "load URL" (into its first view) and "new URL" (into a new view, dropped after) and
+// answers each with "ok LOAD PICTURE" in microseconds, or "fail".
 int runPeer()
 {
     gdk_set_allowed_backends("x11");
@@ -89,60 +147,37 @@ int runPeer()
         std::printf("fail\n");
         return 1;
     }
-    Peer peer;
-    peer.loop = g_main_loop_new(nullptr, FALSE);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
-    GtkWidget* window = gtk_offscreen_window_new();
-    peer.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
-    gtk_widget_set_size_request(GTK_WIDGET(peer.view), kWidth, kHeight);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(peer.view));
-    gtk_widget_show_all(window);
-    g_signal_connect(peer.view, "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data)
-                                {
-                                    auto* p = static_cast<Peer*>(data);
-                                    if (event == WEBKIT_LOAD_FINISHED)
-                                    {
-                                        p->finished = true;
-                                        g_main_loop_quit(p->loop);
-                                    }
-                                }),
-                     &peer);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    char line[4096];
-    while (std::fgets(line, sizeof line, stdin))
     {
-        std::string url(line);
-        while (!url.empty() && (url.back() == '\n' || url.back() == '\r'))
-            url.pop_back();
-        peer.finished = false;
-        const auto start = Clock::now();
-        webkit_web_view_load_uri(peer.view, url.c_str());
-        while (!peer.finished)
-            g_main_loop_run(peer.loop);
-        const double load = microsecondsSince(start);
-        const auto shot = Clock::now();
-        webkit_web_view_get_snapshot(
-            peer.view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-            [](GObject* source, GAsyncResult* result, gpointer data)
-            {
-                auto* p = static_cast<Peer*>(data);
-                p->picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-                g_main_loop_quit(p->loop);
-            },
-            &peer);
-        g_main_loop_run(peer.loop);
-        const double picture = microsecondsSince(shot);
-        const bool ok = peer.picture && cairo_image_surface_get_width(peer.picture) == kWidth;
-        if (peer.picture)
-            cairo_surface_destroy(peer.picture);
-        peer.picture = nullptr;
-        std::printf("%s %.1f %.1f\n", ok ? "ok" : "fail", load, picture);
+        PeerView first(context, loop);
+        std::printf("ready\n");
         std::fflush(stdout);
+        char line[4096];
+        while (std::fgets(line, sizeof line, stdin))
+        {
+            std::string command(line);
+            while (!command.empty() && (command.back() == '\n' || command.back() == '\r'))
+                command.pop_back();
+            const auto space = command.find(' ');
+            if (space == std::string::npos)
+                break;
+            const std::string url = command.substr(space + 1);
+            double load = 0, picture = 0;
+            bool ok = false;
+            if (command.compare(0, space, "new") == 0)
+            {
+                PeerView other(context, loop);
+                ok = other.load(url, load, picture);
+            }
+            else
+                ok = first.load(url, load, picture);
+            std::printf("%s %.1f %.1f\n", ok ? "ok" : "fail", load, picture);
+            std::fflush(stdout);
+        }
     }
-    gtk_widget_destroy(window);
     g_object_unref(context);
+    g_main_loop_unref(loop);
     return 0;
 }
 
@@ -152,7 +187,9 @@ public:
     bool start(const char* self)
     {
         int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0)
+        // Not inherited by the processes this one starts later (the engine's): the peer sees its
+        // input end when this program closes it.
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
             return false;
         m_pid = ::fork();
         if (m_pid < 0)
@@ -173,10 +210,11 @@ public:
         char line[64];
         return std::fgets(line, sizeof line, m_from) && std::strncmp(line, "ready", 5) == 0;
     }
-    // The peer's load and picture times of url, in microseconds; false when it failed.
-    bool load(const std::string& url, double& load, double& picture)
+    // The peer's load and picture times of url, in microseconds, into its present view or a new
+    // one; false when it failed.
+    bool load(const std::string& url, double& load, double& picture, bool newView = false)
     {
-        std::fprintf(m_to, "%s\n", url.c_str());
+        std::fprintf(m_to, "%s %s\n", newView ? "new" : "load", url.c_str());
         std::fflush(m_to);
         char line[128], status[16];
         return std::fgets(line, sizeof line, m_from) &&
@@ -273,7 +311,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_platform_web: the first load failed\n");
         return 1;
     }
-    std::vector<double> oursLoad, oursPicture, peerLoad, peerPicture;
+    std::vector<double> oursLoad, oursPicture, peerLoad, peerPicture, peerLoadAndPicture, oursNewView,
+        peerNewView;
     for (int round = 0; round < rounds; ++round)
     {
         if (!loadOurs(*view, finish, url, load, picture))
@@ -290,23 +329,52 @@ int main(int argc, char** argv)
         }
         peerLoad.push_back(load);
         peerPicture.push_back(picture);
+        peerLoadAndPicture.push_back(load + picture);
+    }
+    // Then a page in a new view each round, while the first one is still there.
+    for (int round = 0; round < rounds; ++round)
+    {
+        Finish other;
+        auto fresh = platform::WebView::webViewWithFrame({{0, 0}, {float(kWidth), float(kHeight)}});
+        fresh->setDelegate(&other);
+        const bool loaded = loadOurs(*fresh, other, url, load, picture);
+        fresh->setDelegate(nullptr);
+        if (!loaded)
+        {
+            std::fprintf(stderr, "bench_platform_web: our new view's load %d failed\n", round);
+            return 1;
+        }
+        oursNewView.push_back(load);
+        if (!peer.load(url, load, picture, true))
+        {
+            std::fprintf(stderr, "bench_platform_web: the peer's new view's load %d failed\n", round);
+            return 1;
+        }
+        peerNewView.push_back(load);
     }
     view->setDelegate(nullptr);
     view = {};
     std::filesystem::remove_all(dir);
 
     const std::string title = "medians of " + std::to_string(rounds) + " rounds (wall)";
-    std::printf("%-40s %12s %12s %9s %6s\n", title.c_str(), "ours", "peer", "ours/peer", "goal");
+    std::printf("%-46s %12s %12s %9s %6s\n", title.c_str(), "ours", "peer", "ours/peer", "goal");
     const struct
     {
         const char* what;
         double ours, peer, goal;
     } rows[] = {
+        // The goals are for what the player waits for (0: none set).
         {"second page load", median(oursLoad), median(peerLoad), 1.5},
         {"its picture", median(oursPicture), median(peerPicture), 2.0},
+        // Our load ends with the picture the view gives its layer; the bare view's with none.
+        {"second page load vs the bare load + picture", median(oursLoad), median(peerLoadAndPicture), 0},
+        {"a page in a new view", median(oursNewView), median(peerNewView), 0},
     };
     for (const auto& row : rows)
-        std::printf("%-40s %10.0fus %10.0fus %8.2fx %5.1fx\n", row.what, row.ours, row.peer,
-                    row.peer > 0 ? row.ours / row.peer : 0.0, row.goal);
+    {
+        const std::string goal = row.goal > 0 ? std::to_string(row.goal).substr(0, 3) + "x" : "-";
+        std::printf("%-46s %10.0fus %10.0fus %8.2fx %6s\n", row.what, row.ours, row.peer,
+                    row.peer > 0 ? row.ours / row.peer : 0.0, goal.c_str());
+    }
     return 0;
 }

@@ -136,6 +136,17 @@ public:
     [[nodiscard]] const std::string& why() const { return m_why; }
     [[nodiscard]] WebKitWebContext* context() const { return m_context; }
 
+    // A web view that is never shown and lives as long as the thread. Every engine's view is made
+    // related to it, so that all pages share one web process (started with the first page) instead
+    // of each view starting one of its own. Web thread only.
+    WebKitWebView* processAnchor()
+    {
+        if (!m_anchor)
+            m_anchor = WEBKIT_WEB_VIEW(
+                g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, nullptr)));
+        return m_anchor;
+    }
+
     void post(std::function<void()> fn)
     {
         GSource* source = g_idle_source_new();
@@ -233,6 +244,7 @@ private:
     bool m_ok = false;
     std::string m_why;
     WebKitWebContext* m_context = nullptr;
+    WebKitWebView* m_anchor = nullptr;
 };
 
 Error mapError(const GError* error, const std::string& failingURL)
@@ -373,6 +385,50 @@ void unpremultiply(const unsigned char* data, int stride, RGBAFrame& frame)
     }
 }
 
+// On the web thread: every cookie of the engine's store, and the view's picture (empty when there is
+// none), each given to done when it has come.
+void askCookies(std::function<void(std::vector<Ref<HTTPCookie>>)> done);
+void askSnapshot(WebKitWebView* view, std::function<void(RGBAFrame)> done);
+
+// The cookies and the picture of a page, asked for together on the web thread; the answer goes to
+// whoever waits for it once both have come.
+struct PageTaking
+{
+    WebEngine::FinishedPage page;
+    int left = 2;
+    std::shared_ptr<std::promise<WebEngine::FinishedPage>> answer;
+
+    static std::shared_ptr<PageTaking> start(WebKitWebView* view)
+    {
+        auto taking = std::make_shared<PageTaking>();
+        askCookies(
+            [taking](std::vector<Ref<HTTPCookie>> cookies)
+            {
+                taking->page.cookies = std::move(cookies);
+                taking->arrived();
+            });
+        askSnapshot(view,
+                    [taking](RGBAFrame frame)
+                    {
+                        taking->page.picture = std::move(frame);
+                        taking->arrived();
+                    });
+        return taking;
+    }
+    // Answers through answer, at once when both have come, else when the second comes.
+    void answerTo(std::shared_ptr<std::promise<WebEngine::FinishedPage>> to)
+    {
+        answer = std::move(to);
+        if (left == 0)
+            answer->set_value(std::move(page));
+    }
+    void arrived()
+    {
+        if (--left == 0 && answer)
+            answer->set_value(std::move(page));
+    }
+};
+
 } // namespace
 
 // The engine itself (see platform/web/WebKitEngine.h, which hands its calls to this one).
@@ -396,6 +452,7 @@ public:
     void setCookies(const std::vector<Ref<HTTPCookie>>& cookies) override;
     std::vector<Ref<HTTPCookie>> cookies() override;
     RGBAFrame snapshot() override;
+    FinishedPage cookiesAndSnapshot() override;
 
     struct State;
     WebKitPageEngine() = default;
@@ -425,6 +482,9 @@ struct WebKitPageEngine::State : std::enable_shared_from_this<State>
     std::string statusText;
     std::string mainURL;
     int refusalsLogged = 0; // sub-frame refusals logged for the present main document
+    // The cookies and picture taken as the main document finished loading, for the client's
+    // cookiesAndSnapshot() that follows the finish it is told (until another load starts).
+    std::shared_ptr<PageTaking> finishedPage;
 
     // Posts to the engine's thread; the call is made only while a client is set.
     void toClient(std::function<void(WebEngineClient&)> fn)
@@ -442,8 +502,13 @@ struct WebKitPageEngine::State : std::enable_shared_from_this<State>
     void build(int width, int height)
     {
         window = gtk_offscreen_window_new();
-        view = WEBKIT_WEB_VIEW(
-            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebThread::shared().context(), nullptr));
+        // The shared web process, with a content manager of the view's own (a related view would
+        // otherwise share the anchor's, and with it every view's frame guard).
+        WebKitUserContentManager* content = webkit_user_content_manager_new();
+        view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                            WebThread::shared().processAnchor(), "user-content-manager",
+                                            content, nullptr));
+        g_object_unref(content);
         gtk_widget_set_size_request(GTK_WIDGET(view), width, height);
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
         gtk_widget_show_all(window);
@@ -615,6 +680,7 @@ struct WebKitPageEngine::State : std::enable_shared_from_this<State>
         auto* self = static_cast<State*>(data);
         if (event == WEBKIT_LOAD_STARTED)
         {
+            self->finishedPage.reset();
             self->failed = false;
             self->httpStatus = 0;
             if (std::exchange(self->quietStart, false))
@@ -645,7 +711,12 @@ struct WebKitPageEngine::State : std::enable_shared_from_this<State>
                 self->toClient([error](WebEngineClient& c) { c.engineDidFailLoad(error); });
             }
             else
+            {
+                // The web view takes the cookies and the picture when it hears of the finish: they
+                // are asked for now, while the news goes to its thread.
+                self->finishedPage = PageTaking::start(self->view);
                 self->toClient([](WebEngineClient& c) { c.engineDidFinishLoad(); });
+            }
         }
     }
 
@@ -933,34 +1004,75 @@ void WebKitPageEngine::setCookies(const std::vector<Ref<HTTPCookie>>& cookies)
         false);
 }
 
+namespace
+{
+
+using CookieList = std::vector<Ref<HTTPCookie>>;
+
+// On the web thread: asks the engine's store for every cookie, and gives them to done.
+void askCookies(std::function<void(CookieList)> done)
+{
+    using Done = std::function<void(CookieList)>;
+    WebKitCookieManager* manager = webkit_web_context_get_cookie_manager(WebThread::shared().context());
+    webkit_cookie_manager_get_all_cookies(
+        manager, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data)
+        {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            GList* list =
+                webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            CookieList cookies;
+            for (GList* item = list; item; item = item->next)
+                if (auto cookie = fromSoup(static_cast<SoupCookie*>(item->data)))
+                    cookies.push_back(cookie);
+            g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            (*done)(std::move(cookies));
+        },
+        new Done(std::move(done)));
+}
+
+// On the web thread: asks the view for the page's picture, and gives it to done (empty when there
+// is none).
+void askSnapshot(WebKitWebView* view, std::function<void(RGBAFrame)> done)
+{
+    using Done = std::function<void(RGBAFrame)>;
+    if (!view)
+        return done({});
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data)
+        {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            cairo_surface_t* surface =
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            RGBAFrame frame;
+            if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32)
+            {
+                cairo_surface_flush(surface);
+                frame.width = cairo_image_surface_get_width(surface);
+                frame.height = cairo_image_surface_get_height(surface);
+                unpremultiply(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
+                              frame);
+            }
+            if (surface)
+                cairo_surface_destroy(surface);
+            (*done)(std::move(frame));
+        },
+        new Done(std::move(done)));
+}
+
+} // namespace
+
 std::vector<Ref<HTTPCookie>> WebKitPageEngine::cookies()
 {
     if (!WebThread::shared().ok())
         return {};
-    using List = std::vector<Ref<HTTPCookie>>;
-    using Answer = std::shared_ptr<std::promise<List>>;
-    return WebThread::shared().ask<List>(
+    using Answer = std::shared_ptr<std::promise<CookieList>>;
+    return WebThread::shared().ask<CookieList>(
         [](Answer answer)
-        {
-            WebKitCookieManager* manager =
-                webkit_web_context_get_cookie_manager(WebThread::shared().context());
-            webkit_cookie_manager_get_all_cookies(
-                manager, nullptr,
-                [](GObject* source, GAsyncResult* result, gpointer data)
-                {
-                    std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-                    GList* list = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
-                                                                               result, nullptr);
-                    List cookies;
-                    for (GList* item = list; item; item = item->next)
-                        if (auto cookie = fromSoup(static_cast<SoupCookie*>(item->data)))
-                            cookies.push_back(cookie);
-                    g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-                    (*answer)->set_value(std::move(cookies));
-                },
-                new Answer(answer));
-        },
-        List());
+        { askCookies([answer](CookieList cookies) { answer->set_value(std::move(cookies)); }); },
+        CookieList());
 }
 
 RGBAFrame WebKitPageEngine::snapshot()
@@ -971,33 +1083,26 @@ RGBAFrame WebKitPageEngine::snapshot()
     using Answer = std::shared_ptr<std::promise<RGBAFrame>>;
     return WebThread::shared().ask<RGBAFrame>(
         [state](Answer answer)
-        {
-            if (!state->view)
-                return answer->set_value({});
-            webkit_web_view_get_snapshot(
-                state->view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                [](GObject* source, GAsyncResult* result, gpointer data)
-                {
-                    std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
-                    cairo_surface_t* surface =
-                        webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-                    RGBAFrame frame;
-                    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
-                        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32)
-                    {
-                        cairo_surface_flush(surface);
-                        frame.width = cairo_image_surface_get_width(surface);
-                        frame.height = cairo_image_surface_get_height(surface);
-                        unpremultiply(cairo_image_surface_get_data(surface),
-                                      cairo_image_surface_get_stride(surface), frame);
-                    }
-                    if (surface)
-                        cairo_surface_destroy(surface);
-                    (*answer)->set_value(std::move(frame));
-                },
-                new Answer(answer));
-        },
+        { askSnapshot(state->view, [answer](RGBAFrame frame) { answer->set_value(std::move(frame)); }); },
         RGBAFrame());
+}
+
+WebEngine::FinishedPage WebKitPageEngine::cookiesAndSnapshot()
+{
+    if (!WebThread::shared().ok())
+        return {};
+    auto state = m_state;
+    using Answer = std::shared_ptr<std::promise<FinishedPage>>;
+    return WebThread::shared().ask<FinishedPage>(
+        [state](Answer answer)
+        {
+            // What was taken at the last finish, once; otherwise both are asked for now.
+            auto taking = std::exchange(state->finishedPage, nullptr);
+            if (!taking)
+                taking = PageTaking::start(state->view);
+            taking->answerTo(answer);
+        },
+        FinishedPage());
 }
 
 namespace
