@@ -92,6 +92,15 @@ public:
 
     // The page's picture at the engine's size (empty when there is none).
     virtual RGBAFrame snapshot() = 0;
+
+    // What the web view takes when a load has finished: every cookie of the store and the page's
+    // picture, as cookies() and snapshot() answer them. An engine that can asks for both at once.
+    struct FinishedPage
+    {
+        std::vector<Ref<HTTPCookie>> cookies;
+        RGBAFrame picture;
+    };
+    virtual FinishedPage cookiesAndSnapshot() { return {cookies(), snapshot()}; }
 };
 
 } // namespace platform

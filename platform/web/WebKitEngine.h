@@ -1,8 +1,16 @@
 #pragma once
-// The page engine on WebKitGTK. GTK and WebKit live on one web thread of the process's own (the
+// The page engine on WebKitGTK. The engine's code and its libraries are a module of their own,
+// loaded on the first call to available() or create() (a process that never shows a page maps none
+// of them; see platform/web/webkit/WebKitModule.h); this class hands its calls to the module's engine.
+// GTK and WebKit live on one web thread of the process's own (the
 // calling threads never run GLib), shared by every engine; each engine is a web view in an
 // off-screen window there, all on one private (ephemeral) web context, so the pages share one
-// cookie jar, which the web view keeps in step with the platform's cookie store.
+// cookie jar, which the web view keeps in step with the platform's cookie store, and one web process
+// (started with the first page and kept for the process's life: a new view shows its first page
+// without starting one of its own).
+//
+// When a load finishes, the engine asks at once for the cookies and the picture that the web view
+// takes then (cookiesAndSnapshot), while the news of the finish goes to the client's thread.
 //
 // Display: when DISPLAY is set GTK uses it. Otherwise the web thread starts an X server of its own
 // (Xvfb on a display number it reports). The engine's web and network processes find a display only
@@ -25,9 +33,9 @@
 // answered with an HTTP status of 400 or more is reported as a failure (-1011) with the status in
 // the description, after the page has loaded.
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/web/WebEngine.h"
 
-#include <memory>
 #include <string>
 
 namespace platform
@@ -37,9 +45,11 @@ class WebKitEngine : public WebEngine
 {
 public:
     // An engine for the calling thread (its run loop gets the client's calls). When the engine
-    // cannot run (no X server, GTK did not start) every load fails with kWebKitErrorCannotShowURL.
+    // cannot run (no module, no X server, GTK did not start) every load fails with
+    // kWebKitErrorCannotShowURL.
     static Ref<WebKitEngine> create();
-    // Starts the web thread (once) and tells whether the engine can run here; why says what failed.
+    // Loads the module and starts the web thread (once each) and tells whether the engine can run
+    // here; why says what failed.
     static bool available(std::string* why = nullptr);
 
     ~WebKitEngine() override;
@@ -56,12 +66,17 @@ public:
     void setCookies(const std::vector<Ref<HTTPCookie>>& cookies) override;
     std::vector<Ref<HTTPCookie>> cookies() override;
     RGBAFrame snapshot() override;
+    FinishedPage cookiesAndSnapshot() override;
 
-    struct State;
     WebKitEngine() = default;
 
 private:
-    std::shared_ptr<State> m_state;
+    // Tells the client, through its run loop, that the load of url failed: the engine cannot run.
+    void failUnavailable(const std::string& url);
+
+    Ref<WebEngine> m_engine;             //!< the module's engine; empty when the module is not there
+    RunLoopHandle m_loop;                //!< the run loop of the thread that made this engine
+    WebEngineClient* m_client = nullptr; //!< not retained
 };
 
 } // namespace platform

@@ -180,16 +180,27 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& s
     return m_engine->evaluateScript(script);
 }
 
-RGBAFrame WebView::picture()
+std::shared_ptr<const RGBAFrame> WebView::presentPicture()
 {
-    RGBAFrame frame = m_engine->snapshot();
+    return presentPicture(m_engine->snapshot());
+}
+
+std::shared_ptr<const RGBAFrame> WebView::presentPicture(RGBAFrame frame)
+{
     if (frame.empty())
-        return frame;
+        return {};
     if (!glLayer())
         setGLLayer(GLLayer::layer());
     glLayer()->setBounds({{0, 0}, {float(frame.width), float(frame.height)}});
-    glLayer()->present(std::make_shared<const RGBAFrame>(frame));
-    return frame;
+    auto shown = std::make_shared<const RGBAFrame>(std::move(frame));
+    glLayer()->present(shown);
+    return shown;
+}
+
+RGBAFrame WebView::picture()
+{
+    auto shown = presentPicture();
+    return shown ? *shown : RGBAFrame{};
 }
 
 void WebView::engineDecideNavigation(const std::string& url, const std::string& method,
@@ -234,10 +245,12 @@ void WebView::engineDidFinishLoad()
 {
     m_loading = false;
     m_showingPost = false;
+    // The cookies and the picture are asked for together: the engine answers both in one wait.
+    WebEngine::FinishedPage page = m_engine->cookiesAndSnapshot();
     auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
-    for (const auto& cookie : m_engine->cookies())
+    for (const auto& cookie : page.cookies)
         store.setCookie(cookie);
-    (void)picture();
+    presentPicture(std::move(page.picture));
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/web/WebEngine.h"
 
+#include <memory>
 #include <string>
 
 namespace platform
@@ -104,6 +105,10 @@ private:
     void engineDidFailLoad(const Error& error) override;
 
     void pushCookies();
+    // Takes the page's picture and gives it to the view's layer; empty when there is none.
+    std::shared_ptr<const RGBAFrame> presentPicture();
+    // Gives frame, the page's picture, to the view's layer (nothing when it is empty).
+    std::shared_ptr<const RGBAFrame> presentPicture(RGBAFrame frame);
     void postFinished(const std::string& body, const std::string& url);
     void postFailed(const Error& error);
     void cancelPost();

@@ -26,8 +26,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 
 using namespace platform;
@@ -595,6 +597,72 @@ TEST_F(EngineTest, APostIsSentByThePlatformAndItsReplyBecomesThePage)
     EXPECT_EQ(js("location.href"), server.url("/echo"));
     EXPECT_NE(js("document.body.textContent").find("\"body\": \"message=hello\""), std::string::npos)
         << js("document.body.textContent");
+}
+
+TEST_F(EngineTest, ThePageEnginesModuleAndLibrariesAreMappedOnceAnEngineIsAskedFor)
+{
+    ASSERT_TRUE(loadHTML("<p>page</p>"));
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps);
+    std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    for (const char* library : {"libplatform_web_webkit", "libwebkit2gtk"})
+        EXPECT_NE(all.find(library), std::string::npos) << library;
+}
+
+// The page processes this process started that still run.
+int webProcesses()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!stat || !std::getline(stat, text))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, up to the last ')'.
+        const auto close = text.rfind(')');
+        const auto open = text.find('(');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        std::istringstream rest(text.substr(close + 1));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        if (parent == long(::getpid()) && name.rfind("WebKitWebProces", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(EngineTest, EveryViewsPagesShareOneWebProcess)
+{
+    ASSERT_TRUE(loadHTML("<p>first</p>"));
+    ASSERT_EQ(webProcesses(), 1);
+    struct Case
+    {
+        const char* html;
+        bool keepFirst; // the first view stays while the second shows its page
+    };
+    for (const Case& c : {Case{"<p>beside</p>", true}, Case{"<p>after</p>", false}})
+    {
+        SCOPED_TRACE(c.html);
+        Recorder second;
+        auto other = WebView::webViewWithFrame({{0, 0}, {320, 436}});
+        other->setDelegate(&second);
+        if (!c.keepFirst)
+        {
+            view->setDelegate(nullptr);
+            view = {};
+        }
+        other->loadHTMLString(c.html, URL::URLWithString("file:///"));
+        ASSERT_TRUE(bdtest::runUntil([&] { return second.ended(); }, kPageWait));
+        EXPECT_EQ(second.events, (std::vector<std::string>{"start", "finish"}));
+        EXPECT_EQ(webProcesses(), 1);
+        other->setDelegate(nullptr);
+        if (!c.keepFirst)
+            view = other; // the fixture's view from now on
+    }
 }
 
 TEST_F(EngineTest, ThePictureShowsThePageAtTheViewsSize)

@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 using namespace platform;
 using webtest::Recorder;
 
@@ -329,6 +333,23 @@ TEST_F(WebViewPostTest, AStoppedPostReportsNothingAndItsReplyIsNeverShown)
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"start", "start", "finish"}));
     ASSERT_EQ(engine->loads().size(), 1u);
     EXPECT_NE(engine->loads()[0].content.find("b=2"), std::string::npos);
+}
+
+// The page engine's code and libraries are a module loaded on first use: a program whose web views
+// stand on another engine (or that shows no page) maps none of them.
+TEST(WebKitModule, AProgramThatAsksForNoPageEngineMapsNoneOfItsLibraries)
+{
+    auto view = WebView::webViewWithFrame({{0, 0}, {100, 100}}, make<FakeWebEngine>());
+    view->loadHTMLString("<p>page</p>", nullptr);
+    std::ifstream maps("/proc/self/maps");
+    ASSERT_TRUE(maps);
+    std::vector<std::string> mapped;
+    for (std::string line; std::getline(maps, line);)
+        for (const char* library :
+             {"libplatform_web_webkit", "libwebkit2gtk", "libjavascriptcoregtk", "libgtk-3"})
+            if (line.find(library) != std::string::npos)
+                mapped.push_back(line);
+    EXPECT_TRUE(mapped.empty()) << mapped.front();
 }
 
 } // namespace
