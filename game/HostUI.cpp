@@ -85,6 +85,14 @@ bool HostUI::loadScript(const std::string& path)
                                    nullptr, tab, std::vector<VZDashboard::Item>(parts.begin(), parts.end()));
                                return platform::testing::DriverResult{};
                            }};
+    // "close-dashboard" closes the kit's dashboard as a game does, and with it whatever the
+    // dashboard shows over its pages (a picker, a full-screen page); the dashboard opened after it
+    // is a new one.
+    extras["close-dashboard"] = {0, [](const std::vector<std::string>&)
+                                 {
+                                     VZDashboard::dismissDashboard();
+                                     return platform::testing::DriverResult{};
+                                 }};
     std::string error;
     auto script = platform::testing::UIScript::load(path, error, std::move(extras));
     if (!script)

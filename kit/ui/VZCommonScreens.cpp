@@ -609,8 +609,21 @@ void VZFriendPickerController::cancel()
 void VZFriendPickerController::dismiss()
 {
     VadoZidor::allowErrorScreens(true);
+    // Pushed on a page of the dashboard (a game opens it there by name), the picker goes back to
+    // that page (with the error page it may have pushed), the dashboard staying open.
+    platform::ViewController* below = nullptr;
+    platform::NavigationController* nav = navigationController();
+    if (nav)
+    {
+        const auto& pages = nav->viewControllers();
+        for (std::size_t i = 1; i < pages.size(); ++i)
+            if (pages[i].get() == this)
+                below = pages[i - 1].get();
+    }
     if (owningPopoverController)
         owningPopoverController->dismissPopoverAnimated(true);
+    else if (below)
+        (void)nav->popToViewController(below, true);
     else
         VZDashboard::dismissRootControllerOrItsModal();
 }

@@ -488,6 +488,9 @@ void VZTableSequenceControllerLoadMoreCell::setIsLoading(bool loading)
         }
         else
         {
+            // A row that loads more shows its selection again (a cell used again after the last
+            // page was loaded had lost it).
+            setSelectionStyle(platform::TableViewCellSelectionStyle::Blue);
             // The last page holds what the earlier ones leave (none when the totals disagree).
             const unsigned left = t > p * c ? t - p * c : 0;
             text = format("Load %d More", pages == c + 1 ? left : p);

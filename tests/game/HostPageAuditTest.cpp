@@ -211,6 +211,9 @@ const std::vector<Excuse> kExcuses = {
      "on a large screen the framed page's content frame runs 7 points past its holder's bottom, out of "
      "sight: the framed navigation's layout adds 7 to its height there",
      contentFrameSevenPointsPastTheBottom},
+    {"Profile", "buttons", "VZPlayerBannerCell",
+     "a profile's banner says whose profile it is: a tap on it does nothing (only the local player's own "
+     "picture in it opens the picture page)"},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
@@ -262,7 +265,39 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
-Tour makeTour(bool byName = !kSanitized)
+// Back to the Now Playing tab at its root, alerts answered.
+const char* const kBackToNowPlaying = "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n";
+// The same on a new dashboard: what a tap left over the old one (a picker, the photo library, a
+// full-screen page of the account set-up) goes with it instead of taking the taps that follow.
+const char* const kOnANewDashboard =
+    "try alert 0\ntry alert 0\nclose-dashboard\nsettle 10\ndashboard GameProfile\nsettle 10\n";
+
+// Pages that a player or the game reaches by a way of its own, which the tour on new dashboards
+// takes instead of opening them by name: what a page's buttons do can depend on how it was
+// reached. The page, how it is reached (for the findings) and the script lines of the way.
+struct OwnWay
+{
+    const char* page;
+    const char* how;
+    const char* steps;
+};
+const OwnWay kOwnWays[] = {
+    // The game opens the send-challenge page over itself (the dashboard closed) for one of its
+    // challenge definitions (the emulator's "Speed run").
+    {"SendChallenge", "from the game",
+     "close-dashboard\nsettle 10\nsend-challenge 7 \"Beat my 40 m dive\"\nsettle 10\n"},
+    // The kit's own log-in and the new-account page, as a player switching accounts reaches them
+    // (the game's switch-user page, then "Use another account"): their Cancel and Accept go back
+    // to that page's flow.
+    {"VadoZidorAccountLogin", "switching accounts",
+     "dashboard DuDodoz/UseNewOrOldAccount\ngo \"Use another account\"\n"},
+    {"NewAccount", "switching accounts",
+     "dashboard DuDodoz/UseNewOrOldAccount\ngo \"Use another account\"\ngo \"Create a new account\"\n"},
+};
+
+// The tour: each page reached after the reset. A tour on new dashboards reaches the pages of
+// kOwnWays their own way (what such a way leaves over the dashboard goes with it), else by name.
+Tour makeTour(bool byName = !kSanitized, bool onNewDashboards = false)
 {
     Tour t;
     // The log-in, the link page closed, the dashboard opened on the game's page.
@@ -276,8 +311,7 @@ Tour makeTour(bool byName = !kSanitized)
         char file[16];
         std::snprintf(file, sizeof file, "p%02d", int(t.visits.size()) + 1);
         v.file = file;
-        // Back to the Now Playing tab at its root, alerts answered.
-        t.script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n";
+        t.script += onNewDashboards ? kOnANewDashboard : kBackToNowPlaying;
         v.firstLine = lines() + 1;
         v.steps = expand(steps);
         // Each step settles (the first page has none: its tab settled above).
@@ -290,9 +324,20 @@ Tour makeTour(bool byName = !kSanitized)
     for (const TourPage& p : kTour)
         add(p.name, p.controller, p.steps);
     for (const char* name : kByName)
-        if (byName)
+    {
+        if (!byName)
+            continue;
+        const OwnWay* way = nullptr;
+        for (const OwnWay& w : kOwnWays)
+            if (onNewDashboards && std::string(w.page) == name)
+                way = &w;
+        if (way)
+            add(std::string(name) + " (" + way->how + ")", std::string("VZ") + name + "Controller",
+                way->steps);
+        else
             add(std::string(name) + " (by name)", std::string("VZ") + name + "Controller",
                 "dashboard " + std::string(name) + "\n");
+    }
     return t;
 }
 
@@ -580,6 +625,9 @@ void audit(const ScreenKind& kind)
 }
 
 // --- Buttons: every visible, enabled button and row of every page does something when tapped.
+// Each page is reached on a new dashboard (the one before closed as a game closes it), so that
+// what a tap left on screen takes no later tap, and the pages of kOwnWays the way a player or the
+// game reaches them.
 
 // What a tap may change: the pages shown, the alerts, the keyboard, and the views on screen (their
 // class, text, place, state and picture), leaving out the ticker that scrolls by itself and the loading
@@ -635,6 +683,10 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())
             continue;
+        // A row that shows no selection when tapped is there to be read (a list's last row that
+        // tells the count, a row holding a text field).
+        if (v.isCell() && v.json->dictionary().find("selectable"))
+            continue;
         // An alert's or a sheet's buttons are the alert's, which the tap run answers before it taps.
         bool chrome = v.shown.bottom() <= 24.5;
         for (int at = v.parent; at >= 0 && !chrome; at = page.views[std::size_t(at)].parent)
@@ -656,7 +708,9 @@ void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<st
     const std::string label = "buttons-" + std::to_string(shard + 1) + "-of-" + std::to_string(shards);
     bdtest::HostSession session;
     ASSERT_TRUE(session.startEmulator());
-    const Tour tour = makeTour();
+    // Each page on a new dashboard, in the tour and in the taps alike, so that a page lies the
+    // same in both.
+    const Tour tour = makeTour(!kSanitized, true);
     // First the tour, for the buttons each page shows.
     const auto pages = session.runHost(tour.script, "phone", 1, kHostOptions);
     ASSERT_NE(pages.log.find("brinedash: ui script finished"), std::string::npos) << pages.log;
@@ -697,7 +751,7 @@ void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<st
         const std::string& steps = visit->steps;
         Tap tap{visit->name, t.what, "b" + std::to_string(taps.size() + 1)};
         tap.endsSession = k >= sessionEndersFrom;
-        script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n" + steps + "settle 10\n";
+        script += kOnANewDashboard + steps + "settle 10\n";
         script += "try alert 0\nsettle 10\n";
         script += "dump " + tap.file + "-a.json\n";
         tap.from = lines();
@@ -728,6 +782,11 @@ void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<st
     std::filesystem::create_directories(kept, ec);
     std::ofstream(kept + "/script.txt") << script;
     std::ofstream(kept + "/log.txt") << run.log;
+    // And the dumps before and after each tap, for a look at what a tap left on screen.
+    for (const Tap& t : taps)
+        for (const char* when : {"-a.json", "-b.json"})
+            std::filesystem::copy_file(run.file(t.file + when), kept + "/" + t.file + when,
+                                       std::filesystem::copy_options::overwrite_existing, ec);
 
     std::ostringstream report;
     std::map<std::string, int> deadPerPage;

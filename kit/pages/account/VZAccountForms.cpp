@@ -513,6 +513,18 @@ void VZTwitterExtendedCredentialController::cancel()
 
 void VZTwitterExtendedCredentialController::dismiss()
 {
+    // Pushed on a page of the dashboard (opened there by name) rather than shown over it, the page
+    // goes back to the page below it.
+    if (platform::NavigationController* nav = navigationController())
+    {
+        const auto& pages = nav->viewControllers();
+        for (std::size_t i = 1; i < pages.size(); ++i)
+            if (pages[i].get() == this)
+            {
+                (void)nav->popToViewController(pages[i - 1].get(), true);
+                return;
+            }
+    }
     if (VZRootController* root = VZDashboard::getRootController())
         root->dismissModalViewControllerAnimated(true);
 }

@@ -85,7 +85,9 @@ void VZFullScreenImportFriendsMessage::setMissingCredentials(
 
 void VZFullScreenImportFriendsMessage::onImportFriendsPressed()
 {
-    platform::NavigationController* nav = owner ? owner->navigationController() : nullptr;
+    // Shown for a list it stands in for, the importer goes on that list's navigation; opened as
+    // a page of its own (a game opens it by name), on its own.
+    platform::NavigationController* nav = owner ? owner->navigationController() : navigationController();
     if (!nav)
         return;
     if (auto import = VZControllerLoader::load("ImportFriends", nullptr))

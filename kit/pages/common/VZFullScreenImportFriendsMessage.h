@@ -28,7 +28,7 @@ public:
     void loadView() override;
     void setMissingCredentials(const std::vector<platform::Ref<VZUsersCredential>>& missing,
                                const std::optional<std::string>& notice);
-    // Pushes "ImportFriends" on the owner's navigation controller.
+    // Pushes "ImportFriends" on the owner's navigation controller (its own without an owner).
     void onImportFriendsPressed();
 
     platform::ViewController* owner = nullptr; // not retained

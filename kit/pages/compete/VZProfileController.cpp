@@ -201,6 +201,9 @@ void VZProfileController::loadView()
     };
     friendsButton = rowButton(10, friendsSubtextLabel, &VZProfileController::onFriendsClicked);
     gamesButton = rowButton(55, gamesSubtextLabel, &VZProfileController::onGamesClicked);
+    // A row opens its list only when the profile counts something in it: until the profile comes,
+    // and while a count is 0, its row takes no taps.
+    _updateListRows();
 
     actionPanelView = platform::make<platform::View>();
     (void)actionPanelView->initWithFrame({0, 105, 320, 150});
@@ -266,6 +269,13 @@ void VZProfileController::_profileDownloadSucceeded(Ref<VZPaginatedSeries> secti
     const std::string name = user ? user->name() : std::string();
     friendsSubtextLabel->setText(friendsLine(local, name, friendsInfo ? friendsInfo->totalObjects : 0));
     gamesSubtextLabel->setText(gamesLine(local, name, gamesInfo ? gamesInfo->totalObjects : 0));
+    _updateListRows();
+}
+
+void VZProfileController::_updateListRows()
+{
+    friendsButton->setEnabled(friendsInfo && friendsInfo->totalObjects != 0);
+    gamesButton->setEnabled(gamesInfo && gamesInfo->totalObjects != 0);
 }
 
 void VZProfileController::_updateFriendButtonState(bool followed)

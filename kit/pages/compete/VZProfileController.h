@@ -75,6 +75,8 @@ public:
     void _conversationStarted(platform::Ref<VZPaginatedSeries> page);
     void _conversationError();
     void _updateFriendButtonState(bool followed);
+    // The friends and games rows take taps only while their counts are above 0.
+    void _updateListRows();
 
     [[nodiscard]] VZUser* contextUser() const;
 

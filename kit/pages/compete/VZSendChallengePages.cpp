@@ -3,6 +3,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZClass.h"
 #include "kit/kernel/VZImageCache.h"
+#include "kit/pages/common/VZCheckableCell.h"
 #include "kit/pages/compete/VZCompeteContext.h"
 #include "kit/pages/compete/VZCompeteDelegates.h"
 #include "kit/pages/compete/VZCompetePageSupport.h"
@@ -27,12 +28,11 @@ void tellGame(VZChallengeCalls::Selector selector, void (VZChallengeCalls::*call
         (calls->*call)();
 }
 
-// A selectable user row of another area, checked through its "checked" key.
+// A selectable user row of another area, ticked through the checkable row it is.
 void setChecked(platform::TableViewCell& cell, bool checked)
 {
-    if (const VZClass* cls = vz::ClassRegistry::shared().classOf(cell))
-        if (const auto* set = cls->setterFor("checked"))
-            (*set)(cell, platform::Value(checked));
+    if (auto* checkable = dynamic_cast<vz::pages::VZCheckableCell*>(&cell))
+        checkable->setChecked(checked);
 }
 
 Ref<platform::Label> textLabel(platform::View& parent, platform::Rect frame, float size)

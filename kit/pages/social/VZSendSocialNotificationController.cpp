@@ -92,9 +92,10 @@ void VZSendSocialNotificationCell::initVZTableCellHelper(const std::string& name
 void VZSendSocialNotificationCell::setChecked(bool checked)
 {
     m_checked = checked;
+    // Named, so that what the box shows can be read from the view (the tick is all a tap changes).
+    const char* name = checked ? "VZCheckBoxSelected.png" : "VZCheckBox.png";
     if (sendToNetworkCheckBoxView)
-        sendToNetworkCheckBoxView->setImage(
-            VZImageLoader::loadImage(checked ? "VZCheckBoxSelected.png" : "VZCheckBox.png"));
+        sendToNetworkCheckBoxView->setImage(VZImageLoader::loadImage(name), name);
 }
 
 void VZSendSocialNotificationCell::setConnectedToNetwork(bool connected)

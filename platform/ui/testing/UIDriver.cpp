@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -341,6 +342,14 @@ void dumpView(Json& j, View& v)
     {
         j.key("on");
         j.boolean(sw->isOn());
+    }
+    // A row that shows no selection when tapped is one the page offers for reading, not for
+    // tapping (a list's last row that only tells the count).
+    if (auto* cell = dynamic_cast<TableViewCell*>(&v);
+        cell && cell->selectionStyle() == TableViewCellSelectionStyle::None)
+    {
+        j.key("selectable");
+        j.boolean(false);
     }
     if (control)
     {

@@ -748,6 +748,37 @@ TEST_F(CommonScreens, TheFriendPickerOpensInItsPresentationsAndOnlyAUserCellPick
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"picked", "cancelled"}));
 }
 
+// A picker pushed on a page of the open dashboard (a game opens it there by name): picking a friend
+// or closing it goes back to that page, and the dashboard stays open.
+TEST_F(CommonScreens, APickerPushedOnADashboardPageGoesBackToThatPage)
+{
+    online = true;
+    for (const bool pick : {true, false})
+    {
+        VadoZidor::launchDashboard();
+        driver->advance(0.5);
+        NavigationController* nav = VZDashboard::getActiveNavigationController();
+        ASSERT_TRUE(nav);
+        const std::size_t depth = nav->viewControllers().size();
+        auto picker =
+            platform::ref_cast<VZFriendPickerController>(VZControllerLoader::load("FriendPicker", nullptr));
+        ASSERT_TRUE(picker);
+        PickerDelegate delegate;
+        picker->delegate = &delegate;
+        nav->pushViewController(picker, false);
+        driver->advance(0.5);
+        if (pick)
+            picker->onCellWasClicked(make<VZUser>(), true);
+        else
+            picker->cancel();
+        driver->advance(1);
+        EXPECT_EQ(delegate.heard, std::vector<std::string>{pick ? "picked" : "cancelled"});
+        ASSERT_TRUE(VZDashboard::getRootController()) << pick;
+        EXPECT_EQ(VZDashboard::getActiveNavigationController(), nav) << pick;
+        EXPECT_EQ(nav->viewControllers().size(), depth) << pick;
+    }
+}
+
 // The page that launched a picker goes while the picker is up (the dashboard opened elsewhere): a
 // friend picked afterwards tells no one, instead of calling into the freed page.
 TEST_F(CommonScreens, APickerOutlivingItsDelegateTellsNoOne)

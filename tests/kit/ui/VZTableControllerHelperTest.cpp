@@ -536,12 +536,48 @@ TEST_F(TablePages, PagesLoadThroughTheLoadMoreRowWithThePartsTexts)
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->mainLabel()->text(), s.main);
         EXPECT_EQ(cell->countLabel()->text(), s.count);
+        // Only a row that loads more shows a selection: the last one only tells the count.
+        EXPECT_EQ(cell->selectionStyle(), s.main == "No More To Load"
+                                              ? platform::TableViewCellSelectionStyle::None
+                                              : platform::TableViewCellSelectionStyle::Blue);
     }
     EXPECT_EQ(page->requests, (std::vector<std::string>{"index", "page 2", "page 3"}));
     // After the last page a tap asks nothing.
     ASSERT_TRUE(driver->tapAt(loadMore()->convertPointToView({160, 10}, nullptr)));
     EXPECT_EQ(page->requests.size(), 3u);
     EXPECT_EQ(nameOf(page->getResourceAtIndexPath({0, 59}).get()), "Player 60");
+}
+
+// A load-more row used again for a list with more to load (after it told that a list had no more)
+// shows its selection again.
+TEST_F(TablePages, ALoadMoreRowUsedAgainShowsItsSelectionWhenThereIsMore)
+{
+    auto cell = platform::make<VZTableSequenceControllerLoadMoreCell>();
+    cell->initVZTableCellHelper("TableSequenceControllerLoadMore");
+    const auto sectionAt = [](unsigned page, unsigned pages)
+    {
+        auto series = VZPaginatedSeries::paginatedSeries();
+        auto header = platform::make<VZPaginatedSeriesHeader>();
+        header->currentPage = page;
+        header->totalPages = pages;
+        header->perPage = 25;
+        header->totalObjects = 25 * pages;
+        series->setHeader(header);
+        return VZTableSectionDescription::sectionWithTitle("", series);
+    };
+    struct Case
+    {
+        unsigned page, pages;
+        const char* main;
+        platform::TableViewCellSelectionStyle style;
+    };
+    for (const Case& c : {Case{2, 2, "No More To Load", platform::TableViewCellSelectionStyle::None},
+                          Case{1, 3, "Load 25 More", platform::TableViewCellSelectionStyle::Blue}})
+    {
+        cell->onResourceChanged(sectionAt(c.page, c.pages));
+        EXPECT_EQ(cell->mainLabel()->text(), c.main);
+        EXPECT_EQ(cell->selectionStyle(), c.style) << c.main;
+    }
 }
 
 TEST_F(TablePages, AFailedLoadMoreShowsTheAlertAndKeepsThePages)

@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIScript.h"
@@ -159,6 +160,30 @@ TEST_F(Driver, TheDumpTellsATextsLookASpinnerAClipAndThePicturesAskedFor)
         << "once each\n"
         << dump;
     EXPECT_EQ(driver->dumpTree().find("Missing.png"), std::string::npos) << "forgotten";
+}
+
+// A row that shows no selection is told as not for tapping; other rows say nothing.
+TEST_F(Driver, TheDumpTellsARowThatShowsNoSelection)
+{
+    struct Case
+    {
+        TableViewCellSelectionStyle style;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{TableViewCellSelectionStyle::None, true}, Case{TableViewCellSelectionStyle::Blue, false},
+          Case{TableViewCellSelectionStyle::Gray, false}})
+    {
+        auto cell = TableViewCell::cellWithFrame({0, 0, 200, 44}, "row");
+        cell->setSelectionStyle(c.style);
+        panel->addSubview(cell.get());
+        const std::string dump = driver->dumpTree();
+        cell->removeFromSuperview();
+        // The row is the one view of the panel that could tell it.
+        ASSERT_NE(dump.find("\"class\":\"TableViewCell\""), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("\"selectable\":false") != std::string::npos, c.told) << int(c.style) << "\n"
+                                                                                  << dump;
+    }
 }
 
 // A script line after "try" may fail: the failure is logged and the script goes on.

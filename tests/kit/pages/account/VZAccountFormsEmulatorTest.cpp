@@ -376,6 +376,23 @@ TEST_F(AccountForms, CancellingTheTwitterExtendedCredentialCallsOnCancelOnceAndS
     EXPECT_EQ(parameters[0]->value().value_or(""), "twitter");
 }
 
+// The Twitter posting-rights page pushed on a page (opened by name) rather than shown over the
+// dashboard: Cancel goes back to the page below it.
+TEST_F(AccountForms, TheTwitterExtendedCredentialPushedOnAPageGoesBackToItOnCancel)
+{
+    auto below = platform::make<VZViewController>();
+    nav = VZNavigationController::controllerWithRootViewController(below);
+    window->setRootViewController(nav);
+    auto page = platform::ref_cast<VZTwitterExtendedCredentialController>(
+        VZDashboard::loadPage("TwitterExtendedCredential"));
+    ASSERT_TRUE(page);
+    nav->pushViewController(page, false);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    page->cancel();
+    EXPECT_TRUE(waitUntil([&] { return !nav->isTransitioning() && nav->viewControllers().size() == 1; }, 5));
+    EXPECT_EQ(nav->viewControllers().back().get(), below.get());
+}
+
 // The Facebook login page with its dialogs on a page engine that loads nothing.
 class OfflineDialogsFacebookLogin : public VZFacebookAccountLoginController
 {

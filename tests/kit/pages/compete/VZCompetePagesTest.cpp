@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/pages/common/VZCheckableCell.h"
 #include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZChallengePages.h"
 #include "kit/pages/compete/VZCompeteContext.h"
@@ -540,11 +541,11 @@ public:
     int requests = 0;
 };
 
-// Another area's selectable user row, as this area sees it: checked through its "checked" key.
-class CheckableCell : public VZTableCellHelper
+// Another area's selectable user row, as this area sees it: a checkable row.
+class CheckableCell : public VZTableCellHelper, public vz::pages::VZCheckableCell
 {
 public:
-    void setChecked(bool c) { checked = c; }
+    void setChecked(bool c) override { checked = c; }
     bool checked = false;
 };
 
@@ -554,9 +555,7 @@ protected:
     void SetUp() override
     {
         CompetePages::SetUp();
-        vz::ClassRegistry::shared()
-            .define<CheckableCell>("VZSelectableUserCell")
-            ->addProperty("checked", &CheckableCell::setChecked);
+        vz::ClassRegistry::shared().define<CheckableCell>("VZSelectableUserCell");
         vz::compete::Answers a;
         a.isOnline = [] { return true; };
         a.isGameServerReachable = [this] { return reachable; };
@@ -1259,6 +1258,34 @@ TEST_F(CompetePages, TheLocalPlayersProfileHidesTheActionsAndSpeaksOfYou)
         page->onFriendsClicked();
         EXPECT_EQ(nav->viewControllers().size(), depth + (local ? 0 : 1));
     }
+}
+
+// The friends and games rows take taps only while the profile counts something in them: before
+// the profile comes, and with a count of 0, a row is disabled (it would open nothing).
+TEST_F(CompetePages, AProfilesListRowsTakeTapsOnlyWhenTheyCountSomething)
+{
+    auto page = platform::ref_cast<VZProfileController>(VZControllerLoader::load("Profile", nullptr));
+    ASSERT_TRUE(page);
+    (void)page->view();
+    EXPECT_FALSE(page->friendsButton->isEnabled()) << "before the profile comes";
+    EXPECT_FALSE(page->gamesButton->isEnabled()) << "before the profile comes";
+    struct Case
+    {
+        unsigned friends, games;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{0, 1}, Case{3, 4}})
+    {
+        auto sections = VZPaginatedSeries::paginatedSeries();
+        sections->addObject(countedSection("friends", c.friends));
+        sections->addObject(countedSection("games", c.games));
+        page->_profileDownloadSucceeded(sections);
+        EXPECT_EQ(page->friendsButton->isEnabled(), c.friends != 0) << c.friends << " friends";
+        EXPECT_EQ(page->gamesButton->isEnabled(), c.games != 0) << c.games << " games";
+    }
+    // A reply without the sections counts nothing.
+    page->_profileDownloadSucceeded(VZPaginatedSeries::paginatedSeries());
+    EXPECT_FALSE(page->friendsButton->isEnabled());
+    EXPECT_FALSE(page->gamesButton->isEnabled());
 }
 
 TEST_F(CompetePages, ALeaderboardRowOpensItsHighScoresWithTheListsGame)

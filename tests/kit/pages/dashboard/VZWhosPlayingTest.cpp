@@ -4,6 +4,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZClass.h"
 #include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/dashboard/VZGameProfileController.h"
 #include "kit/pages/dashboard/VZWhosPlayingController.h"
@@ -141,6 +142,34 @@ TEST_F(WhosPlaying, NoFriendPlayingShowsTheImportMessageWhenThePlayerHasANetwork
             EXPECT_EQ(message->owner, page.get());
             EXPECT_EQ(message->messageLabel()->text(), importMessage);
         }
+        nav->view()->removeFromSuperview();
+    }
+}
+
+// Import Friends opens the importer on the navigation of the list the message stands in for, or,
+// for a message opened as a page of its own (by name), on its own navigation.
+TEST_F(WhosPlaying, ImportFriendsOpensTheImporterOnTheListsNavigationOrTheMessagesOwn)
+{
+    vz::ClassRegistry::shared().define<VZViewController>("VZImportFriendsController"); // another area's page
+    makeWindow();
+    for (bool owned : {true, false})
+    {
+        SCOPED_TRACE(owned ? "for a list" : "a page of its own");
+        auto list = platform::make<WhosPlayingOffline>();
+        auto nav = VZFramedNavigationController::controllerWithRootViewController(list);
+        window->addSubview(nav->view());
+        driver->advance(1);
+        auto message = platform::make<VZFullScreenImportFriendsMessage>();
+        if (owned)
+            message->owner = list.get();
+        else
+            nav->pushViewController(message, false);
+        const std::size_t depth = nav->viewControllers().size();
+        message->onImportFriendsPressed();
+        driver->advance(1);
+        ASSERT_EQ(nav->viewControllers().size(), depth + 1) << "the importer pushed";
+        EXPECT_NE(nav->viewControllers().back().get(), message.get());
+        EXPECT_NE(nav->viewControllers().back().get(), list.get());
         nav->view()->removeFromSuperview();
     }
 }

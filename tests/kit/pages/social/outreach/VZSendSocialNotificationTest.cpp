@@ -179,9 +179,12 @@ TEST_F(SendSocialNotificationPage, LinkedNetworksAreTickedAndThePostGoesToBothIn
     EXPECT_TRUE(twitter->notConnetedView->isHidden());
     EXPECT_TRUE(page->sendButton()->isEnabled());
 
-    // Unticking both disables Send; ticking one enables it again.
+    // Unticking both disables Send; ticking one enables it again. The box shows its tick by name.
+    EXPECT_EQ(twitter->sendToNetworkCheckBoxView->imageName(), "VZCheckBoxSelected.png");
     tapRow(1);
     tapRow(2);
+    EXPECT_EQ(twitter->sendToNetworkCheckBoxView->imageName(), "VZCheckBox.png");
+    EXPECT_EQ(facebook->sendToNetworkCheckBoxView->imageName(), "VZCheckBox.png");
     EXPECT_FALSE(page->sendButton()->isEnabled());
     tapRow(1);
     tapRow(2);
