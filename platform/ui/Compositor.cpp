@@ -183,14 +183,21 @@ FrameSurfaceCache& frameCache()
     return cache;
 }
 
-// The GL layer's last frame as a Cairo surface, nullptr when it has none.
-cairo_surface_t* glSurface(GLLayer& gl)
+// The GL layer's last frame as a Cairo surface (nullptr when it has none), with the frame itself,
+// held while the surface is drawn: a view surface shows the frame's own pixels.
+struct GLPicture
+{
+    cairo_surface_t* surface = nullptr;
+    std::shared_ptr<const void> frame;
+};
+
+GLPicture glSurface(GLLayer& gl)
 {
     if (auto frame = gl.sharedLastGLFrame())
-        return frame->empty() ? nullptr : frameCache().surfaceFor(frame, gl.isOpaque());
+        return frame->empty() ? GLPicture{} : GLPicture{frameCache().surfaceFor(frame, gl.isOpaque()), frame};
     if (auto frame = gl.sharedLastPresentedFrame(); frame && !frame->empty())
-        return frameCache().surfaceFor(frame, gl.isOpaque());
-    return nullptr;
+        return {frameCache().surfaceFor(frame, gl.isOpaque()), frame};
+    return {};
 }
 
 void drawSurfaceInRect(cairo_t* cr, cairo_surface_t* s, const Rect& r, cairo_filter_t filter)
@@ -214,8 +221,8 @@ void drawContents(cairo_t* cr, View& view, const Rect& b, float scale, double t,
 void drawOwnAndSubviews(cairo_t* cr, View& view, const Rect& b, float scale, double t, bool presentation)
 {
     if (GLLayer* gl = view.glLayer())
-        if (cairo_surface_t* frame = glSurface(*gl))
-            drawSurfaceInRect(cr, frame, b, CAIRO_FILTER_NEAREST);
+        if (const GLPicture picture = glSurface(*gl); picture.surface)
+            drawSurfaceInRect(cr, picture.surface, b, CAIRO_FILTER_NEAREST);
     if (cairo_surface_t* contents = view.layer()->displayedContents(scale))
         drawSurfaceInRect(cr, contents, b, CAIRO_FILTER_GOOD);
     // Drawing may change the tree (a view's drawRect), so the children are copied first: into a
