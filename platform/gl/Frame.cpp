@@ -3,6 +3,8 @@
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Image.h"
 
+#include <cstring>
+
 namespace platform
 {
 namespace
@@ -13,6 +15,41 @@ void setError(std::string* error, std::string text)
         *error = std::move(text);
 }
 } // namespace
+
+void GLFrame::toRGBA(RGBAFrame& out) const
+{
+    out.serial = serial;
+    if (empty())
+    {
+        out.width = out.height = 0;
+        out.pixels.clear();
+        return;
+    }
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    const std::size_t row = rowBytes();
+    for (int y = 0; y < height; ++y)
+    {
+        const std::uint8_t* in = pixels.data() + std::size_t(height - 1 - y) * row;
+        std::uint8_t* o = out.pixels.data() + std::size_t(y) * std::size_t(width) * 4;
+        if (format == Format::RGBA8888)
+        {
+            std::memcpy(o, in, row);
+            continue;
+        }
+        for (int x = 0; x < width; ++x, o += 4)
+        {
+            std::uint16_t v;
+            std::memcpy(&v, in + std::size_t(x) * 2, 2);
+            const unsigned r = v >> 11, g = (v >> 5) & 0x3f, b = v & 0x1f;
+            o[0] = std::uint8_t(r << 3 | r >> 2);
+            o[1] = std::uint8_t(g << 2 | g >> 4);
+            o[2] = std::uint8_t(b << 3 | b >> 2);
+            o[3] = 255;
+        }
+    }
+}
 
 bool writePNG(const RGBAFrame& frame, const std::string& path, std::string* error)
 {

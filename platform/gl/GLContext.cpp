@@ -185,7 +185,7 @@ struct ThreadCurrent
 thread_local ThreadCurrent t_current;
 
 std::mutex g_lastFrameMutex;
-std::shared_ptr<const RGBAFrame> g_lastFrame;
+std::shared_ptr<const GLFrame> g_lastFrame;
 
 } // namespace
 
@@ -230,35 +230,29 @@ void* ShareGroup::nativeShareContext() const
 class FramePool
 {
 public:
-    std::shared_ptr<RGBAFrame> take(int width, int height)
+    std::shared_ptr<GLFrame> take(int width, int height, GLFrame::Format format)
     {
-        const std::size_t size = std::size_t(width) * height * 4;
         for (auto& frame : m_frames)
         {
-            if (frame.use_count() == 1 && frame->width == width && frame->height == height)
+            if (frame.use_count() == 1 && frame->width == width && frame->height == height &&
+                frame->format == format)
             {
                 frame->serial = nextSerial();
                 return frame;
             }
         }
-        auto frame = std::make_shared<RGBAFrame>();
+        auto frame = std::make_shared<GLFrame>();
         frame->serial = nextSerial();
         frame->width = width;
         frame->height = height;
-        frame->pixels.resize(size);
+        frame->format = format;
+        frame->pixels.resize(frame->rowBytes() * std::size_t(height));
         // Two frames are in use at most in a steady run (the shown one and the next); one more held
         // elsewhere for a while is simply not reused.
         if (m_frames.size() >= kKept)
             m_frames.erase(m_frames.begin());
         m_frames.push_back(frame);
         return frame;
-    }
-
-    // A row's worth of scratch space for turning the read-back upside down.
-    std::vector<std::uint8_t>& rowBuffer(std::size_t size)
-    {
-        m_row.resize(size);
-        return m_row;
     }
 
 private:
@@ -269,8 +263,7 @@ private:
     }
 
     static constexpr std::size_t kKept = 3;
-    std::vector<std::shared_ptr<RGBAFrame>> m_frames;
-    std::vector<std::uint8_t> m_row;
+    std::vector<std::shared_ptr<GLFrame>> m_frames;
 };
 
 struct GLContext::Impl
@@ -457,24 +450,27 @@ bool GLContext::presentRenderbuffer(GLenum target)
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES,
                                  renderbuffer);
     bool complete = glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES) == GL_FRAMEBUFFER_COMPLETE_OES;
-    std::shared_ptr<RGBAFrame> frame;
+    std::shared_ptr<GLFrame> frame;
     if (complete)
     {
-        frame = m_impl->frames.take(width, height);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame->pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-        // GL rows count from the bottom; the frame lists the top row first.
-        std::size_t row = std::size_t(width) * 4;
-        std::vector<std::uint8_t>& swap = m_impl->frames.rowBuffer(row);
-        for (int y = 0; y < height / 2; ++y)
+        // A 16-bit renderbuffer is read as it is stored when the driver offers that as its own read
+        // format (no conversion to RGBA inside the driver, half the bytes); anything else as RGBA.
+        // Either way the rows stay in GL's order: whoever needs them top first turns them over.
+        GLint internalFormat = 0, readFormat = 0, readType = 0;
+        glGetRenderbufferParameterivOES(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_INTERNAL_FORMAT_OES,
+                                        &internalFormat);
+        if (internalFormat == GL_RGB565_OES)
         {
-            std::uint8_t* a = frame->pixels.data() + std::size_t(y) * row;
-            std::uint8_t* b = frame->pixels.data() + std::size_t(height - 1 - y) * row;
-            std::memcpy(swap.data(), a, row);
-            std::memcpy(a, b, row);
-            std::memcpy(b, swap.data(), row);
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT_OES, &readFormat);
+            glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE_OES, &readType);
         }
+        const bool packed = readFormat == GL_RGB && readType == GL_UNSIGNED_SHORT_5_6_5;
+        frame =
+            m_impl->frames.take(width, height, packed ? GLFrame::Format::RGB565 : GLFrame::Format::RGBA8888);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, packed ? GL_RGB : GL_RGBA,
+                     packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, frame->pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     }
     glFramebufferRenderbufferOES(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, 0);
     glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(previousFramebuffer));
@@ -490,8 +486,15 @@ bool GLContext::presentRenderbuffer(GLenum target)
 
 RGBAFrame lastPresentedFrame()
 {
-    std::lock_guard lock(g_lastFrameMutex);
-    return g_lastFrame ? *g_lastFrame : RGBAFrame{};
+    std::shared_ptr<const GLFrame> frame;
+    {
+        std::lock_guard lock(g_lastFrameMutex);
+        frame = g_lastFrame;
+    }
+    RGBAFrame out;
+    if (frame)
+        frame->toRGBA(out);
+    return out;
 }
 
 namespace gl

@@ -78,6 +78,8 @@ public:
     // Shows the bound renderbuffer's contents: reads them back and hands them to the layer they were
     // allocated from, which keeps them as its last presented frame and passes them on to whoever
     // shows the layer. False when the bound renderbuffer did not come from renderbufferStorage.
+    // The read is a GLFrame in the renderbuffer's own layout where the driver reads it so (RGB565),
+    // else RGBA, rows from the bottom either way: nothing is converted or turned over here.
     bool presentRenderbuffer(GLenum target);
 
     // The EGLContext (as an opaque pointer), for code that must talk to EGL itself.

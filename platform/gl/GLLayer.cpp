@@ -93,14 +93,26 @@ bool GLLayer::retainedBacking() const
 
 RGBAFrame GLLayer::lastPresentedFrame() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_lastFrame ? *m_lastFrame : RGBAFrame{};
+    std::shared_ptr<const RGBAFrame> frame = sharedLastPresentedFrame();
+    return frame ? *frame : RGBAFrame{};
 }
 
 std::shared_ptr<const RGBAFrame> GLLayer::sharedLastPresentedFrame() const
 {
     std::lock_guard lock(m_mutex);
+    if (!m_lastFrame && m_lastGLFrame)
+    {
+        auto converted = std::make_shared<RGBAFrame>();
+        m_lastGLFrame->toRGBA(*converted);
+        m_lastFrame = std::move(converted);
+    }
     return m_lastFrame;
+}
+
+std::shared_ptr<const GLFrame> GLLayer::sharedLastGLFrame() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastGLFrame;
 }
 
 std::uint64_t GLLayer::presentCount() const
@@ -119,15 +131,37 @@ void GLLayer::present(std::shared_ptr<const RGBAFrame> frame)
 {
     if (!frame)
         return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastFrame = std::move(frame);
+        m_lastGLFrame.reset();
+        ++m_presentCount;
+    }
+    didPresent();
+}
+
+void GLLayer::present(std::shared_ptr<const GLFrame> frame)
+{
+    if (!frame)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastGLFrame = std::move(frame);
+        m_lastFrame.reset();
+        ++m_presentCount;
+    }
+    didPresent();
+}
+
+void GLLayer::didPresent()
+{
     Presenter presenter;
     {
         std::lock_guard lock(m_mutex);
-        m_lastFrame = frame;
-        ++m_presentCount;
         presenter = m_presenter;
     }
     if (presenter)
-        presenter(*this, *frame);
+        presenter(*this);
 }
 
 } // namespace platform

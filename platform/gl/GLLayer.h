@@ -26,7 +26,7 @@ inline constexpr char kEAGLColorFormatRGBA8[] = "EAGLColorFormatRGBA8";
 class GLLayer : public Object
 {
 public:
-    using Presenter = std::function<void(GLLayer&, const RGBAFrame&)>;
+    using Presenter = std::function<void(GLLayer&)>;
 
     GLLayer() = default;
     static Ref<GLLayer> layer() { return make<GLLayer>(); }
@@ -52,16 +52,22 @@ public:
 
     // The last frame presented into this layer (empty before the first present).
     [[nodiscard]] RGBAFrame lastPresentedFrame() const;
-    // The same without a copy (nullptr before the first present).
+    // The same without a copy (nullptr before the first present). A frame the context presented as
+    // it read it back (a GLFrame) is converted here, once per present.
     [[nodiscard]] std::shared_ptr<const RGBAFrame> sharedLastPresentedFrame() const;
+    // The last present as the context read it back, or nullptr when the last present was an
+    // RGBAFrame (or there was none): the compositor draws it without converting it.
+    [[nodiscard]] std::shared_ptr<const GLFrame> sharedLastGLFrame() const;
     // How many frames have been presented into this layer.
     [[nodiscard]] std::uint64_t presentCount() const;
 
     // Called after every present, on the presenting thread (the main thread in the engine).
     void setPresenter(Presenter presenter);
 
-    // Used by GLContext::presentRenderbuffer.
+    // Used by GLContext::presentRenderbuffer (and by tests and benchmarks that present pictures of
+    // their own).
     void present(std::shared_ptr<const RGBAFrame> frame);
+    void present(std::shared_ptr<const GLFrame> frame);
 
 private:
     mutable std::mutex m_mutex;
@@ -69,7 +75,11 @@ private:
     float m_contentsScale = 1;
     bool m_opaque = false;
     Dictionary m_drawableProperties;
-    std::shared_ptr<const RGBAFrame> m_lastFrame;
+    void didPresent();
+
+    // One of the two holds the last present; m_lastFrame is the GL frame's conversion once asked for.
+    mutable std::shared_ptr<const RGBAFrame> m_lastFrame;
+    std::shared_ptr<const GLFrame> m_lastGLFrame;
     std::uint64_t m_presentCount = 0;
     Presenter m_presenter;
 };

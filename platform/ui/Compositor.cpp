@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace platform::compositor
@@ -19,16 +20,20 @@ namespace
 {
 
 // The GL frames last turned into Cairo surfaces, so that a frame presented once is converted once.
+// A 16-bit frame as the context read it back is not converted at all: its surface is a view of the
+// frame's own pixels (the rows from the bottom, read with a negative stride), which Cairo widens as
+// it draws.
 struct FrameSurfaceCache
 {
     // A frame is known by its object and its serial: the presenting context writes a frame object
     // again (with a new serial) once nothing holds it, and the cache must not be what holds it.
     struct Entry
     {
-        std::weak_ptr<const RGBAFrame> frame;
+        std::weak_ptr<const void> frame;
         std::uint64_t serial = 0;
         bool opaque = true;
         cairo_surface_t* surface = nullptr;
+        const std::uint8_t* viewed = nullptr; // the pixels a view surface shows (nullptr: a copy)
     };
     std::array<Entry, 4> entries;
     std::size_t next = 0;
@@ -40,50 +45,135 @@ struct FrameSurfaceCache
                 cairo_surface_destroy(e.surface);
     }
 
-    cairo_surface_t* surfaceFor(const std::shared_ptr<const RGBAFrame>& frame, bool opaque)
+    Entry* find(const std::shared_ptr<const void>& frame, std::uint64_t serial, bool opaque)
     {
         for (auto& e : entries)
-            if (e.serial == frame->serial && e.opaque == opaque && e.frame.lock() == frame)
-                return e.surface;
-        Entry& e = entries[next++ % entries.size()];
+            if (e.serial == serial && e.opaque == opaque && e.frame.lock() == frame)
+                return &e;
+        return nullptr;
+    }
+
+    // The entry to fill for a new frame: the one that showed the same pixels before when there is
+    // one (a reused frame object), else the next in turn. Its surface is kept when it has the size,
+    // the format and (for a view) the pixels.
+    Entry& entryFor(const std::shared_ptr<const void>& frame, int width, int height, cairo_format_t format,
+                    const std::uint8_t* viewed)
+    {
+        Entry* e = nullptr;
+        for (auto& candidate : entries)
+            if (candidate.frame.lock() == frame)
+                e = &candidate;
+        if (!e)
+            e = &entries[next++ % entries.size()];
+        if (e->surface && (cairo_image_surface_get_width(e->surface) != width ||
+                           cairo_image_surface_get_height(e->surface) != height ||
+                           cairo_image_surface_get_format(e->surface) != format || e->viewed != viewed))
+        {
+            cairo_surface_destroy(e->surface);
+            e->surface = nullptr;
+        }
+        e->frame = frame;
+        e->viewed = viewed;
+        return *e;
+    }
+
+    cairo_surface_t* surfaceFor(const std::shared_ptr<const GLFrame>& frame, bool opaque)
+    {
+        // A 16-bit frame has no alpha: it is opaque whatever the layer says.
+        const bool packed = frame->format == GLFrame::Format::RGB565;
+        if (packed)
+            opaque = true;
+        if (Entry* e = find(frame, frame->serial, opaque))
+            return e->surface;
+        const std::size_t row = frame->rowBytes();
+        const std::uint8_t* bottom = frame->pixels.data() + row * std::size_t(frame->height - 1);
+        if (packed && row % 4 == 0 && row <= std::size_t(INT32_MAX))
+        {
+            Entry& e = entryFor(frame, frame->width, frame->height, CAIRO_FORMAT_RGB16_565, bottom);
+            e.serial = frame->serial;
+            e.opaque = opaque;
+            if (!e.surface)
+                e.surface = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(bottom),
+                                                                CAIRO_FORMAT_RGB16_565, frame->width,
+                                                                frame->height, -int(row));
+            else
+                cairo_surface_mark_dirty(e.surface);
+            return e.surface;
+        }
+        Entry& e = copyEntry(frame, frame->width, frame->height, frame->serial, opaque);
+        convert(
+            e.surface, frame->height, opaque,
+            [&](int y) { return frame->pixels.data() + std::size_t(frame->height - 1 - y) * row; }, packed);
+        return e.surface;
+    }
+
+    cairo_surface_t* surfaceFor(const std::shared_ptr<const RGBAFrame>& frame, bool opaque)
+    {
+        if (Entry* e = find(frame, frame->serial, opaque))
+            return e->surface;
+        Entry& e = copyEntry(frame, frame->width, frame->height, frame->serial, opaque);
+        convert(
+            e.surface, frame->height, opaque,
+            [&](int y) { return frame->pixels.data() + std::size_t(y) * std::size_t(frame->width) * 4; },
+            false);
+        return e.surface;
+    }
+
+private:
+    Entry& copyEntry(const std::shared_ptr<const void>& frame, int width, int height, std::uint64_t serial,
+                     bool opaque)
+    {
         // An opaque frame is an RGB24 surface: Cairo then copies it instead of blending it.
         const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-        if (e.surface && (cairo_image_surface_get_width(e.surface) != frame->width ||
-                          cairo_image_surface_get_height(e.surface) != frame->height ||
-                          cairo_image_surface_get_format(e.surface) != format))
-        {
-            cairo_surface_destroy(e.surface);
-            e.surface = nullptr;
-        }
-        e.frame = frame;
-        e.serial = frame->serial;
+        Entry& e = entryFor(frame, width, height, format, nullptr);
+        e.serial = serial;
         e.opaque = opaque;
         if (!e.surface)
-            e.surface = cairo_image_surface_create(format, frame->width, frame->height);
-        cairo_surface_flush(e.surface);
-        unsigned char* data = cairo_image_surface_get_data(e.surface);
-        int stride = cairo_image_surface_get_stride(e.surface);
-        for (int y = 0; y < frame->height; ++y)
+            e.surface = cairo_image_surface_create(format, width, height);
+        return e;
+    }
+
+    // Fills the surface from rows of RGBA bytes (or of 16-bit words when packed), the top row
+    // given by row(0).
+    template <class RowAt>
+    static void convert(cairo_surface_t* surface, int height, bool opaque, RowAt row, bool packed)
+    {
+        cairo_surface_flush(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int width = cairo_image_surface_get_width(surface);
+        for (int y = 0; y < height; ++y)
         {
-            const std::uint8_t* in = frame->pixels.data() + std::size_t(y) * std::size_t(frame->width) * 4;
+            const std::uint8_t* in = row(y);
             auto* out = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            if (packed)
+            {
+                for (int x = 0; x < width; ++x, in += 2)
+                {
+                    std::uint16_t v;
+                    std::memcpy(&v, in, 2);
+                    const std::uint32_t r = v >> 11, g = (v >> 5) & 0x3f, b = v & 0x1f;
+                    out[x] =
+                        0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+                }
+                continue;
+            }
             if (opaque)
             {
                 // Alpha 255 leaves the colour as it is.
-                for (int x = 0; x < frame->width; ++x, in += 4)
+                for (int x = 0; x < width; ++x, in += 4)
                     out[x] = 0xFF000000u | std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
                 continue;
             }
-            for (int x = 0; x < frame->width; ++x, in += 4)
+            for (int x = 0; x < width; ++x, in += 4)
             {
-                std::uint32_t a = opaque ? 255 : in[3];
+                std::uint32_t a = in[3];
                 // The GL frame is straight alpha: Cairo wants it premultiplied.
                 std::uint32_t r = in[0] * a / 255, g = in[1] * a / 255, b = in[2] * a / 255;
                 out[x] = (a << 24) | (r << 16) | (g << 8) | b;
             }
         }
-        cairo_surface_mark_dirty(e.surface);
-        return e.surface;
+        cairo_surface_mark_dirty(surface);
     }
 };
 
@@ -91,6 +181,23 @@ FrameSurfaceCache& frameCache()
 {
     static thread_local FrameSurfaceCache cache;
     return cache;
+}
+
+// The GL layer's last frame as a Cairo surface (nullptr when it has none), with the frame itself,
+// held while the surface is drawn: a view surface shows the frame's own pixels.
+struct GLPicture
+{
+    cairo_surface_t* surface = nullptr;
+    std::shared_ptr<const void> frame;
+};
+
+GLPicture glSurface(GLLayer& gl)
+{
+    if (auto frame = gl.sharedLastGLFrame())
+        return frame->empty() ? GLPicture{} : GLPicture{frameCache().surfaceFor(frame, gl.isOpaque()), frame};
+    if (auto frame = gl.sharedLastPresentedFrame(); frame && !frame->empty())
+        return {frameCache().surfaceFor(frame, gl.isOpaque()), frame};
+    return {};
 }
 
 void drawSurfaceInRect(cairo_t* cr, cairo_surface_t* s, const Rect& r, cairo_filter_t filter)
@@ -114,8 +221,8 @@ void drawContents(cairo_t* cr, View& view, const Rect& b, float scale, double t,
 void drawOwnAndSubviews(cairo_t* cr, View& view, const Rect& b, float scale, double t, bool presentation)
 {
     if (GLLayer* gl = view.glLayer())
-        if (auto frame = gl->sharedLastPresentedFrame(); frame && !frame->empty())
-            drawSurfaceInRect(cr, frameCache().surfaceFor(frame, gl->isOpaque()), b, CAIRO_FILTER_NEAREST);
+        if (const GLPicture picture = glSurface(*gl); picture.surface)
+            drawSurfaceInRect(cr, picture.surface, b, CAIRO_FILTER_NEAREST);
     if (cairo_surface_t* contents = view.layer()->displayedContents(scale))
         drawSurfaceInRect(cr, contents, b, CAIRO_FILTER_GOOD);
     // Drawing may change the tree (a view's drawRect), so the children are copied first: into a
@@ -357,12 +464,23 @@ struct Collector
         d.opacity = opacity;
         d.clips = clips;
         if (GLLayer* gl = view.glLayer())
-            if (auto frame = gl->sharedLastPresentedFrame(); frame && !frame->empty())
+        {
+            if (auto frame = gl->sharedLastGLFrame())
             {
-                d.glFrame = frame.get();
-                d.glSerial = frame->serial;
+                if (!frame->empty())
+                {
+                    d.glFrame = frame.get();
+                    d.glSerial = frame->serial;
+                    d.glOpaque = gl->isOpaque();
+                }
+            }
+            else if (auto rgba = gl->sharedLastPresentedFrame(); rgba && !rgba->empty())
+            {
+                d.glFrame = rgba.get();
+                d.glSerial = rgba->serial;
                 d.glOpaque = gl->isOpaque();
             }
+        }
         d.contents = contentsTag(view.layer()->displayedContents(scale));
         if (view.layer()->runningTransition())
             volatileDrawing = true;
@@ -453,6 +571,33 @@ KeptPicture::~KeptPicture()
         cairo_surface_destroy(m_surface);
 }
 
+const std::uint8_t* KeptPicture::pixels() const
+{
+    return m_surface ? cairo_image_surface_get_data(m_surface) : nullptr;
+}
+
+int KeptPicture::width() const
+{
+    return m_surface ? cairo_image_surface_get_width(m_surface) : 0;
+}
+
+int KeptPicture::height() const
+{
+    return m_surface ? cairo_image_surface_get_height(m_surface) : 0;
+}
+
+int KeptPicture::stride() const
+{
+    return m_surface ? cairo_image_surface_get_stride(m_surface) : 0;
+}
+
+std::array<int, 4> KeptPicture::takeChanged()
+{
+    std::array<int, 4> changed = m_changed;
+    m_changed = {};
+    return changed;
+}
+
 RGBAFrame composeWindow(Window& window, double t)
 {
     RGBAFrame out;
@@ -463,49 +608,69 @@ RGBAFrame composeWindow(Window& window, double t)
 
 void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
 {
+    kept.compose(window, t, &out);
+}
+
+void composeWindow(Window& window, double t, KeptPicture& kept)
+{
+    kept.compose(window, t, nullptr);
+}
+
+void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
+{
     Rect b = window.bounds();
     float scale = window.screenScale();
     auto px = [](float v) { return v > 0 && v < 65536 ? int(std::lround(v)) : 0; };
     const int width = px(b.size.width * scale);
     const int height = px(b.size.height * scale);
-    out.serial = 0;
+    const std::array<int, 4> all{0, 0, width, height};
+    if (out)
+        out->serial = 0;
     if (width == 0 || height == 0)
     {
-        out.width = out.height = 0;
-        out.pixels.clear();
-        kept.m_valid = false;
+        if (out)
+        {
+            out->width = out->height = 0;
+            out->pixels.clear();
+        }
+        m_valid = false;
         return;
     }
     window.layoutIfNeeded();
-    cairo_surface_t*& s = kept.m_surface;
+    cairo_surface_t*& s = m_surface;
     if (s && (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height))
     {
         cairo_surface_destroy(s);
         s = nullptr;
-        kept.m_valid = false;
+        m_valid = false;
     }
     if (!s)
     {
         s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        kept.m_valid = false;
+        m_valid = false;
+        m_changed = m_pendingOut = {};
     }
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    if (out.pixels.size() != bytes)
+    // Whether the output holds the picture but for m_pendingOut.
+    bool outHeld = false;
+    if (out)
     {
-        out.pixels.clear();
-        out.pixels.shrink_to_fit();
-        out.pixels.resize(bytes);
-        kept.m_valid = false;
+        const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+        if (out->pixels.size() != bytes)
+        {
+            out->pixels.clear();
+            out->pixels.shrink_to_fit();
+            out->pixels.resize(bytes);
+        }
+        else
+            outHeld = out->pixels.data() == m_outData && out->width == width && out->height == height;
+        out->width = width;
+        out->height = height;
     }
-    if (out.pixels.data() != kept.m_outData || out.width != width || out.height != height)
-        kept.m_valid = false;
-    out.width = width;
-    out.height = height;
 
     // What the picture is made of now, against what the kept one was made of.
     const bool hidden = window.isHidden();
     const float alpha = window.alpha();
-    std::vector<DrawnView>& steps = kept.m_next;
+    std::vector<DrawnView>& steps = m_next;
     steps.clear();
     cairo_t* cr = cairo_create(s);
     bool volatileDrawing = true;
@@ -515,17 +680,17 @@ void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -b.origin.x, -b.origin.y);
         Collector c{cr, scale, t, steps, width, height};
-        const double all[4] = {0, 0, double(width), double(height)};
-        c.own(window, b, alpha, all, false);
-        c.children(window, alpha, all);
+        const double whole[4] = {0, 0, double(width), double(height)};
+        c.own(window, b, alpha, whole, false);
+        c.children(window, alpha, whole);
         volatileDrawing = c.volatileDrawing;
         cairo_restore(cr);
     }
-    std::array<int, 4> damage{0, 0, width, height};
-    if (kept.m_valid && !volatileDrawing && hidden == kept.m_hidden && alpha == kept.m_alpha)
+    std::array<int, 4> damage = all;
+    if (m_valid && !volatileDrawing && hidden == m_hidden && alpha == m_alpha)
     {
         // The steps before the first and after the last that differ are drawn as they were.
-        const std::vector<DrawnView>& old = kept.m_steps;
+        const std::vector<DrawnView>& old = m_steps;
         std::size_t prefix = 0;
         while (prefix < old.size() && prefix < steps.size() && old[prefix].sameDrawing(steps[prefix]))
             ++prefix;
@@ -541,46 +706,52 @@ void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept)
     }
     // A running transition is drawn from its progress, which the steps do not hold: the picture
     // that follows is drawn whole again.
-    kept.m_valid = !volatileDrawing;
-    kept.m_hidden = hidden;
-    kept.m_alpha = alpha;
-    kept.m_outData = out.pixels.data();
-    std::swap(kept.m_steps, kept.m_next);
-    kept.m_redrawn = damage;
+    m_valid = !volatileDrawing;
+    m_hidden = hidden;
+    m_alpha = alpha;
+    std::swap(m_steps, m_next);
+    m_redrawn = damage;
+    m_changed = unite(m_changed, damage.data());
+    m_pendingOut = unite(m_pendingOut, damage.data());
     const int x0 = damage[0], y0 = damage[1], x1 = damage[2], y1 = damage[3];
-    if (x1 <= x0 || y1 <= y0)
+    if (x1 > x0 && y1 > y0)
     {
-        cairo_destroy(cr);
-        return;
-    }
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    if (!hidden)
-    {
-        cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -b.origin.x, -b.origin.y);
-        if (alpha < 1)
-            cairo_push_group(cr);
-        drawOwnAndSubviews(cr, window, b, scale, t, true);
-        if (alpha < 1)
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        if (!hidden)
         {
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, alpha);
+            cairo_scale(cr, scale, scale);
+            cairo_translate(cr, -b.origin.x, -b.origin.y);
+            if (alpha < 1)
+                cairo_push_group(cr);
+            drawOwnAndSubviews(cr, window, b, scale, t, true);
+            if (alpha < 1)
+            {
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, alpha);
+            }
         }
     }
     cairo_destroy(cr);
     cairo_surface_flush(s);
+    if (!out)
+        return;
+    // The output gets what it does not hold yet, in RGBA byte order.
+    const std::array<int, 4> copy = outHeld ? m_pendingOut : all;
+    m_pendingOut = {};
+    m_outData = out->pixels.data();
     const unsigned char* data = cairo_image_surface_get_data(s);
     int stride = cairo_image_surface_get_stride(s);
-    for (int y = y0; y < y1; ++y)
+    for (int y = copy[1]; y < copy[3]; ++y)
     {
         const auto* in = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-        std::uint8_t* o = out.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x0)) * 4;
-        for (int x = x0; x < x1; ++x, o += 4)
+        std::uint8_t* o =
+            out->pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(copy[0])) * 4;
+        for (int x = copy[0]; x < copy[2]; ++x, o += 4)
         {
             std::uint32_t p = in[x];
             o[0] = std::uint8_t(p >> 16);

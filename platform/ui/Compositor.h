@@ -4,7 +4,9 @@
 // each visible view draws the GL layer's last frame, then the view's backing bitmap, then its
 // subviews (clipped when the view clips to its bounds). A running transition draws the kept
 // picture and the new subtree offset by its progress. A window keeps its last picture between
-// compositions and draws again only the pixels of the views whose drawing changed.
+// compositions and draws again only the pixels of the views whose drawing changed. A GL frame in a
+// renderbuffer's 16-bit layout is drawn from its own pixels (Cairo widens them as it draws them);
+// one in RGBA is turned into a surface once per present.
 
 #include "platform/gl/Frame.h"
 
@@ -55,15 +57,29 @@ public:
     // The pixels (x0, y0, x1, y1) the last composition redrew; all of them when it drew everything.
     [[nodiscard]] const std::array<int, 4>& lastRedrawn() const { return m_redrawn; }
 
+    // The picture itself: width × height 32-bit words 0xAARRGGBB in native byte order (Cairo's
+    // ARGB32, opaque), rows stride bytes apart; nullptr before the first composition.
+    [[nodiscard]] const std::uint8_t* pixels() const;
+    [[nodiscard]] int width() const;
+    [[nodiscard]] int height() const;
+    [[nodiscard]] int stride() const;
+    // The pixels redrawn since the last call (the union of the compositions' redrawn boxes), and
+    // forgets them: what a viewer of pixels() has to copy again.
+    std::array<int, 4> takeChanged();
+
 private:
     friend void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
+    friend void composeWindow(Window& window, double t, KeptPicture& kept);
+    void compose(Window& window, double t, RGBAFrame* out);
     cairo_surface_t* m_surface = nullptr;
     std::vector<DrawnView> m_steps, m_next;
-    bool m_valid = false; // m_surface and the output hold the picture m_steps describe
+    bool m_valid = false; // m_surface holds the picture m_steps describe
     const std::uint8_t* m_outData = nullptr;
     float m_alpha = 1;
     bool m_hidden = false;
     std::array<int, 4> m_redrawn{};
+    // Redrawn and not yet copied into the RGBA output / not yet taken by a viewer of pixels().
+    std::array<int, 4> m_pendingOut{}, m_changed{};
 };
 
 // Lays out and redraws what needs it, then composes the window at clock time t: bounds × screen
@@ -74,6 +90,9 @@ private:
 // the pixels of the views whose drawing changed (where they were and where they are) are drawn
 // again; nothing at all when nothing changed.
 void composeWindow(Window& window, double t, RGBAFrame& out, KeptPicture& kept);
+// The same without the RGBA output: the picture stays in kept (KeptPicture::pixels()), and the
+// next composition into an RGBA output copies what this one redrew.
+void composeWindow(Window& window, double t, KeptPicture& kept);
 // The subtree of view at its model values, in its own coordinates (its bounds at the surface's
 // origin), as a new ARGB32 surface of bounds × scale pixels (the caller destroys it); nullptr
 // when empty.

@@ -521,7 +521,7 @@ void View::setGLLayer(Ref<GLLayer> layer)
     m_glLayer = std::move(layer);
     if (m_glLayer)
         m_glLayer->setPresenter(
-            [this](GLLayer&, const RGBAFrame&)
+            [this](GLLayer&)
             {
                 if (Window* w = window())
                     w->glLayerDidPresent();

@@ -146,7 +146,8 @@ bool anyRunningAnimation(const View& v)
 
 bool Window::needsCompose() const
 {
-    return m_needsCompose || m_lastFrame.empty() || anyRunningAnimation(*this);
+    const bool composed = !m_lastFrame.empty() || (m_keptPicture && m_keptPicture->pixels());
+    return m_needsCompose || !composed || anyRunningAnimation(*this);
 }
 
 RGBAFrame Window::composedFrame() const
@@ -156,15 +157,38 @@ RGBAFrame Window::composedFrame() const
 
 const RGBAFrame& Window::composedPicture() const
 {
-    if (!needsCompose())
+    if (!m_lastFrameBehind && !m_lastFrame.empty() && !needsCompose())
         return m_lastFrame;
+    // After a native composition with nothing changed since, this only copies what that one drew.
+    if (needsCompose() || m_lastFrame.empty())
+        ++m_composeCount;
     m_needsCompose = false;
-    ++m_composeCount;
+    m_lastFrameBehind = false;
     if (!m_keptPicture)
         m_keptPicture = std::make_unique<compositor::KeptPicture>();
     compositor::composeWindow(const_cast<Window&>(*this), platform::clock().now(), m_lastFrame,
                               *m_keptPicture);
     return m_lastFrame;
+}
+
+Window::NativePicture Window::composedNativePicture() const
+{
+    if (!m_keptPicture)
+        m_keptPicture = std::make_unique<compositor::KeptPicture>();
+    if (needsCompose() || !m_keptPicture->pixels())
+    {
+        m_needsCompose = false;
+        m_lastFrameBehind = true;
+        ++m_composeCount;
+        compositor::composeWindow(const_cast<Window&>(*this), platform::clock().now(), *m_keptPicture);
+    }
+    NativePicture p;
+    p.pixels = m_keptPicture->pixels();
+    p.width = m_keptPicture->width();
+    p.height = m_keptPicture->height();
+    p.stride = m_keptPicture->stride();
+    p.changed = m_keptPicture->takeChanged();
+    return p;
 }
 
 namespace

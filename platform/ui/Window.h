@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -55,6 +56,17 @@ public:
     [[nodiscard]] RGBAFrame composedFrame() const;
     // The same picture without a copy: valid until the next composition, which writes it again.
     [[nodiscard]] const RGBAFrame& composedPicture() const;
+    // The same picture as the compositor keeps it, without turning it into RGBA: width × height
+    // 32-bit words 0xAARRGGBB in native byte order (opaque), rows stride bytes apart, valid until the
+    // next composition; changed is the box (x0, y0, x1, y1) of the pixels redrawn since the last
+    // call (all of them at the first). What the SDL window shows.
+    struct NativePicture
+    {
+        const std::uint8_t* pixels = nullptr; // nullptr when the window has no size
+        int width = 0, height = 0, stride = 0;
+        std::array<int, 4> changed{};
+    };
+    [[nodiscard]] NativePicture composedNativePicture() const;
     // Writes composedFrame() as PNG, or as JPEG when the path ends in ".jpg" or ".jpeg" (any case);
     // another extension is refused with the error.
     bool writeScreenshot(const std::string& path, std::string* error = nullptr) const;
@@ -94,6 +106,7 @@ private:
     mutable std::atomic<bool> m_needsCompose{true};
     mutable std::uint64_t m_composeCount = 0;
     mutable RGBAFrame m_lastFrame;
+    mutable bool m_lastFrameBehind = false; // a native composition came after m_lastFrame's
     mutable std::unique_ptr<compositor::KeptPicture> m_keptPicture;
     View* m_firstResponder = nullptr;
     bool m_holdKeyboard = false;

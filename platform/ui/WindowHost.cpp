@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,11 @@ struct WindowHost::Impl
     std::unique_ptr<X11WindowWatch> watch;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // The window surface the last native show drew on, and its size: another one (a resize) is
+    // drawn whole.
+    SDL_Surface* shownOn = nullptr;
+    int shownWidth = 0, shownHeight = 0;
+    unsigned shows = 0;
 };
 
 bool WindowHost::displayAvailable()
@@ -108,7 +114,54 @@ WindowHost::~WindowHost()
 
 void WindowHost::show()
 {
-    show(m_window.composedPicture());
+    Impl& d = *m_impl;
+    if (closed())
+        return;
+    const Window::NativePicture picture = m_window.composedNativePicture();
+    SDL_Surface* target = picture.pixels ? SDL_GetWindowSurface(d.window) : nullptr;
+    if (!target)
+        return;
+    // The compositor's words are the window surface's usual format: unscaled, the blit is a copy of
+    // rows, and only the pixels redrawn since the last show travel to the display. The whole
+    // picture goes after a resize, and once a second so that what the desktop uncovered meanwhile
+    // is drawn again.
+    const bool whole = target != d.shownOn || target->w != d.shownWidth || target->h != d.shownHeight ||
+                       picture.width != d.pictureWidth || picture.height != d.pictureHeight ||
+                       ++d.shows % 60 == 0;
+    const std::array<int, 4> box =
+        whole ? std::array<int, 4>{0, 0, picture.width, picture.height} : picture.changed;
+    if (box[2] <= box[0] || box[3] <= box[1])
+        return;
+    SDL_Surface* source =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(picture.pixels), picture.width,
+                                           picture.height, 32, picture.stride, SDL_PIXELFORMAT_RGB888);
+    if (!source)
+        return;
+    d.pictureWidth = picture.width;
+    d.pictureHeight = picture.height;
+    d.shownOn = target;
+    d.shownWidth = target->w;
+    d.shownHeight = target->h;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    if (target->w == picture.width && target->h == picture.height)
+    {
+        SDL_Rect rect{box[0], box[1], box[2] - box[0], box[3] - box[1]};
+        SDL_Rect to = rect;
+        SDL_BlitSurface(source, &rect, target, &to);
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurfaceRects(d.window, &rect, 1);
+        return;
+    }
+    // A resized window: the picture keeps its aspect ratio, the rest is black.
+    const Rect place =
+        letterbox(float(picture.width), float(picture.height), float(target->w), float(target->h));
+    SDL_Rect to{int(std::lround(place.origin.x)), int(std::lround(place.origin.y)),
+                std::max(1, int(std::lround(place.size.width))),
+                std::max(1, int(std::lround(place.size.height)))};
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitScaled(source, nullptr, target, &to);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(d.window);
 }
 
 void WindowHost::show(const RGBAFrame& frame)
@@ -128,6 +181,7 @@ void WindowHost::show(const RGBAFrame& frame)
         return;
     d.pictureWidth = frame.width;
     d.pictureHeight = frame.height;
+    d.shownOn = nullptr; // the next native show draws everything again
     SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
     if (target->w == frame.width && target->h == frame.height)
         SDL_BlitSurface(picture, nullptr, target, nullptr);

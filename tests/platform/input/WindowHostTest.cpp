@@ -117,6 +117,48 @@ TEST_F(WindowHostTest, ThePictureIsShownOnTheWindowSurfaceAndScaledWithTheWindow
     EXPECT_EQ(host->pictureFromWindow(6, 2), (Point{3, 1}));
 }
 
+// show() puts the window's own composed picture on the surface, and after a change only the pixels
+// that were drawn again: a pixel elsewhere on the surface is left as it was (here: scribbled on).
+// A resize shows everything again, scaled.
+TEST_F(WindowHostTest, TheWindowsPictureIsShownAndAfterAChangeOnlyWhatWasDrawnAgain)
+{
+    auto left = View::viewWithFrame({{0, 0}, {2, 2}});
+    left->setBackgroundColor(Color::colorWithRed(1, 0, 0, 1));
+    auto right = View::viewWithFrame({{2, 0}, {2, 2}});
+    right->setBackgroundColor(Color::colorWithRed(0, 0, 1, 1));
+    window->addSubview(left.get());
+    window->addSubview(right.get());
+    auto host = WindowHost::open(*window, "test");
+    ASSERT_TRUE(host);
+    SDL_Window* w = SDL_GetWindowFromID(host->sdlWindowID());
+    ASSERT_NE(w, nullptr);
+    auto surfaceShows = [&](const RGBAFrame& f, int scale)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(w);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->w, 4 * scale);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x)
+                EXPECT_EQ(shown(s, x, y), f.rgba(x / scale, y / scale)) << x << "," << y;
+    };
+    host->show();
+    surfaceShows(window->composedFrame(), 1);
+
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Rect scribble{3, 1, 1, 1};
+    SDL_FillRect(s, &scribble, SDL_MapRGB(s->format, 0, 255, 0));
+    left->setBackgroundColor(Color::colorWithRed(1, 1, 0, 1));
+    host->show();
+    EXPECT_EQ(shown(s, 0, 0), 0xFFFF00FFu);
+    EXPECT_EQ(shown(s, 1, 1), 0xFFFF00FFu);
+    EXPECT_EQ(shown(s, 2, 0), 0x0000FFFFu);
+    EXPECT_EQ(shown(s, 3, 1), 0x00FF00FFu) << "a pixel that was not drawn again is not copied";
+
+    SDL_SetWindowSize(w, 8, 4);
+    host->show();
+    surfaceShows(window->composedFrame(), 2);
+}
+
 TEST_F(WindowHostTest, AResizedWindowKeepsThePicturesAspectWithBlackBarsAndInputMapsThroughThem)
 {
     auto host = WindowHost::open(*window, "test");

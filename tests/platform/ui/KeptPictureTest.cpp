@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -252,6 +253,60 @@ TEST(KeptPicture, APictureOfTheSameSizeIsWrittenIntoTheSameStorageAndServedUntil
     EXPECT_FALSE(copy.pixels == second.pixels);
     EXPECT_EQ(second.rgba(2 * 36, 2 * 41), 0x0000FFFFu);
     EXPECT_EQ(copy.rgba(2 * 36, 2 * 41), 0xFFCC00FFu);
+}
+
+// The picture as the compositor keeps it (what the SDL window shows) is the RGBA picture's pixels
+// in 32-bit words; what it says changed since it was last asked covers every pixel that differs,
+// across the RGBA compositions in between, and an RGBA picture asked for afterwards is still the
+// one a composition from nothing makes.
+TEST(KeptPicture, TheNativePictureMatchesTheRGBAOneAndSaysWhatChangedSinceItWasLastAsked)
+{
+    ScopedVirtualClock clock;
+    Scene s;
+    auto asRGBA = [](const Window::NativePicture& p)
+    {
+        RGBAFrame f;
+        f.width = p.width;
+        f.height = p.height;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+            {
+                std::uint32_t word;
+                std::memcpy(&word, p.pixels + std::size_t(y) * std::size_t(p.stride) + std::size_t(x) * 4, 4);
+                f.pixels.insert(f.pixels.end(),
+                                {std::uint8_t(word >> 16), std::uint8_t(word >> 8), std::uint8_t(word), 255});
+            }
+        return f;
+    };
+    Window::NativePicture first = s.window->composedNativePicture();
+    ASSERT_NE(first.pixels, nullptr);
+    EXPECT_EQ(first.changed, (std::array<int, 4>{0, 0, 120, 160}));
+    RGBAFrame before = asRGBA(first);
+    EXPECT_TRUE(before.pixels == compositor::composeWindow(*s.window, platform::clock().now()).pixels);
+    EXPECT_EQ(s.window->composedNativePicture().changed[2], 0) << "nothing changed";
+
+    // A change composed for an RGBA picture, then another: the native picture's changed box holds
+    // both, and every differing pixel lies in it.
+    s.badge->setBackgroundColor(Color::colorWithRed(0, 0, 1, 1));
+    (void)s.window->composedPicture();
+    s.corner->setBackgroundColor(Color::colorWithRed(1, 1, 1, 1));
+    const Window::NativePicture second = s.window->composedNativePicture();
+    const RGBAFrame after = asRGBA(second);
+    const auto& box = second.changed;
+    for (int y = 0; y < after.height; ++y)
+        for (int x = 0; x < after.width; ++x)
+            if (after.rgba(x, y) != before.rgba(x, y))
+            {
+                ASSERT_TRUE(x >= box[0] && x < box[2] && y >= box[1] && y < box[3]) << x << "," << y;
+            }
+    EXPECT_NE(after.rgba(2 * 36, 2 * 41), before.rgba(2 * 36, 2 * 41));
+    EXPECT_NE(after.rgba(2 * 5, 2 * 75), before.rgba(2 * 5, 2 * 75));
+
+    // The RGBA picture catches up with what only the native one drew.
+    const RGBAFrame fresh = compositor::composeWindow(*s.window, platform::clock().now());
+    EXPECT_TRUE(after.pixels == fresh.pixels);
+    const RGBAFrame& rgba = s.window->composedPicture();
+    EXPECT_TRUE(rgba.pixels == fresh.pixels) << firstDifference(rgba, fresh);
 }
 
 TEST(KeptPicture, AnEmptyWindowGivesAnEmptyPictureAndComposesAgainWhenItHasASize)
