@@ -24,8 +24,8 @@
 #include "bench/support/PeerRatio.h"
 #include "game/BrinedashAppDelegate.h"
 
-#include "engine/EAGLView.h"
-#include "engine/GXDirector.h"
+#include "engine/core/EAGLView.h"
+#include "engine/core/GXDirector.h"
 #include "platform/foundation/Application.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Device.h"
