@@ -77,6 +77,9 @@ struct HighScoreStatements
     vz::offline::QueryPair bestScore[2];
     // The user's kept scores on a board, best first, in either direction (the reads).
     vz::offline::QueryPair keptScores[2];
+    // The board's direction with the user's highest and lowest score on it, in one step (the previous
+    // best read alone). Prepared on first use on each handle, once the boards' table is there.
+    vz::offline::QueryPair previousBestEitherWay;
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
     vz::offline::QueryPair begin;
     vz::offline::QueryPair commit;
@@ -298,6 +301,7 @@ class KeptQuery
 {
 public:
     explicit KeptQuery(vz::offline::QueryPair& pair) : m_query(pair.current()) {}
+    explicit KeptQuery(VZSqlQuery& query) : m_query(query) {}
     ~KeptQuery() { m_query.resetQuery(); }
     KeptQuery(const KeptQuery&) = delete;
     KeptQuery& operator=(const KeptQuery&) = delete;
@@ -462,6 +466,7 @@ void VZHighScoreService::destroyOfflineStatements()
         s.bestScore[i].destroy();
         s.keptScores[i].destroy();
     }
+    s.previousBestEitherWay.destroy();
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
     s.mainBoards.detach();
@@ -612,13 +617,30 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId,
                                                    const std::string& userId)
 {
-    // The board's direction from the handle's kept boards, as a score write reads it.
-    sqlite3* handle = vz::offline::currentHandle();
-    if (handle && sqlite3_get_autocommit(handle))
-        boardCache().watch();
-    auto definition = boardDefinition(leaderboardId, nullptr);
-    return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
-                        definition && definition->descendingSortOrder());
+    // One statement: the board's direction as its definition reads it (none: lower is better) and
+    // the best score either way; each score read is the first row of the index in that order (a NULL
+    // score, first in ascending order, reads 0), NULL when the user has no score on the board.
+    auto& query = statements().previousBestEitherWay.current();
+    if (!query.isPrepared() &&
+        !query.reset(
+            vz::offline::currentHandle(),
+            "SELECT (SELECT descending_sort_order FROM leaderboards WHERE id = :leaderboard_id) AS "
+            "descending_sort_order, (SELECT coalesce(score, 0) FROM high_scores WHERE leaderboard_id "
+            "= :leaderboard_id AND user_id = :user_id ORDER BY score DESC LIMIT 1) AS highest, "
+            "(SELECT coalesce(score, 0) FROM high_scores WHERE leaderboard_id = :leaderboard_id AND "
+            "user_id = :user_id ORDER BY score ASC LIMIT 1) AS lowest"))
+    {
+        score = 0;
+        return false;
+    }
+    KeptQuery get(query);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", vz::offline::storedUserId(userId));
+    const bool row = get->execute();
+    const char* column = row && get->getBool("descending_sort_order") ? "highest" : "lowest";
+    const bool found = row && !get->isNull(column);
+    score = found ? get->getInt64(column) : 0;
+    return found;
 }
 
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId)
