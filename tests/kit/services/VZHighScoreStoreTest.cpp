@@ -394,6 +394,28 @@ TEST_F(HighScoreStoreTest, OnePendingScorePerBoardAndUser)
     EXPECT_EQ(rows("3"), (std::vector<std::string>{"70", "60*", "50"}));
 }
 
+// The score that stops being the pending one gets the user's last sync time as it was before the
+// write: neither the new score's own server time nor a known score the write replaces counts in it.
+TEST_F(HighScoreStoreTest, AnEarlierPendingScoreGetsTheSyncTimeFromBeforeTheWrite)
+{
+    define({{"1"}, {"2"}});
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    ASSERT_TRUE(vz::offline::run(db,
+                                 "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
+                                 "VALUES (7, 2, 5, 300), (7, 1, 100, NULL), (7, 1, 120, 800)"));
+    // Better, known to the server at 900, over a known row of the same score synced at 800.
+    ASSERT_TRUE(VZHighScoreService::localSetHighScore(120, "1", "7", std::nullopt, std::nullopt,
+                                                      platform::Date{900}, false));
+    EXPECT_EQ(syncTime("1", "7", 100), "800");
+    EXPECT_EQ(syncTime("1", "7", 120), "900");
+    // A pending score on another board stays pending; the new best there marks it with 900 now.
+    ASSERT_TRUE(
+        vz::offline::run(db, "UPDATE high_scores SET server_sync_at = NULL WHERE leaderboard_id = 2"));
+    submit(7, "2");
+    EXPECT_EQ(syncTime("2", "7", 5), "900");
+    EXPECT_EQ(syncTime("2", "7", 7), "NULL");
+}
+
 TEST_F(HighScoreStoreTest, AggregatesGetTheImprovementOnly)
 {
     struct Step
