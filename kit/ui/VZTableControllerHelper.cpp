@@ -524,7 +524,7 @@ Ref<TableViewCell> VZTableControllerHelper::getCellForIndex(const IndexPath& pat
             cell = loadCell(name);
             helper = dynamic_cast<VZTableCellHelper*>(cell.get());
             if (cell)
-                m_helperCellsForHeight[name] = MeasuringCell{cell, helper};
+                m_helperCellsForHeight[name] = MeasuringCell{cell, helper, std::nullopt};
             fresh = true;
         }
         else
@@ -593,7 +593,12 @@ std::optional<float> VZTableControllerHelper::heightForRowAtIndexPath(TableView&
         {
             VZTableCellHelper* helper = measuring->helper;
             if (helper && helper->hasConstantHeight())
-                return measuring->cell->frame().size.height;
+            {
+                // Nothing changes a kept cell of constant height after it was made and measured.
+                if (!measuring->constantHeight)
+                    measuring->constantHeight = measuring->cell->frame().size.height;
+                return *measuring->constantHeight;
+            }
             return measureWithResource(*measuring, objects, info.dataRow, path.row % 2 == 1);
         }
     }

@@ -256,6 +256,7 @@ private:
     {
         platform::Ref<platform::TableViewCell> cell;
         VZTableCellHelper* helper = nullptr;
+        std::optional<float> constantHeight; // read once, for a cell of constant height
     };
     std::map<std::string, MeasuringCell, std::less<>> m_helperCellsForHeight;
     // The kept measuring cell of that name, once made (nullptr before: getCellForIndex makes it);
