@@ -77,6 +77,13 @@ struct HighScoreStatements
     vz::offline::QueryPair bestScore[2];
     // The user's kept scores on a board, best first, in either direction (the reads).
     vz::offline::QueryPair keptScores[2];
+    // The board's direction with the user's highest and lowest score on it, in one step (the previous
+    // best read alone). Prepared on first use on each handle, once the boards' table is there.
+    vz::offline::QueryPair previousBestEitherWay;
+    // A score write's marking of the user's other pending scores on the board as known, with the
+    // last sync time as it is before the write (run before the score is written). Prepared on first
+    // use, as the previous best.
+    vz::offline::QueryPair markOthersKnown;
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
     vz::offline::QueryPair begin;
     vz::offline::QueryPair commit;
@@ -298,6 +305,7 @@ class KeptQuery
 {
 public:
     explicit KeptQuery(vz::offline::QueryPair& pair) : m_query(pair.current()) {}
+    explicit KeptQuery(VZSqlQuery& query) : m_query(query) {}
     ~KeptQuery() { m_query.resetQuery(); }
     KeptQuery(const KeptQuery&) = delete;
     KeptQuery& operator=(const KeptQuery&) = delete;
@@ -355,6 +363,38 @@ void makeOnlyOnePending(const std::string& userId, const std::string& leaderboar
     query.bind(":score", score);
     query.execute();
     query.resetQuery();
+}
+
+// The calling thread's member of a statement prepared on first use on each handle (the statements
+// that read the boards' table: the store's set-up makes that table after this one's); nullptr when
+// it cannot be prepared (no store, or no boards' table yet).
+VZSqlQuery* preparedOnUse(vz::offline::QueryPair& pair, const char* sql)
+{
+    auto& query = pair.current();
+    if (!query.isPrepared() && !query.reset(vz::offline::currentHandle(), sql))
+        return nullptr;
+    return &query;
+}
+
+// Gives the user's pending scores on the board other than `score` the user's last sync time, as
+// makeOnlyOnePending does with the time read before, in one statement: run before the score write
+// changes the scores, it reads the time as it was, and only when it has a score to mark.
+void markOthersKnown(const std::string& storedUser, const std::string& leaderboardId,
+                     const std::string& score)
+{
+    static const std::string sql =
+        std::string("UPDATE high_scores SET server_sync_at = ") +
+        VZLeaderboardService::kLastSyncUnixExpression +
+        " WHERE user_id = :user_id AND leaderboard_id = :leaderboard_id AND score != "
+        ":score AND server_sync_at IS NULL";
+    VZSqlQuery* query = preparedOnUse(statements().markOthersKnown, sql.c_str());
+    if (!query)
+        return;
+    KeptQuery mark(*query);
+    mark->bind(":user_id", storedUser);
+    mark->bind(":leaderboard_id", leaderboardId);
+    mark->bind(":score", score);
+    mark->execute();
 }
 
 // The user's best stored score on the board (user as stored), in the board's direction.
@@ -462,6 +502,8 @@ void VZHighScoreService::destroyOfflineStatements()
         s.bestScore[i].destroy();
         s.keptScores[i].destroy();
     }
+    s.previousBestEitherWay.destroy();
+    s.markOthersKnown.destroy();
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
     s.mainBoards.detach();
@@ -518,7 +560,6 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     std::optional<std::string> serverDateText;
     if (serverDate)
         serverDateText = vz::offline::secondsText(*serverDate);
-    const std::string lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
 
     std::int64_t previous = 0;
     const bool hasPrevious = previousBest(previous, leaderboardId, user, descending);
@@ -527,6 +568,21 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 
     bool submit = allowLower || !hasPrevious || isBetter(score, previous, descending) ||
                   (score == previous && blob.has_value());
+
+    // The score to stay pending: the new one where lower scores may be posted, else the best stored
+    // after this write (the better of the previous best and the new score). The user's other pending
+    // scores on the board become known. Inside the write's transaction that is done first, in one
+    // statement with the last sync time it gives them (a failed score write rolls it back); the new
+    // score is never among them, as it is stored pending only when it is the one to stay so.
+    // Without a transaction the time is read first and they are marked once the score is stored.
+    const std::string pending = vz::offline::int64Text(
+        allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous);
+    const bool markOthers = !allowLower || !serverDate;
+    std::string lastSync;
+    if (markOthers && inTransaction)
+        markOthersKnown(user, leaderboardId, pending);
+    else if (markOthers)
+        lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
 
     // The score itself. One not worth sending is stored as already known.
     bool finished = false;
@@ -554,19 +610,16 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
         }
     }
 
-    // The score to stay pending: the new one where lower scores may be posted, else the best stored
-    // now (the better of the previous best and the new score). It is chosen first, so that keeping
-    // the best ten never deletes it. Nothing more is written when the score itself was not.
+    // Keeping the best ten never deletes the score to stay pending. Nothing more is written when the
+    // score itself was not.
     if (finished)
     {
-        const std::string pending = vz::offline::int64Text(
-            allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous);
         KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
         remove->bind(":user_id", user);
         remove->bind(":leaderboard_id", leaderboardId);
         remove->bind(":pending_score", pending);
         remove->execute();
-        if (!allowLower || !serverDate)
+        if (markOthers && !inTransaction)
             makeOnlyOnePending(user, leaderboardId, pending, lastSync);
     }
 
@@ -612,13 +665,29 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId,
                                                    const std::string& userId)
 {
-    // The board's direction from the handle's kept boards, as a score write reads it.
-    sqlite3* handle = vz::offline::currentHandle();
-    if (handle && sqlite3_get_autocommit(handle))
-        boardCache().watch();
-    auto definition = boardDefinition(leaderboardId, nullptr);
-    return previousBest(score, leaderboardId, vz::offline::storedUserId(userId),
-                        definition && definition->descendingSortOrder());
+    // One statement: the board's direction as its definition reads it (none: lower is better) and
+    // the best score either way; each score read is the first row of the index in that order (a NULL
+    // score, first in ascending order, reads 0), NULL when the user has no score on the board.
+    VZSqlQuery* query = preparedOnUse(
+        statements().previousBestEitherWay,
+        "SELECT (SELECT descending_sort_order FROM leaderboards WHERE id = :leaderboard_id) AS "
+        "descending_sort_order, (SELECT coalesce(score, 0) FROM high_scores WHERE leaderboard_id "
+        "= :leaderboard_id AND user_id = :user_id ORDER BY score DESC LIMIT 1) AS highest, "
+        "(SELECT coalesce(score, 0) FROM high_scores WHERE leaderboard_id = :leaderboard_id AND "
+        "user_id = :user_id ORDER BY score ASC LIMIT 1) AS lowest");
+    if (!query)
+    {
+        score = 0;
+        return false;
+    }
+    KeptQuery get(*query);
+    get->bind(":leaderboard_id", leaderboardId);
+    get->bind(":user_id", vz::offline::storedUserId(userId));
+    const bool row = get->execute();
+    const char* column = row && get->getBool("descending_sort_order") ? "highest" : "lowest";
+    const bool found = row && !get->isNull(column);
+    score = found ? get->getInt64(column) : 0;
+    return found;
 }
 
 bool VZHighScoreService::getPreviousHighScoreLocal(std::int64_t& score, const std::string& leaderboardId)

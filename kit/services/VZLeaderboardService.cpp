@@ -17,14 +17,12 @@
 namespace
 {
 
-// The last sync time: the player's latest synced score (0 when there is none, never below 0), held
-// back to the latest board sync when the boards were synced. Two index lookups in one row: a form
-// built of unions made SQLite set up and tear down temporary tables on every score write.
-constexpr const char* kLastSynchSql =
-    "SELECT datetime(s, 'unixepoch') last_sync_date, s last_sync_unix FROM (SELECT CASE WHEN l IS NULL "
-    "THEN h ELSE min(h, l) END AS s FROM (SELECT max(coalesce((SELECT MAX(server_sync_at) FROM "
-    "high_scores WHERE user_id = :user_id AND server_sync_at IS NOT NULL), 0), 0) AS h, (SELECT "
-    "MAX(server_sync_at) FROM leaderboards WHERE server_sync_at IS NOT NULL) AS l))";
+// The last sync time in both forms, from one row of VZLeaderboardService::kLastSyncUnixExpression.
+std::string lastSynchSql()
+{
+    return std::string("SELECT datetime(s, 'unixepoch') last_sync_date, s last_sync_unix FROM (SELECT ") +
+           VZLeaderboardService::kLastSyncUnixExpression + " AS s)";
+}
 
 struct LeaderboardStatements
 {
@@ -71,7 +69,7 @@ void VZLeaderboardService::setupOfflineSupport(bool recreate)
     VZOfflineService::setTableVersion("leaderboard_aggregations", 1);
 
     auto& s = statements();
-    s.lastSynch.prepare(kLastSynchSql);
+    s.lastSynch.prepare(lastSynchSql().c_str());
     s.serverSynch.prepare(
         "REPLACE INTO leaderboards(id, name, descending_sort_order, active, is_aggregate, visible, "
         "allow_posting_lower_scores, start_version, end_version, server_sync_at) VALUES (:id, :name, "

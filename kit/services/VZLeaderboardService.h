@@ -66,6 +66,15 @@ public:
     // The smaller of the user's newest score sync time (0 without one) and the newest leaderboard
     // sync time, in whole seconds as text; and the same as SQLite's datetime text (UTC).
     [[nodiscard]] static std::string getLastSyncDateUnixForUserId(const std::string& userId);
+    // The value of both, in whole seconds, as one SQL expression of the parameter :user_id, for
+    // statements that read it with other values: the player's latest synced score (0 when there is
+    // none, never below 0), held back to the latest board sync when the boards were synced. Two index
+    // lookups in one row: a form built of unions made SQLite set up and tear down temporary tables
+    // on every score write.
+    static constexpr const char* kLastSyncUnixExpression =
+        "(SELECT CASE WHEN l IS NULL THEN h ELSE min(h, l) END FROM (SELECT max(coalesce((SELECT "
+        "MAX(server_sync_at) FROM high_scores WHERE user_id = :user_id AND server_sync_at IS NOT NULL), 0), "
+        "0) AS h, (SELECT MAX(server_sync_at) FROM leaderboards WHERE server_sync_at IS NOT NULL) AS l))";
     [[nodiscard]] static std::string getLastSyncDateForUserId(const std::string& userId);
 
     // Active, visible boards covering the formatted application version, each with the local

@@ -49,9 +49,15 @@ template <class F> auto withRows(VZTableSectionDescription& section, F&& f)
 } // namespace
 
 TableSectionRows::CellType gatherDataForRow(VZTableSectionDescription& section, std::size_t row,
-                                            std::size_t& dataRow)
+                                            std::size_t& dataRow, std::size_t* itemHint)
 {
-    return withRows(section, [&](Rows& r) { return r.gatherDataForRow(row, dataRow); });
+    // Flags that already hold one per page item are read where they are (a table maps every row
+    // of a reload through here).
+    const std::size_t items = section.page ? section.page->count() : 0;
+    if (section.expandedViews.size() >= items)
+        return Rows::mapRow(section.leadingCellName.has_value(), section.trailingCellName.has_value(),
+                            section.staticCells.size(), items, section.expandedViews, row, dataRow, itemHint);
+    return withRows(section, [&](Rows& r) { return r.gatherDataForRow(row, dataRow, itemHint); });
 }
 
 std::size_t countPageItems(const VZTableSectionDescription& section)
@@ -153,6 +159,7 @@ void VZTableControllerHelper::viewDidLoad()
     TableView* table = tableView();
     table->setDataSource(this);
     m_helperCellsForHeight.clear();
+    m_lastMeasuring = nullptr;
     table->setBackgroundColor(platform::Color::clearColor());
     table->setOpaque(false);
     // Kept also without a container: a framed navigation controller wraps the page's view later.
@@ -385,7 +392,7 @@ VZTableControllerHelper::RowInfo VZTableControllerHelper::rowInfo(const IndexPat
             info.type = Rows::kTrailingRow;
         return info;
     }
-    info.type = vz::gatherDataForRow(*info.section, r, info.dataRow);
+    info.type = vz::gatherDataForRow(*info.section, r, info.dataRow, &m_rowItemHint);
     return info;
 }
 
@@ -450,7 +457,11 @@ Ref<TableViewCell> VZTableControllerHelper::loadCell(const std::string& name)
 void VZTableControllerHelper::_changeResourceForCell(const Ref<platform::Object>& resource,
                                                      TableViewCell& cell, std::size_t row)
 {
-    if (auto* helper = dynamic_cast<VZTableCellHelper*>(&cell))
+    // The measuring cell of the row being measured is known for what it is; any other is cast.
+    auto* helper = m_lastMeasuring && m_lastMeasuring->cell.get() == &cell
+                       ? m_lastMeasuring->helper
+                       : dynamic_cast<VZTableCellHelper*>(&cell);
+    if (helper)
         helper->changeResourceWithCellIndex(resource, row);
 }
 
@@ -507,16 +518,20 @@ Ref<TableViewCell> VZTableControllerHelper::getCellForIndex(const IndexPath& pat
     {
         auto it = m_helperCellsForHeight.find(name);
         bool fresh = false;
-        if (it == m_helperCellsForHeight.end() || !it->second)
+        VZTableCellHelper* helper = nullptr;
+        if (it == m_helperCellsForHeight.end() || !it->second.cell)
         {
             cell = loadCell(name);
+            helper = dynamic_cast<VZTableCellHelper*>(cell.get());
             if (cell)
-                m_helperCellsForHeight[name] = cell;
+                m_helperCellsForHeight[name] = MeasuringCell{cell, helper, std::nullopt};
             fresh = true;
         }
         else
-            cell = it->second;
-        auto* helper = dynamic_cast<VZTableCellHelper*>(cell.get());
+        {
+            cell = it->second.cell;
+            helper = it->second.helper;
+        }
         if (cell && (fresh || !helper || !helper->hasConstantHeight()))
         {
             // The background pictures never change a cell's height: the measuring cell gets them
@@ -563,8 +578,69 @@ Ref<TableViewCell> VZTableControllerHelper::cellForRowAtIndexPath(TableView& tab
 
 std::optional<float> VZTableControllerHelper::heightForRowAtIndexPath(TableView& table, const IndexPath& path)
 {
+    // Item and action rows (nearly every row) measure with the kept cell of their name in place, as
+    // getCellForIndex does once the cell is made: a cell of constant height answers its height as it
+    // is; any other is told the row's resource (and, when it configures itself, its place) first.
+    RowInfo info = rowInfo(path);
+    if (info.type == Rows::kItemRow || info.type == Rows::kActionRow)
+    {
+        const VZObjectList empty;
+        const VZObjectList& objects = info.section->page ? info.section->page->objects() : empty;
+        const std::string name = info.type == Rows::kItemRow
+                                     ? getCellControllerNameFromSection(objects, info.dataRow)
+                                     : actionCellClassName().value_or(std::string());
+        if (MeasuringCell* measuring = keptMeasuringCell(name))
+        {
+            VZTableCellHelper* helper = measuring->helper;
+            if (helper && helper->hasConstantHeight())
+            {
+                // Nothing changes a kept cell of constant height after it was made and measured.
+                if (!measuring->constantHeight)
+                    measuring->constantHeight = measuring->cell->frame().size.height;
+                return *measuring->constantHeight;
+            }
+            return measureWithResource(*measuring, objects, info.dataRow, path.row % 2 == 1);
+        }
+    }
     Ref<TableViewCell> cell = getCellForIndex(path, table, true);
     return cell ? cell->frame().size.height : 0.0f;
+}
+
+float VZTableControllerHelper::measureWithResource(MeasuringCell& measuring, const VZObjectList& objects,
+                                                   std::size_t dataRow, bool odd)
+{
+    // Held here: what the resource change calls may let the kept cells go.
+    Ref<TableViewCell> cell = measuring.cell;
+    VZTableCellHelper* helper = measuring.helper;
+    if (helper && helper->wantsToConfigureSelf())
+        configureCell(cell.get(), false, false, odd);
+    Ref<platform::Object> resource = getResourceFromSection(objects, dataRow);
+    if (helper)
+        helper->changeResource(resource);
+    _changeResourceForCell(resource, *cell, dataRow);
+    return cell->frame().size.height;
+}
+
+VZTableControllerHelper::MeasuringCell* VZTableControllerHelper::keptMeasuringCell(const std::string& name)
+{
+    // Names are short: compared in place rather than through a library call per row.
+    auto same = [](const std::string& a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
+    if (m_lastMeasuring && same(m_lastMeasuringName, name))
+        return m_lastMeasuring;
+    auto it = m_helperCellsForHeight.find(name);
+    if (it == m_helperCellsForHeight.end() || !it->second.cell)
+        return nullptr;
+    m_lastMeasuringName = name;
+    m_lastMeasuring = &it->second;
+    return m_lastMeasuring;
 }
 
 void VZTableControllerHelper::configureCell(TableViewCell* cell, bool asLeading, bool asTrailing, bool asOdd)

@@ -39,8 +39,9 @@ namespace vz
 {
 // The section's row model (leading, static, items with their action rows, trailing) over its
 // current page; the expanded flags are brought up to the page's item count first.
+// A hint: see TableSectionRows::gatherDataForRow.
 TableSectionRows::CellType gatherDataForRow(VZTableSectionDescription& section, std::size_t row,
-                                            std::size_t& dataRow);
+                                            std::size_t& dataRow, std::size_t* itemHint = nullptr);
 [[nodiscard]] std::size_t countPageItems(const VZTableSectionDescription& section);
 [[nodiscard]] std::size_t countEntireItemSet(const VZTableSectionDescription& section);
 } // namespace vz
@@ -249,7 +250,26 @@ private:
     platform::Ref<platform::ViewController> m_tableHeaderController;
     platform::Ref<platform::View> m_tableHeaderView;
     platform::Ref<platform::ViewController> m_emptyTableController;
-    std::map<std::string, platform::Ref<platform::TableViewCell>> m_helperCellsForHeight;
+    // The cells that measure rows, one per cell name, with the kit cell each is (nullptr for a
+    // platform cell), so that measuring a row casts nothing.
+    struct MeasuringCell
+    {
+        platform::Ref<platform::TableViewCell> cell;
+        VZTableCellHelper* helper = nullptr;
+        std::optional<float> constantHeight; // read once, for a cell of constant height
+    };
+    std::map<std::string, MeasuringCell, std::less<>> m_helperCellsForHeight;
+    // The kept measuring cell of that name, once made (nullptr before: getCellForIndex makes it);
+    // the last one found is remembered, as a page's rows are mostly of one kind.
+    MeasuringCell* keptMeasuringCell(const std::string& name);
+    // Tells a kept measuring cell the row's resource (and, when it configures itself, its place)
+    // and answers its height then.
+    float measureWithResource(MeasuringCell& measuring, const VZObjectList& objects, std::size_t dataRow,
+                              bool odd);
+    std::string m_lastMeasuringName;
+    MeasuringCell* m_lastMeasuring = nullptr;
+    // The item of the row mapped last: rows are asked for in order, so the next is near it.
+    std::size_t m_rowItemHint = 0;
     platform::Ref<platform::TableView> m_myTableView;
     platform::Ref<platform::View> m_containerView;
     std::optional<platform::IndexPath> m_deletingIndexPath;

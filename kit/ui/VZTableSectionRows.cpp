@@ -43,9 +43,19 @@ bool TableSectionRows::isRowLastObject(std::size_t row) const
     return all >= lastBeforeTrailing && row == all - lastBeforeTrailing;
 }
 
-TableSectionRows::CellType TableSectionRows::gatherDataForRow(std::size_t row, std::size_t& dataRow)
+TableSectionRows::CellType TableSectionRows::gatherDataForRow(std::size_t row, std::size_t& dataRow,
+                                                              std::size_t* itemHint)
 {
     matchupExpandedViews();
+    return mapRow(hasLeadingRow, hasTrailingRow, staticRowCount, pageItemCount, expandedViews, row, dataRow,
+                  itemHint);
+}
+
+TableSectionRows::CellType TableSectionRows::mapRow(bool hasLeadingRow, bool hasTrailingRow,
+                                                    std::size_t staticRowCount, std::size_t pageItemCount,
+                                                    const ExpandedFlags& expandedViews, std::size_t row,
+                                                    std::size_t& dataRow, std::size_t* itemHint)
+{
     if (hasLeadingRow)
     {
         if (row == 0)
@@ -68,11 +78,21 @@ TableSectionRows::CellType TableSectionRows::gatherDataForRow(std::size_t row, s
         return hasTrailingRow && row == afterItems ? kTrailingRow : kNoSuchRow;
     }
     std::size_t low = 0, high = pageItemCount; // start(low) <= row < start(high)
-    while (high - low > 1)
+    bool hinted = false;
+    if (itemHint)
+        for (std::size_t i = *itemHint; !hinted && i < pageItemCount && i <= *itemHint + 1; ++i)
+            if (start(i) <= row && row < start(i + 1))
+            {
+                low = i;
+                hinted = true;
+            }
+    while (!hinted && high - low > 1)
     {
         const std::size_t mid = low + (high - low) / 2;
         (start(mid) <= row ? low : high) = mid;
     }
+    if (itemHint)
+        *itemHint = low;
     dataRow = low;
     return row == start(low) ? kItemRow : kActionRow;
 }

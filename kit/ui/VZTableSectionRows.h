@@ -48,8 +48,16 @@ public:
     [[nodiscard]] bool isRowLastObject(std::size_t row) const;
 
     // The cell type of a row and, for static, item and action rows, the data index (left as it was
-    // for the leading row; the item count for rows past the items).
-    CellType gatherDataForRow(std::size_t row, std::size_t& dataRow);
+    // for the leading row; the item count for rows past the items). With a hint (the item of an
+    // earlier row, as a table asks for its rows in order), the hinted item and the one after it are
+    // tried before the search; the hint becomes this row's item. Any hint gives the same answer.
+    CellType gatherDataForRow(std::size_t row, std::size_t& dataRow, std::size_t* itemHint = nullptr);
+
+    // The same mapping over a section's shape given part by part, with flags that hold one per page
+    // item already (nothing is brought up to date here), so that a section can be mapped in place.
+    [[nodiscard]] static CellType mapRow(bool hasLeadingRow, bool hasTrailingRow, std::size_t staticRowCount,
+                                         std::size_t pageItemCount, const ExpandedFlags& expandedViews,
+                                         std::size_t row, std::size_t& dataRow, std::size_t* itemHint);
 };
 
 } // namespace vz

@@ -247,8 +247,8 @@ void BM_PendingCollectRaw(benchmark::State& state)
 }
 BENCHMARK(BM_PendingCollectRaw)->Unit(benchmark::kMicrosecond);
 
-// Player 7's best score on board 3 (descending), and the previous best read through the board's
-// definition.
+// Player 7's best score on board 3 (descending), and the previous best read with the board's
+// direction.
 void BM_ScoreReadStore(benchmark::State& state)
 {
     fillLargeStore();

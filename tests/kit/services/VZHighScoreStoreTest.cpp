@@ -394,6 +394,28 @@ TEST_F(HighScoreStoreTest, OnePendingScorePerBoardAndUser)
     EXPECT_EQ(rows("3"), (std::vector<std::string>{"70", "60*", "50"}));
 }
 
+// The score that stops being the pending one gets the user's last sync time as it was before the
+// write: neither the new score's own server time nor a known score the write replaces counts in it.
+TEST_F(HighScoreStoreTest, AnEarlierPendingScoreGetsTheSyncTimeFromBeforeTheWrite)
+{
+    define({{"1"}, {"2"}});
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    ASSERT_TRUE(vz::offline::run(db,
+                                 "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
+                                 "VALUES (7, 2, 5, 300), (7, 1, 100, NULL), (7, 1, 120, 800)"));
+    // Better, known to the server at 900, over a known row of the same score synced at 800.
+    ASSERT_TRUE(VZHighScoreService::localSetHighScore(120, "1", "7", std::nullopt, std::nullopt,
+                                                      platform::Date{900}, false));
+    EXPECT_EQ(syncTime("1", "7", 100), "800");
+    EXPECT_EQ(syncTime("1", "7", 120), "900");
+    // A pending score on another board stays pending; the new best there marks it with 900 now.
+    ASSERT_TRUE(
+        vz::offline::run(db, "UPDATE high_scores SET server_sync_at = NULL WHERE leaderboard_id = 2"));
+    submit(7, "2");
+    EXPECT_EQ(syncTime("2", "7", 5), "900");
+    EXPECT_EQ(syncTime("2", "7", 7), "NULL");
+}
+
 TEST_F(HighScoreStoreTest, AggregatesGetTheImprovementOnly)
 {
     struct Step
@@ -471,6 +493,80 @@ TEST_F(HighScoreStoreTest, PreviousBestIsThatOfTheUserGiven)
     EXPECT_EQ(best, 500);
     ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(best, "1"));
     EXPECT_EQ(best, 1000);
+}
+
+struct PreviousBestCase
+{
+    const char* what;
+    // The board's direction; none: the board has no definition (read as lower is better).
+    std::optional<bool> descending;
+    // Rows (user, score) stored on board 1, and rows of user 7 on board 2.
+    std::vector<std::pair<std::string, std::int64_t>> rows;
+    std::vector<std::int64_t> otherBoard;
+    std::optional<std::int64_t> best; // user 7's previous best on board 1
+};
+
+TEST_F(HighScoreStoreTest, PreviousBestTable)
+{
+    const PreviousBestCase cases[] = {
+        {"no score", true, {}, {}, std::nullopt},
+        {"no score of the user, others have some", true, {{"8", 500}, {"9", 600}}, {400}, std::nullopt},
+        {"one score", true, {{"7", 120}}, {}, 120},
+        {"one score, lower is better", false, {{"7", 120}}, {}, 120},
+        {"higher is better", true, {{"7", 120}, {"7", 300}, {"7", -5}}, {}, 300},
+        {"lower is better", false, {{"7", 120}, {"7", 300}, {"7", -5}}, {}, -5},
+        {"a tie with another user", true, {{"7", 300}, {"8", 300}, {"7", 100}}, {}, 300},
+        {"others' better scores do not count", true, {{"7", 300}, {"8", 900}, {"0", 1000}}, {}, 300},
+        {"others' lower scores do not count", false, {{"7", 300}, {"8", 9}, {"0", 1}}, {}, 300},
+        {"other boards do not count", true, {{"7", 300}}, {5000, 1}, 300},
+        {"no definition: lower is better", std::nullopt, {{"7", 120}, {"7", 300}}, {}, 120},
+        {"64-bit scores", true, {{"7", 9000000000LL}, {"7", 8999999999LL}}, {}, 9000000000LL},
+    };
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        vz::offline::run(db, "DELETE FROM high_scores");
+        vz::offline::run(db, "DELETE FROM leaderboards");
+        if (c.descending)
+            define({{"1", *c.descending}, {"2", !*c.descending}});
+        VZSqlQuery insert(db, "INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) "
+                              "VALUES(:u, :b, :s, 1)");
+        auto store = [&](const std::string& user, const std::string& board, std::int64_t score)
+        {
+            insert.bind(":u", user);
+            insert.bind(":b", board);
+            insert.bind(":s", vz::offline::int64Text(score));
+            ASSERT_FALSE(insert.execute());
+            ASSERT_FALSE(insert.failed());
+            insert.resetQuery();
+        };
+        for (const auto& [user, score] : c.rows)
+            store(user, "1", score);
+        for (std::int64_t score : c.otherBoard)
+            store("7", "2", score);
+        std::int64_t best = -1;
+        EXPECT_EQ(VZHighScoreService::getPreviousHighScoreLocal(best, "1", "7"), c.best.has_value());
+        EXPECT_EQ(best, c.best.value_or(0));
+        // Read again (kept statements, kept boards): the same.
+        best = -1;
+        EXPECT_EQ(VZHighScoreService::getPreviousHighScoreLocal(best, "1", "7"), c.best.has_value());
+        EXPECT_EQ(best, c.best.value_or(0));
+    }
+}
+
+// A board redefined in the other direction is read in its new direction at once.
+TEST_F(HighScoreStoreTest, PreviousBestFollowsABoardRedefined)
+{
+    define({{"1", true}});
+    submit(100, "1");
+    submit(300, "1");
+    std::int64_t best = 0;
+    ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(best, "1", "7"));
+    EXPECT_EQ(best, 300);
+    define({{"1", false}});
+    ASSERT_TRUE(VZHighScoreService::getPreviousHighScoreLocal(best, "1", "7"));
+    EXPECT_EQ(best, 100);
 }
 
 TEST_F(HighScoreStoreTest, ScoresWithoutUserAreAdoptedByTheFirstUserWhoSends)

@@ -301,6 +301,36 @@ TEST_F(TablePages, RowHeightsFollowEachRowsResourceAndPlaceWhereTheCellMakesThem
     }
 }
 
+// A cell kind of constant height is measured once, with the row it is made for: every row of the
+// kind gets that height, in this reload and the next (told each row's resource, the rows would be 20,
+// 10 and 40 points high).
+class ConstantNameSizedCell : public NameSizedCell
+{
+public:
+    bool hasConstantHeight() const override { return true; }
+};
+
+TEST_F(TablePages, ACellKindOfConstantHeightIsMeasuredOnceWithTheRowItIsMadeFor)
+{
+    vz::ClassRegistry::shared().define<ConstantNameSizedCell>("VZItemCell");
+    vz::ClassRegistry::shared().define<PlaceSizedCell>("VZActionCell");
+    auto p = platform::make<ListPage>();
+    show(p);
+    answer(usersSeries({"bb", "a", "cccc"}));
+    ASSERT_TRUE(page->sections());
+    // Rows: bb, a, its action row, cccc.
+    section0().expandedViews = std::vector<bool>{false, true, false};
+    for (const char* what : {"first reload", "again"})
+    {
+        SCOPED_TRACE(what);
+        page->tableView()->reloadData();
+        std::vector<float> heights;
+        for (int r = 0; r < page->tableView()->numberOfRowsInSection(0); ++r)
+            heights.push_back(page->tableView()->rectForRowAtIndexPath({0, r}).size.height);
+        EXPECT_EQ(heights, (std::vector<float>{20, 20, 30, 20}));
+    }
+}
+
 // An alphabetical list: the index offers A to Z and "#", plain section headers carry the titles.
 class LetterPage : public ListPage
 {

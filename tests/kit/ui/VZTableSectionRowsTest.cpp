@@ -25,6 +25,31 @@ std::vector<std::string> map(Rows& rows, std::size_t n)
     return out;
 }
 
+// The same with hints: one carried from row to row as a table asks for them (in order, then back
+// from the end), and a hint from anywhere (past the items too) for every row.
+std::vector<std::string> mapWithHints(Rows& rows, std::size_t n, std::mt19937& random)
+{
+    std::vector<std::string> carried(n), anywhere(n);
+    std::size_t hint = 0;
+    auto one = [&](std::size_t r, std::size_t* h)
+    {
+        std::size_t data = 99;
+        auto type = rows.gatherDataForRow(r, data, h);
+        return std::to_string(type) + (data == 99 ? "" : ":" + std::to_string(data));
+    };
+    for (std::size_t r = 0; r < n; ++r)
+        carried[r] = one(r, &hint);
+    for (std::size_t r = n; r-- > 0;)
+        EXPECT_EQ(one(r, &hint), carried[r]) << "back from the end, row " << r;
+    for (std::size_t r = 0; r < n; ++r)
+    {
+        std::size_t any = random() % (rows.pageItemCount + 3);
+        anywhere[r] = one(r, &any);
+    }
+    EXPECT_EQ(anywhere, carried);
+    return carried;
+}
+
 struct Case
 {
     const char* what;
@@ -165,11 +190,13 @@ TEST(VZTableSectionRows, RowMapAgreesWithAWalkAndFollowsEveryChangeOfTheFlags)
                 rows.expandedViews[i] = true;
         const std::size_t n = rows.countPageItems() + 2;
         ASSERT_EQ(map(rows, n), walk(rows, n));
+        ASSERT_EQ(mapWithHints(rows, n, random), walk(rows, n));
         if (rows.pageItemCount == 0)
             continue;
         const std::size_t at = random() % rows.pageItemCount;
         rows.expandedViews[at] = !rows.expandedViews[at];
         ASSERT_EQ(map(rows, n + 1), walk(rows, n + 1)) << "after flipping " << at;
+        ASSERT_EQ(mapWithHints(rows, n + 1, random), walk(rows, n + 1)) << "after flipping " << at;
         rows.expandedViews.eraseAt(at);
         rows.expandedViews.insertAt(0, 1, true);
         ASSERT_EQ(map(rows, n + 1), walk(rows, n + 1)) << "after moving the flags";
