@@ -829,7 +829,7 @@ void VZStreamSocket::setReadingFromStream(bool on)
 // once they are handed out.
 void VZStreamSocket::readFromStreamWhileNothingIsAsked()
 {
-    std::uint8_t chunk[4096];
+    std::uint8_t chunk[kPreBufferChunk]; // a TLS record's worth per stream read
     while (m_partialReadBuffer.size() < kMaxReadAhead)
     {
         const std::size_t room = std::min(sizeof chunk, kMaxReadAhead - m_partialReadBuffer.size());
