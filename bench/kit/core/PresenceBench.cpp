@@ -3,7 +3,8 @@
 // client, receiving the same messages in the same run. Two paths:
 //
 //  broker   the presence tests' broker (stomp_broker.py) hands every message a python3-stomp
-//           publisher sends to both subscribers, one after the other;
+//           publisher sends to both subscribers, one after the other (the kit's client over TLS,
+//           python3-stomp in the clear, as the tests' peers connect);
 //  direct   a sender thread of this program writes pre-built MESSAGE frames as fast as the socket
 //           takes them, to one client at a time, so that the figure is the client's own cost. Here
 //           the floor is shown too: a small blocking reader (OpenSSL reads, frames split into
@@ -153,9 +154,11 @@ private:
 class PeerReceiver
 {
 public:
-    PeerReceiver(int port, const std::string& caFile, const std::string& destination, int expected, bool sync)
+    PeerReceiver(int port, const std::string& caFile, const std::string& destination, int expected, bool sync,
+                 bool tls)
         : m_process(std::vector<std::string>{kPython, script(), "receive", std::to_string(port), caFile,
-                                             destination, std::to_string(expected), sync ? "sync" : "nosync"})
+                                             destination, std::to_string(expected), sync ? "sync" : "nosync",
+                                             tls ? "tls" : "plain"})
     {
     }
     bool waitReady()
@@ -210,7 +213,9 @@ bool brokerRound(presencetest::Broker& broker, int round, int messages, Figures&
     };
     auto startPeer = [&]
     {
-        peer.emplace(broker.tlsPort(), broker.caFile(), destination, messages, true);
+        // The broker's peers connect in the clear, as the presence tests' do (its TLS side is for the
+        // client under test); each message goes to both in turn either way.
+        peer.emplace(broker.plainPort(), broker.caFile(), destination, messages, true, false);
         const bool ok = peer->waitReady();
         if (!ok)
             std::fprintf(stderr, "python3-stomp did not subscribe\n");
@@ -478,7 +483,7 @@ bool directRound(FrameSender& sender, const std::string& caFile, int round, int 
     auto runPeer = [&]
     {
         sender.serveOne();
-        PeerReceiver peer(sender.port(), caFile, "/topic/presence.u42", messages, false);
+        PeerReceiver peer(sender.port(), caFile, "/topic/presence.u42", messages, false, true);
         std::optional<double> seconds = peer.waitReady() ? peer.result() : std::nullopt;
         if (seconds)
             figures.peer.push_back(rate(messages, *seconds));

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The plain STOMP client of the presence benchmark (python3-stomp), on loopback only.
 
-  stomp_rate.py receive PORT CAFILE DEST COUNT [sync]
-      connects over TLS (the server's chain checked against CAFILE, host "localhost"), subscribes to
-      DEST and, with "sync", sends a SEND with a receipt and waits for it, so that the subscription is
-      known to be in place. Prints "READY", then, once COUNT messages have come,
+  stomp_rate.py receive PORT CAFILE DEST COUNT sync|nosync tls|plain
+      connects over TLS (the server's chain checked against CAFILE, host "localhost") or in the
+      clear, subscribes to DEST and, with "sync", sends a SEND with a receipt and waits for it, so
+      that the subscription is known to be in place. Prints "READY", then, once COUNT messages have come,
       "GOT COUNT SECONDS S" with S the time from the first message to the last; "TIMEOUT n" when
       only n came within 120 s.
   stomp_rate.py publish PORT DEST COUNT BODYFILE
@@ -25,9 +25,10 @@ import stomp.transport
 stomp.transport.check_ssl_certificate = lambda host_and_port: None
 
 
-def receive(port, cafile, dest, count, sync):
+def receive(port, cafile, dest, count, sync, tls):
     c = stomp.Connection10([("localhost", port)], auto_content_length=False)
-    c.set_ssl(for_hosts=[("localhost", port)], ca_certs=cafile)
+    if tls:
+        c.set_ssl(for_hosts=[("localhost", port)], ca_certs=cafile)
     done = threading.Event()
     got = threading.Event()
     state = {"n": 0, "first": 0.0, "last": 0.0}
@@ -85,6 +86,6 @@ def publish(port, dest, count, path):
 if __name__ == "__main__":
     mode, port = sys.argv[1], int(sys.argv[2])
     if mode == "receive":
-        receive(port, sys.argv[3], sys.argv[4], int(sys.argv[5]), len(sys.argv) > 6 and sys.argv[6] == "sync")
+        receive(port, sys.argv[3], sys.argv[4], int(sys.argv[5]), sys.argv[6] == "sync", sys.argv[7] == "tls")
     else:
         publish(port, sys.argv[3], int(sys.argv[4]), sys.argv[5])
