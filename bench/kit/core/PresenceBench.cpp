@@ -6,9 +6,10 @@
 //           publisher sends to both subscribers, one after the other (the kit's client over TLS,
 //           python3-stomp in the clear, as the tests' peers connect);
 //  direct   a sender thread of this program writes pre-built MESSAGE frames as fast as the socket
-//           takes them, to one client at a time, so that the figure is the client's own cost. Here
-//           the floor is shown too: a small blocking reader (OpenSSL reads, frames split into
-//           command, header map and body) on the same frames.
+//           takes them, to one client at a time, so that the figure is the client's own cost
+//           (python3-stomp in the clear again, the others over TLS). Here the floor is shown too: a
+//           small blocking reader (OpenSSL reads, frames split into command, header map and body)
+//           on the same frames over TLS.
 //
 // Each round runs every receiver once, in alternating order; the figures are the medians of the
 // rounds. A rate is (messages - 1) over the time from the first message to the last. Ratios are
@@ -282,12 +283,12 @@ public:
     }
     [[nodiscard]] int port() const { return m_port; }
 
-    // Serves the next connection on a thread of its own.
-    void serveOne()
+    // Serves the next connection on a thread of its own, with TLS or in the clear.
+    void serveOne(bool tls = true)
     {
         if (m_thread.joinable())
             m_thread.join();
-        m_thread = std::thread([this] { serve(); });
+        m_thread = std::thread([this, tls] { serve(tls); });
     }
     void finish()
     {
@@ -296,7 +297,7 @@ public:
     }
 
 private:
-    void serve()
+    void serve(bool tls)
     {
         sockaddr_in peer{};
         socklen_t len = sizeof peer;
@@ -306,20 +307,27 @@ private:
         timeval tv{150, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        if (!tls)
+        {
+            converse(nullptr, fd);
+            ::close(fd);
+            return;
+        }
         SSL* ssl = SSL_new(m_ctx);
         SSL_set_fd(ssl, fd);
         if (SSL_accept(ssl) == 1)
-            converse(ssl);
+            converse(ssl, fd);
         SSL_shutdown(ssl);
         SSL_free(ssl);
         ::close(fd);
     }
-    static bool writeAll(SSL* ssl, const char* p, std::size_t n)
+    static bool writeAll(SSL* ssl, int fd, const char* p, std::size_t n)
     {
         while (n > 0)
         {
             const int chunk = static_cast<int>(std::min<std::size_t>(n, 16384));
-            const int w = SSL_write(ssl, p, chunk);
+            const int w =
+                ssl ? SSL_write(ssl, p, chunk) : static_cast<int>(::send(fd, p, chunk, MSG_NOSIGNAL));
             if (w <= 0)
                 return false;
             p += w;
@@ -327,14 +335,15 @@ private:
         }
         return true;
     }
-    void converse(SSL* ssl)
+    void converse(SSL* ssl, int fd)
     {
         std::string in;
         char buf[16384];
         bool sent = false;
         for (;;)
         {
-            const int r = SSL_read(ssl, buf, sizeof buf);
+            const int r =
+                ssl ? SSL_read(ssl, buf, sizeof buf) : static_cast<int>(::recv(fd, buf, sizeof buf, 0));
             if (r <= 0)
                 return;
             in.append(buf, static_cast<std::size_t>(r));
@@ -347,13 +356,13 @@ private:
                 if (command == "CONNECT" || command == "STOMP")
                 {
                     static const std::string connected = std::string("CONNECTED\nsession:bench\n\n") + '\0';
-                    if (!writeAll(ssl, connected.data(), connected.size()))
+                    if (!writeAll(ssl, fd, connected.data(), connected.size()))
                         return;
                 }
                 else if (command == "SUBSCRIBE" && !sent)
                 {
                     sent = true;
-                    if (!writeAll(ssl, m_frames.data(), m_frames.size()))
+                    if (!writeAll(ssl, fd, m_frames.data(), m_frames.size()))
                         return;
                 }
                 else if (command == "DISCONNECT")
@@ -482,9 +491,17 @@ bool directRound(FrameSender& sender, const std::string& caFile, int round, int 
     };
     auto runPeer = [&]
     {
-        sender.serveOne();
-        PeerReceiver peer(sender.port(), caFile, "/topic/presence.u42", messages, false, true);
-        std::optional<double> seconds = peer.waitReady() ? peer.result() : std::nullopt;
+        // In the clear: python3-stomp over TLS now and then stalls before its CONNECT goes out (its
+        // reading thread and its writer share one TLS connection), and a run with it would hang.
+        // The kit's client does the TLS work besides, so the comparison only leans against the kit.
+        sender.serveOne(false);
+        PeerReceiver peer(sender.port(), caFile, "/topic/presence.u42", messages, false, false);
+        if (!peer.waitReady())
+        {
+            std::fprintf(stderr, "direct round %d: python3-stomp did not subscribe\n", round);
+            return false;
+        }
+        std::optional<double> seconds = peer.result();
         if (seconds)
             figures.peer.push_back(rate(messages, *seconds));
         return seconds.has_value();
@@ -495,6 +512,8 @@ bool directRound(FrameSender& sender, const std::string& caFile, int round, int 
         std::optional<double> seconds = floorReceive(sender.port(), caFile, messages);
         if (seconds)
             figures.floor.push_back(rate(messages, *seconds));
+        else
+            std::fprintf(stderr, "direct round %d: the blocking reader did not get every message\n", round);
         return seconds.has_value();
     };
     bool ok = kitOnly     ? runKit()
