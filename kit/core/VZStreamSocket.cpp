@@ -611,15 +611,19 @@ void VZStreamSocket::scheduleDequeueRead()
             // A read that the delegate queues while one completes here from bytes received already
             // is taken in this same pass (the flag stays up meanwhile, so no further pass is
             // scheduled for it), up to a bound: a burst of frames costs one pass, not one each.
+            platform::RunLoop* const loop = m_runLoop;
+            const std::vector<std::string> passModes = m_runLoopModes;
             for (int reads = 1;; ++reads)
             {
                 maybeDequeueRead();
-                if (reads >= kBufferedReadsPerPass || !(m_flags & kDequeueReadScheduled) || m_currentRead ||
-                    m_readQueue.empty() || !m_stream || m_partialReadBuffer.empty())
+                if (m_runLoop != loop || m_runLoopModes != passModes)
+                    return; // moved meanwhile: what is left is the new loop's or modes' to take
+                if (!(m_flags & kDequeueReadScheduled))
+                    return; // closed, or taken off its loop, meanwhile
+                if (reads >= kBufferedReadsPerPass || m_currentRead || m_readQueue.empty() || !m_stream ||
+                    m_partialReadBuffer.empty())
                     break;
             }
-            if (!(m_flags & kDequeueReadScheduled))
-                return; // closed meanwhile
             m_flags &= static_cast<std::uint16_t>(~kDequeueReadScheduled);
             if (!m_currentRead && !m_readQueue.empty())
                 scheduleDequeueRead();

@@ -265,6 +265,34 @@ TEST(VZStreamSocketTerminatorReads, BufferedFramesComeAFewPassesAtATimeInOrderAn
     }
 }
 
+TEST(VZStreamSocketTerminatorReads, BufferedFramesLeftWhenTheDelegateChangesModesWaitForTheNewMode)
+{
+    const std::string nul(1, '\0');
+    std::string burst;
+    for (int i = 0; i < 10; ++i)
+        burst += "f" + std::to_string(i) + nul;
+    ScriptedServer server({{Step::Send, burst}, {Step::Hold, {}}});
+    Connection conn;
+    ASSERT_TRUE(conn.connect(server.port()));
+    ASSERT_TRUE(bdtest::runUntil([&] { return server.stepsDone() >= 1; }, 10));
+    turnUntil([] { return false; }, 20);
+    const std::string privateMode = "VZStreamSocketBurstMode";
+    conn.delegate.readFramesInTurn = true;
+    conn.delegate.onRead = [&](VZStreamSocket& s)
+    {
+        if (conn.delegate.reads.size() == 3)
+            s.setRunLoopModes({privateMode});
+    };
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+    turnUntil([] { return false; }, 20);
+    EXPECT_EQ(conn.delegate.reads.size(), 3u); // the default mode hands out nothing after the change
+    for (int i = 0; i < 20 && conn.delegate.reads.size() < 10; ++i)
+        platform::RunLoop::current().runMode(privateMode, 0);
+    ASSERT_EQ(conn.delegate.reads.size(), 10u);
+    EXPECT_EQ(conn.delegate.reads.back(), "f9" + nul);
+    EXPECT_FALSE(conn.delegate.disconnected);
+}
+
 TEST(VZStreamSocketLimits, ABurstOfSmallFramesWhileNothingIsReadKeepsTheConnection)
 {
     const std::string nul(1, '\0');
