@@ -82,6 +82,28 @@ VZResource* asResource(platform::Object& object)
     return resource;
 }
 
+// The object a class makes for a reply element, filled from it, as the plain object reference the
+// lists and setters take: the made object's own reference is handed on, with no count taken and
+// dropped again for a typed one. Empty when the class makes nothing or no resource.
+platform::Ref<platform::Object> buildResourceObject(VZXmlElement& element, const VZClass* resourceClass,
+                                                    const VZResourceNameMap& map)
+{
+    if (!resourceClass)
+        return nullptr;
+    platform::Ref<platform::Object> object = resourceClass->make();
+    VZResource* resource = object ? asResource(*object) : nullptr;
+    if (!resource)
+        return nullptr;
+    resource->populateFromXml(element, map);
+    return object;
+}
+
+// The same for an element's own name, or empty when the name is not in the map.
+platform::Ref<platform::Object> parseResourceObject(VZXmlElement& element, const VZResourceNameMap& map)
+{
+    return buildResourceObject(element, map.getTypeNamed(element.name()), map);
+}
+
 // Shows a server-pushed notice through the screens and keeps it out of the series.
 void showServerNotification(VZXmlElement& element)
 {
@@ -138,7 +160,7 @@ platform::Ref<VZPaginatedSeries> VZResource::pagintedSeriesFromXmlDocument(VZXml
             series->setHeader(VZPaginatedSeriesHeader::paginationHeaderWithXmlElement(*element));
         else if (name == VZServerNotification::kResourceName)
             showServerNotification(*element);
-        else if (auto resource = parseResource(*element, map))
+        else if (auto resource = parseResourceObject(*element, map))
             series->addObject(std::move(resource));
     }
     document.popScope();
@@ -170,14 +192,8 @@ platform::Ref<VZResource> VZResource::buildIdentifiedResource(VZXmlElement& elem
                                                               const VZClass* resourceClass,
                                                               const VZResourceNameMap& map)
 {
-    if (!resourceClass)
-        return nullptr;
-    const platform::Ref<platform::Object> object = resourceClass->make();
-    platform::Ref<VZResource> resource(object ? asResource(*object) : nullptr);
-    if (!resource)
-        return nullptr;
-    resource->populateFromXml(element, map);
-    return resource;
+    const platform::Ref<platform::Object> object = buildResourceObject(element, resourceClass, map);
+    return platform::Ref<VZResource>(object ? asResource(*object) : nullptr);
 }
 
 void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap& map)
@@ -199,9 +215,9 @@ void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap&
         }
         else if (field->isNested())
         {
-            auto nested = buildIdentifiedResource(*child, field->nestedClass, map);
+            const auto nested = buildResourceObject(*child, field->nestedClass, map);
             if (field->objectSetter)
-                field->objectSetter(*this, platform::Ref<platform::Object>(nested));
+                field->objectSetter(*this, nested);
         }
         else if (field->textSetter)
             field->textSetter(*this, child->text());
@@ -213,7 +229,7 @@ VZObjectList VZResource::parseNestedResourceArrayFromElement(VZXmlElement& eleme
 {
     VZObjectList list;
     while (VZXmlElement* child = element.takeNextUnreadChild())
-        if (auto resource = parseResource(*child, map))
+        if (auto resource = parseResourceObject(*child, map))
             list.push_back(std::move(resource));
     return list;
 }
@@ -223,7 +239,7 @@ VZObjectList VZResource::parseNestedResourceArrayFromDocument(VZXmlDocument& doc
 {
     VZObjectList list;
     while (auto child = document.readNextElement())
-        if (auto resource = parseResource(*child, map))
+        if (auto resource = parseResourceObject(*child, map))
             list.push_back(std::move(resource));
     return list;
 }

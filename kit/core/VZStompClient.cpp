@@ -215,42 +215,58 @@ void VZStompClient::readFrame()
 
 std::optional<VZStompFrame> VZStompClient::parseFrame(std::string_view bytes)
 {
-    if (!platform::isValidUTF8(bytes))
+    // Frames are nearly always ASCII: only from the first byte above it on does the text need
+    // decoding to be checked (an ASCII prefix ends on a character boundary).
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+        ++ascii;
+    if (ascii < bytes.size() && !platform::isValidUTF8(bytes.substr(ascii)))
         return std::nullopt;
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (;;)
+    // The frame is its LF-separated lines: the command, the headers up to an empty line, then the
+    // body, whose lines each keep a LF (the last one, which holds the NUL, gains one).
+    std::size_t pos = 0;
+    bool more = true; // a line starts at pos (the text after the last LF is one, even empty)
+    auto nextLine = [&]
     {
-        std::size_t lf = bytes.find('\n', start);
+        const std::size_t lf = bytes.find('\n', pos);
+        std::string_view line;
         if (lf == std::string_view::npos)
         {
-            lines.push_back(bytes.substr(start));
+            line = bytes.substr(pos);
+            pos = bytes.size();
+            more = false;
+        }
+        else
+        {
+            line = bytes.substr(pos, lf - pos);
+            pos = lf + 1;
+        }
+        return line;
+    };
+    if (bytes.empty() || bytes.front() == '\n')
+        nextLine(); // the LF a server sends after the previous frame's NUL
+    VZStompFrame frame;
+    if (more)
+        frame.command = std::string(nextLine());
+    while (more)
+    {
+        const std::string_view line = nextLine();
+        if (line.empty())
+        {
+            if (more)
+            {
+                frame.body.reserve(bytes.size() - pos + 1);
+                frame.body.append(bytes.substr(pos));
+                frame.body.push_back('\n');
+            }
             break;
         }
-        lines.push_back(bytes.substr(start, lf - start));
-        start = lf + 1;
-    }
-    std::size_t i = 0;
-    if (!lines.empty() && lines[0].empty())
-        ++i; // the LF a server sends after the previous frame's NUL
-    VZStompFrame frame;
-    if (i < lines.size())
-        frame.command = std::string(lines[i++]);
-    for (; i < lines.size() && !lines[i].empty(); ++i)
-    {
-        std::string_view line = lines[i];
-        std::size_t colon = line.find(':');
+        const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)
-            frame.headers[std::string(line)] = std::string();
+            frame.headers.insert_or_assign(std::string(line), std::string());
         else
-            frame.headers[std::string(line.substr(0, colon))] = std::string(line.substr(colon + 1));
-    }
-    if (i < lines.size())
-        ++i; // the empty line
-    for (; i < lines.size(); ++i)
-    {
-        frame.body.append(lines[i]);
-        frame.body.push_back('\n');
+            frame.headers.insert_or_assign(std::string(line.substr(0, colon)),
+                                           std::string(line.substr(colon + 1)));
     }
     return frame;
 }

@@ -29,7 +29,13 @@ namespace
 constexpr std::size_t kMaxReadAhead = 64 * 1024;
 // What unreadData takes in from the stream at most, besides what was received already.
 constexpr std::size_t kMaxUnreadBytes = 4 * 1024 * 1024;
-constexpr std::size_t kPreBufferChunk = 256;
+// What a read takes from the stream in one step when it may take more than it needs (the excess
+// waits in the partial buffer for the reads that follow): a TLS record's worth, so that a stream of
+// small frames costs one stream read per record rather than one per frame.
+constexpr std::size_t kPreBufferChunk = 16 * 1024;
+// How many reads one run-loop pass completes from bytes already received before it lets the loop's
+// other sources run.
+constexpr int kBufferedReadsPerPass = 128;
 constexpr std::size_t kWriteChunk = 4096;
 
 const char* defaultText(long code)
@@ -602,8 +608,25 @@ void VZStreamSocket::scheduleDequeueRead()
         [this]
         {
             auto keep = platform::retainIfOwned(this);
+            // A read that the delegate queues while one completes here from bytes received already
+            // is taken in this same pass (the flag stays up meanwhile, so no further pass is
+            // scheduled for it), up to a bound: a burst of frames costs one pass, not one each.
+            platform::RunLoop* const loop = m_runLoop;
+            const std::vector<std::string> passModes = m_runLoopModes;
+            for (int reads = 1;; ++reads)
+            {
+                maybeDequeueRead();
+                if (m_runLoop != loop || m_runLoopModes != passModes)
+                    return; // moved meanwhile: what is left is the new loop's or modes' to take
+                if (!(m_flags & kDequeueReadScheduled))
+                    return; // closed, or taken off its loop, meanwhile
+                if (reads >= kBufferedReadsPerPass || m_currentRead || m_readQueue.empty() || !m_stream ||
+                    m_partialReadBuffer.empty())
+                    break;
+            }
             m_flags &= static_cast<std::uint16_t>(~kDequeueReadScheduled);
-            maybeDequeueRead();
+            if (!m_currentRead && !m_readQueue.empty())
+                scheduleDequeueRead();
         },
         0, modes());
 }
@@ -810,7 +833,7 @@ void VZStreamSocket::setReadingFromStream(bool on)
 // once they are handed out.
 void VZStreamSocket::readFromStreamWhileNothingIsAsked()
 {
-    std::uint8_t chunk[4096];
+    std::uint8_t chunk[kPreBufferChunk]; // a TLS record's worth per stream read
     while (m_partialReadBuffer.size() < kMaxReadAhead)
     {
         const std::size_t room = std::min(sizeof chunk, kMaxReadAhead - m_partialReadBuffer.size());
@@ -922,16 +945,18 @@ void VZStreamSocket::doBytesAvailable()
             {
                 std::size_t from = p.bytesDone - got;
                 from = from >= termLen - 1 ? from - (termLen - 1) : 0;
-                for (std::size_t i = from; i + termLen <= p.bytesDone; ++i)
+                const std::uint8_t* first = buf + from;
+                const std::uint8_t* last = buf + p.bytesDone;
+                const std::uint8_t* at =
+                    termLen == 1 ? static_cast<const std::uint8_t*>(std::memchr(
+                                       first, p.term->bytes()[0], static_cast<std::size_t>(last - first)))
+                                 : std::search(first, last, p.term->bytes(), p.term->bytes() + termLen);
+                if (at && at != last)
                 {
-                    if (std::memcmp(buf + i, p.term->bytes(), termLen) == 0)
-                    {
-                        const std::size_t end = i + termLen;
-                        m_partialReadBuffer.prepend(buf + end, p.bytesDone - end);
-                        p.bytesDone = end;
-                        done = true;
-                        break;
-                    }
+                    const std::size_t end = static_cast<std::size_t>(at - buf) + termLen;
+                    m_partialReadBuffer.prepend(buf + end, p.bytesDone - end);
+                    p.bytesDone = end;
+                    done = true;
                 }
             }
             else if (p.bytesDone >= termLen &&

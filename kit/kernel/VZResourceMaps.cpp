@@ -55,9 +55,12 @@ const VZFieldDescription* VZResourceDataMap::getFieldDescription(std::string_vie
 {
     if (m_fields.size() <= kFieldsScanned)
     {
+        // Lengths and first characters rule out nearly every other field without a call to compare.
         for (const auto& field : m_fields)
             if (field.elementName.size() == name.size() &&
-                std::char_traits<char>::compare(field.elementName.data(), name.data(), name.size()) == 0)
+                (name.empty() || (field.elementName.front() == name.front() &&
+                                  std::char_traits<char>::compare(field.elementName.data() + 1,
+                                                                  name.data() + 1, name.size() - 1) == 0)))
                 return &field;
         return nullptr;
     }

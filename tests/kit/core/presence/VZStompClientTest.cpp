@@ -135,6 +135,18 @@ TEST(VZStompFrames, ReceivedFramesSplitAsTheProtocolSays)
          {{"message", "b"}},
          nul("line1\nline2@\n")},
         {"CR kept", nul("MESSAGE\nh:v\r\n\nb\r@"), "MESSAGE", {{"h", "v\r"}}, nul("b\r@\n")},
+        {"headers to the end, no blank line", "X\na:b", "X", {{"a", "b"}}, ""},
+        {"blank line is the last", "X\na:b\n", "X", {{"a", "b"}}, ""},
+        {"blank line, then nothing", "X\n\n", "X", {}, "\n"},
+        {"nothing at all", "", "", {}, ""},
+        {"a lone LF", "\n", "", {}, ""},
+        {"only the first leading LF is skipped", "\n\nX", "", {{"X", ""}}, ""},
+        {"header without a colon", "X\nflag\n\nb", "X", {{"flag", ""}}, "b\n"},
+        {"UTF-8 after ASCII",
+         nul("MESSAGE\nname:Jos\xc3\xa9\n\n\xe2\x82\xac 5@"),
+         "MESSAGE",
+         {{"name", "Jos\xc3\xa9"}},
+         nul("\xe2\x82\xac 5@\n")},
     };
     for (const Case& c : cases)
     {
@@ -146,6 +158,9 @@ TEST(VZStompFrames, ReceivedFramesSplitAsTheProtocolSays)
         EXPECT_EQ(f->body, c.body);
     }
     EXPECT_FALSE(VZStompClient::parseFrame(nul("MESSAGE\n\n\xff\xfe@")).has_value());
+    // Bad bytes after good multi-byte characters, and a sequence cut short by the frame's end.
+    EXPECT_FALSE(VZStompClient::parseFrame(nul("MESSAGE\n\n\xc3\xa9\xff@")).has_value());
+    EXPECT_FALSE(VZStompClient::parseFrame("MESSAGE\n\n\xe2\x82").has_value());
 }
 
 TEST(VZStompDispatch, CommandsReachTheDelegateExactlyAndOthersAreIgnored)

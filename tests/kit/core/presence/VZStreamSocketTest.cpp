@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,6 +205,92 @@ TEST(VZStreamSocketTerminatorReads, LargeAndSmallFramesTogetherAreReadInLinearTi
         EXPECT_TRUE(conn.delegate.reads == c.frames);
         EXPECT_FALSE(conn.delegate.disconnected);
     }
+}
+
+TEST(VZStreamSocketTerminatorReads, BufferedFramesComeAFewPassesAtATimeInOrderAndStopWhenTheDelegateCloses)
+{
+    const std::string nul(1, '\0');
+    constexpr int kFrames = 300;
+    std::string burst;
+    std::vector<std::string> frames;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        frames.push_back("frame " + std::to_string(i) + nul);
+        burst += frames.back();
+    }
+    struct Case
+    {
+        const char* name;
+        int closeAfter; // the delegate disconnects in this read's callback (-1: never)
+    };
+    for (const Case& c : {Case{"all frames", -1}, Case{"closed in the burst", 5}})
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({{Step::Send, burst}, {Step::Hold, {}}});
+        Connection conn;
+        ASSERT_TRUE(conn.connect(server.port()));
+        ASSERT_TRUE(bdtest::runUntil([&] { return server.stepsDone() >= 1; }, 10));
+        // The whole burst is in the partial buffer before the first read is queued.
+        turnUntil([] { return false; }, 20);
+        conn.delegate.readFramesInTurn = true;
+        conn.delegate.onRead = [&](VZStreamSocket& s)
+        {
+            if (static_cast<int>(conn.delegate.reads.size()) == c.closeAfter + 1)
+                s.disconnect();
+        };
+        conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+        // Frames already received are handed out many in a pass, not one a pass; each pass still
+        // lets the loop's other sources run after a bounded number of them.
+        std::size_t most = 0;
+        for (int turn = 0; turn < 20 && conn.delegate.reads.size() < kFrames && !conn.delegate.disconnected;
+             ++turn)
+        {
+            const std::size_t before = conn.delegate.reads.size();
+            platform::RunLoop::current().runMode(platform::kDefaultRunLoopMode, 0);
+            most = std::max(most, conn.delegate.reads.size() - before);
+        }
+        if (c.closeAfter < 0)
+        {
+            ASSERT_EQ(conn.delegate.reads.size(), static_cast<std::size_t>(kFrames));
+            EXPECT_TRUE(conn.delegate.reads == frames);
+            EXPECT_LE(most, 128u);
+            EXPECT_FALSE(conn.delegate.disconnected);
+        }
+        else
+        {
+            EXPECT_TRUE(conn.delegate.disconnected);
+            ASSERT_EQ(conn.delegate.reads.size(), static_cast<std::size_t>(c.closeAfter + 1));
+            EXPECT_TRUE(std::equal(conn.delegate.reads.begin(), conn.delegate.reads.end(), frames.begin()));
+        }
+    }
+}
+
+TEST(VZStreamSocketTerminatorReads, BufferedFramesLeftWhenTheDelegateChangesModesWaitForTheNewMode)
+{
+    const std::string nul(1, '\0');
+    std::string burst;
+    for (int i = 0; i < 10; ++i)
+        burst += "f" + std::to_string(i) + nul;
+    ScriptedServer server({{Step::Send, burst}, {Step::Hold, {}}});
+    Connection conn;
+    ASSERT_TRUE(conn.connect(server.port()));
+    ASSERT_TRUE(bdtest::runUntil([&] { return server.stepsDone() >= 1; }, 10));
+    turnUntil([] { return false; }, 20);
+    const std::string privateMode = "VZStreamSocketBurstMode";
+    conn.delegate.readFramesInTurn = true;
+    conn.delegate.onRead = [&](VZStreamSocket& s)
+    {
+        if (conn.delegate.reads.size() == 3)
+            s.setRunLoopModes({privateMode});
+    };
+    conn.socket->readDataToData(VZStreamSocket::ZeroData(), -1, 0);
+    turnUntil([] { return false; }, 20);
+    EXPECT_EQ(conn.delegate.reads.size(), 3u); // the default mode hands out nothing after the change
+    for (int i = 0; i < 20 && conn.delegate.reads.size() < 10; ++i)
+        platform::RunLoop::current().runMode(privateMode, 0);
+    ASSERT_EQ(conn.delegate.reads.size(), 10u);
+    EXPECT_EQ(conn.delegate.reads.back(), "f9" + nul);
+    EXPECT_FALSE(conn.delegate.disconnected);
 }
 
 TEST(VZStreamSocketLimits, ABurstOfSmallFramesWhileNothingIsReadKeepsTheConnection)
