@@ -3,6 +3,9 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::Ref;
 
 namespace
@@ -72,6 +75,7 @@ void VZEmptyDataSetController::loadView()
     m_label->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
     m_label->setShadowOffset({0, 1});
     m_label->setText(m_message);
+    fitLabel();
     v->addSubview(m_label.get());
     setView(v);
 }
@@ -80,7 +84,18 @@ void VZEmptyDataSetController::setMessage(const std::string& message)
 {
     m_message = message;
     if (m_label)
+    {
         m_label->setText(message);
+        fitLabel();
+    }
+}
+
+void VZEmptyDataSetController::fitLabel()
+{
+    constexpr float kLeastHeight = 40;
+    platform::Rect f = m_label->frame();
+    f.size.height = std::max(kLeastHeight, std::ceil(m_label->sizeThatFits({f.size.width, 10000}).height));
+    m_label->setFrame(f);
 }
 
 namespace vz::ui

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
@@ -275,6 +276,12 @@ void dumpView(Json& j, View& v)
     {
         j.key("bold");
         j.boolean(look.bold);
+    }
+    // A list's row, whatever its class is called.
+    if (dynamic_cast<TableViewCell*>(&v))
+    {
+        j.key("cell");
+        j.boolean(true);
     }
     j.key("class");
     j.str(v.className());
