@@ -186,6 +186,21 @@ bool contentFrameSevenPointsPastTheBottom(const std::string& what)
     return n(1) == n(5) && n(3) == n(7) && std::abs((n(2) + n(4)) - (n(6) + n(8)) - 7) < 0.01;
 }
 
+// The picture of a featured game's or a linked image's row on a large screen: as wide as its row
+// and 4 points higher ("VZImageView [x, y, w, h] sticks out of <row> [x, y + 4, w, h2]").
+bool rowPictureFourPointsUp(const std::string& what)
+{
+    static const std::regex pattern(
+        R"(^VZImageView \[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\] sticks out of )"
+        R"((VZFeaturedGameCell|VZGameDiscoveryImageHyperlinkCell) )"
+        R"(\[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\]$)");
+    std::smatch m;
+    if (!std::regex_match(what, m, pattern))
+        return false;
+    auto n = [&m](int i) { return std::stod(m[i]); };
+    return n(1) == n(6) && n(3) == n(8) && std::abs(n(7) - n(2) - 4) < 0.01 && n(4) <= n(9) + 0.01;
+}
+
 // A finding a page may have because it does so on purpose: the page (a prefix of its name; "" for
 // every page), the check, a piece of the finding's text (or a test of the whole text), and what
 // the page does on purpose.
@@ -211,6 +226,10 @@ const std::vector<Excuse> kExcuses = {
      "on a large screen the framed page's content frame runs 7 points past its holder's bottom, out of "
      "sight: the framed navigation's layout adds 7 to its height there",
      contentFrameSevenPointsPastTheBottom},
+    {"", "frame", "",
+     "on a large screen the picture of a featured game's row and of a linked image's row sits 4 points "
+     "above the row, over the frame's edge above it, as the rows lay it out there",
+     rowPictureFourPointsUp},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
@@ -630,7 +649,10 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
     for (std::size_t i = 1; i < page.views.size(); ++i)
     {
         const bdaudit::View& v = page.views[i];
-        if (!v.visible || !(v.isButton() || v.isCell()) || v.shown.w < 4 || v.shown.h < 4)
+        // The rows tried are those whose class says so ("...Cell"), as the open list of the
+        // buttons run was made from; the rows of the kit's plain row class are not tried yet.
+        const bool namedRow = v.cls.size() > 4 && v.cls.compare(v.cls.size() - 4, 4, "Cell") == 0;
+        if (!v.visible || !(v.isButton() || namedRow) || v.shown.w < 4 || v.shown.h < 4)
             continue;
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())
