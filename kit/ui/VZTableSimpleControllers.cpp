@@ -70,7 +70,9 @@ void VZEmptyDataSetController::loadView()
     m_label->setTextAlignment(platform::TextAlignment::Center);
     m_label->setNumberOfLines(0);
     m_label->setBackgroundColor(platform::Color::clearColor());
-    // It stands on the pages' dark grey backdrop: white, with a dark shadow under it.
+    // It stands on the pages' grey backdrop: white and bold (plain white on the backdrop's lighter
+    // greys falls short of the contrast text needs), with a dark shadow under it.
+    m_label->setFont(platform::Font::boldSystemFontOfSize(17));
     m_label->setTextColor(platform::Color::whiteColor());
     m_label->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
     m_label->setShadowOffset({0, 1});

@@ -299,8 +299,11 @@ Tour makeTour(bool byName = !kSanitized)
         t.script += "try alert 0\ntry alert 0\ndashboard GameProfile\nsettle 10\n";
         v.firstLine = lines() + 1;
         v.steps = expand(steps);
-        // Each step settles (the first page has none: its tab settled above).
-        t.script += v.steps + (v.steps.empty() ? "" : "wait 0.5\n");
+        // Each step settles (the first page has none: its tab settled above); then the clock
+        // runs on for what a page's last reply starts: a page pushed with its data at hand shows
+        // the loading overlay and takes it down again in a chain of slides (the push, the
+        // overlay's appearance, its disappearance) that outlasts the settling's half second.
+        t.script += v.steps + (v.steps.empty() ? "" : "wait 1.5\n");
         t.script += "dump " + v.file + ".json\n";
         v.dumpLine = lines();
         t.script += "snapshot " + v.file + ".png\n";
