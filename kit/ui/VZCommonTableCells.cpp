@@ -236,6 +236,8 @@ void VZPlainTableHeaderController::loadView()
     m_bgView = platform::make<platform::ImageView>();
     (void)m_bgView->initWithFrame(v->bounds());
     m_bgView->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
+    // The header stands on a list's leading row background, on which its dark prompt reads.
+    m_bgView->setImage(VZImageLoader::loadImage("VZLeadingCellBackground.png"));
     v->addSubview(m_bgView.get());
     m_headerLabel = platform::Label::labelWithFrame(platform::rectInset(v->bounds(), 12, 10));
     m_headerLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);

@@ -3,6 +3,9 @@
 #include "kit/kernel/VZClass.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::Ref;
 
 namespace
@@ -67,11 +70,14 @@ void VZEmptyDataSetController::loadView()
     m_label->setTextAlignment(platform::TextAlignment::Center);
     m_label->setNumberOfLines(0);
     m_label->setBackgroundColor(platform::Color::clearColor());
-    // It stands on the pages' dark grey backdrop: white, with a dark shadow under it.
+    // It stands on the pages' grey backdrop: white and bold (plain white on the backdrop's lighter
+    // greys falls short of the contrast text needs), with a dark shadow under it.
+    m_label->setFont(platform::Font::boldSystemFontOfSize(17));
     m_label->setTextColor(platform::Color::whiteColor());
     m_label->setShadowColor(platform::Color::colorWithWhite(0, 0.5f));
     m_label->setShadowOffset({0, 1});
     m_label->setText(m_message);
+    fitLabel();
     v->addSubview(m_label.get());
     setView(v);
 }
@@ -80,7 +86,18 @@ void VZEmptyDataSetController::setMessage(const std::string& message)
 {
     m_message = message;
     if (m_label)
+    {
         m_label->setText(message);
+        fitLabel();
+    }
+}
+
+void VZEmptyDataSetController::fitLabel()
+{
+    constexpr float kLeastHeight = 40;
+    platform::Rect f = m_label->frame();
+    f.size.height = std::max(kLeastHeight, std::ceil(m_label->sizeThatFits({f.size.width, 10000}).height));
+    m_label->setFrame(f);
 }
 
 namespace vz::ui

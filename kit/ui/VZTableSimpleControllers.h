@@ -54,6 +54,9 @@ public:
     [[nodiscard]] const std::string& message() const { return m_message; }
 
 private:
+    // The label as high as the message needs at its width (at least its first height), so that a
+    // long message shows whole.
+    void fitLabel();
     std::string m_message;
     platform::Ref<platform::Label> m_label;
 };

@@ -111,6 +111,8 @@ Ref<VZDefaultTextField> VZDefaultTextField::fieldWithFrame(platform::Rect frame)
 {
     auto f = platform::make<VZDefaultTextField>();
     f->initWithFrame(frame);
+    // A box a player sees as a field, on any backdrop.
+    f->setBorderStyle(platform::TextBorderStyle::RoundedRect);
     return f;
 }
 

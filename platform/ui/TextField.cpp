@@ -79,7 +79,8 @@ std::string TextField::displayedText() const
 void TextField::showText()
 {
     m_label->setText(displayedText());
-    m_label->setTextColor(m_text.empty() ? Color::colorWithWhite(0.7f, 1) : m_textColor);
+    // The placeholder is a mid grey that still reads on the field's white box (4.9:1).
+    m_label->setTextColor(m_text.empty() ? Color::colorWithWhite(0.45f, 1) : m_textColor);
     placeCaret();
     if (m_caret->isBlinking())
         m_caret->restart();

@@ -186,6 +186,21 @@ bool contentFrameSevenPointsPastTheBottom(const std::string& what)
     return n(1) == n(5) && n(3) == n(7) && std::abs((n(2) + n(4)) - (n(6) + n(8)) - 7) < 0.01;
 }
 
+// The picture of a featured game's or a linked image's row on a large screen: as wide as its row
+// and 4 points higher ("VZImageView [x, y, w, h] sticks out of <row> [x, y + 4, w, h2]").
+bool rowPictureFourPointsUp(const std::string& what)
+{
+    static const std::regex pattern(
+        R"(^VZImageView \[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\] sticks out of )"
+        R"((VZFeaturedGameCell|VZGameDiscoveryImageHyperlinkCell) )"
+        R"(\[([-\d.]+), ([-\d.]+), ([-\d.]+), ([-\d.]+)\]$)");
+    std::smatch m;
+    if (!std::regex_match(what, m, pattern))
+        return false;
+    auto n = [&m](int i) { return std::stod(m[i]); };
+    return n(1) == n(6) && n(3) == n(8) && std::abs(n(7) - n(2) - 4) < 0.01 && n(4) <= n(9) + 0.01;
+}
+
 // A finding a page may have because it does so on purpose: the page (a prefix of its name; "" for
 // every page), the check, a piece of the finding's text (or a test of the whole text), and what
 // the page does on purpose.
@@ -214,6 +229,10 @@ const std::vector<Excuse> kExcuses = {
     {"Profile", "buttons", "VZPlayerBannerCell",
      "a profile's banner says whose profile it is: a tap on it does nothing (only the local player's own "
      "picture in it opens the picture page)"},
+    {"", "frame", "",
+     "on a large screen the picture of a featured game's row and of a linked image's row sits 4 points "
+     "above the row, over the frame's edge above it, as the rows lay it out there",
+     rowPictureFourPointsUp},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
@@ -314,8 +333,11 @@ Tour makeTour(bool byName = !kSanitized, bool onNewDashboards = false)
         t.script += onNewDashboards ? kOnANewDashboard : kBackToNowPlaying;
         v.firstLine = lines() + 1;
         v.steps = expand(steps);
-        // Each step settles (the first page has none: its tab settled above).
-        t.script += v.steps + (v.steps.empty() ? "" : "wait 0.5\n");
+        // Each step settles (the first page has none: its tab settled above); then the clock
+        // runs on for what a page's last reply starts: a page pushed with its data at hand shows
+        // the loading overlay and takes it down again in a chain of slides (the push, the
+        // overlay's appearance, its disappearance) that outlasts the settling's half second.
+        t.script += v.steps + (v.steps.empty() ? "" : "wait 1.5\n");
         t.script += "dump " + v.file + ".json\n";
         v.dumpLine = lines();
         t.script += "snapshot " + v.file + ".png\n";
@@ -678,7 +700,10 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
     for (std::size_t i = 1; i < page.views.size(); ++i)
     {
         const bdaudit::View& v = page.views[i];
-        if (!v.visible || !(v.isButton() || v.isCell()) || v.shown.w < 4 || v.shown.h < 4)
+        // The rows tried are those whose class says so ("...Cell"), as the open list of the
+        // buttons run was made from; the rows of the kit's plain row class are not tried yet.
+        const bool namedRow = v.cls.size() > 4 && v.cls.compare(v.cls.size() - 4, 4, "Cell") == 0;
+        if (!v.visible || !(v.isButton() || namedRow) || v.shown.w < 4 || v.shown.h < 4)
             continue;
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())

@@ -146,7 +146,8 @@ std::string View::name() const
 
 bool View::isCell() const
 {
-    return endsWith(cls, "Cell");
+    // The dump marks every list row; a hand-made dump may name its rows by class alone.
+    return flag("cell") || endsWith(cls, "Cell");
 }
 
 bool View::isButton() const

@@ -240,6 +240,14 @@ TEST(PageAuditCut, ARowsTextMayEndInAnEllipsisOnlyWhenTheRowHasNoRoom)
     const std::string below = view("TableViewCell", "[0,0,100,40]",
                                    cutLabel("[10,0,40,20]", 70) + "," + label("[60,20,40,20]", "[0,0,0,1]"));
     EXPECT_EQ(bdaudit::checkCut(page(dumpOf(below))).size(), 1u);
+    // A row is what the dump marks as one, whatever its class is called.
+    const std::string marked = view("VZAchievementProgressionList", "[0,0,100,40]",
+                                    cutLabel("[10,0,40,20]", 200), R"(,"cell":true)");
+    EXPECT_TRUE(bdaudit::checkCut(page(dumpOf(marked))).empty())
+        << joined(bdaudit::checkCut(page(dumpOf(marked))));
+    const std::string unmarked =
+        view("VZAchievementProgressionList", "[0,0,100,40]", cutLabel("[10,0,40,20]", 200));
+    EXPECT_EQ(bdaudit::checkCut(page(dumpOf(unmarked))).size(), 1u);
 }
 
 // --- Frames ---

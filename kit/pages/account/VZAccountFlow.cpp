@@ -411,12 +411,14 @@ void VZEnableVadoZidorInDashboardController::loadView()
     auto v = pageView();
     const float w = v->bounds().size.width;
     appNameLabel = pageLabel(*v, {10, 40, w - 20, 50}, 18, true);
-    enableVadoZidorButton = vz::account::sheetButton({20, 200, w / 2 - 30, 44}, "Enable VadoZidor");
+    // The two buttons one above the other, each the page's width: side by side, half as wide, the
+    // enable button's title does not fit.
+    enableVadoZidorButton = vz::account::sheetButton({20, 200, w - 40, 44}, "Enable VadoZidor");
     enableVadoZidorButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedEnableVadoZidor(); },
         platform::ControlEventTouchUpInside);
     v->addSubview(enableVadoZidorButton.get());
-    leaderboardsButton = vz::account::sheetButton({w / 2 + 10, 260, w / 2 - 30, 44}, "Leaderboards");
+    leaderboardsButton = vz::account::sheetButton({20, 260, w - 40, 44}, "Leaderboards");
     leaderboardsButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { clickedLeaderboards(); },
         platform::ControlEventTouchUpInside);

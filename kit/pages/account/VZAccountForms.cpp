@@ -100,6 +100,7 @@ void buildFormView(VZFormControllerHelper& page, const std::vector<FieldSpec>& f
     {
         formLabel(*v, {20, y, w - 40, 18}, f.label);
         auto field = platform::TextField::textFieldWithFrame({20, y + 20, w - 40, 31});
+        field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
         field->setTag(f.tag);
         field->setSecureTextEntry(f.secure);
         field->setAccessibilityLabel(f.label);

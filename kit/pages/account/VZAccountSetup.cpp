@@ -255,6 +255,10 @@ void VZNewAccountController::loadView()
     auto v = pageView();
     const float w = v->bounds().size.width;
     contentView = View::viewWithFrame(v->bounds());
+    // The form is as big as the frame the page is shown in (its controls fit a phone's), not the
+    // full-screen size the page's view starts at.
+    contentView->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                     platform::AutoresizingFlexibleHeight);
     v->addSubview(contentView.get());
     auto header = View::viewWithFrame({0, 0, w, 30});
     header->setTag(101);
@@ -266,6 +270,7 @@ void VZNewAccountController::loadView()
     (void)profileImageView->initWithFrame({20, 70, 50, 50});
     contentView->addSubview(profileImageView.get());
     nameEntryField = platform::TextField::textFieldWithFrame({80, 80, w - 100, 31});
+    nameEntryField->setBorderStyle(platform::TextBorderStyle::RoundedRect);
     nameEntryField->setTag(kNameFieldTag);
     nameEntryField->setDelegate(this);
     nameEntryField->setAccessibilityLabel("name");
@@ -550,8 +555,8 @@ void VZExistingAccountController::loadView()
 void VZExistingAccountController::viewDidLoad()
 {
     VZViewController::viewDidLoad();
-    if (vz::ui::isLargeScreen())
-        view()->setBackgroundColor(platform::Color::clearColor());
+    // The page keeps its light backdrop on a large screen too: cleared, it would stand on the
+    // dashboard's dark frame, on which its dark titled buttons do not read.
 }
 
 void VZExistingAccountController::viewWillAppear(bool animated)

@@ -372,10 +372,11 @@ void VZAchievementCompareListCell::onResourceChanged(const Ref<platform::Object>
 void VZAchievementProgressionList::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
-    setFrame({0, 0, 320, 82});
+    setFrame({0, 0, 320, kProgressRowHeight});
     unlockedIcon = imageView({10, 10, 48, 48});
     titleLabel = label({65, 5, 200, 19}, 14, true);
     descriptionLabel = label({65, 50, 200, 27}, 12, false);
+    descriptionLabel->setNumberOfLines(0);
     gamerScoreContainer = plainView({270, 20, 40, 24});
     gamerScoreLabel = label({0, 0, 40, 24}, 13, true);
     gamerScoreContainer->addSubview(gamerScoreLabel.get());
@@ -418,10 +419,15 @@ void VZAchievementProgressionList::onResourceChanged(const Ref<platform::Object>
     titleLabel->setFrame({65, 5, 200, 19});
     gamerScoreLabel->setText(std::to_string(a->gamerscore));
     const bool hideProgress = a->percentComplete < 1 || a->percentComplete == 100.0;
+    textNeedsRearrangement = hideProgress;
+    // The row is as high as its description needs (a long one, such as a secret's, takes more lines
+    // than the row's usual two), never lower than the usual row.
+    const float descriptionBottom = placeTexts();
+    setFrame({frame().origin.x, frame().origin.y, frame().size.width,
+              std::max(kProgressRowHeight, descriptionBottom + 5)});
     progressBackground->setHidden(hideProgress);
     progressBar->setHidden(hideProgress);
     progressionBubbleContainer->setHidden(hideProgress);
-    textNeedsRearrangement = hideProgress;
     if (!hideProgress)
     {
         progressBackground->setImage(VZImageLoader::loadImage("VZAchievementProgressBackground.png"));
@@ -432,12 +438,12 @@ void VZAchievementProgressionList::onResourceChanged(const Ref<platform::Object>
     setNeedsLayout();
 }
 
-void VZAchievementProgressionList::layoutSubviews()
+float VZAchievementProgressionList::placeTexts()
 {
-    VZTableCellHelper::layoutSubviews();
     const platform::Rect icon = unlockedIcon->frame();
     const float width = gamerScoreContainer->frame().origin.x - 15 - (icon.origin.x + icon.size.width + 15);
-    for (auto& [l, maxHeight] : {std::pair{titleLabel, 19.0f}, std::pair{descriptionLabel, 27.0f}})
+    // The title keeps to one line; the description takes the lines its text needs.
+    for (auto& [l, maxHeight] : {std::pair{titleLabel, 19.0f}, std::pair{descriptionLabel, 1000.0f}})
     {
         platform::Rect f = l->frame();
         const auto fits = l->sizeThatFits({width, maxHeight});
@@ -453,6 +459,14 @@ void VZAchievementProgressionList::layoutSubviews()
         d.origin.y = t.origin.y + t.size.height;
         descriptionLabel->setFrame(d);
     }
+    const platform::Rect d = descriptionLabel->frame();
+    return d.origin.y + d.size.height;
+}
+
+void VZAchievementProgressionList::layoutSubviews()
+{
+    VZTableCellHelper::layoutSubviews();
+    placeTexts();
     if (!progressBar->isHidden())
     {
         platform::Rect bar = progressBackground->frame();

@@ -107,6 +107,12 @@ public:
     bool textNeedsRearrangement = false;
     double percentComplete = 0;
     [[nodiscard]] const char* className() const override { return "VZAchievementProgressionList"; }
+
+private:
+    static constexpr float kProgressRowHeight = 82;
+    // Sizes the title and the description to their texts at the row's text width and puts the
+    // description under the title when the progress bar is hidden; answers the description's bottom.
+    float placeTexts();
 };
 
 class VZSelectAchievementToShareLeadingCell : public VZTableCellHelper

@@ -389,6 +389,27 @@ bool VZChallengeDetailFrame::initWithFrame(platform::Rect frame)
     challengerProfilePictureView = taggedView<VZImageView>(*this, 0, {10, 102, 36, 36});
     challengerNameLabel = taggedLabel(*this, 0, {70, 104, w - 90, 18}, 13);
     challengerUserMessageLabel = taggedLabel(*this, 0, {70, 124, w - 90, 22}, 12);
+    // The block takes its page's width: the texts and the bubble grow with it, the corner arrow
+    // keeps to the right.
+    for (platform::View* v :
+         {static_cast<platform::View*>(titleLabel.get()),
+          static_cast<platform::View*>(descriptionLabel.get()),
+          static_cast<platform::View*>(resultLabel.get()), static_cast<platform::View*>(speechBubble.get()),
+          static_cast<platform::View*>(challengerNameLabel.get()),
+          static_cast<platform::View*>(challengerUserMessageLabel.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    frameArrow->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
+    // The challenger's words stand in a light bubble, so that they read on the dark backdrop; the
+    // bundle has no art for the bubble's and the corner's arrows, which stay hidden.
+    if (auto bubble = VZImageLoader::loadImage("VZTextViewFrame.png"))
+        speechBubble->setImage(bubble->stretchableImageWithLeftCapWidth(7, 7));
+    speechBubbleArrow->setHidden(true);
+    frameArrow->setHidden(true);
+    // Until a record comes: the challenges' icon, an unknown challenger's picture, no result.
+    challengeIconPictureView->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
+    challengerProfilePictureView->useProfilePictureFromUser(nullptr);
+    resultIcon->setHidden(true);
+    resultLabel->setHidden(true);
     awakeFromNib();
     return true;
 }
@@ -417,9 +438,10 @@ void VZChallengeDetailFrame::setChallengeToUser(const VZChallengeToUser& record)
     descriptionLabel->setText(challenge ? challenge->challengeDescription() : std::string());
     resultLabel->setText(record.formattedResultDescription());
     resultLabel->setHidden(false);
-    resultIcon->setHidden(false);
     const auto icon = VZChallengeToUser::getChallengeResultIconName(record.result());
     resultIcon->setImage(icon ? VZImageLoader::loadImage(*icon) : nullptr);
+    // A result without an icon of its own leaves no empty square beside its text.
+    resultIcon->setHidden(!icon);
     const auto challenger = challenge ? challenge->challenger() : nullptr;
     challengerNameLabel->setText(challenger ? challenger->name() : std::string());
     challengerUserMessageLabel->setText(challenge ? challenge->userMessage() : std::string());
@@ -432,9 +454,11 @@ void VZChallengeDetailHeaderController::loadView()
     (void)root->initWithFrame({0, 0, 320, 220});
     challengeDescriptionContainer = platform::make<VZChallengeDetailFrame>();
     (void)challengeDescriptionContainer->initWithFrame({0, 0, 320, 155});
+    challengeDescriptionContainer->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     root->addSubview(challengeDescriptionContainer.get());
     startChallengeButton = platform::Button::buttonWithType(platform::ButtonType::RoundedRect);
     startChallengeButton->setFrame({20, 165, 280, 40});
+    startChallengeButton->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     startChallengeButton->setTitle("Start Challenge", platform::ControlStateNormal);
     startChallengeButton->addTarget(
         this,

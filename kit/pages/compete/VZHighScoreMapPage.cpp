@@ -147,7 +147,10 @@ void VZHighScoreAnnotationView::setHighScoreAnnotation(const Ref<VZHighScoreAnno
     if (mapImageView)
         mapImageView->removeFromSuperview();
     mapImageView = platform::make<VZImageView>();
-    (void)mapImageView->initWithFrame({centerOffset().x - 15, centerOffset().y - 15, 30, 30});
+    // The picture is centred on the pin's point, the middle of this view (the pin's own picture is
+    // as big as it): the rank badge then sits over its top right corner.
+    const platform::Rect own = bounds();
+    (void)mapImageView->initWithFrame({own.size.width / 2 - 15, own.size.height / 2 - 15, 30, 30});
     mapImageView->setShouldScaleImageToFillRect(true);
     mapImageView->useProfilePictureFromUser(user);
     addSubview(mapImageView.get());
@@ -218,7 +221,9 @@ void VZHighScoreMapViewController::loadView()
         this, [this](platform::Control&, platform::Event*) { _clickedRefresh(); },
         platform::ControlEventTouchUpInside);
     root->addSubview(refreshButton.get());
-    closeButton = VZDefaultButton::textButton({10, 370, 60, 32});
+    // Over the map's light colours a bare title does not read: Close wears the green button, as
+    // Refresh does.
+    closeButton = VZDefaultButton::greenButton({10, 370, 60, 32});
     closeButton->setAutoresizingMask(platform::AutoresizingFlexibleTopMargin |
                                      platform::AutoresizingFlexibleRightMargin);
     closeButton->setTitleForAllStates("Close");
@@ -240,7 +245,8 @@ void VZHighScoreMapViewController::viewDidLoad()
     VZViewController::viewDidLoad();
     findMeButton = VZDefaultButton::greenButton({0, 0, 100, 10});
     findMeButton->setTitleForAllStates("Find Me");
-    findMeButton->setFont(platform::Font::fontWithName("Helvetica-Bold", 13));
+    // Bold 14, the least size at which white on the green button reads (13 is too small for it).
+    findMeButton->setFont(platform::Font::fontWithName("Helvetica-Bold", 14));
     findMeButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { findMe(); },
         platform::ControlEventTouchUpInside);

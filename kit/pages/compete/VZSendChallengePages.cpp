@@ -295,8 +295,16 @@ void VZSendChallengeHeaderController::loadView()
         this, [this](platform::Control&, platform::Event*) { createStrongerChallenge(); },
         platform::ControlEventTouchUpInside);
     root->addSubview(tryAgainButton.get());
+    // The header takes the page's width (resizeView): the texts, the field and the buttons with it.
+    for (platform::View* v : {static_cast<platform::View*>(titleLabel.get()), descriptionContainer.get(),
+                              static_cast<platform::View*>(descriptionLabel.get()),
+                              static_cast<platform::View*>(userMessageTextField.get()),
+                              static_cast<platform::View*>(sendChallengeButton.get()),
+                              static_cast<platform::View*>(tryAgainButton.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     setView(root);
-    // Until the type has arrived.
+    // Until the type has arrived (and when it does not), the challenges' own icon.
+    challengeIconImageView->setDefaultImage(VZImageLoader::loadImage("VZDefaultChallengeIcon.png"));
     titleLabel->setText("Loading...");
     descriptionLabel->setText("");
 }
@@ -376,8 +384,10 @@ void VZSendChallengeHeaderController::cancel()
 void VZSendChallengeHeaderController::resizeView(platform::View& pageView)
 {
     (void)view();
+    // The send button lies under the message field: the header ends below it (or below the
+    // try-again button under it), or the list's first section would cover the button.
     const float bottom =
-        allowCreateStrongerChallenge() ? bottomOf(*tryAgainButton) : bottomOf(*userMessageTextField);
+        allowCreateStrongerChallenge() ? bottomOf(*tryAgainButton) : bottomOf(*sendChallengeButton);
     view()->setFrame({0, 0, pageView.bounds().size.width, bottom + 20});
 }
 

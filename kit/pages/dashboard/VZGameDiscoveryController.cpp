@@ -115,10 +115,15 @@ void VZGameDiscoveryCategoryCell::initVZTableCellHelper(const std::string& name)
     platform::View& content = *contentView();
     topDividerView = platform::View::viewWithFrame({0, 0, 320, 1});
     bottomDividerView = platform::View::viewWithFrame({0, 75, 320, 1});
+    // The lines run the row's width, as the table sizes it.
+    for (platform::View* line : {topDividerView.get(), bottomDividerView.get()})
+        line->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     content.addSubview(topDividerView.get());
     content.addSubview(bottomDividerView.get());
     iconFrame = iconFrameView(content, {6, 6, 118, 64});
     iconView = VZImageView::imageViewWithFrame({13, 12, 104, 52});
+    // A category the server gives no icon shows a game's icon rather than an empty frame.
+    iconView->setDefaultImage(kitImage("VZDefaultApplicationIcon.png"));
     content.addSubview(iconView.get());
     textContentView = platform::View::viewWithFrame({137, 0, 143, 76});
     content.addSubview(textContentView.get());

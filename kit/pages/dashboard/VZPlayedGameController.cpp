@@ -488,6 +488,10 @@ void VZPlayedGameCell::build()
     firstStatView->addSubview(firstGamerScoreLabel.get());
     secondStatView->addSubview(secondGamerScoreLabel.get());
     comparisonDividerIcon = image(contentView(), {w - 47, 6, 1, 44});
+    // The thin grey line between the two players' scores.
+    comparisonDividerIcon->setImage(
+        Ref<platform::PlatformImage>(VZImageLoader::loadImage("VZTabBarDivider.png").get()),
+        "VZTabBarDivider.png");
     shoppingCartButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
     shoppingCartButton->setFrame({w - 46, 6, 44, 44});
     shoppingCartButton->setAccessibilityLabel("Buy");

@@ -2,6 +2,7 @@
 
 #include "kit/core/VZUser.h"
 #include "kit/core/VadoZidorNames.h"
+#include "kit/kernel/VZImageCache.h"
 #include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/common/VZProfileLink.h"
 #include "kit/services/VZFriendsService.h"
@@ -123,9 +124,20 @@ void VZWhosPlayingCell::initVZTableCellHelper(const std::string& name)
     onlineLabel->setText("Online");
     // The scores end 6 points before the row's end, whatever its width.
     const float w = content.bounds().size.width;
-    gamerScoreLabel = label({w - 80, 8, 74, 18}, 13, true);
+    // The player's own points (bold) with the points mark beside them, as the played games' rows
+    // show points; the points in this game under them.
+    gamerScoreLabel = label({w - 80, 8, 56, 18}, 13, true);
+    gamerScoreIconView = platform::make<platform::ImageView>();
+    (void)gamerScoreIconView->initWithFrame({w - 22, 9, 16, 16});
+    gamerScoreIconView->setImage(VZImageLoader::loadImage("VZTableDedirPoints.png"),
+                                 "VZTableDedirPoints.png");
+    content.addSubview(gamerScoreIconView.get());
     appGamerScoreLabel = label({w - 80, 32, 74, 18}, 13, false);
+    // Both end at the row's right: the points next to their mark, the game's points under them.
+    gamerScoreLabel->setTextAlignment(platform::TextAlignment::Right);
+    appGamerScoreLabel->setTextAlignment(platform::TextAlignment::Right);
     for (platform::View* v : {static_cast<platform::View*>(gamerScoreLabel.get()),
+                              static_cast<platform::View*>(gamerScoreIconView.get()),
                               static_cast<platform::View*>(appGamerScoreLabel.get())})
         v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     for (platform::View* v : {static_cast<platform::View*>(nameLabel.get()),

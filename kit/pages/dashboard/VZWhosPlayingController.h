@@ -7,6 +7,7 @@
 #include "kit/ui/VZTableCellHelper.h"
 #include "kit/ui/VZTableSequenceControllerHelper.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
 #include <optional>
@@ -63,4 +64,5 @@ public:
     platform::Ref<VZImageView> profilePictureView;
     platform::Ref<platform::Label> nameLabel, lastPlayedGameLabel, gamerScoreLabel, appGamerScoreLabel,
         onlineLabel;
+    platform::Ref<platform::ImageView> gamerScoreIconView; // the points mark beside gamerScoreLabel
 };

@@ -246,15 +246,22 @@ void VZSelectChatRoomInstanceController::onCellWasClicked(const Ref<platform::Ob
 void VZChatRoomMessageBoxController::loadView()
 {
     auto root = platform::View::viewWithFrame({0, 0, 320, 43});
+    // A bar under the room, as the navigation bar is above it, with a boxed field on it; the box
+    // takes the page's width (the field what the keyboard button leaves).
     backgroundView = platform::make<platform::ImageView>();
     (void)backgroundView->initWithFrame({0, 0, 320, 43});
+    backgroundView->setImage(VZImageLoader::loadImage("VZNavBar.png"));
+    backgroundView->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     root->addSubview(backgroundView.get());
     textEntryField = platform::make<platform::TextField>();
     (void)textEntryField->initWithFrame({6, 6, 270, 33});
     textEntryField->setTag(1);
+    textEntryField->setBorderStyle(platform::TextBorderStyle::RoundedRect);
+    textEntryField->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     root->addSubview(textEntryField.get());
     hideKeyboardButton = platform::Button::buttonWithType(platform::ButtonType::Custom);
     hideKeyboardButton->setFrame({282, 6, 32, 30});
+    hideKeyboardButton->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     hideKeyboardButton->setImage(VZImageLoader::loadImage("VZKeyboardUp.png"), platform::ControlStateNormal);
     hideKeyboardButton->addTarget(
         this, [this](platform::Control&, platform::Event*) { toggleKeyboardNow(); },

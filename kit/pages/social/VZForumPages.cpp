@@ -357,11 +357,18 @@ void VZPostNewMessage::loadView()
     subjectField = platform::make<platform::TextField>();
     (void)subjectField->initWithFrame({10, 8, 300, 30});
     subjectField->setPlaceholder("Subject");
+    // A white box like the body's, so that the subject reads as a field on the dark backdrop.
+    subjectField->setBorderStyle(platform::TextBorderStyle::RoundedRect);
     subjectView->addSubview(subjectField.get());
     bodyView = platform::View::viewWithFrame({0, 45, 320, 200});
     bodyField = platform::make<platform::TextView>();
     (void)bodyField->initWithFrame({10, 5, 300, 190});
     bodyView->addSubview(bodyField.get());
+    // Both rows take the page's width, their fields with them.
+    for (platform::View* v :
+         {subjectView.get(), bodyView.get(), static_cast<platform::View*>(subjectField.get()),
+          static_cast<platform::View*>(bodyField.get())})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     root->addSubview(subjectView.get());
     root->addSubview(bodyView.get());
     setView(root);

@@ -229,6 +229,8 @@ void VZInviteNotificationController::loadView()
     (void)bgImage->initWithFrame({0, 0, 300, 100});
     bgImage->setImage(Ref<platform::PlatformImage>(VZImageLoader::loadImage("VZNotificationBackground.png")));
     userIcon = VZImageView::imageViewWithFrame({10, 25, 50, 50});
+    // An unknown player's picture until the invitation's sender is known.
+    userIcon->useProfilePictureFromUser(nullptr);
     headerText = platform::Label::labelWithFrame({70, 20, 220, 20});
     notificationText = platform::Label::labelWithFrame({70, 44, 220, 36});
     root->addSubview(bgImage.get());

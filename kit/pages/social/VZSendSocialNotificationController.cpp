@@ -83,6 +83,10 @@ void VZSendSocialNotificationCell::initVZTableCellHelper(const std::string& name
     notConnetedView->addSubview(connectToNetworkImage.get());
     notConnetedView->addSubview(connectToNeworkLabel.get());
 
+    // Both take the row's width when the table sizes the row (the check box keeps to the right).
+    for (platform::View* v : {connetedView.get(), notConnetedView.get()})
+        v->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
+    sendToNetworkCheckBoxView->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     content->addSubview(connetedView.get());
     content->addSubview(notConnetedView.get());
     setConnectedToNetwork(false);
@@ -116,6 +120,8 @@ void VZSendSocialNotificationSubmitTextCell::initVZTableCellHelper(const std::st
     setSelectionStyle(platform::TableViewCellSelectionStyle::None);
     platform::View* content = contentView();
     gameIcon = VZImageView::imageViewWithFrame({10, 10, 50, 50});
+    // Until the post's or the game's picture comes (and for a game without one), a game's icon.
+    gameIcon->setDefaultImage(VZImageLoader::loadImage("VZDefaultApplicationIcon.png"));
     prePopulatedText = label({70, 8, 230, 54}, 14);
     prePopulatedText->setNumberOfLines(0);
     prePopulatedText->setLineBreakMode(platform::LineBreakMode::WordWrap);

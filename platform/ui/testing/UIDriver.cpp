@@ -277,6 +277,12 @@ void dumpView(Json& j, View& v)
         j.key("bold");
         j.boolean(look.bold);
     }
+    // A list's row, whatever its class is called.
+    if (dynamic_cast<TableViewCell*>(&v))
+    {
+        j.key("cell");
+        j.boolean(true);
+    }
     j.key("class");
     j.str(v.className());
     if (v.clipsToBounds())

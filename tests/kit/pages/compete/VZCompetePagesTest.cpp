@@ -422,6 +422,41 @@ TEST_F(CompetePages, AProgressRowShowsItsBarOnlyBetweenOneAndAHundredPercent)
     }
 }
 
+TEST_F(CompetePages, AProgressRowIsAsHighAsItsDescriptionNeedsAndNeverLowerThanUsual)
+{
+    // A secret at 0% (its long fixed text), a short description with its bar, a long description.
+    struct Case
+    {
+        double percent;
+        bool secret;
+        std::string description;
+    };
+    const Case cases[] = {
+        {0, true, ""},
+        {40, false, "Short"},
+        {0, false,
+         "Dive below four hundred metres three times in one run without surfacing once, "
+         "then do it again at night"},
+    };
+    for (const Case& c : cases)
+    {
+        auto cell = platform::ref_cast<VZAchievementProgressionList>(
+            VZControllerLoader::loadCell("AchievementProgressionList", nullptr));
+        ASSERT_TRUE(cell);
+        auto a = achievement("3", c.percent, c.secret);
+        if (!c.description.empty())
+            a->description = c.description;
+        cell->changeResource(a);
+        const float rowHeight = cell->frame().size.height;
+        cell->layoutSubviews();
+        const platform::Rect d = cell->descriptionLabel->frame();
+        const auto needs = cell->descriptionLabel->sizeThatFits({d.size.width, 1000});
+        EXPECT_GE(d.size.height + 0.5f, needs.height) << c.description << ": the description is cut";
+        EXPECT_LE(d.origin.y + d.size.height, rowHeight) << c.description << ": it runs past the row";
+        EXPECT_GE(rowHeight, 82.0f) << c.description;
+    }
+}
+
 } // namespace
 
 namespace
@@ -1182,6 +1217,31 @@ TEST_F(ChallengeOpeners, AFinishedAttemptOpensTheResultOnTheSendPageOnlyForAMult
     open->setResult(1);
     open->displayCompletionWithData(std::nullopt, "again?");
     EXPECT_TRUE(dynamic_cast<VZSendChallengeController*>(presented()));
+}
+
+TEST_F(CompetePages, TheSendHeaderHoldsItsFieldAndSendButtonAtThePagesWidth)
+{
+    // A phone's and a tablet's framed page; no game that asks for a stronger challenge, so the send
+    // button is the header's last control.
+    for (float width : {308.0f, 628.0f})
+    {
+        auto header = make<VZSendChallengeHeaderController>();
+        header->loadView(); // the layout alone: viewDidLoad would ask for the challenge's type
+        auto pageView = platform::View::viewWithFrame({0, 0, width, 400});
+        header->resizeView(*pageView);
+        const platform::Rect bounds = header->view()->bounds();
+        EXPECT_FLOAT_EQ(bounds.size.width, width);
+        for (platform::View* v : {static_cast<platform::View*>(header->titleLabel.get()),
+                                  static_cast<platform::View*>(header->userMessageTextField.get()),
+                                  static_cast<platform::View*>(header->sendChallengeButton.get())})
+        {
+            const platform::Rect f = v->frame();
+            EXPECT_GE(f.origin.x, 0) << width;
+            EXPECT_LE(f.origin.x + f.size.width, bounds.size.width) << width;
+            EXPECT_LE(f.origin.y + f.size.height, bounds.size.height) << width;
+        }
+        EXPECT_TRUE(header->challengeIconImageView->image()) << "the icon shows before the type arrives";
+    }
 }
 
 TEST_F(CompetePages, TheStartButtonShowsOnlyForTheLocalPlayersOpenChallengeOfTheRunningGame)

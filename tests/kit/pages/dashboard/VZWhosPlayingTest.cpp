@@ -59,6 +59,13 @@ TEST_F(WhosPlaying, ARowShowsPresenceTheGameLineAndBothScores)
         EXPECT_EQ(cell->lastPlayedGameLabel->text(), c.line);
         EXPECT_EQ(cell->appGamerScoreLabel->text(), "340");
         EXPECT_EQ(cell->gamerScoreLabel->text(), "1200");
+        // The player's own points wear the points mark, beside them on their line.
+        ASSERT_TRUE(cell->gamerScoreIconView);
+        EXPECT_TRUE(cell->gamerScoreIconView->image());
+        const platform::Rect points = cell->gamerScoreLabel->frame(),
+                             mark = cell->gamerScoreIconView->frame();
+        EXPECT_LE(points.origin.x + points.size.width, mark.origin.x);
+        EXPECT_LT(mark.origin.y, points.origin.y + points.size.height);
     }
 }
 
