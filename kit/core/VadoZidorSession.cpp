@@ -136,13 +136,13 @@ void VadoZidor::invalidateBootstrap()
 bool VadoZidor::mForceUserCheckOnBootstrap()
 {
     auto self = sharedInstance();
-    return self && self->mForceUserCheckOnBootstrapValue.load();
+    return self && self->m_forceUserCheckOnBootstrap.load();
 }
 
 void VadoZidor::setMForceUserCheckOnBootstrap(bool force)
 {
     if (auto self = sharedInstance())
-        self->mForceUserCheckOnBootstrapValue.store(force);
+        self->m_forceUserCheckOnBootstrap.store(force);
 }
 
 std::string VadoZidor::sessionId()
@@ -196,7 +196,7 @@ std::optional<std::string> VadoZidor::mProductKey()
     if (!self)
         return std::nullopt;
     std::lock_guard lock(self->m_mutex);
-    return self->mProductKeyValue;
+    return self->m_productKey;
 }
 
 bool VadoZidor::isOnline()
