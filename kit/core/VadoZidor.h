@@ -497,7 +497,7 @@ private:
     bool mSnapDashboardRotation = false;
     bool isConfirmAccountFlowActive = false;
     bool hasDeferredLoginDelegate = false;
-    std::atomic<bool> isBootstrapInProgressValue{false};
+    std::atomic<bool> m_bootstrapInProgress{false};
     std::unique_ptr<ReachabilityForwarder> reachabilityOb;
     platform::Ref<platform::Thread> mHttpThread;
     platform::Ref<platform::Thread> mBootstrapThread;
