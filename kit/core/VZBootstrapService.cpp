@@ -83,15 +83,15 @@ void VZBootstrapService::start(bool newAccount, const std::optional<std::string>
                                const VZDelegate& success, const VZDelegate& failure)
 {
     // Test and set in one step, so two starts on different threads cannot both go ahead.
-    if (VZProvider::willSilentlyDiscardAction() || mBootstrapInProgress.exchange(true))
+    if (VZProvider::willSilentlyDiscardAction() || m_bootstrapInProgress.exchange(true))
     {
         failure.invoke(nullptr);
         return;
     }
     {
-        std::lock_guard lock(mDelegatesMutex);
-        mSuccess = success;
-        mFailure = failure;
+        std::lock_guard lock(m_delegatesMutex);
+        m_success = success;
+        m_failure = failure;
     }
     VZHttpNestedQueryStringWriter params;
     params.io("udid", platform::Device::currentDevice()->uniqueIdentifier());
@@ -202,11 +202,11 @@ void VZBootstrapService::bootstrapSucceeded(platform::Ref<VZPaginatedSeries> ser
 {
     VZDelegate success;
     {
-        std::lock_guard lock(mDelegatesMutex);
-        success = std::exchange(mSuccess, VZDelegate());
-        mFailure = VZDelegate();
+        std::lock_guard lock(m_delegatesMutex);
+        success = std::exchange(m_success, VZDelegate());
+        m_failure = VZDelegate();
     }
-    mBootstrapInProgress = false;
+    m_bootstrapInProgress = false;
     VadoZidor::postBootstrapSucceeded();
     success.invoke(series);
 }
@@ -215,11 +215,11 @@ void VZBootstrapService::bootstrapFailed(platform::Ref<platform::Object> loaderO
 {
     VZDelegate failure;
     {
-        std::lock_guard lock(mDelegatesMutex);
-        failure = std::exchange(mFailure, VZDelegate());
-        mSuccess = VZDelegate();
+        std::lock_guard lock(m_delegatesMutex);
+        failure = std::exchange(m_failure, VZDelegate());
+        m_success = VZDelegate();
     }
-    mBootstrapInProgress = false;
+    m_bootstrapInProgress = false;
     VadoZidor::postBootstrapFailed();
     failure.invoke(loaderOrNothing);
 }

@@ -33,16 +33,16 @@ public:
 
     // The flag itself (the class's bootstrapInProgress() reads the shared instance's): a start
     // while it is set fails at once.
-    [[nodiscard]] bool isInProgress() const noexcept { return mBootstrapInProgress.load(); }
-    void setBootstrapInProgress(bool inProgress) noexcept { mBootstrapInProgress.store(inProgress); }
+    [[nodiscard]] bool isInProgress() const noexcept { return m_bootstrapInProgress.load(); }
+    void setBootstrapInProgress(bool inProgress) noexcept { m_bootstrapInProgress.store(inProgress); }
 
 private:
     void start(bool newAccount, const std::optional<std::string>& userId, const VZDelegate& success,
                const VZDelegate& failure);
     void failOnMain();
 
-    std::atomic<bool> mBootstrapInProgress{false};
-    std::mutex mDelegatesMutex;
-    VZDelegate mSuccess;
-    VZDelegate mFailure;
+    std::atomic<bool> m_bootstrapInProgress{false};
+    std::mutex m_delegatesMutex;
+    VZDelegate m_success;
+    VZDelegate m_failure;
 };

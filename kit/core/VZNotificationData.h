@@ -23,9 +23,9 @@ public:
                                                                         int type)
     {
         auto data = platform::make<VZNotificationData>();
-        data->mText = std::move(text);
-        data->mCategory = category;
-        data->mType = type;
+        data->m_text = std::move(text);
+        data->m_category = category;
+        data->m_type = type;
         return data;
     }
     [[nodiscard]] static platform::Ref<VZNotificationData> dataWithText(std::string text, int category)
@@ -37,25 +37,25 @@ public:
         return dataWithText(std::move(text), kCategoryForeground, kTypeNone);
     }
 
-    [[nodiscard]] const std::string& notificationText() const noexcept { return mText; }
-    void setNotificationText(std::string text) { mText = std::move(text); }
+    [[nodiscard]] const std::string& notificationText() const noexcept { return m_text; }
+    void setNotificationText(std::string text) { m_text = std::move(text); }
     // A kit image's file name; empty for none.
-    [[nodiscard]] const std::string& imageName() const noexcept { return mImageName; }
-    void setImageName(std::string name) { mImageName = std::move(name); }
-    [[nodiscard]] int notificationCategory() const noexcept { return mCategory; }
-    void setNotificationCategory(int category) { mCategory = category; }
-    [[nodiscard]] int notificationType() const noexcept { return mType; }
-    void setNotificationType(int type) { mType = type; }
+    [[nodiscard]] const std::string& imageName() const noexcept { return m_imageName; }
+    void setImageName(std::string name) { m_imageName = std::move(name); }
+    [[nodiscard]] int notificationCategory() const noexcept { return m_category; }
+    void setNotificationCategory(int category) { m_category = category; }
+    [[nodiscard]] int notificationType() const noexcept { return m_type; }
+    void setNotificationType(int type) { m_type = type; }
     [[nodiscard]] const platform::Ref<platform::Object>& notificationUserData() const noexcept
     {
-        return mUserData;
+        return m_userData;
     }
-    void setNotificationUserData(platform::Ref<platform::Object> data) { mUserData = std::move(data); }
+    void setNotificationUserData(platform::Ref<platform::Object> data) { m_userData = std::move(data); }
 
 private:
-    std::string mText;
-    std::string mImageName;
-    int mCategory = 0;
-    int mType = 0;
-    platform::Ref<platform::Object> mUserData;
+    std::string m_text;
+    std::string m_imageName;
+    int m_category = 0;
+    int m_type = 0;
+    platform::Ref<platform::Object> m_userData;
 };

@@ -55,15 +55,15 @@ public:
     {
         auto response = platform::make<VZInputResponsePerformSelector>();
         if (target)
-            response->mCall = [selector, target] { (target->*selector)(); };
+            response->m_call = [selector, target] { (target->*selector)(); };
         return response;
     }
     void respondToInput() override
     {
-        if (mCall)
-            mCall();
+        if (m_call)
+            m_call();
     }
 
 private:
-    std::function<void()> mCall;
+    std::function<void()> m_call;
 };

@@ -65,7 +65,7 @@ platform::Ref<VZPaginatedSeries> VZPaginatedSeries::paginatedSeriesFromArray(con
 platform::Ref<VZPaginatedSeries> VZPaginatedSeries::paginatedSeriesFromSeries(const VZPaginatedSeries& other)
 {
     auto series = paginatedSeries();
-    series->mObjects = other.mObjects;
-    series->mHeader = VZPaginatedSeriesHeader::paginationHeaderClonedFrom(other.mHeader);
+    series->m_objects = other.m_objects;
+    series->m_header = VZPaginatedSeriesHeader::paginationHeaderClonedFrom(other.m_header);
     return series;
 }

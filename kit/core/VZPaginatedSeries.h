@@ -41,38 +41,44 @@ public:
     [[nodiscard]] static platform::Ref<VZPaginatedSeries>
     paginatedSeriesFromSeries(const VZPaginatedSeries& other);
 
-    VZPaginatedSeries() { mObjects.reserve(8); }
+    VZPaginatedSeries() { m_objects.reserve(8); }
 
-    [[nodiscard]] std::size_t count() const noexcept { return mObjects.size(); }
+    [[nodiscard]] std::size_t count() const noexcept { return m_objects.size(); }
     [[nodiscard]] const platform::Ref<platform::Object>& objectAtIndex(std::size_t i) const
     {
-        return mObjects.at(i);
+        return m_objects.at(i);
     }
-    void addObject(platform::Ref<platform::Object> o) { mObjects.push_back(std::move(o)); }
-    void prependObject(platform::Ref<platform::Object> o) { mObjects.insert(mObjects.begin(), std::move(o)); }
-    [[nodiscard]] auto begin() const noexcept { return mObjects.begin(); }
-    [[nodiscard]] auto end() const noexcept { return mObjects.end(); }
+    void addObject(platform::Ref<platform::Object> o) { m_objects.push_back(std::move(o)); }
+    void prependObject(platform::Ref<platform::Object> o)
+    {
+        m_objects.insert(m_objects.begin(), std::move(o));
+    }
+    [[nodiscard]] auto begin() const noexcept { return m_objects.begin(); }
+    [[nodiscard]] auto end() const noexcept { return m_objects.end(); }
 
-    [[nodiscard]] const VZObjectList& objects() const noexcept { return mObjects; }
+    [[nodiscard]] const VZObjectList& objects() const noexcept { return m_objects; }
     // Also drops the header.
     void setObjects(VZObjectList objects)
     {
-        mObjects = std::move(objects);
-        mHeader = nullptr;
+        m_objects = std::move(objects);
+        m_header = nullptr;
     }
-    [[nodiscard]] const platform::Ref<VZPaginatedSeriesHeader>& header() const noexcept { return mHeader; }
-    void setHeader(platform::Ref<VZPaginatedSeriesHeader> h) { mHeader = std::move(h); }
+    [[nodiscard]] const platform::Ref<VZPaginatedSeriesHeader>& header() const noexcept { return m_header; }
+    void setHeader(platform::Ref<VZPaginatedSeriesHeader> h) { m_header = std::move(h); }
     [[nodiscard]] const std::optional<VZObjectList>& tableMetaDataObjects() const noexcept
     {
-        return mTableMetaData;
+        return m_tableMetaData;
     }
-    void setTableMetaDataObjects(std::optional<VZObjectList> objects) { mTableMetaData = std::move(objects); }
-    [[nodiscard]] int httpResponseStatusCode() const noexcept { return mHttpResponseStatusCode; }
-    void setHttpResponseStatusCode(int status) noexcept { mHttpResponseStatusCode = status; }
+    void setTableMetaDataObjects(std::optional<VZObjectList> objects)
+    {
+        m_tableMetaData = std::move(objects);
+    }
+    [[nodiscard]] int httpResponseStatusCode() const noexcept { return m_httpResponseStatusCode; }
+    void setHttpResponseStatusCode(int status) noexcept { m_httpResponseStatusCode = status; }
 
 private:
-    VZObjectList mObjects;
-    platform::Ref<VZPaginatedSeriesHeader> mHeader;
-    std::optional<VZObjectList> mTableMetaData;
-    int mHttpResponseStatusCode = -1;
+    VZObjectList m_objects;
+    platform::Ref<VZPaginatedSeriesHeader> m_header;
+    std::optional<VZObjectList> m_tableMetaData;
+    int m_httpResponseStatusCode = -1;
 };

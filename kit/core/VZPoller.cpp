@@ -138,7 +138,7 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
         _onFailedDownloading();
         return;
     }
-    mConsecutiveFailures = 0;
+    m_consecutiveFailures = 0;
     auto series = VZResource::resourcesFromXml(*document, mRegisteredResources);
     std::vector<VZPollerResourceType*> touched;
     for (const auto& o : *series)
@@ -169,7 +169,7 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
 
 void VZPoller::_onFailedDownloading()
 {
-    ++mConsecutiveFailures;
+    ++m_consecutiveFailures;
     // The object is the poller, whose sourceUrl() is the poll path.
     platform::NotificationCenter::defaultCenter().postNotificationName(VZPollingFailed, this);
     _onPollComplete();

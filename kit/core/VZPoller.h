@@ -69,7 +69,7 @@ public:
     [[nodiscard]] bool isInPoll() const noexcept { return mInPoll; }
     [[nodiscard]] bool isPollQueued() const noexcept { return mQueuedPoll; }
     // Polls that failed since the last readable reply (0 after one).
-    [[nodiscard]] unsigned consecutiveFailures() const noexcept { return mConsecutiveFailures; }
+    [[nodiscard]] unsigned consecutiveFailures() const noexcept { return m_consecutiveFailures; }
 
     void _onSucceededDownloading(OAuthAPIRequestLoader* loader);
     void _onFailedDownloading();
@@ -87,6 +87,6 @@ private:
     platform::Ref<platform::Timer> mHeartbeat;
     bool mInPoll = false;
     bool mQueuedPoll = false;
-    unsigned mConsecutiveFailures = 0;
+    unsigned m_consecutiveFailures = 0;
     std::string mSourceUrl;
 };

@@ -47,10 +47,10 @@ VZProvider::~VZProvider()
 bool VZProvider::initWithProductKey(const std::string& key, const std::string& secret)
 {
     const std::string base = serverUrl();
-    mServerURL = platform::URL::URLWithString(base);
+    m_serverURL = platform::URL::URLWithString(base);
     mOAuthApi = platform::make<OAuthAPI>();
     if (!mOAuthApi->initWithCredentials(
-            {{kOAuthCredentialConsumerKey, key}, {kOAuthCredentialConsumerSecret, secret}}, mServerURL))
+            {{kOAuthCredentialConsumerKey, key}, {kOAuthCredentialConsumerSecret, secret}}, m_serverURL))
         return false;
     mOAuthApi->setOauthRequestTokenURL(platform::URL::URLWithString(base + "oauth/request_token"));
     mOAuthApi->setOauthAuthorizeTokenURL(platform::URL::URLWithString(base + "oauth/authorize"));
@@ -104,7 +104,7 @@ platform::Ref<OAuthAPIRequestLoader> VZProvider::getRequestForAction(
 {
     VZDelegate onSuccess(this, &VZProvider::_loaderFinished, success, httpThread());
     VZDelegate onFailure(this, &VZProvider::_loaderFinished, failure, httpThread());
-    return mOAuthApi->createLoaderForMethod(action, mServerURL,
+    return mOAuthApi->createLoaderForMethod(action, m_serverURL,
                                             parameters.value_or(OAuthURLRequestParameter::List{}), httpMethod,
                                             onSuccess, onFailure);
 }
@@ -114,7 +114,7 @@ void VZProvider::actionRequestWithLoader(const platform::Ref<OAuthAPIRequestLoad
                                          bool requiringAuthentication)
 {
     {
-        std::lock_guard lock(mPendingMutex);
+        std::lock_guard lock(m_pendingMutex);
         mPendingRequests.push_back(loader);
     }
     auto request = VZActionRequest::actionRequestWithLoader(loader, requestType, std::move(notice),
@@ -128,7 +128,7 @@ void VZProvider::cancelRequest(OAuthAPIRequestLoader* loader)
 {
     platform::Ref<OAuthAPIRequestLoader> found;
     {
-        std::lock_guard lock(mPendingMutex);
+        std::lock_guard lock(m_pendingMutex);
         auto it = std::find_if(mPendingRequests.begin(), mPendingRequests.end(),
                                [loader](const auto& l) { return l.get() == loader; });
         if (it == mPendingRequests.end())
@@ -143,7 +143,7 @@ void VZProvider::destroyAllPendingRequests()
 {
     std::vector<platform::Ref<OAuthAPIRequestLoader>> pending;
     {
-        std::lock_guard lock(mPendingMutex);
+        std::lock_guard lock(m_pendingMutex);
         pending.swap(mPendingRequests);
     }
     for (const auto& loader : pending)
@@ -152,19 +152,19 @@ void VZProvider::destroyAllPendingRequests()
 
 void VZProvider::forgetRequest(OAuthAPIRequestLoader* loader)
 {
-    std::lock_guard lock(mPendingMutex);
+    std::lock_guard lock(m_pendingMutex);
     std::erase_if(mPendingRequests, [loader](const auto& l) { return l.get() == loader; });
 }
 
 std::size_t VZProvider::pendingRequestCount() const
 {
-    std::lock_guard lock(mPendingMutex);
+    std::lock_guard lock(m_pendingMutex);
     return mPendingRequests.size();
 }
 
 bool VZProvider::isPending(const OAuthAPIRequestLoader* loader) const
 {
-    std::lock_guard lock(mPendingMutex);
+    std::lock_guard lock(m_pendingMutex);
     return std::any_of(mPendingRequests.begin(), mPendingRequests.end(),
                        [loader](const auto& l) { return l.get() == loader; });
 }

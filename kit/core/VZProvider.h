@@ -99,7 +99,7 @@ public:
 
 private:
     platform::Ref<OAuthAPI> mOAuthApi;
-    platform::Ref<platform::URL> mServerURL;
-    mutable std::mutex mPendingMutex;
+    platform::Ref<platform::URL> m_serverURL;
+    mutable std::mutex m_pendingMutex;
     std::vector<platform::Ref<OAuthAPIRequestLoader>> mPendingRequests;
 };

@@ -11,7 +11,7 @@
 
 bool VZResource::initWithId(std::optional<std::string> id)
 {
-    mResourceId = std::move(id);
+    m_resourceId = std::move(id);
     return true;
 }
 
@@ -29,7 +29,7 @@ const VZClass* VZResource::resourceClass()
 
 void VZResource::encodeWithJsonCoder(VZJsonCoder& coder) const
 {
-    coder.encodeObject(mResourceId ? platform::Value(*mResourceId) : platform::Value(), "id");
+    coder.encodeObject(m_resourceId ? platform::Value(*m_resourceId) : platform::Value(), "id");
 }
 
 void VZResource::registerJsonValueTypesForDecoding(VZJsonValueMap& map)
@@ -198,10 +198,10 @@ platform::Ref<VZResource> VZResource::buildIdentifiedResource(VZXmlElement& elem
 
 void VZResource::populateFromXml(VZXmlElement& element, const VZResourceNameMap& map)
 {
-    mResourceId.reset();
+    m_resourceId.reset();
     std::string id;
     if (element.getValueWithName("id", id))
-        mResourceId = std::move(id);
+        m_resourceId = std::move(id);
     const VZResourceDataMap& fields = getDataMap();
     while (VZXmlElement* child = element.takeNextUnreadChild())
     {

@@ -23,9 +23,9 @@ public:
     [[nodiscard]] bool initWithId(std::optional<std::string> id);
 
     // Empty when the object did not come from the server (or its reply carried no "id").
-    [[nodiscard]] std::string resourceId() const { return mResourceId.value_or(std::string()); }
-    [[nodiscard]] bool hasResourceId() const noexcept { return mResourceId.has_value(); }
-    void setResourceId(std::optional<std::string> id) { mResourceId = std::move(id); }
+    [[nodiscard]] std::string resourceId() const { return m_resourceId.value_or(std::string()); }
+    [[nodiscard]] bool hasResourceId() const noexcept { return m_resourceId.has_value(); }
+    void setResourceId(std::optional<std::string> id) { m_resourceId = std::move(id); }
 
     // The class-level description, answered alike by every instance of a class.
     [[nodiscard]] virtual std::string getResourceName() const { return {}; }
@@ -72,5 +72,5 @@ public:
     [[nodiscard]] std::string toResourceArrayXml() const;
 
 private:
-    std::optional<std::string> mResourceId;
+    std::optional<std::string> m_resourceId;
 };

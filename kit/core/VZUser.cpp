@@ -76,26 +76,26 @@ platform::Ref<VZUser> VZUser::invalidUser()
 {
     auto user = platform::make<VZUser>();
     user->setResourceId("0");
-    user->mName = "Not Logged In";
-    user->mLastPlayedGameName = "VadoZidor Game";
+    user->m_name = "Not Logged In";
+    user->m_lastPlayedGameName = "VadoZidor Game";
     return user;
 }
 
 platform::Data VZUser::archive() const
 {
     return archiveDictionary({{"resourceId", resourceId()},
-                              {"name", mName},
-                              {"profilePictureUrl", mProfilePictureUrl},
-                              {"profilePictureSource", mProfilePictureSource},
-                              {"usesFacebookProfilePicture", mUsesFacebookProfilePicture},
-                              {"lastPlayedGameId", mLastPlayedGameId},
-                              {"lastPlayedGameName", mLastPlayedGameName},
-                              {"followsLocalUser", mFollowsLocalUser},
-                              {"followedByLocalUser", mFollowedByLocalUser},
-                              {"gamerScore", static_cast<std::int64_t>(mGamerScore)},
-                              {"online", mOnline},
-                              {"latitude", mLatitude},
-                              {"longitude", mLongitude}},
+                              {"name", m_name},
+                              {"profilePictureUrl", m_profilePictureUrl},
+                              {"profilePictureSource", m_profilePictureSource},
+                              {"usesFacebookProfilePicture", m_usesFacebookProfilePicture},
+                              {"lastPlayedGameId", m_lastPlayedGameId},
+                              {"lastPlayedGameName", m_lastPlayedGameName},
+                              {"followsLocalUser", m_followsLocalUser},
+                              {"followedByLocalUser", m_followedByLocalUser},
+                              {"gamerScore", static_cast<std::int64_t>(m_gamerScore)},
+                              {"online", m_online},
+                              {"latitude", m_latitude},
+                              {"longitude", m_longitude}},
                              "VZUser");
 }
 
@@ -110,22 +110,22 @@ platform::Ref<VZUser> VZUser::unarchive(const platform::Data& data)
     auto number = [&](const char* k) { return d.find(k); };
     auto user = platform::make<VZUser>();
     user->setResourceId(text(d, key("resourceId", "id")));
-    user->mName = text(d, "name");
-    user->mProfilePictureUrl = text(d, key("profilePictureUrl", "profile_picture_url"));
-    user->mProfilePictureSource = text(d, "profilePictureSource");
-    user->mUsesFacebookProfilePicture =
+    user->m_name = text(d, "name");
+    user->m_profilePictureUrl = text(d, key("profilePictureUrl", "profile_picture_url"));
+    user->m_profilePictureSource = text(d, "profilePictureSource");
+    user->m_usesFacebookProfilePicture =
         flag(d, key("usesFacebookProfilePicture", "uses_facebook_profile_picture"));
-    user->mLastPlayedGameId = text(d, "lastPlayedGameId");
-    user->mLastPlayedGameName = text(d, key("lastPlayedGameName", "last_played_game_name"));
-    user->mFollowsLocalUser = flag(d, "followsLocalUser");
-    user->mFollowedByLocalUser = flag(d, "followedByLocalUser");
+    user->m_lastPlayedGameId = text(d, "lastPlayedGameId");
+    user->m_lastPlayedGameName = text(d, key("lastPlayedGameName", "last_played_game_name"));
+    user->m_followsLocalUser = flag(d, "followsLocalUser");
+    user->m_followedByLocalUser = flag(d, "followedByLocalUser");
     if (const platform::Value* v = number("gamerScore"))
-        user->mGamerScore = clampedGamerScore(v->integerValue());
-    user->mOnline = flag(d, "online");
+        user->m_gamerScore = clampedGamerScore(v->integerValue());
+    user->m_online = flag(d, "online");
     if (const platform::Value* v = number("latitude"))
-        user->mLatitude = v->doubleValue();
+        user->m_latitude = v->doubleValue();
     if (const platform::Value* v = number("longitude"))
-        user->mLongitude = v->doubleValue();
+        user->m_longitude = v->doubleValue();
     return user;
 }
 
@@ -136,87 +136,87 @@ bool VZUser::isLocalUser() const
 
 bool VZUser::online() const
 {
-    return isLocalUser() ? VadoZidor::isOnline() : mOnline;
+    return isLocalUser() ? VadoZidor::isOnline() : m_online;
 }
 
 void VZUser::setGamerScoreText(const std::string& text)
 {
-    mGamerScore = clampedGamerScore(platform::intValue(text));
+    m_gamerScore = clampedGamerScore(platform::intValue(text));
 }
 
 std::string VZUser::getGamerScoreAsString() const
 {
-    return std::to_string(mGamerScore);
+    return std::to_string(m_gamerScore);
 }
 
 void VZUser::adjustGamerscore(int amount)
 {
-    mGamerScore = clampedGamerScore(static_cast<std::int64_t>(mGamerScore) + amount);
+    m_gamerScore = clampedGamerScore(static_cast<std::int64_t>(m_gamerScore) + amount);
 }
 
 void VZUser::setFollowsLocalUserAsString(const std::string& text)
 {
-    mFollowsLocalUser = platform::boolValue(text);
+    m_followsLocalUser = platform::boolValue(text);
 }
 
 std::string VZUser::getFollowsLocalUserAsString() const
 {
-    return flagText(mFollowsLocalUser);
+    return flagText(m_followsLocalUser);
 }
 
 void VZUser::setFollowedByLocalUserAsString(const std::string& text)
 {
-    mFollowedByLocalUser = platform::boolValue(text);
+    m_followedByLocalUser = platform::boolValue(text);
 }
 
 std::string VZUser::getFollowedByLocalUserAsString() const
 {
-    return flagText(mFollowedByLocalUser);
+    return flagText(m_followedByLocalUser);
 }
 
 void VZUser::setOnlineAsString(const std::string& text)
 {
-    mOnline = platform::boolValue(text);
+    m_online = platform::boolValue(text);
 }
 
 std::string VZUser::getOnlineAsString() const
 {
-    return flagText(mOnline);
+    return flagText(m_online);
 }
 
 std::string VZUser::getUsesFacebookProfilePictureAsString() const
 {
-    return flagText(mUsesFacebookProfilePicture);
+    return flagText(m_usesFacebookProfilePicture);
 }
 
 void VZUser::setLatitudeText(const std::string& text)
 {
-    mLatitude = platform::doubleValue(text);
+    m_latitude = platform::doubleValue(text);
 }
 
 std::string VZUser::getLatitudeAsString() const
 {
-    return coordinateText(mLatitude);
+    return coordinateText(m_latitude);
 }
 
 void VZUser::setLongitudeText(const std::string& text)
 {
-    mLongitude = platform::doubleValue(text);
+    m_longitude = platform::doubleValue(text);
 }
 
 std::string VZUser::getLongitudeAsString() const
 {
-    return coordinateText(mLongitude);
+    return coordinateText(m_longitude);
 }
 
 void VZUser::changeProfilePictureUrl(std::string url, bool facebook, bool twitter, bool uploaded)
 {
-    mProfilePictureUrl = std::move(url);
-    mUsesFacebookProfilePicture = facebook;
-    mProfilePictureSource = facebook   ? "SnclientCredential"
-                            : twitter  ? "TwitterCredential"
-                            : uploaded ? "Upload"
-                                       : "";
+    m_profilePictureUrl = std::move(url);
+    m_usesFacebookProfilePicture = facebook;
+    m_profilePictureSource = facebook   ? "SnclientCredential"
+                             : twitter  ? "TwitterCredential"
+                             : uploaded ? "Upload"
+                                        : "";
 }
 
 platform::Ref<VZGameProfilePageInfo> VZGameProfilePageInfo::defaultInfo()
@@ -334,7 +334,7 @@ const VZClass* VZUser::resourceClassRecord()
 
 void VZUser::setUsesFacebookProfilePictureText(const std::string& text)
 {
-    mUsesFacebookProfilePicture = platform::boolValue(text);
+    m_usesFacebookProfilePicture = platform::boolValue(text);
 }
 
 const VZResourceDataMap& VZUser::getDataMap() const

@@ -69,53 +69,53 @@ public:
     // The last logged-in user, or the invalid user (id "0").
     [[nodiscard]] bool isLocalUser() const;
 
-    [[nodiscard]] const std::string& name() const noexcept { return mName; }
-    void setName(std::string name) { mName = std::move(name); }
+    [[nodiscard]] const std::string& name() const noexcept { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
     // Empty is nil: an empty text stores nothing.
-    [[nodiscard]] const std::string& profilePictureUrl() const noexcept { return mProfilePictureUrl; }
-    void setProfilePictureUrl(std::string url) { mProfilePictureUrl = std::move(url); }
-    [[nodiscard]] const std::string& profilePictureSource() const noexcept { return mProfilePictureSource; }
-    void setProfilePictureSource(std::string source) { mProfilePictureSource = std::move(source); }
-    [[nodiscard]] bool usesFacebookProfilePicture() const noexcept { return mUsesFacebookProfilePicture; }
-    void setUsesFacebookProfilePicture(bool uses) { mUsesFacebookProfilePicture = uses; }
+    [[nodiscard]] const std::string& profilePictureUrl() const noexcept { return m_profilePictureUrl; }
+    void setProfilePictureUrl(std::string url) { m_profilePictureUrl = std::move(url); }
+    [[nodiscard]] const std::string& profilePictureSource() const noexcept { return m_profilePictureSource; }
+    void setProfilePictureSource(std::string source) { m_profilePictureSource = std::move(source); }
+    [[nodiscard]] bool usesFacebookProfilePicture() const noexcept { return m_usesFacebookProfilePicture; }
+    void setUsesFacebookProfilePicture(bool uses) { m_usesFacebookProfilePicture = uses; }
     void setUsesFacebookProfilePictureText(const std::string& text);
     [[nodiscard]] std::string getUsesFacebookProfilePictureAsString() const;
-    [[nodiscard]] const std::string& lastPlayedGameId() const noexcept { return mLastPlayedGameId; }
-    void setLastPlayedGameId(std::string id) { mLastPlayedGameId = std::move(id); }
-    [[nodiscard]] const std::string& lastPlayedGameName() const noexcept { return mLastPlayedGameName; }
-    void setLastPlayedGameName(std::string name) { mLastPlayedGameName = std::move(name); }
+    [[nodiscard]] const std::string& lastPlayedGameId() const noexcept { return m_lastPlayedGameId; }
+    void setLastPlayedGameId(std::string id) { m_lastPlayedGameId = std::move(id); }
+    [[nodiscard]] const std::string& lastPlayedGameName() const noexcept { return m_lastPlayedGameName; }
+    void setLastPlayedGameName(std::string name) { m_lastPlayedGameName = std::move(name); }
 
-    [[nodiscard]] std::uint32_t gamerScore() const noexcept { return mGamerScore; }
-    void setGamerScore(std::uint32_t score) { mGamerScore = score; }
+    [[nodiscard]] std::uint32_t gamerScore() const noexcept { return m_gamerScore; }
+    void setGamerScore(std::uint32_t score) { m_gamerScore = score; }
     // The text's integer value.
     void setGamerScoreText(const std::string& text);
     [[nodiscard]] std::string getGamerScoreAsString() const;
     // Adds a signed amount.
     void adjustGamerscore(int amount);
 
-    [[nodiscard]] bool followsLocalUser() const noexcept { return mFollowsLocalUser; }
-    void setFollowsLocalUser(bool follows) { mFollowsLocalUser = follows; }
+    [[nodiscard]] bool followsLocalUser() const noexcept { return m_followsLocalUser; }
+    void setFollowsLocalUser(bool follows) { m_followsLocalUser = follows; }
     void setFollowsLocalUserAsString(const std::string& text);
     [[nodiscard]] std::string getFollowsLocalUserAsString() const;
-    [[nodiscard]] bool followedByLocalUser() const noexcept { return mFollowedByLocalUser; }
-    void setFollowedByLocalUser(bool followed) { mFollowedByLocalUser = followed; }
+    [[nodiscard]] bool followedByLocalUser() const noexcept { return m_followedByLocalUser; }
+    void setFollowedByLocalUser(bool followed) { m_followedByLocalUser = followed; }
     void setFollowedByLocalUserAsString(const std::string& text);
     [[nodiscard]] std::string getFollowedByLocalUserAsString() const;
 
     // For the local user whether the kit is online; otherwise the stored flag.
     [[nodiscard]] bool online() const;
     // The flag as the reply or the archive gave it.
-    [[nodiscard]] bool storedOnline() const noexcept { return mOnline; }
-    void setOnline(bool online) { mOnline = online; }
+    [[nodiscard]] bool storedOnline() const noexcept { return m_online; }
+    void setOnline(bool online) { m_online = online; }
     void setOnlineAsString(const std::string& text);
     [[nodiscard]] std::string getOnlineAsString() const;
 
-    [[nodiscard]] double latitude() const noexcept { return mLatitude; }
-    void setLatitude(double latitude) { mLatitude = latitude; }
+    [[nodiscard]] double latitude() const noexcept { return m_latitude; }
+    void setLatitude(double latitude) { m_latitude = latitude; }
     void setLatitudeText(const std::string& text);
     [[nodiscard]] std::string getLatitudeAsString() const;
-    [[nodiscard]] double longitude() const noexcept { return mLongitude; }
-    void setLongitude(double longitude) { mLongitude = longitude; }
+    [[nodiscard]] double longitude() const noexcept { return m_longitude; }
+    void setLongitude(double longitude) { m_longitude = longitude; }
     void setLongitudeText(const std::string& text);
     [[nodiscard]] std::string getLongitudeAsString() const;
 
@@ -148,19 +148,19 @@ public:
     _extractUsersFromPaginatedSeries(const VZPaginatedSeries* series);
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
-    std::string mName;
-    std::string mProfilePictureUrl;
-    std::string mProfilePictureSource;
-    bool mUsesFacebookProfilePicture = false;
-    std::string mLastPlayedGameId;
-    std::string mLastPlayedGameName;
-    std::uint32_t mGamerScore = 0;
-    bool mFollowsLocalUser = false;
-    bool mFollowedByLocalUser = false;
-    bool mOnline = false;
-    double mLatitude = 0;
-    double mLongitude = 0;
+    vz::ImageDownloadHolders m_imageDownload;
+    std::string m_name;
+    std::string m_profilePictureUrl;
+    std::string m_profilePictureSource;
+    bool m_usesFacebookProfilePicture = false;
+    std::string m_lastPlayedGameId;
+    std::string m_lastPlayedGameName;
+    std::uint32_t m_gamerScore = 0;
+    bool m_followsLocalUser = false;
+    bool m_followedByLocalUser = false;
+    bool m_online = false;
+    double m_latitude = 0;
+    double m_longitude = 0;
 };
 
 // The game's profile record ("game_profile_page_info"): a resource of the service's replies (the

@@ -290,7 +290,7 @@ void VadoZidor::initializeWithProductKey(const std::string& key, const std::stri
     }
     {
         std::lock_guard lock(self->m_mutex);
-        self->mProductKeyValue = productKey;
+        self->m_productKey = productKey;
     }
     VZReachability::Initialize();
     sub.services->webViewManifestUpdateToManifest();
@@ -559,7 +559,7 @@ void VadoZidor::shutdown()
     bool usingGameCenter;
     {
         std::lock_guard lock(self->m_mutex);
-        self->mProductKeyValue.reset();
+        self->m_productKey.reset();
         provider = self->mProvider;
         usingGameCenter = self->mIsUsingGameCenter;
     }

@@ -475,9 +475,9 @@ private:
     int mNotificationPosition = 0;
     sqlite3* mOfflineDatabaseHandle = nullptr;
     sqlite3* mBootstrapThreadOfflineDatabaseHandle = nullptr;
-    std::optional<std::string> mSetAsideOfflineDatabase;
+    std::optional<std::string> m_setAsideOfflineDatabase;
     // A store moved aside that the game's kit delegate has not been told of yet.
-    std::optional<std::string> mOfflineStoreResetNotice;
+    std::optional<std::string> m_offlineStoreResetNotice;
     bool mPreviousStatusBarHidden = true;
     bool mPushNotificationsEnabled = false;
     bool mRequireOnlineStatus = false;
@@ -488,16 +488,16 @@ private:
     bool mDisableUGC = false;
     platform::Ref<platform::Object> mLocation;
     platform::Ref<VZUser> mCachedLocalUser; // guarded by m_mutex: replaced from two threads
-    std::optional<std::string> mProductKeyValue;
+    std::optional<std::string> m_productKey;
     std::string mSessionId;
     double mSessionStartDate = 0;
     bool mIsUsingGameCenter = false;
-    std::atomic<bool> mForceUserCheckOnBootstrapValue{false};
+    std::atomic<bool> m_forceUserCheckOnBootstrap{false};
     bool mDisableLocationServices = false;
     bool mSnapDashboardRotation = false;
     bool isConfirmAccountFlowActive = false;
     bool hasDeferredLoginDelegate = false;
-    std::atomic<bool> isBootstrapInProgressValue{false};
+    std::atomic<bool> m_bootstrapInProgress{false};
     std::unique_ptr<ReachabilityForwarder> reachabilityOb;
     platform::Ref<platform::Thread> mHttpThread;
     platform::Ref<platform::Thread> mBootstrapThread;

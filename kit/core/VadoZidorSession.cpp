@@ -50,7 +50,7 @@ void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, bo
                                     const VZDelegate& onSuccess, const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (self && self->isBootstrapInProgressValue.load())
+    if (self && self->m_bootstrapInProgress.load())
         return;
     const vz::KitSubsystems sub = subsystems();
     if (hasUserApprovedDedir())
@@ -58,7 +58,7 @@ void VadoZidor::doBootstrapAsUserId(const std::optional<std::string>& userId, bo
         addBootstrapDelegates(onSuccess, onFailure);
         if (!self)
             return;
-        self->isBootstrapInProgressValue.store(true);
+        self->m_bootstrapInProgress.store(true);
         // The notice at the end of this attempt tells only of what fails in it.
         (void)vz::takeLoginFailure();
         platform::Ref<platform::Object> session;
@@ -105,13 +105,13 @@ void VadoZidor::invokeAndClearBootstrapDelegates(bool success)
 void VadoZidor::abortBootstrap()
 {
     if (auto self = sharedInstance())
-        self->isBootstrapInProgressValue.store(false);
+        self->m_bootstrapInProgress.store(false);
 }
 
 bool VadoZidor::isBootstrapInProgress()
 {
     auto self = sharedInstance();
-    return self && self->isBootstrapInProgressValue.load();
+    return self && self->m_bootstrapInProgress.load();
 }
 
 bool VadoZidor::isSuccessfullyBootstrapped()
@@ -136,13 +136,13 @@ void VadoZidor::invalidateBootstrap()
 bool VadoZidor::mForceUserCheckOnBootstrap()
 {
     auto self = sharedInstance();
-    return self && self->mForceUserCheckOnBootstrapValue.load();
+    return self && self->m_forceUserCheckOnBootstrap.load();
 }
 
 void VadoZidor::setMForceUserCheckOnBootstrap(bool force)
 {
     if (auto self = sharedInstance())
-        self->mForceUserCheckOnBootstrapValue.store(force);
+        self->m_forceUserCheckOnBootstrap.store(force);
 }
 
 std::string VadoZidor::sessionId()
@@ -196,7 +196,7 @@ std::optional<std::string> VadoZidor::mProductKey()
     if (!self)
         return std::nullopt;
     std::lock_guard lock(self->m_mutex);
-    return self->mProductKeyValue;
+    return self->m_productKey;
 }
 
 bool VadoZidor::isOnline()
@@ -209,7 +209,7 @@ bool VadoZidor::isOnline()
 
 void VadoZidor::sessionDidLoginUser(const platform::Ref<VZUser>&, const platform::Ref<VZUser>&)
 {
-    if (!isBootstrapInProgressValue.load())
+    if (!m_bootstrapInProgress.load())
         return;
     const vz::KitSubsystems sub = subsystems();
     bool pushEnabled;
@@ -248,17 +248,17 @@ void VadoZidor::sessionDidLoginUser(const platform::Ref<VZUser>&, const platform
         }
         _invokeLoggedInDelegate();
     }
-    isBootstrapInProgressValue.store(false);
+    m_bootstrapInProgress.store(false);
 }
 
 void VadoZidor::sessionFailureWithException(bool isSslFailure)
 {
-    if (!isBootstrapInProgressValue.load())
+    if (!m_bootstrapInProgress.load())
         return;
     loginWasAborted(isSslFailure);
     invokeAndClearBootstrapDelegates(false);
     _invokeLoggedInDelegate();
-    isBootstrapInProgressValue.store(false);
+    m_bootstrapInProgress.store(false);
 }
 
 void VadoZidor::sessionDidLogoutUser(const platform::Ref<VZUser>&)

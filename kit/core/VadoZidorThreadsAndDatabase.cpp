@@ -300,9 +300,9 @@ void VadoZidor::setupOfflineDatabase()
         self->mBootstrapThreadOfflineDatabaseHandle = boot;
         // A file moved aside stays there for the store to carry over, even across a second set-up.
         if (movedTo)
-            self->mSetAsideOfflineDatabase = movedTo;
+            self->m_setAsideOfflineDatabase = movedTo;
         if (notice)
-            self->mOfflineStoreResetNotice = notice;
+            self->m_offlineStoreResetNotice = notice;
     }
     tellOfflineStoreReset();
 }
@@ -319,7 +319,7 @@ void VadoZidor::tellOfflineStoreReset()
         std::lock_guard lock(self->m_mutex);
         if (!self->mDelegatesContainer)
             return;
-        movedTo = std::exchange(self->mOfflineStoreResetNotice, std::nullopt);
+        movedTo = std::exchange(self->m_offlineStoreResetNotice, std::nullopt);
     }
     if (!movedTo)
         return;
@@ -334,7 +334,7 @@ std::optional<std::string> VadoZidor::takeSetAsideOfflineDatabase()
     if (!self)
         return std::nullopt;
     std::lock_guard lock(self->m_mutex);
-    return std::exchange(self->mSetAsideOfflineDatabase, std::nullopt);
+    return std::exchange(self->m_setAsideOfflineDatabase, std::nullopt);
 }
 
 void VadoZidor::teardownOfflineDatabase()

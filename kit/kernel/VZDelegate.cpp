@@ -26,7 +26,7 @@ void VZDelegate::invoke(const platform::Ref<platform::Object>& parameter, double
     if (!isValid())
         return;
     // The copies keep target, user parameter and thread alive until the call has run.
-    auto call = [target = mTarget, callbackable = mCallbackable, fn = mCall, user = mUserParam, parameter,
+    auto call = [target = mTarget, callbackable = m_callbackable, fn = m_call, user = mUserParam, parameter,
                  stillWanted = std::move(stillWanted)]()
     {
         if (stillWanted && !stillWanted())

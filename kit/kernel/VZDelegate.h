@@ -107,14 +107,14 @@ public:
         if (!target)
             return;
         mTarget = platform::Ref<platform::Object>(target);
-        mCallbackable = target;
-        mCall = vz::detail::makeCall(selector);
+        m_callbackable = target;
+        m_call = vz::detail::makeCall(selector);
         mUserParam = std::move(userParameter);
         mTargetThread = platform::Ref<platform::Thread>(thread);
     }
 
     // A target and a thread are set.
-    [[nodiscard]] bool isValid() const noexcept { return mTarget && mCall; }
+    [[nodiscard]] bool isValid() const noexcept { return mTarget && m_call; }
 
     // Calls the selector with (parameter, user parameter) on the target thread.
     void invoke(const platform::Ref<platform::Object>& parameter = nullptr) const;
@@ -136,8 +136,8 @@ private:
     platform::RunLoop& targetRunLoop() const;
 
     platform::Ref<platform::Object> mTarget;
-    VZCallbackable* mCallbackable = nullptr;
-    vz::detail::Call mCall;
+    VZCallbackable* m_callbackable = nullptr;
+    vz::detail::Call m_call;
     platform::Ref<platform::Object> mUserParam;
     platform::Ref<platform::Thread> mTargetThread;
 };
@@ -146,15 +146,15 @@ private:
 class VZDelegateChained : public platform::Object
 {
 public:
-    explicit VZDelegateChained(VZDelegate next) : mNext(std::move(next)) {}
-    void invokeWith(const platform::Ref<platform::Object>& value) const { mNext.invoke(value); }
-    void invoke() const { mNext.invoke(nullptr); }
+    explicit VZDelegateChained(VZDelegate next) : m_next(std::move(next)) {}
+    void invokeWith(const platform::Ref<platform::Object>& value) const { m_next.invoke(value); }
+    void invoke() const { m_next.invoke(nullptr); }
     void invokeWith(const platform::Ref<platform::Object>& value, double delay) const
     {
-        mNext.invoke(value, delay);
+        m_next.invoke(value, delay);
     }
-    [[nodiscard]] const VZDelegate& delegate() const noexcept { return mNext; }
+    [[nodiscard]] const VZDelegate& delegate() const noexcept { return m_next; }
 
 private:
-    VZDelegate mNext;
+    VZDelegate m_next;
 };

@@ -2,7 +2,7 @@
 
 #include "kit/kernel/VZValueObject.h"
 
-VZReachabilityObserver::VZReachabilityObserver(const VZDelegate& delegate) : mDelegate(delegate)
+VZReachabilityObserver::VZReachabilityObserver(const VZDelegate& delegate) : m_delegate(delegate)
 {
     if (auto* reachability = VZReachability::Instance())
         reachability->addObserver(this);
@@ -16,5 +16,5 @@ VZReachabilityObserver::~VZReachabilityObserver()
 
 void VZReachabilityObserver::onGameServerReachabilityChanges(int /*previous*/, int now)
 {
-    mDelegate.invoke(vz::ValueObject::with(platform::Value(static_cast<std::int64_t>(now))));
+    m_delegate.invoke(vz::ValueObject::with(platform::Value(static_cast<std::int64_t>(now))));
 }

@@ -19,5 +19,5 @@ public:
     void onGameServerReachabilityChanges(int previous, int now) override;
 
 private:
-    VZDelegate mDelegate;
+    VZDelegate m_delegate;
 };

@@ -126,7 +126,7 @@ VZUserDelegate* VZUser::delegate()
 platform::Ref<VZRequestHandle> VZUser::getProfilePicture()
 {
     VZUser* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZUser>(this), mImageDownload, mProfilePictureUrl, kModule,
+    return vz::downloadPicture(platform::Ref<VZUser>(this), m_imageDownload, m_profilePictureUrl, kModule,
                                [self](platform::PlatformImage* picture)
                                {
                                    auto* d = sharedDelegate.load();

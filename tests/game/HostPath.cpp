@@ -2,6 +2,7 @@
 
 #include "tests/game/HostSession.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -52,8 +53,27 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
         return std::nullopt;
     };
     bool inScript = false;
-    bool scriptSeen = false;
+    bool scriptSeen = false; // by the run being read
     int scriptLine = 0;
+    bool runLines = false; // the runs start with "run" lines
+    // The run the statements belong to: a path without "run" lines has one, made by its first
+    // statement of a run.
+    auto current = [&]() -> HostPath::Run&
+    {
+        if (path.runs.empty())
+            path.runs.emplace_back();
+        return path.runs.back();
+    };
+    // What a run lacks when the next one starts or the path ends; empty when nothing.
+    auto unfinished = [&]() -> std::string
+    {
+        if (path.runs.empty() || !scriptSeen)
+            return path.runs.size() > 1 || runLines
+                       ? "line " + std::to_string(path.runs.empty() ? 0 : path.runs.back().line) +
+                             ": the run has no script"
+                       : "the path has no script";
+        return {};
+    };
     while (std::getline(in, line))
     {
         ++lineNumber;
@@ -62,19 +82,72 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             if (line == "end")
                 inScript = false;
             else if (line == "@to-dashboard")
-                path.script += HostSession::toDashboard();
+                current().script += HostSession::toDashboard();
+            else if (line == "@to-dashboard-again")
+                current().script += HostSession::toDashboardAgain();
             else
-                path.script += line + "\n";
+                current().script += line + "\n";
             continue;
         }
         if (line.empty() || line[0] == '#')
             continue;
         const auto head = split(line, 1);
         const std::string& keyword = head[0];
-        if (keyword == "script")
+        const bool ofThePath = keyword == "emulator" || keyword == "reply-fixture" || keyword == "reply" ||
+                               keyword == "not-approved";
+        if (ofThePath && runLines)
+            return fail("the path's own statements come before its first run");
+        if (keyword == "run")
+        {
+            if (!path.runs.empty() && !runLines)
+                return fail("a path of several runs starts each with a \"run\" line");
+            if (!path.runs.empty())
+            {
+                if (const std::string lacking = unfinished(); !lacking.empty())
+                {
+                    error = lacking;
+                    return std::nullopt;
+                }
+            }
+            const auto words = split(line, 4);
+            const bool again = words.size() == 4 && words[2] == "again";
+            if (words.size() != 2 && !again)
+                return fail("a run is \"run NAME\" or \"run NAME again EARLIER\"");
+            for (const auto& earlier : path.runs)
+                if (earlier.name == words[1])
+                    return fail("a second run named " + words[1]);
+            if (again && std::none_of(path.runs.begin(), path.runs.end(),
+                                      [&](const HostPath::Run& earlier) { return earlier.name == words[3]; }))
+                return fail("no earlier run named " + words[3]);
+            HostPath::Run run;
+            run.name = words[1];
+            run.again = again ? words[3] : std::string();
+            run.line = lineNumber;
+            path.runs.push_back(run);
+            runLines = true;
+            scriptSeen = false;
+        }
+        else if (keyword == "restart-emulator")
+        {
+            if (path.runs.size() < 2 || !runLines)
+                return fail("the emulator restarts before a later run only");
+            if (current().restartEmulator)
+                return fail("a second restart of the emulator");
+            const auto words = split(line, 1);
+            std::vector<std::string> options;
+            if (words.size() == 2)
+            {
+                std::istringstream more(words[1]);
+                for (std::string option; more >> option;)
+                    options.push_back(option);
+            }
+            current().restartEmulator = options;
+        }
+        else if (keyword == "script")
         {
             if (scriptSeen)
                 return fail("a second script");
+            (void)current();
             inScript = scriptSeen = true;
             scriptLine = lineNumber;
         }
@@ -84,7 +157,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             if (words.size() != 2)
                 return fail("options are missing");
             if (keyword == "host-options")
-                path.hostOptions = words[1];
+                current().hostOptions = words[1];
             else
             {
                 std::istringstream options(words[1]);
@@ -104,13 +177,15 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             path.approved = false;
         else if (keyword == "device")
         {
+            if (!current().again.empty())
+                return fail("a run again is on its earlier run's device");
             const auto words = split(line, 3);
             const auto scale = words.size() == 3 ? number(words[2]) : std::nullopt;
             if (words.size() != 3 || (words[1] != "phone" && words[1] != "tablet") || !scale ||
                 (*scale != 1 && *scale != 2))
                 return fail("a device is phone or tablet, then the scale 1 or 2");
-            path.device = words[1];
-            path.scale = int(*scale);
+            current().device = words[1];
+            current().scale = int(*scale);
         }
         else if (keyword == "log" || keyword == "file" || keyword == "picture" || keyword == "requests")
         {
@@ -140,7 +215,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                 check.test = T::Size;
                 check.number = *width;
                 check.height = *height;
-                path.checks.push_back(check);
+                current().checks.push_back(check);
                 continue;
             }
             const bool requests = check.subject == S::Requests;
@@ -178,7 +253,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                     return fail("the check needs its text");
                 check.text = rest;
             }
-            path.checks.push_back(check);
+            current().checks.push_back(check);
         }
         else
             return fail("no such statement");
@@ -188,9 +263,9 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
         error = "line " + std::to_string(scriptLine) + ": the script has no \"end\"";
         return std::nullopt;
     }
-    if (!scriptSeen)
+    if (const std::string lacking = unfinished(); !lacking.empty())
     {
-        error = "the path has no script";
+        error = lacking;
         return std::nullopt;
     }
     return path;

@@ -1,27 +1,38 @@
 #pragma once
 // A player's path through the host as data: a file under tests/game/paths/ gives the emulator's
-// options and replies, the UI script, and what the run must show (in the log, the dumps and
-// snapshots, the requests the emulator received). One runner (HostPathsTest) runs each file, so a
-// new path is a new file. The format, one statement a line ("#" starts a comment line):
+// options and replies, the UI script of each start of the host, and what each run must show (in the
+// log, the dumps and snapshots, the requests the emulator received). One runner (HostPathsTest) runs
+// each file, so a new path is a new file. The format, one statement a line ("#" starts a comment
+// line). First what holds for the whole path (before any "run" line):
 //
 //   emulator OPTION...           more options for the emulator ("--fresh-devices")
 //   reply-fixture NAME FIXTURE   the reply file NAME replaced by a fixture of tools/emulator/fixtures
 //   reply NAME TEXT              a reply file of the path's own
 //   not-approved                 the player has not approved the kit before
-//   device phone|tablet SCALE    the device (phone at scale 1 when not given)
+//
+// then the runs of the host, one after the other. A path of one run needs no "run" line; a path of
+// several starts each with one:
+//
+//   run NAME                     a start of the host on a device of its own (a fresh data folder)
+//   run NAME again EARLIER       the next start on the device of the run EARLIER (its keychain,
+//                                defaults and caches kept), on that run's device
+//   restart-emulator OPTION...   before this run, the emulator stops and starts again with the same
+//                                options, port and data (its accounts and tokens kept); more
+//                                options may follow ("--reset"); not in the first run
+//   device phone|tablet SCALE    the device (phone at scale 1 when not given); not in a run again
 //   host-options OPTION...       more options for the host ("--location 10,20")
 //   script                       the UI script's lines, up to a line "end"; a line "@to-dashboard"
-//   ...                          stands for the steps from the start to the dashboard's game page
-//   end
+//   ...                          stands for the steps from the start to the dashboard's game page,
+//   end                          "@to-dashboard-again" for those of a later start on a device
 //
-// and the checks, after the run has ended well (each TEXT is the rest of the line, as it is):
+// and the run's checks, after it has ended well (each TEXT is the rest of the line, as it is):
 //
 //   log has TEXT | log lacks TEXT | log count N TEXT
 //   file NAME has TEXT | file NAME lacks TEXT | file NAME count N TEXT   (a dump the script wrote)
 //   picture NAME WIDTH HEIGHT                                            (a snapshot, in pixels)
-//   requests PATH some | requests PATH count N                           (the emulator's log lines
-//   requests PATH some-has TEXT                                           whose path holds PATH)
-//   requests PATH each-has TEXT | requests PATH each-lacks TEXT
+//   requests PATH some | requests PATH count N                           (the emulator's log lines,
+//   requests PATH some-has TEXT                                           from this run, whose
+//   requests PATH each-has TEXT | requests PATH each-lacks TEXT           path holds PATH)
 //   requests PATH each-count N TEXT
 
 #include <cstddef>
@@ -63,15 +74,25 @@ struct HostPath
         int line = 0; // in the path file, for the failure's message
     };
 
+    // One start of the host and what it must show.
+    struct Run
+    {
+        std::string name;  // empty in a path of one run
+        std::string again; // the earlier run whose device this one starts on again; empty for a new one
+        std::optional<std::vector<std::string>> restartEmulator; // the restart's extra options
+        std::string device = "phone";
+        int scale = 1;
+        std::string hostOptions;
+        std::string script;
+        std::vector<Check> checks;
+        int line = 0; // of its "run" line (0 for a path of one run)
+    };
+
     std::vector<std::string> emulatorOptions;
     std::map<std::string, std::string> replyFixtures;
     std::map<std::string, std::string> replies;
     bool approved = true;
-    std::string device = "phone";
-    int scale = 1;
-    std::string hostOptions;
-    std::string script;
-    std::vector<Check> checks;
+    std::vector<Run> runs; // at least one
 };
 
 // The path in the text, or nothing (error names the line and what is wrong with it).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,20 @@ std::vector<std::string> pathNames()
     return names;
 }
 
-// A check of the path, on the finished run.
+// The emulator's log lines that came during a run (from the first after `since` on) whose path holds
+// the text.
+std::vector<std::string> requestsOfTheRun(const bdtest::HostSession& session, std::size_t since,
+                                          const std::string& path)
+{
+    auto lines = session.requests("");
+    lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(std::min(since, lines.size())));
+    std::erase_if(lines, [&](const std::string& line) { return line.find(path) == std::string::npos; });
+    return lines;
+}
+
+// A check of the path, on the finished run; the run's requests are those logged after `since`.
 void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session,
-            const bdtest::HostSession::Run& run)
+            const bdtest::HostSession::Run& run, std::size_t since)
 {
     using S = bdtest::HostPath::Check::Subject;
     using T = bdtest::HostPath::Check::Test;
@@ -47,7 +59,7 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
     }
     if (c.subject == S::Requests)
     {
-        const auto lines = session.requests(c.what);
+        const auto lines = requestsOfTheRun(session, since, c.what);
         switch (c.test)
         {
         case T::Some:
@@ -105,10 +117,23 @@ TEST_P(HostPaths, TheRunShowsWhatThePathExpects)
     for (const auto& [name, text] : path->replies)
         session.reply(name, text);
     session.setApproved(path->approved);
-    const auto run = session.runHost(path->script, path->device, path->scale, path->hostOptions);
-    ASSERT_EQ(run.status, 0) << run.log;
-    for (const auto& check : path->checks)
-        expect(check, session, run);
+    // The runs one after the other, each checked before the next starts.
+    std::map<std::string, bdtest::HostSession::Run> done;
+    for (const auto& r : path->runs)
+    {
+        SCOPED_TRACE(r.name.empty() ? std::string("the path's run") : "the run " + r.name);
+        if (r.restartEmulator)
+        {
+            ASSERT_TRUE(session.restartEmulator(*r.restartEmulator));
+        }
+        const std::size_t since = session.requests("").size();
+        const auto run = r.again.empty() ? session.runHost(r.script, r.device, r.scale, r.hostOptions)
+                                         : session.runHostAgain(done.at(r.again), r.script, r.hostOptions);
+        ASSERT_EQ(run.status, 0) << run.log;
+        for (const auto& check : r.checks)
+            expect(check, session, run, since);
+        done[r.name] = run;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, HostPaths, ::testing::ValuesIn(pathNames()),
@@ -148,14 +173,19 @@ TEST(HostPathFile, EveryStatementIsRead)
     EXPECT_EQ(path->replyFixtures.at("profile.xml"), "profile-other.xml");
     EXPECT_EQ(path->replies.at("settings.xml"), "<errors><error>not now</error></errors>");
     EXPECT_FALSE(path->approved);
-    EXPECT_EQ(path->device, "tablet");
-    EXPECT_EQ(path->scale, 2);
-    EXPECT_EQ(path->hostOptions, "--location 10,20");
-    EXPECT_EQ(path->script, "tap \"Dashboard\"\n" + bdtest::HostSession::toDashboard());
-    ASSERT_EQ(path->checks.size(), 9u);
+    ASSERT_EQ(path->runs.size(), 1u);
+    const auto& run = path->runs[0];
+    EXPECT_EQ(run.name, "");
+    EXPECT_EQ(run.again, "");
+    EXPECT_FALSE(run.restartEmulator);
+    EXPECT_EQ(run.device, "tablet");
+    EXPECT_EQ(run.scale, 2);
+    EXPECT_EQ(run.hostOptions, "--location 10,20");
+    EXPECT_EQ(run.script, "tap \"Dashboard\"\n" + bdtest::HostSession::toDashboard());
+    ASSERT_EQ(run.checks.size(), 9u);
     using S = bdtest::HostPath::Check::Subject;
     using T = bdtest::HostPath::Check::Test;
-    const auto& c = path->checks;
+    const auto& c = run.checks;
     EXPECT_TRUE(c[0].subject == S::Log && c[0].test == T::Has &&
                 c[0].text == "brinedash: ui script finished");
     EXPECT_TRUE(c[1].test == T::Count && c[1].number == 2 && c[1].text == "the \"x\"");
@@ -169,6 +199,65 @@ TEST(HostPathFile, EveryStatementIsRead)
     EXPECT_TRUE(c[7].test == T::SomeHas && c[7].text == "[\"geolocation\", \"true\"]");
     EXPECT_TRUE(c[8].test == T::EachCount && c[8].number == 1 && c[8].text == "[\"invite[receivers][]\"");
     EXPECT_EQ(c[8].line, 20);
+}
+
+TEST(HostPathFile, SeveralRunsAreReadEachWithItsOwnStatements)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath("emulator --presence-port 0\n"
+                                            "run ann\n"
+                                            "script\n"
+                                            "@to-dashboard\n"
+                                            "end\n"
+                                            "log has player 4242\n"
+                                            "run bob\n"
+                                            "device tablet 2\n"
+                                            "host-options --location 1,2\n"
+                                            "script\n"
+                                            "end\n"
+                                            "run ann-later again ann\n"
+                                            "restart-emulator --reset\n"
+                                            "script\n"
+                                            "@to-dashboard-again\n"
+                                            "dump a.json\n"
+                                            "end\n"
+                                            "requests / each-lacks token_rejected\n"
+                                            "file a.json has x\n"
+                                            "run bob-later again bob\n"
+                                            "restart-emulator\n"
+                                            "script\n"
+                                            "end\n",
+                                            error);
+    ASSERT_TRUE(path) << error;
+    EXPECT_EQ(path->emulatorOptions, (std::vector<std::string>{"--presence-port", "0"}));
+    ASSERT_EQ(path->runs.size(), 4u);
+    const auto& r = path->runs;
+    EXPECT_EQ(r[0].name, "ann");
+    EXPECT_EQ(r[0].line, 2);
+    EXPECT_EQ(r[0].again, "");
+    EXPECT_EQ(r[0].script, bdtest::HostSession::toDashboard());
+    ASSERT_EQ(r[0].checks.size(), 1u);
+    EXPECT_EQ(r[0].checks[0].text, "player 4242");
+    EXPECT_EQ(r[1].name, "bob");
+    EXPECT_EQ(r[1].device, "tablet");
+    EXPECT_EQ(r[1].scale, 2);
+    EXPECT_EQ(r[1].hostOptions, "--location 1,2");
+    EXPECT_EQ(r[1].script, "");
+    EXPECT_TRUE(r[1].checks.empty());
+    EXPECT_EQ(r[0].hostOptions, "") << "a run's options are its own";
+    EXPECT_EQ(r[2].name, "ann-later");
+    EXPECT_EQ(r[2].again, "ann");
+    EXPECT_EQ(r[2].device, "phone");
+    ASSERT_TRUE(r[2].restartEmulator);
+    EXPECT_EQ(*r[2].restartEmulator, (std::vector<std::string>{"--reset"}));
+    EXPECT_EQ(r[2].script, bdtest::HostSession::toDashboardAgain() + "dump a.json\n");
+    ASSERT_EQ(r[2].checks.size(), 2u);
+    EXPECT_EQ(r[2].checks[0].line, 18);
+    EXPECT_EQ(r[2].checks[1].what, "a.json");
+    EXPECT_EQ(r[3].again, "bob");
+    ASSERT_TRUE(r[3].restartEmulator);
+    EXPECT_TRUE(r[3].restartEmulator->empty());
+    EXPECT_FALSE(r[1].restartEmulator);
 }
 
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
@@ -199,6 +288,25 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
         {"script\nend\npicture a.png 320\n",
          "line 3: a picture's check is its width and height: picture a.png 320"},
         {"script\nend\nfile a.json\n", "line 3: a check needs what it looks at and how: file a.json"},
+        {"script\nend\nrun b\nscript\nend\n",
+         "line 3: a path of several runs starts each with a \"run\" line: run b"},
+        {"run a\nscript\nend\nrun a\nscript\nend\n", "line 4: a second run named a: run a"},
+        {"run a\nscript\nend\nrun b again c\nscript\nend\n", "line 4: no earlier run named c: run b again c"},
+        {"run a again a\nscript\nend\n", "line 1: no earlier run named a: run a again a"},
+        {"run\nscript\nend\n", "line 1: a run is \"run NAME\" or \"run NAME again EARLIER\": run"},
+        {"run a b\nscript\nend\n", "line 1: a run is \"run NAME\" or \"run NAME again EARLIER\": run a b"},
+        {"run a\nrun b\nscript\nend\n", "line 1: the run has no script"},
+        {"run a\nscript\nend\nrun b\n", "line 4: the run has no script"},
+        {"run a\nscript\nend\nreply x.xml y\n",
+         "line 4: the path's own statements come before its first run: reply x.xml y"},
+        {"run a\nrestart-emulator\nscript\nend\n",
+         "line 2: the emulator restarts before a later run only: restart-emulator"},
+        {"restart-emulator\nscript\nend\n",
+         "line 1: the emulator restarts before a later run only: restart-emulator"},
+        {"run a\nscript\nend\nrun b again a\nrestart-emulator\nrestart-emulator\nscript\nend\n",
+         "line 6: a second restart of the emulator: restart-emulator"},
+        {"run a\nscript\nend\nrun b again a\ndevice tablet 1\nscript\nend\n",
+         "line 5: a run again is on its earlier run's device: device tablet 1"},
     };
     for (const Case& c : cases)
     {

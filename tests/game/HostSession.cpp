@@ -75,6 +75,15 @@ std::string HostSession::toDashboard()
            "wait 0.6\n";
 }
 
+std::string HostSession::toDashboardAgain()
+{
+    return "waitfor VZNotificationView[0] 30\n"
+           "wait 1\n"
+           "tap \"Dashboard\"\n"
+           "waitfor \"Leaderboards\" 30\n"
+           "wait 0.6\n";
+}
+
 HostSession::Run HostSession::runHost(const std::string& script, const std::string& device, int scale,
                                       const std::string& options)
 {
@@ -87,8 +96,8 @@ HostSession::Run HostSession::runHost(const std::string& script, const std::stri
 HostSession::Run HostSession::runHostAgain(const Run& earlier, const std::string& script,
                                            const std::string& options)
 {
-    return runHostIn(file("run-" + std::to_string(++m_runs)), earlier.folder + "/data", script, "phone", 1,
-                     options);
+    return runHostIn(file("run-" + std::to_string(++m_runs)), earlier.folder + "/data", script,
+                     earlier.device, earlier.scale, options);
 }
 
 HostSession::Run HostSession::runHostIn(const std::string& run, const std::string& data,
@@ -113,6 +122,8 @@ HostSession::Run HostSession::runHostIn(const std::string& run, const std::strin
     const auto program = runHostProgram(arguments, {"XDG_CONFIG_HOME=" + file("config")});
     Run r;
     r.folder = run;
+    r.device = device;
+    r.scale = scale;
     r.log = program.log;
     r.status = program.status;
     return r;

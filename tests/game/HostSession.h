@@ -47,12 +47,17 @@ public:
     // once-a-session link page is closed with Done, the login notice shows, the menu's Dashboard
     // item is tapped and the page's Leaderboards button shows.
     static std::string toDashboard();
+    // The same for a later start on a device that has seen the link page: from the login notice,
+    // the menu's Dashboard item tapped and the page's Leaderboards button shown.
+    static std::string toDashboardAgain();
 
     struct Run
     {
         int status = -1;
         std::string log;
         std::string folder; // the script's, where its dumps and snapshots go
+        std::string device = "phone";
+        int scale = 1;
         [[nodiscard]] std::string file(const std::string& name) const { return folder + "/" + name; }
         [[nodiscard]] std::string read(const std::string& name) const;
     };
@@ -62,7 +67,7 @@ public:
     Run runHost(const std::string& script, const std::string& device = "phone", int scale = 1,
                 const std::string& options = {});
     // The same in the data folder of an earlier run (its keychain, defaults and caches kept), as
-    // the host's next start on the same device.
+    // the host's next start on the same device (the earlier run's device and scale).
     Run runHostAgain(const Run& earlier, const std::string& script, const std::string& options = {});
 
     // The emulator's request log lines whose path contains the text.

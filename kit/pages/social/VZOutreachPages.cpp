@@ -1,3 +1,8 @@
+// Registers the pages that reach out (sending invitations and notifications, contacts, the profile
+// picture, account settings and removal) with the kit's class registry. It only registers pages, so
+// it has no header of its own: registerOutreachPages() is declared with the area's other
+// registrations in VZSocialPages.h.
+
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/common/VZFullScreenImportFriendsMessage.h"
 #include "kit/pages/social/VZAccountRemovalPages.h"

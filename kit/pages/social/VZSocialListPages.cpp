@@ -1,3 +1,8 @@
+// Registers the lists where players talk (friends, conversations, inbox, chat rooms, announcements,
+// forums, invitations received) with the kit's class registry. It only registers pages, so it has no
+// header of its own: registerSocialListPages() is declared with the area's other registrations in
+// VZSocialPages.h.
+
 #include "kit/kernel/VZClass.h"
 #include "kit/pages/social/VZAnnouncementPages.h"
 #include "kit/pages/social/VZChatRoomPages.h"
