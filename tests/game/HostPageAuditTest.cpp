@@ -700,10 +700,8 @@ std::vector<Target> targetsOf(const bdaudit::Page& page)
     for (std::size_t i = 1; i < page.views.size(); ++i)
     {
         const bdaudit::View& v = page.views[i];
-        // The rows tried are those whose class says so ("...Cell"), as the open list of the
-        // buttons run was made from; the rows of the kit's plain row class are not tried yet.
-        const bool namedRow = v.cls.size() > 4 && v.cls.compare(v.cls.size() - 4, 4, "Cell") == 0;
-        if (!v.visible || !(v.isButton() || namedRow) || v.shown.w < 4 || v.shown.h < 4)
+        // Every list row is tried, whatever its class (the dump marks rows).
+        if (!v.visible || !(v.isButton() || v.isCell()) || v.shown.w < 4 || v.shown.h < 4)
             continue;
         if (const platform::Value* enabled = v.json->dictionary().find("enabled");
             enabled && !enabled->boolValue())
