@@ -102,11 +102,23 @@ std::shared_ptr<const RGBAFrame> GLLayer::sharedLastPresentedFrame() const
     std::lock_guard lock(m_mutex);
     if (!m_lastFrame && m_lastGLFrame)
     {
-        auto converted = std::make_shared<RGBAFrame>();
+        // An earlier conversion that nobody holds any more is filled again rather than a new one
+        // made, so that asking after every present does not allocate a frame each time.
+        std::shared_ptr<RGBAFrame> converted = std::move(m_spareConversion);
+        if (!converted || converted.use_count() != 1)
+            converted = std::make_shared<RGBAFrame>();
         m_lastGLFrame->toRGBA(*converted);
+        m_conversion = converted;
         m_lastFrame = std::move(converted);
     }
     return m_lastFrame;
+}
+
+void GLLayer::retireConversion()
+{
+    m_lastFrame.reset();
+    if (m_conversion)
+        m_spareConversion = std::move(m_conversion);
 }
 
 std::shared_ptr<const GLFrame> GLLayer::sharedLastGLFrame() const
@@ -133,6 +145,7 @@ void GLLayer::present(std::shared_ptr<const RGBAFrame> frame)
         return;
     {
         std::lock_guard lock(m_mutex);
+        retireConversion();
         m_lastFrame = std::move(frame);
         m_lastGLFrame.reset();
         ++m_presentCount;
@@ -147,7 +160,7 @@ void GLLayer::present(std::shared_ptr<const GLFrame> frame)
     {
         std::lock_guard lock(m_mutex);
         m_lastGLFrame = std::move(frame);
-        m_lastFrame.reset();
+        retireConversion();
         ++m_presentCount;
     }
     didPresent();

@@ -79,6 +79,11 @@ private:
 
     // One of the two holds the last present; m_lastFrame is the GL frame's conversion once asked for.
     mutable std::shared_ptr<const RGBAFrame> m_lastFrame;
+    // The conversion of the last present (when one was asked for), and that of an earlier one, kept
+    // to be filled again by the next conversion once nobody else holds it. Under m_mutex.
+    mutable std::shared_ptr<RGBAFrame> m_conversion;
+    mutable std::shared_ptr<RGBAFrame> m_spareConversion;
+    void retireConversion();
     std::shared_ptr<const GLFrame> m_lastGLFrame;
     std::uint64_t m_presentCount = 0;
     Presenter m_presenter;
