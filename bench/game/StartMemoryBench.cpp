@@ -6,6 +6,8 @@
 //
 //   bench_game_start [rounds]      (default 7)
 
+#include "bench/support/Median.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,14 +26,7 @@ namespace
 
 namespace fs = std::filesystem;
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bdbench::median;
 
 // A loopback port that refuses connections while this program runs: bound, never listening.
 int refusingPort(int& fd)

@@ -26,6 +26,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URLConnection.h"
 
+#include "bench/support/Median.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -65,13 +67,7 @@ std::string noticeBody()
            R"("game":"Brinedash","at":"2011-03-04T10:11:12Z"})";
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bdbench::median;
 
 double rate(int messages, double seconds)
 {

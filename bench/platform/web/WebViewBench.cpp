@@ -16,6 +16,8 @@
 #include "platform/web/WebKitEngine.h"
 #include "platform/web/WebView.h"
 
+#include "bench/support/Median.h"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -44,14 +46,7 @@ double microsecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bdbench::median;
 
 // A page of the size the kit's web screens have: styled text, a list and boxes, no script.
 std::string writePage(const std::filesystem::path& dir)
