@@ -1,5 +1,6 @@
 #include "platform/foundation/Application.h"
 
+#include "platform/foundation/Device.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -297,13 +298,17 @@ void Application::setStatusBarStyle(int style, bool)
 Rect Application::statusBarFrame() const
 {
     std::lock_guard lock(m_mutex);
-    return m_statusBarHidden ? Rect() : m_statusBarFrame;
+    if (m_statusBarHidden)
+        return Rect();
+    if (m_statusBarFrame)
+        return *m_statusBarFrame;
+    return Rect{0, 0, Device::profile().screenSize().width, 20};
 }
 
 void Application::setStatusBarFrameWhenShown(Rect frame)
 {
     std::lock_guard lock(m_mutex);
-    m_statusBarFrame = frame;
+    m_statusBarFrame = rectIsEmpty(frame) ? std::nullopt : std::optional<Rect>(frame);
 }
 
 bool Application::isNetworkActivityIndicatorVisible() const

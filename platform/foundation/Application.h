@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -130,7 +131,8 @@ public:
     void setStatusBarStyle(int style, bool animated = false);
     // The status bar's frame in screen points; a zero rectangle while hidden (the default).
     [[nodiscard]] Rect statusBarFrame() const;
-    // Where the bar is when shown (for the host application's screen size and tests).
+    // Where the bar is when shown (for tests); until it is set (or after an empty rectangle),
+    // across the top of the device's screen, 20 points high.
     void setStatusBarFrameWhenShown(Rect frame);
     [[nodiscard]] double statusBarOrientationAnimationDuration() const { return 0.3; }
     [[nodiscard]] bool isNetworkActivityIndicatorVisible() const;
@@ -187,7 +189,7 @@ private:
     int m_statusBarOrientation = 1;
     bool m_statusBarHidden = true;
     int m_statusBarStyle = 0;
-    Rect m_statusBarFrame{0, 0, 320, 20};
+    std::optional<Rect> m_statusBarFrame;
     bool m_networkActivityIndicatorVisible = false;
     std::int64_t m_badgeNumber = 0;
     int m_remoteNotificationTypes = 0;

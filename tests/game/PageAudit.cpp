@@ -229,8 +229,8 @@ bool isModal(const View& v)
 }
 
 // Whether the area of view i lies wholly under a layer the window shows over it while a modal is up
-// (an alert or a sheet with the dimming behind it, a dialog, the keyboard): such text is not for
-// reading until the modal goes, and its pixels are the modal's.
+// (an alert or a sheet with the dimming behind it, a dialog, the keyboard), or partly under a dialog:
+// such text is not for reading until the modal goes, and its pixels are (partly) the modal's.
 bool underAModal(const Page& page, int i, const Box& area)
 {
     if (page.views.empty())
@@ -244,8 +244,14 @@ bool underAModal(const Page& page, int i, const Box& area)
     if (!modal)
         return false;
     for (int l : layers)
-        if (l > own && page.views[std::size_t(l)].visible && area.inside(page.views[std::size_t(l)].frame, 0))
+    {
+        const View& layer = page.views[std::size_t(l)];
+        if (l <= own || !layer.visible)
+            continue;
+        if (area.inside(layer.frame, 0) ||
+            (endsWith(layer.cls, "Dialog") && !area.intersect(layer.frame).empty()))
             return true;
+    }
     return false;
 }
 } // namespace

@@ -187,6 +187,8 @@ TEST(PageAuditContrast, TextUnderAModalLayerIsLeftOutTextBesideItIsNot)
         {"an alert's dimming over the whole window",
          view("View", "[0,0,100,100]") + "," + view("AlertView", "[10,40,80,40]"), false},
         {"a dialog over it", view("VZSNDialog", "[5,5,90,90]"), false},
+        {"a dialog over part of it", view("VZSNDialog", "[30,0,70,100]"), false},
+        {"a dialog beside it", view("VZSNDialog", "[70,0,30,100]"), true},
         {"the keyboard over the window's lower half only", view("KeyboardView", "[0,50,100,50]"), true},
         {"a plain layer, with no modal up", view("View", "[0,0,100,100]"), true},
     };

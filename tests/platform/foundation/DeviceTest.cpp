@@ -74,6 +74,31 @@ TEST_F(DeviceTest, TheApplicationFrameLeavesOutAShownStatusBar)
     EXPECT_EQ(Screen::mainScreen()->applicationFrame(), Rect(0, 0, 768, 1024));
 }
 
+TEST_F(DeviceTest, AShownStatusBarRunsAcrossTheDevicesScreenUnlessPlacedElsewhere)
+{
+    Application& app = Application::sharedApplication();
+    app.setStatusBarFrameWhenShown(Rect());
+    app.setStatusBarHidden(false);
+    const struct
+    {
+        const char* name;
+        DeviceProfile profile;
+        Rect frame;
+    } cases[] = {
+        {"phone", DeviceProfile::phone(1), Rect(0, 20, 320, 460)},
+        {"phone at scale 2", DeviceProfile::phone(2), Rect(0, 20, 320, 460)},
+        {"tablet", DeviceProfile::tablet(), Rect(0, 20, 768, 1004)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Device::setProfile(c.profile);
+        EXPECT_EQ(app.statusBarFrame(), Rect(0, 0, c.frame.size.width, 20));
+        EXPECT_EQ(Screen::mainScreen()->applicationFrame(), c.frame);
+    }
+    app.setStatusBarHidden(true);
+}
+
 TEST_F(DeviceTest, TheIdentifierIsRandomPerInstallAndKept)
 {
     const std::string id = Device::currentDevice()->uniqueIdentifier();
