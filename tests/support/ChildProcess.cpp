@@ -101,26 +101,36 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, Output output,
 namespace
 {
 
+// Whether fd becomes readable before the deadline (a signal's interruption waits on).
+bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+std::chrono::steady_clock::time_point inSeconds(double seconds)
+{
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+}
+
 // Waits up to `seconds` for the child to end, without reaping it; true when it has ended.
 bool waitForExit(pid_t pid, double seconds)
 {
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (pidfd < 0)
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    bool ended = false;
-    while (!ended)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{pidfd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR)
-            break;
-        ended = ready > 0;
-    }
+    const bool ended = readableBefore(pidfd, inSeconds(seconds));
     ::close(pidfd);
     return ended;
 }
@@ -158,18 +168,10 @@ void ChildProcess::closeOutput()
 std::string ChildProcess::readFirstLine(double seconds)
 {
     std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = inSeconds(seconds);
     while (m_out >= 0 && text.find('\n') == std::string::npos)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{m_out, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!readableBefore(m_out, deadline))
             break;
         char buffer[128];
         const ssize_t n = ::read(m_out, buffer, sizeof buffer);
@@ -186,18 +188,10 @@ std::string ChildProcess::readFirstLine(double seconds)
 std::string ChildProcess::readUntil(std::string_view text, double seconds)
 {
     std::string out;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto deadline = inSeconds(seconds);
     while (m_out >= 0 && out.find(text) == std::string::npos)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            break;
-        pollfd p{m_out, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
+        if (!readableBefore(m_out, deadline))
             break;
         char buffer[4096];
         const ssize_t n = ::read(m_out, buffer, sizeof buffer);
