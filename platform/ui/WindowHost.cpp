@@ -112,6 +112,23 @@ WindowHost::~WindowHost()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace
+{
+
+// A resized window: the picture keeps its aspect ratio, the rest is black.
+void blitLetterboxed(SDL_Surface* picture, SDL_Surface* target)
+{
+    const Rect place =
+        WindowHost::letterbox(float(picture->w), float(picture->h), float(target->w), float(target->h));
+    SDL_Rect to{int(std::lround(place.origin.x)), int(std::lround(place.origin.y)),
+                std::max(1, int(std::lround(place.size.width))),
+                std::max(1, int(std::lround(place.size.height)))};
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitScaled(picture, nullptr, target, &to);
+}
+
+} // namespace
+
 void WindowHost::show()
 {
     Impl& d = *m_impl;
@@ -152,14 +169,7 @@ void WindowHost::show()
         SDL_UpdateWindowSurfaceRects(d.window, &rect, 1);
         return;
     }
-    // A resized window: the picture keeps its aspect ratio, the rest is black.
-    const Rect place =
-        letterbox(float(picture.width), float(picture.height), float(target->w), float(target->h));
-    SDL_Rect to{int(std::lround(place.origin.x)), int(std::lround(place.origin.y)),
-                std::max(1, int(std::lround(place.size.width))),
-                std::max(1, int(std::lround(place.size.height)))};
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    SDL_BlitScaled(source, nullptr, target, &to);
+    blitLetterboxed(source, target);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(d.window);
 }
@@ -186,16 +196,7 @@ void WindowHost::show(const RGBAFrame& frame)
     if (target->w == frame.width && target->h == frame.height)
         SDL_BlitSurface(picture, nullptr, target, nullptr);
     else
-    {
-        // A resized window: the picture keeps its aspect ratio, the rest is black.
-        const Rect place =
-            letterbox(float(frame.width), float(frame.height), float(target->w), float(target->h));
-        SDL_Rect to{int(std::lround(place.origin.x)), int(std::lround(place.origin.y)),
-                    std::max(1, int(std::lround(place.size.width))),
-                    std::max(1, int(std::lround(place.size.height)))};
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-        SDL_BlitScaled(picture, nullptr, target, &to);
-    }
+        blitLetterboxed(picture, target);
     SDL_FreeSurface(picture);
     SDL_UpdateWindowSurface(d.window);
 }
