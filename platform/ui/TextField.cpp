@@ -79,6 +79,10 @@ std::string TextField::displayedText() const
 void TextField::showText()
 {
     m_label->setText(displayedText());
+    // While the player types, the end of a text too long for the field stays in sight beside the
+    // caret and its start gives way; at rest the field shows the text's start, as a label does.
+    m_label->setLineBreakMode(isFirstResponder() && !m_text.empty() ? LineBreakMode::HeadTruncation
+                                                                    : LineBreakMode::TailTruncation);
     // The placeholder is a mid grey that still reads on the field's white box (4.9:1).
     m_label->setTextColor(m_text.empty() ? Color::colorWithWhite(0.45f, 1) : m_textColor);
     placeCaret();
@@ -116,6 +120,7 @@ bool TextField::becomeFirstResponder()
     if (!Control::becomeFirstResponder())
         return false;
     m_caret->start();
+    showText();
     if (m_delegate)
         m_delegate->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
@@ -130,6 +135,7 @@ bool TextField::resignFirstResponder()
         return false;
     Control::resignFirstResponder();
     m_caret->stop();
+    showText();
     if (m_delegate)
         m_delegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);

@@ -231,6 +231,32 @@ TEST_F(TextInput, TheCaretShowsAtTheEndOfTheTextAndBlinksWhileEditing)
     EXPECT_TRUE(second->caret()->isBlinking());
 }
 
+TEST_F(TextInput, AFieldBeingEditedKeepsTheEndOfALongTextBesideTheCaret)
+{
+    // Light dots, then heavy letters at the end: the field's right end shows the letters while the
+    // player types and the dots (and the ellipsis) once the field is left.
+    first->setBackgroundColor(Color::whiteColor());
+    ASSERT_TRUE(driver->tap("Name"));
+    ASSERT_TRUE(driver->type(std::string(60, '.') + "MMMM"));
+    auto inkAtTheRightEnd = [&]
+    {
+        const RGBAFrame f = window->composedFrame();
+        const Rect r = first->frame();
+        int ink = 0;
+        for (int y = int(r.origin.y); y < int(r.maxY()); ++y)
+            for (int x = int(r.maxX()) - 40; x < int(r.maxX()); ++x)
+                ink += int((f.rgba(x, y) >> 24) & 0xFF) < 100;
+        return ink;
+    };
+    const int editing = inkAtTheRightEnd();
+    const Rect caret = first->caret()->frame();
+    EXPECT_GE(caret.origin.x, first->bounds().size.width - 12) << "the caret sits after the last letter";
+    ASSERT_TRUE(driver->tap("Password"));
+    const int atRest = inkAtTheRightEnd();
+    EXPECT_GT(editing, 2 * atRest) << editing << " against " << atRest;
+    EXPECT_GT(editing, 100);
+}
+
 TEST_F(TextInput, ATextViewsCaretFollowsItsLastLineIntoSight)
 {
     auto view = TextView::textViewWithFrame({20, 140, 200, 60});
