@@ -33,6 +33,9 @@ FIRST_THREAD = 3000
 FIRST_POST = 90000
 # Above the fixtures' chat lines, which a player polling before anyone spoke has seen.
 FIRST_LINE = 1000
+# The fixtures' players who have no account: a player can still start a conversation with them (from
+# their profile or a friends list) and write to it, as with anyone the service knows.
+FIXTURE_PLAYERS = {"77": "Second Player", "78": "Third Player", "31": "Alpha Player"}
 
 
 def now_text():
@@ -83,7 +86,8 @@ class Social:
             self.befriending[account_id] = True
 
     def user_xml(self, account_id, me=None):
-        account = self.accounts.get(account_id) or {"id": account_id, "name": "Player " + account_id}
+        account = self.accounts.get(account_id) or {
+            "id": account_id, "name": FIXTURE_PLAYERS.get(account_id, "Player " + account_id)}
         fields = "<id>%s</id><name>%s</name><online>%s</online>" % (
             escape(account["id"]), escape(account["name"]), "true" if self.is_online(account["id"]) else "false")
         if me is not None:
@@ -212,7 +216,9 @@ def users(req, m):
 def start_conversation(req, m):
     social, me = _social(req), _me(req)
     other = _params(req).get("discussion[other_user_id]")
-    if me is None or not other or other == me or social.accounts.get(other) is None:
+    if me is None or not other or other == me:
+        return None
+    if social.accounts.get(other) is None and other not in FIXTURE_PLAYERS:
         return None
     with social.store.lock:
         c = social.conversation_between(me, other)

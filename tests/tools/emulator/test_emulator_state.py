@@ -366,6 +366,20 @@ class Players(EmulatorTest):
         self.assertEqual(eve.call("GET", "discussions/%s/posts.xml" % conversation)[0], 403)
         self.assertEqual(eve.call("POST", "discussions/%s/posts.xml" % conversation, {"post[body]": "hi"})[0], 403)
 
+    def test_a_fixture_player_without_an_account_can_be_written_to(self):
+        ann, _ = self.two_players()
+        _, started = ann.xml("POST", "discussions.xml", {"discussion[other_user_id]": "77"})
+        self.assertEqual(len(list(started.iter("conversation"))), 1, "one conversation, as the service gives")
+        self.assertEqual(started.findtext("conversation/other_user/name"), "Second Player")
+        conversation = started.findtext("conversation/id")
+        _, history = ann.xml("GET", "discussions/%s/posts.xml" % conversation)
+        self.assertEqual(list(history.iter("post")), [], "a new conversation has no messages, no forum posts")
+        self.assertEqual(ann.xml("POST", "discussions/%s/posts.xml" % conversation, {"post[body]": "Hi"})[0], 201)
+        _, history = ann.xml("GET", "discussions/%s/posts.xml" % conversation)
+        self.assertEqual([p.findtext("body") for p in history.iter("post")], ["Hi"])
+        _, again = ann.xml("POST", "discussions.xml", {"discussion[other_user_id]": "77"})
+        self.assertEqual(again.findtext("conversation/id"), conversation)
+
     def test_forum_posts_are_listed_in_their_thread(self):
         ann, bob = self.two_players()
         status, thread = ann.xml("POST", "topics/10/discussions.xml",
