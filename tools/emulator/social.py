@@ -21,6 +21,7 @@ route answers as before, from the fixtures: a route function answers None to lea
 the routes after it. Forum threads and posts of the fixtures get the players' own after theirs.
 """
 
+import os
 import time
 from xml.sax.saxutils import escape
 
@@ -49,6 +50,12 @@ def _params(req):
 def _me(req):
     account = req.get("account")
     return account["id"] if account else None
+
+
+def _test_replies(req, name):
+    """Whether a test gave the emulator its own reply file of that name, which then answers."""
+    own = req.get("fixture_dir")
+    return bool(own) and os.path.isfile(os.path.join(own, name))
 
 
 def _resources(items):
@@ -218,7 +225,7 @@ def start_conversation(req, m):
     other = _params(req).get("discussion[other_user_id]")
     if me is None or not other or other == me:
         return None
-    if social.accounts.get(other) is None and other not in FIXTURE_PLAYERS:
+    if social.accounts.get(other) is None and (other not in FIXTURE_PLAYERS or _test_replies(req, "conversation.xml")):
         return None
     with social.store.lock:
         c = social.conversation_between(me, other)

@@ -16,10 +16,13 @@
 #include "platform/foundation/NumericText.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using platform::Ref;
@@ -502,6 +505,11 @@ void VZConversationCell::initVZTableCellHelper(const std::string& name)
     dateLabel = platform::Label::labelWithFrame({0, 8, 120, 16});
     bodyLabel = platform::Label::labelWithFrame({0, 26, 227, 25});
     bodyLabel->setNumberOfLines(0);
+    // The name and date head the bubble in a smaller type than the message; the bubble grows with
+    // its row, which grows with the message.
+    authorLabel->setFont(platform::Font::boldSystemFontOfSize(12));
+    dateLabel->setFont(platform::Font::systemFontOfSize(11));
+    bodyLabel->setFont(platform::Font::systemFontOfSize(15));
     for (platform::View* v :
          {greenBubbleView.get(), greyBubbleView.get(), arrowView.get(),
           static_cast<platform::View*>(authorPictureView.get()),
@@ -538,18 +546,26 @@ void VZConversationCell::onResourceChanged(const Ref<platform::Object>& resource
     bodyLabel->setText(post->body());
     platform::Rect a = authorLabel->frame();
     a.origin.x = bubble.origin.x + 8;
+    a.size.width =
+        std::min(std::ceil(platform::sizeWithFont(authorLabel->text(), *authorLabel->font()).width),
+                 bubble.size.width - 16);
     authorLabel->setFrame(a);
     platform::Rect d = dateLabel->frame();
     d.origin.x = a.origin.x + a.size.width;
+    d.size.width = std::max(bubble.origin.x + bubble.size.width - 8 - d.origin.x, 0.0f);
     dateLabel->setFrame(d);
     platform::Rect b = bodyLabel->frame();
     b.origin.x = bubble.origin.x + 8;
+    b.size.width = bubble.size.width - 16;
     b.size.height =
         std::max(bodyLabel->sizeThatFits({b.size.width, std::numeric_limits<float>::max()}).height, 25.0f);
     bodyLabel->setFrame(b);
     platform::Rect cell = frame();
     cell.size.height = std::max(b.size.height + b.origin.y + 14, 64.0f);
     setFrame(cell);
+    // The bubble keeps its margin above and below inside the row, however high the message makes it.
+    bubble.size.height = cell.size.height - 2 * bubble.origin.y;
+    bubbleView->setFrame(bubble);
 }
 
 void VZConversationCell::clickedAuthorProfileView()

@@ -4,6 +4,9 @@
 #include "kit/pages/social/VZConversationPages.h"
 #include "kit/services/VZConversationService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/ui/VZControllerLoader.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 
 using platform::Ref;
 
@@ -203,7 +206,11 @@ TEST_F(Conversations, AnEmptyHistoryPollsFromZeroAndANewConversationIsStartedFir
 
 TEST_F(Conversations, AStartReplyWithoutExactlyOneConversationReportsTheError)
 {
-    // The built-in reply holds two conversations.
+    reply(
+        "conversation.xml",
+        resources("<conversation><id>600</id><other_user><id>77</id><name>Second Player</name></other_user>"
+                  "</conversation><conversation><id>601</id><other_user><id>78</id><name>Third Player</name>"
+                  "</other_user></conversation>"));
     root = platform::make<VZViewController>();
     show(root);
     auto page = VZConversationController::conversationWithId(std::nullopt, other());
@@ -335,3 +342,55 @@ TEST_F(Conversations, ASendThatFailsAfterThePageHasGoneGivesTheTextBackWithoutCa
     while (platform::AlertBase::topmost())
         platform::AlertBase::topmost()->cancelBySystem();
 }
+
+namespace
+{
+
+// A message's bubble holds the whole message and the sender's name, and the date where the row
+// has room for it; the row is as high as the bubble needs, whoever sent it and however long it is.
+TEST_F(Conversations, ABubbleHoldsItsNameDateAndWholeMessageAtAnyLength)
+{
+    const std::string longBody =
+        "Long message Long message Long message Long message Long message Long message "
+        "Long message Long message Long message";
+    struct Case
+    {
+        std::string name, body;
+    };
+    const Case cases[] = {
+        {"Ann", "Hi"}, {"Ann", longBody}, {"Emulated Player", longBody}, {"Bo", "Short again"}};
+    auto cell = platform::ref_cast<VZConversationCell>(VZControllerLoader::loadCell("Conversation", nullptr));
+    ASSERT_TRUE(cell);
+    for (const Case& c : cases) // one cell for all, as a list reuses its rows
+    {
+        auto post = platform::make<VZForumPost>();
+        auto author = platform::make<VZUser>();
+        author->setResourceId("77");
+        author->setName(c.name);
+        post->setAuthor(author);
+        post->setBody(c.body);
+        post->setDateFromXml("2026-12-29T21:58:00Z");
+        cell->changeResource(post);
+        cell->layoutSubviews();
+        const platform::Rect bubble = cell->bubbleView->frame();
+        const platform::Rect text = cell->bodyLabel->frame();
+        const platform::Rect name = cell->authorLabel->frame();
+        const platform::Rect date = cell->dateLabel->frame();
+        auto widthOf = [](const platform::Label& l)
+        { return platform::sizeWithFont(l.text(), *l.font()).width; };
+        EXPECT_LE(text.maxY(), bubble.maxY()) << c.body << ": the message runs out of its bubble";
+        EXPECT_LE(bubble.maxY(), cell->frame().size.height) << c.body;
+        EXPECT_LE(cell->frame().size.height - bubble.maxY(), 14)
+            << c.body << ": the bubble is as high as its row";
+        EXPECT_GE(text.size.height + 0.5f, cell->bodyLabel->sizeThatFits({text.size.width, 10000}).height)
+            << c.body << ": the message is cut";
+        EXPECT_GE(name.size.width + 0.5f, widthOf(*cell->authorLabel)) << c.name << ": the name is cut";
+        EXPECT_LE(date.maxX(), bubble.maxX()) << "the date runs out of its bubble";
+        if (widthOf(*cell->authorLabel) + widthOf(*cell->dateLabel) <= bubble.size.width - 16)
+        {
+            EXPECT_GE(date.size.width + 0.5f, widthOf(*cell->dateLabel)) << c.name << ": the date is cut";
+        }
+    }
+}
+
+} // namespace
