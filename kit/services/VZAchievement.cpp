@@ -206,7 +206,7 @@ void VZAchievement::setCustomUrlForSocialNotificaion(const std::string& url)
 platform::Ref<VZRequestHandle> VZAchievement::getIcon()
 {
     VZAchievement* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZAchievement>(this), mImageDownload, iconUrl, kModule,
+    return vz::downloadPicture(platform::Ref<VZAchievement>(this), m_imageDownload, iconUrl, kModule,
                                [self](platform::PlatformImage* icon)
                                {
                                    auto* d = sharedDelegate();

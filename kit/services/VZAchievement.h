@@ -101,7 +101,7 @@ public:
     std::string startVersion;
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
 };
 
 class VZUnlockedAchievement : public vz::ResourceDeclaration<VZUnlockedAchievement, "VZUnlockedAchievement">

@@ -413,28 +413,28 @@ class ReplyRelay : public platform::Object, public VZCallbackable
 {
 public:
     ReplyRelay(VZAchievementService::Outcome success, VZAchievementService::Outcome failure)
-        : mSuccess(std::move(success)), mFailure(std::move(failure))
+        : m_success(std::move(success)), m_failure(std::move(failure))
     {
     }
     bool canReceiveCallbacksNow() override { return true; }
     void succeeded(platform::Ref<VZPaginatedSeries> page)
     {
-        auto success = std::move(mSuccess);
-        mFailure = nullptr;
+        auto success = std::move(m_success);
+        m_failure = nullptr;
         if (success)
             success(std::move(page));
     }
     void failed(platform::Ref<platform::Object> /*loader*/)
     {
-        auto failure = std::move(mFailure);
-        mSuccess = nullptr;
+        auto failure = std::move(m_failure);
+        m_success = nullptr;
         if (failure)
             failure(nullptr);
     }
 
 private:
-    VZAchievementService::Outcome mSuccess;
-    VZAchievementService::Outcome mFailure;
+    VZAchievementService::Outcome m_success;
+    VZAchievementService::Outcome m_failure;
 };
 
 platform::Ref<VZRequestHandle> refuse(const VZAchievementService::Outcome& onFailure)

@@ -254,21 +254,21 @@ void VZAnnouncementService::_storeDownload(platform::Object* reply)
 {
     auto list = announcementsOf(combineSections(reply).get());
     sortList(list, &VZAnnouncement::compareByCreationDateAndSticky);
-    mAnnouncements = seriesOf(list);
+    m_announcements = seriesOf(list);
     setUnseenCount(static_cast<std::uint32_t>(
         std::count_if(list.begin(), list.end(), [](const auto& a) { return a->isUnread(); })));
 }
 
 void VZAnnouncementService::setUnseenCount(std::uint32_t count)
 {
-    mUnseenAnnouncementCount = count;
+    m_unseenAnnouncementCount = count;
     VadoZidor::postUnreadAnnouncementCountChangedTo(count);
 }
 
 void VZAnnouncementService::decrementUnreadCount()
 {
-    if (mUnseenAnnouncementCount > 0)
-        setUnseenCount(mUnseenAnnouncementCount - 1);
+    if (m_unseenAnnouncementCount > 0)
+        setUnseenCount(m_unseenAnnouncementCount - 1);
 }
 
 platform::Ref<VZRequestHandle> VZAnnouncementService::recentAnnouncementsForApplication(
@@ -293,14 +293,14 @@ void VZAnnouncementService::_combineByCreationDate(platform::Object* reply, VZDe
 void VZAnnouncementService::getIndexOnSuccess(const VZDelegate& onSuccess, const VZDelegate&)
 {
     auto self = sharedInstance();
-    onSuccess.invoke(self ? self->mAnnouncements : nullptr);
+    onSuccess.invoke(self ? self->m_announcements : nullptr);
 }
 
 void VZAnnouncementService::getIndexDownloadingFirstOnSuccess(const VZDelegate& onSuccess,
                                                               const VZDelegate& onFailure)
 {
     auto self = sharedInstance();
-    if (!self || self->mAnnouncements)
+    if (!self || self->m_announcements)
     {
         getIndexOnSuccess(onSuccess, onFailure);
         return;
@@ -314,13 +314,13 @@ void VZAnnouncementService::_storeDownloadThenAnswer(platform::Object* reply, VZ
 {
     _storeDownload(reply);
     if (nextCall)
-        nextCall->invokeWith(mAnnouncements);
+        nextCall->invokeWith(m_announcements);
 }
 
 unsigned VZAnnouncementService::unreadAnnouncements()
 {
     auto self = sharedInstance();
-    return self ? self->mUnseenAnnouncementCount : 0;
+    return self ? self->m_unseenAnnouncementCount : 0;
 }
 
 platform::Ref<VZRequestHandle>
@@ -340,5 +340,5 @@ void VZAnnouncementService::clearLocalAnnouncements()
 {
     markAllAnnouncementsAsRead();
     if (auto self = sharedInstance())
-        self->mAnnouncements = nullptr;
+        self->m_announcements = nullptr;
 }

@@ -112,7 +112,7 @@ public:
     [[nodiscard]] static platform::Ref<VZPaginatedSeries> combineSections(platform::Object* reply);
     [[nodiscard]] const platform::Ref<VZPaginatedSeries>& announcements() const noexcept
     {
-        return mAnnouncements;
+        return m_announcements;
     }
     // Lowers the unread count by one when above 0 and posts it.
     void decrementUnreadCount();
@@ -124,6 +124,6 @@ public:
 
 private:
     void setUnseenCount(std::uint32_t count);
-    platform::Ref<VZPaginatedSeries> mAnnouncements;
-    std::uint32_t mUnseenAnnouncementCount = 0;
+    platform::Ref<VZPaginatedSeries> m_announcements;
+    std::uint32_t m_unseenAnnouncementCount = 0;
 };

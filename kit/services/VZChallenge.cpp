@@ -449,7 +449,8 @@ void VZChallengeDefinitionStats::setComparedUsersLosses(const std::string& v)
 platform::Ref<VZRequestHandle> VZChallengeDefinition::getIcon()
 {
     VZChallengeDefinition* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZChallengeDefinition>(this), mImageDownload, m_iconUrl, kModule,
+    return vz::downloadPicture(platform::Ref<VZChallengeDefinition>(this), m_imageDownload, m_iconUrl,
+                               kModule,
                                [self](platform::PlatformImage* icon)
                                {
                                    auto* d = sDefinitionDelegate.load();

@@ -101,7 +101,7 @@ public:
     void _downloadAllFailure(platform::Object*);
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
     std::string m_title;
     std::string m_clientApplicationId;
     std::string m_iconUrl;

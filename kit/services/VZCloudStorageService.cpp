@@ -175,7 +175,7 @@ bool VZCloudStorageService::init()
     mStatusNotFound = platform::make<VZCloudStorageStatus_NotFound>();
     mStatusGatewayTimeout = platform::make<VZCloudStorageStatus_GatewayTimeout>();
     mStatusInsufficientStorage = platform::make<VZCloudStorageStatus_InsufficientStorage>();
-    mStatusFailedAfterOk = platform::make<VZCloudStorageStatus_Object>(kFailedAfterOkCode);
+    m_statusFailedAfterOk = platform::make<VZCloudStorageStatus_Object>(kFailedAfterOkCode);
     return true;
 }
 
@@ -381,7 +381,7 @@ void VZCloudStorageService::onDownloadFailure(OAuthAPIRequestLoader* loader, VZD
         return;
     int status = statusOf(loader);
     nextCall->invokeWith(status == 0     ? mStatusGatewayTimeout
-                         : status == 200 ? mStatusFailedAfterOk
+                         : status == 200 ? m_statusFailedAfterOk
                                          : mStatusNotFound);
 }
 
@@ -391,7 +391,7 @@ void VZCloudStorageService::onUploadFailure(OAuthAPIRequestLoader* loader, VZDel
         return;
     int status = statusOf(loader);
     nextCall->invokeWith(status == 0     ? mStatusGatewayTimeout
-                         : status == 200 ? mStatusFailedAfterOk
+                         : status == 200 ? m_statusFailedAfterOk
                          : status == 507 ? mStatusInsufficientStorage
                                          : mStatusNotFound);
 }

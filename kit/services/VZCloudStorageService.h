@@ -176,7 +176,7 @@ public:
     // not be read): a code of its own, so that the game never hears "failed with 200".
     [[nodiscard]] platform::Ref<VZCloudStorageStatus_Object> getStatusObject_FailedAfterOk() const
     {
-        return mStatusFailedAfterOk;
+        return m_statusFailedAfterOk;
     }
     static constexpr int kFailedAfterOkCode = 502;
 
@@ -197,5 +197,5 @@ private:
     bool mVerboseCompression = false;
     bool mUseLegacyHeaderlessCompression = false;
     platform::Ref<VZCloudStorageStatus_Object> mStatusOk, mStatusNotAcceptable, mStatusNotFound,
-        mStatusGatewayTimeout, mStatusInsufficientStorage, mStatusFailedAfterOk;
+        mStatusGatewayTimeout, mStatusInsufficientStorage, m_statusFailedAfterOk;
 };

@@ -45,85 +45,85 @@ VZGameCenterAchievement::ServiceLeg VZGameCenterAchievement::serviceLeg()
 platform::Ref<VZRequestHandle> VZGameCenterAchievement::submit(Outcome onSuccess, Outcome onFailure,
                                                                const ServiceLeg& serviceLeg)
 {
-    mSuccess = std::move(onSuccess);
-    mFailure = std::move(onFailure);
-    mVadoZidorStatus = NotSent;
-    mGameCenterStatus = NotSent;
-    mSelf = platform::Ref<VZGameCenterAchievement>(this);
+    m_success = std::move(onSuccess);
+    m_failure = std::move(onFailure);
+    m_vadoZidorStatus = NotSent;
+    m_gameCenterStatus = NotSent;
+    m_self = platform::Ref<VZGameCenterAchievement>(this);
 
     if (aUserIsLoggedIn() && !achievementIds.empty() && serviceLeg)
     {
-        mVadoZidorStatus = Waiting;
+        m_vadoZidorStatus = Waiting;
         if (!serviceLeg(*this))
         {
             // Nothing was sent (the leg's own failure, if any, finds the status no longer waiting).
-            mVadoZidorStatus = NotSent;
-            mPage = nullptr;
+            m_vadoZidorStatus = NotSent;
+            m_page = nullptr;
         }
     }
     if (VadoZidorGameCenter::isLoggedIntoGameCenter())
     {
-        mGameCenterCount = 0;
+        m_gameCenterCount = 0;
         const std::size_t n = std::min(achievementIds.size(), percentsComplete.size());
         for (std::size_t i = 0; i < n; ++i)
         {
             auto identifier = VadoZidorGameCenter::getGameCenterAchievementId(achievementIds[i]);
             if (!identifier || percentsComplete[i] == 0)
                 continue;
-            ++mGameCenterCount;
-            mGameCenterStatus = Waiting;
+            ++m_gameCenterCount;
+            m_gameCenterStatus = Waiting;
             platform::Ref<VZGameCenterAchievement> self(this);
             VadoZidorGameCenter::submitAchievementToGameCenter(
                 *identifier, percentsComplete[i],
                 [self](std::optional<platform::Error> error)
                 {
-                    --self->mGameCenterCount;
+                    --self->m_gameCenterCount;
                     if (error)
-                        self->mGameCenterStatus = Failed;
-                    else if (self->mGameCenterCount == 0 && self->mGameCenterStatus == Waiting)
-                        self->mGameCenterStatus = Succeeded;
+                        self->m_gameCenterStatus = Failed;
+                    else if (self->m_gameCenterCount == 0 && self->m_gameCenterStatus == Waiting)
+                        self->m_gameCenterStatus = Succeeded;
                     self->testCompletion();
                 });
         }
     }
-    if (mVadoZidorStatus == NotSent && mGameCenterStatus == NotSent)
+    if (m_vadoZidorStatus == NotSent && m_gameCenterStatus == NotSent)
     {
         // Nothing went out: the caller still hears of it, once, after this call returns.
         platform::Ref<VZGameCenterAchievement> self(this);
         platform::performOnMainThread([self] { self->report(false); }, false);
     }
-    return mRequestHandle;
+    return m_requestHandle;
 }
 
 void VZGameCenterAchievement::onVadoZidorSuccess(platform::Ref<VZPaginatedSeries> page)
 {
-    mPage = std::move(page);
-    if (mVadoZidorStatus == Waiting)
-        mVadoZidorStatus = Succeeded;
+    m_page = std::move(page);
+    if (m_vadoZidorStatus == Waiting)
+        m_vadoZidorStatus = Succeeded;
     testCompletion();
 }
 
 void VZGameCenterAchievement::onVadoZidorFailure(platform::Ref<VZPaginatedSeries> page)
 {
-    mPage = std::move(page);
-    if (mVadoZidorStatus == Waiting)
-        mVadoZidorStatus = Failed;
+    m_page = std::move(page);
+    if (m_vadoZidorStatus == Waiting)
+        m_vadoZidorStatus = Failed;
     testCompletion();
 }
 
 void VZGameCenterAchievement::testCompletion()
 {
-    if (mReported || mVadoZidorStatus == Waiting || mGameCenterStatus == Waiting)
+    if (m_reported || m_vadoZidorStatus == Waiting || m_gameCenterStatus == Waiting)
         return;
-    if (mVadoZidorStatus == Succeeded)
-        VZAchievementService::finishAchievementsPage(mPage, sync, batch);
-    if (mVadoZidorStatus == Failed || mGameCenterStatus == Failed)
+    if (m_vadoZidorStatus == Succeeded)
+        VZAchievementService::finishAchievementsPage(m_page, sync, batch);
+    if (m_vadoZidorStatus == Failed || m_gameCenterStatus == Failed)
     {
         report(false);
         return;
     }
-    if (mVadoZidorStatus == Succeeded)
-        VZAchievementService::syncOfflineAchievements(mPage);
+    if (m_vadoZidorStatus == Succeeded)
+        VZAchievementService::syncOfflineAchievements(m_page);
     else if (!aUserIsLoggedIn())
     {
         // Game Center alone (no kit user): its answer is all the store will hear. With a kit user
@@ -140,23 +140,23 @@ void VZGameCenterAchievement::testCompletion()
 
 void VZGameCenterAchievement::report(bool success)
 {
-    if (mReported)
+    if (m_reported)
         return;
-    mReported = true;
-    auto keep = std::move(mSelf); // this submission lives until its outcome has run
-    auto& outcome = success ? mSuccess : mFailure;
+    m_reported = true;
+    auto keep = std::move(m_self); // this submission lives until its outcome has run
+    auto& outcome = success ? m_success : m_failure;
     if (outcome)
-        outcome(mPage);
+        outcome(m_page);
 }
 
 void VZSubmitAchievementToGameCenterOnly::submitToGameCenterOnlyWithIds(const std::vector<std::string>& ids,
                                                                         const std::vector<double>& percents,
                                                                         Outcome onSuccess, Outcome onFailure)
 {
-    mSuccess = std::move(onSuccess);
-    mFailure = std::move(onFailure);
-    mSelf = platform::Ref<VZSubmitAchievementToGameCenterOnly>(this);
-    mEncounteredAnError = false;
+    m_success = std::move(onSuccess);
+    m_failure = std::move(onFailure);
+    m_self = platform::Ref<VZSubmitAchievementToGameCenterOnly>(this);
+    m_encounteredAnError = false;
     if (ids.size() != percents.size() || ids.empty())
     {
         // Nothing can be sent; the caller still hears of it, once, after this call returns.
@@ -169,44 +169,44 @@ void VZSubmitAchievementToGameCenterOnly::submitToGameCenterOnlyWithIds(const st
         auto identifier = VadoZidorGameCenter::getGameCenterAchievementId(ids[i]);
         if (!identifier)
         {
-            mEncounteredAnError = true;
+            m_encounteredAnError = true;
             fail();
             continue;
         }
-        ++mStillToReceiveCallbackCount;
+        ++m_stillToReceiveCallbackCount;
         platform::Ref<VZSubmitAchievementToGameCenterOnly> self(this);
         VadoZidorGameCenter::submitAchievementToGameCenter(*identifier, percents[i],
                                                            [self](std::optional<platform::Error> error)
                                                            {
-                                                               --self->mStillToReceiveCallbackCount;
+                                                               --self->m_stillToReceiveCallbackCount;
                                                                if (error)
-                                                                   self->mEncounteredAnError = true;
-                                                               if (self->mStillToReceiveCallbackCount > 0)
+                                                                   self->m_encounteredAnError = true;
+                                                               if (self->m_stillToReceiveCallbackCount > 0)
                                                                    return;
-                                                               if (self->mEncounteredAnError)
+                                                               if (self->m_encounteredAnError)
                                                                    self->fail();
-                                                               else if (!self->mSentSuccess &&
-                                                                        !self->mSentFailure)
+                                                               else if (!self->m_sentSuccess &&
+                                                                        !self->m_sentFailure)
                                                                {
-                                                                   self->mSentSuccess = true;
-                                                                   auto keep = std::move(self->mSelf);
-                                                                   if (self->mSuccess)
-                                                                       self->mSuccess();
+                                                                   self->m_sentSuccess = true;
+                                                                   auto keep = std::move(self->m_self);
+                                                                   if (self->m_success)
+                                                                       self->m_success();
                                                                }
-                                                               self->mSelf = nullptr;
+                                                               self->m_self = nullptr;
                                                            });
     }
-    if (mStillToReceiveCallbackCount == 0)
-        mSelf = nullptr;
+    if (m_stillToReceiveCallbackCount == 0)
+        m_self = nullptr;
 }
 
 void VZSubmitAchievementToGameCenterOnly::fail()
 {
-    if (mSentFailure || mSentSuccess)
+    if (m_sentFailure || m_sentSuccess)
         return;
-    mSentFailure = true;
-    if (mFailure)
-        mFailure();
-    if (mStillToReceiveCallbackCount == 0)
-        mSelf = nullptr;
+    m_sentFailure = true;
+    if (m_failure)
+        m_failure();
+    if (m_stillToReceiveCallbackCount == 0)
+        m_self = nullptr;
 }

@@ -40,29 +40,29 @@ public:
     platform::Ref<VZRequestHandle> submit(Outcome onSuccess, Outcome onFailure, const ServiceLeg& serviceLeg);
     // The service leg through the achievement service's POST.
     static ServiceLeg serviceLeg();
-    void setRequestHandle(platform::Ref<VZRequestHandle> handle) { mRequestHandle = std::move(handle); }
+    void setRequestHandle(platform::Ref<VZRequestHandle> handle) { m_requestHandle = std::move(handle); }
     void onVadoZidorSuccess(platform::Ref<VZPaginatedSeries> page);
     void onVadoZidorFailure(platform::Ref<VZPaginatedSeries> page);
 
-    [[nodiscard]] unsigned vadoZidorStatus() const noexcept { return mVadoZidorStatus; }
-    [[nodiscard]] unsigned gameCenterStatus() const noexcept { return mGameCenterStatus; }
-    [[nodiscard]] bool reported() const noexcept { return mReported; }
+    [[nodiscard]] unsigned vadoZidorStatus() const noexcept { return m_vadoZidorStatus; }
+    [[nodiscard]] unsigned gameCenterStatus() const noexcept { return m_gameCenterStatus; }
+    [[nodiscard]] bool reported() const noexcept { return m_reported; }
 
 private:
     void testCompletion();
     void report(bool success);
 
-    platform::Ref<VZPaginatedSeries> mPage;
-    platform::Ref<VZRequestHandle> mRequestHandle;
-    Outcome mSuccess;
-    Outcome mFailure;
-    unsigned mVadoZidorStatus = NotSent;
-    unsigned mGameCenterStatus = NotSent;
-    unsigned mGameCenterCount = 0;
+    platform::Ref<VZPaginatedSeries> m_page;
+    platform::Ref<VZRequestHandle> m_requestHandle;
+    Outcome m_success;
+    Outcome m_failure;
+    unsigned m_vadoZidorStatus = NotSent;
+    unsigned m_gameCenterStatus = NotSent;
+    unsigned m_gameCenterCount = 0;
     // Set with the one outcome; later answers change nothing.
-    bool mReported = false;
+    bool m_reported = false;
     // Holds the submission from submit until its outcome.
-    platform::Ref<VZGameCenterAchievement> mSelf;
+    platform::Ref<VZGameCenterAchievement> m_self;
 };
 
 class VZSubmitAchievementToGameCenterOnly : public platform::Object
@@ -80,11 +80,11 @@ public:
 private:
     void fail();
 
-    unsigned mStillToReceiveCallbackCount = 0;
-    bool mEncounteredAnError = false;
-    bool mSentFailure = false;
-    bool mSentSuccess = false;
-    Outcome mSuccess;
-    Outcome mFailure;
-    platform::Ref<VZSubmitAchievementToGameCenterOnly> mSelf;
+    unsigned m_stillToReceiveCallbackCount = 0;
+    bool m_encounteredAnError = false;
+    bool m_sentFailure = false;
+    bool m_sentSuccess = false;
+    Outcome m_success;
+    Outcome m_failure;
+    platform::Ref<VZSubmitAchievementToGameCenterOnly> m_self;
 };

@@ -16,7 +16,7 @@ constexpr int kNoticeCategory = 4;
 
 bool VZGameCenterHighScore::initWithSeries(const std::vector<platform::Ref<VZHighScoreBatchEntry>>& batch)
 {
-    mScores = batch;
+    m_scores = batch;
     return true;
 }
 
@@ -37,8 +37,8 @@ void VZGameCenterHighScore::abandonAll()
     std::vector<platform::Ref<VZGameCenterHighScore>> released;
     for (VZGameCenterHighScore* submission : std::exchange(waitingSubmissions(), {}))
     {
-        submission->mReported = true;
-        released.push_back(std::move(submission->mSelf));
+        submission->m_reported = true;
+        released.push_back(std::move(submission->m_self));
     }
     released.clear(); // the last holds go here, after the list is done with
 }
@@ -47,35 +47,35 @@ platform::Ref<VZRequestHandle> VZGameCenterHighScore::submitOnSuccess(const VZDe
                                                                       const VZDelegate& onFailure,
                                                                       const VZDelegate& onUploadBlob)
 {
-    mSuccessDelegate = onSuccess;
-    mFailureDelegate = onFailure;
-    mUploadBlobDelegate = onUploadBlob;
-    if (mScores.empty())
+    m_successDelegate = onSuccess;
+    m_failureDelegate = onFailure;
+    m_uploadBlobDelegate = onUploadBlob;
+    if (m_scores.empty())
     {
-        mReported = true;
-        mSuccessDelegate.invoke(nullptr);
-        if (!mSilently && mMessage)
-            VadoZidor::subsystems().screens->showNotice(*mMessage, kNoticeCategory, 4, true);
+        m_reported = true;
+        m_successDelegate.invoke(nullptr);
+        if (!m_silently && m_message)
+            VadoZidor::subsystems().screens->showNotice(*m_message, kNoticeCategory, 4, true);
         return nullptr;
     }
 
-    mVadoZidorStatus = NotStarted;
-    mGameCenterStatus = NotStarted;
-    mGameCenterCount = 0;
-    mSelf = platform::Ref<VZGameCenterHighScore>(this);
+    m_vadoZidorStatus = NotStarted;
+    m_gameCenterStatus = NotStarted;
+    m_gameCenterCount = 0;
+    m_self = platform::Ref<VZGameCenterHighScore>(this);
     waitingSubmissions().push_back(this);
     std::map<std::string, platform::Date> gameCenterDates;
     if (VadoZidorGameCenter::isLoggedIntoGameCenter())
     {
-        for (const auto& entry : mScores)
+        for (const auto& entry : m_scores)
         {
             if (!entry)
                 continue;
             auto category = VadoZidorGameCenter::getGameCenterLeaderboardCategory(entry->leaderboardId);
             if (!category)
                 continue;
-            ++mGameCenterCount;
-            mGameCenterStatus = Waiting;
+            ++m_gameCenterCount;
+            m_gameCenterStatus = Waiting;
             platform::Ref<VZGameCenterHighScore> self(this);
             auto date =
                 VadoZidorGameCenter::submitScoreToGameCenter(entry->score, *category,
@@ -87,51 +87,51 @@ platform::Ref<VZRequestHandle> VZGameCenterHighScore::submitOnSuccess(const VZDe
         }
     }
 
-    mVadoZidorStatus = Waiting;
+    m_vadoZidorStatus = Waiting;
     auto handle = VZHighScoreService::submitHighScoreBatch(
-        mScores, gameCenterDates, mMessage.value_or(std::string(kSubmittedHighScores)), mSilently,
+        m_scores, gameCenterDates, m_message.value_or(std::string(kSubmittedHighScores)), m_silently,
         VZDelegate(this, &VZGameCenterHighScore::vadoZidorSuccess),
         VZDelegate(this, &VZGameCenterHighScore::vadoZidorFailure));
-    if (!handle && mVadoZidorStatus == Waiting)
+    if (!handle && m_vadoZidorStatus == Waiting)
         vadoZidorFailure(nullptr); // no request went out and none will answer
     return handle;
 }
 
 void VZGameCenterHighScore::gameCenterAnswered(bool failed)
 {
-    if (mGameCenterCount > 0)
-        --mGameCenterCount;
+    if (m_gameCenterCount > 0)
+        --m_gameCenterCount;
     if (failed)
-        mGameCenterStatus = Failed;
-    else if (mGameCenterCount == 0 && mGameCenterStatus == Waiting)
-        mGameCenterStatus = Succeeded;
+        m_gameCenterStatus = Failed;
+    else if (m_gameCenterCount == 0 && m_gameCenterStatus == Waiting)
+        m_gameCenterStatus = Succeeded;
     testCompletion();
 }
 
 void VZGameCenterHighScore::vadoZidorSuccess(platform::Ref<VZPaginatedSeries> resources)
 {
-    if (mVadoZidorStatus == Waiting)
-        mVadoZidorStatus = Succeeded;
-    mUploadBlobDelegate.invoke(resources);
+    if (m_vadoZidorStatus == Waiting)
+        m_vadoZidorStatus = Succeeded;
+    m_uploadBlobDelegate.invoke(resources);
     testCompletion(resources);
 }
 
 void VZGameCenterHighScore::vadoZidorFailure(platform::Ref<platform::Object> /*failure*/)
 {
-    if (mVadoZidorStatus == Waiting)
-        mVadoZidorStatus = Failed;
+    if (m_vadoZidorStatus == Waiting)
+        m_vadoZidorStatus = Failed;
     testCompletion();
 }
 
 void VZGameCenterHighScore::testCompletion(platform::Ref<platform::Object> parameter)
 {
-    if (mReported || mVadoZidorStatus == Waiting || mGameCenterStatus == Waiting)
+    if (m_reported || m_vadoZidorStatus == Waiting || m_gameCenterStatus == Waiting)
         return;
-    mReported = true;
+    m_reported = true;
     std::erase(waitingSubmissions(), this);
-    auto keep = std::move(mSelf); // this submission lives until its outcome has run
-    if (mVadoZidorStatus == Failed || mGameCenterStatus == Failed)
-        mFailureDelegate.invoke(nullptr);
+    auto keep = std::move(m_self); // this submission lives until its outcome has run
+    if (m_vadoZidorStatus == Failed || m_gameCenterStatus == Failed)
+        m_failureDelegate.invoke(nullptr);
     else
-        mSuccessDelegate.invoke(parameter);
+        m_successDelegate.invoke(parameter);
 }

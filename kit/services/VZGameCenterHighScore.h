@@ -27,10 +27,10 @@ public:
     };
 
     [[nodiscard]] bool initWithSeries(const std::vector<platform::Ref<VZHighScoreBatchEntry>>& batch);
-    void setSilently(bool silently) { mSilently = silently; }
-    [[nodiscard]] bool silently() const { return mSilently; }
-    void setMessage(std::optional<std::string> message) { mMessage = std::move(message); }
-    [[nodiscard]] const std::optional<std::string>& message() const { return mMessage; }
+    void setSilently(bool silently) { m_silently = silently; }
+    [[nodiscard]] bool silently() const { return m_silently; }
+    void setMessage(std::optional<std::string> message) { m_message = std::move(message); }
+    [[nodiscard]] const std::optional<std::string>& message() const { return m_message; }
 
     // Sends the scores with a Game Center category there and the batch to the service. An empty
     // batch succeeds at once. Returns the POST's handle, or nothing.
@@ -42,10 +42,10 @@ public:
     void vadoZidorFailure(platform::Ref<platform::Object> failure);
     void testCompletion(platform::Ref<platform::Object> parameter = nullptr);
 
-    [[nodiscard]] unsigned vadoZidorStatus() const noexcept { return mVadoZidorStatus; }
-    [[nodiscard]] unsigned gameCenterStatus() const noexcept { return mGameCenterStatus; }
-    [[nodiscard]] unsigned gameCenterCount() const noexcept { return mGameCenterCount; }
-    [[nodiscard]] bool reported() const noexcept { return mReported; }
+    [[nodiscard]] unsigned vadoZidorStatus() const noexcept { return m_vadoZidorStatus; }
+    [[nodiscard]] unsigned gameCenterStatus() const noexcept { return m_gameCenterStatus; }
+    [[nodiscard]] unsigned gameCenterCount() const noexcept { return m_gameCenterCount; }
+    [[nodiscard]] bool reported() const noexcept { return m_reported; }
 
     bool canReceiveCallbacksNow() override { return true; }
 
@@ -56,17 +56,17 @@ public:
 private:
     void gameCenterAnswered(bool failed);
 
-    std::vector<platform::Ref<VZHighScoreBatchEntry>> mScores;
-    bool mSilently = false;
-    std::optional<std::string> mMessage;
-    VZDelegate mSuccessDelegate;
-    VZDelegate mFailureDelegate;
-    VZDelegate mUploadBlobDelegate;
-    unsigned mVadoZidorStatus = NotStarted;
-    unsigned mGameCenterStatus = NotStarted;
-    unsigned mGameCenterCount = 0;
+    std::vector<platform::Ref<VZHighScoreBatchEntry>> m_scores;
+    bool m_silently = false;
+    std::optional<std::string> m_message;
+    VZDelegate m_successDelegate;
+    VZDelegate m_failureDelegate;
+    VZDelegate m_uploadBlobDelegate;
+    unsigned m_vadoZidorStatus = NotStarted;
+    unsigned m_gameCenterStatus = NotStarted;
+    unsigned m_gameCenterCount = 0;
     // Set with the one outcome; later answers change nothing.
-    bool mReported = false;
+    bool m_reported = false;
     // Holds the submission from submit until its outcome.
-    platform::Ref<VZGameCenterHighScore> mSelf;
+    platform::Ref<VZGameCenterHighScore> m_self;
 };

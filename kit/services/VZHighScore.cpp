@@ -461,7 +461,7 @@ VZAbridgedHighScoreDelegate* VZAbridgedHighScore::delegate()
 platform::Ref<VZRequestHandle> VZAbridgedHighScore::getProfilePicture()
 {
     VZAbridgedHighScore* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZAbridgedHighScore>(this), mImageDownload,
+    return vz::downloadPicture(platform::Ref<VZAbridgedHighScore>(this), m_imageDownload,
                                m_userProfilePictureUrl.value_or(std::string()), kAbridgedModule,
                                [self](platform::PlatformImage* picture)
                                {

@@ -218,7 +218,7 @@ public:
     platform::Ref<VZRequestHandle> getProfilePicture();
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
     std::int64_t m_score = 0;
     std::string m_leaderboardId;
     std::optional<std::string> m_displayText;

@@ -67,7 +67,7 @@ void VZInviteDefinition::setDelegate(VZInviteDefinitionDelegate* delegate)
 platform::Ref<VZRequestHandle> VZInviteDefinition::getInviteIcon()
 {
     VZInviteDefinition* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZInviteDefinition>(this), mImageDownload, inviteIconURL,
+    return vz::downloadPicture(platform::Ref<VZInviteDefinition>(this), m_imageDownload, inviteIconURL,
                                kModule,
                                [self](platform::PlatformImage* icon)
                                {
@@ -179,7 +179,7 @@ VZInvite::sendInviteToUsers(const std::vector<platform::Ref<platform::Object>>& 
 platform::Ref<VZRequestHandle> VZInvite::getInviteIcon()
 {
     VZInvite* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZInvite>(this), mImageDownload, inviteIconURL, kModule,
+    return vz::downloadPicture(platform::Ref<VZInvite>(this), m_imageDownload, inviteIconURL, kModule,
                                [self](platform::PlatformImage* icon)
                                {
                                    auto* d = sInviteDelegate.load();

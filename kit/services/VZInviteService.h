@@ -79,7 +79,7 @@ public:
     void _failedPrimary(platform::Object*);
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
 };
 
 class VZInvite : public vz::ResourceDeclaration<VZInvite, "VZInvite">,
@@ -112,7 +112,7 @@ public:
     void _failedSend(platform::Object*);
 
 private:
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
 };
 
 // The invitation-type page, which the social pages install (the service sits below the pages).

@@ -158,17 +158,17 @@ template <class T> std::vector<platform::Ref<T>> elementsOf(const VZObjectList& 
 
 void VZOffline::setAchievements(const VZObjectList& list)
 {
-    mAchievements = elementsOf<VZAchievement>(list);
+    m_achievements = elementsOf<VZAchievement>(list);
 }
 
 void VZOffline::setLeaderboards(const VZObjectList& list)
 {
-    mLeaderboards = elementsOf<VZLeaderboard_Sync>(list);
+    m_leaderboards = elementsOf<VZLeaderboard_Sync>(list);
 }
 
 void VZOffline::setLeaderboardAggregations(const VZObjectList& list)
 {
-    mLeaderboardAggregations = elementsOf<VZLeaderboardAggregation>(list);
+    m_leaderboardAggregations = elementsOf<VZLeaderboardAggregation>(list);
 }
 
 void VZOfflineService::sendPendingData(const std::string& userId)

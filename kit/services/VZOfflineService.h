@@ -25,25 +25,25 @@ public:
 
     [[nodiscard]] const std::vector<platform::Ref<VZAchievement>>& achievements() const noexcept
     {
-        return mAchievements;
+        return m_achievements;
     }
     void setAchievements(const VZObjectList& list);
     [[nodiscard]] const std::vector<platform::Ref<VZLeaderboard_Sync>>& leaderboards() const noexcept
     {
-        return mLeaderboards;
+        return m_leaderboards;
     }
     void setLeaderboards(const VZObjectList& list);
     [[nodiscard]] const std::vector<platform::Ref<VZLeaderboardAggregation>>&
     leaderboardAggregations() const noexcept
     {
-        return mLeaderboardAggregations;
+        return m_leaderboardAggregations;
     }
     void setLeaderboardAggregations(const VZObjectList& list);
 
 private:
-    std::vector<platform::Ref<VZAchievement>> mAchievements;
-    std::vector<platform::Ref<VZLeaderboard_Sync>> mLeaderboards;
-    std::vector<platform::Ref<VZLeaderboardAggregation>> mLeaderboardAggregations;
+    std::vector<platform::Ref<VZAchievement>> m_achievements;
+    std::vector<platform::Ref<VZLeaderboard_Sync>> m_leaderboards;
+    std::vector<platform::Ref<VZLeaderboardAggregation>> m_leaderboardAggregations;
 };
 
 class VZOfflineService : public VZService, public vz::ServiceSingleton<VZOfflineService>

@@ -114,7 +114,7 @@ platform::Ref<VZRequestHandle> VZPlayedGame::getFeaturedGames()
 platform::Ref<VZRequestHandle> VZPlayedGame::getGameIcon()
 {
     VZPlayedGame* self = this; // kept alive by the download until it has answered
-    return vz::downloadPicture(platform::Ref<VZPlayedGame>(this), mImageDownload, iconUrl, kModule,
+    return vz::downloadPicture(platform::Ref<VZPlayedGame>(this), m_imageDownload, iconUrl, kModule,
                                [self](platform::PlatformImage* icon)
                                {
                                    auto* d = sPlayedGameDelegate.load();

@@ -82,7 +82,7 @@ public:
 
 private:
     // Destroyed with the game: its download is cancelled.
-    vz::ImageDownloadHolders mImageDownload;
+    vz::ImageDownloadHolders m_imageDownload;
 };
 
 class VZGamerscore : public vz::ResourceDeclaration<VZGamerscore, "VZGamerscore">

@@ -36,12 +36,12 @@ void VZTimeStamp::describeFields(VZResourceDataMap& m)
 
 void VZTimeStamp::setTime(const std::string& text)
 {
-    mTime = railsFormatter().dateFromString(text);
+    m_time = railsFormatter().dateFromString(text);
 }
 
 void VZTimeStamp::setSecondsSinceEpoch(const std::string& text)
 {
-    mSecondsSinceEpoch = platform::intValue(text);
+    m_secondsSinceEpoch = platform::intValue(text);
 }
 
 platform::Ref<VZTimeStamp> VZTimeStamp::receiver()

@@ -43,10 +43,10 @@ public:
     // "timestamp" → time (the server's date-time text, GMT), "seconds_since_epoch".
     static void describeFields(VZResourceDataMap& m);
 
-    [[nodiscard]] const std::optional<platform::Date>& time() const noexcept { return mTime; }
+    [[nodiscard]] const std::optional<platform::Date>& time() const noexcept { return m_time; }
     // An unparsable text leaves no time.
     void setTime(const std::string& text);
-    [[nodiscard]] std::int32_t secondsSinceEpoch() const noexcept { return mSecondsSinceEpoch; }
+    [[nodiscard]] std::int32_t secondsSinceEpoch() const noexcept { return m_secondsSinceEpoch; }
     void setSecondsSinceEpoch(const std::string& text);
 
     // Not retained. Clearing it drops the class's request handles without cancelling them.
@@ -62,6 +62,6 @@ public:
 private:
     static platform::Ref<VZTimeStamp> receiver();
 
-    std::optional<platform::Date> mTime;
-    std::int32_t mSecondsSinceEpoch = 0;
+    std::optional<platform::Date> m_time;
+    std::int32_t m_secondsSinceEpoch = 0;
 };
