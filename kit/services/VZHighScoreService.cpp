@@ -454,8 +454,9 @@ bool readBoardRows(std::vector<StoredScore>& rows, const std::string& leaderboar
     KeptQuery get(statements().boardRows[descending ? 1 : 0]);
     if (!get->isPrepared())
         return false;
-    get->bind(":leaderboard_id", leaderboardId);
-    get->bind(":user_id", storedUser);
+    if (!get->bind(":leaderboard_id", leaderboardId) || !get->bind(":user_id", storedUser))
+        return false;
+    rows.reserve(VZHighScoreService::kKeptScores + 1);
     for (bool row = get->execute(); row; row = get->step())
     {
         if (!get->getBool("whole"))
@@ -756,8 +757,8 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
         serverDateText = vz::offline::secondsText(*serverDate);
 
     // Inside the write's transaction the user's rows on the board are read once, and the write
-    // changes them by rowid (see writeOnBoard); otherwise, or for rows it cannot order, the
-    // searching statements below do it.
+    // changes them by rowid (see writeOnBoard); without one, or for rows that cannot be ordered
+    // here, searching statements do it as they always have.
     std::vector<StoredScore> rows;
     const bool byRows = inTransaction && readBoardRows(rows, leaderboardId, user, descending);
     std::int64_t previous = 0;
@@ -772,10 +773,8 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 
     // The score to stay pending: the new one where lower scores may be posted, else the best stored
     // after this write (the better of the previous best and the new score). The user's other pending
-    // scores on the board become known. Inside the write's transaction that is done first, in one
-    // statement with the last sync time it gives them (a failed score write rolls it back); the new
-    // score is never among them, as it is stored pending only when it is the one to stay so.
-    // Without a transaction the time is read first and they are marked once the score is stored.
+    // scores on the board become known, with the last sync time from before the write; the new score
+    // is never among them, as it is stored pending only when it is the one to stay so.
     const std::int64_t pendingScore =
         allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous;
     const std::string pending = vz::offline::int64Text(pendingScore);
@@ -788,38 +787,41 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
         values.syncAt = vz::offline::nowText();
 
     bool finished = false;
-    std::string lastSync;
     if (byRows)
         finished = writeOnBoard(rows, user, leaderboardId, score, pendingScore, markOthers, descending,
                                 overrideExisting, values);
-    else if (markOthers && inTransaction)
-        markOthersKnown(user, leaderboardId, pending);
-    else if (markOthers)
-        lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
-
-    if (!byRows)
+    else
     {
-        KeptQuery set(statements().setHighScore[overrideExisting ? 1 : 0]);
-        const bool bound = set->bind(":user_id", user) && set->bind(":leaderboard_id", leaderboardId) &&
-                           bindScoreValues(*set, values);
-        if (bound)
+        // By searching statements. Inside the write's transaction the others are marked first, in one
+        // statement that reads the last sync time itself (a failed score write rolls it back); without
+        // one the time is read first and they are marked once the score is stored.
+        std::string lastSync;
+        if (markOthers && inTransaction)
+            markOthersKnown(user, leaderboardId, pending);
+        else if (markOthers)
+            lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
         {
-            set->execute();
-            finished = !set->failed();
+            KeptQuery set(statements().setHighScore[overrideExisting ? 1 : 0]);
+            const bool bound = set->bind(":user_id", user) && set->bind(":leaderboard_id", leaderboardId) &&
+                               bindScoreValues(*set, values);
+            if (bound)
+            {
+                set->execute();
+                finished = !set->failed();
+            }
         }
-    }
-
-    // Keeping the best ten never deletes the score to stay pending. Nothing more is written when the
-    // score itself was not.
-    if (finished && !byRows)
-    {
-        KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
-        remove->bind(":user_id", user);
-        remove->bind(":leaderboard_id", leaderboardId);
-        remove->bind(":pending_score", pending);
-        remove->execute();
-        if (markOthers && !inTransaction)
-            makeOnlyOnePending(user, leaderboardId, pending, lastSync);
+        // Keeping the best ten never deletes the score to stay pending. Nothing more is written when
+        // the score itself was not.
+        if (finished)
+        {
+            KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
+            remove->bind(":user_id", user);
+            remove->bind(":leaderboard_id", leaderboardId);
+            remove->bind(":pending_score", pending);
+            remove->execute();
+            if (markOthers && !inTransaction)
+                makeOnlyOnePending(user, leaderboardId, pending, lastSync);
+        }
     }
 
     // Aggregates collect the improvement only, in the direction of this board: a worse score adds
