@@ -311,12 +311,15 @@ std::string getHighScoresSql(bool descending, int limit)
 }
 
 // Every row of the user on the board, best first: the write decides from them, in one read, the
-// previous best, the rows that the best ten leave out and the pending rows to mark.
+// previous best, the rows that the best ten leave out and the pending rows to mark. The row's flags
+// (one column, read once) are kPendingRow and kNotWholeScore.
+constexpr std::int64_t kPendingRow = 1;
+constexpr std::int64_t kNotWholeScore = 2;
 std::string boardRowsSql(bool descending)
 {
     return std::string(
-               "SELECT rowid AS row_id, score, typeof(score) = 'integer' AS whole, server_sync_at IS "
-               "NULL AS pending FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
+               "SELECT rowid AS row_id, score, (server_sync_at IS NULL) | ((typeof(score) != 'integer') "
+               "<< 1) AS flags FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
                ":user_id ORDER BY score ") +
            (descending ? "DESC" : "ASC");
 }
@@ -459,9 +462,10 @@ bool readBoardRows(std::vector<StoredScore>& rows, const std::string& leaderboar
     rows.reserve(VZHighScoreService::kKeptScores + 1);
     for (bool row = get->execute(); row; row = get->step())
     {
-        if (!get->getBool("whole"))
+        const std::int64_t flags = get->getInt64("flags");
+        if (flags & kNotWholeScore)
             return false;
-        const StoredScore stored{get->getInt64("row_id"), get->getInt64("score"), get->getBool("pending")};
+        const StoredScore stored{get->getInt64("row_id"), get->getInt64("score"), (flags & kPendingRow) != 0};
         if (!rows.empty() && !isBetter(rows.back().score, stored.score, descending))
             return false;
         rows.push_back(stored);

@@ -462,6 +462,8 @@ TEST_F(HighScoreStoreTest, AWriteLeavesTheBestTenAndOnePendingScore)
         rows.push_back(std::move(row));
         return rows;
     };
+    auto notWholeTenth = tenScores(10, 10, 100);
+    notWholeTenth.front().score = "10.5";
     const BoardRowsCase cases[] = {
         {"full, a better score",
          {"1"},
@@ -597,6 +599,16 @@ TEST_F(HighScoreStoreTest, AWriteLeavesTheBestTenAndOnePendingScore)
          true,
          true,
          "new"},
+        // 10.5 is the tenth best: 10 is left out.
+        {"full, a score that is not a whole number the tenth",
+         {"1"},
+         notWholeTenth,
+         10,
+         true,
+         joined({"100*"}, joined(knownScores(90, 20, -10), {"10.5"})),
+         false,
+         false,
+         ""},
     };
     sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
     for (const auto& c : cases)
