@@ -14,8 +14,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -84,6 +86,15 @@ struct HighScoreStatements
     // last sync time as it is before the write (run before the score is written). Prepared on first
     // use, as the previous best.
     vz::offline::QueryPair markOthersKnown;
+    // A score write's reading of the user's rows on the board, best first ([0] ascending, [1]
+    // descending), with their rowids and pending marks, and its changes of single rows by rowid: the
+    // row taking the new score in place of one that the best ten leave out, and a row left out.
+    vz::offline::QueryPair boardRows[2];
+    vz::offline::QueryPair replaceRow;
+    vz::offline::QueryPair deleteRow;
+    // A write's marking of the one other pending score as known, by rowid, with the last sync time
+    // as markOthersKnown gives it. Prepared on first use, as the previous best.
+    vz::offline::QueryPair markRowKnown;
     // The write's transaction: its own when none is open on the handle, else a savepoint in it.
     vz::offline::QueryPair begin;
     vz::offline::QueryPair commit;
@@ -299,6 +310,25 @@ std::string getHighScoresSql(bool descending, int limit)
            (descending ? "DESC" : "ASC") + " LIMIT " + std::to_string(limit);
 }
 
+// Every row of the user on the board, best first: the write decides from them, in one read, the
+// previous best, the rows that the best ten leave out and the pending rows to mark. The row's flags
+// (one column, read once) are kPendingRow and kNotWholeScore.
+constexpr std::int64_t kPendingRow = 1;
+constexpr std::int64_t kNotWholeScore = 2;
+std::string boardRowsSql(bool descending)
+{
+    return std::string(
+               "SELECT rowid AS row_id, score, (server_sync_at IS NULL) | ((typeof(score) != 'integer') "
+               "<< 1) AS flags FROM high_scores WHERE leaderboard_id = :leaderboard_id AND user_id = "
+               ":user_id ORDER BY score ") +
+           (descending ? "DESC" : "ASC");
+}
+
+constexpr const char* kReplaceRowSql =
+    "UPDATE high_scores SET score = :score, display_text = :display_text, custom_data = :custom_data, blob "
+    "= :blob, server_sync_at = :server_sync_at WHERE rowid = :row_id";
+constexpr const char* kDeleteRowSql = "DELETE FROM high_scores WHERE rowid = :row_id";
+
 // A kept statement of the calling thread's handle, reset when the write is done with it. Every use
 // binds all of its parameters (kept statements keep their bindings between runs).
 class KeptQuery
@@ -379,7 +409,7 @@ VZSqlQuery* preparedOnUse(vz::offline::QueryPair& pair, const char* sql)
 // Gives the user's pending scores on the board other than `score` the user's last sync time, as
 // makeOnlyOnePending does with the time read before, in one statement: run before the score write
 // changes the scores, it reads the time as it was, and only when it has a score to mark.
-void markOthersKnown(const std::string& storedUser, const std::string& leaderboardId,
+bool markOthersKnown(const std::string& storedUser, const std::string& leaderboardId,
                      const std::string& score)
 {
     static const std::string sql =
@@ -389,12 +419,12 @@ void markOthersKnown(const std::string& storedUser, const std::string& leaderboa
         ":score AND server_sync_at IS NULL";
     VZSqlQuery* query = preparedOnUse(statements().markOthersKnown, sql.c_str());
     if (!query)
-        return;
+        return false;
     KeptQuery mark(*query);
-    mark->bind(":user_id", storedUser);
-    mark->bind(":leaderboard_id", leaderboardId);
-    mark->bind(":score", score);
+    const bool bound = mark->bind(":user_id", storedUser) && mark->bind(":leaderboard_id", leaderboardId) &&
+                       mark->bind(":score", score);
     mark->execute();
+    return bound && !mark->failed();
 }
 
 // The user's best stored score on the board (user as stored), in the board's direction.
@@ -407,6 +437,168 @@ bool previousBest(std::int64_t& score, const std::string& leaderboardId, const s
     const bool found = get->execute();
     score = found ? get->getInt64("score") : 0;
     return found;
+}
+
+// One of the user's stored rows on a board, as the score write reads them.
+struct StoredScore
+{
+    std::int64_t rowId = 0;
+    std::int64_t score = 0;
+    bool pending = false;
+};
+
+// The user's rows on the board (user as stored), best first in the board's direction. False, with
+// the rows left incomplete, when the read fails or when a score is not a whole number or two are
+// equal (neither of which the table's unique key and the writes here leave; a file written
+// otherwise is handled by the searching statements, which read such rows in SQL's own order).
+bool readBoardRows(std::vector<StoredScore>& rows, const std::string& leaderboardId,
+                   const std::string& storedUser, bool descending)
+{
+    KeptQuery get(statements().boardRows[descending ? 1 : 0]);
+    if (!get->isPrepared())
+        return false;
+    if (!get->bind(":leaderboard_id", leaderboardId) || !get->bind(":user_id", storedUser))
+        return false;
+    rows.reserve(VZHighScoreService::kKeptScores + 1);
+    for (bool row = get->execute(); row; row = get->step())
+    {
+        const std::int64_t flags = get->getInt64("flags");
+        if (flags & kNotWholeScore)
+            return false;
+        const StoredScore stored{get->getInt64("row_id"), get->getInt64("score"), (flags & kPendingRow) != 0};
+        if (!rows.empty() && !isBetter(rows.back().score, stored.score, descending))
+            return false;
+        rows.push_back(stored);
+    }
+    return !get->failed();
+}
+
+// The values of a written score that the insert and the in-place replacement bind alike.
+struct ScoreValues
+{
+    std::string score;
+    const std::optional<std::string>& displayText;
+    const std::optional<std::string>& customData;
+    const std::optional<platform::Data>& blob;
+    // The server sync time, or none for a score stored pending.
+    std::optional<std::string> syncAt;
+};
+
+bool bindScoreValues(VZSqlQuery& query, const ScoreValues& values)
+{
+    bool bound = query.bind(":score", values.score);
+    bound = (values.displayText ? query.bind(":display_text", *values.displayText)
+                                : query.bindNull(":display_text")) &&
+            bound;
+    bound = (values.customData ? query.bind(":custom_data", *values.customData)
+                               : query.bindNull(":custom_data")) &&
+            bound;
+    bound =
+        (values.syncAt ? query.bind(":server_sync_at", *values.syncAt) : query.bindNull(":server_sync_at")) &&
+        bound;
+    bound = (values.blob ? query.bind(":blob", values.blob->bytes(), static_cast<int>(values.blob->length()))
+                         : query.bindNull(":blob")) &&
+            bound;
+    return bound;
+}
+
+// Runs a kept statement on one row (by rowid), after the binding of its other values; true when
+// it went through.
+bool runOnRow(VZSqlQuery& query, std::int64_t rowId, bool bound = true)
+{
+    KeptQuery run(query);
+    if (!bound || !run->bind(":row_id", vz::offline::int64Text(rowId)))
+        return false;
+    run->execute();
+    return run->isPrepared() && !run->failed();
+}
+
+// The score write inside its transaction, from the user's rows on the board read before (best
+// first): the rows it leaves are those that the insert, the trim to the best ten (never the score
+// to stay pending) and the marking of the other pending scores as known would leave, with as few
+// row changes as that takes. A score that the ten leave out takes a row that they leave out in
+// place (one row change instead of an insert and a delete); rows that go are never marked first;
+// the one other pending row is marked by its rowid (several, by the marking statement); a new
+// score that the ten leave out is not written. The rowid that a replaced row keeps, and with it
+// the order in which rows without an ORDER BY are read, is the only difference. True when every
+// change went through.
+bool writeOnBoard(const std::vector<StoredScore>& rows, const std::string& storedUser,
+                  const std::string& leaderboardId, std::int64_t score, std::int64_t pending, bool markOthers,
+                  bool descending, bool overrideExisting, const ScoreValues& values)
+{
+    auto& s = statements();
+    // The new score's place among the rows, and the row that holds that score already.
+    const auto at =
+        std::find_if(rows.begin(), rows.end(),
+                     [&](const StoredScore& row) { return !isBetter(row.score, score, descending); });
+    const std::size_t place = static_cast<std::size_t>(at - rows.begin());
+    const bool exists = at != rows.end() && at->score == score;
+    // What the trim would delete once the score is in: every row after the tenth best but the
+    // pending one.
+    const std::size_t total = rows.size() + (exists ? 0 : 1);
+    bool scoreLeftOut = false;
+    std::vector<std::size_t> leftOut;
+    for (std::size_t rank = VZHighScoreService::kKeptScores; rank < total; ++rank)
+    {
+        if (rank == place)
+        {
+            scoreLeftOut = score != pending;
+            continue;
+        }
+        const std::size_t i = !exists && rank > place ? rank - 1 : rank;
+        if (rows[i].score != pending)
+            leftOut.push_back(i);
+    }
+    std::optional<std::size_t> reused;
+    if (!exists && !scoreLeftOut && !leftOut.empty())
+    {
+        reused = leftOut.back();
+        leftOut.pop_back();
+    }
+
+    bool ok = true;
+    if (markOthers)
+    {
+        // The pending rows other than the one to stay so, that stay with their values.
+        std::vector<std::size_t> marked;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+        {
+            const bool goes = std::find(leftOut.begin(), leftOut.end(), i) != leftOut.end() || reused == i ||
+                              (exists && i == place && (scoreLeftOut || overrideExisting));
+            if (rows[i].pending && rows[i].score != pending && !goes)
+                marked.push_back(i);
+        }
+        if (marked.size() > 1)
+            ok = markOthersKnown(storedUser, leaderboardId, vz::offline::int64Text(pending));
+        else if (marked.size() == 1)
+        {
+            static const std::string sql = std::string("UPDATE high_scores SET server_sync_at = ") +
+                                           VZLeaderboardService::kLastSyncUnixExpression +
+                                           " WHERE rowid = :row_id";
+            VZSqlQuery* mark = preparedOnUse(s.markRowKnown, sql.c_str());
+            ok = mark && runOnRow(*mark, rows[marked.front()].rowId, mark->bind(":user_id", storedUser));
+        }
+    }
+
+    if (ok && reused)
+    {
+        VZSqlQuery& replace = s.replaceRow.current();
+        ok = runOnRow(replace, rows[*reused].rowId, bindScoreValues(replace, values));
+    }
+    else if (ok && exists && scoreLeftOut)
+        ok = runOnRow(s.deleteRow.current(), at->rowId);
+    else if (ok && !scoreLeftOut)
+    {
+        KeptQuery set(s.setHighScore[overrideExisting ? 1 : 0]);
+        const bool bound = set->bind(":user_id", storedUser) && set->bind(":leaderboard_id", leaderboardId) &&
+                           bindScoreValues(*set, values);
+        if (bound)
+            set->execute();
+        ok = bound && set->isPrepared() && !set->failed();
+    }
+    for (std::size_t i : leftOut)
+        ok = ok && runOnRow(s.deleteRow.current(), rows[i].rowId);
+    return ok;
 }
 
 // Whether the stored table's user column is declared NOT NULL (as the table is made here).
@@ -464,7 +656,10 @@ void VZHighScoreService::setupOfflineSupport(bool recreate)
         s.deleteScores[i].prepare(deleteScoresSql(i == 1).c_str());
         s.bestScore[i].prepare(getHighScoresSql(i == 1, 1).c_str());
         s.keptScores[i].prepare(getHighScoresSql(i == 1, kKeptScores).c_str());
+        s.boardRows[i].prepare(boardRowsSql(i == 1).c_str());
     }
+    s.replaceRow.prepare(kReplaceRowSql);
+    s.deleteRow.prepare(kDeleteRowSql);
     s.begin.prepare("BEGIN IMMEDIATE");
     s.commit.prepare("COMMIT");
     s.rollback.prepare("ROLLBACK");
@@ -501,9 +696,13 @@ void VZHighScoreService::destroyOfflineStatements()
         s.deleteScores[i].destroy();
         s.bestScore[i].destroy();
         s.keptScores[i].destroy();
+        s.boardRows[i].destroy();
     }
+    s.replaceRow.destroy();
+    s.deleteRow.destroy();
     s.previousBestEitherWay.destroy();
     s.markOthersKnown.destroy();
+    s.markRowKnown.destroy();
     for (auto* pair : {&s.begin, &s.commit, &s.rollback, &s.savepoint, &s.release, &s.rollbackTo})
         pair->destroy();
     s.mainBoards.detach();
@@ -561,8 +760,15 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
     if (serverDate)
         serverDateText = vz::offline::secondsText(*serverDate);
 
+    // Inside the write's transaction the user's rows on the board are read once, and the write
+    // changes them by rowid (see writeOnBoard); without one, or for rows that cannot be ordered
+    // here, searching statements do it as they always have.
+    std::vector<StoredScore> rows;
+    const bool byRows = inTransaction && readBoardRows(rows, leaderboardId, user, descending);
     std::int64_t previous = 0;
-    const bool hasPrevious = previousBest(previous, leaderboardId, user, descending);
+    const bool hasPrevious = byRows ? !rows.empty() : previousBest(previous, leaderboardId, user, descending);
+    if (byRows && hasPrevious)
+        previous = rows.front().score;
     if (hasPrevious && addToExisting)
         score += previous;
 
@@ -571,56 +777,55 @@ bool VZHighScoreService::localSetHighScore(std::int64_t score, const std::string
 
     // The score to stay pending: the new one where lower scores may be posted, else the best stored
     // after this write (the better of the previous best and the new score). The user's other pending
-    // scores on the board become known. Inside the write's transaction that is done first, in one
-    // statement with the last sync time it gives them (a failed score write rolls it back); the new
-    // score is never among them, as it is stored pending only when it is the one to stay so.
-    // Without a transaction the time is read first and they are marked once the score is stored.
-    const std::string pending = vz::offline::int64Text(
-        allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous);
+    // scores on the board become known, with the last sync time from before the write; the new score
+    // is never among them, as it is stored pending only when it is the one to stay so.
+    const std::int64_t pendingScore =
+        allowLower || !hasPrevious || isBetter(score, previous, descending) ? score : previous;
+    const std::string pending = vz::offline::int64Text(pendingScore);
     const bool markOthers = !allowLower || !serverDate;
-    std::string lastSync;
-    if (markOthers && inTransaction)
-        markOthersKnown(user, leaderboardId, pending);
-    else if (markOthers)
-        lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
-
     // The score itself. One not worth sending is stored as already known.
-    bool finished = false;
-    {
-        KeptQuery set(statements().setHighScore[overrideExisting ? 1 : 0]);
-        bool bound = set->bind(":user_id", user) && set->bind(":leaderboard_id", leaderboardId) &&
-                     set->bind(":score", vz::offline::int64Text(score));
-        bound = (displayText ? set->bind(":display_text", *displayText) : set->bindNull(":display_text")) &&
-                bound;
-        bound =
-            (customData ? set->bind(":custom_data", *customData) : set->bindNull(":custom_data")) && bound;
-        if (serverDateText)
-            bound = set->bind(":server_sync_at", *serverDateText) && bound;
-        else if (!submit)
-            bound = set->bind(":server_sync_at", vz::offline::nowText()) && bound;
-        else
-            bound = set->bindNull(":server_sync_at") && bound;
-        bound = (blob ? set->bind(":blob", blob->bytes(), static_cast<int>(blob->length()))
-                      : set->bindNull(":blob")) &&
-                bound;
-        if (bound)
-        {
-            set->execute();
-            finished = !set->failed();
-        }
-    }
+    ScoreValues values{vz::offline::int64Text(score), displayText, customData, blob, std::nullopt};
+    if (serverDateText)
+        values.syncAt = *serverDateText;
+    else if (!submit)
+        values.syncAt = vz::offline::nowText();
 
-    // Keeping the best ten never deletes the score to stay pending. Nothing more is written when the
-    // score itself was not.
-    if (finished)
+    bool finished = false;
+    if (byRows)
+        finished = writeOnBoard(rows, user, leaderboardId, score, pendingScore, markOthers, descending,
+                                overrideExisting, values);
+    else
     {
-        KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
-        remove->bind(":user_id", user);
-        remove->bind(":leaderboard_id", leaderboardId);
-        remove->bind(":pending_score", pending);
-        remove->execute();
-        if (markOthers && !inTransaction)
-            makeOnlyOnePending(user, leaderboardId, pending, lastSync);
+        // By searching statements. Inside the write's transaction the others are marked first, in one
+        // statement that reads the last sync time itself (a failed score write rolls it back); without
+        // one the time is read first and they are marked once the score is stored.
+        std::string lastSync;
+        if (markOthers && inTransaction)
+            markOthersKnown(user, leaderboardId, pending);
+        else if (markOthers)
+            lastSync = VZLeaderboardService::getLastSyncDateUnixForUserId(user);
+        {
+            KeptQuery set(statements().setHighScore[overrideExisting ? 1 : 0]);
+            const bool bound = set->bind(":user_id", user) && set->bind(":leaderboard_id", leaderboardId) &&
+                               bindScoreValues(*set, values);
+            if (bound)
+            {
+                set->execute();
+                finished = !set->failed();
+            }
+        }
+        // Keeping the best ten never deletes the score to stay pending. Nothing more is written when
+        // the score itself was not.
+        if (finished)
+        {
+            KeptQuery remove(statements().deleteScores[descending ? 1 : 0]);
+            remove->bind(":user_id", user);
+            remove->bind(":leaderboard_id", leaderboardId);
+            remove->bind(":pending_score", pending);
+            remove->execute();
+            if (markOthers && !inTransaction)
+                makeOnlyOnePending(user, leaderboardId, pending, lastSync);
+        }
     }
 
     // Aggregates collect the improvement only, in the direction of this board: a worse score adds

@@ -394,6 +394,250 @@ TEST_F(HighScoreStoreTest, OnePendingScorePerBoardAndUser)
     EXPECT_EQ(rows("3"), (std::vector<std::string>{"70", "60*", "50"}));
 }
 
+// One stored row of player 7 on board 1 for the tables below: its score as SQL writes it, and
+// whether it is pending (else known to the server at 800).
+struct StoredRow
+{
+    std::string score;
+    bool pending = false;
+};
+
+// Ten known scores from `from` in steps of `step`, the one equal to `pending` (if any) pending.
+std::vector<StoredRow> tenScores(std::int64_t from, std::int64_t step, std::optional<std::int64_t> pending)
+{
+    std::vector<StoredRow> out;
+    for (int i = 0; i < 10; ++i)
+    {
+        const std::int64_t score = from + step * i;
+        out.push_back({vz::offline::int64Text(score), pending == score});
+    }
+    return out;
+}
+
+// The scores from `from` to `to` (either way) in steps of `step`, as rows() prints known ones.
+std::vector<std::string> knownScores(std::int64_t from, std::int64_t to, std::int64_t step)
+{
+    std::vector<std::string> out;
+    for (std::int64_t s = from; step > 0 ? s <= to : s >= to; s += step)
+        out.push_back(vz::offline::int64Text(s));
+    return out;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct BoardRowsCase
+{
+    const char* what;
+    Board board;
+    std::vector<StoredRow> stored;
+    std::int64_t score;
+    bool overrideExisting;
+    // Player 7's rows on board 1 after the write, best first ("*": pending).
+    std::vector<std::string> left;
+    bool shouldSubmit;
+    // Whether the write added a row to the table (a new rowid) rather than changing rows in place.
+    bool added;
+    // The display text of the row holding the written score ("" when no row holds it).
+    const char* textOfScore;
+};
+
+// A write leaves exactly the rows that storing the score, keeping the best ten (never the score to
+// stay pending) and marking the other pending scores as known leave, whichever rows it changes to
+// get there: on a full board a better score takes the left-out row's place (the table gains no
+// row), and a score that the ten leave out is not stored at all. Other players' and boards' rows
+// are never touched.
+TEST_F(HighScoreStoreTest, AWriteLeavesTheBestTenAndOnePendingScore)
+{
+    constexpr std::int64_t kBig = 9000000000000000000LL;
+    const Board descending{"1"};
+    const Board ascending{"1", false};
+    const Board takesLower{"1", true, true};
+    const auto tenDown = tenScores(10, 10, 100); // 10 .. 100, 100 pending
+    const auto tenUp = tenScores(10, 10, 10);    // lower is better: 10 pending
+    auto withRow = [](std::vector<StoredRow> rows, StoredRow row)
+    {
+        rows.push_back(std::move(row));
+        return rows;
+    };
+    auto notWholeTenth = tenScores(10, 10, 100);
+    notWholeTenth.front().score = "10.5";
+    const BoardRowsCase cases[] = {
+        {"full, a better score", descending, tenDown, 110, true, joined({"110*"}, knownScores(100, 20, -10)),
+         true, false, "new"},
+        {"full, lower is better, a better score", ascending, tenUp, 5, true,
+         joined({"5*"}, knownScores(10, 90, 10)), true, false, "new"},
+        {"full, worse than all kept", descending, tenDown, 5, true,
+         joined({"100*"}, knownScores(90, 10, -10)), false, false, ""},
+        {"full, lower is better, worse than all kept", ascending, tenUp, 120, true,
+         joined({"10*"}, knownScores(20, 100, 10)), false, false, ""},
+        {"full, between the kept scores", descending, tenDown, 55, true,
+         joined({"100*", "90", "80", "70", "60", "55", "50", "40", "30"}, {"20"}), false, false, "new"},
+        {"not full, a better score",
+         descending,
+         {{"30", true}, {"20"}},
+         40,
+         true,
+         {"40*", "30", "20"},
+         true,
+         true,
+         "new"},
+        {"not full, a worse score",
+         descending,
+         {{"30", true}, {"20"}},
+         10,
+         true,
+         {"30*", "20", "10"},
+         false,
+         true,
+         "new"},
+        {"a tie with a kept score replaces it as known", descending, tenDown, 50, true,
+         joined({"100*"}, knownScores(90, 10, -10)), false, true, "new"},
+        {"a tie with a kept score keeps it as stored", descending, tenDown, 50, false,
+         joined({"100*"}, knownScores(90, 10, -10)), false, false, "old"},
+        {"a tie with the tenth best", descending, tenDown, 10, true,
+         joined({"100*"}, knownScores(90, 10, -10)), false, true, "new"},
+        {"a tie with the pending best", descending, tenDown, 100, true, knownScores(100, 10, -10), false,
+         true, "new"},
+        {"lower scores allowed: kept pending beyond the ten", takesLower, tenDown, 5, true,
+         joined(knownScores(100, 10, -10), {"5*"}), true, true, "new"},
+        {"lower scores allowed: a second one takes the first one's place beyond the ten", takesLower,
+         withRow(tenScores(10, 10, std::nullopt), {"5", true}), 3, true,
+         joined(knownScores(100, 10, -10), {"3*"}), true, false, "new"},
+        {"lower scores allowed: a better one", takesLower,
+         withRow(tenScores(10, 10, std::nullopt), {"5", true}), 200, true,
+         joined({"200*"}, knownScores(100, 20, -10)), true, false, "new"},
+        {"a pending score beyond the ten sent again goes", descending,
+         withRow(tenScores(10, 10, std::nullopt), {"5", true}), 5, true, knownScores(100, 10, -10), false,
+         false, ""},
+        {"several pending scores of an older store all become known",
+         descending,
+         {{"30", true}, {"20", true}, {"10", true}},
+         40,
+         true,
+         {"40*", "30", "20", "10"},
+         true,
+         true,
+         "new"},
+        {"64-bit scores, full", descending, tenScores(kBig + 10, 10, kBig + 100), kBig + 110, true,
+         joined({vz::offline::int64Text(kBig + 110) + "*"}, knownScores(kBig + 100, kBig + 20, -10)), true,
+         false, "new"},
+        {"64-bit negative scores, lower is better, full", ascending, tenScores(-kBig - 100, 10, -kBig - 100),
+         -kBig - 110, true,
+         joined({vz::offline::int64Text(-kBig - 110) + "*"}, knownScores(-kBig - 100, -kBig - 20, 10)), true,
+         false, "new"},
+        // Stored by something else than these writes: read and trimmed by the searching statements.
+        {"a score that is not a whole number",
+         descending,
+         {{"30", true}, {"25.5"}, {"20"}},
+         40,
+         true,
+         {"40*", "30", "25.5", "20"},
+         true,
+         true,
+         "new"},
+        // 10.5 is the tenth best: 10 is left out.
+        {"full, a score that is not a whole number the tenth", descending, notWholeTenth, 10, true,
+         joined({"100*"}, joined(knownScores(90, 20, -10), {"10.5"})), false, false, ""},
+    };
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vz::offline::run(db, "DELETE FROM high_scores"));
+        define({c.board, {"2"}});
+        std::string values = "(8, 1, 15, NULL, 'other'), (7, 2, 15, NULL, 'other')";
+        for (const auto& row : c.stored)
+            values += ", (7, 1, " + row.score + ", " + (row.pending ? "NULL" : "800") + ", 'old')";
+        ASSERT_TRUE(vz::offline::run(db, ("INSERT INTO high_scores (user_id, leaderboard_id, score, "
+                                          "server_sync_at, display_text) VALUES " +
+                                          values)
+                                             .c_str()));
+        std::string lastRow = sqlite("SELECT max(rowid) FROM high_scores");
+        lastRow.pop_back();
+
+        bool should = !c.shouldSubmit;
+        EXPECT_TRUE(VZHighScoreService::localSetHighScore(c.score, "1", "7", std::string("new"), std::nullopt,
+                                                          std::nullopt, std::nullopt, false, &should,
+                                                          c.overrideExisting));
+        EXPECT_EQ(should, c.shouldSubmit);
+        EXPECT_EQ(rows("1", "7", c.board.descending), c.left);
+        EXPECT_EQ(sqlite("SELECT max(rowid) > " + lastRow + " FROM high_scores"), c.added ? "1\n" : "0\n");
+        EXPECT_EQ(sqlite("SELECT display_text FROM high_scores WHERE user_id = 7 AND leaderboard_id = 1 AND "
+                         "score = " +
+                         vz::offline::int64Text(c.score)),
+                  *c.textOfScore ? std::string(c.textOfScore) + "\n" : std::string());
+        EXPECT_EQ(rows("1", "8"), std::vector<std::string>{"15*"});
+        EXPECT_EQ(rows("2"), std::vector<std::string>{"15*"});
+    }
+}
+
+// The earlier pending score that a write marks as known gets the player's last sync time from before
+// the write, whether one score or several are marked, and a mark never reaches the rows that go.
+TEST_F(HighScoreStoreTest, MarkedScoresGetTheLastSyncTimeFromBeforeTheWrite)
+{
+    const struct
+    {
+        const char* what;
+        const char* stored; // rows (score, server_sync_at) of player 7 on board 1
+        std::int64_t score;
+        // "score=time" of every row after the write, best first.
+        const char* after;
+    } cases[] = {
+        {"one pending", "(30, NULL), (20, 700), (10, 800)", 40, "40=NULL 30=800 20=700 10=800"},
+        {"several pending", "(30, NULL), (20, NULL), (10, 800)", 40, "40=NULL 30=800 20=800 10=800"},
+        {"a pending one that goes",
+         "(100, 800), (90, 800), (80, 800), (70, 800), (60, 800), (50, 800), (40, 800), (30, 800), (20, "
+         "800), "
+         "(10, 850), (5, NULL)",
+         110, "110=NULL 100=800 90=800 80=800 70=800 60=800 50=800 40=800 30=800 20=800"},
+    };
+    sqlite3* db = VadoZidor::getOfflineDatabaseHandle();
+    define({{"1"}});
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vz::offline::run(db, "DELETE FROM high_scores"));
+        ASSERT_TRUE(vz::offline::run(
+            db,
+            (std::string("INSERT INTO high_scores (user_id, leaderboard_id, score, server_sync_at) SELECT 7, "
+                         "1, column1, column2 FROM (VALUES ") +
+             c.stored + ")")
+                .c_str()));
+        EXPECT_TRUE(submit(c.score, "1"));
+        std::string after =
+            sqlite("SELECT group_concat(score || '=' || coalesce(server_sync_at, 'NULL'), ' ') "
+                   "FROM (SELECT * FROM high_scores ORDER BY score DESC)");
+        EXPECT_EQ(after, std::string(c.after) + "\n");
+    }
+}
+
+// A write that the disk cannot take leaves a full board as it was: neither the row that would have
+// taken the new score nor the pending mark of the previous best changes.
+TEST_F(HighScoreStoreTest, AFullBoardIsLeftAsItWasWhenTheDiskIsFull)
+{
+    define({{"1"}});
+    for (std::int64_t s = 10; s <= 100; s += 10)
+        submit(s, "1");
+    const auto before = rows("1");
+    ASSERT_EQ(before, joined({"100*"}, knownScores(90, 10, -10)));
+    {
+        FullDisk disk;
+        ASSERT_TRUE(disk.set());
+        bool finished = true;
+        submit(110, "1", "7", std::nullopt, &finished);
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_EQ(rows("1"), before);
+    bool finished = false;
+    submit(110, "1", "7", std::nullopt, &finished);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(rows("1"), joined({"110*"}, knownScores(100, 20, -10)));
+}
+
 // The score that stops being the pending one gets the user's last sync time as it was before the
 // write: neither the new score's own server time nor a known score the write replaces counts in it.
 TEST_F(HighScoreStoreTest, AnEarlierPendingScoreGetsTheSyncTimeFromBeforeTheWrite)
