@@ -1,0 +1,350 @@
+#include "kit/kernel/VZXmlReplyReader.h"
+
+#include "kit/kernel/VZXmlRun.h"
+#include "platform/foundation/Log.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+// A field's value held until its resource's id is read (or the resource ends).
+struct HeldField
+{
+    const VZFieldDescription* field;
+    std::string text;
+    platform::Ref<platform::Object> object;
+    VZObjectList list;
+};
+
+} // namespace
+
+// The reader's state between events: the open elements it reads, innermost last, while everything
+// it skips is only counted.
+struct VZXmlReplyReader::Events
+{
+    enum class Kind : std::uint8_t
+    {
+        Root,
+        Resource, // an object being filled
+        Id,       // a resource's first "id" child
+        Text,     // a plain field's child
+        Array,    // an array field's child
+    };
+
+    // One open element. Frames are kept and reused as the nesting goes up and down, so that an
+    // element read costs no allocation of its own.
+    struct Frame
+    {
+        Kind kind = Kind::Root;
+        // The field of the enclosing resource this element sets (none for a child of the root or an
+        // array's item).
+        const VZFieldDescription* field = nullptr;
+        // Resource:
+        platform::Ref<platform::Object> object;
+        const VZResourceDataMap* fields = nullptr;
+        bool idStarted = false;
+        bool idRead = false;
+        std::vector<HeldField> held;
+        // Array:
+        VZObjectList list;
+    };
+
+    // Room for the deepest nesting the run lets through, so that a frame held by reference stays put.
+    Events(const VZResourceNameMap& n, Handler& h) : names(n), handler(h)
+    {
+        frames.reserve(VZXmlDocument::kMaxDepth + 1);
+    }
+
+    void start(const char* name, const char** attributes)
+    {
+        if (skipped > 0)
+        {
+            ++skipped;
+            return;
+        }
+        if (!captured.empty())
+        {
+            capture(name, attributes);
+            return;
+        }
+        const std::string_view element(name);
+        if (depth == 0)
+        {
+            if (!handler.readsRoot(element))
+            {
+                declined = true;
+                run->stop("declined");
+                return;
+            }
+            push(Kind::Root, nullptr);
+            return;
+        }
+        Frame& top = frames[depth - 1];
+        switch (top.kind)
+        {
+        case Kind::Resource:
+            startField(top, element);
+            return;
+        case Kind::Root:
+            startPart(element, name, attributes);
+            return;
+        case Kind::Array:
+            if (const VZClass* cls = names.getTypeNamed(element))
+                if (auto object = handler.make(*cls))
+                {
+                    pushResource(std::move(object), nullptr);
+                    return;
+                }
+            skipped = 1;
+            return;
+        case Kind::Id:
+        case Kind::Text:
+            // The text of an element inside a field is not the field's.
+            skipped = 1;
+            textTarget = nullptr;
+            return;
+        }
+    }
+
+    void end()
+    {
+        if (skipped > 0)
+        {
+            if (--skipped == 0 && depth > 0 &&
+                (frames[depth - 1].kind == Kind::Text || frames[depth - 1].kind == Kind::Id))
+                textTarget = &value;
+            return;
+        }
+        if (!captured.empty())
+        {
+            VZPointer<VZXmlElement> done = std::move(captured.back());
+            captured.pop_back();
+            if (captured.empty())
+            {
+                textTarget = nullptr;
+                handler.element(std::move(done));
+            }
+            else
+                textTarget = &captured.back()->m_text;
+            return;
+        }
+        if (depth == 0)
+            return;
+        Frame& closing = frames[--depth];
+        Frame* parent = depth > 0 ? &frames[depth - 1] : nullptr;
+        switch (closing.kind)
+        {
+        case Kind::Text:
+            textTarget = nullptr;
+            set(*parent, closing.field, value);
+            return;
+        case Kind::Resource:
+        {
+            for (HeldField& h : closing.held)
+                apply(closing, h);
+            closing.held.clear();
+            platform::Ref<platform::Object> object = std::move(closing.object);
+            if (parent->kind == Kind::Root)
+                handler.resource(std::move(object));
+            else if (parent->kind == Kind::Array)
+                parent->list.push_back(std::move(object));
+            else
+                setObject(*parent, closing.field, std::move(object));
+            return;
+        }
+        case Kind::Id:
+            textTarget = nullptr;
+            handler.setId(*parent->object, std::optional<std::string>(value));
+            parent->idRead = true;
+            for (HeldField& h : parent->held)
+                apply(*parent, h);
+            parent->held.clear();
+            return;
+        case Kind::Array:
+        {
+            VZObjectList list = std::move(closing.list);
+            closing.list.clear();
+            setList(*parent, closing.field, std::move(list));
+            return;
+        }
+        case Kind::Root:
+            return;
+        }
+    }
+
+    void text(const char* s, int len)
+    {
+        if (textTarget)
+            textTarget->append(s, static_cast<std::size_t>(len));
+    }
+
+    void startPart(std::string_view element, const char* name, const char** attributes)
+    {
+        const VZClass* cls = nullptr;
+        switch (handler.partNamed(element, cls))
+        {
+        case Part::Resource:
+            if (cls)
+                if (auto object = handler.make(*cls))
+                {
+                    pushResource(std::move(object), nullptr);
+                    return;
+                }
+            skipped = 1;
+            return;
+        case Part::Element:
+            capture(name, attributes);
+            return;
+        case Part::Skip:
+            skipped = 1;
+            return;
+        }
+    }
+
+    void startField(Frame& resource, std::string_view element)
+    {
+        if (!resource.idStarted && element == "id")
+        {
+            resource.idStarted = true;
+            value.clear();
+            push(Kind::Id, nullptr);
+            textTarget = &value;
+            return;
+        }
+        const VZFieldDescription* field = resource.fields->getFieldDescription(element);
+        if (!field)
+        {
+            skipped = 1;
+            return;
+        }
+        if (field->isArray)
+        {
+            if (field->arraySetter)
+                push(Kind::Array, field);
+            else
+                skipped = 1;
+            return;
+        }
+        if (field->isNested())
+        {
+            if (auto object = handler.make(*field->nestedClass))
+                pushResource(std::move(object), field);
+            else
+            {
+                skipped = 1;
+                setObject(resource, field, nullptr);
+            }
+            return;
+        }
+        if (field->textSetter)
+        {
+            value.clear();
+            push(Kind::Text, field);
+            textTarget = &value;
+        }
+        else
+            skipped = 1;
+    }
+
+    Frame& push(Kind kind, const VZFieldDescription* field)
+    {
+        if (depth == frames.size())
+            frames.emplace_back();
+        Frame& f = frames[depth++];
+        f.kind = kind;
+        f.field = field;
+        return f;
+    }
+
+    void pushResource(platform::Ref<platform::Object> object, const VZFieldDescription* field)
+    {
+        handler.setId(*object, std::nullopt);
+        const VZResourceDataMap* fields = &handler.fieldsOf(*object);
+        Frame& f = push(Kind::Resource, field);
+        f.object = std::move(object);
+        f.fields = fields;
+        f.idStarted = false;
+        f.idRead = false;
+    }
+
+    // A field is set at once when its resource has read its id or will read none (its "id" child
+    // not open, and none to come is known only at the end: so until then it is held).
+    void set(Frame& resource, const VZFieldDescription* field, const std::string& value)
+    {
+        if (resource.idRead)
+            field->textSetter(*resource.object, value);
+        else
+            resource.held.push_back({field, value, nullptr, {}});
+    }
+    void setObject(Frame& resource, const VZFieldDescription* field, platform::Ref<platform::Object> value)
+    {
+        if (!field->objectSetter)
+            return;
+        if (resource.idRead)
+            field->objectSetter(*resource.object, value);
+        else
+            resource.held.push_back({field, {}, std::move(value), {}});
+    }
+    void setList(Frame& resource, const VZFieldDescription* field, VZObjectList value)
+    {
+        if (resource.idRead)
+            field->arraySetter(*resource.object, value);
+        else
+            resource.held.push_back({field, {}, nullptr, std::move(value)});
+    }
+    static void apply(Frame& resource, HeldField& h)
+    {
+        if (h.field->isArray)
+            h.field->arraySetter(*resource.object, h.list);
+        else if (h.field->isNested())
+            h.field->objectSetter(*resource.object, h.object);
+        else
+            h.field->textSetter(*resource.object, h.text);
+    }
+
+    // An element of a part the handler reads itself, built whole.
+    void capture(const char* name, const char** attributes)
+    {
+        auto element = platform::make<VZXmlElement>(std::string(name));
+        for (std::size_t i = 0; attributes[i] && attributes[i + 1]; i += 2)
+            element->m_attributes.emplace_back(attributes[i], attributes[i + 1]);
+        if (!captured.empty())
+            captured.back()->m_children.push_back(element);
+        textTarget = &element->m_text;
+        captured.push_back(std::move(element));
+    }
+
+    const VZResourceNameMap& names;
+    Handler& handler;
+    vz::detail::XmlRun<Events>* run = nullptr;
+    std::vector<Frame> frames;
+    std::size_t depth = 0;
+    // How many elements deep the reader is inside one it skips (0: reading).
+    std::size_t skipped = 0;
+    // The open elements of a part being built, outermost first.
+    std::vector<VZPointer<VZXmlElement>> captured;
+    // The text of the open "id" or plain field (they never nest: what is inside one is skipped).
+    std::string value;
+    // Where character data goes: value, the innermost element of a part being built, or nowhere.
+    std::string* textTarget = nullptr;
+    bool declined = false;
+};
+
+VZXmlReplyReader::Result VZXmlReplyReader::read(std::string_view bytes, const VZResourceNameMap& names,
+                                                Handler& handler, std::string* error)
+{
+    Events events(names, handler);
+    vz::detail::XmlRun<Events> run(events);
+    events.run = &run;
+    if (run.parse(bytes))
+        return Result::Read;
+    if (events.declined)
+        return Result::Declined;
+    platform::logf("VZXmlDocument: %s", run.error().c_str());
+    if (error)
+        *error = run.error();
+    return Result::Refused;
+}
