@@ -58,7 +58,7 @@ struct VZXmlReplyReader::Events
         frames.reserve(VZXmlDocument::kMaxDepth + 1);
     }
 
-    void start(const char* name, const char** attributes)
+    [[gnu::always_inline]] void start(const char* name, const char** attributes)
     {
         if (skipped > 0)
         {
@@ -70,10 +70,9 @@ struct VZXmlReplyReader::Events
             capture(name, attributes);
             return;
         }
-        const std::string_view element(name);
         if (depth == 0)
         {
-            if (!handler.readsRoot(element))
+            if (!handler.readsRoot(name))
             {
                 declined = true;
                 run->stop("declined");
@@ -86,16 +85,16 @@ struct VZXmlReplyReader::Events
         switch (top.kind)
         {
         case Kind::Resource:
-            startField(top, element);
+            startField(top, name);
             return;
         case Kind::Root:
-            startPart(element, name, attributes);
+            startPart(name, attributes);
             return;
         case Kind::Array:
-            if (const VZClass* cls = names.getTypeNamed(element))
+            if (const VZClass* cls = names.getTypeNamed(name))
                 if (auto object = handler.make(*cls))
                 {
-                    pushResource(std::move(object), nullptr);
+                    pushResource(*cls, std::move(object), nullptr);
                     return;
                 }
             skipped = 1;
@@ -109,7 +108,7 @@ struct VZXmlReplyReader::Events
         }
     }
 
-    void end()
+    [[gnu::always_inline]] void end()
     {
         if (skipped > 0)
         {
@@ -157,7 +156,7 @@ struct VZXmlReplyReader::Events
         }
         case Kind::Id:
             textTarget = nullptr;
-            handler.setId(*parent->object, std::optional<std::string>(value));
+            handler.setId(*parent->object, value);
             parent->idRead = true;
             for (HeldField& h : parent->held)
                 apply(*parent, h);
@@ -175,22 +174,22 @@ struct VZXmlReplyReader::Events
         }
     }
 
-    void text(const char* s, int len)
+    [[gnu::always_inline]] void text(const char* s, int len)
     {
         if (textTarget)
             textTarget->append(s, static_cast<std::size_t>(len));
     }
 
-    void startPart(std::string_view element, const char* name, const char** attributes)
+    void startPart(const char* name, const char** attributes)
     {
         const VZClass* cls = nullptr;
-        switch (handler.partNamed(element, cls))
+        switch (handler.partNamed(name, cls))
         {
         case Part::Resource:
             if (cls)
                 if (auto object = handler.make(*cls))
                 {
-                    pushResource(std::move(object), nullptr);
+                    pushResource(*cls, std::move(object), nullptr);
                     return;
                 }
             skipped = 1;
@@ -204,9 +203,9 @@ struct VZXmlReplyReader::Events
         }
     }
 
-    void startField(Frame& resource, std::string_view element)
+    void startField(Frame& resource, const char* name)
     {
-        if (!resource.idStarted && element == "id")
+        if (!resource.idStarted && name[0] == 'i' && name[1] == 'd' && name[2] == '\0')
         {
             resource.idStarted = true;
             value.clear();
@@ -214,7 +213,7 @@ struct VZXmlReplyReader::Events
             textTarget = &value;
             return;
         }
-        const VZFieldDescription* field = resource.fields->getFieldDescription(element);
+        const VZFieldDescription* field = resource.fields->getFieldDescription(name);
         if (!field)
         {
             skipped = 1;
@@ -231,7 +230,7 @@ struct VZXmlReplyReader::Events
         if (field->isNested())
         {
             if (auto object = handler.make(*field->nestedClass))
-                pushResource(std::move(object), field);
+                pushResource(*field->nestedClass, std::move(object), field);
             else
             {
                 skipped = 1;
@@ -259,10 +258,10 @@ struct VZXmlReplyReader::Events
         return f;
     }
 
-    void pushResource(platform::Ref<platform::Object> object, const VZFieldDescription* field)
+    void pushResource(const VZClass& cls, platform::Ref<platform::Object> object,
+                      const VZFieldDescription* field)
     {
-        handler.setId(*object, std::nullopt);
-        const VZResourceDataMap* fields = &handler.fieldsOf(*object);
+        const VZResourceDataMap* fields = fieldsOf(cls, *object);
         Frame& f = push(Kind::Resource, field);
         f.object = std::move(object);
         f.fields = fields;
@@ -305,8 +304,19 @@ struct VZXmlReplyReader::Events
             h.field->textSetter(*resource.object, h.text);
     }
 
+    // The field map of a class's objects, asked of the handler once per class.
+    const VZResourceDataMap* fieldsOf(const VZClass& cls, platform::Object& object)
+    {
+        for (const auto& [known, fields] : classFields)
+            if (known == &cls)
+                return fields;
+        const VZResourceDataMap* fields = &handler.fieldsOf(object);
+        classFields.emplace_back(&cls, fields);
+        return fields;
+    }
+
     // An element of a part the handler reads itself, built whole.
-    void capture(const char* name, const char** attributes)
+    [[gnu::noinline]] void capture(const char* name, const char** attributes)
     {
         auto element = platform::make<VZXmlElement>(std::string(name));
         for (std::size_t i = 0; attributes[i] && attributes[i + 1]; i += 2)
@@ -321,6 +331,7 @@ struct VZXmlReplyReader::Events
     Handler& handler;
     vz::detail::XmlRun<Events>* run = nullptr;
     std::vector<Frame> frames;
+    std::vector<std::pair<const VZClass*, const VZResourceDataMap*>> classFields;
     std::size_t depth = 0;
     // How many elements deep the reader is inside one it skips (0: reading).
     std::size_t skipped = 0;

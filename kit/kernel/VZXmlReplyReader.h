@@ -18,7 +18,6 @@
 #include "kit/kernel/VZResourceMaps.h"
 #include "kit/kernel/VZXmlDocument.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,12 +40,14 @@ public:
         virtual bool readsRoot(std::string_view name) = 0;
         // What a child of the root of that name is; for a resource, its class goes in cls.
         virtual Part partNamed(std::string_view name, const VZClass*& cls) = 0;
-        // The object a class makes for an element, or empty when it makes nothing this handler fills.
+        // The object a class makes for an element, its id unset, or empty when it makes nothing this
+        // handler fills.
         virtual platform::Ref<platform::Object> make(const VZClass& cls) = 0;
-        // The field map of an object make() gave.
+        // The field map of an object make() gave. Every object of a class has the same, so it is
+        // asked once per class in a reply.
         virtual const VZResourceDataMap& fieldsOf(platform::Object& object) = 0;
-        // Sets an object's id (unset first, as each resource starts; then the text of its "id").
-        virtual void setId(platform::Object& object, std::optional<std::string> id) = 0;
+        // Sets an object's id to the text of its first "id" child.
+        virtual void setId(platform::Object& object, std::string id) = 0;
         // A child of the root read as a resource, once its end is read, in document order.
         virtual void resource(platform::Ref<platform::Object> object) = 0;
         // A child of the root read as an element, in document order among the resources.
