@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,9 +74,9 @@ public:
     }
     platform::Ref<platform::Object> make(const VZClass& cls) override { return cls.make(); }
     const VZResourceDataMap& fieldsOf(platform::Object&) override { return scoreMap(); }
-    void setId(platform::Object& object, std::optional<std::string> id) override
+    void setId(platform::Object& object, std::string id) override
     {
-        static_cast<Score&>(object).resourceId = id ? std::move(*id) : std::string();
+        static_cast<Score&>(object).setResourceId(id);
     }
     void resource(platform::Ref<platform::Object> object) override { series.push_back(std::move(object)); }
     void element(VZPointer<VZXmlElement>) override {}
