@@ -58,13 +58,31 @@ struct VZXmlReplyReader::Events
         frames.reserve(VZXmlDocument::kMaxDepth + 1);
     }
 
+    // The events: what is skipped is only counted, inline; the rest is read out of line, so that
+    // the parser's call for a skipped element stays small.
     [[gnu::always_inline]] void start(const char* name, const char** attributes)
     {
         if (skipped > 0)
-        {
             ++skipped;
-            return;
-        }
+        else
+            startElement(name, attributes);
+    }
+    [[gnu::always_inline]] void end()
+    {
+        if (skipped == 0)
+            endElement();
+        else if (--skipped == 0 && depth > 0 &&
+                 (frames[depth - 1].kind == Kind::Text || frames[depth - 1].kind == Kind::Id))
+            textTarget = &value;
+    }
+    [[gnu::always_inline]] void text(const char* s, int len)
+    {
+        if (textTarget)
+            textTarget->append(s, static_cast<std::size_t>(len));
+    }
+
+    [[gnu::noinline]] void startElement(const char* name, const char** attributes)
+    {
         if (!captured.empty())
         {
             capture(name, attributes);
@@ -108,15 +126,8 @@ struct VZXmlReplyReader::Events
         }
     }
 
-    [[gnu::always_inline]] void end()
+    [[gnu::noinline]] void endElement()
     {
-        if (skipped > 0)
-        {
-            if (--skipped == 0 && depth > 0 &&
-                (frames[depth - 1].kind == Kind::Text || frames[depth - 1].kind == Kind::Id))
-                textTarget = &value;
-            return;
-        }
         if (!captured.empty())
         {
             VZPointer<VZXmlElement> done = std::move(captured.back());
@@ -172,12 +183,6 @@ struct VZXmlReplyReader::Events
         case Kind::Root:
             return;
         }
-    }
-
-    [[gnu::always_inline]] void text(const char* s, int len)
-    {
-        if (textTarget)
-            textTarget->append(s, static_cast<std::size_t>(len));
     }
 
     void startPart(const char* name, const char** attributes)
