@@ -4,6 +4,8 @@
 #include "platform/foundation/Log.h"
 
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,17 @@ struct VZXmlReplyReader::Events
         Array,    // an array field's child
     };
 
+    // A class's field map, asked of the handler once per class, and the fields its last resource's
+    // children were, by position: the resources of a reply hold their fields in one order nearly
+    // always, so the field of the child at a position is first looked for where the last one was.
+    struct ClassFields
+    {
+        const VZClass* cls;
+        const VZResourceDataMap* fields;
+        std::vector<const VZFieldDescription*> byPosition;
+    };
+    static constexpr std::size_t kPositionsKept = 64;
+
     // One open element. Frames are kept and reused as the nesting goes up and down, so that an
     // element read costs no allocation of its own.
     struct Frame
@@ -45,6 +58,8 @@ struct VZXmlReplyReader::Events
         // Resource:
         platform::Ref<platform::Object> object;
         const VZResourceDataMap* fields = nullptr;
+        ClassFields* known = nullptr; // its class's field map and children seen before
+        std::size_t children = 0;
         bool idStarted = false;
         bool idRead = false;
         std::vector<HeldField> held;
@@ -208,6 +223,23 @@ struct VZXmlReplyReader::Events
         }
     }
 
+    const VZFieldDescription* fieldNamed(Frame& resource, const char* name)
+    {
+        const std::size_t position = resource.children++;
+        std::vector<const VZFieldDescription*>& seen = resource.known->byPosition;
+        if (position < seen.size() && seen[position] &&
+            std::strcmp(seen[position]->elementName.c_str(), name) == 0)
+            return seen[position];
+        const VZFieldDescription* field = resource.fields->getFieldDescription(name);
+        if (position < kPositionsKept)
+        {
+            if (position >= seen.size())
+                seen.resize(position + 1);
+            seen[position] = field;
+        }
+        return field;
+    }
+
     void startField(Frame& resource, const char* name)
     {
         if (!resource.idStarted && name[0] == 'i' && name[1] == 'd' && name[2] == '\0')
@@ -218,7 +250,7 @@ struct VZXmlReplyReader::Events
             textTarget = &value;
             return;
         }
-        const VZFieldDescription* field = resource.fields->getFieldDescription(name);
+        const VZFieldDescription* field = fieldNamed(resource, name);
         if (!field)
         {
             skipped = 1;
@@ -266,10 +298,12 @@ struct VZXmlReplyReader::Events
     void pushResource(const VZClass& cls, platform::Ref<platform::Object> object,
                       const VZFieldDescription* field)
     {
-        const VZResourceDataMap* fields = fieldsOf(cls, *object);
+        ClassFields* known = classFieldsOf(cls, *object);
         Frame& f = push(Kind::Resource, field);
         f.object = std::move(object);
-        f.fields = fields;
+        f.fields = known->fields;
+        f.known = known;
+        f.children = 0;
         f.idStarted = false;
         f.idRead = false;
     }
@@ -309,15 +343,13 @@ struct VZXmlReplyReader::Events
             h.field->textSetter(*resource.object, h.text);
     }
 
-    // The field map of a class's objects, asked of the handler once per class.
-    const VZResourceDataMap* fieldsOf(const VZClass& cls, platform::Object& object)
+    ClassFields* classFieldsOf(const VZClass& cls, platform::Object& object)
     {
-        for (const auto& [known, fields] : classFields)
-            if (known == &cls)
-                return fields;
-        const VZResourceDataMap* fields = &handler.fieldsOf(object);
-        classFields.emplace_back(&cls, fields);
-        return fields;
+        for (ClassFields& known : classFields)
+            if (known.cls == &cls)
+                return &known;
+        classFields.push_back({&cls, &handler.fieldsOf(object), {}});
+        return &classFields.back();
     }
 
     // An element of a part the handler reads itself, built whole.
@@ -336,7 +368,8 @@ struct VZXmlReplyReader::Events
     Handler& handler;
     vz::detail::XmlRun<Events>* run = nullptr;
     std::vector<Frame> frames;
-    std::vector<std::pair<const VZClass*, const VZResourceDataMap*>> classFields;
+    // Each class met so far (a deque: frames point into it while it grows).
+    std::deque<ClassFields> classFields;
     std::size_t depth = 0;
     // How many elements deep the reader is inside one it skips (0: reading).
     std::size_t skipped = 0;
