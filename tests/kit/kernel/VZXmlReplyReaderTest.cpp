@@ -263,6 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "<high_score><id>1</id></high_score><meta a=\"1\" b=\"&amp;\">t<x c=\"2\">u<y/></x>v</meta>"
                  "<high_score><id>2</id></high_score>",
                  "high_score{@1} E:meta[a=1][b=&]'tv'(x[c=2]'u'(y'')) high_score{@2}"},
+        ReadCase{"FieldsInAnotherOrderThanTheResourceBefore",
+                 "<high_score><id>1</id><score>1</score><display_text>a</display_text></high_score>"
+                 "<high_score><display_text>b</display_text><id>2</id><nope/><score>2</score></high_score>"
+                 "<high_score><id>3</id><score_x>x</score_x><scor>y</scor><display_text>c</display_text>"
+                 "</high_score><high_score><id>4</id><score>4</score><display_text>d</display_text>"
+                 "</high_score>",
+                 "high_score{@1 score=1 display_text=a} high_score{@2 display_text=b score=2} "
+                 "high_score{@3 display_text=c} high_score{@4 score=4 display_text=d}"},
         ReadCase{"CommentsAndInstructionsInside",
                  "<high_score><!-- c --><?pi x?><id>1<!-- c -->2</id></high_score>", "high_score{@12}"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -279,6 +287,42 @@ TEST(ReplyReader, AsksForAClassFieldMapOnce)
     EXPECT_EQ(recorder.out.size(), 20u);
     EXPECT_EQ(recorder.out[19], "high_score{@19 user=user{name=n}}");
     EXPECT_EQ(recorder.fieldMapsAsked, 2) << "one for the scores, one for the users";
+}
+
+TEST(ReplyReader, ResourcesWithManyChildrenInChangingOrders)
+{
+    // 100 children each, the fields at other positions in every resource.
+    const Classes classes;
+    Recorder recorder(classes);
+    std::string xml = "<resources>";
+    std::vector<std::string> expected;
+    for (int r = 0; r < 5; ++r)
+    {
+        xml += "<high_score><id>" + std::to_string(r) + "</id>";
+        std::string calls = "high_score{@" + std::to_string(r);
+        for (int c = 0; c < 100; ++c)
+        {
+            const int kind = (c + r) % 3;
+            const std::string value = std::to_string(r) + "." + std::to_string(c);
+            if (kind == 0)
+            {
+                xml += "<score>" + value + "</score>";
+                calls += " score=" + value;
+            }
+            else if (kind == 1)
+            {
+                xml += "<display_text>" + value + "</display_text>";
+                calls += " display_text=" + value;
+            }
+            else
+                xml += "<unknown>" + value + "</unknown>";
+        }
+        xml += "</high_score>";
+        expected.push_back(calls + "}");
+    }
+    xml += "</resources>";
+    ASSERT_EQ(VZXmlReplyReader::read(xml, classes.names, recorder), VZXmlReplyReader::Result::Read);
+    EXPECT_EQ(recorder.out, expected);
 }
 
 TEST(ReplyReader, DeclinesAnotherRootAndGivesNothing)
