@@ -130,8 +130,10 @@ void VZPoller::pollNow()
 void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
 {
     std::string error;
-    auto document = loader ? VZXmlDocument::xmlDocumentWithData(loader->data(), &error) : nullptr;
-    if (!document)
+    auto series = loader
+                      ? VZResource::resourcesFromXmlData(loader->data().view(), mRegisteredResources, &error)
+                      : nullptr;
+    if (!series)
     {
         // An unreadable reply is a failed poll: the last seen ids stay where they were.
         platform::log("VZPoller: reply refused: " + error);
@@ -139,7 +141,6 @@ void VZPoller::_onSucceededDownloading(OAuthAPIRequestLoader* loader)
         return;
     }
     m_consecutiveFailures = 0;
-    auto series = VZResource::resourcesFromXml(*document, mRegisteredResources);
     std::vector<VZPollerResourceType*> touched;
     for (const auto& o : *series)
     {

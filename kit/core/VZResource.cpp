@@ -5,6 +5,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZXmlResourceWriter.h"
 #include "kit/core/VadoZidor.h"
+#include "kit/kernel/VZXmlReplyReader.h"
 
 #include <array>
 #include <typeinfo>
@@ -121,7 +122,85 @@ VZObjectList readTableMetaData(VZXmlElement& element, const VZResourceNameMap& m
     return VZResource::parseNestedResourceArrayFromElement(element, map);
 }
 
+// Reads the plain form of a reply into a series from the parser's events, as
+// pagintedSeriesFromXmlDocument reads it from a document: the table meta data, the paging header and
+// server notices are read from elements of their own (the notices kept to be shown once the whole
+// reply was read), every other child by the name map.
+class SeriesReader final : public VZXmlReplyReader::Handler
+{
+public:
+    explicit SeriesReader(const VZResourceNameMap& map) : m_map(map) {}
+
+    bool readsRoot(std::string_view name) override { return name == "resources"; }
+    VZXmlReplyReader::Part partNamed(std::string_view name, const VZClass*& cls) override
+    {
+        if (name == "table_meta_data" || name == VZPaginatedSeriesHeader::getElementName() ||
+            name == VZServerNotification::kResourceName)
+            return VZXmlReplyReader::Part::Element;
+        cls = m_map.getTypeNamed(name);
+        return cls ? VZXmlReplyReader::Part::Resource : VZXmlReplyReader::Part::Skip;
+    }
+    platform::Ref<platform::Object> make(const VZClass& cls) override
+    {
+        platform::Ref<platform::Object> object = cls.make();
+        VZResource* resource = object ? asResource(*object) : nullptr;
+        if (!resource)
+            return nullptr;
+        resource->setResourceId(std::nullopt); // as populateFromXml starts
+        return object;
+    }
+    const VZResourceDataMap& fieldsOf(platform::Object& object) override
+    {
+        return static_cast<VZResource&>(object).getDataMap();
+    }
+    void setId(platform::Object& object, std::string id) override
+    {
+        static_cast<VZResource&>(object).setResourceId(std::move(id));
+    }
+    void resource(platform::Ref<platform::Object> object) override { m_series->addObject(std::move(object)); }
+    void element(VZPointer<VZXmlElement> element) override
+    {
+        const std::string& name = element->name();
+        if (name == "table_meta_data")
+            m_series->setTableMetaDataObjects(readTableMetaData(*element, m_map));
+        else if (name == VZPaginatedSeriesHeader::getElementName())
+            m_series->setHeader(VZPaginatedSeriesHeader::paginationHeaderWithXmlElement(*element));
+        else
+            m_notices.push_back(std::move(element));
+    }
+
+    [[nodiscard]] const platform::Ref<VZPaginatedSeries>& series() const noexcept { return m_series; }
+    void showNotices()
+    {
+        for (const auto& notice : m_notices)
+            showServerNotification(*notice);
+    }
+
+private:
+    const VZResourceNameMap& m_map;
+    platform::Ref<VZPaginatedSeries> m_series = VZPaginatedSeries::paginatedSeries();
+    std::vector<VZPointer<VZXmlElement>> m_notices;
+};
+
 } // namespace
+
+platform::Ref<VZPaginatedSeries>
+VZResource::resourcesFromXmlData(std::string_view bytes, const VZResourceNameMap& map, std::string* error)
+{
+    SeriesReader reader(map);
+    switch (VZXmlReplyReader::read(bytes, map, reader, error))
+    {
+    case VZXmlReplyReader::Result::Read:
+        reader.showNotices();
+        return reader.series();
+    case VZXmlReplyReader::Result::Declined:
+        break;
+    case VZXmlReplyReader::Result::Refused:
+        return nullptr;
+    }
+    auto document = VZXmlDocument::xmlDocumentWithData(bytes, error);
+    return document ? resourcesFromXml(*document, map) : nullptr;
+}
 
 platform::Ref<VZPaginatedSeries> VZResource::resourcesFromXml(VZXmlDocument& document,
                                                               const VZResourceNameMap& map)

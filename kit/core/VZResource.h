@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class VZPaginatedSeries;
 class VZTableSectionDescription;
@@ -51,6 +52,12 @@ public:
                                                                            const VZResourceNameMap& map);
     [[nodiscard]] static platform::Ref<VZPaginatedSeries>
     pagintedSeriesFromXmlDocument(VZXmlDocument& document, const VZResourceNameMap& map);
+    // The same from a reply's bytes: the plain form is read straight from the parser's events,
+    // without a document; any other root through the document. The same series as the document's
+    // reading gives, and empty, with the reason in error when given, for input the document refuses
+    // (nothing of it is shown then: the server notices of a reply are shown once it was read whole).
+    [[nodiscard]] static platform::Ref<VZPaginatedSeries>
+    resourcesFromXmlData(std::string_view bytes, const VZResourceNameMap& map, std::string* error = nullptr);
     // With a "resource_section" open as the current scope.
     [[nodiscard]] static platform::Ref<VZTableSectionDescription> parseSection(VZXmlDocument& document,
                                                                                const VZResourceNameMap& map);

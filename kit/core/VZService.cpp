@@ -82,8 +82,8 @@ void VZService::_onActionSucceeded(OAuthAPIRequestLoader* loader, vz::ServiceRep
         return;
     platform::Ref<OAuthAPIRequestLoader> keep(loader);
     std::string error;
-    auto document = VZXmlDocument::xmlDocumentWithData(loader->data(), &error);
-    if (!document)
+    auto series = VZResource::resourcesFromXmlData(loader->data().view(), *mKnownResources, &error);
+    if (!series)
     {
         // A reply that does not parse (malformed, too large, too deep) fails the request: the
         // caller's failure path gets the loader, and no half-filled series is delivered.
@@ -93,7 +93,6 @@ void VZService::_onActionSucceeded(OAuthAPIRequestLoader* loader, vz::ServiceRep
             calls->failure.invoke(keep);
         return;
     }
-    auto series = VZResource::resourcesFromXml(*document, *mKnownResources);
     if (auto response = loader->oauthResponse())
         if (platform::ref_cast<platform::HTTPURLResponse>(response->urlResponse()))
             series->setHttpResponseStatusCode(response->statusCode());

@@ -34,6 +34,7 @@ void VZResourceDataMap::placeInIndex(std::uint32_t field)
 
 void VZResourceDataMap::add(VZFieldDescription field)
 {
+    m_firstCharacters.push_back(field.elementName.empty() ? '\0' : field.elementName.front());
     m_fields.push_back(std::move(field));
     if (m_fields.size() * 2 > m_slots.size())
     {
@@ -70,6 +71,24 @@ const VZFieldDescription* VZResourceDataMap::getFieldDescription(std::string_vie
         const VZFieldDescription& field = m_fields[m_slots[i] - 1];
         if (field.elementName == name)
             return &field;
+    }
+    return nullptr;
+}
+
+const VZFieldDescription* VZResourceDataMap::getFieldDescription(const char* name) const
+{
+    if (m_fields.size() > kFieldsScanned)
+        return getFieldDescription(std::string_view(name));
+    for (std::size_t f = 0; f < m_firstCharacters.size(); ++f)
+    {
+        if (m_firstCharacters[f] != name[0])
+            continue;
+        const char* own = m_fields[f].elementName.c_str();
+        std::size_t i = 0;
+        while (own[i] != '\0' && own[i] == name[i])
+            ++i;
+        if (own[i] == name[i])
+            return &m_fields[f];
     }
     return nullptr;
 }

@@ -76,6 +76,9 @@ public:
     // The first description with that element name, or nullptr (found through a table of the
     // names, not by going through the fields: a reply looks one up for every element it holds).
     [[nodiscard]] const VZFieldDescription* getFieldDescription(std::string_view name) const;
+    // The same for a name ending in a NUL (as the XML parser gives names), compared without being
+    // measured first.
+    [[nodiscard]] const VZFieldDescription* getFieldDescription(const char* name) const;
 
     [[nodiscard]] auto begin() const noexcept { return m_fields.begin(); }
     [[nodiscard]] auto end() const noexcept { return m_fields.end(); }
@@ -89,6 +92,10 @@ private:
     void placeInIndex(std::uint32_t field);
 
     std::vector<VZFieldDescription> m_fields;
+    // The first character of each field's name, in field order, beside the (large) descriptions:
+    // the search by a parser's name goes through these, so that it reads only the descriptions
+    // whose name starts alike (a reply searches for every element it holds).
+    std::vector<char> m_firstCharacters;
     // Open addressing, at most half full: each slot holds 1 + the index in m_fields of the first
     // field of a name, or 0 when empty.
     std::vector<std::uint32_t> m_slots;

@@ -1,5 +1,6 @@
 #include "kit/kernel/VZXmlDocument.h"
 
+#include "kit/kernel/VZXmlRun.h"
 #include "platform/foundation/Log.h"
 
 #include <expat.h>
@@ -308,7 +309,10 @@ struct Builder
     Builder(const Builder&) = delete;
     Builder& operator=(const Builder&) = delete;
 
-    XML_Parser parser = nullptr;
+    void start(const XML_Char* name, const XML_Char** attributes);
+    void end();
+    void text(const XML_Char* s, int len);
+
     XmlNodeStore* store;
     VZPointer<VZXmlElement> root;
     // The open elements, innermost last, each with where its children start in pending.
@@ -321,35 +325,15 @@ struct Builder
     // The children of the open elements, in document order; each open element's start here. An
     // element takes its children when it ends, in a vector of their exact number.
     std::vector<VZPointer<VZXmlElement>> pending;
-    std::size_t elements = 0;
-    std::string error;
 };
-
-void stop(Builder& b, std::string message)
-{
-    if (b.error.empty())
-        b.error = std::move(message);
-    XML_StopParser(b.parser, XML_FALSE);
-}
 
 } // namespace
 
 // Element building needs the element's private fields.
 struct VZXmlBuilderAccess
 {
-    static void start(void* data, const XML_Char* name, const XML_Char** attributes)
+    static void start(Builder& b, const XML_Char* name, const XML_Char** attributes)
     {
-        auto& b = *static_cast<Builder*>(data);
-        if (static_cast<int>(b.open.size()) >= VZXmlDocument::kMaxDepth)
-        {
-            stop(b, "XML nested deeper than " + std::to_string(VZXmlDocument::kMaxDepth) + " levels");
-            return;
-        }
-        if (++b.elements > VZXmlDocument::kMaxElements)
-        {
-            stop(b, "XML holds more than " + std::to_string(VZXmlDocument::kMaxElements) + " elements");
-            return;
-        }
         VZPointer<VZXmlElement> element(new (*b.store) VZXmlElement(name, *b.store));
         if (attributes[0])
         {
@@ -367,9 +351,8 @@ struct VZXmlBuilderAccess
             b.pending.push_back(std::move(element));
         b.open.push_back({raw, b.pending.size()});
     }
-    static void end(void* data, const XML_Char*)
+    static void end(Builder& b)
     {
-        auto& b = *static_cast<Builder*>(data);
         if (b.open.empty())
             return;
         const Builder::Open& closing = b.open.back();
@@ -382,22 +365,28 @@ struct VZXmlBuilderAccess
         }
         b.open.pop_back();
     }
-    static void text(void* data, const XML_Char* s, int len)
+    static void text(Builder& b, const XML_Char* s, int len)
     {
-        auto& b = *static_cast<Builder*>(data);
-        if (!b.open.empty() && len > 0)
+        if (!b.open.empty())
             b.open.back().element->m_text.append(s, static_cast<std::size_t>(len));
     }
-    static void doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int)
-    {
-        stop(*static_cast<Builder*>(data), "XML document type declarations are not accepted");
-    }
-    static void entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                       const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        stop(*static_cast<Builder*>(data), "XML entity declarations are not accepted");
-    }
 };
+
+namespace
+{
+void Builder::start(const XML_Char* name, const XML_Char** attributes)
+{
+    VZXmlBuilderAccess::start(*this, name, attributes);
+}
+void Builder::end()
+{
+    VZXmlBuilderAccess::end(*this);
+}
+void Builder::text(const XML_Char* s, int len)
+{
+    VZXmlBuilderAccess::text(*this, s, len);
+}
+} // namespace
 
 VZXmlDocument::VZXmlDocument()
 {
@@ -406,35 +395,11 @@ VZXmlDocument::VZXmlDocument()
 
 bool VZXmlDocument::initWithData(std::string_view bytes)
 {
-    if (bytes.size() > kMaxBytes)
-    {
-        m_error = "XML input of " + std::to_string(bytes.size()) + " bytes exceeds the limit of " +
-                  std::to_string(kMaxBytes);
-        return false;
-    }
     Builder b;
-    b.parser = XML_ParserCreate("UTF-8");
-    if (!b.parser)
+    vz::detail::XmlRun<Builder> run(b);
+    if (!run.parse(bytes) || !b.root)
     {
-        m_error = "XML parser could not be created";
-        return false;
-    }
-    XML_SetUserData(b.parser, &b);
-    XML_SetElementHandler(b.parser, &VZXmlBuilderAccess::start, &VZXmlBuilderAccess::end);
-    XML_SetCharacterDataHandler(b.parser, &VZXmlBuilderAccess::text);
-    XML_SetStartDoctypeDeclHandler(b.parser, &VZXmlBuilderAccess::doctype);
-    XML_SetEntityDeclHandler(b.parser, &VZXmlBuilderAccess::entity);
-    XML_SetParamEntityParsing(b.parser, XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_Status status = XML_Parse(b.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
-    if (status != XML_STATUS_OK && b.error.empty())
-        b.error = platform::format("malformed XML at line %lu, column %lu: %s",
-                                   static_cast<unsigned long>(XML_GetCurrentLineNumber(b.parser)),
-                                   static_cast<unsigned long>(XML_GetCurrentColumnNumber(b.parser)),
-                                   XML_ErrorString(XML_GetErrorCode(b.parser)));
-    XML_ParserFree(b.parser);
-    if (!b.error.empty() || !b.root)
-    {
-        m_error = b.error.empty() ? "XML input holds no element" : b.error;
+        m_error = run.error().empty() ? "XML input holds no element" : run.error();
         return false;
     }
     m_root = std::move(b.root);

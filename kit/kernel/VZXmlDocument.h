@@ -94,6 +94,7 @@ public:
 private:
     friend class VZXmlDocument;
     friend struct VZXmlBuilderAccess;
+    friend class VZXmlReplyReader;
     // A parsed element, placed in store.
     VZXmlElement(const char* name, vz::detail::XmlNodeStore& store)
         : m_name(name), m_children(vz::detail::XmlChildAllocator<VZPointer<VZXmlElement>>(&store))

@@ -1,6 +1,7 @@
 // A 1 MB reply of several resource kinds (scores with a nested user, users, a paging header) read
-// into a paginated series by the kit's reader, next to the two steps it is made of (building the
-// document, filling resources from it) and raw expat on the same bytes. All report bytes per second.
+// into a paginated series by the kit's reader (straight from the parser's events), next to the same
+// series read through the document and the two steps that is made of (building the document,
+// filling resources from it), and raw expat on the same bytes. All report bytes per second.
 
 #include "bench/support/PeerRatio.h"
 #include "kit/core/VZPaginatedSeries.h"
@@ -87,6 +88,27 @@ void BM_ReplyIntoSeries(benchmark::State& state)
     std::size_t count = 0;
     for (auto _ : state)
     {
+        auto series = VZResource::resourcesFromXmlData(bytes, map);
+        if (!series)
+        {
+            state.SkipWithError("the reply was not read");
+            break;
+        }
+        count = series->count();
+        benchmark::DoNotOptimize(series.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["resources"] = static_cast<double>(count);
+}
+BENCHMARK(BM_ReplyIntoSeries)->Unit(benchmark::kMillisecond);
+
+void BM_ReplyIntoSeriesThroughDocument(benchmark::State& state)
+{
+    const std::string& bytes = reply();
+    const VZResourceNameMap map = names();
+    std::size_t count = 0;
+    for (auto _ : state)
+    {
         auto doc = VZXmlDocument::xmlDocumentWithData(std::string_view(bytes));
         auto series = VZResource::resourcesFromXml(*doc, map);
         count = series->count();
@@ -95,7 +117,7 @@ void BM_ReplyIntoSeries(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["resources"] = static_cast<double>(count);
 }
-BENCHMARK(BM_ReplyIntoSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyIntoSeriesThroughDocument)->Unit(benchmark::kMillisecond);
 
 void BM_DocumentOnly(benchmark::State& state)
 {
@@ -144,6 +166,8 @@ BENCHMARK(BM_RawExpat)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bdbench::runWithPeerRatios(
-        argc, argv, {{"BM_ReplyIntoSeries", "BM_RawExpat"}, {"BM_DocumentOnly", "BM_RawExpat"}});
+    return bdbench::runWithPeerRatios(argc, argv,
+                                      {{"BM_ReplyIntoSeries", "BM_RawExpat"},
+                                       {"BM_ReplyIntoSeriesThroughDocument", "BM_RawExpat"},
+                                       {"BM_DocumentOnly", "BM_RawExpat"}});
 }

@@ -1,13 +1,16 @@
-// Parsing a 1 MB XML reply into resources (document, scope stack, name map, field maps) next to raw
-// expat on the same bytes. Both report bytes per second.
+// Parsing a 1 MB XML reply into resources next to raw expat on the same bytes: the reply reader
+// (straight from the parser's events, name map, field maps), and for comparison the same resources
+// read through the document (tree, scope stack). All report bytes per second.
 
 #include "bench/support/PeerRatio.h"
 #include "kit/kernel/VZResourceMaps.h"
 #include "kit/kernel/VZXmlDocument.h"
+#include "kit/kernel/VZXmlReplyReader.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -57,7 +60,58 @@ const std::string& reply()
     return text;
 }
 
+// Fills the bench's scores from the reply reader's events and keeps them in a list.
+class ScoreReader final : public VZXmlReplyReader::Handler
+{
+public:
+    explicit ScoreReader(const VZResourceNameMap& names) : m_names(names) {}
+
+    bool readsRoot(std::string_view name) override { return name == "resources"; }
+    VZXmlReplyReader::Part partNamed(std::string_view name, const VZClass*& cls) override
+    {
+        cls = m_names.getTypeNamed(name);
+        return cls ? VZXmlReplyReader::Part::Resource : VZXmlReplyReader::Part::Skip;
+    }
+    platform::Ref<platform::Object> make(const VZClass& cls) override { return cls.make(); }
+    const VZResourceDataMap& fieldsOf(platform::Object&) override { return scoreMap(); }
+    void setId(platform::Object& object, std::string id) override
+    {
+        static_cast<Score&>(object).setResourceId(id);
+    }
+    void resource(platform::Ref<platform::Object> object) override { series.push_back(std::move(object)); }
+    void element(VZPointer<VZXmlElement>) override {}
+
+    std::vector<platform::Ref<platform::Object>> series;
+
+private:
+    const VZResourceNameMap& m_names;
+};
+
 void BM_ReplyIntoResources(benchmark::State& state)
+{
+    const std::string& bytes = reply();
+    const VZClass cls("Score", typeid(Score),
+                      [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
+    VZResourceNameMap names;
+    names.addResource("high_score", &cls);
+    std::size_t resources = 0;
+    for (auto _ : state)
+    {
+        ScoreReader reader(names);
+        if (VZXmlReplyReader::read(bytes, names, reader) != VZXmlReplyReader::Result::Read)
+        {
+            state.SkipWithError("the reply was not read");
+            break;
+        }
+        resources = reader.series.size();
+        benchmark::DoNotOptimize(reader.series.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["resources"] = static_cast<double>(resources);
+}
+BENCHMARK(BM_ReplyIntoResources)->Unit(benchmark::kMillisecond);
+
+void BM_ReplyThroughDocument(benchmark::State& state)
 {
     const std::string& bytes = reply();
     const VZClass cls("Score", typeid(Score),
@@ -91,7 +145,7 @@ void BM_ReplyIntoResources(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["resources"] = static_cast<double>(resources);
 }
-BENCHMARK(BM_ReplyIntoResources)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplyThroughDocument)->Unit(benchmark::kMillisecond);
 
 void BM_RawExpat(benchmark::State& state)
 {
@@ -108,5 +162,6 @@ BENCHMARK(BM_RawExpat)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bdbench::runWithPeerRatios(argc, argv, {{"BM_ReplyIntoResources", "BM_RawExpat"}});
+    return bdbench::runWithPeerRatios(
+        argc, argv, {{"BM_ReplyIntoResources", "BM_RawExpat"}, {"BM_ReplyThroughDocument", "BM_RawExpat"}});
 }

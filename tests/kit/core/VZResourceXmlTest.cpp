@@ -9,6 +9,7 @@
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/core/VZXmlResourceWriter.h"
 #include "kit/core/VadoZidor.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,65 @@ protected:
     }
     void TearDown() override { VadoZidor::setSubsystems({}); }
 
+    // Through the document, and checked against the reading straight from the bytes.
     static Ref<VZPaginatedSeries> read(const std::string& xml)
     {
+        auto fromBytes = VZResource::resourcesFromXmlData(xml, kittest::testNameMap());
         auto doc = VZXmlDocument::xmlDocumentWithString(xml);
         if (!doc)
+        {
+            EXPECT_FALSE(fromBytes) << xml;
             return nullptr;
-        return VZResource::resourcesFromXml(*doc, kittest::testNameMap());
+        }
+        auto series = VZResource::resourcesFromXml(*doc, kittest::testNameMap());
+        EXPECT_EQ(describe(fromBytes), describe(series)) << xml;
+        return series;
+    }
+
+    // Everything a series holds, as text: each object's class, id and written form (and the score's
+    // field that is not written), sections with their pages, the header, the table meta data.
+    static std::string describe(const Ref<platform::Object>& o)
+    {
+        if (auto section = platform::ref_cast<VZTableSectionDescription>(o))
+            return "section(" + section->title + "," + section->identifier + "){" + describe(section->page) +
+                   "}";
+        auto resource = platform::ref_cast<VZResource>(o);
+        if (!resource)
+            return o ? "object" : "null";
+        std::string out = typeid(*resource).name();
+        if (resource->hasResourceId())
+            out += "#" + resource->resourceId();
+        if (auto score = platform::ref_cast<TestScore>(o))
+            out += "[rank=" + score->rank() + "]";
+        return out + VZResource::resourcesToXml({o});
+    }
+    static std::string describe(const Ref<VZPaginatedSeries>& series)
+    {
+        if (!series)
+            return "no series";
+        std::string out;
+        for (const auto& o : *series)
+            out += describe(o) + ";";
+        if (const auto& h = series->header())
+            out += platform::format("header(%u,%u,%u,%u,%u)", h->currentOffset, h->currentPage, h->totalPages,
+                                    h->perPage, h->totalObjects);
+        if (const auto& meta = series->tableMetaDataObjects())
+        {
+            out += "meta[";
+            for (const auto& o : *meta)
+                out += describe(o) + ";";
+            out += "]";
+        }
+        return out + platform::format("status %d", series->httpResponseStatusCode());
+    }
+    std::vector<std::string> takeShown()
+    {
+        std::lock_guard lock(m_screens->mutex);
+        std::vector<std::string> texts;
+        for (const auto& n : m_screens->shown)
+            texts.push_back(n ? n->text() + "/" + n->detail() : "null");
+        m_screens->shown.clear();
+        return texts;
     }
 
     std::shared_ptr<NoticeScreens> m_screens;
@@ -259,6 +313,104 @@ TEST_F(ResourceXmlTest, ANodeWritesItsTagsAndBetweenThemItsValueOrItsChildren)
     out.clear();
     parent->writeContent(out);
     EXPECT_EQ(out, "set") << "a value hides the children";
+}
+
+struct BytesCase
+{
+    const char* label;
+    const char* xml;
+};
+
+class ReadFromBytes : public ResourceXmlTest, public ::testing::WithParamInterface<BytesCase>
+{
+};
+
+// The reply read straight from its bytes gives the series the document's reading gives, and shows
+// the same server notices.
+TEST_P(ReadFromBytes, GivesWhatTheDocumentGives)
+{
+    auto map = kittest::testNameMap();
+    if (std::string(GetParam().label).find("Registered") != std::string::npos)
+        map.addResource(VZServerNotification::kResourceName, VZServerNotification::resourceClassRecord());
+    const std::string xml = GetParam().xml;
+    auto doc = VZXmlDocument::xmlDocumentWithString(xml);
+    ASSERT_TRUE(doc);
+    const std::string expected = describe(VZResource::resourcesFromXml(*doc, map));
+    const auto shownByDocument = takeShown();
+    std::string error = "untouched";
+    auto series = VZResource::resourcesFromXmlData(xml, map, &error);
+    ASSERT_TRUE(series) << error;
+    EXPECT_EQ(describe(series), expected);
+    EXPECT_EQ(takeShown(), shownByDocument);
+    EXPECT_EQ(error, "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReadFromBytes,
+    ::testing::Values(
+        BytesCase{"Plain", R"(<?xml version="1.0"?><resources>
+            <high_score><id>7</id><score>100</score><secret_rank>3</secret_rank><unknown_field>x</unknown_field>
+            </high_score><chat_message><id>1</id></chat_message>
+            <user a="b"><id>42</id><name>Ana &amp; Bo</name><online>true</online><lat>1.5</lat></user></resources>)"},
+        BytesCase{"HeaderAndMetaDataWhereverTheyStand",
+                  "<resources><table_meta_data><user><id>5</id></user><nope/><high_score/></table_meta_data>"
+                  "<high_score><id>1</id></high_score><pagination_header><current_page>2</current_page>"
+                  "<total_pages>3</total_pages><per_page>10</per_page><total_entries>25</total_entries>"
+                  "<current_offset>10</current_offset></pagination_header></resources>"},
+        BytesCase{"TheLastHeaderAndMetaDataCount",
+                  "<resources><pagination_header><total_pages>1</total_pages></pagination_header>"
+                  "<table_meta_data><user><id>1</id></user></table_meta_data><pagination_header>"
+                  "<total_pages>2</total_pages><total_pages>9</total_pages></pagination_header>"
+                  "<table_meta_data/></resources>"},
+        BytesCase{"NestedAndListsAndALateId",
+                  "<resources><high_score><score>5</score><user><name>Bo</name><id>99</id></user>"
+                  "<replies><high_score><id>1</id></high_score><nope/><user><id>2</id></user></replies>"
+                  "<id>8</id><display_text>d</display_text></high_score></resources>"},
+        BytesCase{"ServerNotices",
+                  "<resources><server_notification><text>Hi &amp; welcome</text><detail>two</detail>"
+                  "</server_notification><high_score><id>3</id></high_score><server_notification><text>b"
+                  "</text></server_notification></resources>"},
+        BytesCase{"ServerNoticesRegistered",
+                  "<resources><server_notification><text>t</text></server_notification><table_meta_data>"
+                  "<server_notification><text>kept</text></server_notification></table_meta_data>"
+                  "</resources>"},
+        BytesCase{"Sectioned", R"(<resource_sections>
+            <resource_section><name>Friends</name><identifier>friends</identifier>
+              <resources><user><id>1</id></user><pagination_header><total_pages>4</total_pages></pagination_header></resources>
+            </resource_section>
+            <table_meta_data><user><id>9</id></user></table_meta_data>
+            <resource_section><name>All</name><resources><user><id>2</id></user></resources></resource_section>
+            </resource_sections>)"},
+        BytesCase{"OtherRoot", "<errors><high_score><id>1</id></high_score></errors>"},
+        BytesCase{"EmptyResources", "<resources/>"},
+        BytesCase{"Text", "<resources><high_score><display_text>a<b>x</b> &lt;c&gt; <![CDATA[&d]]>"
+                          "</display_text></high_score></resources>"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ResourceXmlTest, ReadFromBytesRefusesWhatTheDocumentRefusesAndShowsNothing)
+{
+    std::string deep = "<resources>";
+    for (int i = 0; i < VZXmlDocument::kMaxDepth + 5; ++i)
+        deep += "<a>";
+    for (const std::string& xml :
+         {std::string("<resources><server_notification><text>x</text></server_notification><user><id>1</id>"),
+          std::string("<resources><server_notification><text>x</text></server_notification></resources><x/>"),
+          std::string("<!DOCTYPE r [<!ENTITY e 'x'>]><resources>&e;</resources>"),
+          std::string("<resource_sections><resource_section>"), std::string("oauth_problem=token_rejected"),
+          deep, std::string()})
+    {
+        std::string documentError;
+        {
+            platform::LogCapture quiet;
+            EXPECT_FALSE(VZXmlDocument::xmlDocumentWithString(xml, &documentError));
+        }
+        std::string error;
+        platform::LogCapture log;
+        EXPECT_FALSE(VZResource::resourcesFromXmlData(xml, kittest::testNameMap(), &error)) << xml;
+        EXPECT_EQ(error, documentError) << xml;
+        EXPECT_TRUE(log.contains("VZXmlDocument: " + error)) << xml;
+        EXPECT_TRUE(takeShown().empty()) << xml;
+    }
 }
 
 TEST_F(ResourceXmlTest, RefusedRepliesGiveNoDocument)

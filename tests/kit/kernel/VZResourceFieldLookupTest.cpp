@@ -41,13 +41,20 @@ TEST(ResourceFieldLookup, FindsTheFirstFieldOfEachNameAsTheMapGrows)
         map.addField(names[i], &Record::set);
         // Every name added so far is found at its first field after each addition.
         for (std::size_t j = 0; j <= i; ++j)
+        {
             ASSERT_EQ(map.getFieldDescription(names[j]), firstInOrder(map, names[j]))
                 << "'" << names[j] << "' after " << i + 1 << " fields";
+            ASSERT_EQ(map.getFieldDescription(names[j].c_str()), firstInOrder(map, names[j]))
+                << "'" << names[j] << "' as the parser gives it, after " << i + 1 << " fields";
+        }
     }
     ASSERT_EQ(map.size(), names.size());
     EXPECT_EQ(map.getFieldDescription("user"), &*(map.begin() + 6)) << "the first of a repeated name";
     for (const char* missing : {"a4b", "a1", "b", "use", "userz", "f25x", "f1", "ID"})
+    {
         EXPECT_EQ(map.getFieldDescription(missing), nullptr) << missing;
+        EXPECT_EQ(map.getFieldDescription(std::string_view(missing)), nullptr) << missing;
+    }
 }
 
 TEST(ResourceFieldLookup, AnEmptyMapAndACopiedMapAnswerAlike)
