@@ -373,18 +373,19 @@ struct PageTaking
     static std::shared_ptr<PageTaking> start(WebKitWebView* view)
     {
         auto taking = std::make_shared<PageTaking>();
-        askCookies(
-            [taking](std::vector<Ref<HTTPCookie>> cookies)
-            {
-                taking->page.cookies = std::move(cookies);
-                taking->arrived();
-            });
+        // The picture comes last (the web process paints it), so it is asked for first.
         askSnapshot(view,
                     [taking](RGBAFrame frame)
                     {
                         taking->page.picture = std::move(frame);
                         taking->arrived();
                     });
+        askCookies(
+            [taking](std::vector<Ref<HTTPCookie>> cookies)
+            {
+                taking->page.cookies = std::move(cookies);
+                taking->arrived();
+            });
         return taking;
     }
     // Answers through answer, at once when both have come, else when the second comes.
