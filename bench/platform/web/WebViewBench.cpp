@@ -381,7 +381,8 @@ int main(int argc, char** argv)
         // Our load ends with the picture the view gives its layer; the bare view's with none.
         {"second page load vs the bare load + picture", median(oursLoad), median(peerLoadAndPicture), 0},
         // Of the second load: from the load call to its start, past the navigation decision (ours:
-        // the delegate's, asked on this thread; the bare view's: the engine's own).
+        // the delegate's, asked on this thread, to the delegate's start, told through this thread's
+        // run loop; the bare view's: the engine's own decision, to its load-started signal).
         {"its start (past the navigation decision)", median(oursStart), median(peerStart), 0},
         {"a page in a new view", median(oursNewView), median(peerNewView), 0},
     };
