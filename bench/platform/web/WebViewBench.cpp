@@ -3,6 +3,8 @@
 // cookies and takes the view's picture; then picture() again) against a bare engine view in the same
 // run: a child process of this program with its own GTK main loop, one off-screen window and web
 // view on a context of its own settings, timing its load (load call to "finished") and its snapshot.
+// Each side also times its load's start, past the navigation decision: ours asks the delegate on the
+// calling thread while the engine waits on its own, the bare view decides inside the engine.
 // Then, as many rounds again, each loads the page into a new view (ours: a new web view, while the
 // first one stays; the peer's: a new engine view in a new window). The two take turns, a round each,
 // and the medians of the rounds are compared (wall time: the work is done in the engine's processes and
@@ -77,6 +79,7 @@ struct PeerView
     WebKitWebView* view = nullptr;
     GMainLoop* loop = nullptr;
     bool finished = false;
+    Clock::time_point started; // when the present load started
     cairo_surface_t* picture = nullptr;
 
     // A view in an off-screen window of its own.
@@ -91,6 +94,8 @@ struct PeerView
                          G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data)
                                     {
                                         auto* p = static_cast<PeerView*>(data);
+                                        if (event == WEBKIT_LOAD_STARTED)
+                                            p->started = Clock::now();
                                         if (event == WEBKIT_LOAD_FINISHED)
                                         {
                                             p->finished = true;
@@ -103,15 +108,18 @@ struct PeerView
     PeerView(const PeerView&) = delete;
     PeerView& operator=(const PeerView&) = delete;
 
-    // Loads url and takes the picture; false when there was none.
-    bool load(const std::string& url, double& loadTime, double& pictureTime)
+    // Loads url and takes the picture; false when there was none. startTime is how long the load
+    // took to start.
+    bool load(const std::string& url, double& loadTime, double& pictureTime, double& startTime)
     {
         finished = false;
         const auto start = Clock::now();
+        started = start;
         webkit_web_view_load_uri(view, url.c_str());
         while (!finished)
             g_main_loop_run(loop);
         loadTime = microsecondsSince(start);
+        startTime = std::chrono::duration<double, std::micro>(started - start).count();
         const auto shot = Clock::now();
         webkit_web_view_get_snapshot(
             view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
@@ -133,7 +141,7 @@ struct PeerView
 };
 
 // Reads lines "load URL" (into its first view) and "new URL" (into a new view, dropped after) and
-// answers each with "ok LOAD PICTURE" in microseconds, or "fail".
+// answers each with "ok LOAD PICTURE START" in microseconds, or "fail".
 int runPeer()
 {
     gdk_set_allowed_backends("x11");
@@ -158,16 +166,16 @@ int runPeer()
             if (space == std::string::npos)
                 break;
             const std::string url = command.substr(space + 1);
-            double load = 0, picture = 0;
+            double load = 0, picture = 0, start = 0;
             bool ok = false;
             if (command.compare(0, space, "new") == 0)
             {
                 PeerView other(context, loop);
-                ok = other.load(url, load, picture);
+                ok = other.load(url, load, picture, start);
             }
             else
-                ok = first.load(url, load, picture);
-            std::printf("%s %.1f %.1f\n", ok ? "ok" : "fail", load, picture);
+                ok = first.load(url, load, picture, start);
+            std::printf("%s %.1f %.1f %.1f\n", ok ? "ok" : "fail", load, picture, start);
             std::fflush(stdout);
         }
     }
@@ -205,15 +213,15 @@ public:
         char line[64];
         return std::fgets(line, sizeof line, m_from) && std::strncmp(line, "ready", 5) == 0;
     }
-    // The peer's load and picture times of url, in microseconds, into its present view or a new
-    // one; false when it failed.
-    bool load(const std::string& url, double& load, double& picture, bool newView = false)
+    // The peer's load, picture and start times of url, in microseconds, into its present view or
+    // a new one; false when it failed.
+    bool load(const std::string& url, double& load, double& picture, double& start, bool newView = false)
     {
         std::fprintf(m_to, "%s %s\n", newView ? "new" : "load", url.c_str());
         std::fflush(m_to);
         char line[128], status[16];
         return std::fgets(line, sizeof line, m_from) &&
-               std::sscanf(line, "%15s %lf %lf", status, &load, &picture) == 3 &&
+               std::sscanf(line, "%15s %lf %lf %lf", status, &load, &picture, &start) == 4 &&
                std::strcmp(status, "ok") == 0;
     }
     ~PeerProcess()
@@ -238,6 +246,8 @@ struct Finish : platform::WebViewDelegate
 {
     int finished = 0;
     int failed = 0;
+    Clock::time_point started; // when the last load started
+    void webViewDidStartLoad(platform::WebView&) override { started = Clock::now(); }
     void webViewDidFinishLoad(platform::WebView&) override { ++finished; }
     void didFailLoadWithError(platform::WebView&, const platform::Error&) override { ++failed; }
 };
@@ -254,14 +264,19 @@ bool runUntil(const std::function<bool()>& done)
     return true;
 }
 
-bool loadOurs(platform::WebView& view, Finish& finish, const std::string& url, double& load, double& picture)
+// Our load of url into view (to the delegate's finish), its start (to the delegate's start, after
+// the delegate's navigation decision) and then the view's picture, in microseconds.
+bool loadOurs(platform::WebView& view, Finish& finish, const std::string& url, double& load, double& picture,
+              double& started)
 {
     const int before = finish.finished + finish.failed;
     const auto start = Clock::now();
+    finish.started = start;
     view.loadRequest(platform::URLRequest::requestWithURL(platform::URL::URLWithString(url)));
     if (!runUntil([&] { return finish.finished + finish.failed > before; }) || finish.failed)
         return false;
     load = microsecondsSince(start);
+    started = std::chrono::duration<double, std::micro>(finish.started - start).count();
     const auto shot = Clock::now();
     const platform::RGBAFrame frame = view.picture();
     picture = microsecondsSince(shot);
@@ -300,30 +315,32 @@ int main(int argc, char** argv)
     view->setDelegate(&finish);
 
     // The first load of each starts its web process and fills its caches; it is not counted.
-    double load = 0, picture = 0;
-    if (!loadOurs(*view, finish, url, load, picture) || !peer.load(url, load, picture))
+    double load = 0, picture = 0, start = 0;
+    if (!loadOurs(*view, finish, url, load, picture, start) || !peer.load(url, load, picture, start))
     {
         std::fprintf(stderr, "bench_platform_web: the first load failed\n");
         return 1;
     }
-    std::vector<double> oursLoad, oursPicture, peerLoad, peerPicture, peerLoadAndPicture, oursNewView,
-        peerNewView;
+    std::vector<double> oursLoad, oursPicture, oursStart, peerLoad, peerPicture, peerStart,
+        peerLoadAndPicture, oursNewView, peerNewView;
     for (int round = 0; round < rounds; ++round)
     {
-        if (!loadOurs(*view, finish, url, load, picture))
+        if (!loadOurs(*view, finish, url, load, picture, start))
         {
             std::fprintf(stderr, "bench_platform_web: our load %d failed\n", round);
             return 1;
         }
         oursLoad.push_back(load);
         oursPicture.push_back(picture);
-        if (!peer.load(url, load, picture))
+        oursStart.push_back(start);
+        if (!peer.load(url, load, picture, start))
         {
             std::fprintf(stderr, "bench_platform_web: the peer's load %d failed\n", round);
             return 1;
         }
         peerLoad.push_back(load);
         peerPicture.push_back(picture);
+        peerStart.push_back(start);
         peerLoadAndPicture.push_back(load + picture);
     }
     // Then a page in a new view each round, while the first one is still there.
@@ -332,7 +349,7 @@ int main(int argc, char** argv)
         Finish other;
         auto fresh = platform::WebView::webViewWithFrame({{0, 0}, {float(kWidth), float(kHeight)}});
         fresh->setDelegate(&other);
-        const bool loaded = loadOurs(*fresh, other, url, load, picture);
+        const bool loaded = loadOurs(*fresh, other, url, load, picture, start);
         fresh->setDelegate(nullptr);
         if (!loaded)
         {
@@ -340,7 +357,7 @@ int main(int argc, char** argv)
             return 1;
         }
         oursNewView.push_back(load);
-        if (!peer.load(url, load, picture, true))
+        if (!peer.load(url, load, picture, start, true))
         {
             std::fprintf(stderr, "bench_platform_web: the peer's new view's load %d failed\n", round);
             return 1;
@@ -363,6 +380,10 @@ int main(int argc, char** argv)
         {"its picture", median(oursPicture), median(peerPicture), 2.0},
         // Our load ends with the picture the view gives its layer; the bare view's with none.
         {"second page load vs the bare load + picture", median(oursLoad), median(peerLoadAndPicture), 0},
+        // Of the second load: from the load call to its start, past the navigation decision (ours:
+        // the delegate's, asked on this thread, to the delegate's start, told through this thread's
+        // run loop; the bare view's: the engine's own decision, to its load-started signal).
+        {"its start (past the navigation decision)", median(oursStart), median(peerStart), 0},
         {"a page in a new view", median(oursNewView), median(peerNewView), 0},
     };
     for (const auto& row : rows)

@@ -4,17 +4,16 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/URL.h"
 #include "platform/net/URLConnection.h"
+#include "platform/web/PagePicture.h"
 #include "platform/web/PrivateXServer.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -358,33 +357,6 @@ SoupCookie* toSoup(const HTTPCookie& cookie)
     return soup;
 }
 
-// The engine's picture (native-endian premultiplied ARGB rows of the given stride) as straight
-// RGBA bytes into frame, whose size is set. A page's pixels are nearly all opaque: those are copied
-// as they are, and only the others are divided by their alpha.
-void unpremultiply(const unsigned char* data, int stride, RGBAFrame& frame)
-{
-    frame.pixels.resize(std::size_t(frame.width) * frame.height * 4);
-    std::uint8_t* out = frame.pixels.data();
-    for (int y = 0; y < frame.height; ++y)
-    {
-        const unsigned char* row = data + std::size_t(y) * stride;
-        for (int x = 0; x < frame.width; ++x, out += 4)
-        {
-            std::uint32_t p;
-            std::memcpy(&p, row + std::size_t(x) * 4, 4);
-            const unsigned a = p >> 24;
-            const unsigned r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            if (a == 255)
-            {
-                out[0] = std::uint8_t(r), out[1] = std::uint8_t(g), out[2] = std::uint8_t(b), out[3] = 255;
-                continue;
-            }
-            auto un = [a](unsigned c) { return a ? std::uint8_t(std::min(255u, c * 255 / a)) : 0; };
-            out[0] = un(r), out[1] = un(g), out[2] = un(b), out[3] = std::uint8_t(a);
-        }
-    }
-}
-
 // On the web thread: every cookie of the engine's store, and the view's picture (empty when there is
 // none), each given to done when it has come.
 void askCookies(std::function<void(std::vector<Ref<HTTPCookie>>)> done);
@@ -401,18 +373,19 @@ struct PageTaking
     static std::shared_ptr<PageTaking> start(WebKitWebView* view)
     {
         auto taking = std::make_shared<PageTaking>();
-        askCookies(
-            [taking](std::vector<Ref<HTTPCookie>> cookies)
-            {
-                taking->page.cookies = std::move(cookies);
-                taking->arrived();
-            });
+        // The picture comes last (the web process paints it), so it is asked for first.
         askSnapshot(view,
                     [taking](RGBAFrame frame)
                     {
                         taking->page.picture = std::move(frame);
                         taking->arrived();
                     });
+        askCookies(
+            [taking](std::vector<Ref<HTTPCookie>> cookies)
+            {
+                taking->page.cookies = std::move(cookies);
+                taking->arrived();
+            });
         return taking;
     }
     // Answers through answer, at once when both have come, else when the second comes.
@@ -1050,10 +1023,9 @@ void askSnapshot(WebKitWebView* view, std::function<void(RGBAFrame)> done)
                 cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32)
             {
                 cairo_surface_flush(surface);
-                frame.width = cairo_image_surface_get_width(surface);
-                frame.height = cairo_image_surface_get_height(surface);
-                unpremultiply(cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface),
-                              frame);
+                frame = web::pictureFromPremultipliedARGB(
+                    cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                    cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
             }
             if (surface)
                 cairo_surface_destroy(surface);
