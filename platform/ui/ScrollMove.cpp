@@ -92,12 +92,12 @@ std::size_t subtreeEnd(const std::vector<DrawnView>& steps, std::size_t i)
     return end;
 }
 
-// Whether the boxes together cover all of target.
-bool covers(const std::vector<Box>& boxes, const Box& target)
+// How many pixels of target the boxes together cover.
+long long unionCount(const std::vector<Box>& boxes, const Box& target)
 {
     if (isEmpty(target))
-        return true;
-    // Row bands between the boxes' edges; in each, the boxes that span it must cover the width.
+        return 0;
+    // Row bands between the boxes' edges; in each, the width that the boxes spanning it cover.
     static thread_local std::vector<int> ys;
     ys.assign({target[1], target[3]});
     for (const Box& b : boxes)
@@ -110,6 +110,7 @@ bool covers(const std::vector<Box>& boxes, const Box& target)
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     static thread_local std::vector<std::pair<int, int>> spans;
+    long long covered = 0;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k)
     {
         const int y0 = ys[k], y1 = ys[k + 1];
@@ -118,17 +119,23 @@ bool covers(const std::vector<Box>& boxes, const Box& target)
             if (b[1] <= y0 && b[3] >= y1 && b[2] > b[0])
                 spans.emplace_back(b[0], b[2]);
         std::sort(spans.begin(), spans.end());
-        int x = target[0];
-        for (const auto& [x0, x1] : spans)
+        long long width = 0;
+        int x = target[0]; // covered up to here
+        for (const auto& [from, to] : spans)
         {
-            if (x0 > x)
-                break;
-            x = std::max(x, x1);
+            const int x0 = std::max(from, x), x1 = std::min(to, target[2]);
+            if (x1 > x0)
+                width += x1 - x0, x = x1;
         }
-        if (x < target[2])
-            return false;
+        covered += width * (y1 - y0);
     }
-    return true;
+    return covered;
+}
+
+// Whether the boxes together cover all of target.
+bool covers(const std::vector<Box>& boxes, const Box& target)
+{
+    return unionCount(boxes, target) == pixelCount(target);
 }
 
 } // namespace
@@ -191,17 +198,25 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
             return false;
 
     std::vector<Box>& painted = move.painted;
+    // A box inside one already listed adds nothing (a view's subviews often have its box).
     auto paint = [&](const Box& b)
     {
-        if (!isEmpty(b))
-            painted.push_back(b);
+        if (isEmpty(b))
+            return;
+        for (const Box& p : painted)
+            if (p[0] <= b[0] && p[1] <= b[1] && p[2] >= b[2] && p[3] >= b[3])
+                return;
+        painted.push_back(b);
     };
-    // What changed otherwise: where it was, where it is, and where its old pixels were moved to.
-    auto changed = [&](const DrawnView* was, const DrawnView* is)
+    // What changed otherwise: where it is, where its old pixels were moved to and, for what stays
+    // in place, where it was (old content lies in the area: what of it is not moved over is the
+    // newly shown strip).
+    auto changed = [&](const DrawnView* was, const DrawnView* is, bool content)
     {
         if (was)
         {
-            paint(boxOf(was->box));
+            if (!content)
+                paint(boxOf(was->box));
             paint(intersect(shifted(boxOf(was->box), dx, dy), kept));
         }
         if (is)
@@ -238,13 +253,13 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
             }
         if (found == soEnd)
         {
-            changed(nullptr, &n);
+            changed(nullptr, &n, true);
             continue;
         }
         used[found - so] = 1;
         if (!movedBy(old[found], n, dx, dy) || (any && found < lastOld))
         {
-            changed(&old[found], &n);
+            changed(&old[found], &n, true);
             continue;
         }
         any = true;
@@ -254,7 +269,7 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
     }
     for (std::size_t j = so + 1; j < soEnd; ++j)
         if (!used[j - so])
-            changed(&old[j], nullptr);
+            changed(&old[j], nullptr, true);
 
     // The rest of the picture, step by step in order: before the scroll view and after its
     // content. What lies over the area is drawn again where it is and where pixels from under it
@@ -266,7 +281,7 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
             const DrawnView* was = o0 + k < o1 ? &old[o0 + k] : nullptr;
             const DrawnView* is = n0 + k < n1 ? &now[n0 + k] : nullptr;
             if (!was || !is || !was->sameDrawing(*is))
-                changed(was, is);
+                changed(was, is, false);
         }
     };
     compare(0, so, 0, si);
@@ -280,17 +295,17 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
         paint(intersect(shifted(b, dx, dy), kept));
     }
 
-    // The moved pixels must not show what stays in place under the content.
+    // The moved pixels must not show what stays in place under the content; those drawn again
+    // need not hide it.
     const bool backgroundHides = s.cover && s.uniform && s.coverBox[0] == area[0] &&
                                  s.coverBox[1] == area[1] && s.coverBox[2] == area[2] &&
                                  s.coverBox[3] == area[3];
+    if (!backgroundHides)
+        hiding.insert(hiding.end(), painted.begin(), painted.end());
     if (!backgroundHides && !covers(hiding, kept))
         return false;
     // Worth it only while most of the area is moved rather than drawn.
-    long long drawn = 0;
-    for (const Box& b : painted)
-        drawn += pixelCount(intersect(b, area));
-    if (drawn * 4 > pixelCount(area) * 3)
+    if (unionCount(painted, area) * 4 > pixelCount(area) * 3)
         return false;
     move.moved = true;
     move.dx = dx;
