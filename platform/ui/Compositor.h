@@ -4,9 +4,12 @@
 // each visible view draws the GL layer's last frame, then the view's backing bitmap, then its
 // subviews (clipped when the view clips to its bounds). A running transition draws the kept
 // picture and the new subtree offset by its progress. A window keeps its last picture between
-// compositions and draws again only the pixels of the views whose drawing changed. A GL frame in a
-// renderbuffer's 16-bit layout is drawn from its own pixels (Cairo widens them as it draws them);
-// one in RGBA is turned into a surface once per present.
+// compositions and draws again only the pixels of the views whose drawing changed; when a scroll
+// view's content moved by whole pixels, the kept pixels of its area move with it and only the newly
+// shown strip (and what else changed) is drawn, as long as nothing that stays in place can show
+// through the moved pixels (planScrollMove). A GL frame in a renderbuffer's 16-bit layout is drawn
+// from its own pixels (Cairo widens them as it draws them); one in RGBA is turned into a surface
+// once per present.
 
 #include "platform/gl/Frame.h"
 

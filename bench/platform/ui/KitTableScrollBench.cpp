@@ -92,7 +92,7 @@ struct Figures
     bool sameAsFull = false; // the last picture is the one a composition from nothing makes
 };
 
-Figures scroll(int steps, const std::string& snapshot)
+Figures scroll(int steps, bool ticker, const std::string& snapshot)
 {
     vz::HostFacts facts;
     facts.kitBundlePath = std::string(BD_SOURCE_DIR) + "/assets/VZResources_Universal.bundle";
@@ -128,6 +128,17 @@ Figures scroll(int steps, const std::string& snapshot)
     auto backdrop = VZPatternedGradientView::defaultView({64, 275, 640, 420});
     window->addSubview(backdrop.get());
 
+    // The dashboard's ticker: a line of text that slides along a strip over the content frame.
+    auto strip = platform::View::viewWithFrame({64, 251, 640, 24});
+    strip->setClipsToBounds(true);
+    strip->setBackgroundColor(platform::Color::colorWithWhite(0.1f, 1));
+    auto line = platform::Label::labelWithFrame({640, 0, 300, 24});
+    line->setText("Second Player beat your score");
+    line->setTextColor(platform::Color::whiteColor());
+    line->setBackgroundColor(platform::Color::clearColor());
+    strip->addSubview(line.get());
+    window->addSubview(strip.get());
+
     auto page = platform::make<Page>();
     (void)page->view();
     platform::TableView* table = page->tableView();
@@ -158,6 +169,12 @@ Figures scroll(int steps, const std::string& snapshot)
         const auto start = std::chrono::steady_clock::now();
         y = y + 3 > end ? 0 : y + 3;
         table->setContentOffset({0, y});
+        if (ticker)
+        {
+            platform::Rect r = line->frame();
+            r.origin.x = r.origin.x < -300 ? 640 : r.origin.x - 1;
+            line->setFrame(r);
+        }
         platform::compositor::composeWindow(*window, platform::clock().now(), kept);
         const auto stop = std::chrono::steady_clock::now();
         if (kept.lastScrollMove().moved)
@@ -205,13 +222,17 @@ int main(int argc, char** argv)
             steps = std::max(1, std::atoi(argv[i + 1]));
         else if (std::string(argv[i]) == "--snapshot")
             snapshot = argv[i + 1];
-    const Figures f = scroll(steps, snapshot);
     std::printf("kit table, 10,000 rows, tablet x2, %d steps of 3 points\n", steps);
-    std::printf("  ours:  p50 %.2f ms, p99 %.2f ms a step (%d of the steps moved kept pixels)\n", f.p50,
-                f.p99, f.moved);
-    std::printf("  the last picture %s a full repaint of the same state\n",
-                f.sameAsFull ? "equals" : "DIFFERS FROM");
-    std::printf("  bound: %.1f ms (one frame); goal p99 under 8 ms\n", kFrameMs);
-    std::printf("  ratio (frame / our p99): %.2fx\n", f.p99 > 0 ? kFrameMs / f.p99 : 0.0);
+    for (bool ticker : {false, true})
+    {
+        const Figures f = scroll(steps, ticker, ticker ? snapshot : std::string());
+        std::printf("%s\n", ticker ? "with the ticker sliding a point a step" : "the table alone");
+        std::printf("  ours:  p50 %.2f ms, p99 %.2f ms a step (%d of the steps moved kept pixels)\n", f.p50,
+                    f.p99, f.moved);
+        std::printf("  the last picture %s a full repaint of the same state\n",
+                    f.sameAsFull ? "equals" : "DIFFERS FROM");
+        std::printf("  bound: %.1f ms (one frame); goal p99 under 8 ms\n", kFrameMs);
+        std::printf("  ratio (frame / our p99): %.2fx\n", f.p99 > 0 ? kFrameMs / f.p99 : 0.0);
+    }
     return 0;
 }
