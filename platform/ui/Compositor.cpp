@@ -496,11 +496,11 @@ struct Collector
     bool volatileDrawing = false; // a transition runs: its picture is not described by the steps
 
     void own(View& view, const Rect& b, double opacity, const double clip[4], const double local[4],
-             bool clips, int depth)
+             bool clips, int depth, bool scrolls)
     {
         DrawnView d;
         d.depth = depth;
-        d.scrolls = dynamic_cast<ScrollView*>(&view) != nullptr;
+        d.scrolls = scrolls;
         std::copy(local, local + 4, d.local);
         d.view = &view;
         cairo_matrix_t m;
@@ -627,7 +627,7 @@ struct Collector
         if (scrolls)
             std::copy(kNoClip, kNoClip + 4, innerLocal);
         const double o = opacity * v.opacity;
-        own(view, b, o, inner, innerLocal, view.clipsToBounds(), depth);
+        own(view, b, o, inner, innerLocal, view.clipsToBounds(), depth, scrolls);
         children(view, o, inner, innerLocal, depth + 1);
         cairo_restore(cr);
     }
@@ -796,7 +796,7 @@ void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
         cairo_translate(cr, -b.origin.x, -b.origin.y);
         Collector c{cr, scale, t, steps, width, height};
         const double whole[4] = {0, 0, double(width), double(height)};
-        c.own(window, b, alpha, whole, kNoClip, false, 0);
+        c.own(window, b, alpha, whole, kNoClip, false, 0, false);
         c.children(window, alpha, whole, kNoClip, 1);
         volatileDrawing = c.volatileDrawing;
         cairo_restore(cr);

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -378,6 +380,55 @@ TEST(ScrollMove, TheMoveStaysInThePictureWhenTheScrollViewReachesItsEdge)
             EXPECT_LE(b[2], 160);
             EXPECT_LE(b[3], 320);
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// What the SDL window copies after a moved scroll: the changed box it is told holds every pixel
+// that differs from the picture it showed.
+TEST(ScrollMove, TheNativePicturesChangedBoxHoldsEveryPixelTheMoveChanged)
+{
+    ScopedVirtualClock clock;
+    Scene s(Look::CellsHide);
+    s.badge->setHidden(false);
+    auto copy = [](const Window::NativePicture& p)
+    {
+        std::vector<std::uint32_t> words(std::size_t(p.width) * std::size_t(p.height));
+        for (int y = 0; y < p.height; ++y)
+            std::memcpy(words.data() + std::size_t(y) * std::size_t(p.width),
+                        p.pixels + std::size_t(y) * std::size_t(p.stride), std::size_t(p.width) * 4);
+        return words;
+    };
+    std::vector<std::uint32_t> shown = copy(s.window->composedNativePicture());
+    for (float y : {3.f, 7.5f, 30.f, 29.f})
+    {
+        SCOPED_TRACE(y);
+        s.table->setContentOffset({0, y});
+        const Window::NativePicture p = s.window->composedNativePicture();
+        const std::vector<std::uint32_t> now = copy(p);
+        bool differs = false;
+        for (int py = 0; py < p.height; ++py)
+            for (int px = 0; px < p.width; ++px)
+                if (now[std::size_t(py) * std::size_t(p.width) + std::size_t(px)] !=
+                    shown[std::size_t(py) * std::size_t(p.width) + std::size_t(px)])
+                {
+                    differs = true;
+                    ASSERT_TRUE(px >= p.changed[0] && px < p.changed[2] && py >= p.changed[1] &&
+                                py < p.changed[3])
+                        << px << "," << py;
+                }
+        EXPECT_TRUE(differs);
+        // The changed box is the table's area (and the pixel around it that a cell's box takes in
+        // for smoothing), not the whole picture.
+        EXPECT_GE(p.changed[0], 7);
+        EXPECT_GE(p.changed[1], 39);
+        EXPECT_LE(p.changed[2], 153);
+        EXPECT_LE(p.changed[3], 161);
+        shown = now;
     }
 }
 
