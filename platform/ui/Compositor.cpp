@@ -495,13 +495,22 @@ struct Collector
     int width, height;
     bool volatileDrawing = false; // a transition runs: its picture is not described by the steps
 
-    void own(View& view, const Rect& b, double opacity, const double clip[4], const double local[4],
-             bool clips, int depth, bool scrolls)
+    // The clips that apply to a view's drawing, in device pixels.
+    struct Clips
     {
+        double all[4];   // rounded out to whole pixels
+        double local[4]; // those inside the nearest enclosing scroll view (see DrawnView::local)
+        bool whole;      // each an upright rectangle at whole pixels: none cuts a pixel
+    };
+
+    void own(View& view, const Rect& b, double opacity, const Clips& c, bool clips, int depth, bool scrolls)
+    {
+        const double* clip = c.all;
         DrawnView d;
         d.depth = depth;
         d.scrolls = scrolls;
-        std::copy(local, local + 4, d.local);
+        d.clipWhole = c.whole;
+        std::copy(c.local, c.local + 4, d.local);
         d.view = &view;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
@@ -532,7 +541,7 @@ struct Collector
         }
         cairo_surface_t* contents = view.layer()->displayedContents(scale);
         d.contents = contentsTag(contents);
-        if (contents && opacity == 1)
+        if (contents && opacity == 1 && c.whole)
             coverOf(d, m, b, contents);
         if (view.layer()->runningTransition())
             volatileDrawing = true;
@@ -575,14 +584,14 @@ struct Collector
         d.coverBox[3] = std::min(top + h, int(std::floor(d.clip[3])));
     }
 
-    void children(View& view, double opacity, const double clip[4], const double local[4], int depth)
+    void children(View& view, double opacity, const Clips& clips, int depth)
     {
         for (const Ref<View>& child : view.subviews())
-            subtree(*child, opacity, clip, local, depth);
+            subtree(*child, opacity, clips, depth);
     }
 
     // Walks the tree as composeView draws it.
-    void subtree(View& view, double opacity, const double clip[4], const double local[4], int depth)
+    void subtree(View& view, double opacity, const Clips& clips, int depth)
     {
         if (view.isHidden())
             return;
@@ -605,30 +614,36 @@ struct Collector
             cairo_transform(cr, &cm);
         }
         cairo_translate(cr, -b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
-        double inner[4] = {clip[0], clip[1], clip[2], clip[3]};
-        double innerLocal[4] = {local[0], local[1], local[2], local[3]};
+        Clips inner = clips;
+        double* all = inner.all;
+        double* local = inner.local;
         const bool scrolls = dynamic_cast<ScrollView*>(&view) != nullptr;
         if (view.clipsToBounds())
         {
             double x0, y0, x1, y1;
             deviceBounds(cr, b, x0, y0, x1, y1);
+            cairo_matrix_t cm;
+            cairo_get_matrix(cr, &cm);
+            auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-6; };
+            inner.whole =
+                inner.whole && cm.xy == 0 && cm.yx == 0 && whole(x0) && whole(y0) && whole(x1) && whole(y1);
             // Rounded out: a clip between pixels still lets part of its edge pixels through.
             x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
-            inner[0] = std::max(inner[0], x0), inner[1] = std::max(inner[1], y0);
-            inner[2] = std::min(inner[2], x1), inner[3] = std::min(inner[3], y1);
+            all[0] = std::max(all[0], x0), all[1] = std::max(all[1], y0);
+            all[2] = std::min(all[2], x1), all[3] = std::min(all[3], y1);
             if (!scrolls)
             {
-                innerLocal[0] = std::max(innerLocal[0], x0), innerLocal[1] = std::max(innerLocal[1], y0);
-                innerLocal[2] = std::min(innerLocal[2], x1), innerLocal[3] = std::min(innerLocal[3], y1);
+                local[0] = std::max(local[0], x0), local[1] = std::max(local[1], y0);
+                local[2] = std::min(local[2], x1), local[3] = std::min(local[3], y1);
             }
         }
         // A scroll view's own clip stays in place while its content moves: the content's local clips
         // start at it.
         if (scrolls)
-            std::copy(kNoClip, kNoClip + 4, innerLocal);
+            std::copy(kNoClip, kNoClip + 4, local);
         const double o = opacity * v.opacity;
-        own(view, b, o, inner, innerLocal, view.clipsToBounds(), depth, scrolls);
-        children(view, o, inner, innerLocal, depth + 1);
+        own(view, b, o, inner, view.clipsToBounds(), depth, scrolls);
+        children(view, o, inner, depth + 1);
         cairo_restore(cr);
     }
 };
@@ -677,7 +692,8 @@ bool DrawnView::sameDrawing(const DrawnView& o) const
            std::equal(bounds, bounds + 4, o.bounds) && std::equal(clip, clip + 4, o.clip) &&
            opacity == o.opacity && glFrame == o.glFrame && glSerial == o.glSerial && glOpaque == o.glOpaque &&
            contents == o.contents && clips == o.clips && std::equal(box, box + 4, o.box) &&
-           depth == o.depth && scrolls == o.scrolls && std::equal(local, local + 4, o.local);
+           depth == o.depth && scrolls == o.scrolls && std::equal(local, local + 4, o.local) &&
+           clipWhole == o.clipWhole;
 }
 
 KeptPicture::~KeptPicture()
@@ -795,9 +811,10 @@ void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -b.origin.x, -b.origin.y);
         Collector c{cr, scale, t, steps, width, height};
-        const double whole[4] = {0, 0, double(width), double(height)};
-        c.own(window, b, alpha, whole, kNoClip, false, 0, false);
-        c.children(window, alpha, whole, kNoClip, 1);
+        Collector::Clips clips{{0, 0, double(width), double(height)}, {}, true};
+        std::copy(kNoClip, kNoClip + 4, clips.local);
+        c.own(window, b, alpha, clips, false, 0, false);
+        c.children(window, alpha, clips, 1);
         volatileDrawing = c.volatileDrawing;
         cairo_restore(cr);
     }

@@ -48,6 +48,7 @@ struct DrawnView
     // The part of clip that the clipping views inside the nearest enclosing scroll view leave
     // (±1e300 where nothing inside it clips): what moves with the scroll view's content.
     double local[4] = {};
+    bool clipWhole = false; // every clip that applies is an upright rectangle at whole pixels
     // The backing bitmap is opaque and drawn pixel for pixel (at whole pixels, unscaled, opacity
     // 1), so it hides whatever lies under coverBox; uniform when it is also of one colour.
     bool cover = false;

@@ -167,13 +167,13 @@ bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnVi
     const DrawnView& s = now[si];
     const DrawnView& sOld = old[so];
     // Only an upright, unrotated scroll view that clips to its bounds at whole pixels, entirely in
-    // its ancestors' clips, with the same drawing of its own as before.
+    // its ancestors' clips (none of which cuts a pixel), with the same drawing of its own as before.
     const double* m = s.matrix;
-    if (!s.clips || m[1] != 0 || m[2] != 0 || m[0] <= 0 || m[3] <= 0 || !sameLinear(s, sOld) ||
-        s.bounds[2] != sOld.bounds[2] || s.bounds[3] != sOld.bounds[3] || s.contents != sOld.contents ||
-        s.opacity != sOld.opacity || s.glFrame != sOld.glFrame || s.glSerial != sOld.glSerial ||
-        s.depth != sOld.depth || !std::equal(s.clip, s.clip + 4, sOld.clip) ||
-        !std::equal(s.box, s.box + 4, sOld.box))
+    if (!s.clips || !sOld.clips || !s.clipWhole || !sOld.clipWhole || m[1] != 0 || m[2] != 0 || m[0] <= 0 ||
+        m[3] <= 0 || !sameLinear(s, sOld) || s.glOpaque != sOld.glOpaque || s.bounds[2] != sOld.bounds[2] ||
+        s.bounds[3] != sOld.bounds[3] || s.contents != sOld.contents || s.opacity != sOld.opacity ||
+        s.glFrame != sOld.glFrame || s.glSerial != sOld.glSerial || s.depth != sOld.depth ||
+        !std::equal(s.clip, s.clip + 4, sOld.clip) || !std::equal(s.box, s.box + 4, sOld.box))
         return false;
     int dx = 0, dy = 0;
     if (!whole(m[4] - sOld.matrix[4], dx) || !whole(m[5] - sOld.matrix[5], dy) || (dx == 0 && dy == 0))

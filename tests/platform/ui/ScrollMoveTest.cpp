@@ -295,6 +295,31 @@ TEST(ScrollMove, APictureAfterAMovedScrollIsTheOneAFullRepaintMakes)
              s.tiles->setContentOffset({0, 3});
          },
          false},
+        {"in a view that clips half a pixel into the table's edge", Look::CellsHide,
+         [](Scene& s)
+         {
+             auto frame = View::viewWithFrame({4.25f, 20.25f, 71.5f, 59.5f});
+             frame->setClipsToBounds(true);
+             s.window->insertSubviewAbove(frame.get(), s.stripes.get());
+             s.table->setFrame({-0.25f, -0.25f, 72, 60});
+             frame->addSubview(s.table.get());
+         },
+         offset(3), false},
+        {"content hidden by an opaque view that a view of the content clips between pixels",
+         Look::NothingHides,
+         [](Scene& s)
+         {
+             auto left = View::viewWithFrame({0, 0, 10, 300});
+             left->setBackgroundColor(Color::colorWithRed(0, 0.5f, 0, 1));
+             s.tiles->addSubview(left.get());
+             auto frame = View::viewWithFrame({10.25f, 0, 100, 300});
+             frame->setClipsToBounds(true);
+             auto inside = View::viewWithFrame({-0.25f, 0, 200, 300});
+             inside->setBackgroundColor(Color::colorWithRed(0, 0, 0.5f, 1));
+             frame->addSubview(inside.get());
+             s.tiles->addSubview(frame.get());
+         },
+         tilesAt(0, 3), false},
         {"a half transparent table", Look::CellsHide, [](Scene& s) { s.table->setAlpha(0.5f); }, offset(3),
          false},
         {"a turned table", Look::CellsHide,
