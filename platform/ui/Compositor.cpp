@@ -501,6 +501,7 @@ struct Collector
         double all[4];   // rounded out to whole pixels
         double local[4]; // those inside the nearest enclosing scroll view (see DrawnView::local)
         bool whole;      // each an upright rectangle at whole pixels: none cuts a pixel
+        bool scrolled;   // a scroll view or inside one: what a scroll may move or hide behind
     };
 
     void own(View& view, const Rect& b, double opacity, const Clips& c, bool clips, int depth, bool scrolls)
@@ -541,7 +542,8 @@ struct Collector
         }
         cairo_surface_t* contents = view.layer()->displayedContents(scale);
         d.contents = contentsTag(contents);
-        if (contents && opacity == 1 && c.whole)
+        // Only where a scroll can use it: reading a bitmap's pixels costs a pass over them.
+        if (contents && opacity == 1 && c.whole && c.scrolled)
             coverOf(d, m, b, contents);
         if (view.layer()->runningTransition())
             volatileDrawing = true;
@@ -640,7 +642,10 @@ struct Collector
         // A scroll view's own clip stays in place while its content moves: the content's local clips
         // start at it.
         if (scrolls)
+        {
             std::copy(kNoClip, kNoClip + 4, local);
+            inner.scrolled = true;
+        }
         const double o = opacity * v.opacity;
         own(view, b, o, inner, view.clipsToBounds(), depth, scrolls);
         children(view, o, inner, depth + 1);
@@ -811,7 +816,7 @@ void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -b.origin.x, -b.origin.y);
         Collector c{cr, scale, t, steps, width, height};
-        Collector::Clips clips{{0, 0, double(width), double(height)}, {}, true};
+        Collector::Clips clips{{0, 0, double(width), double(height)}, {}, true, false};
         std::copy(kNoClip, kNoClip + 4, clips.local);
         c.own(window, b, alpha, clips, false, 0, false);
         c.children(window, alpha, clips, 1);
