@@ -71,8 +71,9 @@ struct ScrollMove
 // the pixels of one scroll view's area and drawing again only the newly shown strip and what else
 // changed: true (and move filled) when exactly one scroll view's content moved by whole pixels,
 // the pixels that stay in sight hide everything under the content (the scroll view's own
-// one-coloured opaque background, or the content's opaque bitmaps), and what lies over the area
-// is drawn again. False whenever that cannot be told: the caller then draws the changed boxes.
+// one-coloured opaque background, or the content's opaque bitmaps), what lies over the area is
+// drawn again, and what is drawn again takes less than three quarters of the area. False whenever
+// that cannot be told: the caller then draws the changed boxes.
 [[nodiscard]] bool planScrollMove(const std::vector<DrawnView>& old, const std::vector<DrawnView>& now,
                                   ScrollMove& move);
 
