@@ -1,6 +1,7 @@
 #include "platform/ui/Compositor.h"
 
 #include "platform/ui/Layer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -425,6 +426,48 @@ std::uint64_t contentsTag(cairo_surface_t* s)
     return std::uint64_t(reinterpret_cast<std::uintptr_t>(tag));
 }
 
+// What a backing bitmap's pixels are, read once per bitmap (a redrawn one is a new surface): kept
+// as the surface's user data.
+const cairo_user_data_key_t kContentsLookKey{};
+constexpr std::uintptr_t kLookRead = 1, kLookOpaque = 2, kLookUniform = 4;
+
+std::uintptr_t contentsLook(cairo_surface_t* s)
+{
+    if (void* known = cairo_surface_get_user_data(s, &kContentsLookKey))
+        return std::uintptr_t(known);
+    std::uintptr_t look = kLookRead;
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    cairo_surface_flush(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (data && w > 0 && h > 0 && cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32)
+    {
+        std::uint32_t first;
+        std::memcpy(&first, data, 4);
+        bool opaque = true, uniform = true;
+        for (int y = 0; y < h && opaque; ++y)
+        {
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+            for (int x = 0; x < w; ++x)
+            {
+                if ((row[x] >> 24) != 0xFF)
+                {
+                    opaque = false;
+                    break;
+                }
+                uniform = uniform && row[x] == first;
+            }
+        }
+        if (opaque)
+            look |= kLookOpaque | (uniform ? kLookUniform : 0);
+    }
+    if (cairo_surface_set_user_data(s, &kContentsLookKey, reinterpret_cast<void*>(look), nullptr) !=
+        CAIRO_STATUS_SUCCESS)
+        return kLookRead; // not kept: taken as neither opaque nor uniform
+    return look;
+}
+
 // The box in device space that the rectangle covers under the context's present transform.
 void deviceBounds(cairo_t* cr, const Rect& r, double& x0, double& y0, double& x1, double& y1)
 {
@@ -441,6 +484,8 @@ void deviceBounds(cairo_t* cr, const Rect& r, double& x0, double& y0, double& x1
         }
 }
 
+constexpr double kNoClip[4] = {-1e300, -1e300, 1e300, 1e300};
+
 struct Collector
 {
     cairo_t* cr;
@@ -450,9 +495,23 @@ struct Collector
     int width, height;
     bool volatileDrawing = false; // a transition runs: its picture is not described by the steps
 
-    void own(View& view, const Rect& b, double opacity, const double clip[4], bool clips)
+    // The clips that apply to a view's drawing, in device pixels.
+    struct Clips
     {
+        double all[4];   // rounded out to whole pixels
+        double local[4]; // those inside the nearest enclosing scroll view (see DrawnView::local)
+        bool whole;      // each an upright rectangle at whole pixels: none cuts a pixel
+        bool scrolled;   // a scroll view or inside one: what a scroll may move or hide behind
+    };
+
+    void own(View& view, const Rect& b, double opacity, const Clips& c, bool clips, int depth, bool scrolls)
+    {
+        const double* clip = c.all;
         DrawnView d;
+        d.depth = depth;
+        d.scrolls = scrolls;
+        d.clipWhole = c.whole;
+        std::copy(c.local, c.local + 4, d.local);
         d.view = &view;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
@@ -481,7 +540,11 @@ struct Collector
                 d.glOpaque = gl->isOpaque();
             }
         }
-        d.contents = contentsTag(view.layer()->displayedContents(scale));
+        cairo_surface_t* contents = view.layer()->displayedContents(scale);
+        d.contents = contentsTag(contents);
+        // Only where a scroll can use it: reading a bitmap's pixels costs a pass over them.
+        if (contents && opacity == 1 && c.whole && c.scrolled)
+            coverOf(d, m, b, contents);
         if (view.layer()->runningTransition())
             volatileDrawing = true;
         // The pixels the bounds cover, one more on each side for smoothing and filtering.
@@ -500,14 +563,37 @@ struct Collector
         steps.push_back(d);
     }
 
-    void children(View& view, double opacity, const double clip[4])
+    // A bitmap drawn unscaled at whole pixels: where it is opaque, nothing under it shows.
+    static void coverOf(DrawnView& d, const cairo_matrix_t& m, const Rect& b, cairo_surface_t* contents)
+    {
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+            return;
+        const int w = cairo_image_surface_get_width(contents), h = cairo_image_surface_get_height(contents);
+        const double x0 = m.xx * b.origin.x + m.x0, y0 = m.yy * b.origin.y + m.y0;
+        auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-6 && std::fabs(v) < 1e8; };
+        if (std::fabs(m.xx * b.size.width - w) > 1e-6 || std::fabs(m.yy * b.size.height - h) > 1e-6 ||
+            !whole(x0) || !whole(y0))
+            return;
+        const std::uintptr_t look = contentsLook(contents);
+        if (!(look & kLookOpaque))
+            return;
+        const int left = int(std::round(x0)), top = int(std::round(y0));
+        d.cover = true;
+        d.uniform = (look & kLookUniform) != 0;
+        d.coverBox[0] = std::max(left, int(std::ceil(d.clip[0])));
+        d.coverBox[1] = std::max(top, int(std::ceil(d.clip[1])));
+        d.coverBox[2] = std::min(left + w, int(std::floor(d.clip[2])));
+        d.coverBox[3] = std::min(top + h, int(std::floor(d.clip[3])));
+    }
+
+    void children(View& view, double opacity, const Clips& clips, int depth)
     {
         for (const Ref<View>& child : view.subviews())
-            subtree(*child, opacity, clip);
+            subtree(*child, opacity, clips, depth);
     }
 
     // Walks the tree as composeView draws it.
-    void subtree(View& view, double opacity, const double clip[4])
+    void subtree(View& view, double opacity, const Clips& clips, int depth)
     {
         if (view.isHidden())
             return;
@@ -530,21 +616,69 @@ struct Collector
             cairo_transform(cr, &cm);
         }
         cairo_translate(cr, -b.origin.x - b.size.width / 2, -b.origin.y - b.size.height / 2);
-        double inner[4] = {clip[0], clip[1], clip[2], clip[3]};
+        Clips inner = clips;
+        double* all = inner.all;
+        double* local = inner.local;
+        const bool scrolls = dynamic_cast<ScrollView*>(&view) != nullptr;
         if (view.clipsToBounds())
         {
             double x0, y0, x1, y1;
             deviceBounds(cr, b, x0, y0, x1, y1);
+            cairo_matrix_t cm;
+            cairo_get_matrix(cr, &cm);
+            auto whole = [](double v) { return std::fabs(v - std::round(v)) <= 1e-6; };
+            inner.whole =
+                inner.whole && cm.xy == 0 && cm.yx == 0 && whole(x0) && whole(y0) && whole(x1) && whole(y1);
             // Rounded out: a clip between pixels still lets part of its edge pixels through.
-            inner[0] = std::max(inner[0], std::floor(x0)), inner[1] = std::max(inner[1], std::floor(y0));
-            inner[2] = std::min(inner[2], std::ceil(x1)), inner[3] = std::min(inner[3], std::ceil(y1));
+            x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1), y1 = std::ceil(y1);
+            all[0] = std::max(all[0], x0), all[1] = std::max(all[1], y0);
+            all[2] = std::min(all[2], x1), all[3] = std::min(all[3], y1);
+            if (!scrolls)
+            {
+                local[0] = std::max(local[0], x0), local[1] = std::max(local[1], y0);
+                local[2] = std::min(local[2], x1), local[3] = std::min(local[3], y1);
+            }
+        }
+        // A scroll view's own clip stays in place while its content moves: the content's local clips
+        // start at it.
+        if (scrolls)
+        {
+            std::copy(kNoClip, kNoClip + 4, local);
+            inner.scrolled = true;
         }
         const double o = opacity * v.opacity;
-        own(view, b, o, inner, view.clipsToBounds());
-        children(view, o, inner);
+        own(view, b, o, inner, view.clipsToBounds(), depth, scrolls);
+        children(view, o, inner, depth + 1);
         cairo_restore(cr);
     }
 };
+
+// Moves the pixels of the scroll view's area that stay in sight by the move's (dx, dy).
+void moveKeptPixels(cairo_surface_t* s, const ScrollMove& move)
+{
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(s));
+    const std::array<int, 4>& a = move.area;
+    const int x0 = std::max(a[0], a[0] + move.dx), x1 = std::min(a[2], a[2] + move.dx);
+    const int y0 = std::max(a[1], a[1] + move.dy), y1 = std::min(a[3], a[3] + move.dy);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const std::size_t bytes = std::size_t(x1 - x0) * 4;
+    auto row = [&](int y)
+    {
+        std::memmove(data + std::size_t(y) * stride + std::size_t(x0) * 4,
+                     data + std::size_t(y - move.dy) * stride + std::size_t(x0 - move.dx) * 4, bytes);
+    };
+    // Rows move towards where they go without overwriting rows still to be moved.
+    if (move.dy > 0)
+        for (int y = y1 - 1; y >= y0; --y)
+            row(y);
+    else
+        for (int y = y0; y < y1; ++y)
+            row(y);
+    cairo_surface_mark_dirty(s);
+}
 
 std::array<int, 4> unite(std::array<int, 4> a, const int b[4])
 {
@@ -562,7 +696,9 @@ bool DrawnView::sameDrawing(const DrawnView& o) const
     return view == o.view && std::equal(matrix, matrix + 6, o.matrix) &&
            std::equal(bounds, bounds + 4, o.bounds) && std::equal(clip, clip + 4, o.clip) &&
            opacity == o.opacity && glFrame == o.glFrame && glSerial == o.glSerial && glOpaque == o.glOpaque &&
-           contents == o.contents && clips == o.clips && std::equal(box, box + 4, o.box);
+           contents == o.contents && clips == o.clips && std::equal(box, box + 4, o.box) &&
+           depth == o.depth && scrolls == o.scrolls && std::equal(local, local + 4, o.local) &&
+           clipWhole == o.clipWhole;
 }
 
 KeptPicture::~KeptPicture()
@@ -680,14 +816,33 @@ void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -b.origin.x, -b.origin.y);
         Collector c{cr, scale, t, steps, width, height};
-        const double whole[4] = {0, 0, double(width), double(height)};
-        c.own(window, b, alpha, whole, false);
-        c.children(window, alpha, whole);
+        Collector::Clips clips{{0, 0, double(width), double(height)}, {}, true, false};
+        std::copy(kNoClip, kNoClip + 4, clips.local);
+        c.own(window, b, alpha, clips, false, 0, false);
+        c.children(window, alpha, clips, 1);
         volatileDrawing = c.volatileDrawing;
         cairo_restore(cr);
     }
     std::array<int, 4> damage = all;
-    if (m_valid && !volatileDrawing && hidden == m_hidden && alpha == m_alpha)
+    m_move.moved = false;
+    const bool keeps = m_valid && !volatileDrawing && hidden == m_hidden && alpha == m_alpha;
+    if (keeps && planScrollMove(m_steps, steps, m_move))
+    {
+        // The pixels that stay in sight move; then the painted boxes are drawn from nothing.
+        moveKeptPixels(s, m_move);
+        damage = {0, 0, 0, 0};
+        const std::array<int, 4>& a = m_move.area;
+        const std::array<int, 4> kept{std::max(a[0], a[0] + m_move.dx), std::max(a[1], a[1] + m_move.dy),
+                                      std::min(a[2], a[2] + m_move.dx), std::min(a[3], a[3] + m_move.dy)};
+        damage = unite(damage, kept.data());
+        for (std::array<int, 4>& box : m_move.painted)
+        {
+            box = {std::clamp(box[0], 0, width), std::clamp(box[1], 0, height), std::clamp(box[2], 0, width),
+                   std::clamp(box[3], 0, height)};
+            damage = unite(damage, box.data());
+        }
+    }
+    else if (keeps)
     {
         // The steps before the first and after the last that differ are drawn as they were.
         const std::vector<DrawnView>& old = m_steps;
@@ -714,9 +869,21 @@ void KeptPicture::compose(Window& window, double t, RGBAFrame* out)
     m_changed = unite(m_changed, damage.data());
     m_pendingOut = unite(m_pendingOut, damage.data());
     const int x0 = damage[0], y0 = damage[1], x1 = damage[2], y1 = damage[3];
-    if (x1 > x0 && y1 > y0)
+    bool paints = x1 > x0 && y1 > y0;
+    if (m_move.moved)
     {
+        paints = false;
+        for (const std::array<int, 4>& box : m_move.painted)
+            if (box[2] > box[0] && box[3] > box[1])
+            {
+                cairo_rectangle(cr, box[0], box[1], box[2] - box[0], box[3] - box[1]);
+                paints = true;
+            }
+    }
+    else if (paints)
         cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    if (paints)
+    {
         cairo_clip(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_rgb(cr, 0, 0, 0);
