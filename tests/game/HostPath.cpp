@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <sstream>
 
 namespace bdtest
@@ -37,6 +38,50 @@ std::optional<std::size_t> number(const std::string& word)
     if (word.empty() || word.size() > 6 || word.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     return std::stoul(word);
+}
+
+// A view's check: "view NAME WHICH EDGE NUMBER...", WHICH a class or a text in quotes.
+std::optional<HostPath::Check> readView(const std::string& line)
+{
+    auto words = split(line, 2);
+    if (words.size() != 3)
+        return std::nullopt;
+    HostPath::Check check;
+    check.subject = HostPath::Check::Subject::View;
+    check.test = HostPath::Check::Test::Edges;
+    check.what = words[1];
+    std::string rest = words[2];
+    if (rest.starts_with('"'))
+    {
+        const std::size_t close = rest.find('"', 1);
+        if (close == std::string::npos || close == 1)
+            return std::nullopt;
+        check.text = rest.substr(0, close + 1);
+        rest = rest.substr(close + 1);
+    }
+    else
+    {
+        const auto which = split(rest, 1);
+        check.text = which[0];
+        rest = which.size() == 2 ? which[1] : std::string();
+    }
+    std::istringstream more(rest);
+    if (!(more >> check.edge))
+        return std::nullopt;
+    const std::vector<std::string> edges = {"x", "y", "width", "height", "right", "bottom"};
+    if (std::find(edges.begin(), edges.end(), check.edge) == edges.end())
+        return std::nullopt;
+    for (std::string word; more >> word;)
+    {
+        char* end = nullptr;
+        const double n = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() + word.size())
+            return std::nullopt;
+        check.numbers.push_back(n);
+    }
+    if (check.numbers.empty())
+        return std::nullopt;
+    return check;
 }
 
 } // namespace
@@ -187,6 +232,14 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             current().device = words[1];
             current().scale = int(*scale);
         }
+        else if (keyword == "view")
+        {
+            auto check = readView(line);
+            if (!check)
+                return fail("a view's check is a dump, which views, an edge and its numbers");
+            check->line = lineNumber;
+            current().checks.push_back(*check);
+        }
         else if (keyword == "log" || keyword == "file" || keyword == "picture" || keyword == "requests")
         {
             HostPath::Check check;
@@ -219,17 +272,38 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                 continue;
             }
             const bool requests = check.subject == S::Requests;
-            const std::map<std::string, T> plain = {
-                {"has", T::Has}, {"lacks", T::Lacks}, {"count", T::Count}};
+            const std::map<std::string, T> plain = {{"has", T::Has},
+                                                    {"lacks", T::Lacks},
+                                                    {"count", T::Count},
+                                                    {"in-order", T::InOrder},
+                                                    {"is", T::Is},
+                                                    {"mode", T::Mode},
+                                                    {"lacks-any-case", T::LacksAnyCase}};
             const std::map<std::string, T> ofRequests = {
                 {"some", T::Some},        {"count", T::Count},          {"some-has", T::SomeHas},
-                {"each-has", T::EachHas}, {"each-lacks", T::EachLacks}, {"each-count", T::EachCount}};
+                {"each-has", T::EachHas}, {"each-lacks", T::EachLacks}, {"each-count", T::EachCount},
+                {"having", T::Having},    {"in-order", T::InOrder}};
             const auto& tests = requests ? ofRequests : plain;
             const auto found = tests.find(test);
             if (found == tests.end())
                 return fail("no such check \"" + test + "\"");
             check.test = found->second;
-            if (check.test == T::Count || check.test == T::EachCount)
+            if ((check.test == T::Is || check.test == T::Mode) && check.subject != S::File)
+                return fail("\"" + test + "\" is a check of a file");
+            if (check.test == T::Mode)
+            {
+                if (rest.size() < 3 || rest.size() > 4 ||
+                    rest.find_first_not_of("01234567") != std::string::npos)
+                    return fail("a mode is its octal digits");
+                check.number = std::stoul(rest, nullptr, 8);
+            }
+            else if (check.test == T::InOrder)
+            {
+                if (rest.find(" >> ") == std::string::npos)
+                    return fail("an order needs two texts or more, each after \" >> \"");
+                check.text = rest;
+            }
+            else if (check.test == T::Count || check.test == T::EachCount || check.test == T::Having)
             {
                 const auto counted = split(rest, 1);
                 const auto n = counted.empty() ? std::nullopt : number(counted[0]);
@@ -238,7 +312,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                 check.number = *n;
                 check.text = counted.size() == 2 ? counted[1] : std::string();
                 // The number of requests counts lines; every other count counts a text.
-                if ((check.text.empty()) != (requests && check.test == T::Count))
+                if (check.text.empty() != (requests && check.test == T::Count))
                     return fail(check.text.empty() ? "a count needs the text it counts"
                                                    : "the count of requests counts lines, not a text");
             }

@@ -28,12 +28,28 @@
 // and the run's checks, after it has ended well (each TEXT is the rest of the line, as it is):
 //
 //   log has TEXT | log lacks TEXT | log count N TEXT
+//   log lacks-any-case TEXT                                              (in no case: "Error", "ERROR")
 //   file NAME has TEXT | file NAME lacks TEXT | file NAME count N TEXT   (a dump the script wrote)
+//   file NAME is TEXT                                                    (the whole file, one line)
+//   file NAME mode OCTAL                                                 (its permissions: 0600)
+//   log in-order TEXT >> TEXT... | file NAME in-order TEXT >> TEXT...   (each after the one before)
 //   picture NAME WIDTH HEIGHT                                            (a snapshot, in pixels)
+//   view NAME WHICH EDGE NUMBER...     (the views of a dump that are WHICH, a class or a "text" or
+//                                       "title" they show, in the dump's order: their EDGE (x, y,
+//                                       width, height, right or bottom, in points) one number each)
 //   requests PATH some | requests PATH count N                           (the emulator's log lines,
 //   requests PATH some-has TEXT                                           from this run, whose
 //   requests PATH each-has TEXT | requests PATH each-lacks TEXT           path holds PATH)
 //   requests PATH each-count N TEXT
+//   requests PATH having N TEXT                                          (N of the lines hold TEXT)
+//   requests PATH in-order TEXT >> TEXT...                               (lines one after the other)
+//
+// A request line is a line of the emulator's JSON log ("method", "path", "params" as pairs,
+// "status", "token_kind"); a TEXT a request line is to hold may join texts with " && ", which the
+// one line holds each (a text led by "!" it lacks): ["udid", "5"] && !create_new_account.
+// A NAME of a file may start with "{session}/" for a file in the session's folder (the emulator's,
+// which an emulator option may name the same way), and a TEXT may hold "{file NAME}", the text of
+// the run's file NAME without its last line end (a device's identifier the host wrote).
 
 #include <cstddef>
 #include <map>
@@ -54,6 +70,7 @@ struct HostPath
             File,
             Picture,
             Requests,
+            View,
         } subject;
         std::string what; // the file's name or the request path; empty for the log
         enum class Test
@@ -67,11 +84,19 @@ struct HostPath
             EachLacks,
             EachCount,
             Size,
+            LacksAnyCase,
+            Is,
+            Mode,
+            InOrder,
+            Having,
+            Edges,
         } test;
-        std::size_t number = 0; // the count, or the picture's width
-        std::size_t height = 0; // the picture's height
-        std::string text;
-        int line = 0; // in the path file, for the failure's message
+        std::size_t number = 0;      // the count, the picture's width or the file's mode
+        std::size_t height = 0;      // the picture's height
+        std::string text;            // for a view, which views it is: a class, or a text in quotes
+        std::string edge;            // a view's
+        std::vector<double> numbers; // a view's edges
+        int line = 0;                // in the path file, for the failure's message
     };
 
     // One start of the host and what it must show.

@@ -1,16 +1,23 @@
 // The players' paths written as data (tests/game/paths/*.path, see HostPath.h), each run against an
 // emulator of its own; and the reading of such a file, whose mistakes are told with their line.
 
+#include "kit/kernel/VZJsonCoder.h"
+#include "platform/foundation/Value.h"
 #include "tests/game/HostPath.h"
 #include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -42,6 +49,125 @@ std::vector<std::string> requestsOfTheRun(const bdtest::HostSession& session, st
     return lines;
 }
 
+// The texts a text joins with the separator.
+std::vector<std::string> parts(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> found;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+        found.push_back(text.substr(from, at - from));
+    found.push_back(text.substr(from));
+    return found;
+}
+
+// Whether a request line holds each of the texts joined with " && " (and lacks those led by "!").
+bool holds(const std::string& line, const std::string& text)
+{
+    for (const std::string& part : parts(text, " && "))
+    {
+        const bool lacking = part.size() > 1 && part[0] == '!';
+        if ((line.find(lacking ? part.substr(1) : part) != std::string::npos) == lacking)
+            return false;
+    }
+    return true;
+}
+
+// The text with each "{file NAME}" replaced by the run's file NAME, its last line end left out.
+std::string expanded(const std::string& text, const bdtest::HostSession::Run& run)
+{
+    std::string out = text;
+    for (std::size_t at; (at = out.find("{file ")) != std::string::npos;)
+    {
+        const std::size_t end = out.find('}', at);
+        if (end == std::string::npos)
+            break;
+        std::string content = run.read(out.substr(at + 6, end - at - 6));
+        if (content.ends_with('\n'))
+            content.pop_back();
+        out.replace(at, end - at + 1, content);
+    }
+    return out;
+}
+
+// A file's path: in the session's folder when its name starts with "{session}/", else the run's.
+std::string pathOf(const std::string& name, const bdtest::HostSession& session,
+                   const bdtest::HostSession::Run& run)
+{
+    const std::string session_ = "{session}/";
+    return name.starts_with(session_) ? session.file(name.substr(session_.size())) : run.file(name);
+}
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Whether the texts joined with " >> " come in the text one after the other.
+bool inOrder(const std::string& text, const std::string& texts)
+{
+    std::size_t at = 0;
+    for (const std::string& part : parts(texts, " >> "))
+    {
+        at = text.find(part, at);
+        if (at == std::string::npos)
+            return false;
+        at += part.size();
+    }
+    return true;
+}
+
+// The same for request lines: each text held by a line after the one that held the text before.
+bool inOrder(const std::vector<std::string>& lines, const std::string& texts)
+{
+    std::size_t next = 0;
+    for (const std::string& part : parts(texts, " >> "))
+    {
+        while (next < lines.size() && !holds(lines[next], part))
+            ++next;
+        if (next == lines.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+const platform::Value* member(const platform::Value& v, std::string_view key)
+{
+    return v.isDictionary() ? v.dictionary().find(key) : nullptr;
+}
+
+// The edge of each view below `view` (depth first, in the dump's order) that is `which`: of that
+// class, or showing that text or title when `which` is in quotes.
+void edgesOf(const platform::Value& view, const std::string& which, const std::string& edge,
+             std::vector<double>& out)
+{
+    const platform::Value* subviews = member(view, "subviews");
+    if (!subviews || !subviews->isArray())
+        return;
+    const bool text = which.starts_with('"');
+    const std::string wanted = text ? which.substr(1, which.size() - 2) : which;
+    for (const platform::Value& v : subviews->array())
+    {
+        const bool is = text ? v["text"].stringValue() == wanted || v["title"].stringValue() == wanted
+                             : v["class"].stringValue() == wanted;
+        const platform::Value& f = v["frame"];
+        if (is && f.isArray() && f.array().size() == 4)
+        {
+            const double x = f[0].doubleValue(), y = f[1].doubleValue(), w = f[2].doubleValue(),
+                         h = f[3].doubleValue();
+            out.push_back(edge == "x"        ? x
+                          : edge == "y"      ? y
+                          : edge == "width"  ? w
+                          : edge == "right"  ? x + w
+                          : edge == "bottom" ? y + h
+                                             : h);
+        }
+        edgesOf(v, which, edge, out);
+    }
+}
+
 // A check of the path, on the finished run; the run's requests are those logged after `since`.
 void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session,
             const bdtest::HostSession::Run& run, std::size_t since)
@@ -49,6 +175,7 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
     using S = bdtest::HostPath::Check::Subject;
     using T = bdtest::HostPath::Check::Test;
     SCOPED_TRACE("the path's line " + std::to_string(c.line));
+    const std::string what = expanded(c.text, run);
     if (c.subject == S::Picture)
     {
         const platform::RGBAFrame frame = bdtest::readPNG(run.file(c.what));
@@ -57,47 +184,87 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
         EXPECT_EQ(std::size_t(frame.height), c.height) << c.what;
         return;
     }
+    if (c.subject == S::View)
+    {
+        std::string error;
+        const auto dump = VZJsonCoder::decodeJsonValue(run.read(c.what), &error);
+        ASSERT_TRUE(dump) << c.what << ": " << error;
+        std::vector<double> edges;
+        edgesOf((*dump)["window"], c.text, c.edge, edges);
+        EXPECT_EQ(edges, c.numbers) << "the " << c.edge << " of " << c.text << " in " << c.what;
+        return;
+    }
     if (c.subject == S::Requests)
     {
         const auto lines = requestsOfTheRun(session, since, c.what);
+        std::string all;
+        for (const std::string& line : lines)
+            all += line + "\n";
         switch (c.test)
         {
         case T::Some:
             EXPECT_FALSE(lines.empty()) << c.what;
             break;
         case T::Count:
-            EXPECT_EQ(lines.size(), c.number) << c.what;
+            EXPECT_EQ(lines.size(), c.number) << c.what << "\n" << all;
             break;
         case T::SomeHas:
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                    [&](const std::string& line)
-                                    { return line.find(c.text) != std::string::npos; }))
-                << c.what << " with " << c.text;
+                                    [&](const std::string& line) { return holds(line, what); }))
+                << c.what << " with " << what << "\n"
+                << all;
+            break;
+        case T::Having:
+            EXPECT_EQ(std::size_t(std::count_if(lines.begin(), lines.end(),
+                                                [&](const std::string& line) { return holds(line, what); })),
+                      c.number)
+                << c.what << " with " << what << "\n"
+                << all;
+            break;
+        case T::InOrder:
+            EXPECT_TRUE(inOrder(lines, what)) << c.what << ": " << what << "\n" << all;
             break;
         default:
             for (const std::string& line : lines)
             {
                 if (c.test == T::EachHas)
-                    EXPECT_NE(line.find(c.text), std::string::npos) << line;
+                    EXPECT_TRUE(holds(line, what)) << what << "\n" << line;
                 else if (c.test == T::EachLacks)
-                    EXPECT_EQ(line.find(c.text), std::string::npos) << line;
+                    EXPECT_FALSE(holds(line, what)) << what << "\n" << line;
                 else
-                    EXPECT_EQ(bdtest::occurrences(line, c.text), c.number) << line;
+                    EXPECT_EQ(bdtest::occurrences(line, what), c.number) << line;
             }
         }
         return;
     }
-    const std::string text = c.subject == S::Log ? run.log : run.read(c.what);
+    const std::string path = c.subject == S::File ? pathOf(c.what, session, run) : std::string();
+    if (c.test == T::Mode)
+    {
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << "no " << c.what;
+        EXPECT_EQ(std::size_t(st.st_mode & 07777), c.number)
+            << c.what << " is " << std::oct << (st.st_mode & 07777);
+        return;
+    }
+    const std::string text = c.subject == S::Log ? run.log : bdtest::readTextFile(path);
     if (c.subject == S::File)
     {
         ASSERT_FALSE(text.empty()) << "the script wrote no " << c.what;
     }
     if (c.test == T::Has)
-        EXPECT_NE(text.find(c.text), std::string::npos) << c.text << "\n" << text;
+        EXPECT_NE(text.find(what), std::string::npos) << what << "\n" << text;
     else if (c.test == T::Lacks)
-        EXPECT_EQ(text.find(c.text), std::string::npos) << c.text << "\n" << text;
+        EXPECT_EQ(text.find(what), std::string::npos) << what << "\n" << text;
+    else if (c.test == T::LacksAnyCase)
+        EXPECT_EQ(lower(text).find(lower(what)), std::string::npos) << what << "\n" << text;
+    else if (c.test == T::Is)
+        EXPECT_EQ(text.ends_with('\n') ? text.substr(0, text.size() - 1) : text, what);
+    else if (c.test == T::InOrder)
+        EXPECT_TRUE(inOrder(text, what)) << what << "\n" << text;
     else
-        EXPECT_EQ(bdtest::occurrences(text, c.text), c.number) << c.text << "\n" << text;
+        EXPECT_EQ(bdtest::occurrences(text, what), c.number) << what << "\n" << text;
 }
 
 class HostPaths : public ::testing::TestWithParam<std::string>
@@ -113,7 +280,12 @@ TEST_P(HostPaths, TheRunShowsWhatThePathExpects)
     const auto path = bdtest::parseHostPath(bdtest::readTextFile(file), error);
     ASSERT_TRUE(path) << file << ": " << error;
     bdtest::HostSession session;
-    ASSERT_TRUE(session.startEmulator(path->replyFixtures, path->emulatorOptions));
+    // An emulator option may name a file in the session's folder.
+    std::vector<std::string> options = path->emulatorOptions;
+    for (std::string& option : options)
+        if (option.starts_with("{session}/"))
+            option = session.file(option.substr(10));
+    ASSERT_TRUE(session.startEmulator(path->replyFixtures, options));
     for (const auto& [name, text] : path->replies)
         session.reply(name, text);
     session.setApproved(path->approved);
@@ -201,6 +373,39 @@ TEST(HostPathFile, EveryStatementIsRead)
     EXPECT_EQ(c[8].line, 20);
 }
 
+TEST(HostPathFile, TheChecksOfFilesViewsAndOrdersAreRead)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath("script\nend\n"
+                                            "file data/Library/Keychains mode 0700\n"
+                                            "file {session}/accounts.json is {\"id\": \"5001\"}\n"
+                                            "log in-order player 5001 >> player 4242\n"
+                                            "log lacks-any-case not logged in\n"
+                                            "view shown.json \"Use VadoZidor\" width 512 512.5\n"
+                                            "view shown.json VZTabBar x 64\n"
+                                            "requests /bootstrap.xml having 1 \"POST\" && !user_id\n",
+                                            error);
+    ASSERT_TRUE(path) << error;
+    using S = bdtest::HostPath::Check::Subject;
+    using T = bdtest::HostPath::Check::Test;
+    const auto& c = path->runs.at(0).checks;
+    ASSERT_EQ(c.size(), 7u);
+    EXPECT_TRUE(c[0].subject == S::File && c[0].test == T::Mode && c[0].number == 0700 &&
+                c[0].what == "data/Library/Keychains");
+    EXPECT_TRUE(c[1].test == T::Is && c[1].what == "{session}/accounts.json" &&
+                c[1].text == "{\"id\": \"5001\"}");
+    EXPECT_TRUE(c[2].subject == S::Log && c[2].test == T::InOrder &&
+                c[2].text == "player 5001 >> player 4242");
+    EXPECT_TRUE(c[3].test == T::LacksAnyCase && c[3].text == "not logged in");
+    EXPECT_TRUE(c[4].subject == S::View && c[4].test == T::Edges && c[4].what == "shown.json" &&
+                c[4].text == "\"Use VadoZidor\"" && c[4].edge == "width");
+    EXPECT_EQ(c[4].numbers, (std::vector<double>{512, 512.5}));
+    EXPECT_TRUE(c[5].text == "VZTabBar" && c[5].edge == "x" && c[5].numbers == std::vector<double>{64});
+    EXPECT_TRUE(c[6].subject == S::Requests && c[6].test == T::Having && c[6].number == 1 &&
+                c[6].text == "\"POST\" && !user_id");
+    EXPECT_EQ(c[6].line, 9);
+}
+
 TEST(HostPathFile, SeveralRunsAreReadEachWithItsOwnStatements)
 {
     std::string error;
@@ -260,6 +465,99 @@ TEST(HostPathFile, SeveralRunsAreReadEachWithItsOwnStatements)
     EXPECT_FALSE(r[1].restartEmulator);
 }
 
+// The failures a check of a path reports on the run (none when it holds).
+int failuresOf(const std::string& line, const bdtest::HostSession& session,
+               const bdtest::HostSession::Run& run)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath("script\nend\n" + line + "\n", error);
+    if (!path || path->runs[0].checks.size() != 1)
+    {
+        ADD_FAILURE() << line << ": " << error;
+        return -1;
+    }
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        expect(path->runs[0].checks[0], session, run, 1);
+    }
+    return results.size();
+}
+
+// Each check on a small run of its own (a log, a dump, a file of the session, the emulator's
+// request lines): it holds where the run shows what it says, and reports a failure where not.
+TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
+{
+    bdtest::HostSession session;
+    bdtest::HostSession::Run run;
+    run.folder = session.file("run");
+    std::filesystem::create_directories(run.folder + "/data");
+    run.log = "brinedash: starting\nbrinedash: the kit logged in player 5001\n"
+              "brinedash: the kit logged in player 4242\nOAuth: a Warning of its own\n";
+    std::ofstream(run.file("data/DeviceIdentifier")) << "D-1\n";
+    std::ofstream(session.file("accounts.json")) << "{\"udid\": \"D-1\"}";
+    std::ofstream(run.file("key")) << "k";
+    std::filesystem::permissions(run.file("key"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // Two switches and a label, the second switch below the label in the dump's order.
+    std::ofstream(run.file("a.json"))
+        << "{\"window\":{\"class\":\"Window\",\"frame\":[0,0,320,480],\"subviews\":["
+           "{\"class\":\"Switch\",\"frame\":[253,10,51,31]},"
+           "{\"class\":\"Label\",\"text\":\"Send it\",\"frame\":[270,440,40.5,20],\"subviews\":["
+           "{\"class\":\"Switch\",\"frame\":[253,60,51,31]}]}]}}";
+    // The first line is of an earlier run; the run's own follow.
+    std::ofstream(session.file("requests.log"))
+        << "{\"method\": \"GET\", \"path\": \"/session.xml\", \"status\": 200}\n"
+           "{\"method\": \"POST\", \"params\": [[\"udid\", \"D-1\"], [\"create_new_account\", \"true\"]], "
+           "\"path\": \"/bootstrap.xml\", \"status\": 200}\n"
+           "{\"method\": \"POST\", \"params\": [[\"udid\", \"D-1\"]], \"path\": \"/session.xml\", "
+           "\"status\": 200}\n"
+           "{\"method\": \"POST\", \"params\": [[\"udid\", \"D-1\"]], \"path\": \"/bootstrap.xml\", "
+           "\"status\": 200}\n";
+    struct Case
+    {
+        std::string line;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"log in-order player 5001 >> player 4242", true},
+        {"log in-order player 4242 >> player 5001", false},
+        {"log in-order starting >> starting", false},
+        {"log lacks-any-case traceback", true},
+        {"log lacks-any-case WARNING", false},
+        {"file {session}/accounts.json is {\"udid\": \"{file data/DeviceIdentifier}\"}", true},
+        {"file {session}/accounts.json is {\"udid\": \"D-2\"}", false},
+        {"file {session}/accounts.json is {\"udid\"", false},
+        {"file key mode 0600", true},
+        {"file key mode 0644", false},
+        {"file gone mode 0600", false},
+        {"view a.json Switch right 304 304", true},
+        {"view a.json Switch right 304", false},
+        {"view a.json Switch y 10 60", true},
+        {"view a.json Switch bottom 41 91", true},
+        {"view a.json \"Send it\" width 40.5", true},
+        {"view a.json \"Send it\" x 271", false},
+        {"view a.json Button x 1", false},
+        {"requests /bootstrap.xml count 2", true},
+        {"requests /session.xml count 1", true},
+        {"requests /bootstrap.xml each-has [\"udid\", \"{file data/DeviceIdentifier}\"]", true},
+        {"requests /bootstrap.xml each-has \"POST\" && [\"udid\", \"D-2\"]", false},
+        {"requests /bootstrap.xml some-has [\"udid\", \"D-1\"] && !create_new_account", true},
+        {"requests /session.xml some-has \"GET\"", false},
+        {"requests /bootstrap.xml each-lacks !create_new_account", false},
+        {"requests /bootstrap.xml having 1 create_new_account", true},
+        {"requests /bootstrap.xml having 2 create_new_account", false},
+        {"requests / having 2 \"POST\" && !create_new_account", true},
+        {"requests / in-order create_new_account >> /session.xml >> /bootstrap.xml && !create", true},
+        {"requests / in-order /session.xml >> create_new_account", false},
+        {"requests / in-order /bootstrap.xml >> /bootstrap.xml", true},
+        {"requests / in-order /session.xml >> /session.xml", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(failuresOf(c.line, session, run) == 0, c.holds) << c.line;
+}
+
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
 {
     struct Case
@@ -307,6 +605,27 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 6: a second restart of the emulator: restart-emulator"},
         {"run a\nscript\nend\nrun b again a\ndevice tablet 1\nscript\nend\n",
          "line 5: a run again is on its earlier run's device: device tablet 1"},
+        {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
+        {"script\nend\nlog mode 0600\n", "line 3: \"mode\" is a check of a file: log mode 0600"},
+        {"script\nend\nfile a mode 0900\n", "line 3: a mode is its octal digits: file a mode 0900"},
+        {"script\nend\nfile a mode 6\n", "line 3: a mode is its octal digits: file a mode 6"},
+        {"script\nend\nlog in-order one\n",
+         "line 3: an order needs two texts or more, each after \" >> \": log in-order one"},
+        {"script\nend\nrequests / having x\n", "line 3: a count needs its number: requests / having x"},
+        {"script\nend\nrequests / having 2\n",
+         "line 3: a count needs the text it counts: requests / having 2"},
+        {"script\nend\nrequests / lacks-any-case x\n",
+         "line 3: no such check \"lacks-any-case\": requests / lacks-any-case x"},
+        {"script\nend\nview a.json Switch\n",
+         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch"},
+        {"script\nend\nview a.json Switch left 3\n",
+         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch left 3"},
+        {"script\nend\nview a.json Switch x\n",
+         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch x"},
+        {"script\nend\nview a.json Switch x 3px\n",
+         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch x 3px"},
+        {"script\nend\nview a.json \"Send x 3\n",
+         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json \"Send x 3"},
     };
     for (const Case& c : cases)
     {
