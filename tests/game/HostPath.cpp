@@ -156,21 +156,28 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             }
             const auto words = split(line, 4);
             const bool again = words.size() == 4 && words[2] == "again";
-            if (words.size() != 2 && !again)
-                return fail("a run is \"run NAME\" or \"run NAME again EARLIER\"");
+            const bool like = words.size() == 4 && words[2] == "like";
+            if (words.size() != 2 && !again && !like)
+                return fail("a run is \"run NAME\", \"run NAME again EARLIER\" or \"run NAME like EARLIER\"");
             for (const auto& earlier : path.runs)
                 if (earlier.name == words[1])
                     return fail("a second run named " + words[1]);
-            if (again && std::none_of(path.runs.begin(), path.runs.end(),
-                                      [&](const HostPath::Run& earlier) { return earlier.name == words[3]; }))
+            const auto earlier =
+                std::find_if(path.runs.begin(), path.runs.end(),
+                             [&](const HostPath::Run& r) { return words.size() == 4 && r.name == words[3]; });
+            if ((again || like) && earlier == path.runs.end())
                 return fail("no earlier run named " + words[3]);
+            if (like && !earlier->again.empty())
+                return fail("a run like another is like a run on a device of its own");
             HostPath::Run run;
+            if (like)
+                run = *earlier;
             run.name = words[1];
             run.again = again ? words[3] : std::string();
             run.line = lineNumber;
             path.runs.push_back(run);
             runLines = true;
-            scriptSeen = false;
+            scriptSeen = like;
         }
         else if (keyword == "restart-emulator")
         {
@@ -261,10 +268,12 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             if (check.subject == S::Picture)
             {
                 const auto size = split(words[1 + named] + (rest.empty() ? "" : " " + rest), 2);
-                const auto width = size.size() == 2 ? number(size[0]) : std::nullopt;
-                const auto height = size.size() == 2 ? number(size[1]) : std::nullopt;
+                // "screen": the run's whole screen, its width and height left 0 until the run.
+                const bool screen = size.size() == 1 && size[0] == "screen";
+                const auto width = screen ? 0 : size.size() == 2 ? number(size[0]) : std::nullopt;
+                const auto height = screen ? 0 : size.size() == 2 ? number(size[1]) : std::nullopt;
                 if (!width || !height)
-                    return fail("a picture's check is its width and height");
+                    return fail("a picture's check is its width and height, or \"screen\"");
                 check.test = T::Size;
                 check.number = *width;
                 check.height = *height;

@@ -16,6 +16,9 @@
 //   run NAME                     a start of the host on a device of its own (a fresh data folder)
 //   run NAME again EARLIER       the next start on the device of the run EARLIER (its keychain,
 //                                defaults and caches kept), on that run's device
+//   run NAME like EARLIER        a start on a device of its own with the device, host options,
+//                                script and checks of the run EARLIER (not a run again); a device
+//                                and more checks may follow, no script
 //   restart-emulator OPTION...   before this run, the emulator stops and starts again with the same
 //                                options, port and data (its accounts and tokens kept); more
 //                                options may follow ("--reset"); not in the first run
@@ -33,7 +36,8 @@
 //   file NAME is TEXT                                                    (the whole file, one line)
 //   file NAME mode OCTAL                                                 (its permissions: 0600)
 //   log in-order TEXT >> TEXT... | file NAME in-order TEXT >> TEXT...   (each after the one before)
-//   picture NAME WIDTH HEIGHT                                            (a snapshot, in pixels)
+//   picture NAME WIDTH HEIGHT | picture NAME screen       (a snapshot, in pixels; "screen": the
+//                                                         run's device's, at its scale)
 //   view NAME WHICH EDGE NUMBER...     (the views of a dump that are WHICH, a class or a "text" or
 //                                       "title" they show, in the dump's order: their EDGE (x, y,
 //                                       width, height, right or bottom, in points) one number each)

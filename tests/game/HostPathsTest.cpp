@@ -3,6 +3,7 @@
 
 #include "kit/kernel/VZJsonCoder.h"
 #include "platform/foundation/Value.h"
+#include "platform/gl/Frame.h"
 #include "tests/game/HostPath.h"
 #include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
@@ -81,9 +82,13 @@ std::string expanded(const std::string& text, const bdtest::HostSession::Run& ru
         const std::size_t end = out.find('}', at);
         if (end == std::string::npos)
             break;
-        std::string content = run.read(out.substr(at + 6, end - at - 6));
+        const std::string name = out.substr(at + 6, end - at - 6);
+        std::string content = run.read(name);
         if (content.ends_with('\n'))
             content.pop_back();
+        // A check that names a text the run did not write says so, instead of holding for "".
+        if (content.empty())
+            ADD_FAILURE() << "the run wrote no " << name;
         out.replace(at, end - at + 1, content);
     }
     return out;
@@ -180,8 +185,13 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
     {
         const platform::RGBAFrame frame = bdtest::readPNG(run.file(c.what));
         ASSERT_FALSE(frame.empty()) << c.what;
-        EXPECT_EQ(std::size_t(frame.width), c.number) << c.what;
-        EXPECT_EQ(std::size_t(frame.height), c.height) << c.what;
+        // The whole screen of the run's device, in pixels at its scale, when no size is given.
+        const bool tablet = run.device == "tablet";
+        const std::size_t scale = std::size_t(run.scale);
+        const std::size_t width = c.number ? c.number : (tablet ? 768 : 320) * scale;
+        const std::size_t height = c.height ? c.height : (tablet ? 1024 : 480) * scale;
+        EXPECT_EQ(std::size_t(frame.width), width) << c.what;
+        EXPECT_EQ(std::size_t(frame.height), height) << c.what;
         return;
     }
     if (c.subject == S::View)
@@ -529,6 +539,7 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
         {"file {session}/accounts.json is {\"udid\": \"{file data/DeviceIdentifier}\"}", true},
         {"file {session}/accounts.json is {\"udid\": \"D-2\"}", false},
         {"file {session}/accounts.json is {\"udid\"", false},
+        {"file {session}/accounts.json lacks {\"udid\": \"{file data/Gone}\"}", false},
         {"file key mode 0600", true},
         {"file key mode 0644", false},
         {"file gone mode 0600", false},
@@ -556,6 +567,56 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     };
     for (const Case& c : cases)
         EXPECT_EQ(failuresOf(c.line, session, run) == 0, c.holds) << c.line;
+
+    // A snapshot of the whole screen of a phone at scale 1, and the same run as if at scale 2.
+    platform::RGBAFrame shot;
+    shot.width = 320;
+    shot.height = 480;
+    shot.pixels.assign(std::size_t(shot.width) * std::size_t(shot.height) * 4, 0xff);
+    ASSERT_TRUE(platform::writePNG(shot, run.file("shot.png")));
+    EXPECT_EQ(failuresOf("picture shot.png screen", session, run), 0);
+    EXPECT_EQ(failuresOf("picture shot.png 320 480", session, run), 0);
+    EXPECT_GT(failuresOf("picture shot.png 320 481", session, run), 0);
+    EXPECT_GT(failuresOf("picture gone.png screen", session, run), 0);
+    auto sharper = run;
+    sharper.scale = 2;
+    EXPECT_GT(failuresOf("picture shot.png screen", session, sharper), 0);
+    auto tablet = run;
+    tablet.device = "tablet";
+    EXPECT_GT(failuresOf("picture shot.png screen", session, tablet), 0);
+}
+
+TEST(HostPathFile, ARunLikeAnEarlierOneTakesItsDeviceOptionsScriptAndChecks)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath("run phone\n"
+                                            "host-options --location 1,2\n"
+                                            "script\n"
+                                            "dump shown.json\n"
+                                            "end\n"
+                                            "picture shown.png screen\n"
+                                            "run tablet like phone\n"
+                                            "device tablet 2\n"
+                                            "log has tablet\n"
+                                            "run phone-again like phone\n",
+                                            error);
+    ASSERT_TRUE(path) << error;
+    ASSERT_EQ(path->runs.size(), 3u);
+    const auto& r = path->runs;
+    EXPECT_EQ(r[1].name, "tablet");
+    EXPECT_EQ(r[1].again, "");
+    EXPECT_EQ(r[1].line, 7);
+    EXPECT_EQ(r[1].device, "tablet");
+    EXPECT_EQ(r[1].scale, 2);
+    EXPECT_EQ(r[1].hostOptions, "--location 1,2");
+    EXPECT_EQ(r[1].script, "dump shown.json\n");
+    ASSERT_EQ(r[1].checks.size(), 2u);
+    EXPECT_TRUE(r[1].checks[0].subject == bdtest::HostPath::Check::Subject::Picture &&
+                r[1].checks[0].number == 0 && r[1].checks[0].height == 0);
+    EXPECT_EQ(r[1].checks[1].text, "tablet");
+    EXPECT_EQ(r[0].checks.size(), 1u) << "the checks that follow are the later run's alone";
+    EXPECT_EQ(r[2].device, "phone");
+    EXPECT_EQ(r[2].checks.size(), 1u);
 }
 
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
@@ -584,15 +645,21 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 3: the count of requests counts lines, not a text: requests / count 2 x"},
         {"script\nend\nrequests / some x\n", "line 3: \"some\" takes no text: requests / some x"},
         {"script\nend\npicture a.png 320\n",
-         "line 3: a picture's check is its width and height: picture a.png 320"},
+         "line 3: a picture's check is its width and height, or \"screen\": picture a.png 320"},
+        {"run a\nscript\nend\nrun b again a\nscript\nend\nrun c like b\n",
+         "line 7: a run like another is like a run on a device of its own: run c like b"},
+        {"run a\nscript\nend\nrun b like c\n", "line 4: no earlier run named c: run b like c"},
+        {"run a\nscript\nend\nrun b like a\nscript\nend\n", "line 5: a second script: script"},
         {"script\nend\nfile a.json\n", "line 3: a check needs what it looks at and how: file a.json"},
         {"script\nend\nrun b\nscript\nend\n",
          "line 3: a path of several runs starts each with a \"run\" line: run b"},
         {"run a\nscript\nend\nrun a\nscript\nend\n", "line 4: a second run named a: run a"},
         {"run a\nscript\nend\nrun b again c\nscript\nend\n", "line 4: no earlier run named c: run b again c"},
         {"run a again a\nscript\nend\n", "line 1: no earlier run named a: run a again a"},
-        {"run\nscript\nend\n", "line 1: a run is \"run NAME\" or \"run NAME again EARLIER\": run"},
-        {"run a b\nscript\nend\n", "line 1: a run is \"run NAME\" or \"run NAME again EARLIER\": run a b"},
+        {"run\nscript\nend\n",
+         "line 1: a run is \"run NAME\", \"run NAME again EARLIER\" or \"run NAME like EARLIER\": run"},
+        {"run a b\nscript\nend\n",
+         "line 1: a run is \"run NAME\", \"run NAME again EARLIER\" or \"run NAME like EARLIER\": run a b"},
         {"run a\nrun b\nscript\nend\n", "line 1: the run has no script"},
         {"run a\nscript\nend\nrun b\n", "line 4: the run has no script"},
         {"run a\nscript\nend\nreply x.xml y\n",
