@@ -66,20 +66,19 @@ std::optional<HostPath::Check> readView(const std::string& line)
         rest = which.size() == 2 ? which[1] : std::string();
     }
     std::istringstream more(rest);
-    if (!(more >> check.edge))
+    if (!(more >> check.key) || check.key == "frame" || check.key == "subviews")
         return std::nullopt;
     const std::vector<std::string> edges = {"x", "y", "width", "height", "right", "bottom"};
-    if (std::find(edges.begin(), edges.end(), check.edge) == edges.end())
-        return std::nullopt;
+    const bool edge = std::find(edges.begin(), edges.end(), check.key) != edges.end();
     for (std::string word; more >> word;)
     {
         char* end = nullptr;
-        const double n = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() + word.size())
+        (void)std::strtod(word.c_str(), &end);
+        if (edge && end != word.c_str() + word.size())
             return std::nullopt;
-        check.numbers.push_back(n);
+        check.values.push_back(word);
     }
-    if (check.numbers.empty())
+    if (check.values.empty())
         return std::nullopt;
     return check;
 }
@@ -171,7 +170,10 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                 return fail("a run like another is like a run on a device of its own");
             HostPath::Run run;
             if (like)
+            {
                 run = *earlier;
+                run.kitSettings.clear();
+            }
             run.name = words[1];
             run.again = again ? words[3] : std::string();
             run.line = lineNumber;
@@ -227,6 +229,14 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
         }
         else if (keyword == "not-approved")
             path.approved = false;
+        else if (keyword == "kit-setting")
+        {
+            const auto words = split(line, 2);
+            if (words.size() < 2)
+                return fail("a kit setting needs its key");
+            current().kitSettings.emplace_back(
+                words[1], words.size() == 3 ? std::optional<std::string>(words[2]) : std::nullopt);
+        }
         else if (keyword == "device")
         {
             if (!current().again.empty())
@@ -243,7 +253,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
         {
             auto check = readView(line);
             if (!check)
-                return fail("a view's check is a dump, which views, an edge and its numbers");
+                return fail("a view's check is a dump, which views, an edge or member and its values");
             check->line = lineNumber;
             current().checks.push_back(*check);
         }

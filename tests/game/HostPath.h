@@ -17,12 +17,14 @@
 //   run NAME again EARLIER       the next start on the device of the run EARLIER (its keychain,
 //                                defaults and caches kept), on that run's device
 //   run NAME like EARLIER        a start on a device of its own with the device, host options,
-//                                script and checks of the run EARLIER (not a run again); a device
-//                                and more checks may follow, no script
+//                                script and checks of the run EARLIER (not a run again, nor its
+//                                kit settings); a device and more checks may follow, no script
 //   restart-emulator OPTION...   before this run, the emulator stops and starts again with the same
 //                                options, port and data (its accounts and tokens kept); more
 //                                options may follow ("--reset"); not in the first run
 //   device phone|tablet SCALE    the device (phone at scale 1 when not given); not in a run again
+//   kit-setting KEY VALUE        the run's host starts with the kit settings the emulator wrote
+//   kit-setting KEY              changed so (KEY without a VALUE: taken out); put back after it
 //   host-options OPTION...       more options for the host ("--location 10,20")
 //   script                       the UI script's lines, up to a line "end"; a line "@to-dashboard"
 //   ...                          stands for the steps from the start to the dashboard's game page,
@@ -38,9 +40,11 @@
 //   log in-order TEXT >> TEXT... | file NAME in-order TEXT >> TEXT...   (each after the one before)
 //   picture NAME WIDTH HEIGHT | picture NAME screen       (a snapshot, in pixels; "screen": the
 //                                                         run's device's, at its scale)
-//   view NAME WHICH EDGE NUMBER...     (the views of a dump that are WHICH, a class or a "text" or
-//                                       "title" they show, in the dump's order: their EDGE (x, y,
-//                                       width, height, right or bottom, in points) one number each)
+//   view NAME WHICH KEY VALUE...       (the views of a dump that are WHICH, a class or a "text" or
+//                                       "title" they show ("text*": one that starts so), in the
+//                                       dump's order, one VALUE each: of their edge KEY (x, y, width,
+//                                       height, right or bottom, in points) or of the member KEY
+//                                       ("cut false", "lines 2", "image VZBadge.png"))
 //   requests PATH some | requests PATH count N                           (the emulator's log lines,
 //   requests PATH some-has TEXT                                           from this run, whose
 //   requests PATH each-has TEXT | requests PATH each-lacks TEXT           path holds PATH)
@@ -52,13 +56,15 @@
 // "status", "token_kind"); a TEXT a request line is to hold may join texts with " && ", which the
 // one line holds each (a text led by "!" it lacks): ["udid", "5"] && !create_new_account.
 // A NAME of a file may start with "{session}/" for a file in the session's folder (the emulator's,
-// which an emulator option may name the same way), and a TEXT may hold "{file NAME}", the text of
-// the run's file NAME without its last line end (a device's identifier the host wrote).
+// which an emulator option may name the same way), and a TEXT (a view's too) may hold "{file
+// NAME}", the text of the run's file NAME without its last line end (a device's identifier the host
+// wrote), and "{port}", the emulator's port (in a kit setting's VALUE too).
 
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bdtest
@@ -95,12 +101,12 @@ struct HostPath
             Having,
             Edges,
         } test;
-        std::size_t number = 0;      // the count, the picture's width or the file's mode
-        std::size_t height = 0;      // the picture's height
-        std::string text;            // for a view, which views it is: a class, or a text in quotes
-        std::string edge;            // a view's
-        std::vector<double> numbers; // a view's edges
-        int line = 0;                // in the path file, for the failure's message
+        std::size_t number = 0;          // the count, the picture's width or the file's mode
+        std::size_t height = 0;          // the picture's height
+        std::string text;                // for a view, which views it is: a class, or a text in quotes
+        std::string key;                 // a view's edge, or another of its members
+        std::vector<std::string> values; // the views' edges or members, one each
+        int line = 0;                    // in the path file, for the failure's message
     };
 
     // One start of the host and what it must show.
@@ -112,6 +118,7 @@ struct HostPath
         std::string device = "phone";
         int scale = 1;
         std::string hostOptions;
+        std::vector<std::pair<std::string, std::optional<std::string>>> kitSettings; // none: taken out
         std::string script;
         std::vector<Check> checks;
         int line = 0; // of its "run" line (0 for a path of one run)

@@ -2,6 +2,7 @@
 // emulator of its own; and the reading of such a file, whose mistakes are told with their line.
 
 #include "kit/kernel/VZJsonCoder.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 #include "platform/gl/Frame.h"
 #include "tests/game/HostPath.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -73,10 +75,21 @@ bool holds(const std::string& line, const std::string& text)
     return true;
 }
 
-// The text with each "{file NAME}" replaced by the run's file NAME, its last line end left out.
-std::string expanded(const std::string& text, const bdtest::HostSession::Run& run)
+// The text with "{port}" replaced by the emulator's port.
+std::string withPort(const std::string& text, const bdtest::HostSession& session)
 {
     std::string out = text;
+    for (std::size_t at; (at = out.find("{port}")) != std::string::npos;)
+        out.replace(at, 6, std::to_string(session.port()));
+    return out;
+}
+
+// The text with "{port}" replaced, and each "{file NAME}" by the run's file NAME, its last line end
+// left out.
+std::string expanded(const std::string& text, const bdtest::HostSession& session,
+                     const bdtest::HostSession::Run& run)
+{
+    std::string out = withPort(text, session);
     for (std::size_t at; (at = out.find("{file ")) != std::string::npos;)
     {
         const std::size_t end = out.find('}', at);
@@ -143,34 +156,66 @@ const platform::Value* member(const platform::Value& v, std::string_view key)
     return v.isDictionary() ? v.dictionary().find(key) : nullptr;
 }
 
-// The edge of each view below `view` (depth first, in the dump's order) that is `which`: of that
-// class, or showing that text or title when `which` is in quotes.
-void edgesOf(const platform::Value& view, const std::string& which, const std::string& edge,
-             std::vector<double>& out)
+// The views below `view` (depth first, in the dump's order) that are `which`: of that class, or
+// showing that text or title when `which` is in quotes (one that starts so when it ends in "*").
+void viewsOf(const platform::Value& view, const std::string& which, std::vector<const platform::Value*>& out)
 {
     const platform::Value* subviews = member(view, "subviews");
     if (!subviews || !subviews->isArray())
         return;
-    const bool text = which.starts_with('"');
-    const std::string wanted = text ? which.substr(1, which.size() - 2) : which;
+    const bool text = which.size() > 1 && which.starts_with('"');
+    const bool start = text && which.ends_with("*\"");
+    const std::string wanted = text ? which.substr(1, which.size() - (start ? 3 : 2)) : which;
+    auto matches = [&](const std::string& shown)
+    { return start ? shown.starts_with(wanted) : shown == wanted; };
     for (const platform::Value& v : subviews->array())
     {
-        const bool is = text ? v["text"].stringValue() == wanted || v["title"].stringValue() == wanted
-                             : v["class"].stringValue() == wanted;
-        const platform::Value& f = v["frame"];
-        if (is && f.isArray() && f.array().size() == 4)
-        {
-            const double x = f[0].doubleValue(), y = f[1].doubleValue(), w = f[2].doubleValue(),
-                         h = f[3].doubleValue();
-            out.push_back(edge == "x"        ? x
-                          : edge == "y"      ? y
-                          : edge == "width"  ? w
-                          : edge == "right"  ? x + w
-                          : edge == "bottom" ? y + h
-                                             : h);
-        }
-        edgesOf(v, which, edge, out);
+        if (text ? matches(v["text"].stringValue()) || matches(v["title"].stringValue())
+                 : v["class"].stringValue() == wanted)
+            out.push_back(&v);
+        viewsOf(v, which, out);
     }
+}
+
+// A view's edge (x, y, width, height, right, bottom) or other member as the path writes it: a
+// number, true or false, or the text itself; "(none)" when the view lacks it.
+std::string valueOf(const platform::Value& view, const std::string& key)
+{
+    auto written = [](double n)
+    {
+        std::ostringstream out;
+        out << n;
+        return out.str();
+    };
+    const platform::Value& f = view["frame"];
+    const bool framed = f.isArray() && f.array().size() == 4;
+    const double x = framed ? f[0].doubleValue() : 0, y = framed ? f[1].doubleValue() : 0,
+                 w = framed ? f[2].doubleValue() : 0, h = framed ? f[3].doubleValue() : 0;
+    const std::map<std::string, double> edges = {{"x", x},      {"y", y},         {"width", w},
+                                                 {"height", h}, {"right", x + w}, {"bottom", y + h}};
+    if (const auto edge = edges.find(key); edge != edges.end())
+        return framed ? written(edge->second) : "(none)";
+    const platform::Value* v = member(view, key);
+    if (!v)
+        return "(none)";
+    if (v->isString())
+        return v->stringValue();
+    if (v->isBoolean())
+        return v->boolValue() ? "true" : "false";
+    return written(v->doubleValue());
+}
+
+// Whether a value the path gives is the view's: the same number, or the same text.
+bool sameValue(const std::string& shown, const std::string& given)
+{
+    char* end = nullptr;
+    const double n = std::strtod(given.c_str(), &end);
+    char* shownEnd = nullptr;
+    const double m = std::strtod(shown.c_str(), &shownEnd);
+    if (!given.empty() && end == given.c_str() + given.size() && !shown.empty() &&
+        shownEnd == shown.c_str() + shown.size())
+        return n == m;
+    return shown == given;
 }
 
 // A check of the path, on the finished run; the run's requests are those logged after `since`.
@@ -180,7 +225,7 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
     using S = bdtest::HostPath::Check::Subject;
     using T = bdtest::HostPath::Check::Test;
     SCOPED_TRACE("the path's line " + std::to_string(c.line));
-    const std::string what = expanded(c.text, run);
+    const std::string what = expanded(c.text, session, run);
     if (c.subject == S::Picture)
     {
         const platform::RGBAFrame frame = bdtest::readPNG(run.file(c.what));
@@ -199,9 +244,17 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
         std::string error;
         const auto dump = VZJsonCoder::decodeJsonValue(run.read(c.what), &error);
         ASSERT_TRUE(dump) << c.what << ": " << error;
-        std::vector<double> edges;
-        edgesOf((*dump)["window"], c.text, c.edge, edges);
-        EXPECT_EQ(edges, c.numbers) << "the " << c.edge << " of " << c.text << " in " << c.what;
+        std::vector<const platform::Value*> views;
+        viewsOf((*dump)["window"], what, views);
+        std::vector<std::string> shown;
+        for (const platform::Value* v : views)
+            shown.push_back(valueOf(*v, c.key));
+        const bool same = shown.size() == c.values.size() &&
+                          std::equal(shown.begin(), shown.end(), c.values.begin(), sameValue);
+        std::string seen;
+        for (const std::string& value : shown)
+            seen += " " + value;
+        EXPECT_TRUE(same) << "the " << c.key << " of " << what << " in " << c.what << " is" << seen;
         return;
     }
     if (c.subject == S::Requests)
@@ -308,9 +361,27 @@ TEST_P(HostPaths, TheRunShowsWhatThePathExpects)
         {
             ASSERT_TRUE(session.restartEmulator(*r.restartEmulator));
         }
+        // The run's kit settings, the emulator's own put back after it.
+        const std::string settingsFile = session.file("config/brinedash/kit-settings.plist");
+        const std::string settings = bdtest::readTextFile(settingsFile);
+        if (!r.kitSettings.empty())
+        {
+            auto changed = platform::dictionaryWithContentsOfFile(settingsFile);
+            ASSERT_TRUE(changed) << settingsFile;
+            for (const auto& [key, value] : r.kitSettings)
+            {
+                if (value)
+                    changed->set(key, withPort(*value, session));
+                else
+                    changed->remove(key);
+            }
+            ASSERT_TRUE(platform::writeToFile(*changed, settingsFile));
+        }
         const std::size_t since = session.requests("").size();
         const auto run = r.again.empty() ? session.runHost(r.script, r.device, r.scale, r.hostOptions)
                                          : session.runHostAgain(done.at(r.again), r.script, r.hostOptions);
+        if (!r.kitSettings.empty())
+            std::ofstream(settingsFile) << settings;
         ASSERT_EQ(run.status, 0) << run.log;
         for (const auto& check : r.checks)
             expect(check, session, run, since);
@@ -408,9 +479,9 @@ TEST(HostPathFile, TheChecksOfFilesViewsAndOrdersAreRead)
                 c[2].text == "player 5001 >> player 4242");
     EXPECT_TRUE(c[3].test == T::LacksAnyCase && c[3].text == "not logged in");
     EXPECT_TRUE(c[4].subject == S::View && c[4].test == T::Edges && c[4].what == "shown.json" &&
-                c[4].text == "\"Use VadoZidor\"" && c[4].edge == "width");
-    EXPECT_EQ(c[4].numbers, (std::vector<double>{512, 512.5}));
-    EXPECT_TRUE(c[5].text == "VZTabBar" && c[5].edge == "x" && c[5].numbers == std::vector<double>{64});
+                c[4].text == "\"Use VadoZidor\"" && c[4].key == "width");
+    EXPECT_EQ(c[4].values, (std::vector<std::string>{"512", "512.5"}));
+    EXPECT_TRUE(c[5].text == "VZTabBar" && c[5].key == "x" && c[5].values == std::vector<std::string>{"64"});
     EXPECT_TRUE(c[6].subject == S::Requests && c[6].test == T::Having && c[6].number == 1 &&
                 c[6].text == "\"POST\" && !user_id");
     EXPECT_EQ(c[6].line, 9);
@@ -504,7 +575,9 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     run.folder = session.file("run");
     std::filesystem::create_directories(run.folder + "/data");
     run.log = "brinedash: starting\nbrinedash: the kit logged in player 5001\n"
-              "brinedash: the kit logged in player 4242\nOAuth: a Warning of its own\n";
+              "brinedash: the kit logged in player 4242\nOAuth: a Warning of its own\n"
+              "port " +
+              std::to_string(session.port()) + "\n";
     std::ofstream(run.file("data/DeviceIdentifier")) << "D-1\n";
     std::ofstream(session.file("accounts.json")) << "{\"udid\": \"D-1\"}";
     std::ofstream(run.file("key")) << "k";
@@ -514,7 +587,8 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     std::ofstream(run.file("a.json"))
         << "{\"window\":{\"class\":\"Window\",\"frame\":[0,0,320,480],\"subviews\":["
            "{\"class\":\"Switch\",\"frame\":[253,10,51,31]},"
-           "{\"class\":\"Label\",\"text\":\"Send it\",\"frame\":[270,440,40.5,20],\"subviews\":["
+           "{\"class\":\"Label\",\"cut\":false,\"lines\":2,\"text\":\"Send it\",\"frame\":[270,440,40.5,20],"
+           "\"subviews\":[{\"class\":\"Label\",\"text\":\"Sent by D-1\",\"frame\":[0,1,2,3]},"
            "{\"class\":\"Switch\",\"frame\":[253,60,51,31]}]}]}}";
     // The first line is of an earlier run; the run's own follow.
     std::ofstream(session.file("requests.log"))
@@ -550,6 +624,18 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
         {"view a.json \"Send it\" width 40.5", true},
         {"view a.json \"Send it\" x 271", false},
         {"view a.json Button x 1", false},
+        {"view a.json \"Send*\" cut false", true},
+        {"view a.json \"Send*\" cut true", false},
+        {"view a.json \"Send*\" lines 2", true},
+        {"view a.json \"Send*\" lines 2.0", true},
+        {"view a.json \"Send*\" lines 3", false},
+        {"view a.json \"Send it*\" class Label", true},
+        {"view a.json \"Send i\" class Label", false},
+        {"view a.json \"Send\" class Label", false},
+        {"view a.json Switch cut false false", false},
+        {"view a.json \"Sent by {file data/DeviceIdentifier}\" y 1", true},
+        {"log has port {port}", true},
+        {"log has port 0{port}", false},
         {"requests /bootstrap.xml count 2", true},
         {"requests /session.xml count 1", true},
         {"requests /bootstrap.xml each-has [\"udid\", \"{file data/DeviceIdentifier}\"]", true},
@@ -619,6 +705,25 @@ TEST(HostPathFile, ARunLikeAnEarlierOneTakesItsDeviceOptionsScriptAndChecks)
     EXPECT_EQ(r[2].checks.size(), 1u);
 }
 
+TEST(HostPathFile, ARunsKitSettingsAreItsOwn)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath("run a\n"
+                                            "kit-setting server-url https://127.0.0.1:{port}\n"
+                                            "kit-setting extra-ca-file\n"
+                                            "script\n"
+                                            "end\n"
+                                            "run b like a\n"
+                                            "kit-setting product-secret no\n",
+                                            error);
+    ASSERT_TRUE(path) << error;
+    using Setting = std::pair<std::string, std::optional<std::string>>;
+    EXPECT_EQ(path->runs.at(0).kitSettings, (std::vector<Setting>{{"server-url", "https://127.0.0.1:{port}"},
+                                                                  {"extra-ca-file", std::nullopt}}));
+    EXPECT_EQ(path->runs.at(1).kitSettings, (std::vector<Setting>{{"product-secret", "no"}}))
+        << "a run like another has kit settings of its own";
+}
+
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
 {
     struct Case
@@ -672,6 +777,7 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 6: a second restart of the emulator: restart-emulator"},
         {"run a\nscript\nend\nrun b again a\ndevice tablet 1\nscript\nend\n",
          "line 5: a run again is on its earlier run's device: device tablet 1"},
+        {"kit-setting\nscript\nend\n", "line 1: a kit setting needs its key: kit-setting"},
         {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
         {"script\nend\nlog mode 0600\n", "line 3: \"mode\" is a check of a file: log mode 0600"},
         {"script\nend\nfile a mode 0900\n", "line 3: a mode is its octal digits: file a mode 0900"},
@@ -683,16 +789,17 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 3: a count needs the text it counts: requests / having 2"},
         {"script\nend\nrequests / lacks-any-case x\n",
          "line 3: no such check \"lacks-any-case\": requests / lacks-any-case x"},
-        {"script\nend\nview a.json Switch\n",
-         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch"},
-        {"script\nend\nview a.json Switch left 3\n",
-         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch left 3"},
-        {"script\nend\nview a.json Switch x\n",
-         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch x"},
-        {"script\nend\nview a.json Switch x 3px\n",
-         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json Switch x 3px"},
-        {"script\nend\nview a.json \"Send x 3\n",
-         "line 3: a view's check is a dump, which views, an edge and its numbers: view a.json \"Send x 3"},
+        {"script\nend\nview a.json Switch\n", "line 3: a view's check is a dump, which views, an edge or "
+                                              "member and its values: view a.json Switch"},
+        {"script\nend\nview a.json Switch frame 3\n",
+         "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
+         "Switch frame 3"},
+        {"script\nend\nview a.json Switch x\n", "line 3: a view's check is a dump, which views, an edge or "
+                                                "member and its values: view a.json Switch x"},
+        {"script\nend\nview a.json Switch x 3px\n", "line 3: a view's check is a dump, which views, an edge "
+                                                    "or member and its values: view a.json Switch x 3px"},
+        {"script\nend\nview a.json \"Send x 3\n", "line 3: a view's check is a dump, which views, an edge or "
+                                                  "member and its values: view a.json \"Send x 3"},
     };
     for (const Case& c : cases)
     {
