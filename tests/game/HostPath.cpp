@@ -249,6 +249,23 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             current().device = words[1];
             current().scale = int(*scale);
         }
+        else if (keyword == "keychain")
+        {
+            HostPath::Check check;
+            check.line = lineNumber;
+            check.subject = HostPath::Check::Subject::Keychain;
+            const auto words = split(line, 2);
+            if (words.size() == 3 && words[1] == "has")
+            {
+                check.test = HostPath::Check::Test::Has;
+                check.text = words[2];
+            }
+            else if (words.size() == 2 && words[1] == "not-in-log")
+                check.test = HostPath::Check::Test::NotInLog;
+            else
+                return fail("a keychain's check is \"has ACCOUNT\" or \"not-in-log\"");
+            current().checks.push_back(check);
+        }
         else if (keyword == "view")
         {
             auto check = readView(line);

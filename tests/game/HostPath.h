@@ -33,11 +33,13 @@
 // and the run's checks, after it has ended well (each TEXT is the rest of the line, as it is):
 //
 //   log has TEXT | log lacks TEXT | log count N TEXT
-//   log lacks-any-case TEXT                                              (in no case: "Error", "ERROR")
+//   log lacks-any-case TEXT | TEXT...                   (none of the texts in any case: "Error")
 //   file NAME has TEXT | file NAME lacks TEXT | file NAME count N TEXT   (a dump the script wrote)
 //   file NAME is TEXT                                                    (the whole file, one line)
 //   file NAME mode OCTAL                                                 (its permissions: 0600)
 //   log in-order TEXT >> TEXT... | file NAME in-order TEXT >> TEXT...   (each after the one before)
+//   keychain has ACCOUNT               (an item of the account in the keychain of the run's data folder)
+//   keychain not-in-log                (the value of no item in it shows in the run's log)
 //   picture NAME WIDTH HEIGHT | picture NAME screen       (a snapshot, in pixels; "screen": the
 //                                                         run's device's, at its scale)
 //   view NAME WHICH KEY VALUE...       (the views of a dump that are WHICH, a class or a "text" or
@@ -81,6 +83,7 @@ struct HostPath
             Picture,
             Requests,
             View,
+            Keychain,
         } subject;
         std::string what; // the file's name or the request path; empty for the log
         enum class Test
@@ -100,6 +103,7 @@ struct HostPath
             InOrder,
             Having,
             Edges,
+            NotInLog,
         } test;
         std::size_t number = 0;          // the count, the picture's width or the file's mode
         std::size_t height = 0;          // the picture's height

@@ -1,10 +1,12 @@
 // The players' paths written as data (tests/game/paths/*.path, see HostPath.h), each run against an
 // emulator of its own; and the reading of such a file, whose mistakes are told with their line.
 
+#include "game/DataDirectory.h"
 #include "kit/kernel/VZJsonCoder.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Value.h"
 #include "platform/gl/Frame.h"
+#include "platform/security/Keychain.h"
 #include "tests/game/HostPath.h"
 #include "tests/game/HostSession.h"
 #include "tests/support/PNGReader.h"
@@ -239,6 +241,39 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
         EXPECT_EQ(std::size_t(frame.height), height) << c.what;
         return;
     }
+    if (c.subject == S::Keychain)
+    {
+        // The kit's items are internet passwords, each named by its account.
+        std::vector<platform::KeychainItem> items;
+        const std::string keychain = host::keychainPath(run.file("data"));
+        ASSERT_EQ(platform::Keychain(keychain).findAll(
+                      platform::Dictionary{
+                          {platform::keychain::kClass, platform::keychain::kClassInternetPassword}},
+                      &items),
+                  platform::KeychainStatus::Success)
+            << keychain;
+        if (c.test == T::Has)
+        {
+            EXPECT_TRUE(
+                std::any_of(items.begin(), items.end(),
+                            [&](const platform::KeychainItem& item)
+                            { return item.attributes[platform::keychain::kAccount].string() == c.text; }))
+                << "no item of " << c.text << " in " << keychain;
+            return;
+        }
+        // A value too short to be a secret of its own (a flag, a number) may show by chance.
+        for (const auto& item : items)
+        {
+            const std::string value = item.value.toString();
+            if (value.size() >= 8)
+            {
+                EXPECT_EQ(run.log.find(value), std::string::npos)
+                    << "the log shows the value of "
+                    << item.attributes[platform::keychain::kAccount].string();
+            }
+        }
+        return;
+    }
     if (c.subject == S::View)
     {
         std::string error;
@@ -321,7 +356,13 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
     else if (c.test == T::Lacks)
         EXPECT_EQ(text.find(what), std::string::npos) << what << "\n" << text;
     else if (c.test == T::LacksAnyCase)
-        EXPECT_EQ(lower(text).find(lower(what)), std::string::npos) << what << "\n" << text;
+    {
+        // Each line that holds one of the texts, in any case.
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            for (const std::string& part : parts(what, " | "))
+                EXPECT_EQ(lower(line).find(lower(part)), std::string::npos) << part << ": " << line;
+    }
     else if (c.test == T::Is)
         EXPECT_EQ(text.ends_with('\n') ? text.substr(0, text.size() - 1) : text, what);
     else if (c.test == T::InOrder)
@@ -610,6 +651,9 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
         {"log in-order starting >> starting", false},
         {"log lacks-any-case traceback", true},
         {"log lacks-any-case WARNING", false},
+        {"log lacks-any-case traceback | exception | damaged", true},
+        {"log lacks-any-case traceback | warning", false},
+        {"log lacks-any-case  | ", false},
         {"file {session}/accounts.json is {\"udid\": \"{file data/DeviceIdentifier}\"}", true},
         {"file {session}/accounts.json is {\"udid\": \"D-2\"}", false},
         {"file {session}/accounts.json is {\"udid\"", false},
@@ -653,6 +697,26 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     };
     for (const Case& c : cases)
         EXPECT_EQ(failuresOf(c.line, session, run) == 0, c.holds) << c.line;
+
+    // The keychain of the run's data folder, and a log that shows one of its values.
+    platform::Keychain keychain(host::keychainPath(run.file("data")));
+    std::filesystem::create_directories(run.file("data/Library/Keychains"));
+    for (const char* account : {"oauth_token_access", "short"})
+        ASSERT_EQ(
+            keychain.add(
+                platform::Dictionary{{platform::keychain::kClass, platform::keychain::kClassInternetPassword},
+                                     {platform::keychain::kAccount, std::string(account)}},
+                platform::Data::fromString(account == std::string("short") ? "4242" : "T0KEN-V4LUE")),
+            platform::KeychainStatus::Success);
+    EXPECT_EQ(failuresOf("keychain has oauth_token_access", session, run), 0);
+    EXPECT_GT(failuresOf("keychain has oauth_token_access_secret", session, run), 0);
+    EXPECT_EQ(failuresOf("keychain not-in-log", session, run), 0) << "a short value may show";
+    auto telling = run;
+    telling.log += "signed with T0KEN-V4LUE\n";
+    EXPECT_GT(failuresOf("keychain not-in-log", session, telling), 0);
+    auto noKeychain = run;
+    noKeychain.folder = session.file("elsewhere");
+    EXPECT_GT(failuresOf("keychain has oauth_token_access", session, noKeychain), 0);
 
     // A snapshot of the whole screen of a phone at scale 1, and the same run as if at scale 2.
     platform::RGBAFrame shot;
@@ -724,6 +788,42 @@ TEST(HostPathFile, ARunsKitSettingsAreItsOwn)
         << "a run like another has kit settings of its own";
 }
 
+// The first starts' error marks (the check that their logs show no error line) catch each line
+// that earlier starts logged, and none of a start's own lines.
+TEST(HostPathFile, TheFirstStartsErrorMarksCatchTheLinesSeenOnEarlierStarts)
+{
+    std::string error;
+    const auto path = bdtest::parseHostPath(
+        bdtest::readTextFile(pathsFolder() + "/first-and-second-start-log-no-error.path"), error);
+    ASSERT_TRUE(path) << error;
+    using T = bdtest::HostPath::Check::Test;
+    for (const auto& r : path->runs)
+    {
+        SCOPED_TRACE(r.name);
+        const auto marks =
+            std::find_if(r.checks.begin(), r.checks.end(),
+                         [](const bdtest::HostPath::Check& c) { return c.test == T::LacksAnyCase; });
+        ASSERT_NE(marks, r.checks.end());
+        const std::string line = "log lacks-any-case " + marks->text;
+        bdtest::HostSession session;
+        bdtest::HostSession::Run run;
+        for (const char* seen : {"OAuthAPI: the keychain did not store the item \"oauth_consumer_key\"",
+                                 "SQL error: no such table: unlocked_achievements",
+                                 "SQL error: UNIQUE constraint failed: table_versions.name",
+                                 "VadoZidor: log-in failed: the server 127.0.0.1:9 cannot be reached",
+                                 "Traceback (most recent call last):"})
+        {
+            run.log = std::string("brinedash: starting\n") + seen + "\n";
+            EXPECT_GT(failuresOf(line, session, run), 0) << seen;
+        }
+        run.log = "brinedash: starting\n"
+                  "Using VadoZidor version 3072011 (2.9.1). https://127.0.0.1:8800/\n"
+                  "brinedash: the kit logged in player 4242\n"
+                  "brinedash: ui script finished\n";
+        EXPECT_EQ(failuresOf(line, session, run), 0);
+    }
+}
+
 TEST(HostPathFile, AMistakeIsToldWithItsLine)
 {
     struct Case
@@ -777,6 +877,10 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 6: a second restart of the emulator: restart-emulator"},
         {"run a\nscript\nend\nrun b again a\ndevice tablet 1\nscript\nend\n",
          "line 5: a run again is on its earlier run's device: device tablet 1"},
+        {"script\nend\nkeychain lacks x\n",
+         "line 3: a keychain's check is \"has ACCOUNT\" or \"not-in-log\": keychain lacks x"},
+        {"script\nend\nkeychain has\n",
+         "line 3: a keychain's check is \"has ACCOUNT\" or \"not-in-log\": keychain has"},
         {"kit-setting\nscript\nend\n", "line 1: a kit setting needs its key: kit-setting"},
         {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
         {"script\nend\nlog mode 0600\n", "line 3: \"mode\" is a check of a file: log mode 0600"},
