@@ -40,45 +40,92 @@ std::optional<std::size_t> number(const std::string& word)
     return std::stoul(word);
 }
 
-// A view's check: "view NAME WHICH EDGE NUMBER...", WHICH a class or a text in quotes.
+// Whether the word is a number, or a number after a comparison (">600", "<=30").
+bool numberOrBound(const std::string& word)
+{
+    std::size_t at = 0;
+    while (at < word.size() && at < 2 && (word[at] == '<' || word[at] == '>' || word[at] == '='))
+        ++at;
+    char* end = nullptr;
+    const char* start = word.c_str() + at;
+    (void)std::strtod(start, &end);
+    return at < word.size() && end != start && end == word.c_str() + word.size() &&
+           word.substr(0, at) != "=" && word.substr(0, at) != "==";
+}
+
+} // namespace
+
+std::vector<std::string> viewSteps(const std::string& which)
+{
+    std::vector<std::string> steps(1);
+    bool quoted = false;
+    for (char c : which)
+    {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == '/' && !quoted)
+            steps.emplace_back();
+        else
+            steps.back() += c;
+    }
+    for (const std::string& step : steps)
+        if (quoted || step.empty() || step == "\"\"" ||
+            (step[0] == '"' && (step.size() < 2 || step.back() != '"')))
+            return {};
+    return steps;
+}
+
+namespace
+{
+
+// A view's check: "view NAME WHICH KEY VALUE...", "view NAME WHICH at|within X Y W H" or
+// "view NAME WHICH inside"; WHICH is the views' path (it holds spaces only in quotes).
 std::optional<HostPath::Check> readView(const std::string& line)
 {
     auto words = split(line, 2);
     if (words.size() != 3)
         return std::nullopt;
+    using T = HostPath::Check::Test;
     HostPath::Check check;
     check.subject = HostPath::Check::Subject::View;
-    check.test = HostPath::Check::Test::Edges;
+    check.test = T::Edges;
     check.what = words[1];
-    std::string rest = words[2];
-    if (rest.starts_with('"'))
-    {
-        const std::size_t close = rest.find('"', 1);
-        if (close == std::string::npos || close == 1)
-            return std::nullopt;
-        check.text = rest.substr(0, close + 1);
-        rest = rest.substr(close + 1);
-    }
-    else
-    {
-        const auto which = split(rest, 1);
-        check.text = which[0];
-        rest = which.size() == 2 ? which[1] : std::string();
-    }
-    std::istringstream more(rest);
+    const std::string& rest = words[2];
+    std::size_t end = 0;
+    for (bool quoted = false; end < rest.size() && (quoted || rest[end] != ' '); ++end)
+        if (rest[end] == '"')
+            quoted = !quoted;
+    check.text = rest.substr(0, end);
+    if (viewSteps(check.text).empty())
+        return std::nullopt;
+    std::istringstream more(rest.substr(end));
     if (!(more >> check.key) || check.key == "frame" || check.key == "subviews")
         return std::nullopt;
-    const std::vector<std::string> edges = {"x", "y", "width", "height", "right", "bottom"};
-    const bool edge = std::find(edges.begin(), edges.end(), check.key) != edges.end();
     for (std::string word; more >> word;)
-    {
-        char* end = nullptr;
-        (void)std::strtod(word.c_str(), &end);
-        if (edge && end != word.c_str() + word.size())
-            return std::nullopt;
         check.values.push_back(word);
+    const std::vector<std::string> edges = {"x",           "y",           "width",      "height",
+                                            "right",       "bottom",      "inset-left", "inset-top",
+                                            "inset-right", "inset-bottom"};
+    const bool edge = std::find(edges.begin(), edges.end(), check.key) != edges.end();
+    const bool box = check.key == "at" || check.key == "within";
+    if (box || edge)
+        for (const std::string& value : check.values)
+            if (!numberOrBound(value) ||
+                (box && !std::isdigit(static_cast<unsigned char>(value[0])) && value[0] != '-'))
+                return std::nullopt;
+    if (box)
+    {
+        if (check.values.size() != 4)
+            return std::nullopt;
+        check.test = check.key == "at" ? T::At : T::Within;
     }
-    if (check.values.empty())
+    else if (check.key == "inside")
+    {
+        if (!check.values.empty())
+            return std::nullopt;
+        check.test = T::Inside;
+    }
+    else if (check.values.empty())
         return std::nullopt;
     return check;
 }

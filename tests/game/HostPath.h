@@ -42,17 +42,27 @@
 //   keychain not-in-log                (the value of no item in it shows in the run's log)
 //   picture NAME WIDTH HEIGHT | picture NAME screen       (a snapshot, in pixels; "screen": the
 //                                                         run's device's, at its scale)
-//   view NAME WHICH KEY VALUE...       (the views of a dump that are WHICH, a class or a "text" or
-//                                       "title" they show ("text*": one that starts so), in the
-//                                       dump's order, one VALUE each: of their edge KEY (x, y, width,
-//                                       height, right or bottom, in points) or of the member KEY
-//                                       ("cut false", "lines 2", "image VZBadge.png"))
+//   view NAME WHICH KEY VALUE...       (the views of a dump that WHICH finds, one VALUE each: of
+//                                       their edge KEY (x, y, width, height, right or bottom, in
+//                                       points; inset-left, -top, -right or -bottom: how far inside
+//                                       the view it was found below), or of their member KEY ("cut
+//                                       false", "lines 2"); a number may be a bound: ">600", "<=30")
+//   view NAME WHICH at X Y W H         (each frame is the box)
+//   view NAME WHICH within X Y W H     (each lies within the box)
+//   view NAME WHICH inside             (each lies within the view it was found below)
 //   requests PATH some | requests PATH count N                           (the emulator's log lines,
 //   requests PATH some-has TEXT                                           from this run, whose
 //   requests PATH each-has TEXT | requests PATH each-lacks TEXT           path holds PATH)
 //   requests PATH each-count N TEXT
 //   requests PATH having N TEXT                                          (N of the lines hold TEXT)
 //   requests PATH in-order TEXT >> TEXT...                               (lines one after the other)
+//
+// A view's WHICH is a path of steps joined by "/" (spaces only in quotes), each from the views the
+// step before found (the window first), in the dump's order: CLASS (a view of that class at any
+// depth below), "TEXT" (one that shows that text or title; "TEXT*": one that starts so),
+// KEY=VALUE (one whose member is so: image=VZBadge.png), ".." (the view that holds it), "*"
+// (every view shown below it). Views lie within a box with half a point to spare. "at", "within"
+// and "inside" need one view at least.
 //
 // A request line is a line of the emulator's JSON log ("method", "path", "params" as pairs,
 // "status", "token_kind"); a TEXT a request line is to hold may join texts with " && ", which the
@@ -104,6 +114,9 @@ struct HostPath
             Having,
             Edges,
             NotInLog,
+            At,
+            Within,
+            Inside,
         } test;
         std::size_t number = 0;          // the count, the picture's width or the file's mode
         std::size_t height = 0;          // the picture's height
@@ -134,6 +147,10 @@ struct HostPath
     bool approved = true;
     std::vector<Run> runs; // at least one
 };
+
+// The steps of a view's path (see above), "/" between them outside quotes; none when one is empty
+// or its quotes are not closed.
+std::vector<std::string> viewSteps(const std::string& which);
 
 // The path in the text, or nothing (error names the line and what is wrong with it).
 std::optional<HostPath> parseHostPath(const std::string& text, std::string& error);

@@ -15,10 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -158,45 +160,70 @@ const platform::Value* member(const platform::Value& v, std::string_view key)
     return v.isDictionary() ? v.dictionary().find(key) : nullptr;
 }
 
-// The views below `view` (depth first, in the dump's order) that are `which`: of that class, or
-// showing that text or title when `which` is in quotes (one that starts so when it ends in "*").
-void viewsOf(const platform::Value& view, const std::string& which, std::vector<const platform::Value*>& out)
+// A view the path of a view's check found, and the view it was found below.
+struct Found
 {
+    const platform::Value* view;
+    const platform::Value* below;
+};
+
+const std::vector<platform::Value>& subviewsOf(const platform::Value& view)
+{
+    static const std::vector<platform::Value> none;
     const platform::Value* subviews = member(view, "subviews");
-    if (!subviews || !subviews->isArray())
-        return;
-    const bool text = which.size() > 1 && which.starts_with('"');
-    const bool start = text && which.ends_with("*\"");
-    const std::string wanted = text ? which.substr(1, which.size() - (start ? 3 : 2)) : which;
-    auto matches = [&](const std::string& shown)
-    { return start ? shown.starts_with(wanted) : shown == wanted; };
-    for (const platform::Value& v : subviews->array())
-    {
-        if (text ? matches(v["text"].stringValue()) || matches(v["title"].stringValue())
-                 : v["class"].stringValue() == wanted)
-            out.push_back(&v);
-        viewsOf(v, which, out);
-    }
+    return subviews && subviews->isArray() ? subviews->array() : none;
 }
 
-// A view's edge (x, y, width, height, right, bottom) or other member as the path writes it: a
-// number, true or false, or the text itself; "(none)" when the view lacks it.
-std::string valueOf(const platform::Value& view, const std::string& key)
+bool shown(const platform::Value& view)
 {
-    auto written = [](double n)
+    const platform::Value* alpha = member(view, "alpha");
+    return !view["hidden"].boolValue() && (!alpha || alpha->doubleValue() > 0);
+}
+
+std::string written(double n)
+{
+    std::ostringstream out;
+    out << n;
+    return out.str();
+}
+
+// A view's edge (x, y, width, height, right, bottom; inset-left, -top, -right, -bottom: how far inside
+// `below` it is) or other member as the path writes it: a number, true or false, or the text
+// itself; "(none)" when the view lacks it.
+std::string valueOf(const platform::Value& view, const std::string& key, const platform::Value* below)
+{
+    auto box = [](const platform::Value& v) -> std::optional<std::array<double, 4>>
     {
-        std::ostringstream out;
-        out << n;
-        return out.str();
+        const platform::Value& f = v["frame"];
+        if (!f.isArray() || f.array().size() != 4)
+            return std::nullopt;
+        return std::array<double, 4>{f[0].doubleValue(), f[1].doubleValue(), f[2].doubleValue(),
+                                     f[3].doubleValue()};
     };
-    const platform::Value& f = view["frame"];
-    const bool framed = f.isArray() && f.array().size() == 4;
-    const double x = framed ? f[0].doubleValue() : 0, y = framed ? f[1].doubleValue() : 0,
-                 w = framed ? f[2].doubleValue() : 0, h = framed ? f[3].doubleValue() : 0;
-    const std::map<std::string, double> edges = {{"x", x},      {"y", y},         {"width", w},
-                                                 {"height", h}, {"right", x + w}, {"bottom", y + h}};
+    const auto b = box(view);
+    const std::map<std::string, int> edges = {{"x", 0},      {"y", 1},     {"width", 2},
+                                              {"height", 3}, {"right", 4}, {"bottom", 5}};
     if (const auto edge = edges.find(key); edge != edges.end())
-        return framed ? written(edge->second) : "(none)";
+    {
+        if (!b)
+            return "(none)";
+        const auto& [x, y, w, h] = *b;
+        const double values[] = {x, y, w, h, x + w, y + h};
+        return written(values[edge->second]);
+    }
+    if (key.starts_with("inset-"))
+    {
+        const auto outer = below ? box(*below) : std::nullopt;
+        if (!b || !outer)
+            return "(none)";
+        const auto& [x, y, w, h] = *b;
+        const auto& [ox, oy, ow, oh] = *outer;
+        const std::string side = key.substr(6);
+        return written(side == "left"    ? x - ox
+                       : side == "top"   ? y - oy
+                       : side == "right" ? (ox + ow) - (x + w)
+                                         : (oy + oh) - (y + h));
+    }
     const platform::Value* v = member(view, key);
     if (!v)
         return "(none)";
@@ -207,17 +234,103 @@ std::string valueOf(const platform::Value& view, const std::string& key)
     return written(v->doubleValue());
 }
 
-// Whether a value the path gives is the view's: the same number, or the same text.
+// Whether a value the path gives is the view's: the same number (or one the bound takes: ">600",
+// "<=30"), or the same text.
 bool sameValue(const std::string& shown, const std::string& given)
 {
+    std::size_t at = 0;
+    while (at < given.size() && at < 2 && (given[at] == '<' || given[at] == '>' || given[at] == '='))
+        ++at;
+    const std::string bound = given.substr(0, at);
     char* end = nullptr;
-    const double n = std::strtod(given.c_str(), &end);
+    const double n = std::strtod(given.c_str() + at, &end);
     char* shownEnd = nullptr;
     const double m = std::strtod(shown.c_str(), &shownEnd);
-    if (!given.empty() && end == given.c_str() + given.size() && !shown.empty() &&
-        shownEnd == shown.c_str() + shown.size())
-        return n == m;
-    return shown == given;
+    const bool numbers = at < given.size() && end == given.c_str() + given.size() && !shown.empty() &&
+                         shownEnd == shown.c_str() + shown.size();
+    if (!numbers)
+        return bound.empty() && shown == given;
+    return bound == ">"    ? m > n
+           : bound == "<"  ? m < n
+           : bound == ">=" ? m >= n
+           : bound == "<=" ? m <= n
+                           : m == n;
+}
+
+// Whether a view is what the step of a path asks: of that class, showing that text or title (one
+// that starts so when it ends in "*"), or with that member.
+bool isStep(const platform::Value& view, const std::string& step)
+{
+    if (step.starts_with('"'))
+    {
+        const bool start = step.ends_with("*\"");
+        const std::string wanted = step.substr(1, step.size() - (start ? 3 : 2));
+        auto matches = [&](const std::string& text)
+        { return start ? text.starts_with(wanted) : text == wanted; };
+        return matches(view["text"].stringValue()) || matches(view["title"].stringValue());
+    }
+    if (const std::size_t is = step.find('='); is != std::string::npos)
+        return member(view, step.substr(0, is)) &&
+               sameValue(valueOf(view, step.substr(0, is), nullptr), step.substr(is + 1));
+    return view["class"].stringValue() == step;
+}
+
+// The views below `view`, depth first, that are the step (every shown one for "*").
+void below(const platform::Value& view, const std::string& step, std::vector<Found>& out,
+           const platform::Value& from)
+{
+    for (const platform::Value& v : subviewsOf(view))
+    {
+        if (step == "*" && !shown(v))
+            continue;
+        if (step == "*" || isStep(v, step))
+            out.push_back({&v, &from});
+        below(v, step, out, from);
+    }
+}
+
+void holders(const platform::Value& view, std::map<const platform::Value*, const platform::Value*>& out)
+{
+    for (const platform::Value& v : subviewsOf(view))
+    {
+        out[&v] = &view;
+        holders(v, out);
+    }
+}
+
+// The views a view's path finds in the window.
+std::vector<Found> findViews(const platform::Value& window, const std::string& which)
+{
+    std::map<const platform::Value*, const platform::Value*> holderOf;
+    holders(window, holderOf);
+    std::vector<Found> found = {{&window, nullptr}};
+    for (const std::string& step : bdtest::viewSteps(which))
+    {
+        std::vector<Found> next;
+        for (const Found& f : found)
+        {
+            if (step != "..")
+                below(*f.view, step, next, *f.view);
+            else if (const auto holder = holderOf.find(f.view); holder != holderOf.end())
+                next.push_back({holder->second, f.view});
+        }
+        found = next;
+    }
+    return found;
+}
+
+// Whether the view's frame lies within the box (half a point to spare), or is it.
+bool inBox(const platform::Value& view, const std::array<double, 4>& box, bool exactly)
+{
+    const platform::Value& f = view["frame"];
+    if (!f.isArray() || f.array().size() != 4)
+        return false;
+    const double x = f[0].doubleValue(), y = f[1].doubleValue(), w = f[2].doubleValue(),
+                 h = f[3].doubleValue();
+    if (exactly)
+        return x == box[0] && y == box[1] && w == box[2] && h == box[3];
+    constexpr double e = 0.5;
+    return x >= box[0] - e && y >= box[1] - e && x + w <= box[0] + box[2] + e && y + h <= box[1] + box[3] + e;
 }
 
 // A check of the path, on the finished run; the run's requests are those logged after `since`.
@@ -279,17 +392,42 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
         std::string error;
         const auto dump = VZJsonCoder::decodeJsonValue(run.read(c.what), &error);
         ASSERT_TRUE(dump) << c.what << ": " << error;
-        std::vector<const platform::Value*> views;
-        viewsOf((*dump)["window"], what, views);
-        std::vector<std::string> shown;
-        for (const platform::Value* v : views)
-            shown.push_back(valueOf(*v, c.key));
-        const bool same = shown.size() == c.values.size() &&
-                          std::equal(shown.begin(), shown.end(), c.values.begin(), sameValue);
-        std::string seen;
-        for (const std::string& value : shown)
-            seen += " " + value;
-        EXPECT_TRUE(same) << "the " << c.key << " of " << what << " in " << c.what << " is" << seen;
+        const auto views = findViews((*dump)["window"], what);
+        using T = bdtest::HostPath::Check::Test;
+        if (c.test == T::Edges)
+        {
+            std::vector<std::string> shownValues;
+            for (const Found& f : views)
+                shownValues.push_back(valueOf(*f.view, c.key, f.below));
+            const bool same = shownValues.size() == c.values.size() &&
+                              std::equal(shownValues.begin(), shownValues.end(), c.values.begin(), sameValue);
+            std::string seen;
+            for (const std::string& value : shownValues)
+                seen += " " + value;
+            EXPECT_TRUE(same) << "the " << c.key << " of " << what << " in " << c.what << " is" << seen;
+            return;
+        }
+        ASSERT_FALSE(views.empty()) << "no " << what << " in " << c.what;
+        for (const Found& f : views)
+        {
+            std::array<double, 4> box{};
+            if (c.test == T::Inside)
+            {
+                const platform::Value& o = (*f.below)["frame"];
+                if (o.isArray() && o.array().size() == 4)
+                    box = {o[0].doubleValue(), o[1].doubleValue(), o[2].doubleValue(), o[3].doubleValue()};
+            }
+            else
+                for (std::size_t i = 0; i < 4; ++i)
+                    box[i] = std::strtod(c.values[i].c_str(), nullptr);
+            EXPECT_TRUE(inBox(*f.view, box, c.test == T::At))
+                << (*f.view)["class"].stringValue() << " " << written((*f.view)["frame"][0].doubleValue())
+                << "," << written((*f.view)["frame"][1].doubleValue()) << " "
+                << written((*f.view)["frame"][2].doubleValue()) << "x"
+                << written((*f.view)["frame"][3].doubleValue()) << " of " << what << " in " << c.what
+                << " is " << (c.test == T::At ? "not at " : "not within ") << written(box[0]) << ","
+                << written(box[1]) << " " << written(box[2]) << "x" << written(box[3]);
+        }
         return;
     }
     if (c.subject == S::Requests)
@@ -624,13 +762,16 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     std::ofstream(run.file("key")) << "k";
     std::filesystem::permissions(run.file("key"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    // Two switches and a label, the second switch below the label in the dump's order.
+    // Two switches and a label, the second switch below the label in the dump's order, beside a
+    // label and two pictures (one hidden) that the label holds.
     std::ofstream(run.file("a.json"))
         << "{\"window\":{\"class\":\"Window\",\"frame\":[0,0,320,480],\"subviews\":["
            "{\"class\":\"Switch\",\"frame\":[253,10,51,31]},"
            "{\"class\":\"Label\",\"cut\":false,\"lines\":2,\"text\":\"Send it\",\"frame\":[270,440,40.5,20],"
            "\"subviews\":[{\"class\":\"Label\",\"text\":\"Sent by D-1\",\"frame\":[0,1,2,3]},"
-           "{\"class\":\"Switch\",\"frame\":[253,60,51,31]}]}]}}";
+           "{\"class\":\"Switch\",\"frame\":[253,60,51,31]},"
+           "{\"class\":\"ImageView\",\"image\":\"VZDot.png\",\"frame\":[272,442,4,4]},"
+           "{\"class\":\"ImageView\",\"hidden\":true,\"image\":\"VZBadge.png\",\"frame\":[0,0,999,999]}]}]}}";
     // The first line is of an earlier run; the run's own follow.
     std::ofstream(session.file("requests.log"))
         << "{\"method\": \"GET\", \"path\": \"/session.xml\", \"status\": 200}\n"
@@ -668,6 +809,37 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
         {"view a.json \"Send it\" width 40.5", true},
         {"view a.json \"Send it\" x 271", false},
         {"view a.json Button x 1", false},
+        {"view a.json Switch at 253 10 51 31", false},
+        {"view a.json Switch x 253 253", true},
+        {"view a.json Switch within 253 10 51 81", true},
+        {"view a.json Switch within 253 10 51 80.6", true},
+        {"view a.json Switch within 253 10 51 80", false},
+        {"view a.json Switch inside", true},
+        {"view a.json \"Send it\"/Switch inside", false},
+        {"view a.json \"Send it\"/image=VZDot.png inside", true},
+        {"view a.json \"Send it\"/image=VZDot.png at 272 442 4 4", true},
+        {"view a.json \"Send it\"/image=VZDot.png at 272 442 4 5", false},
+        {"view a.json \"Send it\"/* within 0 0 320 480", true},
+        {"view a.json \"Send it\"/* x 0 253 272", true},
+        {"view a.json \"Send it\"/image=VZBadge.png width 999", true},
+        {"view a.json image=VZDot.png/.. class Label", true},
+        {"view a.json image=VZDot.png/../.. class Window", true},
+        {"view a.json image=VZDot.png/../../.. class Window", false},
+        {"view a.json image=VZDot.png inset-left 272", true},
+        {"view a.json \"Send it\"/image=VZDot.png inset-left 2", true},
+        {"view a.json \"Send it\"/image=VZDot.png inset-top 2", true},
+        {"view a.json \"Send it\"/image=VZDot.png inset-right <35", true},
+        {"view a.json \"Send it\"/image=VZDot.png inset-right >35", false},
+        {"view a.json \"Send it\"/image=VZDot.png inset-bottom 14", true},
+        {"view a.json \"Send it\" width >=40.5", true},
+        {"view a.json \"Send it\" width >40.5", false},
+        {"view a.json \"Send it\" width <=40.5", true},
+        {"view a.json \"Send it\" width <40.5", false},
+        {"view a.json Button at 0 0 1 1", false},
+        {"view a.json Button inside", false},
+        {"view a.json lines=2 class Label", true},
+        {"view a.json lines=>1 class Label", true},
+        {"view a.json lines=>2 class Label", false},
         {"view a.json \"Send*\" cut false", true},
         {"view a.json \"Send*\" cut true", false},
         {"view a.json \"Send*\" lines 2", true},
@@ -881,6 +1053,26 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 3: a keychain's check is \"has ACCOUNT\" or \"not-in-log\": keychain lacks x"},
         {"script\nend\nkeychain has\n",
          "line 3: a keychain's check is \"has ACCOUNT\" or \"not-in-log\": keychain has"},
+        {"script\nend\nview a.json Switch at 1 2 3\n",
+         "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
+         "Switch at 1 2 "
+         "3"},
+        {"script\nend\nview a.json Switch within 1 2 3 >4\n",
+         "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
+         "Switch within 1 "
+         "2 3 >4"},
+        {"script\nend\nview a.json Switch inside 3\n",
+         "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
+         "Switch inside "
+         "3"},
+        {"script\nend\nview a.json Switch/ x 1\n", "line 3: a view's check is a dump, which views, an edge "
+                                                   "or member and its values: view a.json Switch/ x 1"},
+        {"script\nend\nview a.json \"\" x 1\n", "line 3: a view's check is a dump, which views, an edge or "
+                                                "member and its values: view a.json \"\" x 1"},
+        {"script\nend\nview a.json Switch width =4\n",
+         "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
+         "Switch width "
+         "=4"},
         {"kit-setting\nscript\nend\n", "line 1: a kit setting needs its key: kit-setting"},
         {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
         {"script\nend\nlog mode 0600\n", "line 3: \"mode\" is a check of a file: log mode 0600"},
