@@ -361,7 +361,8 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                                                     {"in-order", T::InOrder},
                                                     {"is", T::Is},
                                                     {"mode", T::Mode},
-                                                    {"lacks-any-case", T::LacksAnyCase}};
+                                                    {"lacks-any-case", T::LacksAnyCase},
+                                                    {"entry", T::Entry}};
             const std::map<std::string, T> ofRequests = {
                 {"some", T::Some},        {"count", T::Count},          {"some-has", T::SomeHas},
                 {"each-has", T::EachHas}, {"each-lacks", T::EachLacks}, {"each-count", T::EachCount},
@@ -371,7 +372,8 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             if (found == tests.end())
                 return fail("no such check \"" + test + "\"");
             check.test = found->second;
-            if ((check.test == T::Is || check.test == T::Mode) && check.subject != S::File)
+            if ((check.test == T::Is || check.test == T::Mode || check.test == T::Entry) &&
+                check.subject != S::File)
                 return fail("\"" + test + "\" is a check of a file");
             if (check.test == T::Mode)
             {
@@ -379,6 +381,14 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                     rest.find_first_not_of("01234567") != std::string::npos)
                     return fail("a mode is its octal digits");
                 check.number = std::stoul(rest, nullptr, 8);
+            }
+            else if (check.test == T::Entry)
+            {
+                const auto entry = split(rest, 1);
+                if (entry.size() != 2)
+                    return fail("an entry needs its key and its text");
+                check.key = entry[0];
+                check.text = entry[1];
             }
             else if (check.test == T::InOrder)
             {

@@ -37,6 +37,7 @@
 //   file NAME has TEXT | file NAME lacks TEXT | file NAME count N TEXT   (a dump the script wrote)
 //   file NAME is TEXT                                                    (the whole file, one line)
 //   file NAME mode OCTAL                                                 (its permissions: 0600)
+//   file NAME entry KEY TEXT               (a property list's entry KEY is the text: kit settings)
 //   log in-order TEXT >> TEXT... | file NAME in-order TEXT >> TEXT...   (each after the one before)
 //   keychain has ACCOUNT               (an item of the account in the keychain of the run's data folder)
 //   keychain not-in-log                (the value of no item in it shows in the run's log)
@@ -70,7 +71,8 @@
 // A NAME of a file may start with "{session}/" for a file in the session's folder (the emulator's,
 // which an emulator option may name the same way), and a TEXT (a view's too) may hold "{file
 // NAME}", the text of the run's file NAME without its last line end (a device's identifier the host
-// wrote), and "{port}", the emulator's port (in a kit setting's VALUE too).
+// wrote), "{port}", the emulator's port, and "{session}", the session's folder (both in a kit
+// setting's VALUE too).
 
 #include <cstddef>
 #include <map>
@@ -114,6 +116,7 @@ struct HostPath
             Having,
             Edges,
             NotInLog,
+            Entry,
             At,
             Within,
             Inside,

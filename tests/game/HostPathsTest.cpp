@@ -79,12 +79,15 @@ bool holds(const std::string& line, const std::string& text)
     return true;
 }
 
-// The text with "{port}" replaced by the emulator's port.
+// The text with "{port}" replaced by the emulator's port and "{session}" by the session's folder.
 std::string withPort(const std::string& text, const bdtest::HostSession& session)
 {
     std::string out = text;
     for (std::size_t at; (at = out.find("{port}")) != std::string::npos;)
         out.replace(at, 6, std::to_string(session.port()));
+    const std::string folder = session.file("");
+    for (std::size_t at = 0; (at = out.find("{session}/", at)) != std::string::npos; at += folder.size())
+        out.replace(at, 10, folder);
     return out;
 }
 
@@ -484,6 +487,15 @@ void expect(const bdtest::HostPath::Check& c, const bdtest::HostSession& session
             << c.what << " is " << std::oct << (st.st_mode & 07777);
         return;
     }
+    if (c.test == T::Entry)
+    {
+        const auto list = platform::dictionaryWithContentsOfFile(path);
+        ASSERT_TRUE(list) << c.what << " is no property list";
+        const platform::Value* entry = list->find(c.key);
+        ASSERT_TRUE(entry) << c.what << " has no " << c.key;
+        EXPECT_EQ(entry->stringValue(), what) << c.key << " in " << c.what;
+        return;
+    }
     const std::string text = c.subject == S::Log ? run.log : bdtest::readTextFile(path);
     if (c.subject == S::File)
     {
@@ -760,6 +772,10 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
     std::ofstream(run.file("data/DeviceIdentifier")) << "D-1\n";
     std::ofstream(session.file("accounts.json")) << "{\"udid\": \"D-1\"}";
     std::ofstream(run.file("key")) << "k";
+    ASSERT_TRUE(platform::writeToFile(
+        platform::Dictionary{{"server-url", "https://127.0.0.1:" + std::to_string(session.port()) + "/"},
+                             {"extra-ca-file", session.file("ca/ca.pem")}},
+        session.file("kit.plist")));
     std::filesystem::permissions(run.file("key"),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     // Two switches and a label, the second switch below the label in the dump's order, beside a
@@ -799,6 +815,12 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
         {"file {session}/accounts.json is {\"udid\": \"D-2\"}", false},
         {"file {session}/accounts.json is {\"udid\"", false},
         {"file {session}/accounts.json lacks {\"udid\": \"{file data/Gone}\"}", false},
+        {"file {session}/kit.plist entry server-url https://127.0.0.1:{port}/", true},
+        {"file {session}/kit.plist entry server-url https://127.0.0.1:{port}", false},
+        {"file {session}/kit.plist entry extra-ca-file {session}/ca/ca.pem", true},
+        {"file {session}/kit.plist entry extra-ca-file {session}/ca/other.pem", false},
+        {"file {session}/kit.plist entry product-key x", false},
+        {"file {session}/accounts.json entry udid D-1", false},
         {"file key mode 0600", true},
         {"file key mode 0644", false},
         {"file gone mode 0600", false},
@@ -1075,6 +1097,8 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "=4"},
         {"kit-setting\nscript\nend\n", "line 1: a kit setting needs its key: kit-setting"},
         {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
+        {"script\nend\nlog entry a b\n", "line 3: \"entry\" is a check of a file: log entry a b"},
+        {"script\nend\nfile a entry k\n", "line 3: an entry needs its key and its text: file a entry k"},
         {"script\nend\nlog mode 0600\n", "line 3: \"mode\" is a check of a file: log mode 0600"},
         {"script\nend\nfile a mode 0900\n", "line 3: a mode is its octal digits: file a mode 0900"},
         {"script\nend\nfile a mode 6\n", "line 3: a mode is its octal digits: file a mode 6"},
