@@ -220,6 +220,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
             {
                 run = *earlier;
                 run.kitSettings.clear();
+                run.restartEmulator.reset();
             }
             run.name = words[1];
             run.again = again ? words[3] : std::string();

@@ -933,7 +933,11 @@ TEST(HostPathFile, EachCheckHoldsOnWhatItSaysAndBitesOnTheRest)
 TEST(HostPathFile, ARunLikeAnEarlierOneTakesItsDeviceOptionsScriptAndChecks)
 {
     std::string error;
-    const auto path = bdtest::parseHostPath("run phone\n"
+    const auto path = bdtest::parseHostPath("run first\n"
+                                            "script\n"
+                                            "end\n"
+                                            "run phone\n"
+                                            "restart-emulator --reset\n"
                                             "host-options --location 1,2\n"
                                             "script\n"
                                             "dump shown.json\n"
@@ -945,11 +949,13 @@ TEST(HostPathFile, ARunLikeAnEarlierOneTakesItsDeviceOptionsScriptAndChecks)
                                             "run phone-again like phone\n",
                                             error);
     ASSERT_TRUE(path) << error;
-    ASSERT_EQ(path->runs.size(), 3u);
-    const auto& r = path->runs;
+    ASSERT_EQ(path->runs.size(), 4u);
+    const auto r = std::vector<bdtest::HostPath::Run>(path->runs.begin() + 1, path->runs.end());
+    EXPECT_TRUE(r[0].restartEmulator);
+    EXPECT_FALSE(r[1].restartEmulator) << "the emulator restarts before the run that says so alone";
     EXPECT_EQ(r[1].name, "tablet");
     EXPECT_EQ(r[1].again, "");
-    EXPECT_EQ(r[1].line, 7);
+    EXPECT_EQ(r[1].line, 11);
     EXPECT_EQ(r[1].device, "tablet");
     EXPECT_EQ(r[1].scale, 2);
     EXPECT_EQ(r[1].hostOptions, "--location 1,2");
