@@ -71,7 +71,7 @@
 // A NAME of a file may start with "{session}/" for a file in the session's folder (the emulator's,
 // which an emulator option may name the same way), and a TEXT (a view's too) may hold "{file
 // NAME}", the text of the run's file NAME without its last line end (a device's identifier the host
-// wrote), "{port}", the emulator's port, and "{session}", the session's folder (both in a kit
+// wrote), "{port}", the emulator's port, and "{session}/", the session's folder (both in a kit
 // setting's VALUE too).
 
 #include <cstddef>
