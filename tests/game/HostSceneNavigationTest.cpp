@@ -1,6 +1,6 @@
-// The host under a virtual clock runs the game through a script's waits; Escape on the title menu
-// does nothing and a key the script does not know fails it. The way back from each scene to the
-// menu through the chosen transition is a path (paths/game-scenes-lead-back-to-the-menu.path).
+// The host under a virtual clock runs the game through a script's waits, and a key the script does
+// not know fails it. The way back from each scene to the menu through the chosen transition, and
+// Escape on the menu that does nothing, are a path (paths/game-scenes-lead-back-to-the-menu.path).
 
 #include "tests/game/HostSession.h"
 #include "tests/support/Require.h"
@@ -69,16 +69,11 @@ TEST(HostVirtualClock, AScriptsWaitsRunTheGameFrameByFrame)
     EXPECT_EQ(dive.find("\"name\":\"Dive\""), std::string::npos) << dive;
 }
 
-TEST(HostSceneNavigation, EscapeOnTheMenuDoesNothingAndAnUnknownKeyFailsTheScript)
+TEST(HostSceneNavigation, AnUnknownKeyFailsTheScript)
 {
     if (!bdtest::requireGL())
         return;
     bdtest::TempDir dir;
-    const ScriptRun quiet = runScript(dir, "key escape\nwait 0.5\ndump menu.json\n", {"--virtual-clock"});
-    ASSERT_EQ(quiet.status, 0) << quiet.log;
-    EXPECT_EQ(quiet.log.find("menu item"), std::string::npos) << quiet.log;
-    EXPECT_NE(read(dir.file("menu.json")).find("\"name\":\"Dive\""), std::string::npos);
-
     const ScriptRun bad = runScript(dir, "key f5\n");
     EXPECT_NE(bad.status, 0) << bad.log;
     EXPECT_NE(bad.log.find("brinedash: ui script failed: line 1: key takes \"escape\", not \"f5\""),
