@@ -221,6 +221,7 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
                 run = *earlier;
                 run.kitSettings.clear();
                 run.restartEmulator.reset();
+                run.kept.clear();
             }
             run.name = words[1];
             run.again = again ? words[3] : std::string();
@@ -277,6 +278,13 @@ std::optional<HostPath> parseHostPath(const std::string& text, std::string& erro
         }
         else if (keyword == "not-approved")
             path.approved = false;
+        else if (keyword == "keep")
+        {
+            const auto words = split(line, 3);
+            if (words.size() != 3 || words[2].find('/') != std::string::npos)
+                return fail("a file kept is its name and the name of its copy");
+            current().kept.emplace_back(words[1], words[2]);
+        }
         else if (keyword == "kit-setting")
         {
             const auto words = split(line, 2);

@@ -29,6 +29,8 @@
 //   script                       the UI script's lines, up to a line "end"; a line "@to-dashboard"
 //   ...                          stands for the steps from the start to the dashboard's game page,
 //   end                          "@to-dashboard-again" for those of a later start on a device
+//   keep NAME AS                 after the run, its file NAME (a snapshot) is copied to AS in the
+//                                test's working folder (beside the test program) for a person to see
 //
 // and the run's checks, after it has ended well (each TEXT is the rest of the line, as it is):
 //
@@ -141,7 +143,8 @@ struct HostPath
         std::vector<std::pair<std::string, std::optional<std::string>>> kitSettings; // none: taken out
         std::string script;
         std::vector<Check> checks;
-        int line = 0; // of its "run" line (0 for a path of one run)
+        std::vector<std::pair<std::string, std::string>> kept; // a file of the run, and its copy's name
+        int line = 0;                                          // of its "run" line (0 for a path of one run)
     };
 
     std::vector<std::string> emulatorOptions;

@@ -576,6 +576,13 @@ TEST_P(HostPaths, TheRunShowsWhatThePathExpects)
         ASSERT_EQ(run.status, 0) << run.log;
         for (const auto& check : r.checks)
             expect(check, session, run, since);
+        for (const auto& [name, copy] : r.kept)
+        {
+            std::error_code error;
+            std::filesystem::copy_file(run.file(name), copy,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            EXPECT_FALSE(error) << name << " is not kept as " << copy << ": " << error.message();
+        }
         done[r.name] = run;
     }
 }
@@ -602,6 +609,7 @@ TEST(HostPathFile, EveryStatementIsRead)
                                             "tap \"Dashboard\"\n"
                                             "@to-dashboard\n"
                                             "end\n"
+                                            "keep shown.png Path-shown.png\n"
                                             "log has brinedash: ui script finished\n"
                                             "log count 2 the \"x\"\n"
                                             "file shown.json lacks \"text\":\"GameProfile\"\n"
@@ -642,7 +650,8 @@ TEST(HostPathFile, EveryStatementIsRead)
     EXPECT_TRUE(c[6].test == T::Some && c[6].what == "/images/");
     EXPECT_TRUE(c[7].test == T::SomeHas && c[7].text == "[\"geolocation\", \"true\"]");
     EXPECT_TRUE(c[8].test == T::EachCount && c[8].number == 1 && c[8].text == "[\"invite[receivers][]\"");
-    EXPECT_EQ(c[8].line, 20);
+    EXPECT_EQ(c[8].line, 21);
+    EXPECT_EQ(run.kept, (std::vector<std::pair<std::string, std::string>>{{"shown.png", "Path-shown.png"}}));
 }
 
 TEST(HostPathFile, TheChecksOfFilesViewsAndOrdersAreRead)
@@ -1101,6 +1110,10 @@ TEST(HostPathFile, AMistakeIsToldWithItsLine)
          "line 3: a view's check is a dump, which views, an edge or member and its values: view a.json "
          "Switch width "
          "=4"},
+        {"script\nend\nkeep shown.png\n",
+         "line 3: a file kept is its name and the name of its copy: keep shown.png"},
+        {"script\nend\nkeep shown.png ../shown.png\n",
+         "line 3: a file kept is its name and the name of its copy: keep shown.png ../shown.png"},
         {"kit-setting\nscript\nend\n", "line 1: a kit setting needs its key: kit-setting"},
         {"script\nend\nlog is x\n", "line 3: \"is\" is a check of a file: log is x"},
         {"script\nend\nlog entry a b\n", "line 3: \"entry\" is a check of a file: log entry a b"},
