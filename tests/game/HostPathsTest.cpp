@@ -79,8 +79,8 @@ bool holds(const std::string& line, const std::string& text)
     return true;
 }
 
-// The text with "{port}" replaced by the emulator's port and "{session}" by the session's folder.
-std::string withPort(const std::string& text, const bdtest::HostSession& session)
+// The text with "{port}" replaced by the emulator's port and "{session}/" by the session's folder.
+std::string withSession(const std::string& text, const bdtest::HostSession& session)
 {
     std::string out = text;
     for (std::size_t at; (at = out.find("{port}")) != std::string::npos;)
@@ -91,12 +91,12 @@ std::string withPort(const std::string& text, const bdtest::HostSession& session
     return out;
 }
 
-// The text with "{port}" replaced, and each "{file NAME}" by the run's file NAME, its last line end
-// left out.
+// The text with "{port}" and "{session}/" replaced, and each "{file NAME}" by the run's file NAME, its last
+// line end left out.
 std::string expanded(const std::string& text, const bdtest::HostSession& session,
                      const bdtest::HostSession::Run& run)
 {
-    std::string out = withPort(text, session);
+    std::string out = withSession(text, session);
     for (std::size_t at; (at = out.find("{file ")) != std::string::npos;)
     {
         const std::size_t end = out.find('}', at);
@@ -118,8 +118,8 @@ std::string expanded(const std::string& text, const bdtest::HostSession& session
 std::string pathOf(const std::string& name, const bdtest::HostSession& session,
                    const bdtest::HostSession::Run& run)
 {
-    const std::string session_ = "{session}/";
-    return name.starts_with(session_) ? session.file(name.substr(session_.size())) : run.file(name);
+    const std::string prefix = "{session}/";
+    return name.starts_with(prefix) ? session.file(name.substr(prefix.size())) : run.file(name);
 }
 
 std::string lower(std::string text)
@@ -562,7 +562,7 @@ TEST_P(HostPaths, TheRunShowsWhatThePathExpects)
             for (const auto& [key, value] : r.kitSettings)
             {
                 if (value)
-                    changed->set(key, withPort(*value, session));
+                    changed->set(key, withSession(*value, session));
                 else
                     changed->remove(key);
             }
