@@ -1,5 +1,6 @@
 // The players' paths written as data (tests/game/paths/*.path, see HostPath.h), each run against an
-// emulator of its own; and the reading of such a file, whose mistakes are told with their line.
+// emulator of its own; the reading of such a file, whose mistakes are told with their line; and
+// each kind of check on a small run of its own, where it holds and where it bites.
 
 #include "game/DataDirectory.h"
 #include "kit/kernel/VZJsonCoder.h"
