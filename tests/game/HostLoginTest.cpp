@@ -1,7 +1,7 @@
-// The README's path: the emulator serves HTTPS with a certificate of its own CA and writes the
-// host's kit settings; the host, started with them, logs a player in. A CA that the kit does not
-// trust, a key the service does not know and a server that is not there each end in one line that
-// names the cause, the server and what to do.
+// Against the emulator over HTTPS with its own CA: a CA that the kit does not trust, a key the
+// service does not know and a server that is not there each end in one line that names the cause,
+// the server and what to do. The log-in that works is a path
+// (paths/login-over-https-with-the-emulators-ca.path).
 
 #include "game/KitStartup.h"
 #include "kit/core/VZLoginFailure.h"
@@ -25,33 +25,9 @@ constexpr double kLoginSeconds = 60;
 class HostLogin : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_ready =
-            bdtest::requireGL() && bdtest::requireTool("/usr/bin/python3") && bdtest::requireTool("openssl");
-    }
+    void SetUp() override { m_ready = bdtest::HostSession::toolsPresent(); }
 
-    std::string settingsPath() const { return m_dir.file("config/brinedash/kit-settings.plist"); }
-
-    // Starts the emulator over HTTPS with its CA kept in the test's folder; its port.
-    int startEmulator(const std::vector<std::string>& extra = {})
-    {
-        std::vector<std::string> argv{"/usr/bin/python3",
-                                      std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py",
-                                      "--port",
-                                      "0",
-                                      "--ca-dir",
-                                      m_dir.file("ca"),
-                                      "--host-settings",
-                                      settingsPath(),
-                                      "--log",
-                                      m_dir.file("requests.log"),
-                                      "--data-dir",
-                                      m_dir.file("emulator-data")};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        m_emulator = std::make_unique<bdtest::ChildProcess>(argv);
-        return m_emulator->readPort("port ", 30);
-    }
+    std::string settingsPath() const { return m_session.file("config/brinedash/kit-settings.plist"); }
 
     // The player has approved the kit before (the approval page is not what is tried here).
     void approveKit(const std::string& data)
@@ -62,23 +38,11 @@ protected:
             data + "/Library/Preferences/local.application.plist"));
     }
 
-    // Starts the host headless with the settings file; it runs until the test ends it. A player
-    // who logs in is offered the link page once a session: closeLinkPage closes it (Done) as a
-    // player would, and the host then ends once the login notice shows.
-    std::unique_ptr<bdtest::ChildProcess> startHost(const std::string& settings, const std::string& data,
-                                                    bool closeLinkPage = false)
+    // Starts the host headless with the settings file; it runs until the test ends it.
+    std::unique_ptr<bdtest::ChildProcess> startHost(const std::string& settings, const std::string& data)
     {
-        std::string script;
-        if (closeLinkPage)
-        {
-            script = m_dir.file("close-link-page.txt");
-            std::ofstream(script) << "waitfor \"Done\" 60\ntap \"Done\"\nwaitfor VZNotificationView[0] 60\n";
-        }
-        std::vector<std::string> options = {"--frames", "1000000",    "--kit-settings",
-                                            settings,   "--data-dir", data};
-        if (!script.empty())
-            options.insert(options.end(), {"--ui-script", script});
-        return bdtest::startHostProgram(options);
+        return bdtest::startHostProgram(
+            {"--frames", "1000000", "--kit-settings", settings, "--data-dir", data});
     }
 
     // The settings file with one entry changed (or taken out when value is empty), under a new name.
@@ -92,86 +56,33 @@ protected:
             settings->remove(key);
         else
             settings->set(key, value);
-        const std::string path = m_dir.file(name);
+        const std::string path = m_session.file(name);
         EXPECT_TRUE(platform::writeToFile(*settings, path));
         ::chmod(path.c_str(), 0600);
         return path;
     }
 
-    bdtest::TempDir m_dir;
+    bdtest::HostSession m_session;
     bool m_ready = false;
-    std::unique_ptr<bdtest::ChildProcess> m_emulator;
 };
-
-TEST_F(HostLogin, TheHostLogsInOverHttpsWithTheEmulatorsOwnCA)
-{
-    if (!m_ready)
-        return;
-    const int port = startEmulator();
-    ASSERT_GT(port, 0) << "the emulator did not start";
-
-    // The settings name the HTTPS URL and the CA; the keys are the owner's alone.
-    auto settings = platform::dictionaryWithContentsOfFile(settingsPath());
-    ASSERT_TRUE(settings);
-    const std::string ca = m_dir.file("ca/ca.pem");
-    ASSERT_TRUE(settings->find("server-url"));
-    EXPECT_EQ(settings->find("server-url")->stringValue(), "https://127.0.0.1:" + std::to_string(port) + "/");
-    ASSERT_TRUE(settings->find(vz::kExtraCASetting));
-    EXPECT_EQ(settings->find(vz::kExtraCASetting)->stringValue(), ca);
-    for (const char* key : {"ca/ca-key.pem", "ca/server-key.pem"})
-    {
-        struct stat st
-        {
-        };
-        ASSERT_EQ(::stat(m_dir.file(key).c_str(), &st), 0) << key;
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << key;
-    }
-
-    const std::string data = m_dir.file("data");
-    approveKit(data);
-    auto host = startHost(settingsPath(), data, true);
-    const std::string log = host->readUntil("brinedash: the kit logged in player", kLoginSeconds);
-    EXPECT_NE(log.find("brinedash: the kit logged in player 4242"), std::string::npos) << log;
-    EXPECT_NE(
-        log.find("Using VadoZidor version 3072011 (2.9.1). https://127.0.0.1:" + std::to_string(port) + "/"),
-        std::string::npos)
-        << log;
-    EXPECT_EQ(log.find("log-in failed"), std::string::npos) << log;
-    EXPECT_EQ(log.find("not trusted"), std::string::npos) << log;
-
-    // The service handed out an access token in the bootstrap, over TLS, and the user session opened.
-    std::ifstream requests(m_dir.file("requests.log"));
-    std::string line, seen;
-    while (std::getline(requests, line))
-        seen += line + "\n";
-    EXPECT_NE(seen.find("\"path\": \"/bootstrap.xml\""), std::string::npos) << seen;
-    EXPECT_NE(seen.find("\"path\": \"/xp/sessions\""), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("\"status\": 401"), std::string::npos) << seen;
-
-    // A second start against the same CA and settings logs in again.
-    host.reset();
-    auto again = startHost(settingsPath(), data, true);
-    const std::string second = again->readUntil("brinedash: the kit logged in player", kLoginSeconds);
-    EXPECT_NE(second.find("brinedash: the kit logged in player 4242"), std::string::npos) << second;
-}
 
 TEST_F(HostLogin, EachLoginFailureNamesItsCauseTheServerAndTheRemedy)
 {
     if (!m_ready)
         return;
-    const int port = startEmulator();
-    ASSERT_GT(port, 0) << "the emulator did not start";
+    ASSERT_TRUE(m_session.startEmulator()) << "the emulator did not start";
+    const int port = m_session.port();
     const std::string where = "127.0.0.1:" + std::to_string(port);
 
     // A CA that did not sign the emulator's certificate: the kit does not trust the server.
     bdtest::ChildProcess openssl({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
                                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                                  m_dir.file("other-key.pem"), "-out", m_dir.file("other-ca.pem"), "-subj",
-                                  "/CN=Another CA", "-days", "2"});
+                                  m_session.file("other-key.pem"), "-out", m_session.file("other-ca.pem"),
+                                  "-subj", "/CN=Another CA", "-days", "2"});
     openssl.readAll();
     ASSERT_EQ(openssl.wait(), 0);
     const std::string wrongCA =
-        settingsWith("wrong-ca.plist", vz::kExtraCASetting, m_dir.file("other-ca.pem"));
+        settingsWith("wrong-ca.plist", vz::kExtraCASetting, m_session.file("other-ca.pem"));
     const std::string noCA = settingsWith("no-ca.plist", vz::kExtraCASetting, "");
     const std::string badKey = settingsWith("bad-key.plist", "product-key", "not-a-key-of-the-service");
     bdtest::RefusingPort closed;
@@ -201,7 +112,7 @@ TEST_F(HostLogin, EachLoginFailureNamesItsCauseTheServerAndTheRemedy)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const std::string data = m_dir.file("data-" + std::to_string(&c - cases.data()));
+        const std::string data = m_session.file("data-" + std::to_string(&c - cases.data()));
         approveKit(data);
         auto host = startHost(c.settings, data);
         const std::string log = host->readUntil(c.expected, kLoginSeconds);

@@ -1,9 +1,10 @@
-// Two hosts, each with its own data folder (so each is a device account of its own), against one
-// emulator that serves presence over HTTPS's certificate: the first host's kit connects to
-// presence, the second's then does, and each shows the notice that the other player is online.
+// Two hosts at once, each with its own data folder (so each is a device account of its own),
+// against one emulator that serves presence over HTTPS's certificate: the first host's kit
+// connects to presence, the second's then does, and each shows the notice that the other player is
+// online. The hosts run side by side and the test watches the emulator's log while they run, which
+// a path (one host after the other, checked when it has ended) cannot say.
 
 #include "tests/game/HostSession.h"
-#include "tests/platform/net/TestServer.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Require.h"
 #include "tests/support/TempDir.h"
@@ -34,34 +35,27 @@ bool logHolds(const std::string& path, const std::string& text, double seconds)
 
 TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
 {
-    if (!bdtest::requireGL() || !bdtest::requireTool("openssl") || !bdtest::requireTool("/usr/bin/python3"))
+    if (!bdtest::HostSession::toolsPresent())
         return;
-    bdtest::TempDir dir;
-    ASSERT_TRUE(bdtest::makeCertificates(dir.path()));
-    const std::string settings = dir.file("config/brinedash/kit-settings.plist");
-    bdtest::ChildProcess emulator({"/usr/bin/python3", bdtest::sourceDir() + "/tools/emulator/emulator.py",
-                                   "--port", "0", "--presence-port", "0", "--tls-cert",
-                                   dir.file("server.pem"), "--tls-key", dir.file("server.key"),
-                                   "--host-settings", settings, "--log", dir.file("requests.log"),
-                                   "--data-dir", dir.file("emulator-data")});
-    ASSERT_GT(emulator.readPort("port ", 20), 0);
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator({}, {"--presence-port", "0"}));
 
     // Each host: approved, its own data, a script that waits for the other player's notice.
     auto start = [&](const std::string& name, const std::string& other)
     {
-        std::filesystem::create_directories(dir.file(name + "/Library/Preferences"));
-        std::ofstream(dir.file(name + "/Library/Preferences/local.application.plist"))
+        std::filesystem::create_directories(session.file(name + "/Library/Preferences"));
+        std::ofstream(session.file(name + "/Library/Preferences/local.application.plist"))
             << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>VadoZidorUserOptionUserDedirApproval</key><string>YES</string></dict></plist>)";
-        std::ofstream(dir.file(name + ".txt")) << "waitfor \"" << other << " is online\" 60\n";
+        std::ofstream(session.file(name + ".txt")) << "waitfor \"" << other << " is online\" 60\n";
         return bdtest::startHostProgram(
-            {"--ui-script", dir.file(name + ".txt"), "--data-dir", dir.file(name)},
-            {"BD_EXTRA_CA_FILE=" + dir.file("ca.pem"), "XDG_CONFIG_HOME=" + dir.file("config")});
+            {"--ui-script", session.file(name + ".txt"), "--data-dir", session.file(name)},
+            {"XDG_CONFIG_HOME=" + session.file("config")});
     };
     // The first host is the emulator's first device account, player 4242; the second starts once
     // the first is subscribed to its queue, so it is player 4243.
     auto first = start("first", "Emulated Player 2");
-    ASSERT_TRUE(logHolds(dir.file("requests.log"), "\"destination\": \"queue-4242\"", 60))
+    ASSERT_TRUE(logHolds(session.file("requests.log"), "\"destination\": \"queue-4242\"", 60))
         << "the first host's kit connected to presence: " << first->readAll();
     auto second = start("second", "Emulated Player");
 
@@ -71,7 +65,7 @@ TEST(HostPresence, TwoHostsSeeEachOtherComeOnline)
     const std::string firstLog = first->readAll();
     EXPECT_EQ(first->wait(), 0);
     EXPECT_NE(firstLog.find("brinedash: ui script finished"), std::string::npos) << firstLog;
-    EXPECT_NE(bdtest::readTextFile(dir.file("requests.log")).find("\"destination\": \"queue-4243\""),
+    EXPECT_NE(bdtest::readTextFile(session.file("requests.log")).find("\"destination\": \"queue-4243\""),
               std::string::npos);
 }
 

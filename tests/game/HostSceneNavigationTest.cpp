@@ -1,5 +1,6 @@
-// The host under a virtual clock runs the game through a script's waits, and the Dive scene's
-// Back item and the Escape key both lead back to the title menu, through the chosen transition.
+// The host under a virtual clock runs the game through a script's waits, and a key the script does
+// not know fails it. The way back from each scene to the menu through the chosen transition, and
+// Escape on the menu that does nothing, are a path (paths/game-scenes-lead-back-to-the-menu.path).
 
 #include "tests/game/HostSession.h"
 #include "tests/support/Require.h"
@@ -49,14 +50,6 @@ long long framesShown(const std::string& log)
     return std::string(end).rfind(" frames", 0) == 0 ? n : -1;
 }
 
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 TEST(HostVirtualClock, AScriptsWaitsRunTheGameFrameByFrame)
 {
     if (!bdtest::requireGL())
@@ -76,51 +69,11 @@ TEST(HostVirtualClock, AScriptsWaitsRunTheGameFrameByFrame)
     EXPECT_EQ(dive.find("\"name\":\"Dive\""), std::string::npos) << dive;
 }
 
-TEST(HostSceneNavigation, BackAndEscapeLeaveEachSceneForTheMenuThroughTheTransition)
-{
-    if (!bdtest::requireGL())
-        return;
-    struct Case
-    {
-        std::string open, way, transition;
-    };
-    for (const Case& c : {Case{"Dive", "tap \"Back\"", ""}, Case{"Dive", "key escape", ""},
-                          Case{"Dive", "tap \"Back\"", "fade"}, Case{"Dive", "key escape", "crossfade"},
-                          Case{"Reef", "tap \"Back\"", "fade"}, Case{"Fire", "key escape", "fade"}})
-    {
-        SCOPED_TRACE(c.open + ", " + c.way + ", " + c.transition);
-        bdtest::TempDir dir;
-        std::vector<std::string> extra{"--virtual-clock"};
-        if (!c.transition.empty())
-            extra.insert(extra.end(), {"--transition", c.transition});
-        // In, back out, and in again from the new title menu.
-        const ScriptRun run = runScript(dir,
-                                        "tap \"" + c.open + "\"\nwait 1.5\ndump in.json\n" + c.way +
-                                            "\nwait 1.5\ndump menu.json\ntap \"Dive\"\nwait 1.5\n",
-                                        extra);
-        ASSERT_EQ(run.status, 0) << run.log;
-        EXPECT_NE(run.log.find("brinedash: menu item Back"), std::string::npos) << run.log;
-        EXPECT_NE(read(dir.file("in.json")).find("\"name\":\"Back\""), std::string::npos);
-        const std::string menu = read(dir.file("menu.json"));
-        EXPECT_NE(menu.find("\"name\":\"Dive\""), std::string::npos) << menu;
-        EXPECT_EQ(menu.find("\"name\":\"Back\""), std::string::npos) << menu;
-        // Every scene change went through the transition, the one after Back included.
-        EXPECT_EQ(count(run.log, "brinedash: transition " + c.transition + "\n"),
-                  c.transition.empty() ? 0 : 3)
-            << run.log;
-    }
-}
-
-TEST(HostSceneNavigation, EscapeOnTheMenuDoesNothingAndAnUnknownKeyFailsTheScript)
+TEST(HostSceneNavigation, AnUnknownKeyFailsTheScript)
 {
     if (!bdtest::requireGL())
         return;
     bdtest::TempDir dir;
-    const ScriptRun quiet = runScript(dir, "key escape\nwait 0.5\ndump menu.json\n", {"--virtual-clock"});
-    ASSERT_EQ(quiet.status, 0) << quiet.log;
-    EXPECT_EQ(quiet.log.find("menu item"), std::string::npos) << quiet.log;
-    EXPECT_NE(read(dir.file("menu.json")).find("\"name\":\"Dive\""), std::string::npos);
-
     const ScriptRun bad = runScript(dir, "key f5\n");
     EXPECT_NE(bad.status, 0) << bad.log;
     EXPECT_NE(bad.log.find("brinedash: ui script failed: line 1: key takes \"escape\", not \"f5\""),

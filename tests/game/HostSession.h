@@ -73,6 +73,8 @@ public:
     // The emulator's request log lines whose path contains the text.
     [[nodiscard]] std::vector<std::string> requests(const std::string& path) const;
     [[nodiscard]] std::string file(const std::string& name) const { return m_dir.file(name); }
+    // The emulator's port, kept across its restarts.
+    [[nodiscard]] int port() const { return m_listener.port(); }
 
 private:
     Run runHostIn(const std::string& run, const std::string& data, const std::string& script,

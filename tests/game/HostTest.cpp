@@ -515,39 +515,8 @@ TEST(HostUIScript, TheScreenshotAtTheEndWaitsForTheViewsToStopMoving)
     EXPECT_LT(differ, pixels / 50) << differ << " of " << pixels << " pixels differ";
 }
 
-TEST(HostUIScript, TheGamesMenuItemsAreTappedByTheirTextAndListedWithTheirFramesInTheDump)
-{
-    if (!bdtest::requireGL())
-        return;
-    bdtest::TempDir dir;
-    std::ofstream(dir.file("s.txt")) << "dump menu.json\n"
-                                        "tap \"Bubbles\"\n"
-                                        "tap \"Sound: on\"\n"
-                                        "dump toggled.json\n"
-                                        "tap \"Dive\"\n";
-    HostRun run = runHost({"--headless", "--ui-script", dir.file("s.txt"), "--data-dir", dir.file("data")});
-    ASSERT_EQ(run.status, 0) << run.log;
-    for (const char* line : {"brinedash: menu item Bubbles", "brinedash: menu item Sound off",
-                             "brinedash: menu item Dive", "brinedash: ui script finished"})
-        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
-    auto read = [&](const char* name)
-    {
-        std::ifstream in(dir.file(name));
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    const std::string menu = read("menu.json");
-    // The Dive button: 120 x 40 points at the window's centre; its name is the word its picture shows.
-    for (const char* item : {"{\"class\":\"GXMenuItemImage\",\"enabled\":true,\"frame\":[100,220,120,40],"
-                             "\"name\":\"Dive\"}",
-                             "\"enabled\":true,\"frame\":[", "\"name\":\"Bubbles\"}", "\"name\":\"Spin\"}",
-                             "\"name\":\"Sound: on\"}", "\"enabled\":false,\"frame\":["})
-        EXPECT_NE(menu.find(item), std::string::npos) << item << "\n" << menu;
-    EXPECT_NE(menu.find("\"name\":\"Scores\"}"), std::string::npos) << menu;
-    // The toggle is named by the item it shows now.
-    const std::string toggled = read("toggled.json");
-    EXPECT_NE(toggled.find("\"name\":\"Sound: off\"}"), std::string::npos) << toggled;
-    EXPECT_EQ(toggled.find("\"name\":\"Sound: on\"}"), std::string::npos) << toggled;
-}
+// The game's menu items tapped by their text and listed in the dump are a path
+// (paths/game-menu-items-tapped-by-their-text.path).
 
 // The count of the host's last "brinedash: N frames" line, or -1.
 long long framesShown(const std::string& log)

@@ -225,17 +225,14 @@ TEST(KitSettings, ReadsTheHostsFileAndTheKitChecksIt)
 
 TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
 {
-    if (!bdtest::requireGL())
+    if (!bdtest::requireGL() || !bdtest::requireTool("/usr/bin/python3"))
         return;
-    bdtest::TempDir dir;
-    const std::string settings = dir.file("config/brinedash/kit-settings.plist");
-    // The emulator writes the host's settings (a new key and secret) and serves on loopback.
-    bdtest::ChildProcess emulator(
-        {"/usr/bin/python3", std::string(BD_SOURCE_DIR) + "/tools/emulator/emulator.py", "--plain-http",
-         "--port", "0", "--host-settings", settings, "--data-dir", dir.file("emulator-data")});
-    ASSERT_TRUE(emulator.running());
-    const int port = emulator.readPort("port ", 20);
-    ASSERT_GT(port, 0);
+    // The emulator writes the host's settings (a new key and secret) and serves plain HTTP on
+    // loopback.
+    bdtest::HostSession session;
+    ASSERT_TRUE(session.startEmulator({}, {"--plain-http"}));
+    const int port = session.port();
+    const std::string settings = session.file("config/brinedash/kit-settings.plist");
     struct stat st
     {
     };
@@ -245,8 +242,8 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     auto kit = host::readKitSettings(settings, error);
     ASSERT_TRUE(kit) << error;
 
-    const auto run = bdtest::runHostProgram({"--frames", "3", "--data-dir", dir.file("data")},
-                                            {"XDG_CONFIG_HOME=" + dir.file("config")});
+    const auto run = bdtest::runHostProgram({"--frames", "3", "--data-dir", session.file("data")},
+                                            {"XDG_CONFIG_HOME=" + session.file("config")});
     const std::string& log = run.log;
     EXPECT_EQ(run.status, 0) << log;
     EXPECT_NE(
@@ -257,7 +254,7 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
     // The host started the score services: their store holds every table at its version.
     if (bdtest::requireTool("/usr/bin/sqlite3"))
     {
-        bdtest::ChildProcess sqlite({"/usr/bin/sqlite3", dir.file("data/Documents/dedir_offline"),
+        bdtest::ChildProcess sqlite({"/usr/bin/sqlite3", session.file("data/Documents/dedir_offline"),
                                      "SELECT name, version FROM table_versions ORDER BY name"});
         EXPECT_EQ(sqlite.readAll(), "achievement_definitions|3\nhigh_scores|3\nleaderboard_aggregations|1\n"
                                     "leaderboards|1\ntable_versions|1\nunlocked_achievements|3\nusers|1\n");
@@ -266,7 +263,7 @@ TEST(KitStartup, HostStartsTheKitAgainstTheEmulatorAndStopsItOnQuit)
 
     // Without settings the game runs without the kit and says why.
     const auto bare = bdtest::runHostProgram(
-        {"--frames", "2", "--kit-settings", dir.file("none.plist"), "--data-dir", dir.file("data2")});
+        {"--frames", "2", "--kit-settings", session.file("none.plist"), "--data-dir", session.file("data2")});
     const std::string& bareLog = bare.log;
     EXPECT_EQ(bare.status, 0) << bareLog;
     EXPECT_NE(bareLog.find("the social kit is not started: there is no file"), std::string::npos) << bareLog;
