@@ -333,10 +333,12 @@ Tour makeTour(bool byName = !kSanitized, bool onNewDashboards = false)
         t.script += onNewDashboards ? kOnANewDashboard : kBackToNowPlaying;
         v.firstLine = lines() + 1;
         v.steps = expand(steps);
-        // Each step settles (the first page has none: its tab settled above); then the clock
-        // runs on for what a page's last reply starts: a page pushed with its data at hand shows
-        // the loading overlay and takes it down again in a chain of slides (the push, the
-        // overlay's appearance, its disappearance) that outlasts the settling's half second.
+        // Each step settles (the first page has none: its tab settled above), until the page's
+        // loads have ended and no indicator turns (a web page's load, which the host does not
+        // count as one of its loads, is waited for in real time while its indicator turns); then
+        // the clock runs on for what a page's last reply starts: a page pushed with its data at
+        // hand shows the loading overlay and takes it down again in a chain of slides (the push,
+        // the overlay's appearance, its disappearance) that outlasts the settling's half second.
         t.script += v.steps + (v.steps.empty() ? "" : "wait 1.5\n");
         t.script += "dump " + v.file + ".json\n";
         v.dumpLine = lines();
