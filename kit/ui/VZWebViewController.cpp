@@ -277,7 +277,14 @@ void VZWebViewController::webViewDidFinishLoad(platform::WebView&)
 void VZWebViewController::didFailLoadWithError(platform::WebView& webView, const platform::Error& error)
 {
     if (error.code == -999 || error.code == 102)
+    {
+        // A cancelled load, or one the engine broke off (a navigation vetoed, a reply it cannot
+        // show), changes nothing of the page shown. The indicator still goes once nothing loads:
+        // else it would turn for ever over a load that has ended.
+        if (!webView.isLoading())
+            mLoadingView->stopAnimating();
         return;
+    }
     mLoadingView->stopAnimating();
     webView.loadHTMLString(vz::ui::web::errorPageHTML(error), {});
 }

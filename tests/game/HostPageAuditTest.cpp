@@ -333,10 +333,12 @@ Tour makeTour(bool byName = !kSanitized, bool onNewDashboards = false)
         t.script += onNewDashboards ? kOnANewDashboard : kBackToNowPlaying;
         v.firstLine = lines() + 1;
         v.steps = expand(steps);
-        // Each step settles (the first page has none: its tab settled above); then the clock
-        // runs on for what a page's last reply starts: a page pushed with its data at hand shows
-        // the loading overlay and takes it down again in a chain of slides (the push, the
-        // overlay's appearance, its disappearance) that outlasts the settling's half second.
+        // Each step settles (the first page has none: its tab settled above), until the page's
+        // loads have ended and no indicator turns (a web page's load, which the host does not
+        // count as one of its loads, is waited for in real time while its indicator turns); then
+        // the clock runs on for what a page's last reply starts: a page pushed with its data at
+        // hand shows the loading overlay and takes it down again in a chain of slides (the push,
+        // the overlay's appearance, its disappearance) that outlasts the settling's half second.
         t.script += v.steps + (v.steps.empty() ? "" : "wait 1.5\n");
         t.script += "dump " + v.file + ".json\n";
         v.dumpLine = lines();
@@ -752,8 +754,11 @@ void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<st
     auto lines = [&script] { return int(std::count(script.begin(), script.end(), '\n')); };
     std::set<std::string> tried; // a button on many pages (Back, say) is tried on the first
     // The buttons to try, those that end the player's session or start the kit's first pages again
-    // (Settings' Logout, the game page's Enable VadoZidor) last: after one the kit shows its first
-    // page over the dashboard, and the pages after it would be tried under that page.
+    // (Settings' Logout, the game page's Enable VadoZidor, the approval page's refusal, which turns
+    // the kit off) last: after one the kit shows its first page over the dashboard, and the pages
+    // after it would be tried under that page.
+    const auto endsSession = [](const std::string& title)
+    { return title == "Logout" || title == "Enable VadoZidor" || title == "Don't Use VadoZidor"; };
     std::vector<std::pair<const Visit*, Target>> toTry, sessionEnders;
     for (std::size_t i = std::size_t(shard); i < tour.visits.size(); i += std::size_t(shards))
     {
@@ -763,8 +768,7 @@ void buttonsOnce(int shard, int shards, const std::string& keptName, std::set<st
             continue;
         for (const Target& t : targetsOf(*page))
             if (tried.insert(t.what).second)
-                (t.text == "Logout" || t.text == "Enable VadoZidor" ? sessionEnders : toTry)
-                    .emplace_back(&v, t);
+                (endsSession(t.text) ? sessionEnders : toTry).emplace_back(&v, t);
     }
     const std::size_t sessionEndersFrom = toTry.size();
     toTry.insert(toTry.end(), sessionEnders.begin(), sessionEnders.end());

@@ -833,6 +833,15 @@ void VZLinkSocialNetworksController::viewDidAppear(bool animated)
         Rect b = platform::Screen::mainScreen()->bounds();
         if (vz::ui::isInLandscapeMode())
             std::swap(b.size.width, b.size.height);
+        // The screen as far as the page's holder reaches: the whole of it in the set-up's
+        // full-screen container, the holder's own frame when the dashboard shows the page between
+        // its strip and its tab bar (past it the page would run under the tab bar, cut off).
+        if (platform::View* holder = view()->superview(); holder && holder->window())
+        {
+            const Rect inside = holder->convertRectFromView(b, nullptr).intersection(holder->bounds());
+            if (inside.size.width > 0 && inside.size.height > 0)
+                b = inside;
+        }
         view()->setFrame(b);
     }
 }

@@ -666,6 +666,11 @@ void VZChallengeDefinitionStatsCell::initVZTableCellHelper(const std::string& na
     tiesHeader = taggedLabel(c, 0, {216, 24, 60, 16}, 11);
     tiesHeader->setText("Ties");
     tiesLabel = taggedLabel(c, 0, {216, 40, 60, 18}, 14);
+    // Each column's header and count are centred on the column: the winner icon stands just left
+    // of a centred header's text (moved right by half the icon), never over it.
+    for (platform::Label* l : {winsHeader.get(), winsLabel.get(), lossesOrComparisonHeader.get(),
+                               lossesOrComparisonLabel.get(), tiesHeader.get(), tiesLabel.get()})
+        l->setTextAlignment(platform::TextAlignment::Center);
     winnerIcon = taggedView<platform::ImageView>(c, 0, {0, 0, 16, 16});
     winnerIcon->setImage(VZImageLoader::loadImage("VZChallengeWinnerIcon.png"));
 }

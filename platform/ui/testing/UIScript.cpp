@@ -303,7 +303,11 @@ bool UIScript::step(UIDriver& driver, std::string& error)
             // time whatever the clock), at most the given seconds (of real time while loads are
             // under way, else of the clock); then the script goes on either way (the log says
             // which). While loads are under way a virtual clock stands still, so that their
-            // time-outs keep to real time; while only an indicator turns it moves a step a pass.
+            // time-outs keep to real time; while only an indicator turns it moves a step a pass
+            // until the given seconds of the clock have passed, then stands still while the
+            // indicator turns on, up to the given seconds of real time: an indicator may turn for
+            // work that takes real time and that the program does not tell of as a load (a page
+            // engine's load in a process of its own).
             double limit = 0;
             (void)parseNumber(a, limit);
             const double real =
@@ -313,6 +317,7 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                 m_waitForDeadline = c.now() + limit;
                 m_settleRealDeadline = real + limit;
                 m_quietSince = -1;
+                m_settleOutlastsClock = false;
             }
             const bool loading = driver.loading();
             const bool spinning = driver.spinning();
@@ -327,10 +332,16 @@ bool UIScript::step(UIDriver& driver, std::string& error)
                 m_settleQuietUntil = c.now() + 0.5;
             }
             const bool settled = !loading && !spinning && real - m_quietSince >= 0.25;
-            const bool late = real > m_settleRealDeadline || (!loading && c.now() > m_waitForDeadline);
+            // (Once it has waited on in real time for an indicator, the quiet wait after it may
+            // take its time too.)
+            const bool clockSpent = c.now() > m_waitForDeadline;
+            if (spinning && clockSpent && c.isVirtual())
+                m_settleOutlastsClock = true;
+            const bool late =
+                real > m_settleRealDeadline || (!loading && clockSpent && !m_settleOutlastsClock);
             if (!settled && !late)
             {
-                if (loading)
+                if (loading || (spinning && clockSpent))
                 {
                     driver.advance(0);
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));

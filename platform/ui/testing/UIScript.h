@@ -10,7 +10,8 @@
 //   step 0.25            (under a virtual clock, the waits after it move time by at most that much
 //                         at each pass: fewer frames drawn for the same time)
 //   settle 10            (runs on while a loading indicator turns or the program's loads are under
-//                         way, at most the seconds; never fails)
+//                         way, at most the seconds, of real time too while an indicator turns;
+//                         never fails)
 //   try tap "Later"      (any command after "try" may fail: its failure is logged as
 //                         "ui script: line N: tried and failed: ..." and the script goes on)
 // Relative paths in dump and snapshot are taken from a base folder.
@@ -71,9 +72,10 @@ private:
     std::size_t m_next = 0;
     double m_waitUntil = -1;
     double m_waitForDeadline = -1;
-    double m_quietSince = -1;         // settle: real seconds since nothing was under way
-    double m_settleRealDeadline = -1; // settle: in real seconds
-    double m_settleQuietUntil = -1;   // settle: the clock moves while quiet until then
+    double m_quietSince = -1;           // settle: real seconds since nothing was under way
+    double m_settleRealDeadline = -1;   // settle: in real seconds
+    double m_settleQuietUntil = -1;     // settle: the clock moves while quiet until then
+    bool m_settleOutlastsClock = false; // settle: waits on in real time for a turning indicator
     double m_virtualStep = 0;
     std::string m_base;
 };

@@ -402,6 +402,52 @@ TEST_F(WebController, OnlyTheErrorsThatChangeNothingAreLeftAlone)
     }
 }
 
+// A load that ends cancelled or broken off by the engine shows no error page, and its indicator
+// goes all the same; a load that replaces it turns the indicator again.
+TEST_F(WebController, ACancelledOrBrokenOffLoadTakesItsIndicatorDown)
+{
+    struct Row
+    {
+        const char* what;
+        bool firstLoad; // the page's own content, else a link followed from the page shown
+        platform::Error error;
+    };
+    const std::vector<Row> rows = {
+        {"the content cancelled", true, platform::Error(platform::kURLErrorDomain, -999, "cancelled")},
+        {"the content broken off", true,
+         platform::Error(platform::kWebKitErrorDomain, 102, "Frame load interrupted")},
+        {"a link cancelled", false, platform::Error(platform::kURLErrorDomain, -999, "cancelled")},
+        {"a link broken off", false,
+         platform::Error(platform::kWebKitErrorDomain, 102, "Frame load interrupted")},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        page = platform::make<WebPage>();
+        (void)page->view();
+        engine().autoFinish = !row.firstLoad;
+        show();
+        if (!row.firstLoad)
+        {
+            engine().autoFinish = false;
+            ASSERT_TRUE(follow("https://kit.example/next"));
+        }
+        ASSERT_TRUE(page->loadingView()->isAnimating());
+        const std::size_t before = engine().loads().size();
+        engine().failLoad(row.error);
+        settle();
+        EXPECT_EQ(engine().loads().size(), before) << "no error page";
+        EXPECT_FALSE(page->loadingView()->isAnimating());
+        EXPECT_TRUE(page->loadingView()->isHidden());
+        // The load that comes next turns it again, until it ends.
+        ASSERT_TRUE(follow("https://kit.example/again"));
+        EXPECT_TRUE(page->loadingView()->isAnimating());
+        engine().finishLoad();
+        EXPECT_FALSE(page->loadingView()->isAnimating());
+        nav->popToRootViewControllerAnimated(false);
+    }
+}
+
 TEST_F(WebController, TheErrorPageHoldsNoKitLinks)
 {
     show();

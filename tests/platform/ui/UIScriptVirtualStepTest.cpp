@@ -2,6 +2,7 @@
 // steps, so that the program running the script draws its frames all through a wait.
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 using namespace platform;
@@ -108,6 +110,60 @@ TEST(UIScriptVirtualStep, AWaitForMovesTheClockByTheStepUntilItsLimit)
     EXPECT_NE(s.error.find("\"Nowhere\" did not show within 0.5 s"), std::string::npos) << s.error;
     EXPECT_LE(s.largestMove, 0.05 + 1e-9);
     EXPECT_GE(s.passes, 10);
+}
+
+// An indicator may turn for work that takes real time and is no load the driver is told of (a page
+// engine's): once the settle's seconds of the clock are spent while it turns, the clock stands
+// still and the settle goes on until the indicator stops, at most the same seconds of real time.
+TEST(UIScriptVirtualStep, ASettleOutlastsItsClockSecondsWhileAnIndicatorTurnsWithTheClockStill)
+{
+    ScopedVirtualClock virtualClock;
+    auto window = Window::windowWithFrame({0, 0, 320, 480});
+    window->setRootViewController(ViewController::controller());
+    auto spinner = ActivityIndicatorView::indicatorWithStyle(ActivityIndicatorViewStyle::Gray);
+    spinner->setHidesWhenStopped(true);
+    window->rootViewController()->view()->addSubview(spinner.get());
+    UIDriver driver(*window);
+    struct Case
+    {
+        const char* what;
+        bool stopsAfterTheClock; // the work ends after the clock's seconds, or never
+        double limit;
+    };
+    for (const Case& c : {Case{"the work ends", true, 5}, Case{"the work never ends", false, 0.3}})
+    {
+        SCOPED_TRACE(c.what);
+        spinner->startAnimating();
+        std::string error;
+        auto script = UIScript::parse("settle " + std::to_string(c.limit) + "\n", error);
+        ASSERT_TRUE(script) << error;
+        script->setVirtualStep(0.25);
+        const double start = platform::clock().now();
+        const auto realStart = std::chrono::steady_clock::now();
+        int passesAfterTheClock = 0;
+        while (!script->finished() && passesAfterTheClock < 100000)
+        {
+            ASSERT_TRUE(script->step(driver, error)) << error;
+            if (platform::clock().now() - start > c.limit)
+                ++passesAfterTheClock;
+            if (c.stopsAfterTheClock && passesAfterTheClock == 20)
+            {
+                EXPECT_FALSE(script->finished()) << "the settle ended while the indicator turned";
+                EXPECT_LE(platform::clock().now() - start, c.limit + 0.25 + 1e-9) << "the clock moved on";
+                spinner->stopAnimating();
+            }
+        }
+        EXPECT_TRUE(script->finished());
+        EXPECT_GT(passesAfterTheClock, c.stopsAfterTheClock ? 20 : 1);
+        EXPECT_LE(platform::clock().now() - start, c.limit + 0.25 + 0.5 + 1.0 / 60 + 1e-9);
+        const double realSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+        if (!c.stopsAfterTheClock)
+        {
+            EXPECT_GE(realSeconds, c.limit) << "the settle gave up before its seconds of real time";
+        }
+        spinner->stopAnimating();
+    }
 }
 
 } // namespace

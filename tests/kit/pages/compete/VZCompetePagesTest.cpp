@@ -1,6 +1,7 @@
 #include "kit/pages/compete/VZCompetePages.h"
 #include "kit/core/VZTableSectionDescription.h"
 #include "kit/kernel/VZClass.h"
+#include "kit/kernel/VZResourceMaps.h"
 #include "kit/pages/common/VZCheckableCell.h"
 #include "kit/pages/compete/VZAchievementPages.h"
 #include "kit/pages/compete/VZChallengePages.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -543,6 +545,84 @@ TEST_F(CompetePages, ANewReceivedChallengeLowersTheUnviewedCountOncePerRecordAnd
     first->setRecipient(user("31", "Cy"));
     cell->changeResource(first);
     EXPECT_EQ(cell->statusIconName, VZChallengeToUser::getChallengeResultIconName(2).value_or("?"));
+}
+
+// Statistics of a challenge type from the service's fields ("" leaves a field out).
+Ref<VZChallengeDefinitionStats> typeStats(const std::string& localWins, const std::string& localLosses,
+                                          const std::string& comparedWins)
+{
+    auto map = make<VZResourceDataMap>();
+    VZChallengeDefinitionStats::describeFields(*map);
+    auto stats = make<VZChallengeDefinitionStats>();
+    for (const auto& [field, value] : {std::pair<const char*, std::string>{"local_users_wins", localWins},
+                                       {"local_users_losses", localLosses},
+                                       {"local_users_ties", "1"},
+                                       {"compared_users_wins", comparedWins}})
+        if (!value.empty())
+            map->getFieldDescription(field)->textSetter(*stats, value);
+    return stats;
+}
+
+// Where a label's text is drawn across: its measured width placed by its alignment in its frame.
+std::pair<float, float> textSpan(const platform::Label& label)
+{
+    const platform::Rect f = label.frame();
+    const float w = std::min(f.size.width, platform::sizeWithFont(label.text(), *label.font()).width);
+    float x = f.origin.x;
+    if (label.textAlignment() == platform::TextAlignment::Center)
+        x += (f.size.width - w) / 2;
+    else if (label.textAlignment() == platform::TextAlignment::Right)
+        x += f.size.width - w;
+    return {x, x + w};
+}
+
+TEST_F(CompetePages, ATypesWinnerIconStandsBesideItsHeaderAndEachHeaderOverItsCount)
+{
+    struct Case
+    {
+        const char* what;
+        const char *localWins, *localLosses, *comparedWins;
+        const char* secondHeader;
+        int winner; // 0: no icon, 1: beside the first header, 2: beside the second
+    } cases[] = {
+        {"own figures", "4", "2", "", "Losses", 0},
+        {"the other player won more", "1", "0", "3", "Wins", 1},
+        {"the local player won more", "5", "0", "2", "Wins", 2},
+        {"as many wins", "2", "0", "2", "Wins", 0},
+    };
+    auto cell = platform::ref_cast<VZChallengeDefinitionStatsCell>(
+        VZControllerLoader::loadCell("ChallengeDefinitionStats", nullptr));
+    ASSERT_TRUE(cell);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cell->changeResource(typeStats(c.localWins, c.localLosses, c.comparedWins));
+        EXPECT_EQ(cell->winsHeader->text(), "Wins");
+        EXPECT_EQ(cell->lossesOrComparisonHeader->text(), c.secondHeader);
+        EXPECT_EQ(cell->winnerIcon->isHidden(), c.winner == 0);
+        const std::pair<platform::Label*, platform::Label*> columns[] = {
+            {cell->winsHeader.get(), cell->winsLabel.get()},
+            {cell->lossesOrComparisonHeader.get(), cell->lossesOrComparisonLabel.get()},
+            {cell->tiesHeader.get(), cell->tiesLabel.get()}};
+        for (const auto& [header, count] : columns)
+        {
+            // The count's text lies under its header's text, and the columns keep apart.
+            const auto [hx, hr] = textSpan(*header);
+            const auto [cx, cr] = textSpan(*count);
+            EXPECT_LT(hx, cr) << header->text();
+            EXPECT_GT(hr, cx) << header->text();
+        }
+        if (c.winner == 0)
+            continue;
+        const platform::Label& header = c.winner == 1 ? *cell->winsHeader : *cell->lossesOrComparisonHeader;
+        const platform::Rect icon = cell->winnerIcon->frame();
+        EXPECT_LE(icon.origin.x + icon.size.width, textSpan(header).first)
+            << "the icon covers the header's text";
+        EXPECT_GE(icon.origin.x,
+                  (c.winner == 1 ? cell->winsLabel : cell->lossesOrComparisonLabel)->frame().origin.x)
+            << "the icon left its column";
+        EXPECT_NEAR(icon.origin.y + icon.size.height / 2, header.center().y, 0.5);
+    }
 }
 
 TEST(ChallengeTexts, AttemptsReadTryOrTriesAndResultsSwapForTheChallenger)

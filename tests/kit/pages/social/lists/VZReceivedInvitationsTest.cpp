@@ -4,6 +4,7 @@
 #include "kit/services/VZInviteService.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/testing/UIDriver.h"
+#include "tests/kit/ui/ContrastSupport.h"
 
 using platform::Ref;
 
@@ -97,6 +98,35 @@ TEST_F(ReceivedInvitations, RowsShowTheSenderTheGameTheMessageAndWhetherTheInvit
         EXPECT_EQ(cell->gameTitle->text(), "Emulated Game");
         EXPECT_EQ(cell->userMessage->text(), "Join me");
         EXPECT_EQ(!cell->freshnessIndicator->isHidden(), r.fresh) << r.row;
+    }
+}
+
+// Each of a row's three lines lies inside its row, over the row's own background (not the page's
+// dark backdrop below it), and reads there once nothing slides or fades.
+TEST_F(ReceivedInvitations, EveryLineOfARowLiesInsideTheRowAndReadsOnIt)
+{
+    reply("invites.xml", invites({invite("1", "unviewed", "Ann"), invite("2", "viewed", "Bo")}));
+    auto list = openList();
+    ASSERT_TRUE(waitUntil([&] { return shown(*list).size() == 2; }));
+    ASSERT_TRUE(waitForLoads(1));
+    ASSERT_TRUE(waitUntil([&] { return loadingScreenGone() && kituitest::isStill(*window); }));
+    platform::TableView* table = list->tableView();
+    ASSERT_TRUE(table);
+    for (int row = 0; row < 2; ++row)
+    {
+        // The row the table shows (the page's data source would make a new one).
+        auto* cell = dynamic_cast<VZInviteCell*>(table->cellForRowAtIndexPath({0, row}));
+        ASSERT_TRUE(cell) << row;
+        const platform::Rect inWindow = cell->convertRectToView(cell->bounds(), nullptr);
+        for (platform::Label* line : {cell->gameTitle.get(), cell->invitedBy.get(), cell->userMessage.get()})
+        {
+            SCOPED_TRACE(line->text() + " in row " + std::to_string(row));
+            const platform::Rect text = kituitest::oneLineTextRect(*line);
+            EXPECT_GE(text.origin.y, inWindow.origin.y);
+            EXPECT_LE(text.origin.y + text.size.height, inWindow.origin.y + inWindow.size.height);
+            EXPECT_GE(kituitest::labelContrast(*window, *line),
+                      kituitest::isLargeText(*line->font()) ? 3.0 : 4.5);
+        }
     }
 }
 
