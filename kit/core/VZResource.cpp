@@ -71,6 +71,11 @@ VZResource* asResource(platform::Object& object)
     thread_local std::array<const std::type_info*, 4> known{};
     thread_local std::size_t next = 0;
     const std::type_info& type = typeid(object);
+    // The same record nearly always: compared by address first, as a comparison of two different
+    // records may compare their names.
+    for (const std::type_info* k : known)
+        if (k == &type)
+            return static_cast<VZResource*>(&object);
     for (const std::type_info* k : known)
         if (k && *k == type)
             return static_cast<VZResource*>(&object);

@@ -8,6 +8,7 @@
 #include "kit/core/VZResource.h"
 #include "kit/core/VZUser.h"
 #include "kit/kernel/VZXmlDocument.h"
+#include "platform/foundation/NumericText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +41,8 @@ public:
         return map;
     }
     void setLeaderboardId(const std::string& v) { leaderboardId = v; }
-    void setScore(const std::string& v) { score = std::stoll(v); }
+    // Read as the kit's high score reads its score.
+    void setScore(const std::string& v) { score = platform::integerValue(v); }
     void setDisplayText(const std::string& v) { displayText = v; }
     void setUser(platform::Ref<VZUser> u) { user = std::move(u); }
 
