@@ -71,7 +71,8 @@ protected:
         auto resource = platform::ref_cast<VZResource>(o);
         if (!resource)
             return o ? "object" : "null";
-        std::string out = typeid(*resource).name();
+        const VZResource& r = *resource;
+        std::string out = typeid(r).name();
         if (resource->hasResourceId())
             out += "#" + resource->resourceId();
         if (auto score = platform::ref_cast<TestScore>(o))
