@@ -251,6 +251,13 @@ const std::vector<Excuse> kExcuses = {
      "on a large screen the picture of a featured game's row and of a linked image's row sits 4 points "
      "above the row, over the frame's edge above it, as the rows lay it out there",
      rowPictureFourPointsUp},
+    {"A conversation", "buttons", "Button \"Send\"",
+     "Send with nothing typed sends nothing: it only puts the keyboard away (none is up on arrival)"},
+    {"A conversation", "buttons", "VZConversationCell",
+     "a conversation's message is there to be read: a tap on it does nothing (only its author's picture "
+     "opens the author's profile)"},
+    {"A conversation", "buttons", "VZOnlineStatusCell",
+     "a conversation's presence line says whether the other player is online: a tap on it does nothing"},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
