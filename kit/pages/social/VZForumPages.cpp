@@ -594,9 +594,10 @@ void VZForumSubscribeButtonCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
     // The row is white: the button's title is dark.
-    // The button keeps a 10-point margin on both sides at the row's width, whatever the list's width.
+    // The button keeps a 4-point margin on both sides at the row's width, whatever the list's width: on a
+    // phone's framed list (308) that leaves it the 300 points its longer title and star need.
     button = VZDefaultButton::darkTitledTextButton(
-        {10, 5, std::max(contentView()->bounds().size.width - 20, 0.0f), 34});
+        {4, 5, std::max(contentView()->bounds().size.width - 8, 0.0f), 34});
     button->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(button.get());
 }

@@ -1,5 +1,6 @@
 #include "SocialListsSupport.h"
 
+#include "kit/kernel/VZImageCache.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/pages/social/VZForumPages.h"
@@ -340,8 +341,24 @@ TEST_F(Forums, TheSubscribeButtonKeepsInsideItsRowAtTheListsWidth)
         cell->setFrame({0, 0, width, 44});
         cell->layoutSubviews();
         EXPECT_EQ(cell->contentView()->bounds().size.width, width);
-        EXPECT_EQ(cell->button->frame().origin.x, 10);
-        EXPECT_EQ(cell->button->frame().maxX(), width - 10);
+        EXPECT_EQ(cell->button->frame().origin.x, 4);
+        EXPECT_EQ(cell->button->frame().maxX(), width - 4);
+        // Both titles fit beside the star.
+        for (const bool subscribed : {true, false})
+        {
+            cell->button->setTitleForAllStates(subscribed ? "Remove From My Conversations    "
+                                                          : "Add To My Conversations    ");
+            cell->button->setImage(
+                Ref<platform::PlatformImage>(VZImageLoader::loadImage(
+                    subscribed ? "VZButtonStarFilledSmall.png" : "VZButtonStarEmptySmall.png")),
+                platform::ControlStateNormal);
+            // As the button draws it: the star, then the title, inside the content insets.
+            const platform::Button& b = *cell->button;
+            const float room = b.bounds().size.width - b.contentEdgeInsets().left -
+                               b.contentEdgeInsets().right - b.currentImage()->size().width;
+            EXPECT_LE(platform::sizeWithFont(b.currentTitle(), *b.font()).width, room + 0.5f)
+                << b.currentTitle();
+        }
     }
 }
 
