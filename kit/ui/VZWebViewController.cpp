@@ -165,17 +165,6 @@ void VZWebViewController::viewWillAppear(bool animated)
         loadWebContent();
 }
 
-void VZWebViewController::viewDidAppear(bool animated)
-{
-    VZViewController::viewDidAppear(animated);
-    // A page that finished loading before the page's frame took its place (a large screen's framed
-    // page is laid out after it appears to load) keeps the picture of the size it had then, which
-    // the view would show squeezed into its frame: its picture is taken again at the size shown. A
-    // load still running takes its own picture when it ends.
-    if (mWebView && !mWebView->isLoading())
-        (void)mWebView->picture();
-}
-
 void VZWebViewController::viewWillDisappear(bool animated)
 {
     VZViewController::viewWillDisappear(animated);

@@ -47,8 +47,6 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    // Takes the page's picture again at the size shown (see the source).
-    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     // The page keeps its view.
     virtual void didReceiveMemoryWarning() {}

@@ -219,41 +219,6 @@ TEST_F(WebController, TheIndicatorTurnsWhileThePageLoads)
     EXPECT_TRUE(page->loadingView()->isHidden());
 }
 
-// A page whose load ended before its frame took its final size shows, once it has appeared, a
-// picture of the size it is shown at, not one squeezed from the size it loaded at.
-TEST_F(WebController, ThePictureIsTakenAgainAtTheSizeShownOnceThePageHasAppeared)
-{
-    struct Row
-    {
-        platform::Size shown;
-        bool loadEndsFirst;
-    };
-    const Row rows[] = {{{300, 200}, true}, {{320, 436}, true}, {{640, 376}, false}};
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(::testing::Message() << row.shown.width << "x" << row.shown.height);
-        page = platform::make<WebPage>();
-        (void)page->view();
-        engine().autoFinish = false;
-        nav->pushViewController(page, false);
-        settle();
-        if (row.loadEndsFirst)
-            engine().finishLoad();
-        // The frame the page ends up in (a large screen's framed page is laid out after it appears).
-        page->view()->setFrame({{0, 0}, row.shown});
-        EXPECT_EQ(page->webView()->frame().size, row.shown);
-        page->viewDidAppear(false);
-        if (!row.loadEndsFirst)
-        {
-            EXPECT_TRUE(page->webView()->isLoading());
-            engine().finishLoad(); // its own picture, at the size shown
-        }
-        ASSERT_TRUE(page->webView()->glLayer());
-        EXPECT_EQ(page->webView()->glLayer()->bounds().size, row.shown);
-        nav->popToRootViewControllerAnimated(false);
-    }
-}
-
 TEST_F(WebController, LinksOfTheKitsSchemeFromTheKitsPageDriveTheNavigation)
 {
     struct Row
