@@ -64,8 +64,16 @@ const TourPage kTour[] = {
     {"Achievements", "VZAchievementListController", "go Achievements\n"},
     {"Challenges", "VZChallengeListController", "go Challenges\n"},
     {"Challenge history", "VZChallengeListController", "go Challenges\ngo History\n"},
+    {"A challenge", "VZChallengeDetailController", "go Challenges\ngo \"Reef Sprint\"\n"},
     {"Forums", "VZForumTopicListController", "go Forums\n"},
+    // A topic's threads and a thread's posts (the forums' warning, shown once, answered first).
+    {"Forum topic", "VZForumThreadListController", "go Forums\ntry alert 0\ngo General\n"},
+    {"Forum thread", "VZForumThreadViewController",
+     "go Forums\ntry alert 0\ngo General\ngo \"Level 3 is hard\"\n"},
     {"Fan Club", "VZFanClubController", "go \"Fan Club\"\n"},
+    {"Announcements", "VZAnnouncementBrowserController", "go \"Fan Club\"\ngo \"Developer Announcements\"\n"},
+    {"An announcement", "VZAnnouncementDetailController",
+     "go \"Fan Club\"\ngo \"Developer Announcements\"\ngo \"New level\"\n"},
     {"Invite a friend", "VZSelectInviteTypeController", "go \"Fan Club\"\ngo \"Invite a Friend to Play\"\n"},
     {"Invite friends", "VZSelectFriendsToInviteController",
      "go \"Fan Club\"\ngo \"Invite a Friend to Play\"\ngo \"Dedir Friends\"\n"},
@@ -74,11 +82,26 @@ const TourPage kTour[] = {
     {"DuDodoz", "VZDuDodozController", "dashboard DuDodoz\n"},
     {"My Friends", "VZFriendsController", "dashboard DuDodoz\ngo \"My Friends\"\n"},
     {"Message Center", "VZInboxTopLevelController", "dashboard DuDodoz\ngo \"Message Center\"\n"},
+    {"Invitations", "VZInvitationsController", "dashboard DuDodoz\ngo \"Message Center\"\ngo Invitations\n"},
+    {"An invitation", "VZViewInviteController",
+     "dashboard DuDodoz\ngo \"Message Center\"\ngo Invitations\ngo \"Emulated Game\"\n"},
+    {"Starred Forum Posts", "VZInboxSubscribedForumThreadsController",
+     "dashboard DuDodoz\ngo \"Message Center\"\ngo \"Starred Forum Posts\"\n"},
+    {"IM Conversations", "VZInboxIMConversationsController",
+     "dashboard DuDodoz\ngo \"Message Center\"\ngo \"IM Conversations\"\n"},
+    {"A conversation", "VZConversationController",
+     "dashboard DuDodoz\ngo \"Message Center\"\ngo \"IM Conversations\"\ngo \"Second Player\"\n"},
     {"My Games", "VZPlayedGameController", "dashboard DuDodoz\ngo \"My Games\"\n"},
     {"Settings", "VZUserSettingController", "dashboard DuDodoz\ngo Settings\n"},
     {"Help", "VZHelpController", "dashboard DuDodoz\ngo Help\n"},
     // Games: discovery.
     {"Games", "VZGameDiscoveryController", "dashboard GameDiscovery\n"},
+    // A news row and a game row of Games: the news item's page and the game's description.
+    {"A news item", "VZGameDiscoveryNewsItemController", "dashboard GameDiscovery\ngo New\n"},
+    {"A game's description", "VZApplicationDescriptionController",
+     "dashboard GameDiscovery\ngo \"Other Game\"\n"},
+    {"A game of My Games", "VZApplicationDescriptionController",
+     "dashboard DuDodoz\ngo \"My Games\"\ngo \"Other Game\"\n"},
 };
 
 // Pages a player reaches only from what the emulator's data does not hold, or from a game's call:
@@ -233,6 +256,13 @@ const std::vector<Excuse> kExcuses = {
      "on a large screen the picture of a featured game's row and of a linked image's row sits 4 points "
      "above the row, over the frame's edge above it, as the rows lay it out there",
      rowPictureFourPointsUp},
+    {"A conversation", "buttons", "Button \"Send\"",
+     "Send with nothing typed sends nothing: it only puts the keyboard away (none is up on arrival)"},
+    {"A conversation", "buttons", "VZConversationCell",
+     "a conversation's message is there to be read: a tap on it does nothing (only its author's picture "
+     "opens the author's profile)"},
+    {"A conversation", "buttons", "VZOnlineStatusCell",
+     "a conversation's presence line says whether the other player is online: a tap on it does nothing"},
     {"Settings", "buttons", "VZUserSettingCell",
      "a setting's row holds its switch, which is the control; only the rows that lead to a page open one"},
 };
@@ -558,8 +588,11 @@ void auditOnce(const ScreenKind& kind, const std::string& keptName, std::set<std
                                    std::filesystem::copy_options::overwrite_existing, ec);
         std::vector<bdaudit::Finding> findings;
         const std::vector<std::string> pageLog = logOf(log, v.firstLine, v.dumpLine);
+        // (A step that answers an alert in case a page warns, as the forums warn once in the
+        // process, is no way of reaching the page: the alert need not be there.)
         for (const std::string& line : pageLog)
-            if (line.find("tried and failed") != std::string::npos)
+            if (line.find("tried and failed") != std::string::npos &&
+                line.find("tried and failed: alert ") == std::string::npos)
                 findings.push_back({"reach", "not reached: " + line.substr(line.find("failed: ") + 8)});
         std::string error;
         auto page = bdaudit::readPage(v.name, run.read(v.file + ".json"),

@@ -283,6 +283,18 @@ void VZChallengeDetailController::onResourcesDownloaded(const Ref<VZPaginatedSer
         header->setChallengeToUser(*userChallenge);
 }
 
+// The header comes after the first reply (the list's own data arrives first): it is told of this
+// page, for its start button, and shows the record already at hand.
+void VZChallengeDetailController::onTableHeaderCreated(platform::Object& object)
+{
+    auto* header = dynamic_cast<VZChallengeDetailHeaderController*>(&object);
+    if (!header)
+        return;
+    header->challengeDetailController = this;
+    if (userChallenge)
+        header->setChallengeToUser(*userChallenge);
+}
+
 void VZChallengeDetailController::onCellWasClicked(const Ref<platform::Object>& resource,
                                                    const platform::IndexPath&)
 {

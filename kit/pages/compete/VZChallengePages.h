@@ -76,6 +76,7 @@ public:
     void doIndexActionWithPage(unsigned page, const VZDelegate& onSuccess,
                                const VZDelegate& onFailure) override;
     void onResourcesDownloaded(const platform::Ref<VZPaginatedSeries>& series) override;
+    void onTableHeaderCreated(platform::Object& header) override;
     void onCellWasClicked(const platform::Ref<platform::Object>& resource,
                           const platform::IndexPath& indexPathInTable) override;
     // Also while the page is not shown: the challenge data may arrive after the page was left.

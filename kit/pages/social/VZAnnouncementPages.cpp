@@ -187,10 +187,20 @@ void VZAnnouncementDetailController::layoutHeader()
     headerView->setFrame({h.origin.x, h.origin.y, width,
                           headerHeight(bodyHeight, bodyWrapperView->frame().origin.y, locked,
                                        headerToolbarView->frame().size.height)});
+    // Everything in the header takes the page's width (the title and the message with their 12-point
+    // margins, the Buy button at the right end), as the header itself does.
     const platform::Rect b = bodyLabel->frame();
-    bodyLabel->setFrame({b.origin.x, b.origin.y, b.size.width, bodyHeight});
+    bodyLabel->setFrame({b.origin.x, b.origin.y, std::max(width - 24, 0.0f), bodyHeight});
+    const platform::Rect t = titleLabel->frame();
+    titleLabel->setFrame({t.origin.x, t.origin.y, std::max(width - 24, 0.0f), t.size.height});
+    const platform::Rect bw = bodyWrapperView->frame();
+    bodyWrapperView->setFrame({bw.origin.x, bw.origin.y, width, std::max(bodyHeight, bw.size.height)});
+    const platform::Rect buy = buyButton->frame();
+    buyButton->setFrame({width - 10 - buy.size.width, buy.origin.y, buy.size.width, buy.size.height});
     const platform::Rect w = detailWrapperView->frame();
-    detailWrapperView->setFrame({w.origin.x, w.origin.y, w.size.width, d});
+    detailWrapperView->setFrame({w.origin.x, w.origin.y, width, d});
+    const platform::Rect bar = headerToolbarView->frame();
+    headerToolbarView->setFrame({bar.origin.x, bar.origin.y, width, bar.size.height});
     auto* announcement = dynamic_cast<VZAnnouncement*>(thread.get());
     buyButton->setHidden(!announcement || announcement->linkedClientApplicationId().empty());
     table->setTableHeaderView(headerView);

@@ -579,7 +579,10 @@ void VZConversationCell::clickedAuthorProfileView()
 void VZOnlineStatusCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
-    label = platform::Label::labelWithFrame({10, 5, 300, 20});
+    // The text keeps a 10-point margin on both sides at the row's width, whatever the list's width.
+    label =
+        platform::Label::labelWithFrame({10, 5, std::max(contentView()->bounds().size.width - 20, 0.0f), 20});
+    label->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(label.get());
 }
 

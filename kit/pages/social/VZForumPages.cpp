@@ -471,17 +471,26 @@ void VZForumThreadCell::initVZTableCellHelper(const std::string& name)
     const float w = contentView()->bounds().size.width;
     lastPostByLabel = platform::Label::labelWithFrame({10, 24, w - 80, 16});
     postsCountLabel = platform::Label::labelWithFrame({w - 40, 10, 30, 20});
-    favoritedIcon = platform::View::viewWithFrame({w - 65, 24, 16, 16});
-    threadStatusIcon = platform::View::viewWithFrame({w - 35, 10, 20, 20});
+    favoritedIcon = platform::make<platform::ImageView>();
+    (void)favoritedIcon->initWithFrame({w - 65, 24, 16, 16});
+    favoritedIcon->setImage(
+        Ref<platform::PlatformImage>(VZImageLoader::loadImage("VZButtonStarFilledSmall.png")));
+    threadStatusIcon = platform::make<platform::ImageView>();
+    (void)threadStatusIcon->initWithFrame({w - 35, 10, 20, 20});
+    threadStatusIcon->setImage(
+        Ref<platform::PlatformImage>(VZImageLoader::loadImage("VZForumThreadLockedIcon.png")));
     // A row made narrower or wider later keeps them so.
-    for (platform::View* v :
-         {static_cast<platform::View*>(postsCountLabel.get()), favoritedIcon.get(), threadStatusIcon.get()})
+    for (platform::View* v : {static_cast<platform::View*>(postsCountLabel.get()),
+                              static_cast<platform::View*>(favoritedIcon.get()),
+                              static_cast<platform::View*>(threadStatusIcon.get())})
         v->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin);
     lastPostByLabel->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     for (platform::View* v :
          {static_cast<platform::View*>(stickyLabel.get()), static_cast<platform::View*>(titleLabel.get()),
           static_cast<platform::View*>(lastPostByLabel.get()),
-          static_cast<platform::View*>(postsCountLabel.get()), favoritedIcon.get(), threadStatusIcon.get()})
+          static_cast<platform::View*>(postsCountLabel.get()),
+          static_cast<platform::View*>(favoritedIcon.get()),
+          static_cast<platform::View*>(threadStatusIcon.get())})
         contentView()->addSubview(v);
 }
 
@@ -503,6 +512,13 @@ void VZForumThreadCell::onResourceChanged(const Ref<platform::Object>& resource)
     threadStatusIcon->setHidden(!postsCountLabel->isHidden());
     favoritedIcon->setHidden(!thread->isSubscribed());
     stickyLabel->setHidden(!thread->isSticky());
+    // The last poster's line runs up to the first mark beside it: the star, else the lock or the count.
+    platform::Rect last = lastPostByLabel->frame();
+    const float end = thread->isSubscribed() ? favoritedIcon->frame().origin.x
+                      : thread->isLocked()   ? threadStatusIcon->frame().origin.x
+                                             : postsCountLabel->frame().origin.x;
+    last.size.width = std::max(end - last.origin.x, 0.0f);
+    lastPostByLabel->setFrame(last);
 }
 
 void VZForumPostCell::initVZTableCellHelper(const std::string& name)
@@ -578,6 +594,10 @@ void VZForumSubscribeButtonCell::initVZTableCellHelper(const std::string& name)
 {
     VZTableCellHelper::initVZTableCellHelper(name);
     // The row is white: the button's title is dark.
-    button = VZDefaultButton::darkTitledTextButton({10, 5, 300, 34});
+    // The button keeps a 4-point margin on both sides at the row's width, whatever the list's width: on a
+    // phone's framed list (308) that leaves it the 300 points its longer title and star need.
+    button = VZDefaultButton::darkTitledTextButton(
+        {4, 5, std::max(contentView()->bounds().size.width - 8, 0.0f), 34});
+    button->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
     contentView()->addSubview(button.get());
 }

@@ -140,7 +140,8 @@ public:
     void onResourceChanged(const platform::Ref<platform::Object>& resource) override;
     [[nodiscard]] bool hasConstantHeight() const override { return true; }
     platform::Ref<platform::Label> titleLabel, stickyLabel, postsCountLabel, lastPostByLabel;
-    platform::Ref<platform::View> favoritedIcon, threadStatusIcon;
+    // The star of a thread in the player's conversations and the lock of a locked one.
+    platform::Ref<platform::ImageView> favoritedIcon, threadStatusIcon;
     [[nodiscard]] const char* className() const override { return "VZForumThreadCell"; }
 };
 

@@ -540,6 +540,37 @@ TEST_F(ChallengesAgainstTheEmulator, EachReceivedChallengeRowNamesItsChallengerA
     window->setRootViewController(nullptr);
 }
 
+// A tapped row opens its challenge's page, whose header (made once the recipients have come) shows
+// the challenger, the challenge and the player's result, and knows its page for the start button.
+TEST_F(ChallengesAgainstTheEmulator, AReceivedChallengesPageNamesItsChallengerAndChallengeInItsHeader)
+{
+    auto page =
+        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    ASSERT_TRUE(page);
+    page->listType = 0;
+    nav = VZFramedNavigationController::controllerWithRootViewController(page);
+    window->setRootViewController(nav);
+    ASSERT_TRUE(waitUntil([&] { return page->sections() && page->getNumCellsInTable() > 0; }));
+    const platform::IndexPath first{0, 0};
+    page->onCellWasClicked(page->getCellAtIndexPath(first), first);
+    auto* detail = dynamic_cast<VZChallengeDetailController*>(nav->topViewController());
+    ASSERT_TRUE(detail);
+    VZChallengeDetailHeaderController* header = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&]
+        {
+            header = dynamic_cast<VZChallengeDetailHeaderController*>(detail->tableHeaderController());
+            return header && detail->userChallenge;
+        }));
+    EXPECT_EQ(header->challengeDetailController, detail);
+    const VZChallengeDetailFrame& frame = *header->challengeDescriptionContainer;
+    EXPECT_EQ(frame.challengerNameLabel->text(), "Second Player");
+    EXPECT_EQ(frame.titleLabel->text(), "Reef Sprint");
+    EXPECT_EQ(frame.descriptionLabel->text(), "Reach the reef in under a minute");
+    EXPECT_FALSE(frame.resultLabel->isHidden());
+    window->setRootViewController(nullptr);
+}
+
 TEST_F(ChallengesAgainstTheEmulator, AOneShotChallengeWithDataStartsOnlyOnceTheAlertIsGoneAndTheDataIsIn)
 {
     const platform::Data data = platform::Data::fromString(std::string(300, 'G') + "ghost run");

@@ -116,6 +116,40 @@ TEST_F(Announcements, TheDetailShowsTheFirstPostAsItsHeaderAndOffersReplyOrClose
     EXPECT_TRUE(platform::ref_cast<VZPostNewMessage>(nav->viewControllers().back()));
 }
 
+// The header's parts take the page's width, however wide the page is: none reaches past the header.
+TEST_F(Announcements, TheDetailsHeaderKeepsItsPartsInsideThePagesWidth)
+{
+    root_ = platform::make<VZViewController>();
+    show(root_);
+    auto detail = VZAnnouncementDetailController::announcementDetail(announcement(false));
+    ASSERT_TRUE(detail);
+    nav->pushViewController(detail, false);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return detail->headerView && detail->tableView()->tableHeaderView() == detail->headerView.get();
+        }));
+    // A phone's framed page, a plain phone page and a large screen's framed page.
+    for (const float width : {308.0f, 320.0f, 628.0f})
+    {
+        SCOPED_TRACE(width);
+        platform::Rect page = detail->view()->frame();
+        page.size.width = width;
+        detail->view()->setFrame(page);
+        detail->layoutHeader();
+        EXPECT_EQ(detail->headerView->frame().size.width, width);
+        EXPECT_EQ(detail->detailWrapperView->frame().size.width, width);
+        EXPECT_EQ(detail->headerToolbarView->frame().size.width, width);
+        EXPECT_EQ(detail->bodyWrapperView->frame().size.width, width);
+        for (const platform::View* v : {static_cast<const platform::View*>(detail->titleLabel.get()),
+                                        static_cast<const platform::View*>(detail->bodyLabel.get()),
+                                        static_cast<const platform::View*>(detail->buyButton.get())})
+        {
+            EXPECT_GE(v->frame().origin.x, 0);
+            EXPECT_LE(v->frame().maxX(), width - 10) << v->className() << " reaches into the header's margin";
+        }
+    }
+}
+
 TEST_F(Announcements, ALockedAnnouncementOffersOnlyCloseAndWithoutItNothing)
 {
     root_ = platform::make<VZViewController>();

@@ -393,4 +393,28 @@ TEST_F(Conversations, ABubbleHoldsItsNameDateAndWholeMessageAtAnyLength)
     }
 }
 
+TEST_F(Conversations, ThePresenceRowKeepsItsTextInsideTheRowAtTheListsWidth)
+{
+    // A phone's framed list (308), a plain phone row (320) and a large screen's list.
+    for (const float width : {308.0f, 320.0f, 704.0f})
+    {
+        SCOPED_TRACE(width);
+        auto cell =
+            platform::ref_cast<VZOnlineStatusCell>(VZControllerLoader::loadCell("OnlineStatus", nullptr));
+        ASSERT_TRUE(cell);
+        auto status = platform::make<VZOnlineStatus>();
+        status->user = other();
+        cell->changeResource(status);
+        cell->setFrame({0, 0, width, 44});
+        cell->layoutSubviews();
+        const platform::Rect content = cell->contentView()->bounds();
+        const platform::Rect text = cell->label->frame();
+        EXPECT_EQ(content.size.width, width);
+        EXPECT_EQ(text.origin.x, 10);
+        EXPECT_EQ(text.maxX(), content.maxX() - 10)
+            << "the text runs out of its row or leaves the row's end empty";
+        EXPECT_EQ(cell->label->text(), "Second Player is offline");
+    }
+}
+
 } // namespace

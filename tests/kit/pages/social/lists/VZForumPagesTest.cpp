@@ -1,11 +1,15 @@
 #include "SocialListsSupport.h"
 
+#include "kit/kernel/VZImageCache.h"
 #include "kit/pages/compete/VZProfileController.h"
 #include "kit/pages/social/VZChatRoomPages.h"
 #include "kit/pages/social/VZForumPages.h"
 #include "kit/services/VZChatService.h"
 #include "kit/services/VZForumService.h"
+#include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/testing/UIDriver.h"
@@ -275,6 +279,87 @@ TEST_F(Forums, EveryThreadRowNamesItsLastPoster)
             lastPosts.push_back(row->lastPostByLabel->text());
     EXPECT_EQ(lastPosts,
               (std::vector<std::string>{"Last post by Second Player", "Last post by Alpha Player"}));
+}
+
+// A thread's row at a phone's framed width and a large screen's: its star and lock show their
+// pictures when they apply, and the last poster's line runs up to the first mark beside it, so
+// that a name that fits before the mark is shown whole.
+TEST_F(Forums, AThreadRowsMarksShowAndItsLastPostersLineRunsUpToThem)
+{
+    struct Case
+    {
+        float width;
+        bool subscribed, locked;
+    };
+    const Case cases[] = {{308, true, true}, {308, false, false}, {308, false, true}, {704, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << (c.subscribed ? " subscribed" : "") << (c.locked ? " locked" : ""));
+        auto cell =
+            platform::ref_cast<VZForumThreadCell>(VZControllerLoader::loadCell("ForumThread", nullptr));
+        ASSERT_TRUE(cell);
+        cell->setFrame({0, 0, c.width, 44});
+        cell->layoutSubviews();
+        auto thread = platform::make<VZForumThread>();
+        thread->setTitle("Level 3 is hard");
+        auto poster = platform::make<VZUser>();
+        poster->setName("Second Player");
+        thread->setLastPostAuthor(poster);
+        thread->setPostCountFromString("5");
+        thread->setSubscribedFromString(c.subscribed ? "1" : "0");
+        thread->setLockedFromString(c.locked ? "true" : "false");
+        cell->changeResource(thread);
+        EXPECT_EQ(!cell->favoritedIcon->isHidden(), c.subscribed);
+        EXPECT_EQ(!cell->threadStatusIcon->isHidden(), c.locked);
+        EXPECT_EQ(!cell->postsCountLabel->isHidden(), !c.locked);
+        for (const platform::ImageView* mark : {cell->favoritedIcon.get(), cell->threadStatusIcon.get()})
+        {
+            EXPECT_TRUE(mark->image()) << "a mark without its picture is an empty square";
+            EXPECT_LE(mark->frame().maxX(), c.width);
+        }
+        const platform::Rect last = cell->lastPostByLabel->frame();
+        const platform::View& firstMark =
+            c.subscribed ? static_cast<const platform::View&>(*cell->favoritedIcon)
+            : c.locked   ? static_cast<const platform::View&>(*cell->threadStatusIcon)
+                         : static_cast<const platform::View&>(*cell->postsCountLabel);
+        EXPECT_FLOAT_EQ(last.maxX(), firstMark.frame().origin.x);
+        EXPECT_GE(last.size.width + 0.5f,
+                  platform::sizeWithFont(cell->lastPostByLabel->text(), *cell->lastPostByLabel->font()).width)
+            << "\"" << cell->lastPostByLabel->text() << "\" is cut though it fits before the mark";
+    }
+}
+
+// The subscribe row's button keeps its margins at the list's width.
+TEST_F(Forums, TheSubscribeButtonKeepsInsideItsRowAtTheListsWidth)
+{
+    for (const float width : {308.0f, 320.0f, 704.0f})
+    {
+        SCOPED_TRACE(width);
+        auto cell = platform::make<VZForumSubscribeButtonCell>();
+        cell->initVZTableCellHelper("ForumSubscribeButton");
+        cell->setFrame({0, 0, width, 44});
+        cell->layoutSubviews();
+        EXPECT_EQ(cell->contentView()->bounds().size.width, width);
+        EXPECT_EQ(cell->button->frame().origin.x, 4);
+        EXPECT_EQ(cell->button->frame().maxX(), width - 4);
+        // Both titles fit beside the star.
+        for (const bool subscribed : {true, false})
+        {
+            cell->button->setTitleForAllStates(subscribed ? "Remove From My Conversations    "
+                                                          : "Add To My Conversations    ");
+            cell->button->setImage(
+                Ref<platform::PlatformImage>(VZImageLoader::loadImage(
+                    subscribed ? "VZButtonStarFilledSmall.png" : "VZButtonStarEmptySmall.png")),
+                platform::ControlStateNormal);
+            // As the button draws it: the star, then the title, inside the content insets.
+            const platform::Button& b = *cell->button;
+            const float room = b.bounds().size.width - b.contentEdgeInsets().left -
+                               b.contentEdgeInsets().right - b.currentImage()->size().width;
+            EXPECT_LE(platform::sizeWithFont(b.currentTitle(), *b.font()).width, room + 0.5f)
+                << b.currentTitle();
+        }
+    }
 }
 
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
