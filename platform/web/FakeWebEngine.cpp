@@ -25,6 +25,9 @@ FakeWebEngine::FakeWebEngine() : m_loop(RunLoop::current().handle()) {}
 
 void FakeWebEngine::setSize(int width, int height)
 {
+    m_laidOutWidth = m_width;
+    m_laidOutHeight = m_height;
+    m_picturesAtTheOldSize = m_width > 0 && m_height > 0 ? picturesBeforeRelayout : 0;
     m_width = width;
     m_height = height;
 }
@@ -168,11 +171,18 @@ void FakeWebEngine::pageSetsCookie(const Ref<HTTPCookie>& cookie)
 RGBAFrame FakeWebEngine::snapshot()
 {
     RGBAFrame frame;
-    if (m_width <= 0 || m_height <= 0)
+    int width = m_width, height = m_height;
+    if (m_picturesAtTheOldSize > 0)
+    {
+        --m_picturesAtTheOldSize;
+        width = m_laidOutWidth;
+        height = m_laidOutHeight;
+    }
+    if (width <= 0 || height <= 0)
         return frame;
-    frame.width = m_width;
-    frame.height = m_height;
-    frame.pixels.resize(std::size_t(m_width) * m_height * 4);
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(std::size_t(width) * height * 4);
     for (std::size_t i = 0; i < frame.pixels.size(); i += 4)
     {
         frame.pixels[i] = std::uint8_t(pictureColor >> 24);

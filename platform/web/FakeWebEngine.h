@@ -54,6 +54,9 @@ public:
     std::map<std::string, std::string> answers;
     // The colour (0xRRGGBBAA) of the whole picture.
     std::uint32_t pictureColor = 0xffffffff;
+    // How many pictures after a new size still show the page laid out at the size before it, as an
+    // engine that lays the page out again on its own time gives them.
+    int picturesBeforeRelayout = 0;
 
     // What the page would do: asks the client about a navigation (naming the origin of the page
     // shown as the asker's) and, when let through, loads it.
@@ -91,6 +94,9 @@ private:
     std::vector<Ref<HTTPCookie>> m_cookies;
     int m_width = 0;
     int m_height = 0;
+    int m_laidOutWidth = 0;
+    int m_laidOutHeight = 0;
+    int m_picturesAtTheOldSize = 0;
     bool m_loading = false;
     int m_stops = 0;
     // Bumped by every new load and stop, so that a posted event of an older load is dropped.

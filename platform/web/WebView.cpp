@@ -1,5 +1,6 @@
 #include "platform/web/WebView.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/net/HTTPCookie.h"
 #include "platform/net/URLConnection.h"
 #include "platform/ui/ImageView.h"
@@ -55,6 +56,8 @@ Ref<WebView> WebView::webViewWithFrame(Rect frame, Ref<WebEngine> engine)
 
 WebView::~WebView()
 {
+    if (m_pictureRetake)
+        m_pictureRetake->invalidate();
     cancelPost();
     if (m_engine)
         m_engine->setClient(nullptr);
@@ -87,10 +90,42 @@ bool WebView::initWithFrame(Rect frame)
 
 void WebView::setFrame(Rect frame)
 {
+    const Size before = bounds().size;
     View::setFrame(frame);
-    if (m_engine)
-        m_engine->setSize(std::max(1, int(std::lround(frame.size.width))),
-                          std::max(1, int(std::lround(frame.size.height))));
+    if (!m_engine)
+        return;
+    m_engine->setSize(std::max(1, int(std::lround(frame.size.width))),
+                      std::max(1, int(std::lround(frame.size.height))));
+    // A page already shown keeps the picture of its old size until it is taken again: a picture
+    // laid out for another size would be drawn squeezed into the new frame. A load under way takes
+    // its picture when it ends.
+    if (frame.size != before && glLayer() && !m_loading)
+        retakePictureAfterResize(20);
+}
+
+void WebView::retakePictureAfterResize(int attemptsLeft)
+{
+    if (m_pictureRetake)
+        m_pictureRetake->invalidate();
+    m_pictureRetake = Timer::scheduledTimer(0.05, false,
+                                            [this, attemptsLeft](Timer&)
+                                            {
+                                                m_pictureRetake = {};
+                                                if (m_loading)
+                                                    return;
+                                                RGBAFrame frame = m_engine->snapshot();
+                                                const Size size = bounds().size;
+                                                // The same shape as the view, at whatever scale the
+                                                // engine draws.
+                                                const bool fits =
+                                                    !frame.empty() && std::abs(frame.width * size.height -
+                                                                               frame.height * size.width) <=
+                                                                          std::max(size.width, size.height);
+                                                if (fits || attemptsLeft <= 1)
+                                                    presentPicture(std::move(frame));
+                                                else
+                                                    retakePictureAfterResize(attemptsLeft - 1);
+                                            });
 }
 
 void WebView::pushCookies()

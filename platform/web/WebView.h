@@ -109,6 +109,9 @@ private:
     std::shared_ptr<const RGBAFrame> presentPicture();
     // Gives frame, the page's picture, to the view's layer (nothing when it is empty).
     std::shared_ptr<const RGBAFrame> presentPicture(RGBAFrame frame);
+    // After a resize of a shown page: takes the picture again once the engine gives one of the new
+    // size (the engine lays the page out again on its own time), trying a bounded number of times.
+    void retakePictureAfterResize(int attemptsLeft);
     void postFinished(const std::string& body, const std::string& url);
     void postFailed(const Error& error);
     void cancelPost();
@@ -124,6 +127,7 @@ private:
     bool m_loading = false;
     bool m_showingPost = false;
     bool m_scalesPageToFit = false;
+    Ref<Timer> m_pictureRetake;
 };
 
 } // namespace platform

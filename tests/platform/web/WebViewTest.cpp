@@ -180,6 +180,35 @@ TEST_F(WebViewFixture, ThePictureAppearsInTheWindowsPictureAtTheViewsFrame)
     EXPECT_EQ(window->composedFrame().rgba(50, 40), 0xff0000ffu);
 }
 
+TEST_F(WebViewFixture, AShownPageResizedGetsAPictureOfItsNewSize)
+{
+    // However many pictures the engine still gives at the old size after a resize, the layer ends
+    // with one of the new size (and a page never shown, or still loading, takes none).
+    for (int late : {0, 3})
+    {
+        SCOPED_TRACE(late);
+        auto e = make<FakeWebEngine>();
+        auto v = WebView::webViewWithFrame({{0, 0}, {320, 416}}, e);
+        v->loadHTMLString("<p>Info</p>", nullptr);
+        settle();
+        ASSERT_TRUE(v->glLayer());
+        ASSERT_EQ(v->glLayer()->lastPresentedFrame().width, 320);
+        e->picturesBeforeRelayout = late;
+        v->setFrame({{0, 0}, {640, 376}});
+        ASSERT_TRUE(bdtest::runUntil(
+            [&]
+            {
+                const RGBAFrame shown = v->glLayer()->lastPresentedFrame();
+                return shown.width == 640 && shown.height == 376;
+            },
+            5));
+    }
+    auto fresh = WebView::webViewWithFrame({{0, 0}, {320, 416}}, make<FakeWebEngine>());
+    fresh->setFrame({{0, 0}, {640, 376}});
+    settle();
+    EXPECT_FALSE(fresh->glLayer()) << "nothing was shown, so nothing is taken again";
+}
+
 TEST_F(WebViewFixture, ItsFirstSubviewIsAScrollViewWithTwoImageViewsThatTakesNoTouches)
 {
     ASSERT_FALSE(view->subviews().empty());
