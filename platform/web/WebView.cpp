@@ -7,6 +7,7 @@
 #include "platform/web/WebKitEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace platform
@@ -100,32 +101,38 @@ void WebView::setFrame(Rect frame)
     // laid out for another size would be drawn squeezed into the new frame. A load under way takes
     // its picture when it ends.
     if (frame.size != before && glLayer() && !m_loading)
-        retakePictureAfterResize(20);
+        retakePictureAfterResize(20, std::chrono::steady_clock::now());
 }
 
-void WebView::retakePictureAfterResize(int attemptsLeft)
+bool WebView::pictureFitsBounds(const RGBAFrame& frame) const
+{
+    // The same shape as the view, at whatever scale the engine draws.
+    const Size size = bounds().size;
+    return !frame.empty() && std::abs(frame.width * size.height - frame.height * size.width) <=
+                                 std::max(size.width, size.height);
+}
+
+void WebView::retakePictureAfterResize(int attemptsLeft, std::chrono::steady_clock::time_point since)
 {
     if (m_pictureRetake)
         m_pictureRetake->invalidate();
-    m_pictureRetake = Timer::scheduledTimer(0.05, false,
-                                            [this, attemptsLeft](Timer&)
-                                            {
-                                                m_pictureRetake = {};
-                                                if (m_loading)
-                                                    return;
-                                                RGBAFrame frame = m_engine->snapshot();
-                                                const Size size = bounds().size;
-                                                // The same shape as the view, at whatever scale the
-                                                // engine draws.
-                                                const bool fits =
-                                                    !frame.empty() && std::abs(frame.width * size.height -
-                                                                               frame.height * size.width) <=
-                                                                          std::max(size.width, size.height);
-                                                if (fits || attemptsLeft <= 1)
-                                                    presentPicture(std::move(frame));
-                                                else
-                                                    retakePictureAfterResize(attemptsLeft - 1);
-                                            });
+    m_pictureRetake =
+        Timer::scheduledTimer(0.05, false,
+                              [this, attemptsLeft, since](Timer&)
+                              {
+                                  m_pictureRetake = {};
+                                  if (m_loading)
+                                      return;
+                                  RGBAFrame frame = m_engine->snapshot();
+                                  // The engine's layout takes real time, whatever the
+                                  // run loop's clock says.
+                                  const bool timeLeft =
+                                      std::chrono::steady_clock::now() - since < std::chrono::seconds(2);
+                                  if (pictureFitsBounds(frame) || (attemptsLeft <= 1 && !timeLeft))
+                                      presentPicture(std::move(frame));
+                                  else
+                                      retakePictureAfterResize(std::max(attemptsLeft - 1, 1), since);
+                              });
 }
 
 void WebView::pushCookies()
@@ -285,6 +292,9 @@ void WebView::engineDidFinishLoad()
     auto& store = HTTPCookieStorage::sharedHTTPCookieStorage();
     for (const auto& cookie : page.cookies)
         store.setCookie(cookie);
+    // A view resized while the page loaded may get a picture still laid out at its old size.
+    if (!pictureFitsBounds(page.picture))
+        retakePictureAfterResize(20, std::chrono::steady_clock::now());
     presentPicture(std::move(page.picture));
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);

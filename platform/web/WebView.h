@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/web/WebEngine.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -109,9 +110,12 @@ private:
     std::shared_ptr<const RGBAFrame> presentPicture();
     // Gives frame, the page's picture, to the view's layer (nothing when it is empty).
     std::shared_ptr<const RGBAFrame> presentPicture(RGBAFrame frame);
-    // After a resize of a shown page: takes the picture again once the engine gives one of the new
-    // size (the engine lays the page out again on its own time), trying a bounded number of times.
-    void retakePictureAfterResize(int attemptsLeft);
+    // After a resize of a shown page, or a load that ended with a picture of another shape: takes
+    // the picture again once the engine gives one of the view's shape (the engine lays the page out
+    // again on its own time), trying at least the given number of times and for two seconds of
+    // real time since the first try, then keeping the last picture.
+    void retakePictureAfterResize(int attemptsLeft, std::chrono::steady_clock::time_point since);
+    [[nodiscard]] bool pictureFitsBounds(const RGBAFrame& frame) const;
     void postFinished(const std::string& body, const std::string& url);
     void postFailed(const Error& error);
     void cancelPost();

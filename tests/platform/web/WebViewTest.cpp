@@ -182,19 +182,30 @@ TEST_F(WebViewFixture, ThePictureAppearsInTheWindowsPictureAtTheViewsFrame)
 
 TEST_F(WebViewFixture, AShownPageResizedGetsAPictureOfItsNewSize)
 {
-    // However many pictures the engine still gives at the old size after a resize, the layer ends
-    // with one of the new size (and a page never shown, or still loading, takes none).
-    for (int late : {0, 3})
+    // However many pictures the engine still gives at the old size after a resize, and whether the
+    // view was resized once its page was shown or while it loaded, the layer ends with a picture
+    // of the new size (and a page never shown takes none).
+    struct Case
     {
-        SCOPED_TRACE(late);
+        int late;
+        bool whileLoading;
+    };
+    for (const Case c : {Case{0, false}, Case{3, false}, Case{2, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.late) + (c.whileLoading ? " while loading" : " once shown"));
         auto e = make<FakeWebEngine>();
         auto v = WebView::webViewWithFrame({{0, 0}, {320, 416}}, e);
+        e->picturesBeforeRelayout = c.late;
         v->loadHTMLString("<p>Info</p>", nullptr);
+        if (c.whileLoading)
+            v->setFrame({{0, 0}, {640, 376}});
         settle();
         ASSERT_TRUE(v->glLayer());
-        ASSERT_EQ(v->glLayer()->lastPresentedFrame().width, 320);
-        e->picturesBeforeRelayout = late;
-        v->setFrame({{0, 0}, {640, 376}});
+        if (!c.whileLoading)
+        {
+            ASSERT_EQ(v->glLayer()->lastPresentedFrame().width, 320);
+            v->setFrame({{0, 0}, {640, 376}});
+        }
         ASSERT_TRUE(bdtest::runUntil(
             [&]
             {
