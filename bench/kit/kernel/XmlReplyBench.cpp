@@ -87,13 +87,24 @@ private:
     const VZResourceNameMap& m_names;
 };
 
+// The reply's one resource class, by its element's name.
+const VZResourceNameMap& scoreNames()
+{
+    static const VZClass cls("Score", typeid(Score),
+                             [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
+    static const VZResourceNameMap names = []
+    {
+        VZResourceNameMap m;
+        m.addResource("high_score", &cls);
+        return m;
+    }();
+    return names;
+}
+
 void BM_ReplyIntoResources(benchmark::State& state)
 {
     const std::string& bytes = reply();
-    const VZClass cls("Score", typeid(Score),
-                      [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
-    VZResourceNameMap names;
-    names.addResource("high_score", &cls);
+    const VZResourceNameMap& names = scoreNames();
     std::size_t resources = 0;
     for (auto _ : state)
     {
@@ -114,10 +125,7 @@ BENCHMARK(BM_ReplyIntoResources)->Unit(benchmark::kMillisecond);
 void BM_ReplyThroughDocument(benchmark::State& state)
 {
     const std::string& bytes = reply();
-    const VZClass cls("Score", typeid(Score),
-                      [] { return platform::Ref<platform::Object>(platform::make<Score>()); });
-    VZResourceNameMap names;
-    names.addResource("high_score", &cls);
+    const VZResourceNameMap& names = scoreNames();
     std::size_t resources = 0;
     for (auto _ : state)
     {

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 
 using platform::make;
@@ -419,6 +420,21 @@ protected:
                                             VZDelegate(done.get(), &kittest::Receiver::onLoader));
         ASSERT_TRUE(waitUntil([&] { return done->successes.load() + done->failures.load() > 0; }));
     }
+    // The challenge list of a tab (0 received, 1 a type's history, 2 the types), shown as the root
+    // of a framed navigation in the test's window.
+    Ref<VZChallengeListController> showList(int listType, std::optional<std::string> clientApplicationId = {})
+    {
+        auto page =
+            platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+        if (!page)
+            return page;
+        page->listType = listType;
+        if (clientApplicationId)
+            page->clientApplicationId = clientApplicationId;
+        nav = VZFramedNavigationController::controllerWithRootViewController(page);
+        window->setRootViewController(nav);
+        return page;
+    }
     // A detail page on a challenge the local player received, with or without data.
     Ref<VZChallengeDetailController> detailFor(bool multiAttempt, const std::string& dataKey)
     {
@@ -487,13 +503,8 @@ TEST_F(ChallengesAgainstTheEmulator, EachListTypeAsksItsOwnRequest)
 
 TEST_F(ChallengesAgainstTheEmulator, EveryRowOfTheTypesTabOpensThatTypesHistory)
 {
-    auto page =
-        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    auto page = showList(2, std::string("12"));
     ASSERT_TRUE(page);
-    page->listType = 2;
-    page->clientApplicationId = std::string("12");
-    nav = VZFramedNavigationController::controllerWithRootViewController(page);
-    window->setRootViewController(nav);
     ASSERT_TRUE(waitUntil([&] { return page->sections() && page->getNumCellsInTable() > 0; }));
     const std::size_t rows = page->getNumCellsInSection(0);
     ASSERT_EQ(rows, 2u);
@@ -515,12 +526,8 @@ TEST_F(ChallengesAgainstTheEmulator, EveryRowOfTheTypesTabOpensThatTypesHistory)
 
 TEST_F(ChallengesAgainstTheEmulator, EachReceivedChallengeRowNamesItsChallengerAndItsChallenge)
 {
-    auto page =
-        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    auto page = showList(0);
     ASSERT_TRUE(page);
-    page->listType = 0;
-    nav = VZFramedNavigationController::controllerWithRootViewController(page);
-    window->setRootViewController(nav);
     std::vector<std::string> rows;
     auto collect = [&]
     {
@@ -544,12 +551,8 @@ TEST_F(ChallengesAgainstTheEmulator, EachReceivedChallengeRowNamesItsChallengerA
 // the challenger, the challenge and the player's result, and knows its page for the start button.
 TEST_F(ChallengesAgainstTheEmulator, AReceivedChallengesPageNamesItsChallengerAndChallengeInItsHeader)
 {
-    auto page =
-        platform::ref_cast<VZChallengeListController>(VZControllerLoader::load("ChallengeList", nullptr));
+    auto page = showList(0);
     ASSERT_TRUE(page);
-    page->listType = 0;
-    nav = VZFramedNavigationController::controllerWithRootViewController(page);
-    window->setRootViewController(nav);
     ASSERT_TRUE(waitUntil([&] { return page->sections() && page->getNumCellsInTable() > 0; }));
     const platform::IndexPath first{0, 0};
     page->onCellWasClicked(page->getCellAtIndexPath(first), first);
