@@ -288,6 +288,8 @@ TEST_F(ResourceFixtureTest, EveryFixtureReadsIntoItsFields)
              ASSERT_TRUE(news && pinned);
              EXPECT_EQ(news->title(), "Old news");
              EXPECT_EQ(news->body(), "Patch notes");
+             ASSERT_TRUE(news->lastPostAuthor()) << "a list row names the announcement's last poster";
+             EXPECT_EQ(news->lastPostAuthor()->name(), "Studio");
              EXPECT_TRUE(news->isUnread());
              EXPECT_FALSE(news->isImportant());
              EXPECT_EQ(dateText(news->originalPostDate()), "2010-01-01T00:00:00Z");
