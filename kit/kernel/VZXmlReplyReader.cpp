@@ -124,13 +124,7 @@ struct VZXmlReplyReader::Events
             startPart(name, attributes);
             return;
         case Kind::Array:
-            if (const VZClass* cls = names.getTypeNamed(name))
-                if (auto object = handler.make(*cls))
-                {
-                    pushResource(*cls, std::move(object), nullptr);
-                    return;
-                }
-            skipped = 1;
+            startResourceOrSkip(names.getTypeNamed(name));
             return;
         case Kind::Id:
         case Kind::Text:
@@ -200,19 +194,26 @@ struct VZXmlReplyReader::Events
         }
     }
 
+    // An element read as a resource of cls, or skipped with all it holds when there is no class
+    // or the class makes nothing the handler fills.
+    void startResourceOrSkip(const VZClass* cls)
+    {
+        if (cls)
+            if (auto object = handler.make(*cls))
+            {
+                pushResource(*cls, std::move(object), nullptr);
+                return;
+            }
+        skipped = 1;
+    }
+
     void startPart(const char* name, const char** attributes)
     {
         const VZClass* cls = nullptr;
         switch (handler.partNamed(name, cls))
         {
         case Part::Resource:
-            if (cls)
-                if (auto object = handler.make(*cls))
-                {
-                    pushResource(*cls, std::move(object), nullptr);
-                    return;
-                }
-            skipped = 1;
+            startResourceOrSkip(cls);
             return;
         case Part::Element:
             capture(name, attributes);
