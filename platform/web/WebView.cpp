@@ -101,7 +101,7 @@ void WebView::setFrame(Rect frame)
     // laid out for another size would be drawn squeezed into the new frame. A load under way takes
     // its picture when it ends.
     if (frame.size != before && glLayer() && !m_loading)
-        retakePictureAfterResize(20, std::chrono::steady_clock::now());
+        retakePictureAfterResize(std::chrono::steady_clock::now());
 }
 
 bool WebView::pictureFitsBounds(const RGBAFrame& frame) const
@@ -112,13 +112,13 @@ bool WebView::pictureFitsBounds(const RGBAFrame& frame) const
                                  std::max(size.width, size.height);
 }
 
-void WebView::retakePictureAfterResize(int attemptsLeft, std::chrono::steady_clock::time_point since)
+void WebView::retakePictureAfterResize(std::chrono::steady_clock::time_point since)
 {
     if (m_pictureRetake)
         m_pictureRetake->invalidate();
     m_pictureRetake =
         Timer::scheduledTimer(0.05, false,
-                              [this, attemptsLeft, since](Timer&)
+                              [this, since](Timer&)
                               {
                                   m_pictureRetake = {};
                                   if (m_loading)
@@ -128,10 +128,10 @@ void WebView::retakePictureAfterResize(int attemptsLeft, std::chrono::steady_clo
                                   // run loop's clock says.
                                   const bool timeLeft =
                                       std::chrono::steady_clock::now() - since < std::chrono::seconds(2);
-                                  if (pictureFitsBounds(frame) || (attemptsLeft <= 1 && !timeLeft))
+                                  if (pictureFitsBounds(frame) || !timeLeft)
                                       presentPicture(std::move(frame));
                                   else
-                                      retakePictureAfterResize(std::max(attemptsLeft - 1, 1), since);
+                                      retakePictureAfterResize(since);
                               });
 }
 
@@ -294,7 +294,7 @@ void WebView::engineDidFinishLoad()
         store.setCookie(cookie);
     // A view resized while the page loaded may get a picture still laid out at its old size.
     if (!pictureFitsBounds(page.picture))
-        retakePictureAfterResize(20, std::chrono::steady_clock::now());
+        retakePictureAfterResize(std::chrono::steady_clock::now());
     presentPicture(std::move(page.picture));
     if (m_delegate)
         m_delegate->webViewDidFinishLoad(*this);

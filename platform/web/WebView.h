@@ -112,9 +112,9 @@ private:
     std::shared_ptr<const RGBAFrame> presentPicture(RGBAFrame frame);
     // After a resize of a shown page, or a load that ended with a picture of another shape: takes
     // the picture again once the engine gives one of the view's shape (the engine lays the page out
-    // again on its own time), trying at least the given number of times and for two seconds of
-    // real time since the first try, then keeping the last picture.
-    void retakePictureAfterResize(int attemptsLeft, std::chrono::steady_clock::time_point since);
+    // again on its own time), trying every twentieth of a second of the run loop's clock for two
+    // seconds of real time since the first try, then keeping the last picture.
+    void retakePictureAfterResize(std::chrono::steady_clock::time_point since);
     [[nodiscard]] bool pictureFitsBounds(const RGBAFrame& frame) const;
     void postFinished(const std::string& body, const std::string& url);
     void postFailed(const Error& error);
