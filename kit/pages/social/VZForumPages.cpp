@@ -7,11 +7,14 @@
 #include "kit/ui/VZControllerLoader.h"
 #include "kit/ui/VZDefaultButton.h"
 #include "kit/ui/VZFramedNavigationController.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/StringDrawing.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using platform::Ref;
@@ -466,6 +469,11 @@ void VZForumThreadCell::initVZTableCellHelper(const std::string& name)
     VZTableCellHelper::initVZTableCellHelper(name);
     stickyLabel = platform::Label::labelWithFrame({10, 4, 50, 18});
     stickyLabel->setText("Sticky:");
+    // As wide as its word and a space, so that the title after it starts clear of it.
+    platform::Rect sticky = stickyLabel->frame();
+    sticky.size.width =
+        std::ceil(platform::sizeWithFont(stickyLabel->text() + " ", *stickyLabel->font()).width);
+    stickyLabel->setFrame(sticky);
     titleLabel = platform::Label::labelWithFrame({10, 4, 270, 18});
     // The count and the marks stand at the row's end (as on a 320-point row), whatever its width.
     const float w = contentView()->bounds().size.width;

@@ -362,6 +362,23 @@ TEST_F(Forums, TheSubscribeButtonKeepsInsideItsRowAtTheListsWidth)
     }
 }
 
+TEST_F(Forums, AStickyThreadsRowShowsItsWholeMarkBeforeItsTitle)
+{
+    auto cell = platform::ref_cast<VZForumThreadCell>(VZControllerLoader::loadCell("ForumThread", nullptr));
+    ASSERT_TRUE(cell);
+    cell->setFrame({0, 0, 308, 44});
+    auto thread = platform::make<VZForumThread>();
+    thread->setTitle("Pinned rules");
+    thread->setStickyFromString("true");
+    cell->changeResource(thread);
+    ASSERT_FALSE(cell->stickyLabel->isHidden());
+    const platform::Rect mark = cell->stickyLabel->frame();
+    EXPECT_GE(mark.size.width + 0.5f,
+              platform::sizeWithFont(cell->stickyLabel->text(), *cell->stickyLabel->font()).width)
+        << "the mark is cut";
+    EXPECT_GE(cell->titleLabel->frame().origin.x, mark.maxX()) << "the title starts after the mark";
+}
+
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
 {
     auto page = openThread(true);
