@@ -469,10 +469,10 @@ void VZForumThreadCell::initVZTableCellHelper(const std::string& name)
     VZTableCellHelper::initVZTableCellHelper(name);
     stickyLabel = platform::Label::labelWithFrame({10, 4, 50, 18});
     stickyLabel->setText("Sticky:");
-    // As wide as its word and a space, so that the title after it starts clear of it.
+    // As wide as its word and a gap, so that the title after it starts clear of it.
     platform::Rect sticky = stickyLabel->frame();
     sticky.size.width =
-        std::ceil(platform::sizeWithFont(stickyLabel->text() + " ", *stickyLabel->font()).width);
+        std::ceil(platform::sizeWithFont(stickyLabel->text(), *stickyLabel->font()).width) + 5;
     stickyLabel->setFrame(sticky);
     titleLabel = platform::Label::labelWithFrame({10, 4, 270, 18});
     // The count and the marks stand at the row's end (as on a 320-point row), whatever its width.

@@ -377,6 +377,10 @@ TEST_F(Forums, AStickyThreadsRowShowsItsWholeMarkBeforeItsTitle)
               platform::sizeWithFont(cell->stickyLabel->text(), *cell->stickyLabel->font()).width)
         << "the mark is cut";
     EXPECT_GE(cell->titleLabel->frame().origin.x, mark.maxX()) << "the title starts after the mark";
+    EXPECT_GE(cell->titleLabel->frame().origin.x - mark.origin.x -
+                  platform::sizeWithFont(cell->stickyLabel->text(), *cell->stickyLabel->font()).width,
+              4)
+        << "with a gap between the two";
 }
 
 TEST_F(Forums, ALockedThreadOffersNoReplyAndRefusesOne)
